@@ -1,0 +1,81 @@
+#include "platform/Files.h"
+
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace quelm::files {
+
+QString homeFolder() {
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(home));
+    return QDir::homePath();
+}
+
+QString underHome(const QString& relative) { return homeFolder() + QLatin1Char('/') + relative; }
+QString supportFolder() { return underHome(QStringLiteral("Library/Application Support/VuzedEza")); }
+QString logsFolder() { return underHome(QStringLiteral("Library/Logs")); }
+QString picturesFolder() { return underHome(QStringLiteral("Pictures")); }
+
+bool makeFolder(const QString& path) { return QDir().mkpath(path); }
+
+bool atomicWrite(const QString& path, const QByteArray& data, QString* error, std::optional<unsigned> mode) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    if (file.write(data) != data.size()) {
+        if (error) *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (mode) ::fchmod(file.handle(), *mode);
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> moveAsideDated(const QString& path, const QString& tag) {
+    const QString stamp = now().toDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    const QString base = path + QLatin1Char('.') + tag + QLatin1Char('-') + stamp;
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
+        if (n > 10000) return std::nullopt;
+        target = base + QLatin1Char('-') + QString::number(n);
+    }
+    // rename(2) would replace a file that appeared in between; link + unlink never replaces.
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(target);
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return target;
+    }
+    if (QFile::rename(path, target)) return target; // file systems without hard links
+    return std::nullopt;
+}
+
+QString standardized(const QString& path) { return QDir::cleanPath(path); }
+
+bool isInside(const QString& path, const QString& folder) {
+    const QString f = standardized(folder);
+    const QString prefix = f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+    return standardized(path).startsWith(prefix);
+}
+
+bool exists(const QString& path) {
+    QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+bool isDirectory(const QString& path) { return QFileInfo(path).isDir(); }
+
+} // namespace quelm::files

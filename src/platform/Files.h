@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace quelm::files {
+
+// The user's home folder: $HOME, so tests run against a temporary one.
+QString homeFolder();
+// A path under the home folder ("Library/Logs" -> "$HOME/Library/Logs").
+QString underHome(const QString& relative);
+// "Library/Application Support/VuzedEza" under the home folder (not created here).
+QString supportFolder();
+// "Library/Logs" under the home folder.
+QString logsFolder();
+// "Pictures" under the home folder.
+QString picturesFolder();
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool makeFolder(const QString& path);
+
+// Writes `data` to `path` atomically: a temporary file in the same folder, flushed, then renamed over
+// the target, so a reader never sees a half-written file and a failed write leaves the old one.
+// `mode`, when given, sets the permission bits of the new file (e.g. 0755). On failure returns false
+// and describes the problem in `error`.
+bool atomicWrite(const QString& path, const QByteArray& data, QString* error = nullptr,
+                 std::optional<unsigned> mode = std::nullopt);
+
+// Moves an unreadable file out of the way under a dated name beside it
+// ("library.json" -> "library.json.unreadable-2026-12-12-130812"), never replacing anything.
+// Returns the new path, or nothing when the move failed.
+std::optional<QString> moveAsideDated(const QString& path, const QString& tag = QStringLiteral("unreadable"));
+
+// The standard form of a path: "." and ".." segments resolved, duplicate slashes removed, links not
+// followed.
+QString standardized(const QString& path);
+// True when `path` lies strictly inside `folder` (its standardised form begins with the folder's and "/").
+bool isInside(const QString& path, const QString& folder);
+
+bool exists(const QString& path);
+bool isDirectory(const QString& path);
+
+} // namespace quelm::files

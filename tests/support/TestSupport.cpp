@@ -1,0 +1,58 @@
+#include "support/TestSupport.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace quelm::test {
+
+TempHome::TempHome() : oldHome_(qgetenv("HOME")) {
+    qputenv("HOME", QFile::encodeName(dir_.path()));
+    UserDefaults::resetStandard();
+}
+
+TempHome::~TempHome() {
+    qputenv("HOME", oldHome_);
+    UserDefaults::resetStandard();
+}
+
+QString writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    f.write(data);
+    return path;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+QString outputDir() {
+#ifdef QUELM_TEST_OUTPUT_DIR
+    const QString dir = QStringLiteral(QUELM_TEST_OUTPUT_DIR);
+#else
+    const QString dir = QDir::tempPath() + QStringLiteral("/quelm-test-output");
+#endif
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+    }
+    return true;
+}
+
+} // namespace quelm::test

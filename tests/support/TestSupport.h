@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace quelm::test {
+
+// Points HOME at a fresh temporary folder for the lifetime of the object and makes the settings
+// store and other home-based state start from scratch; restores everything afterwards.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return dir_.path(); }
+    // A path under the temporary home.
+    QString operator()(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_;
+};
+
+// A fixture with a temporary home folder.
+class HomeTest : public ::testing::Test {
+protected:
+    TempHome home;
+};
+
+// Writes a file (creating its folders); returns its path.
+QString writeFile(const QString& path, const QByteArray& data);
+QByteArray readFile(const QString& path);
+
+// Where tests put files for a person to look at (PNG renders of views and the like).
+QString outputDir();
+
+// Spins the Qt event loop until `done` returns true or `timeoutMs` passes (for work handed back to the
+// main thread from a background task). Returns the last value of `done`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+} // namespace quelm::test
