@@ -1,0 +1,88 @@
+#pragma once
+
+#include "emulators/QualityPreset.h"
+#include "platform/Date.h"
+
+#include <QHashFunctions>
+#include <QMap>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace quelm {
+
+// The list a game is on. Stored as its raw value.
+enum class GameStatus { playing, backlog, completed };
+
+// "Playing", "To finish", "Completed".
+QString rawValue(GameStatus status);
+// The status whose raw value is exactly `raw` (case-sensitive); nothing for any other text.
+std::optional<GameStatus> gameStatusFromRawValue(QStringView raw);
+const QList<GameStatus>& allGameStatuses();
+
+// A game's own emulator settings.
+struct GameSettings {
+    qint64 resolutionScale = 1;
+    bool fps60 = false;
+    bool widescreen = false;
+    bool showFPS = false;
+    std::optional<bool> fullScreen;          // unset: the launcher decides
+    std::optional<QualityPreset> quality;    // unset: defaultQualityPreset()
+
+    // The settings used wherever a game has none, and the starting point of new settings: scale 1,
+    // fps60 from the user default "default60FPS" read now (false when absent), the rest off or unset.
+    static GameSettings defaults();
+
+    friend bool operator==(const GameSettings&, const GameSettings&) = default;
+};
+
+// Seconds played per day, keyed by dayKey().
+using DailyPlay = QMap<QString, double>;
+
+// One game of the library. The first five fields are always present; the others are optional, and
+// unset is a state of its own (distinct from false, zero or empty).
+struct GameEntry {
+    QUuid id;
+    QString title;
+    QString consoleID;
+    QString path;
+    Date addedAt;
+    std::optional<Date> lastPlayed;
+    std::optional<GameSettings> settings;
+    std::optional<QString> sourceFolder;
+    std::optional<double> playSeconds;
+    std::optional<qint64> sessionCount;
+    std::optional<double> lastSessionSeconds;
+    std::optional<DailyPlay> daily;
+    std::optional<bool> favorite;
+    std::optional<GameStatus> status;
+    std::optional<Date> stateSavedAt;
+    std::optional<QString> statePath;
+
+    // A new record: a fresh random id and the current time (of the shared clock) as addedAt.
+    static GameEntry make(const QString& title, const QString& consoleID, const QString& path);
+
+    // The stored settings, or GameSettings::defaults() (read now) when none are stored.
+    GameSettings effectiveSettings() const { return settings ? *settings : GameSettings::defaults(); }
+    bool isFavorite() const { return favorite.value_or(false); }
+
+    friend bool operator==(const GameEntry&, const GameEntry&) = default;
+};
+
+size_t qHash(const GameSettings& settings, size_t seed = 0) noexcept;
+size_t qHash(const GameEntry& entry, size_t seed = 0) noexcept;
+
+// The id as the library file writes it: 36 characters, upper-case hexadecimal, hyphens, no braces.
+QString uuidText(const QUuid& id);
+
+// The key of a day in GameEntry::daily: "yyyy-MM-dd" of the date in the machine's current time zone,
+// Gregorian calendar, ASCII digits, whatever the user's language or region.
+QString dayKey(const Date& date);
+// The start (local midnight) of the day of a key written by dayKey(); nothing for any other text.
+std::optional<Date> dateFromDayKey(QStringView key);
+
+// The preset stored under "defaultQuality": minimum for "minimum", maximum for "maximum", medium for
+// anything else (absent, "medium", other texts, other letter case). Read anew on every call.
+QualityPreset defaultQualityPreset();
+
+} // namespace quelm

@@ -1,0 +1,1107 @@
+#include "library/LibraryFile.h"
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "settings/QuelmFolder.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace quelm {
+
+// =====================================================================================================
+// Writer
+// =====================================================================================================
+
+namespace {
+
+class Writer {
+public:
+    explicit Writer(qsizetype expectedGames) { out_.reserve(size_t(expectedGames) * 640 + 16); }
+
+    std::string& out() { return out_; }
+    void raw(char c) { out_.push_back(c); }
+    void raw(std::string_view s) { out_.append(s); }
+
+    // ,"key": (the comma only after the first member of an object)
+    void key(std::string_view k, bool& first) {
+        if (!first) out_.push_back(',');
+        first = false;
+        out_.push_back('"');
+        out_.append(k);
+        out_.append("\":", 2);
+    }
+
+    void string(const QString& s) {
+        out_.push_back('"');
+        const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+        const char16_t* end = p + s.size();
+        while (p < end) {
+            const char16_t c = *p++;
+            if (c < 0x80) {
+                switch (c) {
+                case u'"': out_.append("\\\"", 2); break;
+                case u'\\': out_.append("\\\\", 2); break;
+                case u'/': out_.append("\\/", 2); break;
+                case u'\b': out_.append("\\b", 2); break;
+                case u'\f': out_.append("\\f", 2); break;
+                case u'\n': out_.append("\\n", 2); break;
+                case u'\r': out_.append("\\r", 2); break;
+                case u'\t': out_.append("\\t", 2); break;
+                default:
+                    if (c < 0x20) {
+                        static const char hex[] = "0123456789abcdef";
+                        const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                        out_.append(esc, 6);
+                    } else {
+                        out_.push_back(char(c));
+                    }
+                }
+                continue;
+            }
+            char32_t cp = c;
+            if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+                cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*p) - 0xDC00);
+                ++p;
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                cp = 0xFFFD; // a lone surrogate has no UTF-8 form
+            }
+            utf8(cp);
+        }
+        out_.push_back('"');
+    }
+
+    // Integral values as integers, everything else in the shortest form that reads back exactly.
+    bool number(double v) {
+        if (!std::isfinite(v)) return false;
+        if (v == std::trunc(v) && std::fabs(v) < 9.0e18) return integer(qint64(v));
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, size_t(r.ptr - buf));
+        return true;
+    }
+
+    bool integer(qint64 v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, size_t(r.ptr - buf));
+        return true;
+    }
+
+    void boolean(bool b) { b ? out_.append("true", 4) : out_.append("false", 5); }
+
+private:
+    void utf8(char32_t cp) {
+        if (cp < 0x800) {
+            out_.push_back(char(0xC0 | (cp >> 6)));
+            out_.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out_.push_back(char(0xE0 | (cp >> 12)));
+            out_.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out_.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out_.push_back(char(0xF0 | (cp >> 18)));
+            out_.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            out_.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out_.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    std::string out_;
+};
+
+bool writeSettings(Writer& w, const GameSettings& s) {
+    bool first = true;
+    w.raw('{');
+    w.key("resolutionScale", first);
+    w.integer(s.resolutionScale);
+    w.key("fps60", first);
+    w.boolean(s.fps60);
+    w.key("widescreen", first);
+    w.boolean(s.widescreen);
+    w.key("showFPS", first);
+    w.boolean(s.showFPS);
+    if (s.fullScreen) {
+        w.key("fullScreen", first);
+        w.boolean(*s.fullScreen);
+    }
+    if (s.quality) {
+        w.key("quality", first);
+        w.string(rawValue(*s.quality));
+    }
+    w.raw('}');
+    return true;
+}
+
+bool writeGame(Writer& w, const GameEntry& g) {
+    bool first = true;
+    w.raw('{');
+    w.key("id", first);
+    w.string(uuidText(g.id));
+    w.key("title", first);
+    w.string(g.title);
+    w.key("consoleID", first);
+    w.string(g.consoleID);
+    w.key("path", first);
+    w.string(g.path);
+    w.key("addedAt", first);
+    if (!w.number(g.addedAt.secondsSinceReference)) return false;
+    if (g.lastPlayed) {
+        w.key("lastPlayed", first);
+        if (!w.number(g.lastPlayed->secondsSinceReference)) return false;
+    }
+    if (g.settings) {
+        w.key("settings", first);
+        writeSettings(w, *g.settings);
+    }
+    if (g.sourceFolder) {
+        w.key("sourceFolder", first);
+        w.string(*g.sourceFolder);
+    }
+    if (g.playSeconds) {
+        w.key("playSeconds", first);
+        if (!w.number(*g.playSeconds)) return false;
+    }
+    if (g.sessionCount) {
+        w.key("sessionCount", first);
+        w.integer(*g.sessionCount);
+    }
+    if (g.lastSessionSeconds) {
+        w.key("lastSessionSeconds", first);
+        if (!w.number(*g.lastSessionSeconds)) return false;
+    }
+    if (g.daily) {
+        w.key("daily", first);
+        w.raw('{');
+        bool firstDay = true;
+        for (auto it = g.daily->cbegin(); it != g.daily->cend(); ++it) {
+            if (!firstDay) w.raw(',');
+            firstDay = false;
+            w.string(it.key());
+            w.raw(':');
+            if (!w.number(it.value())) return false;
+        }
+        w.raw('}');
+    }
+    if (g.favorite) {
+        w.key("favorite", first);
+        w.boolean(*g.favorite);
+    }
+    if (g.status) {
+        w.key("status", first);
+        w.string(rawValue(*g.status));
+    }
+    if (g.stateSavedAt) {
+        w.key("stateSavedAt", first);
+        if (!w.number(g.stateSavedAt->secondsSinceReference)) return false;
+    }
+    if (g.statePath) {
+        w.key("statePath", first);
+        w.string(*g.statePath);
+    }
+    w.raw('}');
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeGames(const QList<GameEntry>& games) {
+    Writer w(games.size());
+    w.raw('[');
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        if (i) w.raw(',');
+        if (!writeGame(w, games[i])) return std::nullopt;
+    }
+    w.raw(']');
+    return QByteArray(w.out().data(), qsizetype(w.out().size()));
+}
+
+// =====================================================================================================
+// Reader: a strict JSON reader that fills the records directly (no intermediate document).
+// =====================================================================================================
+
+namespace {
+
+constexpr int kMaxDepth = 256;
+
+enum GameKeyBit : unsigned {
+    kId = 1u << 0,
+    kTitle = 1u << 1,
+    kConsoleID = 1u << 2,
+    kPath = 1u << 3,
+    kAddedAt = 1u << 4,
+};
+
+class Reader {
+public:
+    Reader(const char* data, qsizetype size) : begin_(data), p_(data), end_(data + size) {}
+
+    bool readGames(QList<GameEntry>& games) {
+        // A UTF-8 byte order mark is tolerated.
+        if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+        ws();
+        if (!expect('[', "the library must be a JSON array")) return false;
+        ws();
+        if (peek() == ']') {
+            ++p_;
+        } else {
+            for (;;) {
+                ws();
+                if (peek() != '{') {
+                    if (!atValueStart()) return syntax();
+                    return fail(QStringLiteral("game %1 is not a JSON object").arg(games.size() + 1));
+                }
+                GameEntry& g = games.emplace_back();
+                if (!readGame(g, games.size())) return false;
+                ws();
+                if (peek() == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (!expect(']', nullptr)) return false;
+                break;
+            }
+        }
+        ws();
+        if (p_ != end_) return syntax();
+        return true;
+    }
+
+    const QString& error() const { return error_; }
+
+private:
+    // ---- low level ----------------------------------------------------------------------------------
+
+    char peek() const { return p_ < end_ ? *p_ : '\0'; }
+
+    void ws() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool fail(const QString& message) {
+        if (error_.isEmpty()) error_ = message;
+        return false;
+    }
+
+    bool syntax() {
+        if (p_ >= end_) return fail(QStringLiteral("the JSON text ends too early"));
+        return fail(QStringLiteral("malformed JSON at byte %1").arg(qint64(p_ - begin_)));
+    }
+
+    bool expect(char c, const char* message) {
+        if (peek() == c) {
+            ++p_;
+            return true;
+        }
+        if (message && atValueStart()) return fail(QString::fromUtf8(message));
+        return syntax();
+    }
+
+    bool atValueStart() const {
+        const char c = peek();
+        return c == '{' || c == '[' || c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' ||
+               c == 'n';
+    }
+
+    bool literal(std::string_view word) {
+        if (size_t(end_ - p_) >= word.size() && std::memcmp(p_, word.data(), word.size()) == 0) {
+            p_ += word.size();
+            return true;
+        }
+        return syntax();
+    }
+
+    // Reads a JSON string at p_ (which must be at '"'). `out` views the UTF-8 text, either in the input
+    // itself or, when it held escapes, in `scratch`.
+    bool string(std::string_view& out, std::string& scratch) {
+        if (peek() != '"') return syntax();
+        ++p_;
+        const char* start = p_;
+        // Fast path: no escapes.
+        while (p_ < end_) {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                out = std::string_view(start, size_t(p_ - start));
+                ++p_;
+                return true;
+            }
+            if (c == '\\') break;
+            if (c < 0x20) return syntax();
+            if (c < 0x80) {
+                ++p_;
+            } else if (!utf8Sequence()) {
+                return false;
+            }
+        }
+        if (p_ >= end_) return syntax();
+        scratch.assign(start, size_t(p_ - start));
+        while (p_ < end_) {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                out = scratch;
+                return true;
+            }
+            if (c < 0x20) return syntax();
+            if (c == '\\') {
+                ++p_;
+                if (p_ >= end_) return syntax();
+                const char e = *p_++;
+                switch (e) {
+                case '"': scratch.push_back('"'); break;
+                case '\\': scratch.push_back('\\'); break;
+                case '/': scratch.push_back('/'); break;
+                case 'b': scratch.push_back('\b'); break;
+                case 'f': scratch.push_back('\f'); break;
+                case 'n': scratch.push_back('\n'); break;
+                case 'r': scratch.push_back('\r'); break;
+                case 't': scratch.push_back('\t'); break;
+                case 'u': {
+                    char32_t cp = 0;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        char32_t low = 0;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return fail(surrogateMessage());
+                        p_ += 2;
+                        if (!hex4(low)) return false;
+                        if (low < 0xDC00 || low > 0xDFFF) return fail(surrogateMessage());
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        return fail(surrogateMessage());
+                    }
+                    appendUtf8(scratch, cp);
+                    break;
+                }
+                default: --p_; return syntax();
+                }
+                continue;
+            }
+            if (c < 0x80) {
+                scratch.push_back(char(c));
+                ++p_;
+            } else {
+                const char* s = p_;
+                if (!utf8Sequence()) return false;
+                scratch.append(s, size_t(p_ - s));
+            }
+        }
+        return syntax();
+    }
+
+    QString surrogateMessage() const {
+        return QStringLiteral("invalid \\u escape (unpaired surrogate) at byte %1").arg(qint64(p_ - begin_));
+    }
+
+    bool hex4(char32_t& cp) {
+        if (end_ - p_ < 4) return syntax();
+        cp = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *p_;
+            int d;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            else return syntax();
+            cp = (cp << 4) | char32_t(d);
+            ++p_;
+        }
+        return true;
+    }
+
+    static void appendUtf8(std::string& s, char32_t cp) {
+        if (cp < 0x80) {
+            s.push_back(char(cp));
+        } else if (cp < 0x800) {
+            s.push_back(char(0xC0 | (cp >> 6)));
+            s.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            s.push_back(char(0xE0 | (cp >> 12)));
+            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            s.push_back(char(0xF0 | (cp >> 18)));
+            s.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    // Validates one multi-byte UTF-8 sequence at p_ and steps over it.
+    bool utf8Sequence() {
+        const auto* s = reinterpret_cast<const unsigned char*>(p_);
+        const auto* e = reinterpret_cast<const unsigned char*>(end_);
+        const unsigned char c = s[0];
+        int n = 0;
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
+        else return invalidUtf8();
+        if (e - s <= n) return invalidUtf8();
+        for (int i = 1; i <= n; ++i) {
+            if ((s[i] & 0xC0) != 0x80) return invalidUtf8();
+            cp = (cp << 6) | (s[i] & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return invalidUtf8();
+        p_ += n + 1;
+        return true;
+    }
+
+    bool invalidUtf8() { return fail(QStringLiteral("invalid UTF-8 at byte %1").arg(qint64(p_ - begin_))); }
+
+    // A JSON number token at p_, validated against the JSON grammar.
+    bool numberToken(std::string_view& token, bool& integral) {
+        const char* s = p_;
+        if (peek() == '-') ++p_;
+        if (peek() == '0') {
+            ++p_;
+        } else if (peek() >= '1' && peek() <= '9') {
+            while (peek() >= '0' && peek() <= '9') ++p_;
+        } else {
+            return syntax();
+        }
+        integral = true;
+        if (peek() == '.') {
+            integral = false;
+            ++p_;
+            if (!(peek() >= '0' && peek() <= '9')) return syntax();
+            while (peek() >= '0' && peek() <= '9') ++p_;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            integral = false;
+            ++p_;
+            if (peek() == '+' || peek() == '-') ++p_;
+            if (!(peek() >= '0' && peek() <= '9')) return syntax();
+            while (peek() >= '0' && peek() <= '9') ++p_;
+        }
+        token = std::string_view(s, size_t(p_ - s));
+        return true;
+    }
+
+    bool number(double& v) {
+        std::string_view token;
+        bool integral;
+        const char* at = p_;
+        if (!numberToken(token, integral)) return false;
+        const auto r = std::from_chars(token.data(), token.data() + token.size(), v);
+        if (r.ec != std::errc() || !std::isfinite(v)) {
+            p_ = at;
+            return fail(QStringLiteral("number out of range at byte %1").arg(qint64(at - begin_)));
+        }
+        return true;
+    }
+
+    // A number token that must hold a 64-bit integer (3, 3.0 and 3e2 do). `range` tells a valid
+    // number that is not such an integer from a malformed one.
+    bool integer(qint64& v, bool& range) {
+        std::string_view token;
+        bool integral;
+        range = false;
+        if (!numberToken(token, integral)) return false;
+        if (integral) {
+            const auto r = std::from_chars(token.data(), token.data() + token.size(), v);
+            if (r.ec == std::errc()) return true;
+        } else {
+            double d;
+            const auto r = std::from_chars(token.data(), token.data() + token.size(), d);
+            if (r.ec == std::errc() && std::isfinite(d) && d == std::trunc(d) && d >= -9.223372036854775808e18 &&
+                d < 9.223372036854775808e18) {
+                v = qint64(d);
+                return true;
+            }
+        }
+        range = true;
+        return false;
+    }
+
+    bool skipValue(int depth) {
+        if (depth > kMaxDepth) return fail(QStringLiteral("JSON nested too deeply"));
+        ws();
+        switch (peek()) {
+        case '{': {
+            ++p_;
+            ws();
+            if (peek() == '}') {
+                ++p_;
+                return true;
+            }
+            for (;;) {
+                ws();
+                std::string_view k;
+                if (!string(k, scratch_)) return false;
+                ws();
+                if (!expect(':', nullptr)) return false;
+                if (!skipValue(depth + 1)) return false;
+                ws();
+                if (peek() == ',') {
+                    ++p_;
+                    continue;
+                }
+                return expect('}', nullptr);
+            }
+        }
+        case '[': {
+            ++p_;
+            ws();
+            if (peek() == ']') {
+                ++p_;
+                return true;
+            }
+            for (;;) {
+                if (!skipValue(depth + 1)) return false;
+                ws();
+                if (peek() == ',') {
+                    ++p_;
+                    continue;
+                }
+                return expect(']', nullptr);
+            }
+        }
+        case '"': {
+            std::string_view s;
+            return string(s, scratch_);
+        }
+        case 't': return literal("true");
+        case 'f': return literal("false");
+        case 'n': return literal("null");
+        default: {
+            std::string_view token;
+            bool integral;
+            return numberToken(token, integral);
+        }
+        }
+    }
+
+    // ---- typed values ---------------------------------------------------------------------------------
+
+    bool wrongType(const char* key, const char* expected) {
+        return fail(QStringLiteral("game %1: \"%2\" is not %3")
+                        .arg(gameIndex_)
+                        .arg(QLatin1String(key), QLatin1String(expected)));
+    }
+
+    static QString toQString(std::string_view s) {
+        for (const char c : s) {
+            if (static_cast<unsigned char>(c) >= 0x80) return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        }
+        return QString::fromLatin1(s.data(), qsizetype(s.size()));
+    }
+
+    // 1 when the value at p_ is null (stepped over), 0 when it is something else, -1 when it is malformed.
+    int nullState() {
+        if (peek() != 'n') return 0;
+        return literal("null") ? 1 : -1;
+    }
+
+    bool readString(const char* key, QString& out) {
+        if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
+        std::string_view s;
+        if (!string(s, scratch_)) return false;
+        out = toQString(s);
+        return true;
+    }
+
+    bool readOptionalString(const char* key, std::optional<QString>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        QString s;
+        if (!readString(key, s)) return false;
+        out = std::move(s);
+        return true;
+    }
+
+    bool readNumber(const char* key, double& out) {
+        const char c = peek();
+        if (!(c == '-' || (c >= '0' && c <= '9'))) return atValueStart() ? wrongType(key, "a number") : syntax();
+        return number(out);
+    }
+
+    bool readOptionalNumber(const char* key, std::optional<double>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        double v;
+        if (!readNumber(key, v)) return false;
+        out = v;
+        return true;
+    }
+
+    bool readInteger(const char* key, qint64& out) {
+        const char c = peek();
+        if (!(c == '-' || (c >= '0' && c <= '9'))) return atValueStart() ? wrongType(key, "an integer") : syntax();
+        bool range;
+        if (integer(out, range)) return true;
+        return range ? wrongType(key, "a 64-bit integer") : false;
+    }
+
+    bool readOptionalInteger(const char* key, std::optional<qint64>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        qint64 v;
+        if (!readInteger(key, v)) return false;
+        out = v;
+        return true;
+    }
+
+    bool readDate(const char* key, Date& out) {
+        double v;
+        if (!readNumber(key, v)) return false;
+        out = Date::fromSecondsSinceReference(v);
+        return true;
+    }
+
+    bool readOptionalDate(const char* key, std::optional<Date>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        Date d;
+        if (!readDate(key, d)) return false;
+        out = d;
+        return true;
+    }
+
+    bool readBool(const char* key, bool& out) {
+        if (peek() == 't') {
+            out = true;
+            return literal("true");
+        }
+        if (peek() == 'f') {
+            out = false;
+            return literal("false");
+        }
+        return atValueStart() ? wrongType(key, "true or false") : syntax();
+    }
+
+    bool readOptionalBool(const char* key, std::optional<bool>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        bool b;
+        if (!readBool(key, b)) return false;
+        out = b;
+        return true;
+    }
+
+    bool readUuid(QUuid& out) {
+        if (peek() != '"') return atValueStart() ? wrongType("id", "a string") : syntax();
+        std::string_view s;
+        if (!string(s, scratch_)) return false;
+        // Exactly 8-4-4-4-12 hexadecimal digits (either case); no braces, no blanks.
+        bool ok = s.size() == 36;
+        for (size_t i = 0; ok && i < s.size(); ++i) {
+            const char c = s[i];
+            if (i == 8 || i == 13 || i == 18 || i == 23) ok = c == '-';
+            else ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        }
+        if (!ok) return fail(QStringLiteral("game %1: \"id\" is not a UUID").arg(gameIndex_));
+        out = QUuid::fromString(QLatin1String(s.data(), qsizetype(s.size())));
+        return true;
+    }
+
+    bool readOptionalStatus(std::optional<GameStatus>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        QString raw;
+        if (!readString("status", raw)) return false;
+        out = gameStatusFromRawValue(raw);
+        if (!out) return fail(QStringLiteral("game %1: unknown status \"%2\"").arg(gameIndex_).arg(raw));
+        return true;
+    }
+
+    bool readOptionalQuality(std::optional<QualityPreset>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        QString raw;
+        if (!readString("quality", raw)) return false;
+        out = qualityPresetFromRawValue(raw);
+        if (!out) return fail(QStringLiteral("game %1: unknown quality \"%2\"").arg(gameIndex_).arg(raw));
+        return true;
+    }
+
+    bool readOptionalDaily(std::optional<DailyPlay>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        if (peek() != '{') return atValueStart() ? wrongType("daily", "an object") : syntax();
+        ++p_;
+        DailyPlay daily;
+        ws();
+        if (peek() == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                ws();
+                std::string_view k;
+                if (!string(k, keyScratch_)) return false;
+                const QString day = toQString(k);
+                ws();
+                if (!expect(':', nullptr)) return false;
+                ws();
+                double seconds;
+                if (!readNumber("daily", seconds)) return false;
+                daily.insert(day, seconds);
+                ws();
+                if (peek() == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (!expect('}', nullptr)) return false;
+                break;
+            }
+        }
+        out = std::move(daily);
+        return true;
+    }
+
+    bool readOptionalSettings(std::optional<GameSettings>& out) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        if (peek() != '{') return atValueStart() ? wrongType("settings", "an object") : syntax();
+        ++p_;
+        GameSettings s;
+        unsigned seen = 0;
+        ws();
+        if (peek() == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                ws();
+                std::string_view k;
+                if (!string(k, keyScratch_)) return false;
+                ws();
+                if (!expect(':', nullptr)) return false;
+                ws();
+                bool ok;
+                if (k == "resolutionScale") {
+                    ok = readInteger("resolutionScale", s.resolutionScale);
+                    seen |= 1;
+                } else if (k == "fps60") {
+                    ok = readBool("fps60", s.fps60);
+                    seen |= 2;
+                } else if (k == "widescreen") {
+                    ok = readBool("widescreen", s.widescreen);
+                    seen |= 4;
+                } else if (k == "showFPS") {
+                    ok = readBool("showFPS", s.showFPS);
+                    seen |= 8;
+                } else if (k == "fullScreen") {
+                    ok = readOptionalBool("fullScreen", s.fullScreen);
+                } else if (k == "quality") {
+                    ok = readOptionalQuality(s.quality);
+                } else {
+                    ok = skipValue(1);
+                }
+                if (!ok) return false;
+                ws();
+                if (peek() == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (!expect('}', nullptr)) return false;
+                break;
+            }
+        }
+        static const char* const names[] = {"resolutionScale", "fps60", "widescreen", "showFPS"};
+        for (int i = 0; i < 4; ++i) {
+            if (!(seen & (1u << i)))
+                return fail(QStringLiteral("game %1: \"settings\" lacks \"%2\"").arg(gameIndex_).arg(QLatin1String(names[i])));
+        }
+        out = s;
+        return true;
+    }
+
+    bool readGame(GameEntry& g, qsizetype index) {
+        gameIndex_ = index;
+        ++p_; // '{'
+        unsigned seen = 0;
+        ws();
+        if (peek() == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                ws();
+                std::string_view k;
+                if (!string(k, keyScratch_)) return false;
+                ws();
+                if (!expect(':', nullptr)) return false;
+                ws();
+                bool ok;
+                switch (k.size()) {
+                case 2:
+                    if (k == "id") {
+                        ok = readUuid(g.id);
+                        seen |= kId;
+                        break;
+                    }
+                    ok = skipValue(1);
+                    break;
+                default:
+                    if (k == "title") {
+                        ok = readString("title", g.title);
+                        seen |= kTitle;
+                    } else if (k == "consoleID") {
+                        ok = readString("consoleID", g.consoleID);
+                        seen |= kConsoleID;
+                    } else if (k == "path") {
+                        ok = readString("path", g.path);
+                        seen |= kPath;
+                    } else if (k == "addedAt") {
+                        ok = readDate("addedAt", g.addedAt);
+                        seen |= kAddedAt;
+                    } else if (k == "lastPlayed") {
+                        ok = readOptionalDate("lastPlayed", g.lastPlayed);
+                    } else if (k == "settings") {
+                        ok = readOptionalSettings(g.settings);
+                    } else if (k == "sourceFolder") {
+                        ok = readOptionalString("sourceFolder", g.sourceFolder);
+                    } else if (k == "playSeconds") {
+                        ok = readOptionalNumber("playSeconds", g.playSeconds);
+                    } else if (k == "sessionCount") {
+                        ok = readOptionalInteger("sessionCount", g.sessionCount);
+                    } else if (k == "lastSessionSeconds") {
+                        ok = readOptionalNumber("lastSessionSeconds", g.lastSessionSeconds);
+                    } else if (k == "daily") {
+                        ok = readOptionalDaily(g.daily);
+                    } else if (k == "favorite") {
+                        ok = readOptionalBool("favorite", g.favorite);
+                    } else if (k == "status") {
+                        ok = readOptionalStatus(g.status);
+                    } else if (k == "stateSavedAt") {
+                        ok = readOptionalDate("stateSavedAt", g.stateSavedAt);
+                    } else if (k == "statePath") {
+                        ok = readOptionalString("statePath", g.statePath);
+                    } else {
+                        ok = skipValue(1);
+                    }
+                }
+                if (!ok) return false;
+                ws();
+                if (peek() == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (!expect('}', nullptr)) return false;
+                break;
+            }
+        }
+        static const char* const names[] = {"id", "title", "consoleID", "path", "addedAt"};
+        for (int i = 0; i < 5; ++i) {
+            if (!(seen & (1u << i)))
+                return fail(QStringLiteral("game %1 lacks \"%2\"").arg(index).arg(QLatin1String(names[i])));
+        }
+        return true;
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    QString error_;
+    qsizetype gameIndex_ = 0;
+    std::string scratch_;
+    std::string keyScratch_;
+};
+
+} // namespace
+
+std::optional<QList<GameEntry>> decodeGames(const QByteArray& bytes, QString* error) {
+    Reader reader(bytes.constData(), bytes.size());
+    QList<GameEntry> games;
+    if (!reader.readGames(games)) {
+        if (error) *error = reader.error();
+        return std::nullopt;
+    }
+    return games;
+}
+
+// =====================================================================================================
+// Files
+// =====================================================================================================
+
+QString libraryFileURL() {
+    const QString folder = files::supportFolder();
+    files::makeFolder(folder); // a failure shows later as a failed read or write
+    return folder + QStringLiteral("/library.json");
+}
+
+std::optional<QString> portableRelativePath(const QString& path, const QString& root) {
+    const QString p = files::standardized(path);
+    const QString r = files::standardized(root);
+    if (!p.startsWith(QLatin1Char('/')) || !r.startsWith(QLatin1Char('/'))) return std::nullopt;
+
+    // Fast path: the exact text prefix.
+    const QString prefix = r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/');
+    if (p.size() > prefix.size() && p.startsWith(prefix)) return p.mid(prefix.size());
+
+    // Canonically equivalent spellings (composed or decomposed accents) count as equal: compare the
+    // folder segments in normalised form and keep the rest of the path as it is written.
+    const QStringList rootParts = r.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList pathParts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pathParts.size() <= rootParts.size()) return std::nullopt;
+    for (qsizetype i = 0; i < rootParts.size(); ++i) {
+        if (rootParts[i] == pathParts[i]) continue;
+        if (rootParts[i].normalized(QString::NormalizationForm_C) != pathParts[i].normalized(QString::NormalizationForm_C))
+            return std::nullopt;
+    }
+    return pathParts.mid(rootParts.size()).join(QLatin1Char('/'));
+}
+
+QList<GameEntry> portableCopy(const QList<GameEntry>& games, const QString& root) {
+    QList<GameEntry> copy = games;
+    for (GameEntry& g : copy) {
+        if (auto relative = portableRelativePath(g.path, root)) g.path = *relative;
+    }
+    return copy;
+}
+
+namespace {
+
+// The Quelm folder when something exists at its path.
+std::optional<QString> existingQuelmFolder() {
+    const QString root = quelmFolderURL();
+    if (root.isEmpty() || !files::exists(root)) return std::nullopt;
+    return root;
+}
+
+bool writePortable(const QString& root, const QList<GameEntry>& games) {
+    const std::optional<QByteArray> bytes = encodeGames(portableCopy(games, root));
+    if (!bytes) return false;
+    return files::atomicWrite(portableLibraryURL(root), *bytes);
+}
+
+} // namespace
+
+bool writePortableLibraryFile(const QList<GameEntry>& games) {
+    const std::optional<QString> root = existingQuelmFolder();
+    if (!root) return false;
+    return writePortable(*root, games);
+}
+
+LibraryFile::LibraryFile(QString path) : path_(std::move(path)) {}
+
+LibraryFile::LoadResult LibraryFile::load() {
+    LoadResult result;
+    blocked_ = false;
+    blockedLogged_ = false;
+    loadWasUnreadable_ = false;
+    portablePreserved_ = false;
+
+    if (!files::exists(path_)) {
+        result.status = LoadStatus::firstStart;
+        return result;
+    }
+
+    QString problem;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            problem = file.errorString();
+        } else if (std::optional<QList<GameEntry>> games = decodeGames(bytes, &problem)) {
+            result.games = std::move(*games);
+            result.status = LoadStatus::loaded;
+            return result;
+        }
+    }
+    file.close();
+
+    // Unreadable: keep its contents out of the way of every later save.
+    loadWasUnreadable_ = true;
+    problem_ = problem;
+    result.problem = problem;
+    if (std::optional<QString> aside = files::moveAsideDated(path_)) {
+        log::system(QStringLiteral("The library file %1 could not be read (%2). It was kept as %3; the library starts empty.")
+                        .arg(path_, problem, *aside));
+        result.status = LoadStatus::movedAside;
+        result.movedAsideTo = aside;
+    } else {
+        log::system(QStringLiteral("The library file %1 could not be read (%2) and could not be moved aside. It is left "
+                                   "as it is, and changes to the library are not saved until it can be moved.")
+                        .arg(path_, problem));
+        result.status = LoadStatus::unreadable;
+        blocked_ = true;
+    }
+    return result;
+}
+
+bool LibraryFile::retryMoveAside() {
+    if (!files::exists(path_)) {
+        blocked_ = false; // the file was removed by someone else: nothing left to protect
+        return true;
+    }
+    if (std::optional<QString> aside = files::moveAsideDated(path_)) {
+        log::system(QStringLiteral("The unreadable library file %1 was kept as %2.").arg(path_, *aside));
+        blocked_ = false;
+        return true;
+    }
+    return false;
+}
+
+bool LibraryFile::save(const QList<GameEntry>& games) {
+    bool written = false;
+    if (blocked_ && !retryMoveAside()) {
+        if (!blockedLogged_) {
+            log::system(QStringLiteral("The library was not saved: the unreadable file %1 is still in place and is not "
+                                       "overwritten.")
+                            .arg(path_));
+            blockedLogged_ = true;
+        }
+    } else if (const std::optional<QByteArray> bytes = encodeGames(games)) {
+        QString error;
+        written = files::atomicWrite(path_, *bytes, &error);
+        if (!written) log::system(QStringLiteral("The library could not be saved to %1: %2").arg(path_, error));
+    } else {
+        log::system(QStringLiteral("The library could not be saved: a number in it is not finite."));
+    }
+
+    if (UserDefaults::standard().boolValue(QStringLiteral("folderOrganized"))) writePortableLibrary(games);
+    return written;
+}
+
+bool LibraryFile::writePortableLibrary(const QList<GameEntry>& games) {
+    // While the unreadable library file could not be moved aside, the library in memory is not the
+    // user's: its mirror must not be replaced either.
+    if (blocked_) return false;
+    const std::optional<QString> root = existingQuelmFolder();
+    if (!root) return false;
+
+    if (loadWasUnreadable_ && !portablePreserved_) {
+        // The library started empty after an unreadable file; the portable copy may now be the only
+        // readable copy of the user's library. Keep it before it is first replaced.
+        const QString target = portableLibraryURL(*root);
+        if (files::exists(target)) {
+            const std::optional<QString> aside = files::moveAsideDated(target, QStringLiteral("before-recovery"));
+            if (!aside) {
+                log::system(QStringLiteral("The portable library %1 was not updated: it could not be kept aside.").arg(target));
+                return false;
+            }
+            log::system(QStringLiteral("The portable library %1 was kept as %2.").arg(target, *aside));
+        }
+        portablePreserved_ = true;
+    }
+    return writePortable(*root, games);
+}
+
+} // namespace quelm

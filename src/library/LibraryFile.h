@@ -1,0 +1,99 @@
+#pragma once
+
+#include "library/GameEntry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quelm {
+
+// ---- The library.json codec -------------------------------------------------------------------------
+//
+// The file is one compact JSON array of game objects whose keys are the GameEntry field names. Unset
+// optional fields are left out (never null); dates are seconds since 2001-01-01 00:00 UTC with fraction;
+// the id is upper-case hexadecimal with hyphens; forward slashes in strings are written as "\/".
+
+// Encodes the games in order. Nothing when a number is not finite (nothing should then be written).
+std::optional<QByteArray> encodeGames(const QList<GameEntry>& games);
+
+// Decodes a whole library file. Strict: a missing required key, a value of the wrong JSON type, an id
+// that is not a UUID, a date that is not a number, a status or quality that is not exactly one of the
+// raw values, or malformed JSON makes the whole file unreadable (nothing, with a description in
+// `error`). A missing or null optional key reads as unset; unknown keys are ignored; both forms of the
+// forward slash are accepted.
+std::optional<QList<GameEntry>> decodeGames(const QByteArray& bytes, QString* error = nullptr);
+
+// ---- Files ------------------------------------------------------------------------------------------
+
+// "library.json" in the support folder. Creates the support folder first (a failure is ignored).
+QString libraryFileURL();
+
+// The portable form of one game path for a Quelm folder `root`: the path relative to the root when its
+// standardised form lies strictly inside the root's standardised path (segments compared
+// case-sensitively, canonically equivalent characters equal); nothing when it does not.
+std::optional<QString> portableRelativePath(const QString& path, const QString& root);
+
+// A copy of `games` with the paths inside `root` made relative; every other field is unchanged.
+QList<GameEntry> portableCopy(const QList<GameEntry>& games, const QString& root);
+
+// Writes "Quelm Library.json" into the Quelm folder (quelmFolderURL()) from `games`. Nothing is written
+// (false) when nothing exists at the folder's path, when encoding fails or when the write fails; a
+// legacy "VuzedEza Library.json" is given the current name first. Best effort and silent.
+bool writePortableLibraryFile(const QList<GameEntry>& games);
+
+// The library file as the library store uses it: read once at start, rewritten whole on every change.
+//
+// A library.json that exists but cannot be read or decoded is never overwritten: load() moves it aside
+// under a dated name beside it (logged) and starts empty. When that move fails, the file stays where it
+// is and every save is refused (logged once) until a later attempt to move it aside succeeds; the
+// portable copy is not written either. After an unreadable load the existing portable copy, which may
+// then be the only readable copy of the library, is moved aside too before it is first replaced.
+class LibraryFile {
+public:
+    enum class LoadStatus {
+        loaded,      // read and decoded
+        firstStart,  // no file yet: empty library
+        movedAside,  // unreadable, kept under movedAsideTo; empty library
+        unreadable,  // unreadable and could not be moved aside; empty library, saves refused
+    };
+    struct LoadResult {
+        QList<GameEntry> games;
+        LoadStatus status = LoadStatus::firstStart;
+        QString problem;                      // why the file could not be used
+        std::optional<QString> movedAsideTo;  // where an unreadable file went
+    };
+
+    // `path` is the library file; by default libraryFileURL() (which creates the support folder).
+    explicit LibraryFile(QString path = libraryFileURL());
+
+    const QString& path() const { return path_; }
+
+    // Reads the library. Call once, before the first save.
+    LoadResult load();
+
+    // Writes all games to the library file atomically, then the portable copy when the user default
+    // "folderOrganized" is true. Returns whether library.json was written. Encoding and write failures
+    // are logged and leave the file on disk as it was; the next save tries again with the whole list.
+    bool save(const QList<GameEntry>& games);
+
+    // Writes the portable copy of `games` (see writePortableLibraryFile), unless the library file could
+    // not be loaded (see above). Returns whether it was written.
+    bool writePortableLibrary(const QList<GameEntry>& games);
+
+    // True while saves are refused because an unreadable library file is still in place.
+    bool savesBlocked() const { return blocked_; }
+
+private:
+    bool retryMoveAside();
+
+    QString path_;
+    QString problem_;
+    bool blocked_ = false;
+    bool blockedLogged_ = false;
+    bool loadWasUnreadable_ = false;
+    bool portablePreserved_ = false;
+};
+
+} // namespace quelm
