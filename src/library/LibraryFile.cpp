@@ -999,6 +999,10 @@ bool writePortableLibraryFile(const QList<GameEntry>& games) {
 
 LibraryFile::LibraryFile(QString path) : path_(std::move(path)) {}
 
+std::optional<QString> LibraryFile::moveAside(const QString& path, const QString& tag) const {
+    return moveAside_ ? moveAside_(path, tag) : files::moveAsideDated(path, tag);
+}
+
 LibraryFile::LoadResult LibraryFile::load() {
     LoadResult result;
     blocked_ = false;
@@ -1031,7 +1035,7 @@ LibraryFile::LoadResult LibraryFile::load() {
     loadWasUnreadable_ = true;
     problem_ = problem;
     result.problem = problem;
-    if (std::optional<QString> aside = files::moveAsideDated(path_)) {
+    if (std::optional<QString> aside = moveAside(path_, QStringLiteral("unreadable"))) {
         log::system(QStringLiteral("The library file %1 could not be read (%2). It was kept as %3; the library starts empty.")
                         .arg(path_, problem, *aside));
         result.status = LoadStatus::movedAside;
@@ -1051,7 +1055,7 @@ bool LibraryFile::retryMoveAside() {
         blocked_ = false; // the file was removed by someone else: nothing left to protect
         return true;
     }
-    if (std::optional<QString> aside = files::moveAsideDated(path_)) {
+    if (std::optional<QString> aside = moveAside(path_, QStringLiteral("unreadable"))) {
         log::system(QStringLiteral("The unreadable library file %1 was kept as %2.").arg(path_, *aside));
         blocked_ = false;
         return true;
@@ -1092,7 +1096,7 @@ bool LibraryFile::writePortableLibrary(const QList<GameEntry>& games) {
         // readable copy of the user's library. Keep it before it is first replaced.
         const QString target = portableLibraryURL(*root);
         if (files::exists(target)) {
-            const std::optional<QString> aside = files::moveAsideDated(target, QStringLiteral("before-recovery"));
+            const std::optional<QString> aside = moveAside(target, QStringLiteral("before-recovery"));
             if (!aside) {
                 log::system(QStringLiteral("The portable library %1 was not updated: it could not be kept aside.").arg(target));
                 return false;

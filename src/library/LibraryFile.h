@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace quelm {
@@ -85,8 +86,14 @@ public:
     // True while saves are refused because an unreadable library file is still in place.
     bool savesBlocked() const { return blocked_; }
 
+    // How an unreadable file is moved out of the way (files::moveAsideDated unless replaced; tests use
+    // this to make the move fail).
+    using MoveAside = std::function<std::optional<QString>(const QString& path, const QString& tag)>;
+    void setMoveAside(MoveAside moveAside) { moveAside_ = std::move(moveAside); }
+
 private:
     bool retryMoveAside();
+    std::optional<QString> moveAside(const QString& path, const QString& tag) const;
 
     QString path_;
     QString problem_;
@@ -94,6 +101,7 @@ private:
     bool blockedLogged_ = false;
     bool loadWasUnreadable_ = false;
     bool portablePreserved_ = false;
+    MoveAside moveAside_;
 };
 
 } // namespace quelm

@@ -1,0 +1,193 @@
+#include "library/GameEntry.h"
+
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ctime>
+#include <optional>
+#include <string>
+
+using namespace quelm;
+using quelm::test::HomeTest;
+
+namespace {
+
+// Sets the process time zone for the lifetime of the object and restores the previous one.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (old_) ::setenv("TZ", old_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+Date utc(int y, int mo, int d, int h, int mi, int s) {
+    return Date::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()));
+}
+
+} // namespace
+
+TEST(GameStatus, RawValuesAreExact) {
+    EXPECT_EQ(rawValue(GameStatus::playing), QStringLiteral("Playing"));
+    EXPECT_EQ(rawValue(GameStatus::backlog), QStringLiteral("To finish"));
+    EXPECT_EQ(rawValue(GameStatus::completed), QStringLiteral("Completed"));
+    for (const GameStatus s : allGameStatuses()) EXPECT_EQ(gameStatusFromRawValue(rawValue(s)), s);
+    EXPECT_EQ(gameStatusFromRawValue(u"To finish"), GameStatus::backlog);
+    EXPECT_FALSE(gameStatusFromRawValue(u"to finish"));
+    EXPECT_FALSE(gameStatusFromRawValue(u"backlog"));
+    EXPECT_FALSE(gameStatusFromRawValue(u"Playing "));
+}
+
+TEST(QualityPresetRaw, RawValuesAreExact) {
+    for (const QualityPreset q : allQualityPresets()) EXPECT_EQ(qualityPresetFromRawValue(rawValue(q)), q);
+    EXPECT_EQ(rawValue(QualityPreset::medium), QStringLiteral("medium"));
+    EXPECT_FALSE(qualityPresetFromRawValue(u"Medium"));
+    EXPECT_FALSE(qualityPresetFromRawValue(u""));
+    EXPECT_FALSE(qualityPresetFromRawValue(u"high"));
+}
+
+TEST_F(HomeTest, DefaultSettingsFollowDefault60FPSAtThatMoment) {
+    UserDefaults& d = UserDefaults::standard();
+    GameSettings s = GameSettings::defaults();
+    EXPECT_EQ(s.resolutionScale, 1);
+    EXPECT_FALSE(s.fps60); // absent
+    EXPECT_FALSE(s.widescreen || s.showFPS || s.fullScreen || s.quality);
+
+    GameEntry unset = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/g/Ico.iso"));
+    GameEntry stored = unset;
+    stored.settings = GameSettings{}; // fps60 stored as false
+
+    d.set(QStringLiteral("default60FPS"), true);
+    EXPECT_TRUE(GameSettings::defaults().fps60);
+    EXPECT_TRUE(unset.effectiveSettings().fps60);
+    EXPECT_FALSE(stored.effectiveSettings().fps60);
+    EXPECT_EQ(unset.effectiveSettings().resolutionScale, 1);
+
+    d.set(QStringLiteral("default60FPS"), false);
+    EXPECT_FALSE(unset.effectiveSettings().fps60);
+}
+
+TEST_F(HomeTest, DefaultQualityPresetReadsDefaultQuality) {
+    UserDefaults& d = UserDefaults::standard();
+    const QString key = QStringLiteral("defaultQuality");
+    EXPECT_EQ(defaultQualityPreset(), QualityPreset::medium); // absent
+    const struct {
+        QVariant stored;
+        QualityPreset expected;
+    } cases[] = {
+        {QStringLiteral("minimum"), QualityPreset::minimum}, {QStringLiteral("maximum"), QualityPreset::maximum},
+        {QStringLiteral("medium"), QualityPreset::medium},   {QStringLiteral("Maximum"), QualityPreset::medium},
+        {QStringLiteral("MINIMUM"), QualityPreset::medium},  {QStringLiteral("high"), QualityPreset::medium},
+        {QVariant(qint64(2)), QualityPreset::medium},        {QVariant(true), QualityPreset::medium},
+    };
+    for (const auto& c : cases) {
+        d.set(key, c.stored);
+        EXPECT_EQ(defaultQualityPreset(), c.expected) << c.stored.toString().toStdString();
+    }
+}
+
+TEST(GameEntryRecord, MakeGivesFreshIdAndNow) {
+    ScopedManualScheduler clock(Date::fromSecondsSinceReference(700000000.5));
+    const GameEntry a = GameEntry::make(QStringLiteral("A"), QStringLiteral("gb"), QStringLiteral("/a.gb"));
+    const GameEntry b = GameEntry::make(QStringLiteral("A"), QStringLiteral("gb"), QStringLiteral("/a.gb"));
+    EXPECT_FALSE(a.id.isNull());
+    EXPECT_NE(a.id, b.id);
+    EXPECT_EQ(a.addedAt, Date::fromSecondsSinceReference(700000000.5));
+    EXPECT_EQ(uuidText(a.id).size(), 36);
+    EXPECT_EQ(uuidText(a.id), uuidText(a.id).toUpper());
+}
+
+TEST(GameEntryRecord, EqualityCoversEveryField) {
+    GameEntry base = GameEntry::make(QStringLiteral("A"), QStringLiteral("gb"), QStringLiteral("/a.gb"));
+    const std::function<void(GameEntry&)> changes[] = {
+        [](GameEntry& g) { g.id = QUuid::createUuid(); },
+        [](GameEntry& g) { g.title += QLatin1Char('x'); },
+        [](GameEntry& g) { g.consoleID = QStringLiteral("gbc"); },
+        [](GameEntry& g) { g.path += QLatin1Char('x'); },
+        [](GameEntry& g) { g.addedAt = g.addedAt.addingSeconds(1); },
+        [](GameEntry& g) { g.lastPlayed = Date{}; },
+        [](GameEntry& g) { g.settings = GameSettings{}; },
+        [](GameEntry& g) { g.sourceFolder = QString(); },
+        [](GameEntry& g) { g.playSeconds = 0.0; },
+        [](GameEntry& g) { g.sessionCount = 0; },
+        [](GameEntry& g) { g.lastSessionSeconds = 0.0; },
+        [](GameEntry& g) { g.daily = DailyPlay{}; },
+        [](GameEntry& g) { g.favorite = false; },
+        [](GameEntry& g) { g.status = GameStatus::playing; },
+        [](GameEntry& g) { g.stateSavedAt = Date{}; },
+        [](GameEntry& g) { g.statePath = QString(); },
+    };
+    EXPECT_EQ(base, GameEntry(base));
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        GameEntry changed = base;
+        changes[i](changed);
+        EXPECT_NE(changed, base) << "field " << i + 1;
+        EXPECT_NE(qHash(changed), qHash(base)) << "field " << i + 1;
+    }
+    GameEntry s1 = base, s2 = base;
+    s1.settings = GameSettings{};
+    s2.settings = GameSettings{};
+    s2.settings->quality = QualityPreset::minimum;
+    EXPECT_NE(s1, s2);
+}
+
+TEST(DayKey, NearMidnightFollowsTheMachineTimeZone) {
+    const Date lateUtc = utc(2024, 3, 9, 23, 30, 0);  // 23:30 UTC
+    const Date earlyUtc = utc(2024, 3, 10, 0, 30, 0); // 00:30 UTC
+    {
+        ScopedTimeZone tz("UTC");
+        EXPECT_EQ(dayKey(lateUtc), QStringLiteral("2024-03-09"));
+        EXPECT_EQ(dayKey(earlyUtc), QStringLiteral("2024-03-10"));
+        EXPECT_EQ(dayKey(utc(2024, 3, 9, 23, 59, 59).addingSeconds(0.999)), QStringLiteral("2024-03-09"));
+    }
+    {
+        ScopedTimeZone tz("Asia/Tokyo"); // UTC+9
+        EXPECT_EQ(dayKey(lateUtc), QStringLiteral("2024-03-10"));
+        EXPECT_EQ(dayKey(utc(2024, 3, 9, 14, 59, 59)), QStringLiteral("2024-03-09"));
+        EXPECT_EQ(dayKey(utc(2024, 3, 9, 15, 0, 0)), QStringLiteral("2024-03-10"));
+    }
+    {
+        ScopedTimeZone tz("America/Los_Angeles"); // UTC-8 that night
+        EXPECT_EQ(dayKey(earlyUtc), QStringLiteral("2024-03-09"));
+        EXPECT_EQ(dayKey(utc(2024, 3, 10, 7, 59, 59)), QStringLiteral("2024-03-09"));
+        EXPECT_EQ(dayKey(utc(2024, 3, 10, 8, 0, 0)), QStringLiteral("2024-03-10"));
+    }
+}
+
+TEST(DayKey, IgnoresTheUserLocale) {
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt)); // non-ASCII digits
+    ScopedTimeZone tz("UTC");
+    const QString key = dayKey(utc(2001, 2, 3, 12, 0, 0));
+    QLocale::setDefault(old);
+    EXPECT_EQ(key, QStringLiteral("2001-02-03"));
+    EXPECT_EQ(dayKey(utc(987, 1, 1, 12, 0, 0)), QStringLiteral("0987-01-01"));
+}
+
+TEST(DayKey, ParsesBackToLocalMidnight) {
+    ScopedTimeZone tz("Europe/Paris");
+    const auto d = dateFromDayKey(u"2024-07-14");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(dayKey(*d), QStringLiteral("2024-07-14"));
+    EXPECT_EQ(*d, utc(2024, 7, 13, 22, 0, 0));
+    EXPECT_EQ(dayKey(d->addingSeconds(-1)), QStringLiteral("2024-07-13"));
+    for (const char16_t* bad : {u"2024-7-14", u"2024-02-30", u"2024/07/14", u"", u"２０２４-07-14", u"2024-07-14 "})
+        EXPECT_FALSE(dateFromDayKey(bad)) << QString::fromUtf16(bad).toStdString();
+}

@@ -1,0 +1,273 @@
+#include "library/LibraryFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace quelm;
+
+namespace {
+
+const char* const kFiveKeys =
+    R"({"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":"Ico","consoleID":"ps2","path":"\/games\/Ico.iso","addedAt":700000000.25})";
+
+QByteArray arrayOf(const QByteArray& object) { return "[" + object + "]"; }
+
+// The five-key object with `replacement` put in place of `needle`.
+QByteArray variant(const char* needle, const char* replacement) {
+    QByteArray o(kFiveKeys);
+    const qsizetype at = o.indexOf(needle);
+    EXPECT_GE(at, 0) << needle;
+    o.replace(at, qsizetype(strlen(needle)), replacement);
+    return arrayOf(o);
+}
+
+// The five-key object with extra members added at its end.
+QByteArray withMembers(const char* members) {
+    QByteArray o(kFiveKeys);
+    o.chop(1);
+    return arrayOf(o + "," + members + "}");
+}
+
+GameEntry fullEntry() {
+    GameEntry g;
+    g.id = QUuid::fromString(QStringLiteral("{0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0}"));
+    g.title = QStringLiteral("Élan \"Vital\" / Ünïcødé 🎮\tTab\\");
+    g.consoleID = QStringLiteral("gc");
+    g.path = QStringLiteral("/Users/me/Games/GC/Élan.rvz");
+    g.addedAt = Date::fromSecondsSinceReference(723456789.123456);
+    g.lastPlayed = Date::fromSecondsSinceReference(-12.5);
+    GameSettings s;
+    s.resolutionScale = 3;
+    s.fps60 = true;
+    s.widescreen = false;
+    s.showFPS = true;
+    s.fullScreen = false;
+    s.quality = QualityPreset::maximum;
+    g.settings = s;
+    g.sourceFolder = QStringLiteral("/Volumes/Disk/roms");
+    g.playSeconds = 12345.678;
+    g.sessionCount = 9007199254740993LL; // not representable as a double
+    g.lastSessionSeconds = 0.1;
+    g.daily = DailyPlay{{QStringLiteral("2024-01-31"), 60.0}, {QStringLiteral("2024-02-01"), 1e-7}};
+    g.favorite = false;
+    g.status = GameStatus::backlog;
+    g.stateSavedAt = Date::fromSecondsSinceReference(1e9);
+    g.statePath = QStringLiteral("/tmp/a.state");
+    return g;
+}
+
+} // namespace
+
+TEST(LibraryCodec, EmptyLibraryIsAnEmptyArray) {
+    EXPECT_EQ(encodeGames({}), QByteArray("[]"));
+    const auto decoded = decodeGames("[]");
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->isEmpty());
+    EXPECT_TRUE(decodeGames(" \n[ ]\t"));
+}
+
+TEST(LibraryCodec, FiveKeyEntryRoundTripsWithNothingAdded) {
+    const auto decoded = decodeGames(arrayOf(kFiveKeys));
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->size(), 1);
+    const GameEntry& g = decoded->first();
+    EXPECT_EQ(uuidText(g.id), QStringLiteral("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E"));
+    EXPECT_EQ(g.path, QStringLiteral("/games/Ico.iso"));
+    EXPECT_EQ(g.addedAt.secondsSinceReference, 700000000.25);
+    EXPECT_FALSE(g.lastPlayed || g.settings || g.sourceFolder || g.playSeconds || g.sessionCount ||
+                 g.lastSessionSeconds || g.daily || g.favorite || g.status || g.stateSavedAt || g.statePath);
+    EXPECT_EQ(encodeGames(*decoded), arrayOf(kFiveKeys));
+}
+
+TEST(LibraryCodec, FullEntryRoundTripsExactly) {
+    const GameEntry g = fullEntry();
+    const auto bytes = encodeGames({g, g});
+    ASSERT_TRUE(bytes);
+    EXPECT_FALSE(bytes->contains('\n'));
+    EXPECT_FALSE(bytes->contains(" :"));
+    EXPECT_TRUE(bytes->contains(R"("path":"\/Users\/me\/Games\/GC\/)")) << bytes->constData();
+    EXPECT_TRUE(bytes->contains(R"("sessionCount":9007199254740993)"));
+    EXPECT_TRUE(bytes->contains(R"("status":"To finish")"));
+    EXPECT_TRUE(bytes->contains(R"("quality":"maximum")"));
+    EXPECT_TRUE(bytes->contains(R"("stateSavedAt":1000000000,)")) << "integral numbers are written as integers";
+    EXPECT_TRUE(bytes->contains(R"("lastPlayed":-12.5)"));
+    EXPECT_TRUE(bytes->contains(R"("id":"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0")"));
+
+    // Any other JSON reader sees the same document.
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &err);
+    ASSERT_EQ(err.error, QJsonParseError::NoError);
+    const QJsonObject o = doc.array().at(0).toObject();
+    EXPECT_EQ(o.value(QStringLiteral("title")).toString(), g.title);
+    EXPECT_EQ(o.value(QStringLiteral("addedAt")).toDouble(), g.addedAt.secondsSinceReference);
+
+    const auto decoded = decodeGames(*bytes);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->size(), 2);
+    EXPECT_EQ(decoded->at(0), g);
+    EXPECT_EQ(qHash(decoded->at(1)), qHash(g));
+    EXPECT_EQ(encodeGames(*decoded), bytes);
+}
+
+TEST(LibraryCodec, NonFiniteNumbersRefuseToEncode) {
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    for (const double v : bad) {
+        GameEntry g = fullEntry();
+        g.playSeconds = v;
+        EXPECT_FALSE(encodeGames({g}));
+        g = fullEntry();
+        g.lastSessionSeconds = v;
+        EXPECT_FALSE(encodeGames({g}));
+        g = fullEntry();
+        (*g.daily)[QStringLiteral("2024-03-01")] = v;
+        EXPECT_FALSE(encodeGames({g}));
+        g = fullEntry();
+        g.addedAt = Date::fromSecondsSinceReference(v);
+        EXPECT_FALSE(encodeGames({g}));
+        g = fullEntry();
+        g.stateSavedAt = Date::fromSecondsSinceReference(v);
+        EXPECT_FALSE(encodeGames({g}));
+    }
+}
+
+TEST(LibraryCodec, DoublesUseTheShortestExactForm) {
+    GameEntry g = fullEntry();
+    for (const double v : {0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -0.0, 123456789012.5, 1e21}) {
+        g.playSeconds = v;
+        const auto bytes = encodeGames({g});
+        ASSERT_TRUE(bytes);
+        const auto back = decodeGames(*bytes);
+        ASSERT_TRUE(back) << bytes->constData();
+        EXPECT_EQ(*back->first().playSeconds, v);
+    }
+    g.playSeconds = 0.1;
+    EXPECT_TRUE(encodeGames({g})->contains(R"("playSeconds":0.1,)"));
+}
+
+TEST(LibraryCodec, EitherSlashFormAndAnyKeyOrderRead) {
+    const QByteArray text =
+        R"([{"addedAt":1,"path":"/a/b\/c","consoleID":"ps1","title":"T\/U","id":"7c2b7c7e-0d0a-4b8e-9e55-2a1a2b3c4d5e"}])";
+    const auto decoded = decodeGames(text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->first().path, QStringLiteral("/a/b/c"));
+    EXPECT_EQ(decoded->first().title, QStringLiteral("T/U"));
+    EXPECT_EQ(uuidText(decoded->first().id), QStringLiteral("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E"));
+}
+
+TEST(LibraryCodec, OptionalValuesMissingOrNullReadAsUnset) {
+    const auto decoded = decodeGames(withMembers(
+        R"("favorite":null,"lastPlayed":null,"settings":null,"daily":null,"status":null,"statePath":null,"sessionCount":null)"));
+    ASSERT_TRUE(decoded);
+    const GameEntry& g = decoded->first();
+    EXPECT_FALSE(g.favorite || g.lastPlayed || g.settings || g.daily || g.status || g.statePath || g.sessionCount);
+
+    const auto settings = decodeGames(withMembers(
+        R"("settings":{"resolutionScale":2,"fps60":false,"widescreen":true,"showFPS":false,"fullScreen":null,"quality":null})"));
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(settings->first().settings);
+    EXPECT_EQ(settings->first().settings->resolutionScale, 2);
+    EXPECT_FALSE(settings->first().settings->fullScreen);
+    EXPECT_FALSE(settings->first().settings->quality);
+}
+
+TEST(LibraryCodec, UnknownKeysAreIgnored) {
+    const auto decoded = decodeGames(withMembers(
+        R"("coverColor":{"r":[1,2,{"x":null}],"s":"\u00e9\ud83c\udfae"},"rating":-1.5e3,"beta":true,"settings":{"resolutionScale":1,"fps60":true,"widescreen":false,"showFPS":false,"shader":"crt"})"));
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->first().settings->fps60);
+}
+
+TEST(LibraryCodec, TextsWithEscapesAndUnicodeRead) {
+    const auto decoded =
+        decodeGames(variant(R"("title":"Ico")", R"("title":"a\"b\\c\n\u00e9\u4e2d\ud83c\udfae Zoë")"));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->first().title, QStringLiteral("a\"b\\c\né中🎮 Zoë"));
+}
+
+TEST(LibraryCodec, IntegersMayBeWrittenWithFractionOrExponent) {
+    const auto decoded = decodeGames(withMembers(R"("sessionCount":3.0,"settings":{"resolutionScale":2e0,"fps60":true,"widescreen":false,"showFPS":false})"));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->first().sessionCount, 3);
+    EXPECT_EQ(decoded->first().settings->resolutionScale, 2);
+}
+
+// Every case makes the whole file unreadable: nothing of it is used.
+TEST(LibraryCodec, StrictnessTable) {
+    const QByteArray good = arrayOf(kFiveKeys);
+    const QByteArray second = good.left(good.size() - 1) + "," + QByteArray(kFiveKeys) + "]";
+    ASSERT_TRUE(decodeGames(second));
+
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"missing addedAt", variant(R"(,"addedAt":700000000.25)", "")},
+        {"missing id", variant(R"("id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E",)", "")},
+        {"missing title", variant(R"("title":"Ico",)", "")},
+        {"missing consoleID", variant(R"("consoleID":"ps2",)", "")},
+        {"missing path", variant(R"("path":"\/games\/Ico.iso",)", "")},
+        {"null required", variant(R"("title":"Ico")", R"("title":null)")},
+        {"title a number", variant(R"("title":"Ico")", R"("title":5)")},
+        {"path an array", variant(R"("path":"\/games\/Ico.iso")", R"("path":["a"])")},
+        {"addedAt a string", variant("700000000.25", R"("700000000.25")")},
+        {"addedAt a bool", variant("700000000.25", "true")},
+        {"lastPlayed a string", withMembers(R"("lastPlayed":"yesterday")")},
+        {"favorite a number", withMembers(R"("favorite":1)")},
+        {"favorite a string", withMembers(R"("favorite":"true")")},
+        {"playSeconds a bool", withMembers(R"("playSeconds":true)")},
+        {"sessionCount fraction", withMembers(R"("sessionCount":2.5)")},
+        {"sessionCount too large", withMembers(R"("sessionCount":9223372036854775808)")},
+        {"daily an array", withMembers(R"("daily":[1])")},
+        {"daily value a string", withMembers(R"("daily":{"2024-01-01":"60"})")},
+        {"daily value null", withMembers(R"("daily":{"2024-01-01":null})")},
+        {"status lower case", withMembers(R"("status":"playing")")},
+        {"status case differs", withMembers(R"("status":"To Finish")")},
+        {"status unknown", withMembers(R"("status":"Abandoned")")},
+        {"status a number", withMembers(R"("status":1)")},
+        {"quality capitalised", withMembers(R"("settings":{"resolutionScale":1,"fps60":true,"widescreen":false,"showFPS":false,"quality":"Maximum"})")},
+        {"settings lacks showFPS", withMembers(R"("settings":{"resolutionScale":1,"fps60":true,"widescreen":false})")},
+        {"settings fps60 null", withMembers(R"("settings":{"resolutionScale":1,"fps60":null,"widescreen":false,"showFPS":false})")},
+        {"settings scale fraction", withMembers(R"("settings":{"resolutionScale":1.5,"fps60":true,"widescreen":false,"showFPS":false})")},
+        {"settings a string", withMembers(R"("settings":"default")")},
+        {"id braces", variant("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E", "{7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E}")},
+        {"id short", variant("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E", "7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5")},
+        {"id not hex", variant("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E", "7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5G")},
+        {"id no hyphens", variant("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E", "7C2B7C7E0D0A4B8E9E552A1A2B3C4D5E")},
+        {"id a number", variant(R"("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E")", "42")},
+        {"element not an object", "[" + QByteArray(kFiveKeys) + ",3]"},
+        {"top level an object", kFiveKeys},
+        {"trailing comma", "[" + QByteArray(kFiveKeys) + ",]"},
+        {"trailing text", good + "x"},
+        {"truncated", good.left(good.size() - 3)},
+        {"empty file", ""},
+        {"NaN literal", variant("700000000.25", "NaN")},
+        {"leading zero", variant("700000000.25", "0700000000")},
+        {"number out of range", variant("700000000.25", "1e400")},
+        {"lone surrogate", variant(R"("title":"Ico")", R"("title":"\ud83c")")},
+        {"raw control character", variant(R"("title":"Ico")", "\"title\":\"I\x01co\"")},
+        {"invalid UTF-8", variant(R"("title":"Ico")", "\"title\":\"I\xC3\x28o\"")},
+        {"bad escape", variant(R"("title":"Ico")", R"("title":"\q")")},
+        {"deep nesting", withMembers(("\"x\":" + QByteArray(1000, '[') + QByteArray(1000, ']')).constData())},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const auto decoded = decodeGames(c.text, &error);
+        EXPECT_FALSE(decoded) << c.name << ": " << c.text.constData();
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+}
+
+TEST(LibraryCodec, ErrorNamesTheProblem) {
+    QString error;
+    EXPECT_FALSE(decodeGames(variant(R"(,"addedAt":700000000.25)", ""), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("addedAt"))) << error.toStdString();
+    EXPECT_FALSE(decodeGames(withMembers(R"("status":"playing")"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("playing"))) << error.toStdString();
+}
