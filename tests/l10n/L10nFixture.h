@@ -3,6 +3,11 @@
 #include "l10n/Localization.h"
 #include "support/TestSupport.h"
 
+#include <ostream>
+
+// Readable texts in failure messages.
+static inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace quelm::test {
 
 // A temporary home, no stored language choice, and a system that prefers US English until a test

@@ -1,4 +1,4 @@
-#include "l10n/Localization.h"
+#include "L10nFixture.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
