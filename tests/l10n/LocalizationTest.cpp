@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrent>
 #include <QFuture>
 #include <QSet>
+#include <numeric>
 
 using namespace quelm;
 using quelm::test::L10nTest;
