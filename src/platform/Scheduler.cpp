@@ -64,7 +64,7 @@ void QtScheduler::cancel(TimerId id) {
 
 bool QtScheduler::isPending(TimerId id) const { return entries_.count(id) != 0; }
 
-ManualScheduler::ManualScheduler(Date start) : now_(start) {}
+ManualScheduler::ManualScheduler(Date start) : start_(start), now_(start) {}
 
 Scheduler::TimerId ManualScheduler::after(double seconds, Action action) {
     const TimerId id = next_++;
@@ -98,8 +98,8 @@ void ManualScheduler::advance(double seconds) {
         const TimerId id = best->first;
         const double due = best->second.due;
         if (due > elapsed_) {
-            now_ = now_.addingSeconds(due - elapsed_);
             elapsed_ = due;
+            now_ = start_.addingSeconds(elapsed_);
         }
         Action action = best->second.action;
         if (best->second.interval > 0) {
@@ -112,8 +112,8 @@ void ManualScheduler::advance(double seconds) {
         (void)id;
     }
     if (target > elapsed_) {
-        now_ = now_.addingSeconds(target - elapsed_);
         elapsed_ = target;
+        now_ = start_.addingSeconds(elapsed_);
     }
 }
 

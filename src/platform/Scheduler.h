@@ -77,7 +77,10 @@ public:
     // Fires whatever is due now without moving time.
     void runDue() { advance(0); }
     // Sets the wall clock without firing timers (for tests of dates, such as midnight).
-    void setNow(Date d) { now_ = d; }
+    void setNow(Date d) {
+        start_ = d.addingSeconds(-elapsed_);
+        now_ = d;
+    }
     std::size_t pendingCount() const { return timers_.size(); }
 
 private:
@@ -87,6 +90,7 @@ private:
         std::uint64_t seq;
         Action action;
     };
+    Date start_;
     Date now_;
     double elapsed_ = 0;
     std::map<TimerId, Timer> timers_;

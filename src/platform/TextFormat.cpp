@@ -1,6 +1,7 @@
 #include "platform/TextFormat.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace quelm {
 
@@ -92,7 +93,10 @@ QString formatText(const QString& format, const QList<FormatArg>& args) {
         case 'g':
         case 'e':
             if (haveArg) {
-                piece = QString::number(args[next++].real(), char(conv.unicode()), precision < 0 ? 6 : precision);
+                char buf[64];
+                const char spec[] = {'%', '.', '*', char(conv.unicode()), 0};
+                std::snprintf(buf, sizeof buf, spec, precision < 0 ? 6 : precision, args[next++].real());
+                piece = QString::fromLatin1(buf);
                 if (plus && !piece.startsWith(QLatin1Char('-'))) piece.prepend(QLatin1Char('+'));
             }
             break;

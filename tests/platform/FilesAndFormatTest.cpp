@@ -1,0 +1,78 @@
+#include "platform/Files.h"
+#include "platform/TextFormat.h"
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <sys/stat.h>
+
+using namespace quelm;
+
+TEST(TextFormatTest, FillsPlaceholdersInOnePass) {
+    struct Case {
+        const char* format;
+        QList<FormatArg> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%@ added to your library.", {"Zelda"}, "Zelda added to your library."},
+        {"%ld h %02ld min", {2, 5}, "2 h 05 min"},
+        {"%ld h %02ld min", {12, 30}, "12 h 30 min"},
+        {"%d%%", {50}, "50%"},
+        {"%ld%%", {7}, "7%"},
+        {"%@ of %@: thanks", {"A %@ B", "%ld"}, "A %@ B of %ld: thanks"},
+        {"%02ld", {-3}, "-3"},
+        {"%03d", {-3}, "-03"},
+        {"%@ and %@", {"one"}, "one and "},
+        {"100%", {}, "100%"},
+        {"%.1f GB", {1.25}, "1.2 GB"},
+        {"%q?", {}, "%q?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatText(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected)) << c.format;
+    EXPECT_EQ(format(QStringLiteral("Where is “%@” now?"), QStringLiteral("Ōkami")), QStringLiteral("Where is “Ōkami” now?"));
+}
+
+class FilesTest : public test::HomeTest {};
+
+TEST_F(FilesTest, NamedFoldersFollowHome) {
+    EXPECT_EQ(files::homeFolder(), home.path());
+    EXPECT_EQ(files::supportFolder(), home(QStringLiteral("Library/Application Support/VuzedEza")));
+    EXPECT_EQ(files::logsFolder(), home(QStringLiteral("Library/Logs")));
+    EXPECT_EQ(files::picturesFolder(), home(QStringLiteral("Pictures")));
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesWholeAndSetsMode) {
+    const QString path = home(QStringLiteral("x/file.command"));
+    files::makeFolder(home(QStringLiteral("x")));
+    ASSERT_TRUE(files::atomicWrite(path, "one", nullptr, 0755));
+    ASSERT_TRUE(files::atomicWrite(path, "two", nullptr, 0755));
+    EXPECT_EQ(test::readFile(path), QByteArray("two"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    QString error;
+    EXPECT_FALSE(files::atomicWrite(home(QStringLiteral("missing/dir/f")), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(FilesTest, MoveAsideNeverReplaces) {
+    const QString path = test::writeFile(home(QStringLiteral("library.json")), "broken");
+    auto first = files::moveAsideDated(path);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    test::writeFile(path, "broken again");
+    auto second = files::moveAsideDated(path);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(test::readFile(*first), QByteArray("broken"));
+    EXPECT_EQ(test::readFile(*second), QByteArray("broken again"));
+}
+
+TEST(PathsTest, InsideIsStrict) {
+    EXPECT_TRUE(files::isInside(QStringLiteral("/q/Games/a.iso"), QStringLiteral("/q")));
+    EXPECT_TRUE(files::isInside(QStringLiteral("/q/x/../Games/a.iso"), QStringLiteral("/q/")));
+    EXPECT_FALSE(files::isInside(QStringLiteral("/q"), QStringLiteral("/q")));
+    EXPECT_FALSE(files::isInside(QStringLiteral("/quelm/a"), QStringLiteral("/q")));
+    EXPECT_FALSE(files::isInside(QStringLiteral("/q/../a"), QStringLiteral("/q")));
+    EXPECT_EQ(files::standardized(QStringLiteral("/a/./b/../c//d")), QStringLiteral("/a/c/d"));
+}
