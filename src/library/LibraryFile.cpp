@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,45 +24,69 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(qsizetype expectedGames) { out_.reserve(size_t(expectedGames) * 640 + 16); }
+    explicit Writer(qsizetype expectedGames) { buf_.resize(expectedGames * 640 + 64); }
 
-    std::string& out() { return out_; }
-    void raw(char c) { out_.push_back(c); }
-    void raw(std::string_view s) { out_.append(s); }
+    QByteArray take() {
+        buf_.truncate(len_);
+        return std::move(buf_);
+    }
+
+    void raw(char c) {
+        ensure(1);
+        buf_.data()[len_++] = c;
+    }
+    void raw(std::string_view s) {
+        ensure(qsizetype(s.size()));
+        std::memcpy(buf_.data() + len_, s.data(), s.size());
+        len_ += qsizetype(s.size());
+    }
 
     // ,"key": (the comma only after the first member of an object)
     void key(std::string_view k, bool& first) {
-        if (!first) out_.push_back(',');
+        ensure(qsizetype(k.size()) + 4);
+        char* o = buf_.data() + len_;
+        if (!first) *o++ = ',';
         first = false;
-        out_.push_back('"');
-        out_.append(k);
-        out_.append("\":", 2);
+        *o++ = '"';
+        std::memcpy(o, k.data(), k.size());
+        o += k.size();
+        *o++ = '"';
+        *o++ = ':';
+        len_ = o - buf_.data();
     }
 
     void string(const QString& s) {
-        out_.push_back('"');
+        // At most six bytes per UTF-16 unit ("\u001f"), plus the quotes.
+        ensure(s.size() * 6 + 2);
+        char* o = buf_.data() + len_;
+        *o++ = '"';
         const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
         const char16_t* end = p + s.size();
         while (p < end) {
             const char16_t c = *p++;
             if (c < 0x80) {
+                if (c >= 0x20 && c != u'"' && c != u'\\' && c != u'/') {
+                    *o++ = char(c);
+                    continue;
+                }
+                *o++ = '\\';
                 switch (c) {
-                case u'"': out_.append("\\\"", 2); break;
-                case u'\\': out_.append("\\\\", 2); break;
-                case u'/': out_.append("\\/", 2); break;
-                case u'\b': out_.append("\\b", 2); break;
-                case u'\f': out_.append("\\f", 2); break;
-                case u'\n': out_.append("\\n", 2); break;
-                case u'\r': out_.append("\\r", 2); break;
-                case u'\t': out_.append("\\t", 2); break;
-                default:
-                    if (c < 0x20) {
-                        static const char hex[] = "0123456789abcdef";
-                        const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-                        out_.append(esc, 6);
-                    } else {
-                        out_.push_back(char(c));
-                    }
+                case u'"': *o++ = '"'; break;
+                case u'\\': *o++ = '\\'; break;
+                case u'/': *o++ = '/'; break;
+                case u'\b': *o++ = 'b'; break;
+                case u'\f': *o++ = 'f'; break;
+                case u'\n': *o++ = 'n'; break;
+                case u'\r': *o++ = 'r'; break;
+                case u'\t': *o++ = 't'; break;
+                default: {
+                    static const char hex[] = "0123456789abcdef";
+                    *o++ = 'u';
+                    *o++ = '0';
+                    *o++ = '0';
+                    *o++ = hex[c >> 4];
+                    *o++ = hex[c & 0xF];
+                }
                 }
                 continue;
             }
@@ -72,48 +97,68 @@ public:
             } else if (c >= 0xD800 && c <= 0xDFFF) {
                 cp = 0xFFFD; // a lone surrogate has no UTF-8 form
             }
-            utf8(cp);
+            if (cp < 0x800) {
+                *o++ = char(0xC0 | (cp >> 6));
+                *o++ = char(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                *o++ = char(0xE0 | (cp >> 12));
+                *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+                *o++ = char(0x80 | (cp & 0x3F));
+            } else {
+                *o++ = char(0xF0 | (cp >> 18));
+                *o++ = char(0x80 | ((cp >> 12) & 0x3F));
+                *o++ = char(0x80 | ((cp >> 6) & 0x3F));
+                *o++ = char(0x80 | (cp & 0x3F));
+            }
         }
-        out_.push_back('"');
+        *o++ = '"';
+        len_ = o - buf_.data();
     }
 
     // Integral values as integers, everything else in the shortest form that reads back exactly.
     bool number(double v) {
         if (!std::isfinite(v)) return false;
         if (v == std::trunc(v) && std::fabs(v) < 9.0e18) return integer(qint64(v));
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, size_t(r.ptr - buf));
+        ensure(32);
+        const auto r = std::to_chars(buf_.data() + len_, buf_.data() + len_ + 32, v);
+        len_ = r.ptr - buf_.data();
         return true;
     }
 
     bool integer(qint64 v) {
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, size_t(r.ptr - buf));
+        ensure(24);
+        const auto r = std::to_chars(buf_.data() + len_, buf_.data() + len_ + 24, v);
+        len_ = r.ptr - buf_.data();
         return true;
     }
 
-    void boolean(bool b) { b ? out_.append("true", 4) : out_.append("false", 5); }
+    void boolean(bool b) { b ? raw(std::string_view("true")) : raw(std::string_view("false")); }
 
-private:
-    void utf8(char32_t cp) {
-        if (cp < 0x800) {
-            out_.push_back(char(0xC0 | (cp >> 6)));
-            out_.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out_.push_back(char(0xE0 | (cp >> 12)));
-            out_.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out_.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            out_.push_back(char(0xF0 | (cp >> 18)));
-            out_.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out_.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out_.push_back(char(0x80 | (cp & 0x3F)));
+    // A UUID as 36 upper-case hexadecimal characters with hyphens.
+    void uuid(const QUuid& id) {
+        static const char hex[] = "0123456789ABCDEF";
+        ensure(38);
+        char* o = buf_.data() + len_;
+        *o++ = '"';
+        const QByteArray bytes = id.toRfc4122();
+        for (int i = 0; i < 16; ++i) {
+            if (i == 4 || i == 6 || i == 8 || i == 10) *o++ = '-';
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            *o++ = hex[b >> 4];
+            *o++ = hex[b & 0xF];
         }
+        *o++ = '"';
+        len_ = o - buf_.data();
     }
 
-    std::string out_;
+private:
+    void ensure(qsizetype n) {
+        if (len_ + n <= buf_.size()) return;
+        buf_.resize(std::max(buf_.size() * 2, len_ + n));
+    }
+
+    QByteArray buf_;
+    qsizetype len_ = 0;
 };
 
 bool writeSettings(Writer& w, const GameSettings& s) {
@@ -143,7 +188,7 @@ bool writeGame(Writer& w, const GameEntry& g) {
     bool first = true;
     w.raw('{');
     w.key("id", first);
-    w.string(uuidText(g.id));
+    w.uuid(g.id);
     w.key("title", first);
     w.string(g.title);
     w.key("consoleID", first);
@@ -219,7 +264,7 @@ std::optional<QByteArray> encodeGames(const QList<GameEntry>& games) {
         if (!writeGame(w, games[i])) return std::nullopt;
     }
     w.raw(']');
-    return QByteArray(w.out().data(), qsizetype(w.out().size()));
+    return w.take();
 }
 
 // =====================================================================================================
@@ -383,8 +428,14 @@ private:
                 continue;
             }
             if (c < 0x80) {
-                scratch.push_back(char(c));
-                ++p_;
+                // Copy the run of plain characters up to the next quote, escape or control in one go.
+                const char* run = p_;
+                while (p_ < end_) {
+                    const unsigned char r = static_cast<unsigned char>(*p_);
+                    if (r == '"' || r == '\\' || r < 0x20 || r >= 0x80) break;
+                    ++p_;
+                }
+                scratch.append(run, size_t(p_ - run));
             } else {
                 const char* s = p_;
                 if (!utf8Sequence()) return false;
@@ -758,7 +809,8 @@ private:
                 ws();
                 double seconds;
                 if (!readNumber("daily", seconds)) return false;
-                daily.insert(day, seconds);
+                // Keys are usually in order: the end is then the right place and insertion is cheap.
+                daily.insert(daily.cend(), day, seconds);
                 ws();
                 if (peek() == ',') {
                     ++p_;

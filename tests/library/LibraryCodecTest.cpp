@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace quelm;
 
@@ -270,4 +271,30 @@ TEST(LibraryCodec, ErrorNamesTheProblem) {
     EXPECT_TRUE(error.contains(QStringLiteral("addedAt"))) << error.toStdString();
     EXPECT_FALSE(decodeGames(withMembers(R"("status":"playing")"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("playing"))) << error.toStdString();
+}
+
+// Damaged files never crash the reader, and whatever it does accept writes back to the same records.
+TEST(LibraryCodec, MutatedFilesAreRejectedOrReadConsistently) {
+    const QByteArray good = *encodeGames({fullEntry(), fullEntry()});
+    std::mt19937 rng(1234);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = good;
+        const int edits = 1 + int(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = qsizetype(rng() % quint32(bytes.size()));
+            switch (rng() % 3) {
+            case 0: bytes[at] = char(rng() % 256); break;
+            case 1: bytes.remove(at, 1 + qsizetype(rng() % 8)); break;
+            default: bytes.insert(at, char(" \"{}[],:\\0e-.nu"[rng() % 15])); break;
+            }
+        }
+        const auto decoded = decodeGames(bytes);
+        if (!decoded) continue;
+        ++accepted;
+        const auto again = encodeGames(*decoded);
+        if (!again) continue;
+        EXPECT_EQ(decodeGames(*again), decoded);
+    }
+    EXPECT_LT(accepted, 3000);
 }
