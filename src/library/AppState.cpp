@@ -46,10 +46,10 @@ void AppState::tabDidSet(AppTab oldTab) {
         setDetailGame(std::nullopt);
 }
 
-void AppState::setSelectedConsole(std::optional<QString> consoleID) {
-    if (selectedConsole_ == consoleID)
+void AppState::setSelectedConsole(std::optional<Console> console) {
+    if (selectedConsole_ == console)
         return;
-    selectedConsole_ = std::move(consoleID);
+    selectedConsole_ = std::move(console);
     Q_EMIT selectedConsoleChanged();
 }
 
@@ -134,8 +134,8 @@ void AppState::openGame(const QUuid& id) {
     setDetailGame(id);
 }
 
-void AppState::openConsole(const QString& consoleID) {
-    setSelectedConsole(consoleID);
+void AppState::openConsole(const Console& console) {
+    setSelectedConsole(console);
     setTab(AppTab::consoles);
 }
 

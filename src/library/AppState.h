@@ -1,11 +1,13 @@
 #pragma once
 
 #include "feedback/ReportRequest.h"
+#include "library/Console.h"
 #include "l10n/Localization.h"
 #include "settings/SettingsSection.h"
 
 #include <QColor>
 #include <QList>
+
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -14,7 +16,6 @@
 
 namespace quelm {
 
-struct Console;
 
 // The tabs of the desktop window, in the order of the top bar.
 enum class AppTab { home, games, consoles, essentials, profile, social };
@@ -35,9 +36,8 @@ public:
     explicit AppState(QObject* parent = nullptr);
 
     AppTab tab() const { return tab_; }
-    // The console whose page the Consoles tab shows, by its catalogue id (the catalogue resolves it);
-    // none shows the console grid.
-    const std::optional<QString>& selectedConsole() const { return selectedConsole_; }
+    // The console whose page the Consoles tab shows; none shows the console grid.
+    const std::optional<Console>& selectedConsole() const { return selectedConsole_; }
     const QColor& glow() const { return glow_; }
     const QString& search() const { return search_; }
     const std::optional<QUuid>& detailGame() const { return detailGame_; }
@@ -50,7 +50,7 @@ public:
     AppLanguage language() const { return language_; }
 
     void setTab(AppTab tab);
-    void setSelectedConsole(std::optional<QString> consoleID);
+    void setSelectedConsole(std::optional<Console> console);
     void setGlow(const QColor& glow);
     void setSearch(const QString& search);
     void setDetailGame(std::optional<QUuid> id);
@@ -65,14 +65,7 @@ public:
     // Shows a game's page: the Games tab, then the game.
     void openGame(const QUuid& id);
     // Shows a console's page: the console, then the Consoles tab.
-    void openConsole(const QString& consoleID);
-    template <typename C>
-        requires requires(const C& console) {
-            { console.id } -> std::convertible_to<QString>;
-        }
-    void openConsole(const C& console) {
-        openConsole(QString(console.id));
-    }
+    void openConsole(const Console& console);
 
 Q_SIGNALS:
     void tabChanged(quelm::AppTab tab);
@@ -95,7 +88,7 @@ private:
     void languageDidSet();
 
     AppTab tab_ = AppTab::home;
-    std::optional<QString> selectedConsole_;
+    std::optional<Console> selectedConsole_;
     QColor glow_;
     QString search_;
     std::optional<QUuid> detailGame_;

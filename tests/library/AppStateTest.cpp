@@ -13,10 +13,7 @@ using namespace quelm;
 
 namespace {
 
-// A stand-in for a catalogue console: anything with a text id opens its page.
-struct FakeConsole {
-    QString id;
-};
+Console console(const char* id) { return *Console::find(QString::fromLatin1(id)); }
 
 class AppStateTest : public quelm::test::HomeTest {
 protected:
@@ -120,9 +117,9 @@ TEST_F(AppStateTest, OpenConsoleSetsTheConsoleBeforeTheTab) {
         order << "tab";
         // The console page is already chosen when the Consoles tab appears.
         EXPECT_EQ(tab, AppTab::consoles);
-        EXPECT_EQ(state.selectedConsole(), QStringLiteral("ps2"));
+        EXPECT_EQ(state.selectedConsole()->id, QStringLiteral("ps2"));
     });
-    state.openConsole(FakeConsole{QStringLiteral("ps2")});
+    state.openConsole(console("ps2"));
     EXPECT_EQ(order, (QStringList{"console", "tab"}));
     EXPECT_EQ(state.tab(), AppTab::consoles);
     EXPECT_EQ(state.detailGame(), std::nullopt); // leaving Games closed the game page
@@ -130,12 +127,12 @@ TEST_F(AppStateTest, OpenConsoleSetsTheConsoleBeforeTheTab) {
 
 TEST_F(AppStateTest, OpenConsoleOnTheConsolesTabReplacesThePageAndKeepsTheGame) {
     AppState state;
-    state.openConsole(QStringLiteral("gc"));
+    state.openConsole(console("gc"));
     const QUuid game = QUuid::createUuid();
     state.setDetailGame(game);
     QSignalSpy tabs(&state, &AppState::tabChanged);
-    state.openConsole(QStringLiteral("switch2"));
-    EXPECT_EQ(state.selectedConsole(), QStringLiteral("switch2"));
+    state.openConsole(console("switch2"));
+    EXPECT_EQ(state.selectedConsole()->id, QStringLiteral("switch2"));
     EXPECT_EQ(state.tab(), AppTab::consoles);
     EXPECT_EQ(state.detailGame(), game);
     EXPECT_EQ(tabs.count(), 0);
