@@ -1,0 +1,26 @@
+#include "guide/GuideOverlay.h"
+
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "switchbuild/BuildStore.h"
+
+namespace quelm {
+
+GuideOverlay& GuideOverlay::shared() {
+    static GuideOverlay* guide = new GuideOverlay;
+    return *guide;
+}
+
+void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
+                         ControllerInput* controller) {
+    library_ = library;
+    artwork_ = artwork;
+    appState_ = appState;
+    store_ = store;
+    controller_ = controller;
+    ++starts_;
+}
+
+} // namespace quelm
