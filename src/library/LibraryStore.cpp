@@ -34,9 +34,11 @@ QString pathKey(const QString& path) {
 }
 
 template <typename Watcher, typename Fn>
-void whenFinished(QObject* context, Watcher* watcher, Fn fn) {
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, fn = std::move(fn)]() mutable {
+void whenFinished(QObject* context, int* pending, Watcher* watcher, Fn fn) {
+    ++*pending;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, pending, fn = std::move(fn)]() mutable {
         watcher->deleteLater();
+        --*pending;
         fn(watcher->result());
     });
 }
@@ -77,8 +79,16 @@ void LibraryStore::start() {
     scanNativeApps();
 
     // 7. The quiet rescan of the watched folders, started once the store is in place.
-    if (!romFolders_.isEmpty())
-        QMetaObject::invokeMethod(this, &LibraryStore::initialRescan, Qt::QueuedConnection);
+    if (!romFolders_.isEmpty()) {
+        ++pendingTasks_;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                --pendingTasks_;
+                initialRescan();
+            },
+            Qt::QueuedConnection);
+    }
 
     // 8. The daily statistics.
     QuelmStats::shared().start(this);
@@ -239,7 +249,7 @@ void LibraryStore::rescan(bool silent) {
     setScanning(true);
     const QStringList folders = romFolders_;
     auto* watcher = new QFutureWatcher<RomScanner::Result>(this);
-    whenFinished(this, watcher, [this, silent](const RomScanner::Result& result) {
+    whenFinished(this, &pendingTasks_, watcher, [this, silent](const RomScanner::Result& result) {
         // One batch: every new file is added, then the library is saved once. Nothing can look at the
         // library between two additions of the batch, so this is the same as saving after each.
         QList<GameEntry> added;
@@ -267,7 +277,7 @@ void LibraryStore::rescan(bool silent) {
 void LibraryStore::scanNativeApps(std::function<void()> done) {
     const QStringList folders = env_.applicationFolders;
     auto* watcher = new QFutureWatcher<QList<NativeApp>>(this);
-    whenFinished(this, watcher, [this, done = std::move(done)](const QList<NativeApp>& apps) {
+    whenFinished(this, &pendingTasks_, watcher, [this, done = std::move(done)](const QList<NativeApp>& apps) {
         bool changed = false;
         for (const NativeApp& app : apps) {
             if (const std::optional<qsizetype> i = indexOfPath(app.path)) {
@@ -444,7 +454,7 @@ void LibraryStore::footprint(const QUuid& id, std::function<void(std::optional<G
     }
     const QStringList guarded = protectedFolders();
     auto* watcher = new QFutureWatcher<std::optional<GameFootprint>>(const_cast<LibraryStore*>(this));
-    whenFinished(const_cast<LibraryStore*>(this), watcher,
+    whenFinished(const_cast<LibraryStore*>(this), &const_cast<LibraryStore*>(this)->pendingTasks_, watcher,
                  [done = std::move(done)](const std::optional<GameFootprint>& fp) { done(fp); });
     watcher->setFuture(QtConcurrent::run(
         [game = *g, console = *console, guarded] { return gameFootprint(game, console, guarded); }));

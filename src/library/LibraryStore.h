@@ -131,6 +131,8 @@ public:
     void writePortableLibrary(const QList<GameEntry>& games);
     // How many times save() has written or tried to write the library (for tests and benchmarks).
     qint64 saveCount() const { return saveCount_; }
+    // Background tasks (scans, listings, footprints) whose results have not been handed back yet.
+    int pendingTasks() const { return pendingTasks_; }
 
     // ---- Adding, importing and removing -------------------------------------------------------------
 
@@ -210,6 +212,7 @@ private:
     LibraryFile file_;
     LibraryFile::LoadResult load_;
     qint64 saveCount_ = 0;
+    int pendingTasks_ = 0;
 
     QList<GameEntry> games_;
     std::optional<QString> lastError_;
