@@ -2,6 +2,7 @@
 
 #include "ui/SymbolTable.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
@@ -89,8 +90,9 @@ QSvgRenderer* rendererFor(const QString& name) {
     auto it = cache.find(name);
     if (it != cache.end())
         return *it;
-    auto* renderer = new QSvgRenderer(QStringLiteral(":/resources/%1.svg").arg(name));
-    if (!renderer->isValid()) {
+    const QString path = QStringLiteral(":/resources/%1.svg").arg(name);
+    auto* renderer = QFile::exists(path) ? new QSvgRenderer(path) : nullptr;
+    if (renderer && !renderer->isValid()) {
         delete renderer;
         renderer = nullptr;
     }
