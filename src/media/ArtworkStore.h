@@ -89,6 +89,7 @@ public:
     // --- Logos ------------------------------------------------------------------------------------
     void loadConsoleImage(const Console& console);
     bool isLookingUpLogo(const QString& consoleID) const { return logoLookups_.contains(consoleID); }
+    bool hasTriedLogo(const QString& consoleID) const { return triedConsoles_.contains(consoleID); }
     // Makes a picture file the console's own logo (PNG under "logos"). False, changing nothing, when
     // the file is not a picture.
     bool setCustomLogo(const QString& imageFile, const Console& console);
