@@ -352,9 +352,14 @@ std::optional<QString> dumpProblem(const QString& root) {
 
 std::optional<GameInfo> scanDump(const QString& folder, const std::optional<QString>& toolRoot) {
     static const QSet<QString> dumpFolderNames = {QStringLiteral("base"), QStringLiteral("exefs"), QStringLiteral("romfs")};
+    // A folder inside a dump ("exefs", "romfs", or the "base" folder, which is a dump of its own) is
+    // scanned from the dump around it, so that the updates and DLC beside the base are found too.
     QString root = folder;
-    if (!hasRomfs(folder) && dumpFolderNames.contains(fileName(folder).toLower()) && hasRomfs(parentFolder(folder)))
-        root = parentFolder(folder);
+    const QString parent = parentFolder(folder);
+    if (dumpFolderNames.contains(fileName(folder).toLower()) && hasRomfs(parent)) {
+        const bool isDump = hasRomfs(folder);
+        if (!isDump || dumpBaseFolder(parent) == joined(parent, fileName(folder))) root = parent;
+    }
     if (!hasRomfs(root)) return std::nullopt;
 
     for (const QString& name : listNames(root, true))
