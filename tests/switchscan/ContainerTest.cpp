@@ -7,6 +7,8 @@
 #include "library/NupContainer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -295,4 +297,24 @@ TEST_F(SwitchScanTest, GameListParsing) {
     EXPECT_FALSE(GameScanner::readGameList(home.path()));
     EXPECT_EQ(GameScanner::readGameList(writeFile(home(QStringLiteral("g.tsv")), "name\tG\n")),
               (GameList{u("G"), std::nullopt}));
+}
+
+// ---- Files that are not what their names say ----
+
+TEST_F(SwitchScanTest, PipesAndOversizedListsAreNotRead) {
+    // A pipe named like a container or a metadata file is passed over at once instead of waiting for
+    // a writer.
+    const QString folder = home(QStringLiteral("pipes"));
+    QDir().mkpath(folder + u("/exefs"));
+    QDir().mkpath(folder + u("/romfs"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u("/game.nup")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + u("/exefs/main.npdm")).constData(), 0600), 0);
+    EXPECT_FALSE(GameScanner::isNup(folder + u("/game.nup")));
+    EXPECT_FALSE(GameScanner::readProgramID(folder + u("/exefs/main.npdm")));
+    EXPECT_FALSE(GameScanner::scan(folder, std::nullopt));
+
+    // A list far larger than any real one counts as unreadable.
+    QByteArray big = "name\tBig\n";
+    big += QByteArray(qsizetype(kGameListSizeLimit), '#');
+    EXPECT_FALSE(GameScanner::readGameList(writeFile(home(QStringLiteral("big.tsv")), big)));
 }
