@@ -1,0 +1,348 @@
+#include "l10n/Localization.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <array>
+#include <atomic>
+#include <mutex>
+
+namespace quelm {
+
+namespace {
+
+constexpr int kLanguageCount = 6;
+
+int indexOf(AppLanguage language) { return static_cast<int>(language); }
+
+// ---- System preferences (replaceable by tests) ----
+
+QMutex& overrideMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+std::optional<QStringList>& preferredLanguagesOverride() {
+    static std::optional<QStringList> value;
+    return value;
+}
+std::optional<QString>& systemRegionOverride() {
+    static std::optional<QString> value;
+    return value;
+}
+
+QStringList systemPreferredLanguages() {
+    {
+        QMutexLocker lock(&overrideMutex());
+        if (preferredLanguagesOverride())
+            return *preferredLanguagesOverride();
+    }
+    return QLocale::system().uiLanguages();
+}
+
+QString systemRegion() {
+    {
+        QMutexLocker lock(&overrideMutex());
+        if (systemRegionOverride())
+            return *systemRegionOverride();
+    }
+    const QLocale::Territory territory = QLocale::system().territory();
+    if (territory == QLocale::AnyTerritory)
+        return {};
+    return QLocale::territoryToCode(territory);
+}
+
+// ---- The current language ----
+
+// -1 while not yet made; otherwise the index of the language.
+std::atomic<int> gCurrentLanguage{-1};
+QMutex& currentLanguageMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+AppLanguage initialLanguage() {
+    if (const auto stored = UserDefaults::standard().string(QStringLiteral("appLanguage"))) {
+        if (const auto language = appLanguageFromRaw(*stored))
+            return *language;
+    }
+    return preferredLanguage();
+}
+
+// ---- Tables ----
+
+struct TableSlot {
+    std::once_flag once;
+    TranslationTable table;
+    std::atomic<bool> built{false};
+};
+
+std::array<TableSlot, kLanguageCount>& tableSlots() {
+    static std::array<TableSlot, kLanguageCount> slots;
+    return slots;
+}
+
+// Splits a translation file into its pairs. Lines without a tab are not pairs and are skipped; a
+// line break of either convention ends a line.
+QList<TranslationPair> parsePairs(const QByteArray& data) {
+    QList<TranslationPair> pairs;
+    pairs.reserve(kTranslationCount);
+    const QString text = QString::fromUtf8(data);
+    const auto lines = QStringView(text).split(QLatin1Char('\n'));
+    for (QStringView line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        pairs.append({line.left(tab).toString(), line.mid(tab + 1).toString()});
+    }
+    return pairs;
+}
+
+std::optional<QByteArray> readResource(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void buildTable(AppLanguage language, TranslationTable& table) {
+    const QList<TranslationPair> pairs = translationPairs(language);
+    table.reserve(kTranslationCount);
+    for (const auto& [key, translation] : pairs) {
+        // An empty translation would blank the text on screen: the English text is shown instead.
+        // A repeated key keeps its first translation.
+        if (translation.isEmpty() || table.contains(key))
+            continue;
+        table.insert(key, translation);
+    }
+}
+
+const TranslationTable& tableFor(AppLanguage language) {
+    static const TranslationTable empty;
+    if (language == AppLanguage::english)
+        return empty;
+    TableSlot& slot = tableSlots()[indexOf(language)];
+    std::call_once(slot.once, [&] {
+        buildTable(language, slot.table);
+        slot.built.store(true, std::memory_order_release);
+    });
+    return slot.table;
+}
+
+} // namespace
+
+// ---- AppLanguage ----
+
+QString rawValue(AppLanguage language) {
+    switch (language) {
+    case AppLanguage::english: return QStringLiteral("en");
+    case AppLanguage::french: return QStringLiteral("fr");
+    case AppLanguage::italian: return QStringLiteral("it");
+    case AppLanguage::german: return QStringLiteral("de");
+    case AppLanguage::spanish: return QStringLiteral("es");
+    case AppLanguage::portuguese: return QStringLiteral("pt-BR");
+    }
+    return QStringLiteral("en");
+}
+
+std::optional<AppLanguage> appLanguageFromRaw(const QString& raw) {
+    for (AppLanguage language : allAppLanguages()) {
+        if (rawValue(language) == raw)
+            return language;
+    }
+    return std::nullopt;
+}
+
+const QList<AppLanguage>& allAppLanguages() {
+    static const QList<AppLanguage> all{AppLanguage::english, AppLanguage::french, AppLanguage::italian,
+                                        AppLanguage::german,  AppLanguage::spanish, AppLanguage::portuguese};
+    return all;
+}
+
+const QStringList& allowedRegions(AppLanguage language) {
+    static const std::array<QStringList, kLanguageCount> regions{
+        QStringList{"US", "GB", "AU", "CA", "IE", "NZ"},
+        QStringList{"FR", "BE", "CH", "CA", "LU", "MC"},
+        QStringList{"IT", "CH", "SM"},
+        QStringList{"DE", "AT", "CH", "LU", "LI"},
+        QStringList{"ES", "MX", "AR", "CO", "CL", "PE", "VE", "EC", "GT", "CU", "BO", "DO", "HN", "PY", "SV",
+                    "NI", "CR", "PA", "UY", "PR", "US"},
+        QStringList{"BR", "PT", "AO", "MZ"},
+    };
+    return regions[indexOf(language)];
+}
+
+// ---- Current and preferred language ----
+
+AppLanguage currentLanguage() {
+    int value = gCurrentLanguage.load(std::memory_order_acquire);
+    if (value < 0) {
+        QMutexLocker lock(&currentLanguageMutex());
+        value = gCurrentLanguage.load(std::memory_order_acquire);
+        if (value < 0) {
+            value = indexOf(initialLanguage());
+            gCurrentLanguage.store(value, std::memory_order_release);
+        }
+    }
+    return static_cast<AppLanguage>(value);
+}
+
+void setCurrentLanguage(AppLanguage language) {
+    QMutexLocker lock(&currentLanguageMutex());
+    gCurrentLanguage.store(indexOf(language), std::memory_order_release);
+}
+
+AppLanguage preferredLanguage() { return preferredLanguage(systemPreferredLanguages()); }
+
+AppLanguage preferredLanguage(const QStringList& languageTags) {
+    for (const QString& original : languageTags) {
+        const QString tag = original.toLower();
+        if (tag.startsWith(QLatin1String("en")))
+            return AppLanguage::english;
+        for (AppLanguage language : allAppLanguages()) {
+            if (tag.startsWith(rawValue(language).left(2)))
+                return language;
+        }
+    }
+    return AppLanguage::english;
+}
+
+// ---- Locale ----
+
+QLocale appLocale() { return appLocale(currentLanguage(), systemRegion()); }
+
+QLocale appLocale(AppLanguage language, const QString& systemRegion) {
+    const QStringList& allowed = allowedRegions(language);
+    const QString region = allowed.contains(systemRegion) ? systemRegion : allowed.first();
+    return QLocale(rawValue(language).left(2) + QLatin1Char('_') + region);
+}
+
+// ---- Lookup ----
+
+QString localized(const QString& text) {
+    const AppLanguage language = currentLanguage();
+    if (language == AppLanguage::english)
+        return text;
+    const TranslationTable& table = tableFor(language);
+    const auto it = table.constFind(text);
+    return it == table.constEnd() ? text : it.value();
+}
+
+const TranslationTable& frenchTranslations() { return tableFor(AppLanguage::french); }
+const TranslationTable& italianTranslations() { return tableFor(AppLanguage::italian); }
+const TranslationTable& germanTranslations() { return tableFor(AppLanguage::german); }
+const TranslationTable& spanishTranslations() { return tableFor(AppLanguage::spanish); }
+const TranslationTable& portugueseTranslations() { return tableFor(AppLanguage::portuguese); }
+const TranslationTable& translations(AppLanguage language) { return tableFor(language); }
+
+bool isTranslationTableBuilt(AppLanguage language) {
+    if (language == AppLanguage::english)
+        return false;
+    return tableSlots()[indexOf(language)].built.load(std::memory_order_acquire);
+}
+
+// ---- Table data ----
+
+const QStringList& translationKeys() {
+    static const QStringList keys = [] {
+        QStringList list;
+        list.reserve(kTranslationCount);
+        if (const auto data = readResource(QStringLiteral(":/l10n/keys.txt"))) {
+            const QString text = QString::fromUtf8(*data);
+            for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                if (!line.isEmpty())
+                    list.append(line.toString());
+            }
+        }
+        return list;
+    }();
+    return keys;
+}
+
+QString translationFilePath(AppLanguage language) {
+    return QStringLiteral(":/l10n/translations/") + rawValue(language) + QStringLiteral(".tsv");
+}
+
+bool hasTranslationFile(AppLanguage language) {
+    return language != AppLanguage::english && QFile::exists(translationFilePath(language));
+}
+
+QList<TranslationPair> translationPairs(AppLanguage language) {
+    if (language == AppLanguage::english)
+        return {};
+    if (const auto data = readResource(translationFilePath(language)))
+        return parsePairs(*data);
+    QList<TranslationPair> pairs;
+    for (const TellingRow& row : tellingRows())
+        pairs.append({QString::fromUtf8(row.key), tellingTranslation(row, language)});
+    return pairs;
+}
+
+const QList<TellingRow>& tellingRows() {
+    static const QList<TellingRow> rows{
+        {"Home", "Accueil", "Home", "Start", "Inicio", "Início"},
+        {"Oops", "Oups", "Ops", "Hoppla", "Uy", "Opa"},
+        {"%ld playable game(s)", "%ld jeu(x) jouable(s)", "Giochi giocabili: %ld", "Spielbare Spiele: %ld",
+         "Juegos jugables: %ld", "Jogos jogáveis: %ld"},
+        {"%ld new game(s) found", "%ld nouveau(x) jeu(x) trouvé(s)", "Nuovi giochi trovati: %ld",
+         "Neue Spiele gefunden: %ld", "Juegos nuevos encontrados: %ld", "Novos jogos encontrados: %ld"},
+        {"Where is “%@” now?", "Où se trouve « %@ » maintenant ?", "Dove si trova ora “%@”?", "Wo ist „%@“ jetzt?",
+         "¿Dónde está “%@” ahora?", "Onde está “%@” agora?"},
+        {"Downloading the game from iCloud…", "Téléchargement du jeu depuis iCloud…", "Download del gioco da iCloud…",
+         "Spiel wird aus iCloud geladen …", "Descargando el juego de iCloud…", "Baixando o jogo do iCloud…"},
+        {"Game file not found", "Fichier du jeu introuvable", "File del gioco non trovato", "Spieldatei nicht gefunden",
+         "Archivo del juego no encontrado", "Arquivo do jogo não encontrado"},
+        {"Unknown console.", "Console inconnue.", "Console sconosciuta.", "Unbekannte Konsole.", "Consola desconocida.",
+         "Console desconhecido."},
+        {"Quit Quelm", "Quitter Quelm", "Esci da Quelm", "Quelm beenden", "Salir de Quelm", "Sair do Quelm"},
+        {"< 1 min", "< 1 min", "< 1 min", "< 1 min", "< 1 min", "< 1 min"},
+        {"%ld h %02ld min", "%ld h %02ld min", "%ld h %02ld min", "%ld h %02ld min", "%ld h %02ld min",
+         "%ld h %02ld min"},
+        {"Emulated controller: “Wii U GamePad”.", "Emulated controller : « Wii U GamePad ».",
+         "Emulated controller: “Wii U GamePad”.", "Emulated controller: „Wii U GamePad“.",
+         "Emulated controller: “Wii U GamePad”.", "Emulated controller: “Wii U GamePad”."},
+    };
+    return rows;
+}
+
+QString tellingTranslation(const TellingRow& row, AppLanguage language) {
+    switch (language) {
+    case AppLanguage::english: return QString::fromUtf8(row.key);
+    case AppLanguage::french: return QString::fromUtf8(row.french);
+    case AppLanguage::italian: return QString::fromUtf8(row.italian);
+    case AppLanguage::german: return QString::fromUtf8(row.german);
+    case AppLanguage::spanish: return QString::fromUtf8(row.spanish);
+    case AppLanguage::portuguese: return QString::fromUtf8(row.portuguese);
+    }
+    return QString::fromUtf8(row.key);
+}
+
+// ---- Test hooks ----
+
+namespace l10n_testing {
+
+void resetCurrentLanguage() {
+    QMutexLocker lock(&currentLanguageMutex());
+    gCurrentLanguage.store(-1, std::memory_order_release);
+}
+
+void setPreferredLanguagesOverride(std::optional<QStringList> tags) {
+    QMutexLocker lock(&overrideMutex());
+    preferredLanguagesOverride() = std::move(tags);
+}
+
+void setSystemRegionOverride(std::optional<QString> region) {
+    QMutexLocker lock(&overrideMutex());
+    systemRegionOverride() = std::move(region);
+}
+
+} // namespace l10n_testing
+
+} // namespace quelm

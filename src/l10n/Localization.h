@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace quelm {
+
+// The interface languages, in the order the settings list them.
+enum class AppLanguage { english, french, italian, german, spanish, portuguese };
+
+// "en", "fr", "it", "de", "es", "pt-BR".
+QString rawValue(AppLanguage language);
+// Exactly one of the six raw values (case-sensitive); nothing for any other text ("pt", "PT-BR", "fr-FR").
+std::optional<AppLanguage> appLanguageFromRaw(const QString& raw);
+// All six, in case order.
+const QList<AppLanguage>& allAppLanguages();
+// The regions a language's formatting locale may use, first one the default.
+const QStringList& allowedRegions(AppLanguage language);
+
+// The interface language of the process. Made once on first use (thread-safe): the stored
+// "appLanguage" choice when it is one of the six raw values, else preferredLanguage().
+AppLanguage currentLanguage();
+// Replaces the current language (main thread). The next lookup uses it.
+void setCurrentLanguage(AppLanguage language);
+
+// The language the system's preferred-language list suggests; english when nothing matches.
+AppLanguage preferredLanguage();
+// The same rule over a given list of language tags ("fr-FR", "en-US", ...).
+AppLanguage preferredLanguage(const QStringList& languageTags);
+
+// The formatting locale of the current language: "<2 letters>_<region>" with the system's region when
+// the language allows it, else the language's first allowed region.
+QLocale appLocale();
+// The same rule for a given language and region code ("FR", "US", or empty).
+QLocale appLocale(AppLanguage language, const QString& systemRegion);
+
+// The text in the current language; the English text itself when English is current or the text has
+// no translation. Exact, case-sensitive lookup of the whole text.
+QString localized(const QString& text);
+
+using TranslationTable = QHash<QString, QString>;
+using TranslationPair = std::pair<QString, QString>;
+
+// The five tables, each built on its first use only.
+const TranslationTable& frenchTranslations();
+const TranslationTable& italianTranslations();
+const TranslationTable& germanTranslations();
+const TranslationTable& spanishTranslations();
+const TranslationTable& portugueseTranslations();
+
+// The table of a translated language (an empty table for english, which needs none).
+const TranslationTable& translations(AppLanguage language);
+
+// The English texts of the tables, in table order.
+const QStringList& translationKeys();
+
+// The list a language's table is filled from, in order: the language's translation file when the
+// program carries one, else the built-in rows. Read afresh on every call (for checks, not lookups).
+QList<TranslationPair> translationPairs(AppLanguage language);
+// True when the program carries the translation file of a (translated) language.
+bool hasTranslationFile(AppLanguage language);
+// The resource path of a language's translation file (":/l10n/translations/<raw>.tsv").
+QString translationFilePath(AppLanguage language);
+// The rows that every table carries even without its file: key, then fr, it, de, es, pt-BR.
+struct TellingRow {
+    const char* key;
+    const char* french;
+    const char* italian;
+    const char* german;
+    const char* spanish;
+    const char* portuguese;
+};
+const QList<TellingRow>& tellingRows();
+QString tellingTranslation(const TellingRow& row, AppLanguage language);
+
+// Whether a language's table has been built in this process (always false for english).
+bool isTranslationTableBuilt(AppLanguage language);
+
+// The number of entries a table is made with room for.
+inline constexpr int kTranslationCount = 1192;
+
+// Test hooks.
+namespace l10n_testing {
+// Forgets the current language so the next use reads "appLanguage" again.
+void resetCurrentLanguage();
+// Replaces the system's preferred-language list (nothing restores the system's own).
+void setPreferredLanguagesOverride(std::optional<QStringList> tags);
+// Replaces the system locale's region code (nothing restores the system's own).
+void setSystemRegionOverride(std::optional<QString> region);
+} // namespace l10n_testing
+
+} // namespace quelm

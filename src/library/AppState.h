@@ -1,0 +1,111 @@
+#pragma once
+
+#include "feedback/ReportRequest.h"
+#include "l10n/Localization.h"
+#include "settings/SettingsSection.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <concepts>
+#include <optional>
+
+namespace quelm {
+
+struct Console;
+
+// The tabs of the desktop window, in the order of the top bar.
+enum class AppTab { home, games, consoles, essentials, profile, social };
+
+// "Home", "Games", "Consoles", "Essentials", "Profile", "Social".
+QString rawValue(AppTab tab);
+// Exactly one of the six raw values (case-sensitive); nothing otherwise.
+std::optional<AppTab> appTabFromRaw(const QString& raw);
+const QList<AppTab>& allAppTabs();
+
+// Navigation and mode of the whole interface. One instance for the life of the process, used on the
+// main thread. Every field has a setter and a change signal (sent when the value changes); setting
+// `tab` and `language` also runs their observers, synchronously, inside the setter.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // `language` starts as currentLanguage() at this moment.
+    explicit AppState(QObject* parent = nullptr);
+
+    AppTab tab() const { return tab_; }
+    // The console whose page the Consoles tab shows, by its catalogue id (the catalogue resolves it);
+    // none shows the console grid.
+    const std::optional<QString>& selectedConsole() const { return selectedConsole_; }
+    const QColor& glow() const { return glow_; }
+    const QString& search() const { return search_; }
+    const std::optional<QUuid>& detailGame() const { return detailGame_; }
+    bool controllerTest() const { return controllerTest_; }
+    bool onboarding() const { return onboarding_; }
+    bool bigPicture() const { return bigPicture_; }
+    bool quitting() const { return quitting_; }
+    const std::optional<SettingsSection>& settings() const { return settings_; }
+    const std::optional<ReportRequest>& report() const { return report_; }
+    AppLanguage language() const { return language_; }
+
+    void setTab(AppTab tab);
+    void setSelectedConsole(std::optional<QString> consoleID);
+    void setGlow(const QColor& glow);
+    void setSearch(const QString& search);
+    void setDetailGame(std::optional<QUuid> id);
+    void setControllerTest(bool on);
+    void setOnboarding(bool on);
+    void setBigPicture(bool on);
+    void setQuitting(bool on);
+    void setSettings(std::optional<SettingsSection> section);
+    void setReport(std::optional<ReportRequest> request);
+    void setLanguage(AppLanguage language);
+
+    // Shows a game's page: the Games tab, then the game.
+    void openGame(const QUuid& id);
+    // Shows a console's page: the console, then the Consoles tab.
+    void openConsole(const QString& consoleID);
+    template <typename C>
+        requires requires(const C& console) {
+            { console.id } -> std::convertible_to<QString>;
+        }
+    void openConsole(const C& console) {
+        openConsole(QString(console.id));
+    }
+
+Q_SIGNALS:
+    void tabChanged(quelm::AppTab tab);
+    void selectedConsoleChanged();
+    void glowChanged(const QColor& glow);
+    void searchChanged(const QString& search);
+    void detailGameChanged();
+    void controllerTestChanged(bool on);
+    void onboardingChanged(bool on);
+    void bigPictureChanged(bool on);
+    void quittingChanged(bool on);
+    void settingsChanged();
+    void reportChanged();
+    void languageChanged(quelm::AppLanguage language);
+
+private:
+    // After every setting of `tab`: leaving a tab for another closes the game page.
+    void tabDidSet(AppTab oldTab);
+    // After every setting of `language`, changed or not: makes it current and stores the choice.
+    void languageDidSet();
+
+    AppTab tab_ = AppTab::home;
+    std::optional<QString> selectedConsole_;
+    QColor glow_;
+    QString search_;
+    std::optional<QUuid> detailGame_;
+    bool controllerTest_ = false;
+    bool onboarding_ = false;
+    bool bigPicture_ = false;
+    bool quitting_ = false;
+    std::optional<SettingsSection> settings_;
+    std::optional<ReportRequest> report_;
+    AppLanguage language_;
+};
+
+} // namespace quelm

@@ -1,0 +1,182 @@
+#include "L10nFixture.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QtConcurrent/QtConcurrent>
+#include <QFuture>
+#include <QSet>
+#include <numeric>
+
+using namespace quelm;
+using quelm::test::L10nTest;
+
+namespace {
+
+void storeLanguage(const QVariant& value) { UserDefaults::standard().set(QStringLiteral("appLanguage"), value); }
+
+} // namespace
+
+TEST(AppLanguageTest, RawValuesRoundTripAndNothingElseIsALanguage) {
+    const QStringList raws{"en", "fr", "it", "de", "es", "pt-BR"};
+    ASSERT_EQ(allAppLanguages().size(), raws.size());
+    for (int i = 0; i < raws.size(); ++i) {
+        EXPECT_EQ(rawValue(allAppLanguages()[i]), raws[i]);
+        EXPECT_EQ(appLanguageFromRaw(raws[i]), allAppLanguages()[i]);
+    }
+    for (const char* other : {"pt", "PT-BR", "pt-br", "fr-FR", "EN", " en", "en ", "", "Italian", "pt_BR"})
+        EXPECT_EQ(appLanguageFromRaw(QString::fromUtf8(other)), std::nullopt) << other;
+}
+
+TEST(AppLanguageTest, PreferredLanguageFollowsTheFirstMatchingTag) {
+    struct Case {
+        QStringList tags;
+        AppLanguage expected;
+    };
+    const Case cases[] = {
+        {{"fr-FR"}, AppLanguage::french},
+        {{"pt-PT"}, AppLanguage::portuguese},
+        {{"pt-BR"}, AppLanguage::portuguese},
+        {{"de-CH"}, AppLanguage::german},
+        {{"ja-JP", "fr-FR"}, AppLanguage::french},
+        {{"zh-Hans-CN", "ko", "it-IT", "de"}, AppLanguage::italian},
+        {{"FR-ca"}, AppLanguage::french},
+        {{"EN-gb", "fr-FR"}, AppLanguage::english},
+        {{"es-419"}, AppLanguage::spanish},
+        {{"ja-JP"}, AppLanguage::english},
+        {{}, AppLanguage::english},
+        {{"", "C", "de-AT"}, AppLanguage::german},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(preferredLanguage(c.tags), c.expected) << c.tags.join(',').toStdString();
+}
+
+TEST_F(L10nTest, StoredChoiceWinsOverTheSystem) {
+    preferSystemLanguages({"fr-FR"});
+    storeLanguage(QStringLiteral("it"));
+    EXPECT_EQ(currentLanguage(), AppLanguage::italian);
+}
+
+TEST_F(L10nTest, AnyOtherStoredValueFallsBackToTheSystem) {
+    preferSystemLanguages({"de-DE"});
+    for (const QVariant& stored : {QVariant(QStringLiteral("pt")), QVariant(QStringLiteral("Italian")),
+                                   QVariant(QStringLiteral("FR")), QVariant(qint64(3)), QVariant(true), QVariant()}) {
+        l10n_testing::resetCurrentLanguage();
+        storeLanguage(stored);
+        EXPECT_EQ(currentLanguage(), AppLanguage::german) << stored.toString().toStdString();
+    }
+}
+
+TEST_F(L10nTest, CurrentLanguageIsMadeOnceThenOnlyReplacedExplicitly) {
+    storeLanguage(QStringLiteral("es"));
+    EXPECT_EQ(currentLanguage(), AppLanguage::spanish);
+    storeLanguage(QStringLiteral("fr"));
+    preferSystemLanguages({"de"});
+    EXPECT_EQ(currentLanguage(), AppLanguage::spanish);
+    setCurrentLanguage(AppLanguage::portuguese);
+    EXPECT_EQ(currentLanguage(), AppLanguage::portuguese);
+}
+
+TEST_F(L10nTest, FirstUseFromManyThreadsGivesOneAnswer) {
+    storeLanguage(QStringLiteral("de"));
+    QList<int> indexes(64);
+    std::iota(indexes.begin(), indexes.end(), 0);
+    const QList<AppLanguage> seen = QtConcurrent::blockingMapped(indexes, [](int) { return currentLanguage(); });
+    for (AppLanguage language : seen)
+        EXPECT_EQ(language, AppLanguage::german);
+    const QList<const TranslationTable*> tables =
+        QtConcurrent::blockingMapped(indexes, [](int) { return &germanTranslations(); });
+    for (const TranslationTable* table : tables)
+        EXPECT_EQ(table, &germanTranslations());
+}
+
+TEST(AppLocaleTest, SystemRegionWhenAllowedElseTheLanguagesFirst) {
+    struct Case {
+        AppLanguage language;
+        const char* region;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {AppLanguage::portuguese, "PT", "pt_PT"}, {AppLanguage::portuguese, "DE", "pt_BR"},
+        {AppLanguage::english, "DE", "en_US"},    {AppLanguage::spanish, "US", "es_US"},
+        {AppLanguage::french, "BE", "fr_BE"},     {AppLanguage::english, "", "en_US"},
+        {AppLanguage::english, "GB", "en_GB"},    {AppLanguage::german, "ch", "de_DE"},
+        {AppLanguage::german, "CH", "de_CH"},     {AppLanguage::italian, "FR", "it_IT"},
+        {AppLanguage::spanish, "MX", "es_MX"},    {AppLanguage::french, "CA", "fr_CA"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(appLocale(c.language, QString::fromUtf8(c.region)).name(), QString::fromUtf8(c.expected))
+            << c.region;
+}
+
+TEST(AppLocaleTest, RegionTablesAreThoseOfTheLanguages) {
+    EXPECT_EQ(allowedRegions(AppLanguage::english), (QStringList{"US", "GB", "AU", "CA", "IE", "NZ"}));
+    EXPECT_EQ(allowedRegions(AppLanguage::french), (QStringList{"FR", "BE", "CH", "CA", "LU", "MC"}));
+    EXPECT_EQ(allowedRegions(AppLanguage::italian), (QStringList{"IT", "CH", "SM"}));
+    EXPECT_EQ(allowedRegions(AppLanguage::german), (QStringList{"DE", "AT", "CH", "LU", "LI"}));
+    EXPECT_EQ(allowedRegions(AppLanguage::spanish).size(), 21);
+    EXPECT_EQ(allowedRegions(AppLanguage::spanish).first(), "ES");
+    EXPECT_EQ(allowedRegions(AppLanguage::spanish).last(), "US");
+    EXPECT_EQ(allowedRegions(AppLanguage::portuguese), (QStringList{"BR", "PT", "AO", "MZ"}));
+}
+
+TEST_F(L10nTest, PortugalPreferenceGetsBrazilianTextsAndAPortugueseLocale) {
+    preferSystemLanguages({"pt-PT"});
+    setSystemRegion("PT");
+    EXPECT_EQ(currentLanguage(), AppLanguage::portuguese);
+    EXPECT_EQ(localized("Quit Quelm"), "Sair do Quelm");
+    EXPECT_EQ(appLocale().name(), "pt_PT");
+    setSystemRegion("DE");
+    EXPECT_EQ(appLocale().name(), "pt_BR");
+}
+
+TEST_F(L10nTest, LocalizedMissesReturnTheEnglishTextUnchanged) {
+    setCurrentLanguage(AppLanguage::french);
+    EXPECT_EQ(localized("Home"), "Accueil");
+    EXPECT_EQ(localized("Where is “%@” now?"), "Où se trouve « %@ » maintenant ?");
+    for (const char* miss : {"home", "HOME", "Home ", " Home", "Where is \"%@\" now?", "Quit Quelm.",
+                             "A text no screen shows", ""})
+        EXPECT_EQ(localized(QString::fromUtf8(miss)), QString::fromUtf8(miss)) << miss;
+}
+
+TEST_F(L10nTest, QuitInGermanAndShortDurationsEverywhere) {
+    setCurrentLanguage(AppLanguage::german);
+    EXPECT_EQ(localized("Quit Quelm"), "Quelm beenden");
+    for (AppLanguage language : allAppLanguages()) {
+        setCurrentLanguage(language);
+        EXPECT_EQ(localized("< 1 min"), "< 1 min") << rawValue(language).toStdString();
+        EXPECT_EQ(localized("%ld h %02ld min"), "%ld h %02ld min") << rawValue(language).toStdString();
+    }
+}
+
+TEST_F(L10nTest, EnglishBuildsNoTable) {
+    QList<bool> before;
+    for (AppLanguage language : allAppLanguages())
+        before.append(isTranslationTableBuilt(language));
+    setCurrentLanguage(AppLanguage::english);
+    EXPECT_EQ(localized("Home"), "Home");
+    EXPECT_EQ(localized("Quit Quelm"), "Quit Quelm");
+    EXPECT_TRUE(translations(AppLanguage::english).isEmpty());
+    for (int i = 0; i < allAppLanguages().size(); ++i)
+        EXPECT_EQ(isTranslationTableBuilt(allAppLanguages()[i]), before[i]);
+    EXPECT_FALSE(isTranslationTableBuilt(AppLanguage::english));
+}
+
+TEST_F(L10nTest, ALookupBuildsOnlyItsOwnLanguagesTable) {
+    // Each test runs in its own process under ctest; when run together, earlier tests may have built some.
+    QList<bool> before;
+    for (AppLanguage language : allAppLanguages())
+        before.append(isTranslationTableBuilt(language));
+    setCurrentLanguage(AppLanguage::italian);
+    EXPECT_EQ(localized("Oops"), "Ops");
+    EXPECT_TRUE(isTranslationTableBuilt(AppLanguage::italian));
+    for (int i = 0; i < allAppLanguages().size(); ++i) {
+        if (allAppLanguages()[i] != AppLanguage::italian) {
+            EXPECT_EQ(isTranslationTableBuilt(allAppLanguages()[i]), before[i]);
+        }
+    }
+    // Switching keeps the old table and builds the new one.
+    setCurrentLanguage(AppLanguage::spanish);
+    EXPECT_EQ(localized("Oops"), "Uy");
+    EXPECT_TRUE(isTranslationTableBuilt(AppLanguage::italian));
+    EXPECT_TRUE(isTranslationTableBuilt(AppLanguage::spanish));
+}

@@ -1,0 +1,72 @@
+// Every literal text the program passes to the translation lookup must be one of the table keys, or it
+// would show in English in every language. This walks the sources and reports the literals that are not.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+QSet<QString> readKeys(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QSet<QString> keys;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty()) keys.insert(QString::fromUtf8(line));
+    return keys;
+}
+
+QString unescape(const QString& literal) {
+    QString out;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        if (literal[i] == QLatin1Char('\\') && i + 1 < literal.size()) {
+            const QChar c = literal[++i];
+            if (c == QLatin1Char('n')) out += QLatin1Char('\n');
+            else if (c == QLatin1Char('t')) out += QLatin1Char('\t');
+            else out += c;
+        } else {
+            out += literal[i];
+        }
+    }
+    return out;
+}
+
+// Texts the program deliberately shows untranslated: they are passed to the lookup by shared code but
+// are product names or texts shown only in English.
+const QSet<QString>& englishOnly() {
+    static const QSet<QString> texts = {};
+    return texts;
+}
+
+TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
+    const QString root = QStringLiteral(QUELM_TEST_SOURCE_DIR "/../src");
+    const QSet<QString> keys = readKeys(root + QStringLiteral("/l10n/keys.txt"));
+    ASSERT_EQ(keys.size(), 1192);
+    // localized("…"), localized(QStringLiteral("…")), localized(u"…"_s) and the like; adjacent literals are
+    // not used for keys.
+    static const QRegularExpression call(
+        QStringLiteral(R"re(\blocalized\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|u8?)?\s*"((?:[^"\\]|\\.)*)"\s*\)?\s*\))re"));
+    QStringList missing;
+    int seen = 0;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        auto matches = call.globalMatch(text);
+        while (matches.hasNext()) {
+            const QString key = unescape(matches.next().captured(1));
+            ++seen;
+            if (!keys.contains(key) && !englishOnly().contains(key))
+                missing << QStringLiteral("%1: \"%2\"").arg(path.mid(root.size() + 1), key);
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "texts passed to the lookup that are not keys:\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
+    RecordProperty("literals_checked", seen);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "L10nFixture.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+// The placeholders of a text in order. A "%" that starts none of the known placeholders is listed as
+// itself with the character after it, so a stray one shows up as a difference.
+QStringList placeholders(const QString& text) {
+    static const QStringList known{"%%", "%02ld", "%ld", "%d", "%@"};
+    QStringList found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('%'))
+            continue;
+        bool matched = false;
+        for (const QString& token : known) {
+            if (QStringView(text).mid(i).startsWith(token)) {
+                found.append(token);
+                i += token.size() - 1;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            found.append(text.mid(i, 2));
+    }
+    return found;
+}
+
+QList<AppLanguage> translatedLanguages() {
+    return {AppLanguage::french, AppLanguage::italian, AppLanguage::german, AppLanguage::spanish,
+            AppLanguage::portuguese};
+}
+
+} // namespace
+
+TEST(TranslationKeysTest, KeysAreTheTableOrderWithoutRepeats) {
+    const QStringList& keys = translationKeys();
+    ASSERT_EQ(keys.size(), kTranslationCount);
+    EXPECT_EQ(keys.first(), "Home");
+    EXPECT_EQ(keys.last(), "Quit Quelm");
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+    for (const QString& key : keys)
+        EXPECT_EQ(key, key.trimmed()) << "blank around " << key.toStdString();
+}
+
+TEST(PlaceholderTest, PlaceholdersAreReadInOrder) {
+    EXPECT_EQ(placeholders("%ld h %02ld min"), (QStringList{"%ld", "%02ld"}));
+    EXPECT_EQ(placeholders("Downloading… %ld%%"), (QStringList{"%ld", "%%"}));
+    EXPECT_EQ(placeholders("“%@” (%d)"), (QStringList{"%@", "%d"}));
+    EXPECT_EQ(placeholders("50 % off"), (QStringList{"% "}));
+    EXPECT_EQ(placeholders("no placeholder"), QStringList{});
+}
+
+class TranslationTableTest : public ::testing::TestWithParam<AppLanguage> {};
+
+TEST_P(TranslationTableTest, TellingRowsAreInTheTable) {
+    const AppLanguage language = GetParam();
+    const TranslationTable& table = translations(language);
+    for (const TellingRow& row : tellingRows()) {
+        const QString key = QString::fromUtf8(row.key);
+        ASSERT_TRUE(table.contains(key)) << key.toStdString();
+        EXPECT_EQ(table.value(key), tellingTranslation(row, language)) << key.toStdString();
+    }
+}
+
+TEST_P(TranslationTableTest, EveryKeyInOrderWithItsPlaceholders) {
+    const AppLanguage language = GetParam();
+    if (!hasTranslationFile(language))
+        GTEST_SKIP() << "no translation file " << translationFilePath(language).toStdString() << " yet";
+
+    const QList<TranslationPair> pairs = translationPairs(language);
+    const QStringList& keys = translationKeys();
+    EXPECT_EQ(pairs.size(), keys.size());
+
+    QSet<QString> seen;
+    const qsizetype common = std::min(pairs.size(), keys.size());
+    int reported = 0;
+    for (qsizetype i = 0; i < common; ++i) {
+        const auto& [key, translation] = pairs[i];
+        if (key != keys[i]) {
+            ADD_FAILURE() << "line " << i + 1 << ": key \"" << key.toStdString() << "\", expected \""
+                          << keys[i].toStdString() << "\"";
+            if (++reported > 10)
+                break;
+            continue;
+        }
+        EXPECT_FALSE(seen.contains(key)) << "repeated key \"" << key.toStdString() << "\"";
+        seen.insert(key);
+        EXPECT_FALSE(translation.trimmed().isEmpty()) << "empty translation of \"" << key.toStdString() << "\"";
+        EXPECT_EQ(placeholders(translation), placeholders(key))
+            << "\"" << key.toStdString() << "\" -> \"" << translation.toStdString() << "\"";
+    }
+
+    // The table holds every pair.
+    EXPECT_EQ(translations(language).size(), kTranslationCount);
+}
+
+TEST_P(TranslationTableTest, TellingRowsOfTheFileAreAsGiven) {
+    const AppLanguage language = GetParam();
+    if (!hasTranslationFile(language))
+        GTEST_SKIP() << "no translation file " << translationFilePath(language).toStdString() << " yet";
+    const QList<TranslationPair> pairs = translationPairs(language);
+    QHash<QString, QString> byKey;
+    for (const auto& [key, translation] : pairs)
+        byKey.insert(key, translation);
+    for (const TellingRow& row : tellingRows())
+        EXPECT_EQ(byKey.value(QString::fromUtf8(row.key)), tellingTranslation(row, language)) << row.key;
+}
+
+TEST_P(TranslationTableTest, TheNamedTableIsTheLanguagesTable) {
+    const AppLanguage language = GetParam();
+    const TranslationTable* named = nullptr;
+    switch (language) {
+    case AppLanguage::french: named = &frenchTranslations(); break;
+    case AppLanguage::italian: named = &italianTranslations(); break;
+    case AppLanguage::german: named = &germanTranslations(); break;
+    case AppLanguage::spanish: named = &spanishTranslations(); break;
+    case AppLanguage::portuguese: named = &portugueseTranslations(); break;
+    case AppLanguage::english: break;
+    }
+    EXPECT_EQ(named, &translations(language));
+    EXPECT_TRUE(isTranslationTableBuilt(language));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslationTableTest, ::testing::ValuesIn(translatedLanguages()),
+                         [](const ::testing::TestParamInfo<AppLanguage>& info) {
+                             return rawValue(info.param).remove(QLatin1Char('-')).toStdString();
+                         });
