@@ -499,3 +499,13 @@ TEST_F(HotKeyTest, FailedRegistrationIsSilentAndMayBeRetried) {
 }
 
 } // namespace
+
+namespace {
+TEST(QtAppActivation, WithoutAGuiApplicationTheProgramIsNeverActive) {
+    QtAppActivation activation;
+    EXPECT_FALSE(activation.isActive());
+    activation.activateIgnoringOtherApps(); // nothing to bring forward; must not crash
+    activation.hideCursorUntilMouseMoves();
+    EXPECT_FALSE(activation.isActive());
+}
+} // namespace
