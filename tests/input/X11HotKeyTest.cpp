@@ -21,7 +21,8 @@ using namespace quelm;
 
 namespace {
 
-// Starts Xvfb on a display number it picks itself (-displayfd) and stops it at the end.
+// Starts Xvfb on a display number it picks itself (-displayfd) and stops it at the end. It must not
+// reset when its last client leaves, or the next test could find it briefly refusing connections.
 class Xvfb {
 public:
     Xvfb() {
@@ -38,7 +39,7 @@ public:
             ::dup2(null, 1);
             ::dup2(null, 2);
             ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "640x480x24",
-                    "-nolisten", "tcp", static_cast<char*>(nullptr));
+                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
