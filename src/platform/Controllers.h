@@ -49,7 +49,8 @@ enum class InputAccess { granted, denied, unknown };
 // The game-controller service: which controllers are connected, their button changes, and their
 // current state. Signals are emitted on the main thread, in the order the presses happened. A
 // controller is listed by `controllers()` from before its `connected` signal until before its
-// `disconnected` signal. Element changes come only for controllers with the extended layout.
+// `disconnected` signal. The SDL service signals element changes only for controllers with the
+// extended layout; the fake signals whatever a test presses.
 class ControllerService : public QObject {
     Q_OBJECT
 public:
