@@ -120,6 +120,14 @@ void ArtworkStore::decodeInBackground(std::function<std::optional<QImage>()> job
     });
 }
 
+void ArtworkStore::thumbnailFromFile(const QString& path, std::function<void(std::optional<QImage>)> done) {
+    decodeInBackground([path] { return makeThumbnailFromFile(path); }, std::move(done));
+}
+
+void ArtworkStore::thumbnailFromData(const QByteArray& bytes, std::function<void(std::optional<QImage>)> done) {
+    decodeInBackground([bytes] { return makeThumbnail(bytes); }, std::move(done));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Covers
 
@@ -223,15 +231,14 @@ void ArtworkStore::downloadBoxart(const GameEntry& game, quint64 generation, con
         if (!coverCurrent(id, generation) || !bytes)
             return finishCover(id, generation);
         const QByteArray received = *bytes;
-        decodeInBackground([received] { return makeThumbnail(received); },
-                           [this, id, generation, received](std::optional<QImage> image) {
-                               if (coverCurrent(id, generation) && image) {
-                                   // Only a download that decodes as a picture is kept.
-                                   writeQuietly(boxartFilePath(id), received);
-                                   storeCover(*image, id);
-                               }
-                               finishCover(id, generation);
-                           });
+        thumbnailFromData(received, [this, id, generation, received](std::optional<QImage> image) {
+            if (coverCurrent(id, generation) && image) {
+                // Only a download that decodes as a picture is kept.
+                writeQuietly(boxartFilePath(id), received);
+                storeCover(*image, id);
+            }
+            finishCover(id, generation);
+        });
     });
     setLookupCall(id, generation, std::move(call));
 }

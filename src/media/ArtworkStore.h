@@ -129,6 +129,11 @@ public:
     static QUrl boxartURL(const QString& repository, const QString& fileName);
     static QUrl logoURL(const QString& name);
 
+    // A picture decoded off the main thread at most 640 pixels on its longest side; `done` runs on the
+    // main thread (not at all once the store is gone).
+    void thumbnailFromFile(const QString& path, std::function<void(std::optional<QImage>)> done);
+    void thumbnailFromData(const QByteArray& bytes, std::function<void(std::optional<QImage>)> done);
+
     // A GET with a 20 s time-out and "User-Agent: Quelm"; `done` gets the body of a status-200 answer,
     // nothing for anything else. The call can be cancelled (then `done` is not called).
     std::shared_ptr<HttpCall> fetchData(const QUrl& url, std::function<void(std::optional<QByteArray>)> done);
