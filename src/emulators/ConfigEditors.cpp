@@ -133,6 +133,36 @@ void setProblem(QString* problem, const QString& why) {
     if (problem) *problem = why;
 }
 
+// Why a YAML section cannot take a new "  key: value" line: its entries are not a mapping indented by
+// two spaces (other indentation, tabs, a list), so the file would not be valid YAML with it.
+std::optional<QString> yamlSectionProblem(const QList<Line>& l, qsizetype header, qsizetype end) {
+    bool firstEntry = true;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const QStringView line = l[i].text;
+        const QStringView content = trimmed(line);
+        if (content.isEmpty() || content.startsWith(QLatin1Char('#'))) continue;
+        qsizetype indent = 0;
+        while (indent < line.size() && line[indent] == QLatin1Char(' ')) ++indent;
+        const bool tab = line[indent] == QLatin1Char('\t');
+        const bool listItem = content == u"-" || content.startsWith(u"- ");
+        if (tab || indent < 2 || (firstEntry && indent != 2) || (indent == 2 && listItem))
+            return QStringLiteral("the entries of \"") + l[header].text +
+                   QStringLiteral("\" are not a mapping indented by two spaces (line %1)").arg(i + 1);
+        firstEntry = false;
+    }
+    return std::nullopt;
+}
+
+// The edited text, when the edited section still reads as a two-space mapping (a key that would not,
+// such as one starting with a space or "- ", is refused).
+std::optional<QString> checkedYAML(const Lines& lines, qsizetype header, qsizetype end, QString* problem) {
+    if (yamlSectionProblem(lines.lines, header, end)) {
+        setProblem(problem, QStringLiteral("the key cannot be written as a two-space entry of the section"));
+        return std::nullopt;
+    }
+    return lines.join();
+}
+
 } // namespace
 
 QByteArray TextFile::encode(const QString& newText) const {
@@ -297,23 +327,9 @@ std::optional<QString> setYAMLValueInText(const QString& text, const QString& se
         }
     }
 
-    // The new line is an entry of a mapping indented by two spaces; a section laid out otherwise (other
-    // indentation, tabs, a list) would not be valid YAML with it, so it is not touched.
-    bool firstEntry = true;
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const QStringView line = l[i].text;
-        const QStringView content = trimmed(line);
-        if (content.isEmpty() || content.startsWith(QLatin1Char('#'))) continue;
-        qsizetype indent = 0;
-        while (indent < line.size() && line[indent] == QLatin1Char(' ')) ++indent;
-        const bool tab = line[indent] == QLatin1Char('\t');
-        const bool listItem = content == u"-" || content.startsWith(u"- ");
-        if (tab || indent < 2 || (firstEntry && indent != 2) || (indent == 2 && listItem)) {
-            setProblem(problem, QStringLiteral("the entries of \"") + sectionLine +
-                                    QStringLiteral("\" are not a mapping indented by two spaces (line %1)").arg(i + 1));
-            return std::nullopt;
-        }
-        firstEntry = false;
+    if (const auto why = yamlSectionProblem(l, header, end)) {
+        setProblem(problem, *why);
+        return std::nullopt;
     }
 
     const QString newLine = QStringLiteral("  ") + key + QStringLiteral(": ") + value;
@@ -324,12 +340,12 @@ std::optional<QString> setYAMLValueInText(const QString& text, const QString& se
         for (const QString& form : keyForms) {
             if (l[i].text.startsWith(form)) {
                 l[i].text = newLine;
-                return lines.join();
+                return checkedYAML(lines, header, end, problem);
             }
         }
     }
     lines.insert(header + 1, newLine);
-    return lines.join();
+    return checkedYAML(lines, header, end + 1, problem);
 }
 
 EditResult setYAMLValue(const QString& path, const QString& section, const QString& key, const QString& value) {

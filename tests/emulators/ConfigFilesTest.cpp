@@ -165,6 +165,9 @@ TEST(YAMLText, SectionsItCannotEditSafelyAreLeftAlone) {
         EXPECT_FALSE(problem.isEmpty()) << c.why;
     }
     EXPECT_FALSE(Emulators::setYAMLValueInText(s("Video:\n"), s("Video"), s("k"), s("1\nAudio: x")));
+    // Keys that would not read back as a two-space entry of the section.
+    for (const char* key : {" Scale", "- Scale", "\tScale"})
+        EXPECT_FALSE(Emulators::setYAMLValueInText(s("Video:\n  Renderer: Vulkan\n"), s("Video"), s(key), s("1"))) << key;
     // Comments and blank lines inside the section do not count as entries.
     const auto ok = Emulators::setYAMLValueInText(s("Video:\n# note\n\n  Renderer: Vulkan\n"), s("Video"), s("k"), s("1"));
     ASSERT_TRUE(ok);
