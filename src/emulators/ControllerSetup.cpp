@@ -3,6 +3,7 @@
 #include "emulators/EmulatorLookup.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "platform/Controllers.h"
 #include "platform/Files.h"
 #include "platform/UserDefaults.h"
 
@@ -34,9 +35,15 @@ bool autoXboxSetup() {
 
 void setConnectedPadNames(ConnectedPadNames source) { padNames() = std::move(source); }
 
+QStringList connectedPadNames() {
+    if (padNames()) return padNames()();
+    QStringList names;
+    for (const ControllerInfo& pad : ControllerService::shared().controllers()) names << pad.vendorName;
+    return names;
+}
+
 bool xboxControllerConnected() {
-    if (!padNames()) return false;
-    const QStringList names = padNames()();
+    const QStringList names = connectedPadNames();
     for (const QString& name : names)
         if (name.contains(QStringLiteral("xbox"), Qt::CaseInsensitive)) return true;
     return false;

@@ -21,11 +21,12 @@ std::optional<bool> automaticSetup(const QString& emulatorID);
 // The "autoXboxSetup" setting: true when absent or not stored as a Bool.
 bool autoXboxSetup();
 
-// The names of the game controllers connected now, in the platform's order: each controller's vendor
-// name (empty when it has none). The controller service installs the real source; until then, and in
-// tests that do not set one, no controller is connected.
+// The vendor names of the game controllers connected now, in the platform's order (empty for a
+// controller without one). They come from the shared controller service unless another source is set
+// (nullptr restores the service).
 using ConnectedPadNames = std::function<QStringList()>;
 void setConnectedPadNames(ConnectedPadNames source);
+QStringList connectedPadNames();
 
 // True when a connected controller's vendor name contains "xbox" in any letter case.
 bool xboxControllerConnected();

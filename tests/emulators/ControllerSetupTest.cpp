@@ -3,6 +3,7 @@
 #include "emulators/ControllerSetup.h"
 #include "emulators/EmulatorLookup.h"
 #include "l10n/Localization.h"
+#include "platform/Controllers.h"
 #include "platform/UserDefaults.h"
 
 #include <QDirIterator>
@@ -151,8 +152,25 @@ TEST_F(ControllerTest, XboxControllerDetection) {
         connectPads(names);
         EXPECT_EQ(ControllerSetup::xboxControllerConnected(), expected) << names.join(s(", ")).toStdString();
     }
+}
+
+TEST_F(ControllerTest, WithoutASourceTheControllerServiceIsAsked) {
     ControllerSetup::setConnectedPadNames(nullptr);
+    FakeControllerService pads;
+    ControllerService::setShared(&pads);
     EXPECT_FALSE(ControllerSetup::xboxControllerConnected());
+    ControllerInfo other;
+    other.vendorName = s("DualSense Wireless Controller");
+    pads.plugIn(other);
+    pads.plugIn(ControllerInfo{}); // no vendor name
+    EXPECT_FALSE(ControllerSetup::xboxControllerConnected());
+    const int xbox = pads.plugIn(FakeControllerService::xboxPad());
+    EXPECT_TRUE(ControllerSetup::xboxControllerConnected());
+    EXPECT_EQ(ControllerSetup::connectedPadNames(),
+              (QStringList{s("DualSense Wireless Controller"), s(""), s("Xbox Wireless Controller")}));
+    pads.unplug(xbox);
+    EXPECT_FALSE(ControllerSetup::xboxControllerConnected());
+    ControllerService::setShared(nullptr);
 }
 
 TEST(ControllerTables, KindsFilesAndBindings) {
