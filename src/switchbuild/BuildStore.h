@@ -3,6 +3,8 @@
 // Stand-in: the native Switch build store. Holds the published fields the window root and the quit
 // path read; the build itself, the dependency checker and the tool upkeep come with the build work.
 
+#include "library/GameScanner.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -10,13 +12,6 @@
 #include <optional>
 
 namespace quelm {
-
-// Stand-in for the scanned Switch game of the build page (the fields the window root reads).
-struct GameInfo {
-    QString folder;                 // location of the game's folder
-    QString name;
-    std::optional<QString> titleID;
-};
 
 // The build pipeline's state.
 struct BuildState {

@@ -18,6 +18,14 @@
 
 namespace quelm::test {
 
+inline GameInfo gameInfo(const QString& folder, const QString& name, std::optional<QString> titleID) {
+    GameInfo info;
+    info.folder = folder;
+    info.name = name;
+    info.titleID = std::move(titleID);
+    return info;
+}
+
 // A temporary home, virtual time, a fake window service and the five stores (the library over an empty
 // temporary application folder, its start-up work finished).
 class AppTest : public HomeTest {

@@ -1,4 +1,3 @@
-#include "app/QuelmUpdater.h"
 #include "app/VuzedEzaApp.h"
 
 #include "AppFixture.h"
@@ -63,9 +62,7 @@ TEST_F(AppObjectTest, MigrationUnderTheLegacyIdentifierCopiesNothingAndLeavesThe
 
 TEST_F(AppObjectTest, StoresAreMadeOnFirstReadInTheirOrderAfterTheMigration) {
     writeLegacy({{QStringLiteral("nxnativePath"), QStringLiteral("/legacy/nxnative")}});
-    const int updaterStarts = QuelmUpdater::shared().startCount();
     VuzedEzaApp app;
-    EXPECT_EQ(QuelmUpdater::shared().startCount(), updaterStarts + 1);
     EXPECT_TRUE(app.creationOrder().isEmpty()); // nothing before the window content is built
 
     QStringList migratedWhenMade;

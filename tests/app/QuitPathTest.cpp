@@ -33,7 +33,7 @@ protected:
         process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
         ASSERT_TRUE(process.waitForStarted(5000));
         store->setProcess(&process);
-        store->setGame(GameInfo{QStringLiteral("/d"), QStringLiteral("Zelda"), QStringLiteral("0100")});
+        store->setGame(test::gameInfo(QStringLiteral("/d"), QStringLiteral("Zelda"), QStringLiteral("0100")));
         store->setState(BuildState::running());
     }
     ScriptedModalAlert alert;

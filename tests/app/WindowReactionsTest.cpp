@@ -105,7 +105,7 @@ TEST_F(WindowReactionsTest, ABuiltApplicationJoinsTheLibraryByTitleID) {
         SCOPED_TRACE(c.name);
         const qsizetype before = library->games().size();
         if (c.loaded)
-            store->setGame(GameInfo{home(QStringLiteral("Dumps/Zelda")), QStringLiteral("Zelda"), c.titleID});
+            store->setGame(test::gameInfo(home(QStringLiteral("Dumps/Zelda")), QStringLiteral("Zelda"), c.titleID));
         else
             store->setGame(std::nullopt);
         std::optional<QString> app;
@@ -131,7 +131,7 @@ TEST_F(WindowReactionsTest, ABuiltApplicationJoinsTheLibraryByTitleID) {
             EXPECT_FALSE(added.sourceFolder);
     }
     // A second build of the same application updates its entry.
-    store->setGame(GameInfo{home(QStringLiteral("Dumps/Zelda")), QStringLiteral("Zelda BotW"), QStringLiteral("0100")});
+    store->setGame(test::gameInfo(home(QStringLiteral("Dumps/Zelda")), QStringLiteral("Zelda BotW"), QStringLiteral("0100")));
     const qsizetype before = library->games().size();
     store->setState(BuildState::running());
     store->setState(BuildState::success(home(QStringLiteral("Built/Zelda.app"))));
@@ -143,7 +143,7 @@ TEST_F(WindowReactionsTest, ClosingWindowMenusClearsSheetsAndAlertsButNotTheRepo
     GameEntry game = addGame(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/g/ico.iso"));
     sequence->setShowSetupReminder(true);
     library->setJustAdded(game);
-    artwork->setCropRequest(CropRequest{game.id, QStringLiteral("/p.png")});
+    artwork->setCropRequest(CropRequest{QUuid::createUuid(), game, {}, {}});
     library->setSetupIssue(LibraryStore::SetupIssue{QStringLiteral("xemu"), QStringLiteral("m")});
     library->setMissingFile(game);
     library->setLastError(QStringLiteral("e"));

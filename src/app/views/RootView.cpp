@@ -504,7 +504,7 @@ void RootView::refreshSheets() {
     QPointer<ArtworkStore> artwork = stores_.artwork;
     std::optional<CropRequest> crop = artwork ? artwork->cropRequest() : std::nullopt;
     setSheet(QStringLiteral("CoverCropSheet"), true,
-             crop ? std::optional<QString>(crop->gameID.toString() + crop->imagePath) : std::nullopt,
+             crop ? std::optional<QString>(crop->id.toString()) : std::nullopt,
              [crop] { return new CoverCropSheet(*crop); }, [artwork] {
                  if (artwork)
                      artwork->setCropRequest(std::nullopt);
