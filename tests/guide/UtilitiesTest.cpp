@@ -127,11 +127,11 @@ TEST_F(UtilitiesTest, HelperProcessesAreThisUsersExactlyNamedOnes) {
     ASSERT_TRUE(sleeper.waitForStarted());
     // A shell that has the name among its arguments is not taken.
     QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("/bin/sleep 30; true")});
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("read line"), QStringLiteral("sleep")});
     ASSERT_TRUE(shell.waitForStarted());
     const auto sleeperPid = static_cast<std::int32_t>(sleeper.processId());
     const auto shellPid = static_cast<std::int32_t>(shell.processId());
-    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {}).size() >= 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {}).contains(static_cast<std::int32_t>(sleeper.processId())); }));
 
     const auto found = GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {});
     EXPECT_TRUE(found.contains(sleeperPid));
