@@ -8,11 +8,6 @@
 
 namespace quelm {
 
-GuideOverlay& GuideOverlay::shared() {
-    static GuideOverlay* guide = new GuideOverlay;
-    return *guide;
-}
-
 void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
                          ControllerInput* controller) {
     library_ = library;
@@ -22,5 +17,7 @@ void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState*
     controller_ = controller;
     ++starts_;
 }
+
+LibraryStore* GuideOverlay::library() const { return library_; }
 
 } // namespace quelm
