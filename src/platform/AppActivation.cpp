@@ -1,0 +1,76 @@
+#include "platform/AppActivation.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWindow>
+#include <atomic>
+
+namespace quelm {
+
+namespace {
+std::atomic<AppActivation*> g_override{nullptr};
+
+// Takes the blank override cursor away again at the first mouse movement, click or wheel turn.
+class CursorRestorer final : public QObject {
+public:
+    using QObject::QObject;
+    bool hidden = false;
+
+    void hide() {
+        if (hidden) return;
+        hidden = true;
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+            if (hidden) {
+                hidden = false;
+                qApp->removeEventFilter(this);
+                QGuiApplication::restoreOverrideCursor();
+            }
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+AppActivation::~AppActivation() = default;
+
+AppActivation& AppActivation::shared() {
+    if (AppActivation* s = g_override.load()) return *s;
+    static QtAppActivation* real = new QtAppActivation();
+    return *real;
+}
+
+void AppActivation::setShared(AppActivation* service) { g_override.store(service); }
+
+bool QtAppActivation::isActive() const {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QtAppActivation::activateIgnoringOtherApps() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || window->type() == Qt::Popup || window->type() == Qt::ToolTip) continue;
+        window->raise();
+        window->requestActivate();
+        return;
+    }
+}
+
+void QtAppActivation::hideCursorUntilMouseMoves() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    static CursorRestorer* restorer = new CursorRestorer(qApp);
+    restorer->hide();
+}
+
+} // namespace quelm

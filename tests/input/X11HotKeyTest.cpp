@@ -1,0 +1,162 @@
+// The X11 hot key under a private Xvfb, pressed with XTest.
+#include "input/ControllerInput.h"
+#include "platform/HotKey.h"
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QString>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace quelm;
+
+namespace {
+
+// Starts Xvfb on a display number it picks itself (-displayfd) and stops it at the end. It must not
+// reset when its last client leaves, or the next test could find it briefly refusing connections.
+class Xvfb {
+public:
+    Xvfb() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty()) return;
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        const QByteArray path = program.toLocal8Bit();
+        const QByteArray fd = QByteArray::number(fds[1]);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "640x480x24",
+                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (pid_ < 0) {
+            ::close(fds[0]);
+            return;
+        }
+        // Xvfb writes the display number once it accepts connections (EOF if it fails to start).
+        QByteArray number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
+        ::close(fds[0]);
+        bool ok = false;
+        const int n = number.trimmed().toInt(&ok);
+        if (ok) name_ = QStringLiteral(":%1").arg(n);
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    QString name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    QString name_;
+};
+
+class X11HotKeyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new Xvfb(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static Xvfb* server;
+
+    Display* typist = nullptr;
+
+    void SetUp() override {
+        if (server->name().isEmpty()) GTEST_SKIP() << "Xvfb is not available";
+        typist = XOpenDisplay(server->name().toLocal8Bit().constData());
+        ASSERT_NE(typist, nullptr);
+        int event, error, major, minor;
+        if (!XTestQueryExtension(typist, &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
+        ControllerInput::hotKeyAction() = nullptr;
+    }
+    void TearDown() override {
+        ControllerInput::hotKeyAction() = nullptr;
+        HotKeyService::setShared(nullptr);
+        if (typist) XCloseDisplay(typist);
+    }
+
+    void key(KeySym sym, bool down) {
+        XTestFakeKeyEvent(typist, XKeysymToKeycode(typist, sym), down ? True : False, CurrentTime);
+    }
+    void controlEscape() {
+        key(XK_Control_L, true);
+        key(XK_Escape, true);
+        key(XK_Escape, false);
+        key(XK_Control_L, false);
+        XSync(typist, False);
+    }
+};
+
+Xvfb* X11HotKeyTest::server = nullptr;
+
+TEST_F(X11HotKeyTest, ControlEscapeRunsTheActionOnce) {
+    X11HotKeyService keys(server->name());
+    HotKeyService::setShared(&keys);
+    int presses = 0;
+    ControllerInput::hotKeyAction() = [&] { ++presses; };
+    ControllerInput::registerGuideHotKey();
+    ControllerInput::registerGuideHotKey(); // no second grab, no second handler
+    ASSERT_TRUE(keys.isRegistered());
+
+    controlEscape();
+    EXPECT_TRUE(test::waitUntil([&] { return presses >= 1; }, 5000));
+    EXPECT_EQ(presses, 1);
+
+    // Escape alone is not the hot key; the Control+Escape that follows is the second action.
+    key(XK_Escape, true);
+    key(XK_Escape, false);
+    controlEscape();
+    EXPECT_TRUE(test::waitUntil([&] { return presses >= 2; }, 5000));
+    XSync(typist, False);
+    keys.processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(X11HotKeyTest, GrabHeldElsewhereFailsQuietlyAndCanBeRetried) {
+    const KeyCode escape = XKeysymToKeycode(typist, XK_Escape);
+    const Window root = DefaultRootWindow(typist);
+    XGrabKey(typist, escape, ControlMask, root, True, GrabModeAsync, GrabModeAsync);
+    XSync(typist, False);
+
+    X11HotKeyService keys(server->name());
+    int presses = 0;
+    EXPECT_FALSE(keys.registerControlEscape([&] { ++presses; }));
+    EXPECT_FALSE(keys.isRegistered());
+
+    XUngrabKey(typist, escape, ControlMask, root);
+    XSync(typist, False);
+    ASSERT_TRUE(keys.registerControlEscape([&] { ++presses; }));
+    controlEscape();
+    EXPECT_TRUE(test::waitUntil([&] { return presses >= 1; }, 5000));
+    keys.processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(X11HotKeyNoDisplay, RegistrationFailsQuietly) {
+    X11HotKeyService keys(QStringLiteral(":65000"));
+    EXPECT_FALSE(keys.registerControlEscape([] {}));
+    EXPECT_FALSE(keys.isRegistered());
+}
+
+} // namespace
