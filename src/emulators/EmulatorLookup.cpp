@@ -22,10 +22,7 @@ Lookup realLookup() {
     l.isRunning = [](const QString& id) {
         const EmulatorDef* emulator = find(id);
         if (!emulator) return false;
-        for (const QString& identifier : emulator->bundleIDs)
-            for (const LaunchedApplication& app : runningApps().withBundleIdentifier(identifier))
-                if (!runningApps().isTerminated(app)) return true;
-        return false;
+        return !runningInstances(*emulator).isEmpty();
     };
     l.openApplication = [](const QString& path) { openApplicationBundle(path); };
     return l;
@@ -41,7 +38,7 @@ Lookup& lookup() {
 void resetLookup() { lookup() = realLookup(); }
 
 void openApplicationBundle(const QString& appPath) {
-    Workspace::shared().openApplication(appPath, OpenConfiguration{}, [appPath](std::optional<LaunchedApplication> app) {
+    Workspace::shared().openApplication(appPath, OpenConfiguration{}, [appPath](RunningApp app) {
         if (!app) log::system(QStringLiteral("could not open ") + appPath);
     });
 }

@@ -1,45 +1,54 @@
 #include "emulators/EmulatorServices.h"
 
-#include "l10n/Localization.h"
-#include "platform/Files.h"
-#include "platform/TextFormat.h"
+#include "emulators/ControllerSetup.h"
+#include "emulators/Emulators.h"
 
 namespace quelm {
 
-EmulatorServices EmulatorServices::standIn() {
+GameSettings unpackLaunchFlags(qint64 resolutionScale, quint64 flags) {
+    GameSettings s;
+    s.resolutionScale = resolutionScale;
+    s.fps60 = (flags >> 0) & 1;
+    s.widescreen = (flags >> 8) & 1;
+    s.showFPS = (flags >> 16) & 1;
+    switch ((flags >> 24) & 0xff) {
+    case 0: s.fullScreen = false; break;
+    case 1: s.fullScreen = true; break;
+    default: s.fullScreen.reset(); break;
+    }
+    switch ((flags >> 32) & 0xff) {
+    case 0: s.quality = QualityPreset::minimum; break;
+    case 1: s.quality = QualityPreset::medium; break;
+    case 2: s.quality = QualityPreset::maximum; break;
+    default: s.quality.reset(); break;
+    }
+    return s;
+}
+
+EmulatorServices EmulatorServices::real() {
     EmulatorServices s;
-    // No emulator table yet: no emulator application is ever found.
-    s.installedEmulator = [](const Console&) -> std::optional<InstalledEmulator> { return std::nullopt; };
-    s.setupProblem = [](const QString&) -> std::optional<QString> { return std::nullopt; };
-    s.saveStateFolders = [](const QString&, const QString&) { return QStringList(); };
-    // Applications are opened as they are; emulated games report that no emulator is installed.
+    s.installedEmulator = [](const Console& console) -> std::optional<InstalledEmulator> {
+        const auto installed = Emulators::installedEmulator(console);
+        if (!installed) return std::nullopt;
+        return InstalledEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
+    };
+    s.setupProblem = [](const QString& id) { return Emulators::setupProblem(id); };
+    s.saveStateFolders = [](const QString& id, const QString& gamePath) { return Emulators::saveStateFolders(id, gamePath); };
     s.launch = [](const EmulatorLaunchRequest& r, EmulatorLaunchCompletion completion) -> std::optional<QString> {
-        if (!files::exists(r.path)) return format(localized(QStringLiteral("File not found: %@")), r.path);
-        const bool isApp = r.console.engine == Engine::nxnative || r.path.endsWith(QLatin1String(".app"));
-        if (!isApp) {
-            const QString emulator = r.console.emulators.isEmpty() ? QString() : r.console.emulators.first();
-            return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")),
-                          r.console.name, emulator);
-        }
-        RunningApplications::shared().openBundle(r.path, {}, {}, [completion](RunningApp app) {
-            completion(std::move(app), false);
-        });
-        return std::nullopt;
+        return Emulators::launch(r.path, r.console, unpackLaunchFlags(r.resolutionScale, r.flags), r.resume, r.statePath,
+                                 r.title, [completion = std::move(completion)](RunningApp app, bool loadState) {
+                                     if (completion) completion(std::move(app), loadState);
+                                 });
     };
-    s.emulatorID = [](const RunningApp&) -> std::optional<QString> { return std::nullopt; };
-    s.fullScreenArguments = [](const QString&) { return QStringList(); };
-    s.automaticSetup = [](const QString& id) -> std::optional<bool> {
-        if (id == QLatin1String("pcsx2") || id == QLatin1String("duckstation")) return true;
-        if (id == QLatin1String("flycast") || id == QLatin1String("xemu") || id == QLatin1String("mgba") ||
-            id == QLatin1String("shadps4"))
-            return false;
-        return std::nullopt;
-    };
+    s.emulatorID = [](const RunningApp& app) { return Emulators::emulatorID(app); };
+    s.fullScreenArguments = [](const QString& id) { return Emulators::fullScreenArguments(id); };
+    s.automaticSetup = [](const QString& id) { return ControllerSetup::automaticSetup(id); };
+    s.guideHandlesStates = [](const QString& id) { return Emulators::guideHandlesStates(id); };
     return s;
 }
 
 EmulatorServices& EmulatorServices::shared() {
-    static EmulatorServices services = standIn();
+    static EmulatorServices services = real();
     return services;
 }
 

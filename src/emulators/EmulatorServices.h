@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Console.h"
+#include "library/GameEntry.h"
 #include "platform/RunningApplications.h"
 
 #include <QString>
@@ -28,12 +29,15 @@ struct EmulatorLaunchRequest {
     std::optional<QString> title;
 };
 
+// The game settings packed in a request (the inverse of packLaunchFlags).
+GameSettings unpackLaunchFlags(qint64 resolutionScale, quint64 flags);
+
 // Called once the system opened the application (or could not: nothing), on any thread.
 // loadStateAfterLaunch: a resume was asked for that the emulator's arguments could not carry.
 using EmulatorLaunchCompletion = std::function<void(RunningApp app, bool loadStateAfterLaunch)>;
 
-// The emulator launcher's services the library uses, as replaceable hooks. The launcher installs its
-// own functions here when it starts; tests install fakes. Every hook is always set.
+// The emulator launcher's services the library uses, as replaceable hooks over the `Emulators`
+// namespace; tests install fakes. Every hook is always set.
 struct EmulatorServices {
     // Emulators.installedEmulator: the chosen emulator of the console whose application is found.
     std::function<std::optional<InstalledEmulator>(const Console& console)> installedEmulator;
@@ -52,8 +56,11 @@ struct EmulatorServices {
     // emulator finds the controller itself, nothing when the user maps it once by hand.
     std::function<std::optional<bool>(const QString& emulatorID)> automaticSetup;
 
-    // The bodies used until the launcher lands (see docs/architecture.md, Stand-ins).
-    static EmulatorServices standIn();
+    // Whether the in-game guide can make and load the emulator's save states.
+    std::function<bool(const QString& emulatorID)> guideHandlesStates;
+
+    // The launcher's own functions (the `Emulators` namespace).
+    static EmulatorServices real();
     // The hooks in use (main thread).
     static EmulatorServices& shared();
 };

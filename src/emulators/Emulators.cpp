@@ -9,6 +9,7 @@
 #include "library/TitleText.h"
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
+#include "platform/Screens.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
@@ -21,6 +22,7 @@
 #include <QSysInfo>
 #include <QThreadPool>
 #include <memory>
+#include <signal.h>
 
 namespace quelm {
 
@@ -127,13 +129,9 @@ void onMainThread(std::function<void()> fn) {
         fn();
 }
 
-RunningApps defaultRunningApps() {
-    RunningApps r;
-    r.withBundleIdentifier = [](const QString&) { return QList<LaunchedApplication>{}; };
-    r.isTerminated = [](const LaunchedApplication&) { return true; };
-    r.terminate = [](const LaunchedApplication&) {};
-    r.forceTerminate = [](const LaunchedApplication&) {};
-    return r;
+ForceTerminate& forceTerminateHook() {
+    static ForceTerminate hook;
+    return hook;
 }
 
 HostSystem defaultHostSystem() {
@@ -282,20 +280,36 @@ std::optional<InstalledEmulator> installedEmulator(const Console& console) {
 
 // ---- Running emulators ----------------------------------------------------------------------------------
 
-RunningApps& runningApps() {
-    static RunningApps apps = defaultRunningApps();
-    return apps;
+QList<RunningApp> runningInstances(const EmulatorDef& emulator) {
+    QList<RunningApp> out;
+    for (const RunningApp& app : RunningApplications::shared().runningApplications())
+        if (app && !app->isTerminated() && app->bundleIdentifier() && emulator.bundleIDs.contains(*app->bundleIdentifier()))
+            out.append(app);
+    return out;
 }
 
-void resetRunningApps() { runningApps() = defaultRunningApps(); }
+void setForceTerminate(ForceTerminate fn) { forceTerminateHook() = std::move(fn); }
 
-std::optional<QString> emulatorID(const LaunchedApplication& app) {
-    if (app.bundleIdentifier) {
-        for (const EmulatorDef& emulator : all())
-            if (emulator.bundleIDs.contains(*app.bundleIdentifier)) return emulator.id;
+void forceTerminate(const RunningApp& app) {
+    if (!app || app->isTerminated()) return;
+    if (forceTerminateHook()) {
+        forceTerminateHook()(app);
+        return;
     }
-    if (!app.bundlePath || app.bundlePath->isEmpty()) return std::nullopt;
-    const QString bundleKey = searchKey(fileStem(QDir::cleanPath(*app.bundlePath)));
+    // Only processes this program really started are signalled.
+    if (dynamic_cast<ProcessRunningApplications*>(&RunningApplications::shared()) && app->processIdentifier() > 0)
+        ::kill(static_cast<pid_t>(app->processIdentifier()), SIGKILL);
+}
+
+std::optional<QString> emulatorID(const RunningApp& app) {
+    if (!app) return std::nullopt;
+    if (const auto& identifier = app->bundleIdentifier()) {
+        for (const EmulatorDef& emulator : all())
+            if (emulator.bundleIDs.contains(*identifier)) return emulator.id;
+    }
+    const auto& bundlePath = app->bundlePath();
+    if (!bundlePath || bundlePath->isEmpty()) return std::nullopt;
+    const QString bundleKey = searchKey(fileStem(QDir::cleanPath(*bundlePath)));
     for (const EmulatorDef& emulator : all())
         for (const QString& name : emulator.appNames) {
             const QString folded = searchKey(name);
@@ -574,16 +588,15 @@ void runDeferred(const QString& path, const Console& console, const GameSettings
                  const std::optional<QString>& statePath, const std::optional<QString>& title,
                  const LaunchCompletion& completion) {
     const std::optional<QString> message = launch(path, console, settings, resume, statePath, title, completion);
-    if (message && completion) completion(std::nullopt, false);
+    if (message && completion) completion(nullptr, false);
 }
 
 // Polls every 0.1 s until every Cemu has ended or the deadline has passed, forces the rest to quit,
 // waits 0.5 s and runs the launch again.
-void waitForCemuToQuit(QList<LaunchedApplication> apps, Date deadline, std::function<void()> relaunch) {
-    const RunningApps& running = runningApps();
+void waitForCemuToQuit(QList<RunningApp> apps, Date deadline, std::function<void()> relaunch) {
     bool allEnded = true;
-    for (const LaunchedApplication& app : apps)
-        if (!running.isTerminated(app)) {
+    for (const RunningApp& app : apps)
+        if (!app->isTerminated()) {
             allEnded = false;
             break;
         }
@@ -591,8 +604,8 @@ void waitForCemuToQuit(QList<LaunchedApplication> apps, Date deadline, std::func
         Scheduler::shared().after(0.1, [apps, deadline, relaunch]() { waitForCemuToQuit(apps, deadline, relaunch); });
         return;
     }
-    for (const LaunchedApplication& app : apps)
-        if (!running.isTerminated(app)) running.forceTerminate(app);
+    for (const RunningApp& app : apps)
+        if (!app->isTerminated()) forceTerminate(app);
     Scheduler::shared().after(cemuQuitSettle, relaunch);
 }
 
@@ -610,8 +623,8 @@ std::optional<QString> launch(const QString& path, const Console& console, const
         configuration.environment = launchEnvironment(settings, true);
         configuration.createsNewInstance = true;
         Workspace::shared().openApplication(path, configuration,
-                                            [completion](std::optional<LaunchedApplication> app) {
-                                                if (completion) completion(app, false);
+                                            [completion](RunningApp app) {
+                                                if (completion) completion(std::move(app), false);
                                             });
         return std::nullopt;
     }
@@ -630,12 +643,9 @@ std::optional<QString> launch(const QString& path, const Console& console, const
 
     // 5. A running Cemu quits first; the game starts in a second run.
     if (id == QLatin1String("cemu")) {
-        QList<LaunchedApplication> cemus;
-        for (const QString& identifier : emulator.bundleIDs)
-            for (const LaunchedApplication& app : runningApps().withBundleIdentifier(identifier))
-                if (!runningApps().isTerminated(app)) cemus.append(app);
+        const QList<RunningApp> cemus = runningInstances(emulator);
         if (!cemus.isEmpty()) {
-            for (const LaunchedApplication& app : cemus) runningApps().terminate(app);
+            for (const RunningApp& app : cemus) RunningApplications::shared().terminate(app);
             auto relaunch = [=]() { runDeferred(path, console, settings, resume, statePath, title, completion); };
             waitForCemuToQuit(cemus, quelm::now().addingSeconds(cemuQuitDeadline), relaunch);
             return std::nullopt;
@@ -660,12 +670,12 @@ std::optional<QString> launch(const QString& path, const Console& console, const
 
     // 8-11. Environment, arguments, open.
     const LaunchPlan plan =
-        emulatorLaunchPlan(emulator, path, settings, resume, statePath, Workspace::shared().screenCount());
+        emulatorLaunchPlan(emulator, path, settings, resume, statePath, Screens::shared().screenCount());
     OpenConfiguration configuration;
     if (!plan.environment.isEmpty()) configuration.environment = plan.environment;
     const bool loadState = plan.loadStateAfterLaunch;
-    auto finish = [completion, loadState](std::optional<LaunchedApplication> app) {
-        if (completion) completion(app, loadState);
+    auto finish = [completion, loadState](RunningApp app) {
+        if (completion) completion(std::move(app), loadState);
     };
     if (plan.asDocument) {
         QString document = path;
@@ -711,7 +721,7 @@ void continueInOpenEmu(bool ready, const QString& path, const Console& console, 
                        bool resume, const std::optional<QString>& statePath, const std::optional<QString>& title,
                        LaunchCompletion completion) {
     if (!ready) {
-        if (completion) completion(std::nullopt, false);
+        if (completion) completion(nullptr, false);
         return;
     }
     g_skipOpenEmuPreparation = true;

@@ -85,20 +85,17 @@ std::optional<InstalledEmulator> installedEmulator(const Console& console);
 
 // ---- Running emulators ----------------------------------------------------------------------------------
 
-// What the launcher needs of the running applications: the ones of a bundle identifier, and whether
-// one has ended; asking one to quit and forcing it to.
-struct RunningApps {
-    std::function<QList<LaunchedApplication>(const QString& bundleIdentifier)> withBundleIdentifier;
-    std::function<bool(const LaunchedApplication&)> isTerminated;
-    std::function<void(const LaunchedApplication&)> terminate;
-    std::function<void(const LaunchedApplication&)> forceTerminate;
-};
-RunningApps& runningApps();
-void resetRunningApps();
+// The running applications of the emulator's bundle identifiers that have not ended.
+QList<RunningApp> runningInstances(const EmulatorDef& emulator);
+// Forces a running application to end at once (SIGKILL for a process this program started). Tests
+// replace it (nullptr restores it).
+using ForceTerminate = std::function<void(const RunningApp&)>;
+void setForceTerminate(ForceTerminate fn);
+void forceTerminate(const RunningApp& app);
 
 // The emulator of a running application: by exact bundle identifier, else by the folded bundle file
 // name beginning with a folded application name; nothing for a native game.
-std::optional<QString> emulatorID(const LaunchedApplication& app);
+std::optional<QString> emulatorID(const RunningApp& app);
 
 // The path of the newest file in the emulator's save-state folders (for mGBA and melonDS, the files
 // beside the game named after it) modified at or after `since`; nothing when there is none.
@@ -159,9 +156,9 @@ void resetHostSystem();
 
 // ---- Launch ---------------------------------------------------------------------------------------------
 
-// Called with the started application (nothing when the start failed) and whether the save state must
+// Called with the started application (null when the start failed) and whether the save state must
 // be loaded once the emulator runs. May be called on any thread.
-using LaunchCompletion = std::function<void(std::optional<LaunchedApplication>, bool loadStateAfterLaunch)>;
+using LaunchCompletion = std::function<void(RunningApp, bool loadStateAfterLaunch)>;
 
 // The command line of an emulator start.
 struct LaunchPlan {

@@ -23,12 +23,6 @@ namespace {
 
 bool isAppPath(const QString& path) { return path.endsWith(QLatin1String(".app")); }
 
-const QStringList& emulatorsWithoutGuideStates() {
-    static const QStringList ids{QStringLiteral("cemu"), QStringLiteral("shadps4"), QStringLiteral("xemu"),
-                                 QStringLiteral("rpcs3"), QStringLiteral("ppsspp")};
-    return ids;
-}
-
 } // namespace
 
 quint64 packLaunchFlags(const GameSettings& s) {
@@ -54,7 +48,7 @@ bool supportsSaveStates(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console || console->engine == Engine::nxnative || isAppPath(game.path)) return false;
     const std::optional<InstalledEmulator> emulator = EmulatorServices::shared().installedEmulator(*console);
-    return emulator && !emulatorsWithoutGuideStates().contains(emulator->id);
+    return emulator && EmulatorServices::shared().guideHandlesStates(emulator->id);
 }
 
 // =====================================================================================================

@@ -7,11 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMetaObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QScreen>
 #include <QSet>
 #include <atomic>
 
@@ -52,70 +48,48 @@ void Workspace::setShared(Workspace* workspace) { g_override.store(workspace); }
 
 // ---- System workspace --------------------------------------------------------------------------------
 
-std::optional<LaunchedApplication> SystemWorkspace::start(const QString& appPath, const QStringList& arguments,
-                                                          const std::optional<QMap<QString, QString>>& environment,
-                                                          QString* error) {
-    auto fail = [&](const QString& why) -> std::optional<LaunchedApplication> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    LaunchedApplication app;
-    QString program;
-    const QFileInfo target(appPath);
-    if (target.isDir()) {
-        const auto info = appbundle::read(appPath);
-        if (!info) return fail(QStringLiteral("no readable Contents/Info.plist"));
-        const QString executable = info->executable.value_or(QString());
-        // The name must be one entry of Contents/MacOS: no folders, no way out of the bundle.
-        if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QLatin1String(".") ||
-            executable == QLatin1String(".."))
-            return fail(QStringLiteral("no usable CFBundleExecutable"));
-        program = appPath + QStringLiteral("/Contents/MacOS/") + executable;
-        app.bundleIdentifier = info->identifier;
-        app.bundlePath = appPath;
-        app.name = info->displayName.value_or(info->name.value_or(bundleFileStem(appPath)));
-    } else if (target.isFile()) {
-        program = appPath; // a bare executable is started itself
-        app.name = target.fileName();
-    } else {
-        return fail(QStringLiteral("not found"));
-    }
-    const QFileInfo programInfo(program);
-    if (!programInfo.isFile() || !programInfo.isExecutable()) return fail(QStringLiteral("the executable is missing or not executable"));
+namespace {
 
-    QProcess process;
-    process.setProgram(programInfo.absoluteFilePath());
-    process.setArguments(arguments);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (environment)
-        for (auto it = environment->constBegin(); it != environment->constEnd(); ++it) env.insert(it.key(), it.value());
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(QDir::rootPath());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!process.startDetached(&pid) || pid <= 0) return fail(process.errorString());
-    app.processIdentifier = pid;
-    return app;
+void startApplication(const QString& appPath, QStringList arguments, const OpenConfiguration& configuration,
+                      Workspace::OpenCompletion completion) {
+    const QMap<QString, QString> environment = configuration.environment.value_or(QMap<QString, QString>());
+    auto done = [completion = std::move(completion)](RunningApp app) {
+        if (completion) completion(std::move(app));
+    };
+    const QFileInfo target(appPath);
+    if (target.isFile()) {
+        // A bare executable is started itself.
+        RunningApplications::OpenRequest request;
+        request.executable = target.absoluteFilePath();
+        request.arguments = std::move(arguments);
+        request.environment = environment;
+        request.name = target.fileName();
+        if (!target.isExecutable()) {
+            later([done]() { done(nullptr); });
+            return;
+        }
+        RunningApplications::shared().open(std::move(request), std::move(done));
+        return;
+    }
+    if (!target.isDir()) {
+        later([done]() { done(nullptr); });
+        return;
+    }
+    RunningApplications::shared().openBundle(appPath, std::move(arguments), environment, std::move(done));
 }
+
+} // namespace
 
 void SystemWorkspace::openApplication(const QString& appPath, const OpenConfiguration& configuration,
                                       OpenCompletion completion) {
-    auto app = start(appPath, configuration.arguments, configuration.environment);
-    later([completion = std::move(completion), app]() {
-        if (completion) completion(app);
-    });
+    startApplication(appPath, configuration.arguments, configuration, std::move(completion));
 }
 
 void SystemWorkspace::openDocument(const QString& documentPath, const QString& appPath,
                                    const OpenConfiguration& configuration, OpenCompletion completion) {
     QStringList arguments = configuration.arguments;
     arguments.append(documentPath);
-    auto app = start(appPath, arguments, configuration.environment);
-    later([completion = std::move(completion), app]() {
-        if (completion) completion(app);
-    });
+    startApplication(appPath, arguments, configuration, std::move(completion));
 }
 
 QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {
@@ -147,23 +121,16 @@ QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {
     return out;
 }
 
-int SystemWorkspace::screenCount() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 1;
-    return static_cast<int>(QGuiApplication::screens().size());
-}
-
 // ---- Fake workspace ------------------------------------------------------------------------------------
 
 void FakeWorkspace::answer(const QString& appPath, OpenCompletion completion) {
-    std::optional<LaunchedApplication> app;
+    RunningApp app;
     if (!failOpens) {
-        LaunchedApplication a;
-        a.processIdentifier = nextProcessIdentifier++;
-        a.bundlePath = appPath;
-        a.name = bundleFileStem(appPath);
+        std::optional<QString> identifier;
         for (auto it = registry.constBegin(); it != registry.constEnd(); ++it)
-            if (it->contains(appPath)) a.bundleIdentifier = it.key();
-        app = a;
+            if (it->contains(appPath)) identifier = it.key();
+        app = std::make_shared<RunningApplication>(nextProcessIdentifier++, identifier, appPath, bundleFileStem(appPath));
+        started.append(app);
     }
     auto run = [completion = std::move(completion), app]() {
         if (completion) completion(app);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunningApplications.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -8,21 +10,12 @@
 #include <optional>
 
 // The workspace: opening applications ("X.app" bundles) with arguments and an environment, opening a
-// document with an application, the application registry by bundle identifier, and the number of
-// screens. A bundle is started by running the executable that its Contents/Info.plist names
-// (CFBundleExecutable, in Contents/MacOS) directly with an argument list; no shell is involved.
+// document with an application, and the application registry by bundle identifier. A bundle is
+// started by running the executable that its Contents/Info.plist names (CFBundleExecutable, in
+// Contents/MacOS) directly with an argument list; no shell is involved. What it starts is followed to
+// its end by the running-applications service.
 
 namespace quelm {
-
-// An application the workspace started.
-struct LaunchedApplication {
-    qint64 processIdentifier = 0;
-    std::optional<QString> bundleIdentifier; // CFBundleIdentifier of its bundle, when it has one
-    std::optional<QString> bundlePath;       // the bundle folder
-    QString name;                            // CFBundleDisplayName, CFBundleName, else the bundle's file name
-
-    friend bool operator==(const LaunchedApplication&, const LaunchedApplication&) = default;
-};
 
 // How to open an application.
 struct OpenConfiguration {
@@ -36,10 +29,10 @@ struct OpenConfiguration {
 
 class Workspace {
 public:
-    // Called once, with the started application or nothing when it could not be started. Called later
+    // Called once, with the started application or null when it could not be started. Called later
     // (never inside the open call), on the main thread for the real workspace; callers must not rely
     // on the thread.
-    using OpenCompletion = std::function<void(std::optional<LaunchedApplication>)>;
+    using OpenCompletion = std::function<void(RunningApp)>;
 
     virtual ~Workspace();
 
@@ -51,8 +44,6 @@ public:
                               const OpenConfiguration& configuration, OpenCompletion completion) = 0;
     // Every registered application bundle whose identifier is `bundleIdentifier`.
     virtual QStringList applicationPaths(const QString& bundleIdentifier) = 0;
-    // The number of screens attached.
-    virtual int screenCount() = 0;
 
     // The process-wide workspace (the system one unless a test installed another).
     static Workspace& shared();
@@ -60,8 +51,9 @@ public:
     static void setShared(Workspace* workspace);
 };
 
-// This system's workspace. A bundle's executable is started detached (it outlives the program) with
-// the bundle as its working folder. A document is handed to the executable as its last argument,
+// This system's workspace: bundles are started through the running-applications service (which
+// follows them; a bare executable file is started itself). A document is handed to the executable as
+// its last argument,
 // after the configuration's arguments; a running copy cannot be handed a document here, so a document
 // always starts a new copy. The registry is the bundles directly inside the application folders
 // ("/Applications", "~/Applications"), one level of their subfolders, and the user's located
@@ -73,13 +65,6 @@ public:
     void openDocument(const QString& documentPath, const QString& appPath,
                       const OpenConfiguration& configuration, OpenCompletion completion) override;
     QStringList applicationPaths(const QString& bundleIdentifier) override;
-    int screenCount() override;
-
-    // Starts the bundle's executable now: the application, or nothing (with `error`) when the bundle
-    // names no executable, the executable is missing or it could not be started.
-    static std::optional<LaunchedApplication> start(const QString& appPath, const QStringList& arguments,
-                                                    const std::optional<QMap<QString, QString>>& environment,
-                                                    QString* error = nullptr);
 };
 
 // For tests: records every open and answers from a registry set by hand. Each open "starts" an
@@ -95,19 +80,18 @@ public:
 
     QList<Open> opens;
     QMap<QString, QStringList> registry; // bundle identifier -> bundle paths
-    int screens = 1;
     // When set, opens fail (the completion gets nothing).
     bool failOpens = false;
     // When true, completions wait for `finishPending`.
     bool holdCompletions = false;
     qint64 nextProcessIdentifier = 4000;
+    QList<RunningApp> started; // every application the fake "started", in order
 
     void openApplication(const QString& appPath, const OpenConfiguration& configuration,
                          OpenCompletion completion) override;
     void openDocument(const QString& documentPath, const QString& appPath,
                       const OpenConfiguration& configuration, OpenCompletion completion) override;
     QStringList applicationPaths(const QString& bundleIdentifier) override { return registry.value(bundleIdentifier); }
-    int screenCount() override { return screens; }
 
     // Runs the held completions in order; returns how many ran.
     int finishPending();
