@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quelm {
+
+// Opens a script file in a new terminal window, where it runs visibly.
+class TerminalLauncher {
+public:
+    virtual ~TerminalLauncher() = default;
+    // Asks a terminal to run the script; a message when no terminal could be asked.
+    virtual std::optional<QString> open(const QString& scriptPath) = 0;
+
+    // The process-wide launcher (the desktop's terminal unless a test installed another).
+    static TerminalLauncher& shared();
+    // Installs `launcher` as the shared one (nullptr restores the real one). The caller keeps ownership.
+    static void setShared(TerminalLauncher* launcher);
+};
+
+// The desktop's terminal: tries the known terminal programs in turn, each started directly with the
+// script as one argument (no shell in between).
+class DesktopTerminalLauncher final : public TerminalLauncher {
+public:
+    std::optional<QString> open(const QString& scriptPath) override;
+    // Program and arguments for each terminal tried, in order; the script path follows the arguments.
+    static const QList<QStringList>& terminalCommands();
+};
+
+// Records the scripts it was asked to open.
+class FakeTerminalLauncher final : public TerminalLauncher {
+public:
+    std::optional<QString> open(const QString& scriptPath) override {
+        opened << scriptPath;
+        return failure;
+    }
+    QStringList opened;
+    std::optional<QString> failure;
+};
+
+} // namespace quelm

@@ -1,0 +1,151 @@
+#include "shell/Shell.h"
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/TerminalLauncher.h"
+#include "switchbuild/DependencyChecker.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quelm {
+
+namespace {
+
+QMutex g_pythonMutex;
+QString g_chosenPython = QStringLiteral("python3");
+
+QMutex g_candidatesMutex;
+std::optional<QStringList> g_candidatesOverride;
+
+bool isExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+QString loginShellPrefix() {
+    return QStringLiteral(
+        "export PATH=\"/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:$HOME/.dotnet/tools:$PATH\"; ");
+}
+
+QString shellQuoted(const QString& value) {
+    QString inner = value;
+    inner.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+ShellResult runLoginShell(const QString& command) {
+    // An argument cannot carry a NUL character: the command would be cut short at it and run as some
+    // other text, so it is refused instead.
+    if (command.contains(QChar(0)))
+        return {-1, QStringLiteral("The command holds a NUL character and was not run.")};
+    QProcess process;
+    process.setProgram(QStringLiteral("/bin/zsh"));
+    process.setArguments({QStringLiteral("-lc"), loginShellPrefix() + command});
+    // One pipe for both streams, so their texts keep the order in which the process wrote them.
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) return {-1, process.errorString()};
+    process.closeWriteChannel();
+    // Reads the pipe to its end while waiting for the exit.
+    process.waitForFinished(-1);
+    const QByteArray bytes = process.readAll();
+    return {process.exitCode(), QString::fromUtf8(bytes)};
+}
+
+QFuture<ShellResult> run(const QString& command) {
+    return QtConcurrent::run([command] { return runLoginShell(command); });
+}
+
+QString chosenPython() {
+    QMutexLocker lock(&g_pythonMutex);
+    return g_chosenPython;
+}
+
+void setChosenPython(const QString& path) {
+    QMutexLocker lock(&g_pythonMutex);
+    g_chosenPython = path;
+}
+
+QStringList fixedPythonCandidates() {
+    static const QStringList builtIn = {
+        QStringLiteral("/opt/homebrew/opt/python@3.14/bin/python3.14"),
+        QStringLiteral("/opt/homebrew/bin/python3.14"),
+        QStringLiteral("/opt/homebrew/bin/python3"),
+        QStringLiteral("/opt/homebrew/opt/python@3.13/bin/python3.13"),
+        QStringLiteral("/opt/homebrew/opt/python@3.12/bin/python3.12"),
+        QStringLiteral("/usr/local/bin/python3"),
+    };
+    QMutexLocker lock(&g_candidatesMutex);
+    return g_candidatesOverride ? *g_candidatesOverride : builtIn;
+}
+
+PythonChoice findPython3Now(const QStringList& requirements) {
+    const QString privatePython = DependencyChecker::privatePython();
+    QStringList candidates{privatePython};
+
+    // The python3 an interactive login shell of the user finds; only the last line counts (start-up
+    // messages may come first) and only when it is a path.
+    const ShellResult lookup = runLoginShell(QStringLiteral("/bin/zsh -ic 'command -v python3' 2>/dev/null"));
+    QStringList lines = lookup.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty() && lines.last().startsWith(QLatin1Char('/'))) candidates << lines.last();
+    candidates << fixedPythonCandidates();
+
+    QSet<QString> checked;
+    std::optional<QStringList> fallback;
+    for (const QString& path : candidates) {
+        if (checked.contains(path) || !isExecutableFile(path)) continue;
+        checked.insert(path);
+        const std::optional<QStringList> problems = DependencyChecker::checkModulesNow(path, requirements);
+        if (!problems) continue;
+        if (problems->isEmpty()) {
+            setChosenPython(path);
+            return {path, {}};
+        }
+        if (path == privatePython) fallback = *problems;
+    }
+    setChosenPython(privatePython);
+    if (fallback) return {privatePython, *fallback};
+    return {privatePython, QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
+}
+
+QFuture<PythonChoice> findPython3(const QStringList& requirements) {
+    return QtConcurrent::run([requirements] { return findPython3Now(requirements); });
+}
+
+QString terminalScriptPath(const QString& name) {
+    return files::supportFolder() + QLatin1Char('/') + name + QStringLiteral(".command");
+}
+
+void runInTerminal(const QString& script, const QString& name) {
+    // The name becomes a file name in the support folder; anything that could point elsewhere is refused.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
+        name.contains(QChar(0))) {
+        log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": not a plain file name"));
+        return;
+    }
+    files::makeFolder(files::supportFolder());
+    const QString path = terminalScriptPath(name);
+    QString error;
+    const QByteArray text = QByteArrayLiteral("#!/bin/zsh\n") + script.toUtf8();
+    if (!files::atomicWrite(path, text, &error, 0755)) {
+        log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": ") + error);
+        return;
+    }
+    if (const std::optional<QString> problem = TerminalLauncher::shared().open(path))
+        log::system(QStringLiteral("Quelm: could not open ") + name + QStringLiteral(" in a terminal: ") + *problem);
+}
+
+namespace shell_testing {
+void setFixedPythonCandidates(std::optional<QStringList> candidates) {
+    QMutexLocker lock(&g_candidatesMutex);
+    g_candidatesOverride = std::move(candidates);
+}
+} // namespace shell_testing
+
+} // namespace quelm

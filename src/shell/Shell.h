@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quelm {
+
+// The search-path prefix put in front of every command that `run` hands to the login shell.
+QString loginShellPrefix();
+
+// One finished command: its exit status (-1 when it could not be started) and its standard output and
+// standard error in one text, in the order the process wrote them.
+struct ShellResult {
+    int status = 0;
+    QString output;
+    bool operator==(const ShellResult&) const = default;
+};
+
+// Quotes a value for a shell command line: single quotes around it, every single quote inside written
+// as '\'' (close the quote, an escaped quote, open again). Every path, name or argument the program puts
+// into a shell line or a script goes through this; callers that can pass an argument list to a process
+// do that instead.
+QString shellQuoted(const QString& value);
+
+// Runs one command line through "/bin/zsh" "-lc" with the search-path prefix and waits for it; blocks
+// the calling thread until the command ends (no time-out). The caller quotes its own arguments.
+ShellResult runLoginShell(const QString& command);
+
+// The asynchronous form: `runLoginShell` on the global thread pool. Never fails: a shell that cannot
+// be started gives status -1 and the system's description of the error.
+QFuture<ShellResult> run(const QString& command);
+
+// The interpreter the native Switch build uses: "python3" until a python search has chosen one.
+// Safe to read and write from any thread.
+QString chosenPython();
+void setChosenPython(const QString& path);
+
+// What `findPython3` answers: the interpreter and what it still lacks (empty when it is ready).
+struct PythonChoice {
+    QString path;
+    QStringList problems;
+    bool operator==(const PythonChoice&) const = default;
+};
+
+// The fixed interpreter candidates, tried after the private interpreter and the login shell's python3.
+QStringList fixedPythonCandidates();
+
+// Picks a python3 of version 3.12 or newer with every requirement satisfied: the private interpreter
+// first, then the login shell's python3, then the fixed candidates; when none is ready, the private
+// interpreter with what it lacks. Runs on the thread pool (never on the main thread) and stores its
+// choice in `chosenPython`.
+QFuture<PythonChoice> findPython3(const QStringList& requirements);
+// The search itself, on the calling thread (blocks while it runs the interpreters).
+PythonChoice findPython3Now(const QStringList& requirements);
+
+// Writes "#!/bin/zsh", a line feed and `script` into "<name>.command" in the support folder (atomically,
+// mode 0755, replacing an earlier file) and opens it in a terminal. Failures go to the system log. A
+// name that is not a plain file name (empty, with a slash, or starting with a dot) is refused.
+void runInTerminal(const QString& script, const QString& name);
+// The path `runInTerminal` writes for a name.
+QString terminalScriptPath(const QString& name);
+
+namespace shell_testing {
+// Replaces the fixed interpreter candidates (nothing restores the built-in list).
+void setFixedPythonCandidates(std::optional<QStringList> candidates);
+} // namespace shell_testing
+
+} // namespace quelm

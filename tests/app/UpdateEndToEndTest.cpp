@@ -1,0 +1,250 @@
+// The whole update road against a feed and archives served on 127.0.0.1 by the test itself: the feed is
+// read, the archive downloaded with progress, its Ed25519 signature checked before anything is unpacked,
+// the unpacked version checked, and the install step reached (which on this system reports that it
+// cannot replace the running program).
+
+#include "app/QuelmUpdater.h"
+#include "l10n/Localization.h"
+#include "platform/Ed25519.h"
+#include "platform/Files.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+using Kind = QuelmUpdater::Phase::Kind;
+
+namespace {
+
+// Answers GET requests for the paths it holds (404 for the others), one request per connection.
+class TinyServer {
+public:
+    TinyServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    if (buffer->endsWith("\r\n\r\n!")) return;
+                    *buffer += socket->readAll();
+                    if (!buffer->contains("\r\n\r\n")) return;
+                    const QByteArray path = buffer->left(buffer->indexOf("\r\n")).split(' ').value(1);
+                    *buffer = "\r\n\r\n!";
+                    requests << QString::fromUtf8(path);
+                    const auto it = files.constFind(QString::fromUtf8(path));
+                    const QByteArray body = it == files.constEnd() ? QByteArray("missing") : *it;
+                    socket->write((it == files.constEnd() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") +
+                                  QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    QHash<QString, QByteArray> files;
+    QStringList requests;
+
+private:
+    QTcpServer server_;
+};
+
+QByteArray tarGz(const QList<std::pair<QString, QByteArray>>& entries) {
+    QByteArray buffer(4 << 20, '\0');
+    size_t used = 0;
+    struct archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    archive_write_open_memory(a, buffer.data(), size_t(buffer.size()), &used);
+    for (const auto& [path, data] : entries) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, path.toUtf8().constData());
+        archive_entry_set_size(e, data.size());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0755);
+        archive_write_header(a, e);
+        archive_write_data(a, data.constData(), size_t(data.size()));
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    buffer.resize(qsizetype(used));
+    return buffer;
+}
+
+QByteArray appArchive(const QString& version) {
+    const QVariantMap info{{QStringLiteral("CFBundleVersion"), version},
+                           {QStringLiteral("CFBundleShortVersionString"), version},
+                           {QStringLiteral("CFBundleExecutable"), QStringLiteral("Quelm")}};
+    // Incompressible, so the archive is big enough to arrive in several pieces.
+    QByteArray padding(400000, '\0');
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32*>(padding.data()), padding.size() / 4);
+    return tarGz({{QStringLiteral("Quelm.app/Contents/Info.plist"), plist::serialize(info)},
+                  {QStringLiteral("Quelm.app/Contents/MacOS/Quelm"), QByteArray("#!/bin/sh\n") + padding}});
+}
+
+QByteArray feed(const QString& version, qsizetype length, const std::optional<QByteArray>& signature) {
+    QByteArray sig = signature ? " q:edSignature=\"" + signature->toBase64() + "\"" : QByteArray();
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<rss version=\"2.0\" xmlns:q=\"https://quelm.example/update\"><channel><title>Quelm</title>\n"
+           "<item><title>Quelm 0.9</title><q:version>0.9.0</q:version>"
+           "<enclosure url=\"/old.tar.gz\" length=\"10\" q:edSignature=\"AAAA\"/></item>\n"
+           "<item><title>Quelm " + version.toUtf8() + "</title><q:version>" + version.toUtf8() + "</q:version>"
+           "<q:shortVersionString>" + version.toUtf8() + "</q:shortVersionString>"
+           "<description><![CDATA[<ul lang=\"en\"><li>Signed updates</li><li>Faster &amp; safer</li></ul>]]></description>"
+           "<enclosure url=\"/Quelm.tar.gz\" length=\"" + QByteArray::number(length) + "\" type=\"application/octet-stream\"" +
+           sig + "/></item>\n</channel></rss>\n";
+}
+
+class RecordingInstaller final : public UpdateInstaller {
+public:
+    std::optional<QString> install(const QString& bundlePath) override {
+        bundles << bundlePath;
+        if (const auto info = plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist")))
+            versions << info->toMap().value(QStringLiteral("CFBundleVersion")).toString();
+        return message;
+    }
+    QStringList bundles;
+    QStringList versions;  // of the bundles, read while they were handed over
+    QString message = localized("Updates aren't available in this build.");
+};
+
+enum class Signing { good, otherBytes, otherKey, none };
+
+struct Case {
+    const char* name;
+    QString feedVersion;
+    QString archiveVersion;
+    Signing signing;
+    QString failure;  // the start of the failed phase's message
+    bool installed;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class UpdateEndToEndTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        l10n_testing::resetCurrentLanguage();
+        setCurrentLanguage(AppLanguage::english);
+        keys = ed25519::generateKeyPair();
+        ASSERT_EQ(keys.publicKey.size(), 32);
+        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey), server.url(QStringLiteral("/appcast.xml")));
+        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey), QString::fromLatin1(keys.publicKey.toBase64()));
+        UserDefaults::standard().set(QStringLiteral("updateAutomaticChecks"), false);
+    }
+    void TearDown() override { l10n_testing::resetCurrentLanguage(); }
+
+    std::unique_ptr<QuelmUpdater> makeUpdater() {
+        auto updater = std::make_unique<QuelmUpdater>([this](UpdateUserDriver& driver, UpdateFeedDelegate& feedDelegate) {
+            AppcastUpdaterConfig config;
+            config.currentVersion = QStringLiteral("1.0.0");
+            config.publicKey = QuelmUpdater::publicKey();
+            config.stagingFolder = files::supportFolder() + QStringLiteral("/Updates");
+            config.installer = installer;
+            return std::make_unique<AppcastUpdater>(driver, feedDelegate, std::move(config));
+        });
+        QObject::connect(updater.get(), &QuelmUpdater::phaseChanged, [this, u = updater.get()] { phases << u->phase(); });
+        return updater;
+    }
+
+    test::TempHome home;
+    TinyServer server;
+    ed25519::KeyPair keys;
+    std::shared_ptr<RecordingInstaller> installer = std::make_shared<RecordingInstaller>();
+    QList<QuelmUpdater::Phase> phases;
+};
+
+const Case kCases[] = {
+    {"good_signature_is_accepted", QStringLiteral("1.1.0"), QStringLiteral("1.1.0"), Signing::good,
+     QStringLiteral("Updates aren't available in this build."), true},
+    {"signature_of_other_bytes_is_refused", QStringLiteral("1.1.0"), QStringLiteral("1.1.0"), Signing::otherBytes,
+     QStringLiteral("The update's signature is not valid"), false},
+    {"signature_by_another_key_is_refused", QStringLiteral("1.1.0"), QStringLiteral("1.1.0"), Signing::otherKey,
+     QStringLiteral("The update's signature is not valid"), false},
+    {"unsigned_archive_is_refused", QStringLiteral("1.1.0"), QStringLiteral("1.1.0"), Signing::none,
+     QStringLiteral("The update 1.1.0 is not signed"), false},
+    {"signed_archive_holding_an_older_version_is_refused", QStringLiteral("1.1.0"), QStringLiteral("0.9.0"), Signing::good,
+     QStringLiteral("The update holds version 0.9.0, not newer than this one"), false},
+};
+
+} // namespace
+
+TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
+    const Case& c = GetParam();
+    const QByteArray archive = appArchive(c.archiveVersion);
+    std::optional<QByteArray> signature;
+    switch (c.signing) {
+    case Signing::good: signature = ed25519::sign(archive, keys.privateKey); break;
+    case Signing::otherBytes: signature = ed25519::sign(archive + "tampered", keys.privateKey); break;
+    case Signing::otherKey: signature = ed25519::sign(archive, ed25519::generateKeyPair().privateKey); break;
+    case Signing::none: break;
+    }
+    server.files[QStringLiteral("/appcast.xml")] = feed(c.feedVersion, archive.size(), signature);
+    server.files[QStringLiteral("/Quelm.tar.gz")] = archive;
+
+    auto updater = makeUpdater();
+    updater->start();
+    ASSERT_NE(updater->updater(), nullptr);
+    updater->checkNow();
+    ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind != Kind::checking; }));
+    ASSERT_EQ(updater->phase(), QuelmUpdater::Phase::available()) << updater->phase().message.toStdString();
+    EXPECT_EQ(updater->release(), (QuelmUpdater::Release{c.feedVersion, {QStringLiteral("Signed updates"), QStringLiteral("Faster & safer")},
+                                                        archive.size()}));
+    EXPECT_TRUE(updater->lastCheck().has_value());
+
+    updater->installNow();
+    ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind == Kind::failed; }, 20000));
+    EXPECT_TRUE(updater->phase().message.startsWith(c.failure)) << updater->phase().message.toStdString();
+    EXPECT_EQ(updater->release(), std::nullopt);
+    EXPECT_EQ(installer->bundles.size(), c.installed ? 1 : 0);
+    if (c.installed) {
+        EXPECT_EQ(installer->versions, QStringList{c.archiveVersion});
+        // The staged files are cleared when the session ends.
+        EXPECT_FALSE(QFile::exists(installer->bundles[0]));
+        EXPECT_TRUE(phases.contains(QuelmUpdater::Phase::installing()));
+        bool sawFraction = false;
+        for (const auto& p : phases)
+            if (p.kind == Kind::downloading && p.fraction && *p.fraction > 0 && *p.fraction <= 1) sawFraction = true;
+        EXPECT_TRUE(sawFraction);
+    }
+    if (c.signing != Signing::good) {
+        // Nothing of a refused archive was unpacked.
+        EXPECT_FALSE(QDir(files::supportFolder() + QStringLiteral("/Updates/unpacked")).exists());
+    }
+    EXPECT_FALSE(server.requests.contains(QStringLiteral("/old.tar.gz")));
+    // The session has ended: a new check may start.
+    EXPECT_TRUE(test::waitUntil([&] { return updater->updater()->canCheckForUpdates(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Served, UpdateEndToEndTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateEndToEndTest, FeedWithNothingNewerIsUpToDate) {
+    server.files[QStringLiteral("/appcast.xml")] = feed(QStringLiteral("1.0.0"), 10, QByteArray("x"));
+    auto updater = makeUpdater();
+    updater->start();
+    updater->checkNow();
+    ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind == Kind::upToDate; }));
+    EXPECT_EQ(updater->release(), std::nullopt);
+}
+
+TEST_F(UpdateEndToEndTest, MissingFeedFailsTheCheck) {
+    auto updater = makeUpdater();
+    updater->start();
+    updater->checkNow();
+    ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind == Kind::failed; }));
+    EXPECT_TRUE(updater->phase().message.startsWith(QStringLiteral("The update feed couldn't be read"))) << updater->phase().message.toStdString();
+}
