@@ -40,6 +40,9 @@ void LibraryStore::startSession(const QUuid& id, const RunningApp& app) {
             if (self) self->tick();
         });
     }
+    // The application may have ended before its launch result arrived here; its termination notice
+    // found no session then, so close the session now rather than at the next timer tick.
+    if (app->isTerminated()) tick();
 }
 
 void LibraryStore::tick() {
