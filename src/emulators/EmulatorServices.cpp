@@ -1,5 +1,7 @@
 #include "emulators/EmulatorServices.h"
 
+#include "emulators/ControllerSetup.h"
+#include "emulators/EmulatorLookup.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
@@ -8,8 +10,12 @@ namespace quelm {
 
 EmulatorServices EmulatorServices::standIn() {
     EmulatorServices s;
-    // No emulator table yet: no emulator application is ever found.
-    s.installedEmulator = [](const Console&) -> std::optional<InstalledEmulator> { return std::nullopt; };
+    // The shared emulator lookup (no emulator is found until the emulator table wires it).
+    s.installedEmulator = [](const Console& console) -> std::optional<InstalledEmulator> {
+        const std::optional<Emulators::FoundEmulator> found = Emulators::lookup().installedEmulator(console);
+        if (!found) return std::nullopt;
+        return InstalledEmulator{found->id, found->name, found->appPath};
+    };
     s.setupProblem = [](const QString&) -> std::optional<QString> { return std::nullopt; };
     s.saveStateFolders = [](const QString&, const QString&) { return QStringList(); };
     // Applications are opened as they are; emulated games report that no emulator is installed.
@@ -28,13 +34,7 @@ EmulatorServices EmulatorServices::standIn() {
     };
     s.emulatorID = [](const RunningApp&) -> std::optional<QString> { return std::nullopt; };
     s.fullScreenArguments = [](const QString&) { return QStringList(); };
-    s.automaticSetup = [](const QString& id) -> std::optional<bool> {
-        if (id == QLatin1String("pcsx2") || id == QLatin1String("duckstation")) return true;
-        if (id == QLatin1String("flycast") || id == QLatin1String("xemu") || id == QLatin1String("mgba") ||
-            id == QLatin1String("shadps4"))
-            return false;
-        return std::nullopt;
-    };
+    s.automaticSetup = [](const QString& id) { return ControllerSetup::automaticSetup(id); };
     return s;
 }
 
