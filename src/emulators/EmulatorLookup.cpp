@@ -16,11 +16,11 @@ Lookup realLookup() {
         return FoundEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
     };
     l.appPath = [](const QString& id) -> std::optional<QString> {
-        const EmulatorDef* emulator = find(id);
+        const auto emulator = find(id);
         return emulator ? appURL(*emulator) : std::nullopt;
     };
     l.isRunning = [](const QString& id) {
-        const EmulatorDef* emulator = find(id);
+        const auto emulator = find(id);
         if (!emulator) return false;
         return !runningInstances(*emulator).isEmpty();
     };

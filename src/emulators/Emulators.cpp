@@ -153,10 +153,11 @@ const QHash<QString, EmulatorDef>& all() {
     return table;
 }
 
-const EmulatorDef* find(const QString& emulatorID) {
+std::optional<EmulatorDef> find(const QString& emulatorID) {
     const auto& table = all();
     const auto it = table.constFind(emulatorID);
-    return it == table.constEnd() ? nullptr : &it.value();
+    if (it == table.constEnd()) return std::nullopt;
+    return it.value();
 }
 
 // ---- Finding applications -------------------------------------------------------------------------------
@@ -231,7 +232,14 @@ std::optional<QString> spotlightSearch(const EmulatorDef& emulator) {
     return std::nullopt;
 }
 
+namespace {
+int g_findMissingAppsCalls = 0;
+}
+
+int findMissingAppsCalls() { return g_findMissingAppsCalls; }
+
 void findMissingApps(std::function<void()> completion) {
+    ++g_findMissingAppsCalls;
     if (g_searchRunning) return;
     QList<EmulatorDef> missing;
     for (const EmulatorDef& emulator : all())
@@ -267,11 +275,11 @@ void findMissingApps(std::function<void()> completion) {
 
 std::optional<InstalledEmulator> installedEmulator(const Console& console) {
     if (const auto chosen = chosenEmulatorID(console)) {
-        if (const EmulatorDef* emulator = find(*chosen))
+        if (const auto emulator = find(*chosen))
             if (const auto app = appURL(*emulator)) return InstalledEmulator{*emulator, *app};
     }
     for (const QString& id : console.emulators) {
-        const EmulatorDef* emulator = find(id);
+        const auto emulator = find(id);
         if (!emulator) continue;
         if (const auto app = appURL(*emulator)) return InstalledEmulator{*emulator, *app};
     }
@@ -359,7 +367,7 @@ SettingsSupport settingsSupport(const Console& console) {
     if (const auto installed = installedEmulator(console))
         emulator = installed->emulator;
     else if (!console.emulators.isEmpty())
-        if (const EmulatorDef* first = find(console.emulators.first())) emulator = *first;
+        if (const auto first = find(console.emulators.first())) emulator = *first;
     s.hud = true;
     if (!emulator) return s;
     const QString& id = emulator->id;
@@ -634,7 +642,7 @@ std::optional<QString> launch(const QString& path, const Console& console, const
     if (!installed) {
         QStringList names;
         for (const QString& id : console.emulators)
-            if (const EmulatorDef* emulator = find(id)) names.append(emulator->name);
+            if (const auto emulator = find(id)) names.append(emulator->name);
         return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")), console.name,
                       names.join(QStringLiteral(" / ")));
     }
@@ -710,7 +718,7 @@ std::optional<QString> openEmuLibraryCopy(const QString& gamePath) {
 }
 
 void prepareOpenEmuDefaults() {
-    const EmulatorDef* openEmu = find(QStringLiteral("openemu"));
+    const auto openEmu = find(QStringLiteral("openemu"));
     if (!openEmu || openEmu->bundleIDs.isEmpty()) return;
     UserDefaults domain(openEmu->bundleIDs.first());
     for (const QString& key : {QStringLiteral("loadAutosaveDialogChoice"), QStringLiteral("stopEmulationWithoutConfirmation")})

@@ -40,7 +40,7 @@ namespace Emulators {
 // The thirteen rows by id. Walking it gives no particular order.
 const QHash<QString, EmulatorDef>& all();
 // The row of an id, or nothing.
-const EmulatorDef* find(const QString& emulatorID);
+std::optional<EmulatorDef> find(const QString& emulatorID);
 
 // ---- Finding applications -------------------------------------------------------------------------------
 
@@ -63,6 +63,8 @@ void clearAppCache();
 // runs or when every emulator is found; the slow part runs in the background and the completion runs
 // on the main thread only when the search changed what it knows.
 void findMissingApps(std::function<void()> completion = {});
+// How many times findMissingApps was called in this process (for tests of its callers).
+int findMissingAppsCalls();
 // True while a Spotlight search is under way.
 bool searchRunning();
 // One emulator's Spotlight search (blocking; background only).

@@ -46,6 +46,12 @@ Workspace& Workspace::shared() {
 
 void Workspace::setShared(Workspace* workspace) { g_override.store(workspace); }
 
+bool Workspace::openApplication(const QString& appPath) {
+    if (!canOpen(appPath)) return false;
+    openApplication(appPath, OpenConfiguration{}, nullptr);
+    return true;
+}
+
 // ---- System workspace --------------------------------------------------------------------------------
 
 namespace {
@@ -90,6 +96,17 @@ void SystemWorkspace::openDocument(const QString& documentPath, const QString& a
     QStringList arguments = configuration.arguments;
     arguments.append(documentPath);
     startApplication(appPath, arguments, configuration, std::move(completion));
+}
+
+bool SystemWorkspace::canOpen(const QString& appPath) {
+    const QFileInfo target(appPath);
+    if (target.isFile()) return target.isExecutable();
+    const auto info = appbundle::read(appPath);
+    if (!info) return false;
+    const QString executable = info->executable.value_or(QFileInfo(appPath).completeBaseName());
+    if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QLatin1String("..")) return false;
+    const QFileInfo program(appPath + QStringLiteral("/Contents/MacOS/") + executable);
+    return program.isFile() && program.isExecutable();
 }
 
 QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {

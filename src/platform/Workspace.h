@@ -44,6 +44,13 @@ public:
                               const OpenConfiguration& configuration, OpenCompletion completion) = 0;
     // Every registered application bundle whose identifier is `bundleIdentifier`.
     virtual QStringList applicationPaths(const QString& bundleIdentifier) = 0;
+    // Whether there is something at `appPath` that can be started (a bundle naming an executable that
+    // is there, or an executable file).
+    virtual bool canOpen(const QString& appPath) = 0;
+
+    // Opens an application with the default configuration, not waiting for it. False when there is
+    // nothing at the path that could be started.
+    bool openApplication(const QString& appPath);
 
     // The process-wide workspace (the system one unless a test installed another).
     static Workspace& shared();
@@ -65,6 +72,8 @@ public:
     void openDocument(const QString& documentPath, const QString& appPath,
                       const OpenConfiguration& configuration, OpenCompletion completion) override;
     QStringList applicationPaths(const QString& bundleIdentifier) override;
+    bool canOpen(const QString& appPath) override;
+    using Workspace::openApplication;
 };
 
 // For tests: records every open and answers from a registry set by hand. Each open "starts" an
@@ -92,6 +101,8 @@ public:
     void openDocument(const QString& documentPath, const QString& appPath,
                       const OpenConfiguration& configuration, OpenCompletion completion) override;
     QStringList applicationPaths(const QString& bundleIdentifier) override { return registry.value(bundleIdentifier); }
+    bool canOpen(const QString&) override { return !failOpens; }
+    using Workspace::openApplication;
 
     // Runs the held completions in order; returns how many ran.
     int finishPending();

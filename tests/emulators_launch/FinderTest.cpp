@@ -41,8 +41,8 @@ TEST(EmulatorTable, EveryRowAsPublished) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
-        const EmulatorDef* def = Emulators::find(QString::fromLatin1(r.id));
-        ASSERT_NE(def, nullptr);
+        const auto def = Emulators::find(QString::fromLatin1(r.id));
+        ASSERT_TRUE(def);
         EXPECT_EQ(def->name, QString::fromLatin1(r.name));
         EXPECT_EQ(def->appNames, r.appNames);
         EXPECT_EQ(def->cask, r.cask);
@@ -55,7 +55,7 @@ TEST(EmulatorTable, EveryRowAsPublished) {
     }
     EXPECT_EQ(Emulators::find(QStringLiteral("shadps4"))->bundleIDs.first(), u"ver.erodevod.odored4");
     EXPECT_EQ(Emulators::find(QStringLiteral("flycast"))->website, u"https://github.com/flyinghead/flycast/releases");
-    EXPECT_EQ(Emulators::find(QStringLiteral("nope")), nullptr);
+    EXPECT_FALSE(Emulators::find(QStringLiteral("nope")));
 }
 
 TEST_F(FinderTest, UserLocationComesFirstAndAVanishedOneIsPassedOver) {
@@ -115,7 +115,7 @@ TEST_F(FinderTest, AlternativeApplicationNames) {
 }
 
 TEST_F(FinderTest, CachedLookupRemembersAMissUntilEmptied) {
-    const EmulatorDef& mgba = *Emulators::find(QStringLiteral("mgba"));
+    const EmulatorDef mgba = *Emulators::find(QStringLiteral("mgba"));
     EXPECT_EQ(Emulators::appURL(mgba), std::nullopt);
     const QString path = makeBundle(home(QStringLiteral("Applications/mGBA.app")));
     EXPECT_EQ(Emulators::appURL(mgba), std::nullopt) << "a remembered miss";
@@ -138,7 +138,7 @@ TEST_F(FinderTest, SpotlightSearchOfTheMissingApplications) {
         queries << q;
         return answer;
     });
-    const EmulatorDef& xemu = *Emulators::find(QStringLiteral("xemu"));
+    const EmulatorDef xemu = *Emulators::find(QStringLiteral("xemu"));
     EXPECT_EQ(Emulators::appURL(xemu), std::nullopt);
 
     int completions = 0;

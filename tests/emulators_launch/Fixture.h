@@ -51,7 +51,7 @@ protected:
 
     // Locates an emulator's application by hand (a bundle made under the home folder).
     QString installByPath(const QString& emulatorID) {
-        const EmulatorDef* def = Emulators::find(emulatorID);
+        const auto def = Emulators::find(emulatorID);
         const QString path = makeBundle(home(QStringLiteral("Apps/") + def->appNames.first() + QStringLiteral(".app")),
                                         def->bundleIDs.first());
         UserDefaults::standard().set(QStringLiteral("emulatorPath.") + emulatorID, path);
