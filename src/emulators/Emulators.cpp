@@ -619,11 +619,15 @@ void waitForCemuToQuit(QList<RunningApp> apps, Date deadline, std::function<void
 
 } // namespace
 
-std::optional<QString> launch(const QString& path, const Console& console, const GameSettings& settings, bool resume,
-                              const std::optional<QString>& statePath, const std::optional<QString>& title,
+std::optional<QString> launch(const QString& givenPath, const Console& console, const GameSettings& settings,
+                              bool resume, const std::optional<QString>& statePath, const std::optional<QString>& title,
                               LaunchCompletion completion) {
     // 1. The game file.
-    if (path.isEmpty() || !QFileInfo::exists(path)) return format(localized(QStringLiteral("File not found: %@")), path);
+    if (givenPath.isEmpty() || !QFileInfo::exists(givenPath))
+        return format(localized(QStringLiteral("File not found: %@")), givenPath);
+    // The path goes on the emulator's command line as one argument: always absolute, so that a file
+    // name beginning with "-" can never be taken for one of the emulator's options.
+    const QString path = QDir::isAbsolutePath(givenPath) ? givenPath : QFileInfo(givenPath).absoluteFilePath();
 
     // 3. A native game is opened itself.
     if (console.engine == Engine::nxnative || QFileInfo(path).suffix() == QLatin1String("app")) {

@@ -336,3 +336,15 @@ TEST_F(LaunchTest, RunningCemuQuitsFirst) {
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.app);
 }
+
+TEST_F(LaunchTest, ARelativeGamePathIsPassedAbsolute) {
+    installByPath(QStringLiteral("flycast"));
+    const QString P = game(QStringLiteral("-fullscreen.gdi"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(home(QStringLiteral("Games")));
+    const auto result = launch(QStringLiteral("-fullscreen.gdi"), console(QStringLiteral("dc"), {QStringLiteral("flycast")}));
+    QDir::setCurrent(previous);
+    ASSERT_EQ(result, std::nullopt);
+    ASSERT_EQ(workspace.opens.size(), 1);
+    EXPECT_EQ(workspace.opens[0].configuration.arguments, QStringList{QFileInfo(P).absoluteFilePath()});
+}
