@@ -1,8 +1,8 @@
 #pragma once
 
-#include "guide/RunningApp.h"
 #include "platform/Accessibility.h"
 #include "platform/Keyboard.h"
+#include "platform/RunningApplications.h"
 #include "platform/Screens.h"
 #include "platform/WindowSystem.h"
 
@@ -52,8 +52,8 @@ public:
     // The one guide.
     static GuideOverlay& shared();
 
-    // The application whose window is being placed after a launch (main thread).
-    std::optional<RunningApp> placingApp;
+    // The application whose window is being placed after a launch; null when none (main thread).
+    RunningApp placingApp;
     // Whether the guide panel is on screen (set by the panel as it is shown and hidden; main thread).
     bool panelVisible = false;
 
@@ -115,10 +115,10 @@ public:
     static void moveWindowToScreen(std::int32_t pid, QRectF target, bool fullScreen);
     // Raises the largest window, makes it the main one and puts it in full screen.
     static void enterFullScreenByAttribute(std::int32_t pid);
-    // Brings the program forward, hands the activation over to `app` and raises its largest window,
+    // Brings the program forward, hands the activation over to process `pid` and raises its largest window,
     // waiting between the steps. Background thread only (it waits for the main thread); on the main
     // thread it does nothing.
-    static void activateAndRaise(const RunningApp& app);
+    static void activateAndRaise(std::int32_t pid);
     // After `delay` seconds (main thread): back to the regular activation policy unless the guide panel
     // is visible again.
     static void restoreRegularPolicy(double delay);
@@ -146,7 +146,7 @@ public:
     static QList<std::int32_t> processIdsFromOutput(const QByteArray& output, std::int32_t ownPid, std::int32_t appPid);
     // The processes of this user whose program name is exactly `name`, without the `excluded` ones.
     static QList<std::int32_t> ownProcessesNamed(const QString& name, const QList<std::int32_t>& excluded);
-    // Clears `placingApp` of the shared guide when it is `app` (main thread).
+    // Clears `placingApp` of the shared guide when it is `app` (the same process; main thread).
     static void forgetPlacingApp(const RunningApp& app);
 
     // ---- Start (the window root calls it at every appearance) ----
@@ -194,13 +194,13 @@ AXElementPtr findMenuCommand(const AXElementPtr& element, int depth, const QStri
 // Raises the process's largest window and makes it the main one.
 void raiseMainWindow(std::int32_t pid);
 std::function<void()> raiseMainWindowAction(std::int32_t pid);
-// Hands the activation from this program to `app` (main thread).
-void handOverActivation(const RunningApp& app);
-// The same; answers whether `app` is the active application afterwards.
-bool handOverActivationChecked(const RunningApp& app);
+// Hands the activation from this program to the application of process `pid` (main thread).
+void handOverActivation(std::int32_t pid);
+// The same; answers whether that application is the active one afterwards.
+bool handOverActivationChecked(std::int32_t pid);
 
-// Asks the captured application to quit (a polite termination request to its process).
-std::function<void()> terminateAction(const RunningApp& app);
+// Asks the application of the captured process to quit (a polite termination request to its process).
+std::function<void()> terminateAction(std::int32_t pid);
 // Takes the captured panel down; does nothing once the panel is gone.
 template <class Panel>
 std::function<void()> orderOutAction(Panel* panel) {

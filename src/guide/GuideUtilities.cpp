@@ -186,14 +186,13 @@ QList<std::int32_t> GuideOverlay::ownProcessesNamed(const QString& name, const Q
 }
 
 QList<std::int32_t> GuideOverlay::openEmuHelperPIDs(const RunningApp& app) {
-    if (app.bundleIdentifier != openEmuBundleIdentifier) return {};
-    return ownProcessesNamed(kHelperName, {app.pid});
+    if (!app || app->bundleIdentifier() != openEmuBundleIdentifier) return {};
+    return ownProcessesNamed(kHelperName, {static_cast<std::int32_t>(app->processIdentifier())});
 }
 
 // ---- closures ----
 
-std::function<void()> terminateAction(const RunningApp& app) {
-    const std::int32_t pid = app.pid;
+std::function<void()> terminateAction(std::int32_t pid) {
     return [pid] {
         // Never a process group (0, negative ids), init or this program itself.
         if (pid <= 1 || pid == static_cast<std::int32_t>(::getpid())) return;
@@ -203,7 +202,8 @@ std::function<void()> terminateAction(const RunningApp& app) {
 
 void GuideOverlay::forgetPlacingApp(const RunningApp& app) {
     GuideOverlay& guide = shared();
-    if (guide.placingApp && *guide.placingApp == app) guide.placingApp.reset();
+    if (guide.placingApp && app && guide.placingApp->processIdentifier() == app->processIdentifier())
+        guide.placingApp.reset();
 }
 
 } // namespace quelm

@@ -154,23 +154,23 @@ std::function<void()> raiseMainWindowAction(std::int32_t pid) {
     return [pid] { raiseMainWindow(pid); };
 }
 
-void handOverActivation(const RunningApp& app) {
-    if (app.pid <= 0) return;
-    WindowSystem::shared().activateProcess(app.pid);
+void handOverActivation(std::int32_t pid) {
+    if (pid <= 0) return;
+    WindowSystem::shared().activateProcess(pid);
 }
 
-bool handOverActivationChecked(const RunningApp& app) {
-    handOverActivation(app);
-    return app.pid > 0 && WindowSystem::shared().activeProcess() == app.pid;
+bool handOverActivationChecked(std::int32_t pid) {
+    handOverActivation(pid);
+    return pid > 0 && WindowSystem::shared().activeProcess() == pid;
 }
 
-void GuideOverlay::activateAndRaise(const RunningApp& app) {
+void GuideOverlay::activateAndRaise(std::int32_t pid) {
     if (onMainThread() && QCoreApplication::instance()) return; // it waits for the main thread
     runOnMainAndWait([] { AppActivation::shared().activateIgnoringOtherApps(); });
     blockingWait(0.35);
-    runOnMainAndWait([app] { handOverActivation(app); });
+    runOnMainAndWait([pid] { handOverActivation(pid); });
     blockingWait(0.35);
-    if (const auto window = largestWindowElement(app.pid)) {
+    if (const auto window = largestWindowElement(pid)) {
         WindowSystem& windows = WindowSystem::shared();
         windows.raise(*window);
         windows.focus(*window);

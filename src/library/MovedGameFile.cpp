@@ -5,6 +5,6 @@
 
 namespace quelm {
 
-void relocate(LibraryStore&, const GameEntry&) {}
+void relocate(LibraryStore& library, const GameEntry& game) { library.relocate(game, true); }
 
 } // namespace quelm

@@ -1,15 +1,13 @@
 #pragma once
 
-// Stand-in: pointing the library to a moved game file. The open panel, the path update and the launch
-// come with the launch work.
+// Pointing the library to a moved game file (the window root's entry to `LibraryStore::relocate`).
 
 namespace quelm {
 
 struct GameEntry;
 class LibraryStore;
 
-// Lets the user point to the game's file, updates its path, saves and launches it. Stand-in: does
-// nothing.
+// Lets the user point to the game's file, updates its path, saves and launches it.
 void relocate(LibraryStore& library, const GameEntry& game);
 
 } // namespace quelm

@@ -38,6 +38,8 @@ public:
     // This program's top-level windows, in the order the application keeps them.
     virtual QList<AppWindowInfo> appWindows() const = 0;
 
+    int screenCount() const { return int(screens().size()); }
+
     // The process-wide service (the Qt one unless a test installed another).
     static ScreenService& shared();
     // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
@@ -45,13 +47,14 @@ public:
 };
 
 // Qt's screens (the primary one first) and top-level windows. In a process without a GUI application the
-// screens are the window system's displays and there are no windows.
+// screens are the window system's displays (Xinerama or RandR) and there are no windows.
 class QtScreenService final : public ScreenService {
 public:
     QList<ScreenInfo> screens() const override;
     QList<AppWindowInfo> appWindows() const override;
 };
 
+// For tests: screens and windows set by hand (no screen until set).
 class FakeScreenService final : public ScreenService {
 public:
     QList<ScreenInfo> screens() const override { return screenList; }

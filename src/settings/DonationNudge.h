@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-in: the donation prompt scheduler. Only the published thanks the window root shows as a
-// banner; the prompt rules come with the settings and donations work.
+// Stand-in: the donation prompt scheduler. It is told of every finished play session and publishes the
+// thanks the window root shows as a banner; the prompt rules come with the settings and donations work.
+// Tests install a subclass with setShared.
 
 #include <QObject>
 #include <QString>
@@ -18,7 +19,15 @@ public:
         friend bool operator==(const Thanks&, const Thanks&) = default;
     };
 
+    ~DonationNudge() override;
+
+    // The one process-wide prompt scheduler, made on first use.
     static DonationNudge& shared();
+    // Installs `nudge` as the shared one (nullptr restores the default). The caller keeps ownership.
+    static void setShared(DonationNudge* nudge);
+
+    // A play session of `title` has ended after `seconds`.
+    virtual void sessionEnded(const QString& title, double seconds);
 
     const std::optional<Thanks>& thanks() const { return thanks_; }
     void setThanks(std::optional<Thanks> thanks) {

@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::int32_t kGame = 5150;
 
+// A running application of process `pid`.
+RunningApp app(std::int32_t pid, std::optional<QString> bundleIdentifier = std::nullopt, QString name = {}) {
+    return std::make_shared<RunningApplication>(pid, std::move(bundleIdentifier), std::nullopt, std::move(name));
+}
+
 class UtilitiesTest : public test::GuideTest {
 protected:
     void makeGameActive() {
@@ -140,17 +145,17 @@ TEST_F(UtilitiesTest, HelperProcessesAreThisUsersExactlyNamedOnes) {
     EXPECT_FALSE(GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {sleeperPid}).contains(sleeperPid));
 
     // Only OpenEmu has helpers.
-    EXPECT_TRUE(GuideOverlay::openEmuHelperPIDs(RunningApp{sleeperPid, QStringLiteral("org.example.emu"), {}, {}}).isEmpty());
-    EXPECT_TRUE(GuideOverlay::openEmuHelperPIDs(RunningApp{sleeperPid, openEmuBundleIdentifier, {}, {}}).isEmpty());
+    EXPECT_TRUE(GuideOverlay::openEmuHelperPIDs(app(sleeperPid, QStringLiteral("org.example.emu"))).isEmpty());
+    EXPECT_TRUE(GuideOverlay::openEmuHelperPIDs(app(sleeperPid, openEmuBundleIdentifier)).isEmpty());
 
     // The termination closure asks the application to quit.
-    terminateAction(RunningApp{sleeperPid, {}, {}, {}})();
+    terminateAction(sleeperPid)();
     EXPECT_TRUE(sleeper.waitForFinished(5000));
     EXPECT_EQ(sleeper.exitStatus(), QProcess::CrashExit); // ended by the signal
     shell.kill();
     shell.waitForFinished();
-    terminateAction(RunningApp{0, {}, {}, {}})(); // never a process group
-    terminateAction(RunningApp{static_cast<std::int32_t>(QCoreApplication::applicationPid()), {}, {}, {}})();
+    terminateAction(0)(); // never a process group
+    terminateAction(static_cast<std::int32_t>(QCoreApplication::applicationPid()))();
 }
 
 TEST_F(UtilitiesTest, PointerHideAndShowStayBalanced) {
@@ -176,11 +181,13 @@ TEST_F(UtilitiesTest, PointerHideAndShowStayBalanced) {
 
 TEST_F(UtilitiesTest, ForgetPlacingAppOnlyForTheSameApp) {
     GuideOverlay& guide = GuideOverlay::shared();
-    guide.placingApp = RunningApp{kGame, {}, {}, QStringLiteral("Emu")};
-    GuideOverlay::forgetPlacingApp(RunningApp{kGame + 1, {}, {}, {}});
-    EXPECT_TRUE(guide.placingApp.has_value());
-    GuideOverlay::forgetPlacingApp(RunningApp{kGame, {}, {}, {}});
-    EXPECT_FALSE(guide.placingApp.has_value());
+    guide.placingApp = app(kGame, std::nullopt, QStringLiteral("Emu"));
+    GuideOverlay::forgetPlacingApp(app(kGame + 1));
+    EXPECT_TRUE(guide.placingApp != nullptr);
+    GuideOverlay::forgetPlacingApp(nullptr);
+    EXPECT_TRUE(guide.placingApp != nullptr);
+    GuideOverlay::forgetPlacingApp(app(kGame)); // another object for the same process
+    EXPECT_EQ(guide.placingApp, nullptr);
 }
 
 // Something with the panel's show, raise and hide.

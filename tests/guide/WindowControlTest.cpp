@@ -149,12 +149,10 @@ TEST_F(WindowControlTest, ActivationHandOverFromABackgroundThread) {
     const auto n = windows.addWindow(kGame, QRectF(100, 100, 800, 600));
     windows.addWindow(kGame + 5, QRectF(100, 100, 800, 600), 0, true);
     windows.activeWindow = windows.windows.first().number;
-    const RunningApp app{kGame, QStringLiteral("org.example.emu"), QStringLiteral("/Applications/Emu.app"), QStringLiteral("Emu")};
-
-    GuideOverlay::activateAndRaise(app); // on the main thread: not allowed, nothing happens
+    GuideOverlay::activateAndRaise(kGame); // on the main thread: not allowed, nothing happens
     EXPECT_EQ(activation.activations, 0);
 
-    auto future = QtConcurrent::run([app] { GuideOverlay::activateAndRaise(app); });
+    auto future = QtConcurrent::run([] { GuideOverlay::activateAndRaise(kGame); });
     ASSERT_TRUE(test::waitUntil([&] { return future.isFinished(); }));
     EXPECT_EQ(activation.activations, 1);
     EXPECT_EQ(waits.waits(), (QList<double>{0.35, 0.35, 0.3}));
@@ -167,9 +165,9 @@ TEST_F(WindowControlTest, ActivationHandOverFromABackgroundThread) {
 
 TEST_F(WindowControlTest, CheckedHandOverSaysWhetherTheAppIsActive) {
     windows.addWindow(kGame, QRectF(100, 100, 800, 600));
-    EXPECT_TRUE(handOverActivationChecked(RunningApp{kGame, {}, {}, {}}));
-    EXPECT_FALSE(handOverActivationChecked(RunningApp{kGame + 9, {}, {}, {}})); // no window to activate
-    EXPECT_FALSE(handOverActivationChecked(RunningApp{0, {}, {}, {}}));
+    EXPECT_TRUE(handOverActivationChecked(kGame));
+    EXPECT_FALSE(handOverActivationChecked(kGame + 9)); // no window to activate
+    EXPECT_FALSE(handOverActivationChecked(0));
 }
 
 TEST_F(WindowControlTest, RegularPolicyComesBackUnlessThePanelIsOpenAgain) {

@@ -354,18 +354,16 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     TestWindow other(*server, QRect(700, 60, 300, 200));
     ASSERT_TRUE(game.ready());
     ASSERT_TRUE(other.ready());
-    const RunningApp gameApp{game.pid(), {}, {}, QStringLiteral("Game")};
-    const RunningApp otherApp{other.pid(), {}, {}, QStringLiteral("Other")};
     ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(other.pid()).has_value(); }));
 
-    handOverActivation(gameApp);
+    handOverActivation(game.pid());
     ASSERT_TRUE(test::waitUntil([&] { return windows->activeProcess() == game.pid(); }));
     EXPECT_TRUE(GuideOverlay::postKey(game.pid(), keys::f1, keys::shiftFlag));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
 
-    ASSERT_TRUE(test::waitUntil([&] { return handOverActivationChecked(otherApp); }));
+    ASSERT_TRUE(test::waitUntil([&] { return handOverActivationChecked(other.pid()); }));
     EXPECT_FALSE(GuideOverlay::postKey(game.pid(), keys::f3, 0));
     EXPECT_FALSE(game.waitForLine(QStringLiteral("key F3"), 500));
     EXPECT_FALSE(other.waitForLine(QStringLiteral("key F3"), 500));

@@ -1,0 +1,152 @@
+// A library game launched through the library store, the real emulator table and launcher, the real
+// workspace and the real running-applications service, in an "X.app" whose executable is a shell
+// script that records its arguments and environment and runs until the test lets it end.
+
+#include "emulators/ControllerSetup.h"
+#include "emulators/Emulators.h"
+#include "library/LibraryStore.h"
+#include "platform/RunningApplications.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class EndToEndTest : public HomeTest {
+protected:
+    void SetUp() override {
+        RunningApplications::setShared(&processes);
+        screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
+        ScreenService::setShared(&screens);
+        Workspace::setShared(nullptr); // the system workspace
+        ControllerSetup::setConnectedPadNames([] { return QStringList(); });
+        Emulators::resetFinder();
+    }
+    void TearDown() override {
+        QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
+        if (store) waitUntil([&] { return store->running().isEmpty(); }, 5000);
+        store.reset();
+        Emulators::resetFinder();
+        ControllerSetup::setConnectedPadNames(nullptr);
+        RunningApplications::setShared(nullptr);
+        ScreenService::setShared(nullptr);
+    }
+
+    // "PCSX2.app" whose executable records "$@" one per line and its environment, then waits for the
+    // file "quit".
+    QString makeScriptApp() {
+        const QString bundle = home(QStringLiteral("Emulators/PCSX2.app"));
+        const QString record = home(QStringLiteral("record"));
+        QDir().mkpath(record);
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+                  "<key>CFBundleIdentifier</key><string>net.pcsx2.pcsx2</string>\n"
+                  "<key>CFBundleName</key><string>PCSX2</string>\n"
+                  "<key>CFBundleExecutable</key><string>pcsx2-qt</string>\n</dict></plist>\n");
+        const QString script = QStringLiteral(
+                                   "#!/bin/sh\n"
+                                   "dir='%1'\n"
+                                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args.tmp\"\n"
+                                   "env > \"$dir/env.tmp\"\n"
+                                   "mv \"$dir/args.tmp\" \"$dir/args\"; mv \"$dir/env.tmp\" \"$dir/env\"\n"
+                                   "while [ ! -e \"$dir/quit\" ]; do sleep 0.02; done\n")
+                                   .arg(record);
+        const QString executable = writeFile(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"), script.toUtf8());
+        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return bundle;
+    }
+
+    ScopedManualScheduler clock;
+    ProcessRunningApplications processes;
+    FakeScreenService screens;
+    std::unique_ptr<LibraryStore> store;
+};
+
+} // namespace
+
+TEST_F(EndToEndTest, ScriptAppRecordsItsLaunchAndTheSessionCountsPlayTime) {
+    const QString bundle = makeScriptApp();
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
+    const QString gamePath = writeFile(home(QStringLiteral("Games/Space Game (USA).iso")), "game");
+    GameEntry game = GameEntry::make(QStringLiteral("Space Game"), QStringLiteral("ps2"), gamePath);
+    GameSettings settings;
+    settings.showFPS = true;
+    settings.fps60 = true; // no pacing variables for an emulator
+    game.settings = settings;
+
+    LibraryStore::Environment env;
+    env.libraryPath = home(QStringLiteral("library.json"));
+    env.applicationFolders = {home(QStringLiteral("NoApps"))};
+    store = std::make_unique<LibraryStore>(env);
+    ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+    store->setGames({game});
+    store->save();
+
+    const Date start = quelm::now();
+    store->launch(game);
+    EXPECT_FALSE(store->lastError()) << store->lastError().value_or(QString()).toStdString();
+    EXPECT_FALSE(store->setupIssue());
+    EXPECT_FALSE(store->controllerNotice());
+    ASSERT_TRUE(store->launching());
+
+    // The session starts when the workspace hands back the running application.
+    ASSERT_TRUE(waitUntil([&] { return store->running().contains(game.id); }));
+    const RunningApp app = store->isRunning(game.id);
+    ASSERT_TRUE(app);
+    EXPECT_GT(app->processIdentifier(), 0);
+    EXPECT_EQ(app->bundleIdentifier(), u"net.pcsx2.pcsx2");
+    EXPECT_EQ(app->bundlePath(), bundle);
+    EXPECT_EQ(app->localizedName(), u"PCSX2");
+    EXPECT_EQ(Emulators::emulatorID(app), u"pcsx2");
+    EXPECT_EQ(store->sessions().value(game.id).start, start);
+
+    // The script saw the argument list and the environment.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/env"))); }));
+    const QStringList args = QString::fromUtf8(readFile(home(QStringLiteral("record/args")))).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(args, (QStringList{QStringLiteral("-fullscreen"), QStringLiteral("-batch"), QStringLiteral("--"), gamePath}));
+    const QStringList envLines = QString::fromUtf8(readFile(home(QStringLiteral("record/env")))).split(u'\n');
+    EXPECT_TRUE(envLines.contains(QStringLiteral("MTL_HUD_ENABLED=1")));
+    EXPECT_TRUE(envLines.contains(QStringLiteral("DM_METAL_HUD=1")));
+    EXPECT_FALSE(envLines.filter(QStringLiteral("DM_FPS_TARGET")).size());
+    EXPECT_TRUE(envLines.contains(QStringLiteral("HOME=") + home.path())) << "the program's own environment is kept";
+
+    // 95 s of play, then the emulator quits: the session ends with its play time.
+    clock.scheduler.advance(95);
+    EXPECT_TRUE(store->running().contains(game.id));
+    QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }, 5000));
+    EXPECT_TRUE(app->isTerminated());
+    const auto after = store->game(game.id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->sessionCount, 1);
+    EXPECT_DOUBLE_EQ(after->playSeconds.value_or(0), 95);
+    EXPECT_DOUBLE_EQ(after->lastSessionSeconds.value_or(0), 95);
+    clock.scheduler.advance(LibraryStore::kLaunchWatchPoll); // the launch watch's next look
+    EXPECT_FALSE(store->launching()) << "the launch progress ended with the application";
+}
+
+TEST_F(EndToEndTest, ABundleWithoutItsExecutableEndsTheLaunchWithoutASession) {
+    const QString bundle = makeScriptApp();
+    QFile::remove(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"));
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
+    const GameEntry game = GameEntry::make(QStringLiteral("G"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("g.iso")), "g"));
+    LibraryStore::Environment env;
+    env.libraryPath = home(QStringLiteral("library.json"));
+    env.applicationFolders = {home(QStringLiteral("NoApps"))};
+    store = std::make_unique<LibraryStore>(env);
+    ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+    store->setGames({game});
+    store->launch(game);
+    ASSERT_TRUE(store->launching());
+    ASSERT_TRUE(waitUntil([&] { return !store->launching(); }));
+    EXPECT_TRUE(store->running().isEmpty());
+}
