@@ -7,16 +7,26 @@
 
 namespace quelm {
 
+QLocale titleLocale() {
+    // The "C" locale of a bare system has no collation rules of its own (it would put "Élan" after
+    // "Zelda"): the common language-neutral rules of English stand in for it.
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C) return QLocale(QLocale::English, QLocale::UnitedStates);
+    return system;
+}
+
+QCollator titleCollatorFor(const QLocale& locale) {
+    QCollator c(locale);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(false);
+    return c;
+}
+
 namespace {
 
 // One collator per thread: the system locale's rules, case-insensitive, digits compared as text.
 const QCollator& titleCollator() {
-    thread_local const QCollator collator = [] {
-        QCollator c(QLocale::system());
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        return c;
-    }();
+    thread_local const QCollator collator = titleCollatorFor(titleLocale());
     return collator;
 }
 

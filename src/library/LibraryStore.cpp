@@ -388,9 +388,7 @@ void LibraryStore::toggleFavorite(const QUuid& id) {
 
 const QList<qsizetype>& LibraryStore::titleOrder() const {
     if (titleOrderGeneration_ == generation_) return titleOrder_;
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
+    const QCollator collator = titleCollatorFor(titleLocale());
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(games_.size()));
     for (const GameEntry& g : games_) keys.push_back(collator.sortKey(g.title));

@@ -5,7 +5,9 @@
 #include "library/LibraryFile.h"
 #include "platform/Date.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -248,6 +250,10 @@ private:
 // Title order: a localised, case-insensitive comparison of the titles by the rules of the system
 // locale; digit runs compare as text ("Game 10" before "Game 2"). The one comparator of the program.
 bool titleLessThan(const QString& a, const QString& b);
+// The locale whose rules title order follows (the system's; English rules stand in for the bare "C").
+QLocale titleLocale();
+// A collator with the title-order settings for `locale`.
+QCollator titleCollatorFor(const QLocale& locale);
 // Sorts in title order, stable (equal titles keep their order).
 void sortByTitle(QList<GameEntry>& games);
 QList<GameEntry> sortedByTitle(QList<GameEntry> games);
