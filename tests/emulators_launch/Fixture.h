@@ -1,0 +1,77 @@
+#pragma once
+
+#include "emulators/Emulators.h"
+#include "platform/RunningApplications.h"
+#include "platform/Screens.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace quelm::test {
+
+// Makes an application bundle folder with an Info.plist (identifier and executable name) and returns
+// its path.
+inline QString makeBundle(const QString& path, const QString& identifier = QString(),
+                          const QString& executable = QStringLiteral("run")) {
+    QString plist = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n");
+    if (!identifier.isEmpty())
+        plist += QStringLiteral("<key>CFBundleIdentifier</key><string>%1</string>\n").arg(identifier);
+    plist += QStringLiteral("<key>CFBundleExecutable</key><string>%1</string>\n</dict></plist>\n").arg(executable);
+    writeFile(path + QStringLiteral("/Contents/Info.plist"), plist.toUtf8());
+    return path;
+}
+
+// A temporary home, a fake workspace, fake running applications and one screen; the finder forgets
+// everything before and after each test.
+class EmulatorTest : public HomeTest {
+protected:
+    void SetUp() override {
+        Workspace::setShared(&workspace);
+        RunningApplications::setShared(&running);
+        Screens::setShared(&screens);
+        Emulators::resetFinder();
+        Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return std::nullopt; });
+        Emulators::setForceTerminate([this](const RunningApp& app) { forced.append(app); running.end(app); });
+    }
+    void TearDown() override {
+        QCoreApplication::processEvents(); // completions still queued belong to this test
+        Emulators::resetFinder();
+        Emulators::setSpotlightQuery(nullptr);
+        Emulators::setForceTerminate(nullptr);
+        Emulators::resetHostSystem();
+        Workspace::setShared(nullptr);
+        RunningApplications::setShared(nullptr);
+        Screens::setShared(nullptr);
+    }
+
+    // Locates an emulator's application by hand (a bundle made under the home folder).
+    QString installByPath(const QString& emulatorID) {
+        const EmulatorDef* def = Emulators::find(emulatorID);
+        const QString path = makeBundle(home(QStringLiteral("Apps/") + def->appNames.first() + QStringLiteral(".app")),
+                                        def->bundleIDs.first());
+        UserDefaults::standard().set(QStringLiteral("emulatorPath.") + emulatorID, path);
+        Emulators::clearAppCache(); // as the Essentials page does after the user locates an application
+        return path;
+    }
+
+    static Console console(const QString& id, QStringList emulators, Engine engine = Engine::emulator) {
+        Console c;
+        c.id = id;
+        c.name = id.toUpper();
+        c.engine = engine;
+        c.emulators = std::move(emulators);
+        return c;
+    }
+
+    FakeWorkspace workspace;
+    FakeRunningApplications running;
+    FakeScreens screens;
+    QList<RunningApp> forced;
+};
+
+} // namespace quelm::test

@@ -1,0 +1,185 @@
+#pragma once
+
+// A library store wired to fakes of the emulator launcher, the guide, the running applications and the
+// other platform services, on the manual clock.
+
+#include "emulators/EmulatorServices.h"
+#include "guide/GuideOverlay.h"
+#include "library/LibraryLaunch.h"
+#include "library/LibraryStore.h"
+#include "platform/CloudFiles.h"
+#include "platform/FileNameSearch.h"
+#include "platform/OpenPanel.h"
+#include "platform/RunningApplications.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+#include "settings/DonationNudge.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace quelm::test {
+
+class FakeGuide final : public GuideOverlay {
+public:
+    struct Placement {
+        RunningApp app;
+        bool fullScreenWanted;
+        bool alreadyFullScreen;
+        bool curtain;
+    };
+    void thaw(bool waitForRelease, std::function<void()> then) override {
+        thaws.append(waitForRelease);
+        if (then) then();
+    }
+    void place(const RunningApp& app, bool fs, bool already, bool curtain) override {
+        placements.append({app, fs, already, curtain});
+    }
+    void watchLaunch(const RunningApp& app) override { stateLoads.append(app); }
+    std::optional<GameWindowInfo> gameWindowInfo(qint64 pid) override {
+        ++windowPolls;
+        if (windows.contains(pid)) return GameWindowInfo{1, QRect(0, 0, 640, 480), false};
+        return std::nullopt;
+    }
+    void gameLaunched(const RunningApp& app, std::optional<QUuid> id) override { launched.append({app, id}); }
+    void moveMouseToAppScreen() override { ++mouseMoves; }
+    void raiseMainWindow(qint64) override { ++raises; }
+
+    QList<bool> thaws;
+    QList<Placement> placements;
+    QList<RunningApp> stateLoads;
+    QSet<qint64> windows;
+    int windowPolls = 0;
+    QList<std::pair<RunningApp, std::optional<QUuid>>> launched;
+    int mouseMoves = 0;
+    std::atomic<int> raises{0};
+};
+
+class FakeNudge final : public DonationNudge {
+public:
+    void sessionEnded(const QString& title, double seconds) override { ended.append({title, seconds}); }
+    QList<std::pair<QString, double>> ended;
+};
+
+// The launcher's answers, set by each test.
+struct FakeLauncher {
+    QHash<QString, InstalledEmulator> installed;        // by console id
+    QHash<QString, QString> problems;                   // by emulator id
+    QHash<QString, QStringList> stateFolders;           // by emulator id
+    QHash<QString, QStringList> fullScreenArgs;         // by emulator id
+    QHash<qint64, QString> emulatorOfPid;
+    std::optional<QString> error;
+    QList<EmulatorLaunchRequest> requests;
+    QList<EmulatorLaunchCompletion> completions;
+
+    EmulatorServices services() {
+        EmulatorServices s = EmulatorServices::standIn();
+        s.installedEmulator = [this](const Console& c) -> std::optional<InstalledEmulator> {
+            const auto it = installed.constFind(c.id);
+            if (it == installed.constEnd()) return std::nullopt;
+            return *it;
+        };
+        s.setupProblem = [this](const QString& id) -> std::optional<QString> {
+            const auto it = problems.constFind(id);
+            if (it == problems.constEnd()) return std::nullopt;
+            return *it;
+        };
+        s.saveStateFolders = [this](const QString& id, const QString&) { return stateFolders.value(id); };
+        s.fullScreenArguments = [this](const QString& id) { return fullScreenArgs.value(id); };
+        s.emulatorID = [this](const RunningApp& app) -> std::optional<QString> {
+            const auto it = emulatorOfPid.constFind(app->processIdentifier());
+            if (it == emulatorOfPid.constEnd()) return std::nullopt;
+            return *it;
+        };
+        s.launch = [this](const EmulatorLaunchRequest& r, EmulatorLaunchCompletion done) -> std::optional<QString> {
+            requests.append(r);
+            if (error) return error;
+            completions.append(std::move(done));
+            return std::nullopt;
+        };
+        return s;
+    }
+};
+
+inline InstalledEmulator emulator(const QString& id, const QString& name) {
+    return {id, name, QStringLiteral("/Applications/") + name + QStringLiteral(".app")};
+}
+
+// Runs the work queued for the main thread (the launcher's completion hops there).
+inline void drainMainQueue() {
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    QCoreApplication::processEvents();
+}
+
+class PlayingTest : public HomeTest {
+public:
+    PlayingTest() : emulatorHooks(launcher.services()) {
+        RunningApplications::setShared(&apps);
+        Screens::setShared(&screens);
+        CloudFiles::setShared(&cloud);
+        FileNameSearch::setShared(&search);
+        OpenPanel::setShared(&panel);
+        GuideOverlay::setShared(&guide);
+        DonationNudge::setShared(&nudge);
+        QDir().mkpath(home(QStringLiteral("NoApps")));
+    }
+    ~PlayingTest() override {
+        store.reset();
+        RunningApplications::setShared(nullptr);
+        Screens::setShared(nullptr);
+        CloudFiles::setShared(nullptr);
+        FileNameSearch::setShared(nullptr);
+        OpenPanel::setShared(nullptr);
+        GuideOverlay::setShared(nullptr);
+        DonationNudge::setShared(nullptr);
+    }
+
+    // Makes the store over `games` (saved to its file) and waits for its start-up work.
+    LibraryStore& makeStore(const QList<GameEntry>& games = {}) {
+        LibraryStore::Environment env;
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        store = std::make_unique<LibraryStore>(env);
+        EXPECT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+        store->setGames(games);
+        store->save();
+        return *store;
+    }
+
+    // A game whose file exists (unless `withFile` is false).
+    GameEntry game(const QString& title, const QString& consoleID, const QString& relativePath, bool withFile = true) {
+        const QString path = home(relativePath);
+        if (withFile) writeFile(path, "data");
+        return GameEntry::make(title, consoleID, path);
+    }
+
+    // Answers the last launch request with a new running application.
+    RunningApp answerLaunch(bool loadStateAfterLaunch = false, const QString& name = QStringLiteral("Emu")) {
+        EXPECT_FALSE(launcher.completions.isEmpty());
+        if (launcher.completions.isEmpty()) return nullptr;
+        RunningApp app = apps.makeApp(name);
+        launcher.completions.takeLast()(app, loadStateAfterLaunch);
+        drainMainQueue();
+        return app;
+    }
+
+    QString home(const QString& relative) const { return HomeTest::home(relative); }
+
+    ScopedManualScheduler clock;
+    FakeRunningApplications apps;
+    FakeScreens screens;
+    FakeCloudFiles cloud;
+    FakeFileNameSearch search;
+    FakeOpenPanel panel;
+    FakeGuide guide;
+    FakeNudge nudge;
+    FakeLauncher launcher;
+    ScopedEmulatorServices emulatorHooks;
+    std::unique_ptr<LibraryStore> store;
+};
+
+} // namespace quelm::test

@@ -1,0 +1,136 @@
+// The real running-applications service and the real folder walk, against a real child process and a
+// temporary home folder.
+
+#include "PlayingFixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+using namespace quelm;
+using namespace quelm::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RealServicesTest : public PlayingTest {
+public:
+    RealServicesTest() { RunningApplications::setShared(&real); }
+    ~RealServicesTest() override {
+        store.reset();
+        RunningApplications::setShared(&apps);
+    }
+    ProcessRunningApplications real;
+};
+
+} // namespace
+
+TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
+    // The launcher opens a short-lived program through the real service.
+    launcher.installed.clear();
+    EmulatorServices hooks = launcher.services();
+    hooks.launch = [](const EmulatorLaunchRequest&, EmulatorLaunchCompletion done) -> std::optional<QString> {
+        RunningApplications::OpenRequest r;
+        r.executable = u"/bin/sh"_s;
+        r.arguments = {u"-c"_s, u"sleep 0.3"_s};
+        r.name = u"Short"_s;
+        RunningApplications::shared().open(r, [done](RunningApp app) { done(app, false); });
+        return std::nullopt;
+    };
+    ScopedEmulatorServices scoped(hooks);
+    GameEntry g = game(u"Short"_s, u"switch"_s, u"Apps/Short.app"_s);
+    makeStore({g});
+    QSignalSpy ended(&real, &RunningApplications::didTerminate);
+    store->launch(g);
+    ASSERT_TRUE(waitUntil([&] { return store->running().contains(g.id); }));
+    const RunningApp app = store->isRunning(g.id);
+    ASSERT_NE(app, nullptr);
+    EXPECT_GT(app->processIdentifier(), 0);
+    EXPECT_EQ(app->localizedName(), u"Short"_s);
+    EXPECT_EQ(real.runningApplications(), QList<RunningApp>{app});
+    QElapsedTimer timer;
+    timer.start();
+    // The manual clock never fires the 20 s tick: only the exit notice can close the session.
+    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }, 5000));
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_TRUE(app->isTerminated());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(store->game(g.id)->sessionCount, 1);
+    EXPECT_TRUE(real.runningApplications().isEmpty());
+}
+
+TEST_F(RealServicesTest, TerminateEndsTheProcessAndAMissingProgramGivesNothing) {
+    RunningApplications::OpenRequest r;
+    r.executable = u"/bin/sleep"_s;
+    r.arguments = {u"30"_s};
+    RunningApp app;
+    bool answered = false;
+    real.open(r, [&](RunningApp a) {
+        app = a;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->localizedName(), u"sleep"_s);
+    EXPECT_TRUE(real.terminate(app));
+    ASSERT_TRUE(waitUntil([&] { return app->isTerminated(); }, 5000));
+    EXPECT_FALSE(real.terminate(app));
+
+    r.executable = home(u"no-such-program"_s);
+    answered = false;
+    real.open(r, [&](RunningApp a) {
+        app = a;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_EQ(app, nullptr);
+}
+
+TEST_F(RealServicesTest, OpenBundleRunsItsExecutable) {
+    const QString bundle = home(u"Apps/Tool.app"_s);
+    writeFile(bundle + u"/Contents/Info.plist"_s,
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>tool</string>"
+              "<key>CFBundleIdentifier</key><string>org.example.tool</string>"
+              "<key>CFBundleName</key><string>Tool</string></dict></plist>");
+    writeFile(bundle + u"/Contents/MacOS/tool"_s, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(bundle + u"/Contents/MacOS/tool"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RunningApp app;
+    bool answered = false;
+    real.openBundle(bundle, {}, {}, [&](RunningApp a) {
+        app = a;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->bundleIdentifier(), u"org.example.tool"_s);
+    EXPECT_EQ(app->bundlePath(), bundle);
+    EXPECT_EQ(app->localizedName(), u"Tool"_s);
+    EXPECT_TRUE(waitUntil([&] { return app->isTerminated(); }, 5000));
+}
+
+// ---- The folder walk --------------------------------------------------------------------------------------
+
+TEST_F(RealServicesTest, FolderWalkMatchesNamesLiterallyAndSkipsHiddenFoldersAndCaches) {
+    for (const char* f : {"Games/a\"b\\c.iso", "Games/Deep/er/x.iso", ".Trash/x.iso", "Library/Caches/y/x.iso",
+                          ".hidden/x.iso", "Games/Zelda (USA).ISO", "Games/zelda.iso", "Games/Zelda.cue",
+                          "Games/Port.app/Contents/x.iso", "Games/Z*.iso"})
+        writeFile(home(QString::fromUtf8(f)), "x");
+    FolderWalkSearch walk;
+    const QString root = home(u""_s).chopped(1);
+    EXPECT_EQ(walk.search(root, FileNameQuery::exact(u"a\"b\\c.iso"_s)), QStringList{home(u"Games/a\"b\\c.iso"_s)});
+    EXPECT_EQ(walk.search(root, FileNameQuery::exact(u"x.iso"_s)), QStringList{home(u"Games/Deep/er/x.iso"_s)});
+    QStringList titled = walk.search(root, FileNameQuery::titled(u"Zelda"_s, u"iso"_s));
+    titled.sort();
+    EXPECT_EQ(titled, (QStringList{home(u"Games/Zelda (USA).ISO"_s), home(u"Games/zelda.iso"_s)}));
+    // "*" is a character like any other.
+    EXPECT_EQ(walk.search(root, FileNameQuery::titled(u"Z*"_s, u"iso"_s)), QStringList{home(u"Games/Z*.iso"_s)});
+    // A bundle is found by its name and not entered.
+    EXPECT_EQ(walk.search(root, FileNameQuery::exact(u"Port.app"_s)), QStringList{home(u"Games/Port.app"_s)});
+}
+
+TEST_F(RealServicesTest, FolderWalkStopsAtItsEntryLimit) {
+    for (int i = 0; i < 50; ++i) writeFile(home(QStringLiteral("Many/f%1.txt").arg(i, 2, 10, QLatin1Char('0'))), "x");
+    writeFile(home(u"Many/zz/target.iso"_s), "x");
+    const QString root = home(u"Many"_s);
+    EXPECT_EQ(FolderWalkSearch(1000, 10).search(root, FileNameQuery::exact(u"target.iso"_s)).size(), 1);
+    EXPECT_TRUE(FolderWalkSearch(20, 10).search(root, FileNameQuery::exact(u"target.iso"_s)).isEmpty());
+}
