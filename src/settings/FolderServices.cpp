@@ -1,8 +1,9 @@
 #include "settings/FolderServices.h"
 
-#include "emulators/EmulatorLookup.h"
+#include "emulators/Emulators.h"
 #include "library/TitleText.h"
 #include "platform/Files.h"
+#include "platform/RunningApplications.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -18,10 +19,10 @@ namespace {
 
 Hooks defaults() {
     Hooks h;
-    h.emulators = [] { return QList<EmulatorRow>(); };
+    h.emulators = [] { return tableRows(); };
     h.appURL = [](const QString& id) { return defaultAppURL(id); };
-    h.clearAppURLCache = [] {};
-    h.runningApplicationPaths = [] { return runningBundlesFromProc(); };
+    h.clearAppURLCache = [] { Emulators::clearAppCache(); };
+    h.runningApplicationPaths = [] { return runningBundles(); };
     h.volumeIdentifier = [](const QString& path) { return deviceVolumeIdentifier(path); };
     return h;
 }
@@ -35,11 +36,35 @@ Hooks& hooks() {
 
 void resetHooks() { hooks() = defaults(); }
 
+QList<EmulatorRow> tableRows() {
+    QList<EmulatorRow> rows;
+    for (const EmulatorDef& def : Emulators::all()) rows.append(EmulatorRow{def.id, def.name, def.appNames, def.bundleIDs});
+    return rows;
+}
+
 std::optional<QString> defaultAppURL(const QString& emulatorID) {
-    if (const auto stored = UserDefaults::standard().string(QStringLiteral("emulatorPath.") + emulatorID)) {
-        if (!stored->isEmpty() && files::exists(*stored)) return *stored;
+    const EmulatorDef* def = Emulators::find(emulatorID);
+    if (!def) return std::nullopt;
+    return Emulators::appURL(*def);
+}
+
+QStringList runningBundles() {
+    QStringList bundles;
+    QSet<QString> seen;
+    for (const RunningApp& app : RunningApplications::shared().runningApplications()) {
+        if (!app || !app->bundlePath()) continue;
+        if (!seen.contains(*app->bundlePath())) {
+            seen.insert(*app->bundlePath());
+            bundles.append(*app->bundlePath());
+        }
     }
-    return Emulators::lookup().appPath(emulatorID);
+    for (const QString& bundle : runningBundlesFromProc()) {
+        if (!seen.contains(bundle)) {
+            seen.insert(bundle);
+            bundles.append(bundle);
+        }
+    }
+    return bundles;
 }
 
 QStringList runningBundlesFromProc() {

@@ -38,11 +38,14 @@ Hooks& hooks();
 // Puts the default behaviour back (tests).
 void resetHooks();
 
-// The defaults. Emulator table: empty until the emulator table plugs in. appURL: the path stored under
-// "emulatorPath.<id>" when something exists there, else Emulators::lookup().appPath. Cache: nothing to
-// empty. Running applications: the ".app" bundles whose Contents/MacOS executables run now (read from
-// /proc). Volume: the device number of the nearest existing location.
+// The defaults. Emulator table: Emulators::all(). appURL: Emulators::appURL (with its cache, which
+// reads "emulatorPath.<id>" first). Cache: Emulators::clearAppCache(). Running applications: the
+// bundles of RunningApplications::shared() (the applications this program started) and every ".app"
+// bundle whose Contents/MacOS executable runs now (read from /proc). Volume: the device number of the
+// nearest existing location.
+QList<EmulatorRow> tableRows();
 std::optional<QString> defaultAppURL(const QString& emulatorID);
+QStringList runningBundles();
 QStringList runningBundlesFromProc();
 std::optional<QString> deviceVolumeIdentifier(const QString& path);
 

@@ -78,7 +78,7 @@ struct FakeLauncher {
     QList<EmulatorLaunchCompletion> completions;
 
     EmulatorServices services() {
-        EmulatorServices s = EmulatorServices::standIn();
+        EmulatorServices s = EmulatorServices::real();
         s.installedEmulator = [this](const Console& c) -> std::optional<InstalledEmulator> {
             const auto it = installed.constFind(c.id);
             if (it == installed.constEnd()) return std::nullopt;
