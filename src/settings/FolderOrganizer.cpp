@@ -478,7 +478,7 @@ void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const 
     library.save();
 }
 
-void FolderOrganizer::renameLegacyFolder(LibraryStore& library) {
+void FolderOrganizer::renameLegacy(LibraryStore& library) {
     // Not while files are being moved into or out of the folder.
     if (progress_ || pendingWork_ > 0) return;
     const QString folder = files::standardized(quelmFolderURL());

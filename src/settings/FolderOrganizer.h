@@ -71,8 +71,10 @@ public:
     void placeAutomatically(const GameEntry& game, LibraryStore& library);
 
     // Gives a Quelm folder still named "VuzedEza" the name "Quelm" beside it, and makes every stored
-    // path follow. Synchronous; stops silently while anything runs or the name is taken.
-    void renameLegacyFolder(LibraryStore& library);
+    // path follow. Synchronous; stops silently while anything runs or the name is taken. Called by the
+    // window root each time it is shown, on the shared organiser.
+    static void renameLegacyFolder(LibraryStore& library) { shared().renameLegacy(library); }
+    void renameLegacy(LibraryStore& library);
 
     // Makes `folder` the Quelm folder and brings in its portable library, emulators, artwork and games
     // folder; answers the message to show. Synchronous (the rescan it starts is not awaited).

@@ -34,7 +34,7 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
                                        std::nullopt}});
     writeFile(legacy() + QStringLiteral("/VuzedEza Library.json"), "[]");
 
-    organizer.renameLegacyFolder(*store);
+    organizer.renameLegacy(*store);
     const QString now = h(QStringLiteral("Quelm"));
     EXPECT_FALSE(files::exists(legacy()));
     EXPECT_EQ(readFile(now + QStringLiteral("/Games/PS2/x.iso")), "x");
@@ -66,7 +66,7 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
 
     // Once renamed, a later start changes nothing.
     organizer.setReport(std::nullopt);
-    organizer.renameLegacyFolder(*store);
+    organizer.renameLegacy(*store);
     EXPECT_FALSE(organizer.report().has_value());
 }
 
@@ -76,17 +76,17 @@ TEST_F(LegacyRenameTest, NothingHappensWhileSomethingRunsOrTheNameIsTaken) {
     const GameEntry g = store->add(QStringLiteral("X"), QStringLiteral("ps2"), legacy() + QStringLiteral("/Games/x.iso"));
 
     store->setRunning({g.id});
-    organizer.renameLegacyFolder(*store);
+    organizer.renameLegacy(*store);
     EXPECT_TRUE(files::exists(legacy()));
     store->setRunning({});
 
     running = {legacy() + QStringLiteral("/Emulators/PCSX2.app")};
-    organizer.renameLegacyFolder(*store);
+    organizer.renameLegacy(*store);
     EXPECT_TRUE(files::exists(legacy()));
     running.clear();
 
     QDir().mkpath(h(QStringLiteral("Quelm")));
-    organizer.renameLegacyFolder(*store);
+    organizer.renameLegacy(*store);
     EXPECT_TRUE(files::exists(legacy()));
     EXPECT_FALSE(organizer.report().has_value());
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("quelmFolder")));
@@ -95,14 +95,14 @@ TEST_F(LegacyRenameTest, NothingHappensWhileSomethingRunsOrTheNameIsTaken) {
     // Another name (even in another letter case) is left alone.
     UserDefaults::standard().set(QStringLiteral("quelmFolder"), h(QStringLiteral("vuzedeza")));
     QDir().mkpath(h(QStringLiteral("vuzedeza")));
-    organizer.renameLegacyFolder(*store);
+    organizer.renameLegacy(*store);
     EXPECT_TRUE(files::exists(h(QStringLiteral("vuzedeza"))));
 
     // A folder on another disk with the legacy name follows on that disk.
     const QString external = disk() + QStringLiteral("/VuzedEza");
     QDir().mkpath(external);
     UserDefaults::standard().set(QStringLiteral("quelmFolder"), external);
-    organizer.renameLegacyFolder(*store);
+    organizer.renameLegacy(*store);
     EXPECT_TRUE(files::isDirectory(disk() + QStringLiteral("/Quelm")));
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("quelmFolder")), disk() + QStringLiteral("/Quelm"));
 }
