@@ -1,12 +1,626 @@
 #include "settings/FolderOrganizer.h"
 
+#include "l10n/Localization.h"
 #include "library/GameEntry.h"
+#include "library/LibraryFile.h"
 #include "library/LibraryStore.h"
+#include "platform/AppBundle.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
+#include "platform/UserDefaults.h"
+#include "settings/FolderArtwork.h"
+#include "settings/FolderServices.h"
+#include "settings/QuelmFolder.h"
 
-namespace quelm::FolderOrganizer {
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QSemaphore>
+#include <QSet>
+#include <QtConcurrent>
 
-void autoPlace(const GameEntry&, LibraryStore&) {}
+#include <algorithm>
+#include <unistd.h>
 
-void renameLegacyFolder(LibraryStore&) {}
+namespace quelm {
 
-} // namespace quelm::FolderOrganizer
+namespace {
+
+const QString kFolderOrganized = QStringLiteral("folderOrganized");
+const QString kEmulatorPath = QStringLiteral("emulatorPath.");
+
+QString runningReason() { return localized(QStringLiteral("Open right now: quit it first")); }
+
+void clearFinderCache() { folderServices::hooks().clearAppURLCache(); }
+
+// True when making the folders above `path` would start inside a folder where disks are mounted (the
+// disk that held it is not plugged in): such a folder is never made again.
+bool underMissingMount(const QString& path) {
+    QString current = files::standardized(path);
+    while (current != QLatin1String("/") && !files::exists(current)) current = QFileInfo(current).path();
+    static const QStringList mountRoots{QStringLiteral("/Volumes"), QStringLiteral("/media"), QStringLiteral("/mnt"),
+                                        QStringLiteral("/run/media")};
+    for (const QString& mount : mountRoots) {
+        if (current == mount) return true;
+        // "/media/<user>" and "/run/media/<user>" hold the mount points of one user's disks.
+        if (mount != QLatin1String("/Volumes") && mount != QLatin1String("/mnt") &&
+            QFileInfo(current).path() == mount)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// =====================================================================================================
+// Making the organiser
+// =====================================================================================================
+
+FolderOrganizer::FolderOrganizer(QObject* parent) : QObject(parent) {
+    // One worker: moves, undos and placements never run side by side.
+    worker_.setMaxThreadCount(1);
+    worker_.setExpiryTimeout(-1);
+}
+
+FolderOrganizer::~FolderOrganizer() {
+    stopping_ = true;
+    worker_.waitForDone();
+}
+
+FolderOrganizer& FolderOrganizer::shared() {
+    static FolderOrganizer* organizer = new FolderOrganizer();
+    return *organizer;
+}
+
+void FolderOrganizer::setPlan(std::optional<FolderPlan> plan) {
+    plan_ = std::move(plan);
+    Q_EMIT planChanged();
+}
+
+void FolderOrganizer::setPlanning(bool on) {
+    if (planning_ == on) return;
+    planning_ = on;
+    Q_EMIT planningChanged();
+}
+
+void FolderOrganizer::setProgress(std::optional<Progress> progress) {
+    if (progress_ == progress) return;
+    progress_ = std::move(progress);
+    Q_EMIT progressChanged();
+}
+
+void FolderOrganizer::setReport(std::optional<QString> report) {
+    if (report_ == report) return;
+    report_ = std::move(report);
+    Q_EMIT reportChanged();
+}
+
+bool FolderOrganizer::onMain(const std::function<void()>& step) {
+    if (stopping_) return false;
+    auto done = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        this, [step, done] {
+            step();
+            done->release();
+        },
+        Qt::QueuedConnection);
+    while (!done->tryAcquire(1, 20)) {
+        if (stopping_) return false;
+    }
+    return true;
+}
+
+void FolderOrganizer::runOnWorker(std::function<void()> work) {
+    ++pendingWork_;
+    (void)QtConcurrent::run(&worker_, [this, work = std::move(work)] {
+        if (!stopping_) work();
+        QMetaObject::invokeMethod(this, [this] { --pendingWork_; }, Qt::QueuedConnection);
+    });
+}
+
+SafeMover FolderOrganizer::mover() const { return SafeMover(folderServices::hooks().volumeIdentifier, faults_); }
+
+bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library) const {
+    if (item.kind.isGame() && library && library->running().contains(item.kind.gameID)) return true;
+    const QStringList running = folderServices::hooks().runningApplicationPaths();
+    for (const QString& app : running) {
+        const QString a = comparablePath(app);
+        for (const QString& source : item.sources) {
+            if (a == comparablePath(source) || pathInside(a, source)) return true;
+        }
+    }
+    return false;
+}
+
+// =====================================================================================================
+// Planning
+// =====================================================================================================
+
+GamePlan FolderOrganizer::planGame(const GameEntry& game, const QString& root, const LibraryStore& library) const {
+    return quelm::planGame(game, root, PlanContext{library.protectedFolders(), folderServices::hooks().volumeIdentifier});
+}
+
+void FolderOrganizer::makePlan(LibraryStore& library) {
+    if (planning_) return;
+    setPlanning(true);
+    setReport(std::nullopt);
+
+    // The snapshot, taken on the main thread.
+    struct Installed {
+        QString id, name, path;
+    };
+    const QString root = quelmFolderURL();
+    const QList<GameEntry> games = library.games();
+    const PlanContext context{library.protectedFolders(), folderServices::hooks().volumeIdentifier};
+    QList<folderServices::EmulatorRow> rows = folderServices::hooks().emulators();
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return plainTextCompare(a.name, b.name) < 0; });
+    QList<Installed> installed;
+    for (const auto& row : std::as_const(rows)) {
+        if (const auto app = folderServices::hooks().appURL(row.id)) installed.append({row.id, row.name, files::standardized(*app)});
+    }
+    QSet<QString> running;
+    for (const QString& app : folderServices::hooks().runningApplicationPaths()) running.insert(comparablePath(app));
+
+    auto* watcher = new QFutureWatcher<FolderPlan>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        setPlan(watcher->result());
+        setPlanning(false);
+    });
+    watcher->setFuture(QtConcurrent::run([root, games, context, installed, running] {
+        FolderPlan plan;
+        plan.root = root;
+        for (const GameEntry& game : games) {
+            GamePlan one = quelm::planGame(game, root, context);
+            if (one.item) plan.games.append(*one.item);
+            else if (one.reason) plan.stay.append({game.title, *one.reason});
+        }
+        std::stable_sort(plan.games.begin(), plan.games.end(), folderItemOrder);
+        for (const Installed& emulator : installed) {
+            if (pathInside(emulator.path, root)) continue;
+            if (emulator.path.startsWith(QLatin1String("/System/"))) continue;
+            if (running.contains(comparablePath(emulator.path))) {
+                plan.stay.append({emulator.name, localized(QStringLiteral("Open right now: quit it first"))});
+                continue;
+            }
+            const QByteArray holder = QFile::encodeName(QFileInfo(emulator.path).path());
+            if (::access(holder.constData(), W_OK | X_OK) != 0) {
+                plan.stay.append({emulator.name, localized(QStringLiteral("Protected by macOS (installed for every user)"))});
+                continue;
+            }
+            FolderPlanItem item;
+            item.id = QUuid::createUuid();
+            item.kind = FolderPlanItem::Kind::emulator(emulator.id);
+            item.title = emulator.name;
+            item.group = QStringLiteral("Emulators");
+            item.sources = {emulator.path};
+            item.destDir = root + QStringLiteral("/Emulators");
+            item.newPath = item.destDir + QLatin1Char('/') + QFileInfo(emulator.path).fileName();
+            item.bytes = fileSize(emulator.path);
+            const auto a = context.volumeIdentifier(emulator.path);
+            const auto b = context.volumeIdentifier(root);
+            item.crossVolume = (a || b) && (!a || !b || *a != *b);
+            plan.emulators.append(item);
+        }
+        return plan;
+    }));
+}
+
+// =====================================================================================================
+// Moving
+// =====================================================================================================
+
+void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
+    if (!plan_ || progress_) return;
+    QList<FolderPlanItem> items = plan_->games;
+    if (withEmulators) items.append(plan_->emulators);
+    const QString root = plan_->root;
+    setPlan(std::nullopt);
+    setProgress(Progress{0, int(items.size()), QString()});
+    const QString tag = installationTag();
+    QPointer<LibraryStore> lib(&library);
+    const SafeMover safe = mover();
+
+    runOnWorker([this, items, root, tag, lib, safe] {
+        // The root is made only where its parent exists: never again under the mount point of a disk
+        // that is not plugged in.
+        FileResult rootReady = FileResult::ok();
+        if (!files::isDirectory(root)) {
+            const QString parent = QFileInfo(root).path();
+            if (!files::isDirectory(parent) || underMissingMount(root)) rootReady = FileResult::fail(ENOENT);
+            else if (!QDir().mkdir(root) && !files::isDirectory(root)) rootReady = FileResult::fail(EACCES);
+        }
+        if (rootReady) makeFolderUnder(root, root + QStringLiteral("/Games"));
+
+        // The journal so far. One that cannot be read is moved aside before anything is written over it;
+        // when that fails nothing moves (the moves could not be recorded).
+        QList<FolderMove> records;
+        if (rootReady) {
+            const JournalRead journal = readJournal(root);
+            if (journal.status == JournalRead::Status::read) records = journal.records;
+            if (journal.status == JournalRead::Status::unreadable) {
+                const QString path = root + QLatin1Char('/') + journalFileName;
+                if (const auto aside = files::moveAsideDated(path)) {
+                    log::system(QStringLiteral("Quelm: the move journal could not be read and was kept as ") + *aside);
+                } else {
+                    rootReady = FileResult::fail(EACCES);
+                }
+            }
+        }
+
+        QStringList failures;
+        int moved = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            const FolderPlanItem& item = items[i];
+            bool busy = false;
+            if (!onMain([&] {
+                    setProgress(Progress{i, int(items.size()), item.title});
+                    busy = inUse(item, lib.data());
+                }))
+                return;
+            if (!rootReady) {
+                failures.append(item.title + QStringLiteral(" : ") + rootReady.error.value_or(QString()));
+                continue;
+            }
+            // Checked again now: what runs at this moment stays where it is.
+            if (busy) {
+                failures.append(item.title + QStringLiteral(" : ") + runningReason());
+                continue;
+            }
+            const ItemMoveResult result = moveItem(item, root, safe);
+            if (result.error) {
+                failures.append(item.title + QStringLiteral(" : ") + *result.error);
+                continue;
+            }
+            ++moved;
+            FolderMove record;
+            record.moves = result.pairs;
+            record.installation = tag;
+            if (item.kind.isGame()) {
+                record.gameID = item.kind.gameID;
+                onMain([&] {
+                    if (!lib) return;
+                    const auto at = lib->index(item.kind.gameID);
+                    if (!at) return;
+                    GameEntry game = lib->games().at(*at);
+                    record.oldPath = game.path;
+                    game.path = result.newPath;
+                    lib->setGame(*at, game);
+                    lib->save();
+                });
+            } else {
+                record.emulatorID = item.kind.emulatorID;
+                record.oldPath = files::standardized(item.sources.first());
+                onMain([&] {
+                    UserDefaults::standard().set(kEmulatorPath + item.kind.emulatorID, result.newPath);
+                    clearFinderCache();
+                });
+            }
+            records.append(record);
+            writeJournal(root, records);
+        }
+
+        const int total = int(items.size());
+        onMain([&] {
+            UserDefaults::standard().set(kFolderOrganized, true);
+            if (lib) lib->writePortableLibrary(lib->games());
+            copyArtworkIntoQuelmFolder();
+            clearFinderCache();
+            setProgress(std::nullopt);
+            if (failures.isEmpty())
+                setReport(format(localized(QStringLiteral("Done: %ld items are now in the Quelm folder.")), qint64(moved)));
+            else
+                setReport(format(localized(QStringLiteral("%ld items moved. These couldn't be: %@")), qint64(moved),
+                                 failures.join(QStringLiteral(" \u00B7 "))));
+            Q_UNUSED(total);
+        });
+    });
+}
+
+// =====================================================================================================
+// Undoing
+// =====================================================================================================
+
+namespace {
+
+bool isForeign(const FolderMove& record, const QString& tag) { return record.installation && *record.installation != tag; }
+
+} // namespace
+
+bool FolderOrganizer::undoAvailable() const {
+    const JournalRead journal = readJournal(quelmFolderURL());
+    if (journal.status != JournalRead::Status::read) return false;
+    const QString tag = installationTag();
+    if (journal.records.isEmpty()) return true;
+    return std::any_of(journal.records.begin(), journal.records.end(), [&](const FolderMove& r) { return !isForeign(r, tag); });
+}
+
+void FolderOrganizer::undoMoves(LibraryStore& library) {
+    if (progress_) return;
+    const QString root = quelmFolderURL();
+    const JournalRead journal = readJournal(root);
+    // A missing or unreadable journal offers nothing to undo (and is left as it is).
+    if (journal.status != JournalRead::Status::read) return;
+    const QString tag = installationTag();
+    // A journal written by another installation (a folder brought from another machine) offers no undo:
+    // its old places belong to that machine.
+    const qsizetype ours = std::count_if(journal.records.begin(), journal.records.end(),
+                                         [&](const FolderMove& r) { return !isForeign(r, tag); });
+    if (!journal.records.isEmpty() && ours == 0) return;
+
+    setProgress(Progress{0, int(ours), QString()});
+    QPointer<LibraryStore> lib(&library);
+    const SafeMover safe = mover();
+    const QList<FolderMove> records = journal.records;
+
+    runOnWorker([this, root, tag, lib, safe, records, ours] {
+        QList<FolderMove> kept;
+        int failedOurs = 0;
+        int position = 0;
+        for (qsizetype r = records.size() - 1; r >= 0; --r) {
+            const FolderMove& record = records[r];
+            if (isForeign(record, tag)) {
+                kept.append(record);
+                continue;
+            }
+            if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); })) return;
+            ++position;
+            bool failed = false;
+            for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
+                const QStringList& pair = record.moves[p];
+                // Only what this organiser put into the Quelm folder goes back, and only to an absolute
+                // place that is free.
+                if (pair.size() < 2 || !pair[0].startsWith(QLatin1Char('/')) || !pathInside(pair[1], root) ||
+                    !files::exists(pair[1]) || files::exists(pair[0])) {
+                    failed = true;
+                    continue;
+                }
+                const QString holder = QFileInfo(files::standardized(pair[0])).path();
+                if (!files::isDirectory(holder) && !underMissingMount(holder)) files::makeFolder(holder);
+                if (!files::isDirectory(holder) || !safe.move(files::standardized(pair[1]), files::standardized(pair[0]))) {
+                    failed = true;
+                    continue;
+                }
+            }
+            if (failed) {
+                kept.append(record);
+                ++failedOurs;
+                continue;
+            }
+            if (record.gameID) {
+                onMain([&] {
+                    if (!lib || record.oldPath.isEmpty()) return;
+                    const auto at = lib->index(*record.gameID);
+                    if (!at) return;
+                    GameEntry game = lib->games().at(*at);
+                    game.path = record.oldPath;
+                    lib->setGame(*at, game);
+                    lib->save();
+                });
+            } else if (record.emulatorID) {
+                onMain([&] {
+                    UserDefaults::standard().set(kEmulatorPath + *record.emulatorID, record.oldPath);
+                    clearFinderCache();
+                });
+            }
+        }
+        const QString journalPath = root + QLatin1Char('/') + journalFileName;
+        if (kept.isEmpty()) QFile::remove(journalPath);
+        else writeJournal(root, kept);
+
+        onMain([&] {
+            UserDefaults::standard().set(kFolderOrganized, false);
+            clearFinderCache();
+            setProgress(std::nullopt);
+            if (failedOurs == 0) setReport(localized(QStringLiteral("Everything is back where it was.")));
+            else
+                setReport(format(localized(QStringLiteral("%ld items couldn't go back (their old place is taken or gone).")),
+                                 qint64(failedOurs)));
+        });
+    });
+}
+
+// =====================================================================================================
+// Automatic placement
+// =====================================================================================================
+
+void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& library) {
+    if (!UserDefaults::standard().boolValue(kFolderOrganized) || !autoPlaceEnabled()) return;
+    const QString root = quelmFolderURL();
+    const PlanContext context{library.protectedFolders(), folderServices::hooks().volumeIdentifier};
+    QPointer<LibraryStore> lib(&library);
+    ++pendingWork_;
+    QPointer<FolderOrganizer> self(this);
+    Scheduler::shared().after(1.5, [self, game, root, context, lib] {
+        if (!self) return;
+        FolderOrganizer* organizer = self.data();
+        const SafeMover safe = organizer->mover();
+        organizer->runOnWorker([organizer, game, root, context, lib, safe] {
+            // The root must be there: a folder on a disk that is not plugged in is never made again.
+            if (!files::isDirectory(root)) return;
+            const GamePlan plan = quelm::planGame(game, root, context);
+            if (!plan.item) return;
+            bool busy = false;
+            if (!organizer->onMain([&] { busy = organizer->inUse(*plan.item, lib.data()); }) || busy) return;
+            const ItemMoveResult result = moveItem(*plan.item, root, safe);
+            if (result.error) return;
+            organizer->onMain([&] {
+                if (!lib) return;
+                const auto at = lib->index(game.id);
+                if (!at) return;
+                GameEntry current = lib->games().at(*at);
+                current.path = result.newPath;
+                lib->setGame(*at, current);
+                lib->save();
+            });
+        });
+        --organizer->pendingWork_;
+    });
+}
+
+// =====================================================================================================
+// The legacy rename
+// =====================================================================================================
+
+void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const QString& newFolder) {
+    QList<GameEntry> games = library.games();
+    for (GameEntry& game : games) {
+        game.path = rewriteFolderPath(game.path, oldFolder, newFolder);
+        if (game.sourceFolder) game.sourceFolder = rewriteFolderPath(*game.sourceFolder, oldFolder, newFolder);
+    }
+    library.setGames(games);
+    QStringList folders = library.romFolders();
+    for (QString& folder : folders) folder = rewriteFolderPath(folder, oldFolder, newFolder);
+    library.setRomFolders(folders);
+    library.save();
+}
+
+void FolderOrganizer::renameLegacy(LibraryStore& library) {
+    // Not while files are being moved into or out of the folder.
+    if (progress_ || pendingWork_ > 0) return;
+    const QString folder = files::standardized(quelmFolderURL());
+    if (QFileInfo(folder).fileName() != QLatin1String("VuzedEza")) return;
+    if (!files::exists(folder)) return;
+    const QString renamed = QFileInfo(folder).path() + QStringLiteral("/Quelm");
+    if (files::exists(renamed)) return;
+    if (!library.running().isEmpty()) return;
+    for (const QString& app : folderServices::hooks().runningApplicationPaths()) {
+        if (pathInside(app, folder)) return;
+    }
+    const FileResult result = mover().renameNoReplace(folder, renamed);
+    if (!result) {
+        log::system(QStringLiteral("Quelm: could not rename the folder: ") + result.error.value_or(QString()));
+        return;
+    }
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.set(QStringLiteral("quelmFolder"), renamed);
+    rewriteLibraryPaths(library, folder, renamed);
+
+    const QVariantMap all = defaults.dictionaryRepresentation();
+    auto rewriteKey = [&](const QString& key) {
+        const QVariant value = defaults.object(key);
+        if (value.typeId() != QMetaType::QString) return;
+        const QString before = value.toString();
+        const QString after = rewriteFolderPath(before, folder, renamed);
+        if (after != before) defaults.set(key, after);
+    };
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it.key().startsWith(kEmulatorPath)) rewriteKey(it.key());
+    }
+    rewriteKey(QStringLiteral("nxnativePath"));
+    rewriteKey(QStringLiteral("keysPath"));
+
+    const JournalRead journal = readJournal(renamed);
+    if (journal.status == JournalRead::Status::read) {
+        QList<FolderMove> records = journal.records;
+        for (FolderMove& record : records) {
+            for (QStringList& pair : record.moves) {
+                for (QString& path : pair) path = rewriteFolderPath(path, folder, renamed);
+            }
+        }
+        writeJournal(renamed, records);
+    }
+
+    portableLibraryURL(renamed);
+    library.writePortableLibrary(library.games());
+    clearFinderCache();
+    setReport(localized(QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed.")));
+}
+
+// =====================================================================================================
+// Adopting a folder
+// =====================================================================================================
+
+QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
+    const QString portable = portableLibraryURL(folder);
+    const bool hasLibrary = files::exists(portable);
+    if (!hasLibrary && !files::exists(folder + QStringLiteral("/Games")))
+        return localized(QStringLiteral("This isn't a Quelm folder (no “Games” folder or library inside)."));
+
+    // The portable library is read before anything changes: one that cannot be read refuses the folder
+    // and stays as it is.
+    QList<GameEntry> entries;
+    if (hasLibrary) {
+        QFile file(portable);
+        std::optional<QList<GameEntry>> decoded;
+        if (file.open(QIODevice::ReadOnly)) decoded = decodeGames(file.readAll());
+        if (!decoded)
+            return localized(QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
+        entries = *decoded;
+    }
+
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.set(QStringLiteral("quelmFolder"), folder);
+    defaults.set(kFolderOrganized, true);
+
+    qint64 games = 0;
+    if (hasLibrary) {
+        QList<GameEntry> merged;
+        for (GameEntry entry : std::as_const(entries)) {
+            if (!entry.path.startsWith(QLatin1Char('/'))) {
+                // A relative path names a place inside the folder; one that would lead out of it is not
+                // taken.
+                const QString resolved = files::standardized(folder + QLatin1Char('/') + entry.path);
+                if (!pathInside(resolved, folder)) continue;
+                entry.path = resolved;
+            }
+            merged.append(entry);
+        }
+        games = library.mergeEntries(merged);
+    }
+
+    qint64 emulators = 0;
+    const QList<folderServices::EmulatorRow> rows = folderServices::hooks().emulators();
+    const QStringList apps =
+        QDir(folder + QStringLiteral("/Emulators"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : apps) {
+        if (QFileInfo(name).suffix() != QLatin1String("app")) continue;
+        const QString app = folder + QStringLiteral("/Emulators/") + name;
+        const std::optional<AppBundleInfo> info = appbundle::read(app);
+        const folderServices::EmulatorRow* found = nullptr;
+        if (info && info->identifier) {
+            for (const auto& row : rows) {
+                if (row.bundleIDs.contains(*info->identifier)) {
+                    found = &row;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            for (const auto& row : rows) {
+                if (folderServices::matchesAppFile(app, row)) {
+                    found = &row;
+                    break;
+                }
+            }
+        }
+        if (!found) continue;
+        defaults.set(kEmulatorPath + found->id, app);
+        clearFinderCache();
+        ++emulators;
+    }
+
+    copyArtworkFromFolder(folder);
+    clearFinderCache();
+
+    const QString gamesFolder = folder + QStringLiteral("/Games");
+    if (!library.romFolders().contains(gamesFolder)) {
+        QStringList folders = library.romFolders();
+        folders.append(gamesFolder);
+        library.setRomFolders(folders);
+    }
+    QPointer<LibraryStore> lib(&library);
+    QMetaObject::invokeMethod(
+        &library, [lib] {
+            if (lib) lib->rescan(true);
+        },
+        Qt::QueuedConnection);
+
+    return format(localized(QStringLiteral("Done: %ld games and %ld emulators found in the folder.")), games, emulators);
+}
+
+} // namespace quelm

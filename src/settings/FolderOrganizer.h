@@ -1,21 +1,123 @@
 #pragma once
 
+#include "settings/FolderMoves.h"
+#include "settings/FolderPlan.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+#include <optional>
+
 namespace quelm {
 
 struct GameEntry;
 class LibraryStore;
 
-// The folder organiser. Stand-in: only the call the library makes; the settings subsystem replaces it.
-namespace FolderOrganizer {
+// The folder organiser: plans a move of every game and emulator application into the Quelm folder,
+// carries it out with a journal, undoes it, places new games automatically, gives a legacy folder its
+// current name and adopts a Quelm folder brought from elsewhere. A main-thread store; every command
+// starts on the main thread.
+//
+// File work runs off the main thread: planning on a snapshot in a background task; moving, undoing
+// and automatic placement one at a time on the organiser's one worker thread, which hands every
+// change of the library, the user defaults, the finder's cache and the published fields back to the
+// main thread and waits for it. No move ever replaces a file or folder.
+class FolderOrganizer : public QObject {
+    Q_OBJECT
+public:
+    struct Progress {
+        int done = 0;
+        int total = 0;
+        QString current;
+        friend bool operator==(const Progress&, const Progress&) = default;
+    };
 
-// Moves a game just added to the library into the Quelm folder when the library lives there and
-// automatic placement is on. Stand-in: does nothing.
-void autoPlace(const GameEntry& game, LibraryStore& library);
+    explicit FolderOrganizer(QObject* parent = nullptr);
+    ~FolderOrganizer() override;
 
-// At start-up gives the Quelm folder its current name when it still has its legacy one. Stand-in:
-// does nothing.
-void renameLegacyFolder(LibraryStore& library);
+    // The process-wide organiser, made on first use (main thread).
+    static FolderOrganizer& shared();
 
-} // namespace FolderOrganizer
+    // ---- Published fields ----------------------------------------------------------------------------
+    const std::optional<FolderPlan>& plan() const { return plan_; }
+    bool planning() const { return planning_; }
+    const std::optional<Progress>& progress() const { return progress_; }
+    const std::optional<QString>& report() const { return report_; }
+
+    // ---- Commands -------------------------------------------------------------------------------------
+
+    // Starts a plan for the library's games and the installed emulators; published in plan(). Ignored
+    // while a plan is being made.
+    void makePlan(LibraryStore& library);
+    // The plan for one game (see planGame in FolderPlan.h), with the library's protected folders.
+    GamePlan planGame(const GameEntry& game, const QString& root, const LibraryStore& library) const;
+
+    // Carries out the published plan: its games, and its emulators when `withEmulators`. Ignored without
+    // a plan or while a move or undo runs.
+    void applyPlan(LibraryStore& library, bool withEmulators);
+
+    // Puts back what this installation's journal records say was moved. Ignored while a move or undo
+    // runs, and when the Quelm folder has no journal of this installation.
+    void undoMoves(LibraryStore& library);
+    // True when the Quelm folder's journal holds records that this installation can undo (reads it).
+    bool undoAvailable() const;
+
+    // Places a game just added to the library into the Quelm folder, 1.5 s later, when the library lives
+    // there ("folderOrganized") and automatic placement is on. Called by the library on the shared
+    // organiser.
+    static void autoPlace(const GameEntry& game, LibraryStore& library) { shared().placeAutomatically(game, library); }
+    void placeAutomatically(const GameEntry& game, LibraryStore& library);
+
+    // Gives a Quelm folder still named "VuzedEza" the name "Quelm" beside it, and makes every stored
+    // path follow. Synchronous; stops silently while anything runs or the name is taken. Called by the
+    // window root each time it is shown, on the shared organiser.
+    static void renameLegacyFolder(LibraryStore& library) { shared().renameLegacy(library); }
+    void renameLegacy(LibraryStore& library);
+
+    // Makes `folder` the Quelm folder and brings in its portable library, emulators, artwork and games
+    // folder; answers the message to show. Synchronous (the rescan it starts is not awaited).
+    QString adopt(const QString& folder, LibraryStore& library);
+
+    // ---- For tests -------------------------------------------------------------------------------------
+    void setFaults(MoveFaults faults) { faults_ = std::move(faults); }
+    // True while the worker has moves, undos or placements queued or running, or placements wait.
+    bool busy() const { return pendingWork_ > 0; }
+    void setReport(std::optional<QString> report);
+
+Q_SIGNALS:
+    void planChanged();
+    void planningChanged();
+    void progressChanged();
+    void reportChanged();
+
+private:
+    void setPlan(std::optional<FolderPlan> plan);
+    void setPlanning(bool on);
+    void setProgress(std::optional<Progress> progress);
+    // Runs `step` on the main thread and waits for it (from the worker). False when the organiser is
+    // going away (the step may not have run).
+    bool onMain(const std::function<void()>& step);
+    void runOnWorker(std::function<void()> work);
+    SafeMover mover() const;
+    // Whether an item's files are in use now: its game runs, or a running application lies in (or is)
+    // one of its sources. Main thread.
+    bool inUse(const FolderPlanItem& item, const LibraryStore* library) const;
+
+    std::optional<FolderPlan> plan_;
+    bool planning_ = false;
+    std::optional<Progress> progress_;
+    std::optional<QString> report_;
+
+    MoveFaults faults_;
+    QThreadPool worker_;
+    int pendingWork_ = 0;
+    std::atomic<bool> stopping_{false};
+};
+
+// The path rule applied to the library: every game's path and source folder, and the watched folders
+// (stored under "romFolders"), then one save.
+void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const QString& newFolder);
 
 } // namespace quelm

@@ -36,7 +36,11 @@ QString unescape(const QString& literal) {
 // Texts the program deliberately shows untranslated: they are passed to the lookup by shared code but
 // are product names or texts shown only in English.
 const QSet<QString>& englishOnly() {
-    static const QSet<QString> texts = {};
+    static const QSet<QString> texts = {
+        // Our own message for a fault the organiser mends (adopting a folder whose library cannot be
+        // read changes nothing); it is not in the translation tables and shows in English.
+        QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."),
+    };
     return texts;
 }
 

@@ -1,0 +1,519 @@
+#include "settings/FolderMoves.h"
+
+#include "library/GameEntry.h"
+#include "platform/Files.h"
+#include "platform/UserDefaults.h"
+#include "settings/FolderPlan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace quelm {
+
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+bool lexists(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+QString parentOf(const QString& path) { return QFileInfo(path).path(); }
+QString nameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+} // namespace
+
+// =====================================================================================================
+// Names
+// =====================================================================================================
+
+QString numberedName(const QString& fileName, int n) {
+    if (n <= 1) return fileName;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return fileName + QLatin1Char(' ') + QString::number(n);
+    return fileName.left(dot) + QLatin1Char(' ') + QString::number(n) + fileName.mid(dot);
+}
+
+QString freeDestination(const QString& path) {
+    if (!lexists(path)) return path;
+    const QString folder = parentOf(path);
+    const QString name = nameOf(path);
+    for (int n = 2;; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + numberedName(name, n);
+        if (!lexists(candidate)) return candidate;
+    }
+}
+
+// =====================================================================================================
+// Safe moves
+// =====================================================================================================
+
+FileResult FileResult::fail(int code) { return FileResult{QString::fromLocal8Bit(std::strerror(code)), code}; }
+FileResult FileResult::fail(const QString& message, int code) { return FileResult{message, code}; }
+
+SafeMover::SafeMover(VolumeOf volumeOf, MoveFaults faults) : volumeOf_(std::move(volumeOf)), faults_(std::move(faults)) {}
+
+FileResult SafeMover::renameNoReplace(const QString& from, const QString& to) const {
+    const QByteArray a = native(from), b = native(to);
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), 1u /* RENAME_NOREPLACE */) == 0)
+        return FileResult::ok();
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return FileResult::fail(errno);
+#endif
+    // File systems without the flag: a hard link refuses to replace for files; folders are checked
+    // first (a rename would replace an empty folder).
+    struct stat st {};
+    if (::lstat(a.constData(), &st) != 0) return FileResult::fail(errno);
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(a.constData(), b.constData()) == 0) {
+            ::unlink(a.constData());
+            return FileResult::ok();
+        }
+        if (errno == EEXIST || errno == EXDEV) return FileResult::fail(errno);
+    }
+    if (lexists(to)) return FileResult::fail(EEXIST);
+    if (::rename(a.constData(), b.constData()) != 0) return FileResult::fail(errno);
+    return FileResult::ok();
+}
+
+bool SafeMover::crossVolume(const QString& a, const QString& b) const {
+    const std::optional<QString> va = volumeOf_ ? volumeOf_(a) : std::nullopt;
+    const std::optional<QString> vb = volumeOf_ ? volumeOf_(b) : std::nullopt;
+    if (!va || !vb) return true;
+    return *va != *vb;
+}
+
+FileResult SafeMover::copyTree(const QString& from, const QString& to) const {
+    const QByteArray src = native(from), dst = native(to);
+    struct stat st {};
+    if (::lstat(src.constData(), &st) != 0) return FileResult::fail(errno);
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(4096, '\0');
+        const ssize_t n = ::readlink(src.constData(), target.data(), target.size() - 1);
+        if (n < 0) return FileResult::fail(errno);
+        target.truncate(n);
+        if (::symlink(target.constData(), dst.constData()) != 0) return FileResult::fail(errno);
+        return FileResult::ok();
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(dst.constData(), 0700) != 0) return FileResult::fail(errno);
+        DIR* dir = ::opendir(src.constData());
+        if (!dir) return FileResult::fail(errno);
+        QStringList names;
+        while (dirent* entry = ::readdir(dir)) {
+            const QByteArray n(entry->d_name);
+            if (n == "." || n == "..") continue;
+            names.append(QFile::decodeName(n));
+        }
+        ::closedir(dir);
+        for (const QString& n : std::as_const(names)) {
+            const FileResult r = copyTree(from + QLatin1Char('/') + n, to + QLatin1Char('/') + n);
+            if (!r) return r;
+        }
+        ::chmod(dst.constData(), st.st_mode & 07777);
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, dst.constData(), times, 0);
+        return FileResult::ok();
+    }
+    if (!S_ISREG(st.st_mode)) return FileResult::fail(ENOTSUP);
+    if (faults_.beforeCopy) {
+        if (const auto message = faults_.beforeCopy(from)) return FileResult::fail(*message, EIO);
+    }
+    const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return FileResult::fail(errno);
+    const int out = ::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return FileResult::fail(e);
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        ssize_t written = 0;
+        while (written < n) {
+            const ssize_t w = ::write(out, buffer.constData() + written, n - written);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
+            written += w;
+        }
+        if (error) break;
+        copied += n;
+    }
+    if (!error && ::fsync(out) != 0) error = errno;
+    ::fchmod(out, st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    if (::close(out) != 0 && !error) error = errno;
+    ::close(in);
+    if (!error && copied != st.st_size) error = EIO;
+    if (error) return FileResult::fail(error);
+    return FileResult::ok();
+}
+
+FileResult SafeMover::copyNoReplace(const QString& from, const QString& to) const {
+    if (lexists(to)) return FileResult::fail(EEXIST);
+    const QString temp = parentOf(to) + QStringLiteral("/.quelm-partial-") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-') + nameOf(to);
+    FileResult copied = copyTree(from, temp);
+    if (!copied) {
+        removeTree(temp);
+        return copied;
+    }
+    FileResult placed = renameNoReplace(temp, to);
+    if (!placed) {
+        removeTree(temp);
+        return placed;
+    }
+    return FileResult::ok();
+}
+
+namespace {
+
+// True when every folder of the tree at `path`, and the folder holding it, lets us remove entries.
+bool removable(const QString& path) {
+    if (::access(native(parentOf(path)).constData(), W_OK | X_OK) != 0) return false;
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) return true;
+    if (::access(native(path).constData(), W_OK | X_OK | R_OK) != 0) return false;
+    const QFileInfoList entries =
+        QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink() && !removable(entry.filePath())) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileResult SafeMover::move(const QString& from, const QString& to) const {
+    if (faults_.beforeMove) {
+        if (const auto message = faults_.beforeMove(from, to)) return FileResult::fail(*message, EIO);
+    }
+    if (!lexists(from)) return FileResult::fail(ENOENT);
+    if (lexists(to)) return FileResult::fail(EEXIST);
+    if (!crossVolume(from, parentOf(to))) {
+        const FileResult renamed = renameNoReplace(from, to);
+        if (renamed || renamed.code != EXDEV) return renamed;
+    }
+    // Across volumes: the source must be removable afterwards, or the move would leave two copies.
+    if (!removable(from)) return FileResult::fail(EACCES);
+    const FileResult copied = copyNoReplace(from, to);
+    if (!copied) return copied;
+    const bool folder = files::isDirectory(from) && !QFileInfo(from).isSymLink();
+    if (!removeTree(from) && !folder) {
+        // A file that could not be removed is still whole: the copy goes, and the move fails.
+        removeTree(to);
+        return FileResult::fail(EACCES);
+    }
+    // A folder that could only be removed in part leaves some of its files behind; the copy is whole
+    // and stays the game's (or application's) place.
+    return FileResult::ok();
+}
+
+FileResult makeFolderUnder(const QString& root, const QString& folder) {
+    const QString r = files::standardized(root);
+    if (!files::isDirectory(r)) return FileResult::fail(ENOENT);
+    const QString f = files::standardized(folder);
+    if (f != r && !files::isInside(f, r)) return FileResult::fail(EINVAL);
+    if (files::isDirectory(f)) return FileResult::ok();
+    QString current = r;
+    for (const QString& part : f.mid(r.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        if (::mkdir(native(current).constData(), 0755) != 0 && errno != EEXIST) return FileResult::fail(errno);
+        if (!files::isDirectory(current)) return FileResult::fail(ENOTDIR);
+    }
+    return FileResult::ok();
+}
+
+bool removeTree(const QString& path) {
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        bool ok = true;
+        const QStringList names =
+            QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& n : names) ok = removeTree(path + QLatin1Char('/') + n) && ok;
+        return ::rmdir(native(path).constData()) == 0 && ok;
+    }
+    return ::unlink(native(path).constData()) == 0;
+}
+
+// =====================================================================================================
+// One item
+// =====================================================================================================
+
+namespace {
+
+// Makes a new, empty folder at the first free numbered form of `wanted`; returns its path.
+std::optional<QString> makeFreshFolder(const QString& wanted, FileResult* error) {
+    const QString folder = parentOf(wanted);
+    const QString name = nameOf(wanted);
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + numberedName(name, n);
+        if (::mkdir(native(candidate).constData(), 0755) == 0) return candidate;
+        if (errno != EEXIST) {
+            *error = FileResult::fail(errno);
+            return std::nullopt;
+        }
+    }
+}
+
+// The first n at which every name of `names`, numbered together, is free in `folder`. The first name
+// is numbered; the others are "<first numbered><their suffix>" when they begin with the first name.
+int freeGroupNumber(const QString& folder, const QStringList& names) {
+    for (int n = 1;; ++n) {
+        bool free = true;
+        for (qsizetype i = 0; i < names.size() && free; ++i) {
+            QString candidate;
+            if (i == 0) candidate = numberedName(names[0], n);
+            else if (names[i].startsWith(names[0])) candidate = numberedName(names[0], n) + names[i].mid(names[0].size());
+            else candidate = numberedName(names[i], n);
+            free = !lexists(folder + QLatin1Char('/') + candidate);
+        }
+        if (free) return n;
+    }
+}
+
+QString groupName(const QStringList& names, qsizetype i, int n) {
+    if (i == 0) return numberedName(names[0], n);
+    if (names[i].startsWith(names[0])) return numberedName(names[0], n) + names[i].mid(names[0].size());
+    return numberedName(names[i], n);
+}
+
+} // namespace
+
+ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover) {
+    ItemMoveResult result;
+    if (item.sources.isEmpty()) {
+        result.error = FileResult::fail(ENOENT).error;
+        return result;
+    }
+    const QString plannedDir = item.container ? parentOf(item.destDir) : item.destDir;
+    if (const FileResult made = makeFolderUnder(root, plannedDir); !made) {
+        result.error = made.error;
+        return result;
+    }
+
+    QStringList madeFolders; // folders made for this item, to remove (when empty) on failure
+    QString destDir = item.destDir;
+    QList<QString> targets;
+    if (item.container) {
+        FileResult error;
+        const std::optional<QString> fresh = makeFreshFolder(item.destDir, &error);
+        if (!fresh) {
+            result.error = error.error;
+            return result;
+        }
+        destDir = *fresh;
+        madeFolders.append(destDir);
+        // Companions keep their place relative to the list file, so the list keeps pointing at them.
+        const QString base = parentOf(files::standardized(item.sources.first()));
+        for (const QString& source : item.sources) {
+            const QString s = files::standardized(source);
+            targets.append(files::isInside(s, base) ? destDir + s.mid(base.size()) : destDir + QLatin1Char('/') + nameOf(s));
+        }
+    } else if (item.sources.size() > 1) {
+        QStringList names;
+        for (const QString& source : item.sources) names.append(nameOf(files::standardized(source)));
+        const int n = freeGroupNumber(destDir, names);
+        for (qsizetype i = 0; i < names.size(); ++i) targets.append(destDir + QLatin1Char('/') + groupName(names, i, n));
+    }
+
+    auto rollBack = [&] {
+        for (qsizetype i = result.pairs.size() - 1; i >= 0; --i) mover.move(result.pairs[i][1], result.pairs[i][0]);
+        result.pairs.clear();
+        for (qsizetype i = madeFolders.size() - 1; i >= 0; --i) ::rmdir(native(madeFolders[i]).constData());
+    };
+
+    for (qsizetype i = 0; i < item.sources.size(); ++i) {
+        const QString source = files::standardized(item.sources[i]);
+        FileResult moved;
+        QString target;
+        if (!targets.isEmpty()) {
+            target = targets[i];
+            const QString holder = parentOf(target);
+            if (!files::isDirectory(holder)) {
+                QString current = destDir;
+                for (const QString& part : holder.mid(destDir.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                    current += QLatin1Char('/') + part;
+                    if (::mkdir(native(current).constData(), 0755) == 0) madeFolders.append(current);
+                }
+            }
+            moved = mover.move(source, target);
+        } else {
+            // One file or bundle: the first free name, again when another took it meanwhile.
+            for (int attempt = 0; attempt < 1000; ++attempt) {
+                target = freeDestination(destDir + QLatin1Char('/') + nameOf(source));
+                moved = mover.move(source, target);
+                if (moved || moved.code != EEXIST || !lexists(source)) break;
+            }
+        }
+        if (!moved) {
+            rollBack();
+            result.error = moved.error;
+            return result;
+        }
+        result.pairs.append(QStringList{source, target});
+    }
+
+    // The new path follows a first source that received another name.
+    const QString expected = item.destDir + QLatin1Char('/') + nameOf(files::standardized(item.sources.first()));
+    const QString firstTarget = result.pairs.first()[1];
+    result.newPath = item.newPath;
+    if (firstTarget != expected) {
+        if (item.newPath == expected) result.newPath = firstTarget;
+        else if (item.newPath.startsWith(expected + QLatin1Char('/'))) result.newPath = firstTarget + item.newPath.mid(expected.size());
+        else if (item.container && item.newPath.startsWith(item.destDir + QLatin1Char('/')))
+            result.newPath = destDir + item.newPath.mid(item.destDir.size());
+    }
+    return result;
+}
+
+// =====================================================================================================
+// The journal
+// =====================================================================================================
+
+QByteArray encodeJournal(const QList<FolderMove>& records) {
+    QJsonArray array;
+    for (const FolderMove& record : records) {
+        QJsonObject object;
+        if (record.gameID) object.insert(QStringLiteral("gameID"), uuidText(*record.gameID));
+        if (record.emulatorID) object.insert(QStringLiteral("emulatorID"), *record.emulatorID);
+        object.insert(QStringLiteral("oldPath"), record.oldPath);
+        QJsonArray moves;
+        for (const QStringList& pair : record.moves) moves.append(QJsonArray::fromStringList(pair));
+        object.insert(QStringLiteral("moves"), moves);
+        if (record.installation) object.insert(QStringLiteral("installation"), *record.installation);
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<FolderMove>> decodeJournal(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    QList<FolderMove> records;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isObject()) return std::nullopt;
+        const QJsonObject object = value.toObject();
+        const QJsonValue oldPath = object.value(QStringLiteral("oldPath"));
+        const QJsonValue moves = object.value(QStringLiteral("moves"));
+        if (!oldPath.isString() || !moves.isArray()) return std::nullopt;
+        FolderMove record;
+        record.oldPath = oldPath.toString();
+        for (const QJsonValue& pair : moves.toArray()) {
+            if (!pair.isArray()) return std::nullopt;
+            QStringList paths;
+            for (const QJsonValue& p : pair.toArray()) {
+                if (!p.isString()) return std::nullopt;
+                paths.append(p.toString());
+            }
+            record.moves.append(paths);
+        }
+        const QJsonValue gameID = object.value(QStringLiteral("gameID"));
+        if (!gameID.isUndefined() && !gameID.isNull()) {
+            const QUuid id = QUuid::fromString(gameID.toString());
+            if (!gameID.isString() || id.isNull()) return std::nullopt;
+            record.gameID = id;
+        }
+        const QJsonValue emulatorID = object.value(QStringLiteral("emulatorID"));
+        if (!emulatorID.isUndefined() && !emulatorID.isNull()) {
+            if (!emulatorID.isString()) return std::nullopt;
+            record.emulatorID = emulatorID.toString();
+        }
+        const QJsonValue installation = object.value(QStringLiteral("installation"));
+        if (!installation.isUndefined() && !installation.isNull()) {
+            if (!installation.isString()) return std::nullopt;
+            record.installation = installation.toString();
+        }
+        records.append(record);
+    }
+    return records;
+}
+
+JournalRead readJournal(const QString& root) {
+    JournalRead read;
+    const QString path = root + QLatin1Char('/') + journalFileName;
+    if (!lexists(path)) return read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.status = JournalRead::Status::unreadable;
+        return read;
+    }
+    const std::optional<QList<FolderMove>> records = decodeJournal(file.readAll());
+    if (!records) {
+        read.status = JournalRead::Status::unreadable;
+        return read;
+    }
+    read.status = JournalRead::Status::read;
+    read.records = *records;
+    return read;
+}
+
+bool writeJournal(const QString& root, const QList<FolderMove>& records) {
+    return files::atomicWrite(root + QLatin1Char('/') + journalFileName, encodeJournal(records));
+}
+
+QString installationTag() {
+    UserDefaults& defaults = UserDefaults::standard();
+    const QString key = QStringLiteral("installationID");
+    if (const auto stored = defaults.string(key); stored && !stored->isEmpty()) return *stored;
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    defaults.set(key, made);
+    return made;
+}
+
+// =====================================================================================================
+// Paths
+// =====================================================================================================
+
+QString comparablePath(const QString& path) {
+    return files::standardized(path).normalized(QString::NormalizationForm_C);
+}
+
+bool pathInside(const QString& path, const QString& folder) {
+    const QString f = comparablePath(folder);
+    if (f.isEmpty()) return false;
+    const QString prefix = f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+    return comparablePath(path).startsWith(prefix);
+}
+
+QString rewriteFolderPath(const QString& path, const QString& oldFolder, const QString& newFolder) {
+    const QString p = path.normalized(QString::NormalizationForm_C);
+    const QString o = oldFolder.normalized(QString::NormalizationForm_C);
+    if (o.isEmpty()) return path;
+    if (p == o) return newFolder;
+    if (p.startsWith(o + QLatin1Char('/'))) return newFolder + p.mid(o.size());
+    return path;
+}
+
+} // namespace quelm

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+// The file work of the folder organiser: moves that never replace anything, copies across volumes
+// through a temporary name, one plan item moved as a whole (or not at all), and the move journal.
+// Blocking; run on the organiser's worker (or any thread), never on the main thread for big moves.
+
+namespace quelm {
+
+struct FolderPlanItem;
+
+// ---- Names --------------------------------------------------------------------------------------------
+
+// `path` when nothing exists there; else, in the same folder, the first free "<base> <n><.ext>" with n
+// counting up from 2 ("Game.iso" -> "Game 2.iso", "Game 3.iso", ...).
+QString freeDestination(const QString& path);
+// The numbered form of a file name: n <= 1 gives the name itself, else "<base> <n><.ext>".
+QString numberedName(const QString& fileName, int n);
+
+// ---- Safe moves ---------------------------------------------------------------------------------------
+
+// The outcome of one file operation: no error, or the system's description of it (and its errno).
+struct FileResult {
+    std::optional<QString> error;
+    int code = 0;
+    explicit operator bool() const { return !error; }
+    static FileResult ok() { return {}; }
+    static FileResult fail(int code);
+    static FileResult fail(const QString& message, int code = 0);
+};
+
+// Hooks for tests: asked before each file is copied and before each rename of a source; a message
+// makes that step fail with it.
+struct MoveFaults {
+    std::function<std::optional<QString>(const QString& path)> beforeCopy;
+    std::function<std::optional<QString>(const QString& from, const QString& to)> beforeMove;
+};
+
+class SafeMover {
+public:
+    using VolumeOf = std::function<std::optional<QString>(const QString& path)>;
+    explicit SafeMover(VolumeOf volumeOf, MoveFaults faults = {});
+
+    // Renames `from` to `to` only when nothing exists at `to` (EEXIST otherwise), atomically where the
+    // file system allows it.
+    FileResult renameNoReplace(const QString& from, const QString& to) const;
+
+    // Moves `from` to exactly `to`, never replacing: a rename on one volume; across volumes (by the
+    // volume identifiers, or when the rename says so) a copy of the whole tree to a temporary name in
+    // `to`'s folder, a rename of the copy into place, then removal of `from`. On failure nothing has
+    // changed at `from`, and nothing is left at `to` or under a temporary name.
+    FileResult move(const QString& from, const QString& to) const;
+
+    // Copies `from` (a file or a whole folder; links are copied as links) to `to`, which must not exist,
+    // through a temporary name beside it. Never replaces; EEXIST when `to` exists.
+    FileResult copyNoReplace(const QString& from, const QString& to) const;
+
+    // True when the two locations (or their nearest existing parents) lie on different volumes, or when
+    // either volume cannot be asked.
+    bool crossVolume(const QString& a, const QString& b) const;
+
+private:
+    FileResult copyTree(const QString& from, const QString& to) const;
+
+    VolumeOf volumeOf_;
+    MoveFaults faults_;
+};
+
+// Creates `folder` and its missing parents, but only below `root`, which must already exist (a root on
+// a disk that is not plugged in is never made again under its mount point).
+FileResult makeFolderUnder(const QString& root, const QString& folder);
+
+// Removes a file, a link or a whole folder tree. Best effort.
+bool removeTree(const QString& path);
+
+// ---- One item -----------------------------------------------------------------------------------------
+
+struct ItemMoveResult {
+    std::optional<QString> error;  // the item did not move (everything is back in its place)
+    QList<QStringList> pairs;      // (before, after) of every source, in order
+    QString newPath;               // where the game file (or application) is now
+};
+
+// Moves every source of `item` into its destination as one: a game of several loose files gets a
+// container folder of its own under a free name (its files keep their names and their places relative
+// to the list file); a game folder with its update siblings gets one free name for all of them; a single
+// file or bundle gets the first free name. Everything needs `root` to exist. When a source fails, the
+// sources already moved go back, last first, and folders made for the item are removed when empty.
+ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover);
+
+// ---- The journal --------------------------------------------------------------------------------------
+
+inline const QString journalFileName = QStringLiteral(".VuzedEza-moves.json");
+
+// One record of the move journal.
+struct FolderMove {
+    std::optional<QUuid> gameID;
+    std::optional<QString> emulatorID;
+    QString oldPath;
+    QList<QStringList> moves;            // (before, after) pairs
+    std::optional<QString> installation; // the installation that wrote the record
+
+    friend bool operator==(const FolderMove&, const FolderMove&) = default;
+};
+
+QByteArray encodeJournal(const QList<FolderMove>& records);
+// Strict: the whole document must be an array of objects, each with "oldPath" (string) and "moves"
+// (array of arrays of strings); optional keys of the wrong type or a bad UUID also fail.
+std::optional<QList<FolderMove>> decodeJournal(const QByteArray& bytes);
+
+struct JournalRead {
+    enum class Status { missing, unreadable, read };
+    Status status = Status::missing;
+    QList<FolderMove> records;
+};
+JournalRead readJournal(const QString& root);
+// Writes the whole journal atomically; false on failure (ignored by callers).
+bool writeJournal(const QString& root, const QList<FolderMove>& records);
+
+// This installation's tag for journal records ("installationID" in the user defaults, made on first
+// use). Main thread.
+QString installationTag();
+
+// ---- Paths --------------------------------------------------------------------------------------------
+
+// Standardised and in canonical composition, for comparing paths as text.
+QString comparablePath(const QString& path);
+// True when `path` lies strictly inside `folder` (both compared as above).
+bool pathInside(const QString& path, const QString& folder);
+// The folder path rule: `path` equal to `oldFolder` becomes `newFolder`; a path inside it becomes
+// `newFolder` followed by the rest; any other path stays.
+QString rewriteFolderPath(const QString& path, const QString& oldFolder, const QString& newFolder);
+
+} // namespace quelm

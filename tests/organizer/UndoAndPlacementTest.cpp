@@ -1,0 +1,197 @@
+#include "OrganizerFixture.h"
+
+#include "settings/FolderMoves.h"
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class UndoTest : public OrganizerTest {
+protected:
+    QString report() const { return organizer.report().value_or(QString()); }
+    QString journalPath() const { return root() + QLatin1Char('/') + journalFileName; }
+    void undoNow(LibraryStore& store) {
+        organizer.undoMoves(store);
+        settle(organizer);
+    }
+};
+
+} // namespace
+
+TEST_F(UndoTest, UndoPutsEverythingBack) {
+    auto store = makeStore();
+    const QString iso = file(QStringLiteral("Roms/Okami.iso"), "okami");
+    const GameEntry okami = store->add(QStringLiteral("Okami"), QStringLiteral("ps2"), iso);
+    file(QStringLiteral("Roms/t1.bin"), "t1");
+    const QString cue = file(QStringLiteral("Roms/Crash.cue"), "FILE \"t1.bin\" BINARY\n");
+    const GameEntry crash = store->add(QStringLiteral("Crash"), QStringLiteral("ps1"), cue);
+    const QString pcsx2 = bundle(QStringLiteral("Applications/PCSX2.app"), QStringLiteral("net.pcsx2.pcsx2"));
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
+    moveNow(*store);
+    ASSERT_FALSE(files::exists(iso));
+    EXPECT_TRUE(organizer.undoAvailable());
+
+    undoNow(*store);
+    EXPECT_EQ(report(), QStringLiteral("Everything is back where it was."));
+    EXPECT_EQ(readFile(iso), "okami");
+    EXPECT_EQ(pathOf(*store, okami.id), iso);
+    EXPECT_EQ(pathOf(*store, crash.id), cue);
+    EXPECT_EQ(readFile(h(QStringLiteral("Roms/t1.bin"))), "t1");
+    EXPECT_TRUE(files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
+    EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulatorPath.pcsx2")), pcsx2);
+    EXPECT_FALSE(files::exists(journalPath()));
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));
+    EXPECT_FALSE(organizer.progress().has_value());
+}
+
+TEST_F(UndoTest, PairsThatCannotGoBackKeepTheirRecord) {
+    auto store = makeStore();
+    const QString iso = file(QStringLiteral("Roms/a.iso"), "a");
+    const GameEntry a = store->add(QStringLiteral("A"), QStringLiteral("ps2"), iso);
+    file(QStringLiteral("Roms/t1.bin"), "t1");
+    file(QStringLiteral("Roms/t2.bin"), "t2");
+    const QString cue = file(QStringLiteral("Roms/Crash.cue"), "FILE \"t1.bin\" BINARY\nFILE \"t2.bin\" BINARY\n");
+    const GameEntry crash = store->add(QStringLiteral("Crash"), QStringLiteral("ps1"), cue);
+    moveNow(*store);
+
+    // The old place of one track is taken meanwhile; the other game was put back by hand.
+    writeFile(h(QStringLiteral("Roms/t2.bin")), "someone else's");
+    const QString moved = pathOf(*store, a.id);
+    QFile::rename(moved, iso);
+
+    undoNow(*store);
+    EXPECT_EQ(report(), QStringLiteral("2 items couldn't go back (their old place is taken or gone)."));
+    EXPECT_EQ(readFile(h(QStringLiteral("Roms/t2.bin"))), "someone else's");
+    EXPECT_EQ(readFile(h(QStringLiteral("Roms/t1.bin"))), "t1"); // went back
+    EXPECT_EQ(pathOf(*store, crash.id), root() + QStringLiteral("/Games/PlayStation/Crash/Crash.cue"));
+    const JournalRead left = readJournal(root());
+    ASSERT_EQ(left.status, JournalRead::Status::read);
+    ASSERT_EQ(left.records.size(), 2);
+    // Newest first (as the undo met them); the record stays whole.
+    EXPECT_EQ(left.records[0].gameID, a.id);
+    EXPECT_EQ(left.records[1].gameID, crash.id);
+    EXPECT_EQ(left.records[1].moves.size(), 3);
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));
+}
+
+TEST_F(UndoTest, UndoOnlyMovesPairsFromInsideTheFolderToAbsolutePlaces) {
+    auto store = makeStore();
+    QDir().mkpath(root());
+    const QString outside = file(QStringLiteral("Elsewhere/keep.txt"), "precious");
+    const QString inside = writeFile(root() + QStringLiteral("/Games/x.iso"), "x");
+    const QList<FolderMove> records{
+        FolderMove{std::nullopt, std::nullopt, QStringLiteral("a"), {{h(QStringLiteral("Stolen/keep.txt")), outside}}, std::nullopt},
+        FolderMove{std::nullopt, std::nullopt, QStringLiteral("b"), {{QStringLiteral("relative/x.iso"), inside}}, std::nullopt},
+        FolderMove{std::nullopt, std::nullopt, QStringLiteral("c"), {{QStringLiteral("/only-one")}}, std::nullopt},
+    };
+    ASSERT_TRUE(writeJournal(root(), records));
+    undoNow(*store);
+    EXPECT_EQ(readFile(outside), "precious");
+    EXPECT_FALSE(files::exists(h(QStringLiteral("Stolen"))));
+    EXPECT_TRUE(files::exists(inside));
+    EXPECT_EQ(report(), QStringLiteral("3 items couldn't go back (their old place is taken or gone)."));
+    EXPECT_EQ(readJournal(root()).records.size(), 3);
+}
+
+TEST_F(UndoTest, AForeignOrUnreadableJournalOffersNoUndo) {
+    auto store = makeStore();
+    QDir().mkpath(root());
+    const QString moved = writeFile(root() + QStringLiteral("/Games/x.iso"), "x");
+    const QList<FolderMove> foreign{FolderMove{QUuid::createUuid(), std::nullopt, h(QStringLiteral("Roms/x.iso")),
+                                               {{h(QStringLiteral("Roms/x.iso")), moved}}, QStringLiteral("OTHER-MACHINE")}};
+    ASSERT_TRUE(writeJournal(root(), foreign));
+    const QByteArray before = readFile(journalPath());
+    EXPECT_FALSE(organizer.undoAvailable());
+    organizer.undoMoves(*store);
+    EXPECT_FALSE(organizer.progress().has_value());
+    settle(organizer);
+    EXPECT_TRUE(files::exists(moved));
+    EXPECT_EQ(readFile(journalPath()), before);
+    EXPECT_FALSE(organizer.report().has_value());
+
+    writeFile(journalPath(), "[{\"moves\": 3}]");
+    EXPECT_FALSE(organizer.undoAvailable());
+    organizer.undoMoves(*store);
+    settle(organizer);
+    EXPECT_EQ(readFile(journalPath()), "[{\"moves\": 3}]");
+    EXPECT_FALSE(organizer.report().has_value());
+
+    // An empty journal undoes to nothing and is removed.
+    writeFile(journalPath(), "[]");
+    undoNow(*store);
+    EXPECT_FALSE(files::exists(journalPath()));
+    EXPECT_EQ(report(), QStringLiteral("Everything is back where it was."));
+}
+
+// ---- Automatic placement --------------------------------------------------------------------------------
+
+namespace {
+
+class AutoPlaceTest : public OrganizerTest {
+protected:
+    void TearDown() override { settle(FolderOrganizer::shared()); }
+    void waitForPlacement(LibraryStore& store) {
+        clock.scheduler.advance(1.5);
+        settle(FolderOrganizer::shared());
+        settle(store);
+    }
+};
+
+} // namespace
+
+TEST_F(AutoPlaceTest, ANewGameIsPlacedWhenTheFolderIsOrganised) {
+    auto store = makeStore();
+    QDir().mkpath(root());
+    UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
+    const GameEntry g = store->add(QStringLiteral("New"), QStringLiteral("ps2"), file(QStringLiteral("Roms/new.iso"), "new"));
+    clock.scheduler.advance(1.4);
+    EXPECT_EQ(pathOf(*store, g.id), h(QStringLiteral("Roms/new.iso")));
+    waitForPlacement(*store);
+    const QString placed = root() + QStringLiteral("/Games/PlayStation 2/new.iso");
+    EXPECT_EQ(pathOf(*store, g.id), placed);
+    EXPECT_EQ(readFile(placed), "new");
+    EXPECT_FALSE(files::exists(root() + QLatin1Char('/') + journalFileName));
+    // The portable library follows on the save.
+    EXPECT_TRUE(files::exists(root() + QStringLiteral("/Quelm Library.json")));
+}
+
+TEST_F(AutoPlaceTest, NothingMovesWhenOffUnorganisedRootMissingOrInsideLibrary) {
+    auto store = makeStore();
+    QDir().mkpath(root());
+    // Not organised.
+    const GameEntry a = store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("Roms/a.iso")));
+    waitForPlacement(*store);
+    EXPECT_EQ(pathOf(*store, a.id), h(QStringLiteral("Roms/a.iso")));
+    // Organised, but switched off.
+    UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
+    UserDefaults::standard().set(QStringLiteral("folderAutoPlace"), false);
+    const GameEntry b = store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Roms/b.iso")));
+    waitForPlacement(*store);
+    EXPECT_EQ(pathOf(*store, b.id), h(QStringLiteral("Roms/b.iso")));
+    // A stored value that is not a flag counts as on; a game inside the home Library stays.
+    UserDefaults::standard().set(QStringLiteral("folderAutoPlace"), QStringLiteral("yes"));
+    const GameEntry c = store->add(QStringLiteral("C"), QStringLiteral("ps2"), file(QStringLiteral("Library/Emu/c.iso")));
+    waitForPlacement(*store);
+    EXPECT_EQ(pathOf(*store, c.id), h(QStringLiteral("Library/Emu/c.iso")));
+    // The root on a disk that is not plugged in is never made again.
+    UserDefaults::standard().set(QStringLiteral("quelmFolder"), h(QStringLiteral("Unplugged/Quelm")));
+    const GameEntry d = store->add(QStringLiteral("D"), QStringLiteral("ps2"), file(QStringLiteral("Roms/d.iso")));
+    waitForPlacement(*store);
+    EXPECT_EQ(pathOf(*store, d.id), h(QStringLiteral("Roms/d.iso")));
+    EXPECT_FALSE(files::exists(h(QStringLiteral("Unplugged"))));
+}
+
+TEST_F(AutoPlaceTest, TwoPlacementsOfSameNamedGamesAtOnce) {
+    auto store = makeStore();
+    QDir().mkpath(root());
+    UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
+    const GameEntry a = store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
+    const GameEntry b = store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
+    waitForPlacement(*store);
+    const QString console = root() + QStringLiteral("/Games/PlayStation 2");
+    EXPECT_EQ(pathOf(*store, a.id), console + QStringLiteral("/Game.iso"));
+    EXPECT_EQ(pathOf(*store, b.id), console + QStringLiteral("/Game 2.iso"));
+    EXPECT_EQ(readFile(pathOf(*store, a.id)), "one");
+    EXPECT_EQ(readFile(pathOf(*store, b.id)), "two");
+}
