@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace quelm::test {
 
@@ -42,6 +45,12 @@ inline QString makePS4Folder(const QString& folder, const QList<std::pair<QByteA
     writeFile(folder + QStringLiteral("/sce_sys/param.sfo"), sfoBytes(entries));
     writeFile(folder + QStringLiteral("/eboot.bin"), content);
     return folder;
+}
+
+// A named pipe: no copy can read it as a file, whatever the privileges of the test.
+inline bool makeUncopyable(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
 // A temporary home whose Trash is inside it too (the desktop Trash lives under the data folder).

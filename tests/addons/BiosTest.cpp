@@ -54,9 +54,8 @@ TEST_F(BiosTest, DroppingTheInstalledBiosKeepsIt) {
 
 TEST_F(BiosTest, AFailedCopyKeepsTheInstalledBios) {
     const QString installed = test::writeFile(home(kPCSX2 + QStringLiteral("/bios.bin")), "good");
-    const QString drop = test::writeFile(home(QStringLiteral("Downloads/bios.bin")), "unreadable");
-    QFile::setPermissions(drop, QFileDevice::Permissions());
-    if (QFile(drop).open(QIODevice::ReadOnly)) GTEST_SKIP() << "running with privileges that read any file";
+    const QString drop = home(QStringLiteral("Downloads/bios.bin"));
+    ASSERT_TRUE(test::makeUncopyable(drop));
     const QString answer = Emulators::installBIOS(drop, folderReq());
     EXPECT_TRUE(answer.startsWith(QStringLiteral("Could not copy the BIOS: "))) << answer.toStdString();
     EXPECT_EQ(test::readFile(installed), QByteArray("good"));
@@ -129,10 +128,17 @@ TEST_F(BiosTest, ALicenceGoesIntoRPCS3sLicenceFolder) {
     EXPECT_EQ(test::readFile(folder + QStringLiteral("/EP0001-GAME_00-LICENSE.rap")), QByteArray("licence 2"));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
 
-    const std::optional<QString> missing = AddOns::copyRAP(home(QStringLiteral("Downloads/none.rap")));
-    ASSERT_TRUE(missing);
-    EXPECT_TRUE(missing->startsWith(QStringLiteral("Copy failed: ")));
-    EXPECT_EQ(test::readFile(folder + QStringLiteral("/EP0001-GAME_00-LICENSE.rap")), QByteArray("licence 2"));
+    // A licence that cannot be copied leaves the installed one in place.
+    for (const QString& bad : {home(QStringLiteral("Downloads/none/EP0001-GAME_00-LICENSE.rap")), home(QStringLiteral("Pipes/EP0001-GAME_00-LICENSE.rap"))}) {
+        if (bad.contains(QLatin1String("Pipes"))) {
+            ASSERT_TRUE(test::makeUncopyable(bad));
+        }
+        const std::optional<QString> failed = AddOns::copyRAP(bad);
+        ASSERT_TRUE(failed);
+        EXPECT_TRUE(failed->startsWith(QStringLiteral("Copy failed: "))) << failed->toStdString();
+        EXPECT_EQ(test::readFile(folder + QStringLiteral("/EP0001-GAME_00-LICENSE.rap")), QByteArray("licence 2"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+    }
 }
 
 TEST(AddOnModeTest, ModesAndHelpLines) {

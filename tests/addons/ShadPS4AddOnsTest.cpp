@@ -106,11 +106,10 @@ TEST_F(ShadPS4AddOnsTest, DroppingTheInstalledUpdateChangesNothing) {
 
 TEST_F(ShadPS4AddOnsTest, AFailedCopyKeepsTheInstalledUpdate) {
     install(update(QStringLiteral("Good"), "01.01"), AddOnKind::update);
-    // A file nobody may read makes the copy fail half-way.
+    // An entry that cannot be copied makes the copy fail part-way.
     const QString bad = update(QStringLiteral("Bad"), "01.02");
-    const QString locked = test::writeFile(bad + QStringLiteral("/zz-locked.bin"), "secret");
-    QFile::setPermissions(locked, QFileDevice::Permissions());
-    if (QFile(locked).open(QIODevice::ReadOnly)) GTEST_SKIP() << "running with privileges that read any file";
+    for (int i = 0; i < 20; ++i) test::writeFile(bad + QStringLiteral("/data/%1.bin").arg(i), "data");
+    ASSERT_TRUE(test::makeUncopyable(bad + QStringLiteral("/data/pipe")));
 
     const std::optional<QString> message = install(bad, AddOnKind::update);
     ASSERT_TRUE(message);
