@@ -117,9 +117,9 @@ QString appURL() {
 }
 
 QString installScript(const QUrl& archiveURL, const QString& version, const std::optional<QString>& sha256) {
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     const bool accepted = isAcceptedArchiveURL(archiveURL);
-    const QString sum = sha256 && hex.match(sha256->toLower()).hasMatch() ? sha256->toLower() : QString();
+    // A digest that is not a SHA-256 in hex never matches, so the script then installs nothing.
+    const QString sum = sha256 ? sha256->trimmed().toLower() : QString();
     QString s;
     const auto line = [&s](const QString& text) { s += text + QLatin1Char('\n'); };
 
