@@ -1,20 +1,29 @@
 #include "emulators/EmulatorLookup.h"
 
-#include "platform/Files.h"
+#include "emulators/Emulators.h"
 #include "platform/Log.h"
-#include "platform/PropertyList.h"
-
-#include <QProcess>
+#include "platform/Workspace.h"
 
 namespace quelm::Emulators {
 
 namespace {
 
-Lookup standIns() {
+Lookup realLookup() {
     Lookup l;
-    l.installedEmulator = [](const Console&) -> std::optional<FoundEmulator> { return std::nullopt; };
-    l.appPath = [](const QString&) -> std::optional<QString> { return std::nullopt; };
-    l.isRunning = [](const QString&) { return false; };
+    l.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
+        const auto installed = installedEmulator(console);
+        if (!installed) return std::nullopt;
+        return FoundEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
+    };
+    l.appPath = [](const QString& id) -> std::optional<QString> {
+        const EmulatorDef* emulator = find(id);
+        return emulator ? appURL(*emulator) : std::nullopt;
+    };
+    l.isRunning = [](const QString& id) {
+        const EmulatorDef* emulator = find(id);
+        if (!emulator) return false;
+        return !runningInstances(*emulator).isEmpty();
+    };
     l.openApplication = [](const QString& path) { openApplicationBundle(path); };
     return l;
 }
@@ -22,23 +31,16 @@ Lookup standIns() {
 } // namespace
 
 Lookup& lookup() {
-    static Lookup l = standIns();
+    static Lookup l = realLookup();
     return l;
 }
 
-void resetLookup() { lookup() = standIns(); }
+void resetLookup() { lookup() = realLookup(); }
 
 void openApplicationBundle(const QString& appPath) {
-    const QString contents = appPath + QStringLiteral("/Contents");
-    const auto info = plist::readFile(contents + QStringLiteral("/Info.plist"));
-    const QString executable = info ? info->toMap().value(QStringLiteral("CFBundleExecutable")).toString() : QString();
-    if (executable.isEmpty() || executable.contains(QLatin1Char('/'))) {
-        log::system(QStringLiteral("could not open ") + appPath + QStringLiteral(": no executable named in its Info.plist"));
-        return;
-    }
-    const QString program = contents + QStringLiteral("/MacOS/") + executable;
-    if (!QProcess::startDetached(program, {}, appPath))
-        log::system(QStringLiteral("could not open ") + appPath);
+    Workspace::shared().openApplication(appPath, OpenConfiguration{}, [appPath](RunningApp app) {
+        if (!app) log::system(QStringLiteral("could not open ") + appPath);
+    });
 }
 
 } // namespace quelm::Emulators

@@ -7,9 +7,8 @@
 #include <optional>
 
 // What the configuration writers and the controller set-up need of the emulator table and the
-// application finder, reached by emulator id. Until the table lands these are hooks with the least
-// behaviour (no emulator found, nothing running); the table wires them to `Emulators::installedEmulator`,
-// `Emulators::appURL` and the running-application lookup, and tests replace them.
+// application finder, reached by emulator id: hooks over `Emulators::installedEmulator`,
+// `Emulators::appURL`, the running applications and the workspace, which tests replace.
 
 namespace quelm::Emulators {
 
@@ -33,11 +32,10 @@ struct Lookup {
 
 // The process-wide hooks (main thread). Every field is always callable.
 Lookup& lookup();
-// Puts the stand-in behaviour back (tests).
+// Puts the real behaviour back (tests).
 void resetLookup();
 
-// The default way to open an application bundle here: its Contents/Info.plist names the executable
-// in Contents/MacOS, which is started detached. Failures are logged.
+// Opens an application bundle through the workspace. Failures are logged.
 void openApplicationBundle(const QString& appPath);
 
 } // namespace quelm::Emulators

@@ -4,6 +4,8 @@
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
 #include "platform/Date.h"
+#include "platform/RunningApplications.h"
+#include "platform/Scheduler.h"
 
 #include <QHash>
 #include <QList>
@@ -17,6 +19,8 @@
 #include <optional>
 
 namespace quelm {
+
+struct FileNameQuery;
 
 // The files and folders that make up one game on disk (see gameFootprint).
 struct GameFootprint {
@@ -241,6 +245,100 @@ private:
     };
     mutable CachedList favorites_;
     mutable QHash<QString, CachedList> consoleGames_;
+
+    // ---- Launching, play sessions and recovery ------------------------------------------------------
+    // (LibraryLaunch.cpp, PlaySessions.cpp, MovedFileSearch.cpp)
+public:
+    // The play session of a running game.
+    struct Session {
+        RunningApp app;
+        Date last;   // play time is credited up to here
+        Date start;
+    };
+    // The game in front, with its application and the start of its session.
+    struct CurrentGame {
+        GameEntry game;
+        RunningApp app;
+        Date start;
+    };
+    // What the moved-file search may not pick: the paths other games of the library use, and the name
+    // of the folder that held the file (a candidate in a folder of that name wins among several).
+    struct MovedFileContext {
+        QString oldFolderName;
+        QSet<QString> takenPaths;   // standardised paths
+    };
+
+    // Seconds between two play-session ticks; the longest wait for a launched game's first window;
+    // polls of that wait; the pause between the first window and the end of the progress; the longest
+    // wait for a cloud download and its polls.
+    static constexpr double kSessionTick = 20.0;
+    static constexpr double kLaunchWatchLimit = 120.0;
+    static constexpr double kLaunchWatchPoll = 0.3;
+    static constexpr double kLaunchEndDelay = 0.6;
+    static constexpr double kDownloadLimit = 600.0;
+    static constexpr double kDownloadPoll = 0.5;
+
+    // The one way to start a game: runs the launch checks in their order and publishes the outcome.
+    // `resume` unset asks about a usable save state; true continues from it; false starts normally.
+    void launch(const GameEntry& game, std::optional<bool> resume = std::nullopt, bool skipControllerNotice = false);
+    // The user cancelled the launch in progress: `launching` is cleared and, when the application has
+    // not been opened yet, it is ended as soon as it is, with no play session. (Hiding the progress is
+    // setLaunching(std::nullopt): the launch goes on.)
+    void cancelLaunch();
+    void clearSaveState(const QUuid& id);
+    void bringToFront(const Session& session);
+
+    void startSession(const QUuid& id, const RunningApp& app);
+    // Credits play time to every running game and closes the sessions of ended applications.
+    void tick();
+    void addPlayTime(const QUuid& id, const Date& date, double seconds);
+    // The game's running application; nothing when it has no session or the application ended.
+    RunningApp isRunning(const QUuid& id) const;
+    std::optional<CurrentGame> currentGame() const;
+    void markStateSaved(const QUuid& id, const std::optional<QString>& statePath);
+    const QHash<QUuid, Session>& sessions() const { return sessions_; }
+    bool sessionTimerActive() const { return sessionTimer_ != 0; }
+
+    QList<GameEntry> recentlyPlayed() const;
+    QList<GameEntry> heroGames() const;
+    double totalPlaySeconds() const;
+    double weekPlaySeconds() const;
+    std::optional<GameEntry> mostPlayed() const;
+
+    // Gets a missing game file back (cloud download or search), then launches again; otherwise raises
+    // `missingFile`.
+    void recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice);
+    // Lets the user point to the game's file; launches afterwards when asked.
+    void relocate(const GameEntry& game, bool launchAfter);
+    // The search for a moved file by its name, then by title and extension. Blocking; any thread.
+    static std::optional<QString> searchMovedFile(const QString& home, const QString& fileName, const QString& ext,
+                                                  const QString& title, const MovedFileContext& context);
+    // One search below `home`, without paths in a Trash or cache folder and paths that no longer exist.
+    static QStringList spotlightSearch(const FileNameQuery& query, const QString& home);
+
+private:
+    QMetaObject::Connection observeTerminations();
+    void launched(quint64 serial, const QUuid& id, const RunningApp& app, bool loadStateAfterLaunch);
+    void watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app);
+    void watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start);
+    void endLaunch(quint64 serial, const QUuid& id);
+    bool launchIsCurrent(quint64 serial, const QUuid& id) const;
+    void publishLaunching(std::optional<Launching> record, quint64 serial);
+    void waitForDownload(const GameEntry& game, const QString& folder, const Date& start, std::optional<bool> resume,
+                         bool skipControllerNotice);
+    void applySearchResult(const std::optional<QString>& path, const GameEntry& game, std::optional<bool> resume,
+                           bool skipControllerNotice);
+    void relaunch(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice);
+    MovedFileContext movedFileContext(const GameEntry& game) const;
+
+    QHash<QUuid, Session> sessions_;
+    Scheduler::TimerId sessionTimer_ = 0;
+    Scheduler* sessionScheduler_ = nullptr;
+    quint64 launchSerial_ = 0;              // the identity of the latest launch
+    quint64 launchingSerial_ = 0;           // the launch whose record `launching` holds
+    QSet<quint64> awaitingApplication_;     // launches handed to the launcher, application not yet seen
+    QSet<quint64> cancelledLaunches_;
+    QMetaObject::Connection terminateObserver_ = observeTerminations();
 };
 
 // ---- Orderings --------------------------------------------------------------------------------------

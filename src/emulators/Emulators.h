@@ -1,0 +1,208 @@
+#pragma once
+
+#include "library/Console.h"
+#include "library/GameEntry.h"
+#include "platform/Date.h"
+#include "platform/Workspace.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The thirteen supported emulators: their table, finding their applications, choosing the one that
+// serves a console, starting a game in it, the per-emulator capabilities, readiness checks and the
+// lookups made while an emulator runs. Everything here is used on the main thread unless said
+// otherwise.
+
+namespace quelm {
+
+// One supported emulator.
+struct EmulatorDef {
+    QString id;          // short lower-case id ("pcsx2")
+    QString name;        // shown to the user ("PCSX2")
+    QStringList appNames; // application bundle names without ".app", in order of preference
+    QStringList bundleIDs;
+    QString website;
+    std::optional<QString> cask; // the Homebrew cask that installs it
+    // The command-line arguments that open a game file; unset when the game is handed to the
+    // application as a document instead.
+    std::function<QStringList(const QString& gamePath)> args;
+};
+
+namespace Emulators {
+
+// ---- The table ----------------------------------------------------------------------------------------
+
+// The thirteen rows by id. Walking it gives no particular order.
+const QHash<QString, EmulatorDef>& all();
+// The row of an id, or nothing.
+const EmulatorDef* find(const QString& emulatorID);
+
+// ---- Finding applications -------------------------------------------------------------------------------
+
+// The "emulatorPath." setting of an emulator.
+std::optional<QString> userAppPath(const QString& emulatorID);
+// The "emulator." setting of a console.
+std::optional<QString> chosenEmulatorID(const Console& console);
+
+// The ordinary search, without caches: the user's located path, the application registry (outside the
+// Trash), then "/Applications", "~/Applications", "~/Downloads", "~/Desktop" and their extension-less
+// subfolders, matching bundle names by their folded beginnings.
+std::optional<QString> findApp(const EmulatorDef& emulator);
+// The cached lookup: a remembered answer (a miss included), else the ordinary search, else the last
+// Spotlight hit while its file exists.
+std::optional<QString> appURL(const EmulatorDef& emulator);
+// Empties the cache so that every application is looked for again.
+void clearAppCache();
+
+// Runs the Spotlight search for every emulator the ordinary search does not find: nothing while one
+// runs or when every emulator is found; the slow part runs in the background and the completion runs
+// on the main thread only when the search changed what it knows.
+void findMissingApps(std::function<void()> completion = {});
+// True while a Spotlight search is under way.
+bool searchRunning();
+// One emulator's Spotlight search (blocking; background only).
+std::optional<QString> spotlightSearch(const EmulatorDef& emulator);
+// The program that answers a Spotlight query with one path a line; "/usr/bin/mdfind" unless a test
+// sets another (nullptr restores it). Nothing when it cannot be run.
+using SpotlightQuery = std::function<std::optional<QByteArray>(const QString& query)>;
+void setSpotlightQuery(SpotlightQuery query);
+// Forgets the Spotlight hits and the cache (tests).
+void resetFinder();
+
+// An emulator and its application.
+struct InstalledEmulator {
+    EmulatorDef emulator;
+    QString appPath;
+};
+// The chosen emulator of a console when its application is found, else the first of the console's
+// list whose application is found, else nothing.
+std::optional<InstalledEmulator> installedEmulator(const Console& console);
+
+// ---- Running emulators ----------------------------------------------------------------------------------
+
+// The running applications of the emulator's bundle identifiers that have not ended.
+QList<RunningApp> runningInstances(const EmulatorDef& emulator);
+// Forces a running application to end at once (SIGKILL for a process this program started). Tests
+// replace it (nullptr restores it).
+using ForceTerminate = std::function<void(const RunningApp&)>;
+void setForceTerminate(ForceTerminate fn);
+void forceTerminate(const RunningApp& app);
+
+// The emulator of a running application: by exact bundle identifier, else by the folded bundle file
+// name beginning with a folded application name; nothing for a native game.
+std::optional<QString> emulatorID(const RunningApp& app);
+
+// The path of the newest file in the emulator's save-state folders (for mGBA and melonDS, the files
+// beside the game named after it) modified at or after `since`; nothing when there is none.
+std::optional<QString> newestStateDate(const QString& emulatorID, const QString& gamePath, Date since);
+
+// ---- Capabilities ---------------------------------------------------------------------------------------
+
+struct SettingsSupport {
+    bool resolution = false;
+    bool fps = false;
+    bool widescreen = false;
+    bool hud = false;
+    bool fullScreen = false;
+    QString emulatorName;
+    QString emulatorID;
+    bool quality = false;
+
+    friend bool operator==(const SettingsSupport&, const SettingsSupport&) = default;
+};
+
+// Which per-game settings apply to a console's games.
+SettingsSupport settingsSupport(const Console& console);
+// The arguments that start an emulator in full screen; empty when it has none.
+QStringList fullScreenArguments(const QString& emulatorID);
+
+// Emulators with their own save-state menu (the guide neither saves nor loads for them).
+const QSet<QString>& ownStateMenu();
+// Within those, the one whose menu opens with Esc.
+const QSet<QString>& escapeStateMenu();
+// Emulators whose save states cannot be reached at all.
+const QSet<QString>& noReachableStates();
+// The same set under the name the library uses.
+inline const QSet<QString>& withoutSaveStates() { return noReachableStates(); }
+// True when the guide can save and load states of the emulator.
+bool guideHandlesStates(const QString& emulatorID);
+
+// The folders an emulator writes a game's save states into; empty for the emulators without any.
+QStringList saveStateFolders(const QString& emulatorID, const QString& gamePath);
+
+// Whether Rosetta is present.
+bool rosettaInstalled();
+
+// ---- Readiness ------------------------------------------------------------------------------------------
+
+// Why an emulator cannot start a game yet (translated), or nothing.
+std::optional<QString> setupProblem(const QString& emulatorID);
+// The value of a key in a TOML-like text (first matching line anywhere, quotes stripped, "~" expanded).
+std::optional<QString> tomlValue(const QString& key, const QString& text);
+
+// What the readiness checks ask of the system: the major version of macOS (nothing on a system that
+// is not macOS, where the shadPS4 checks do not apply) and whether Rosetta is there. Tests replace them.
+struct HostSystem {
+    std::function<std::optional<int>()> macOSMajorVersion;
+    std::function<bool()> rosettaInstalled;
+};
+HostSystem& hostSystem();
+void resetHostSystem();
+
+// ---- Launch ---------------------------------------------------------------------------------------------
+
+// Called with the started application (null when the start failed) and whether the save state must
+// be loaded once the emulator runs. May be called on any thread.
+using LaunchCompletion = std::function<void(RunningApp, bool loadStateAfterLaunch)>;
+
+// The command line of an emulator start.
+struct LaunchPlan {
+    QStringList arguments;     // empty and `asDocument` set: the game is opened as a document
+    bool asDocument = false;   // open the game file (or OpenEmu's copy) with the application
+    bool newInstance = false;
+    bool loadStateAfterLaunch = false;
+    QMap<QString, QString> environment;
+
+    friend bool operator==(const LaunchPlan&, const LaunchPlan&) = default;
+};
+
+// The environment variables of a start: the FPS counter for every game; the 60 FPS pacing for a
+// native game.
+QMap<QString, QString> launchEnvironment(const GameSettings& settings, bool native);
+
+// The arguments of an emulator start (resume, full screen on a single screen, Dolphin's switches, the
+// emulator's own arguments) for `screens` screens.
+LaunchPlan emulatorLaunchPlan(const EmulatorDef& emulator, const QString& path, const GameSettings& settings,
+                              bool resume, const std::optional<QString>& statePath, int screens);
+
+// Starts a game: a native application directly, else in the emulator that serves its console after
+// writing the game's settings into the emulator's files. Returns the translated message of a launch
+// that cannot start (the completion is then never called), or nothing when the start was handed to
+// the system or deferred (a running Cemu quits first; OpenEmu is prepared first).
+std::optional<QString> launch(const QString& path, const Console& console, const GameSettings& settings, bool resume,
+                              const std::optional<QString>& statePath, const std::optional<QString>& title,
+                              LaunchCompletion completion);
+
+// The time a deferred Cemu start waits for Cemu to quit before forcing it, and the pause after (seconds).
+inline constexpr double cemuQuitDeadline = 8.0;
+inline constexpr double cemuQuitSettle = 0.5;
+
+// ---- OpenEmu --------------------------------------------------------------------------------------------
+
+// OpenEmu's copy of a game in its own library (same name and size), or nothing.
+std::optional<QString> openEmuLibraryCopy(const QString& gamePath);
+// Stores OpenEmu's two answers (load the autosave, stop without asking) where none is stored yet.
+void prepareOpenEmuDefaults();
+// The second run of an OpenEmu launch once OpenEmu is (or is not) ready.
+void continueInOpenEmu(bool ready, const QString& path, const Console& console, const GameSettings& settings,
+                       bool resume, const std::optional<QString>& statePath, const std::optional<QString>& title,
+                       LaunchCompletion completion);
+
+} // namespace Emulators
+
+} // namespace quelm

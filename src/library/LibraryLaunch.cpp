@@ -1,0 +1,275 @@
+// Launching a game: the checks in their order, the start through the emulator launcher, and the watch
+// of the started application until its first window is up.
+
+#include "library/LibraryLaunch.h"
+#include "library/LibraryStore.h"
+
+#include "emulators/EmulatorServices.h"
+#include "guide/GuideOverlay.h"
+#include "l10n/Localization.h"
+#include "platform/Files.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace quelm {
+
+namespace {
+
+bool isAppPath(const QString& path) { return path.endsWith(QLatin1String(".app")); }
+
+} // namespace
+
+quint64 packLaunchFlags(const GameSettings& s) {
+    quint64 flags = 0;
+    if (s.fps60) flags |= quint64(1) << 0;
+    if (s.widescreen) flags |= quint64(1) << 8;
+    if (s.showFPS) flags |= quint64(1) << 16;
+    const quint64 fullScreen = s.fullScreen ? (*s.fullScreen ? 1 : 0) : 2;
+    flags |= fullScreen << 24;
+    quint64 quality = 3;
+    if (s.quality) {
+        switch (*s.quality) {
+        case QualityPreset::minimum: quality = 0; break;
+        case QualityPreset::medium: quality = 1; break;
+        case QualityPreset::maximum: quality = 2; break;
+        }
+    }
+    flags |= quality << 32;
+    return flags;
+}
+
+bool supportsSaveStates(const GameEntry& game) {
+    const std::optional<Console> console = Console::find(game.consoleID);
+    if (!console || console->engine == Engine::nxnative || isAppPath(game.path)) return false;
+    const std::optional<InstalledEmulator> emulator = EmulatorServices::shared().installedEmulator(*console);
+    return emulator && EmulatorServices::shared().guideHandlesStates(emulator->id);
+}
+
+// =====================================================================================================
+// The launch
+// =====================================================================================================
+
+void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
+    EmulatorServices& emulators = EmulatorServices::shared();
+
+    // 1. Already running: resume it if the guide paused it, and bring it forward.
+    if (auto it = sessions_.constFind(requested.id); it != sessions_.constEnd() && it->app && !it->app->isTerminated()) {
+        const Session session = *it;
+        QPointer<LibraryStore> self(this);
+        GuideOverlay::shared().thaw(true, [self, session] {
+            if (self) self->bringToFront(session);
+        });
+        return;
+    }
+
+    // 2. The game as the library holds it.
+    const GameEntry game = this->game(requested.id).value_or(requested);
+
+    // 3. Console.
+    const std::optional<Console> console = Console::find(game.consoleID);
+    if (!console) {
+        setLastError(localized(QStringLiteral("Unknown console.")));
+        return;
+    }
+
+    // 4. File.
+    if (!files::exists(game.path)) {
+        recoverMissingFile(game, resume, skipControllerNotice);
+        return;
+    }
+
+    // 5. Emulator ready.
+    const std::optional<InstalledEmulator> emulator = emulators.installedEmulator(*console);
+    if (console->engine == Engine::emulator && emulator) {
+        if (const std::optional<QString> problem = emulators.setupProblem(emulator->id)) {
+            setSetupIssue(SetupIssue{emulator->id, *problem});
+            return;
+        }
+    }
+
+    // 6. Controller notice.
+    if (!resume && !skipControllerNotice && console->engine != Engine::nxnative && !isAppPath(game.path) && emulator &&
+        !emulators.automaticSetup(emulator->id).has_value()) {
+        UserDefaults& defaults = UserDefaults::standard();
+        if (!defaults.boolValue(QStringLiteral("hideControllerNotice.") + emulator->id) &&
+            !defaults.boolValue(QStringLiteral("controllerConfigured.") + emulator->id)) {
+            setControllerNotice(ControllerNotice{game, emulator->id});
+            return;
+        }
+    }
+    // 7.
+    setControllerNotice(std::nullopt);
+
+    // 8. A save state whose file is gone is forgotten, and the game starts normally.
+    if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path).isEmpty() &&
+        (!game.statePath || !files::exists(*game.statePath))) {
+        clearSaveState(game.id);
+        GameEntry again = this->game(game.id).value_or(game);
+        // The record relaunched with carries no state either, also when the game is not in the library:
+        // the next launch cannot come back here.
+        again.stateSavedAt.reset();
+        again.statePath.reset();
+        launch(again, false, true);
+        return;
+    }
+
+    // 9. Ask whether to continue from the save state.
+    if (!resume && game.stateSavedAt && supportsSaveStates(game)) {
+        setPendingLaunch(game);
+        return;
+    }
+    // 10.
+    setPendingLaunch(std::nullopt);
+
+    // 11-12. Progress.
+    const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path);
+    const quint64 serial = ++launchSerial_;
+    publishLaunching(Launching{game.id, quelm::now(), isApp || !emulator ? QString() : emulator->name, false, std::nullopt},
+                     serial);
+
+    // 13. With several screens the emulator opens on the screen of the program's window.
+    if (Screens::shared().screenCount() >= 2) GuideOverlay::shared().moveMouseToAppScreen();
+
+    // 14-15. Start.
+    const GameSettings settings = game.effectiveSettings();
+    EmulatorLaunchRequest request;
+    request.path = game.path;
+    request.console = *console;
+    request.resolutionScale = settings.resolutionScale;
+    request.flags = packLaunchFlags(settings);
+    request.resume = resume.value_or(false);
+    request.statePath = game.statePath;
+    request.title = game.title;
+    QPointer<LibraryStore> self(this);
+    const QUuid id = game.id;
+    awaitingApplication_.insert(serial);
+    const std::optional<QString> error =
+        emulators.launch(request, [self, serial, id](RunningApp app, bool loadStateAfterLaunch) {
+            // Any thread: hop to the main thread before the store is touched.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, serial, id, app = std::move(app), loadStateAfterLaunch] {
+                    if (self) self->launched(serial, id, app, loadStateAfterLaunch);
+                },
+                Qt::QueuedConnection);
+        });
+
+    // 16. The launcher refused.
+    if (error) {
+        awaitingApplication_.remove(serial);
+        publishLaunching(std::nullopt, 0);
+        setLastError(*error);
+        return;
+    }
+
+    // 17. Record the launch.
+    const std::optional<qsizetype> at = index(game.id);
+    if (!at) return;
+    GameEntry updated = games_[*at];
+    updated.lastPlayed = quelm::now();
+    if (!updated.status) updated.status = GameStatus::playing;
+    setGame(*at, updated);
+    save();
+}
+
+void LibraryStore::cancelLaunch() {
+    if (launching_ && launchingSerial_ != 0 && awaitingApplication_.contains(launchingSerial_)) {
+        cancelledLaunches_.insert(launchingSerial_);
+    }
+    publishLaunching(std::nullopt, 0);
+}
+
+void LibraryStore::publishLaunching(std::optional<Launching> record, quint64 serial) {
+    launchingSerial_ = record ? serial : 0;
+    setLaunching(std::move(record));
+}
+
+bool LibraryStore::launchIsCurrent(quint64 serial, const QUuid& id) const {
+    return launching_ && launching_->gameID == id && launchingSerial_ == serial;
+}
+
+void LibraryStore::launched(quint64 serial, const QUuid& id, const RunningApp& app, bool loadStateAfterLaunch) {
+    awaitingApplication_.remove(serial);
+    if (cancelledLaunches_.remove(serial)) {
+        // The user cancelled before the application was up: end it rather than count it as played.
+        if (app) RunningApplications::shared().terminate(app);
+        return;
+    }
+    if (!app) {
+        if (launchIsCurrent(serial, id)) publishLaunching(std::nullopt, 0);
+        return;
+    }
+    startSession(id, app);
+    watchLaunch(serial, id, app);
+
+    bool alreadyFullScreen = false;
+    if (Screens::shared().screenCount() < 2) {
+        EmulatorServices& emulators = EmulatorServices::shared();
+        if (const std::optional<QString> emulatorID = emulators.emulatorID(app)) {
+            alreadyFullScreen = !emulators.fullScreenArguments(*emulatorID).isEmpty();
+        } else {
+            alreadyFullScreen = true; // a native game opens full screen by itself
+        }
+    }
+    GuideOverlay::shared().place(app, true, alreadyFullScreen, true);
+    if (loadStateAfterLaunch) GuideOverlay::shared().watchLaunch(app);
+}
+
+void LibraryStore::watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app) {
+    if (!launchIsCurrent(serial, id)) return;
+    Launching loading = *launching_;
+    loading.loading = true;
+    publishLaunching(loading, serial);
+    watchLaunchStep(serial, id, app, quelm::now());
+}
+
+void LibraryStore::watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start) {
+    if (!launchIsCurrent(serial, id)) return;
+    if (app->isTerminated()) {
+        publishLaunching(std::nullopt, 0);
+        return;
+    }
+    if (quelm::now().secondsSince(start) > kLaunchWatchLimit) {
+        publishLaunching(std::nullopt, 0);
+        return;
+    }
+    QPointer<LibraryStore> self(this);
+    if (!GuideOverlay::shared().gameWindowInfo(app->processIdentifier())) {
+        Scheduler::shared().after(kLaunchWatchPoll, [self, serial, id, app, start] {
+            if (self) self->watchLaunchStep(serial, id, app, start);
+        });
+        return;
+    }
+    Scheduler::shared().after(kLaunchEndDelay, [self, serial, id] {
+        if (self) self->endLaunch(serial, id);
+    });
+}
+
+void LibraryStore::endLaunch(quint64 serial, const QUuid& id) {
+    if (launchIsCurrent(serial, id)) publishLaunching(std::nullopt, 0);
+}
+
+void LibraryStore::bringToFront(const Session& session) {
+    RunningApplications::shared().activate(session.app);
+    const qint64 pid = session.app->processIdentifier();
+    [[maybe_unused]] auto raised = QtConcurrent::run([pid] { GuideOverlay::shared().raiseMainWindow(pid); });
+    GuideOverlay::shared().place(session.app, true, false, false);
+}
+
+void LibraryStore::clearSaveState(const QUuid& id) {
+    const std::optional<qsizetype> at = index(id);
+    if (!at) return;
+    GameEntry updated = games_[*at];
+    updated.stateSavedAt.reset();
+    updated.statePath.reset();
+    setGame(*at, updated);
+    save();
+}
+
+} // namespace quelm

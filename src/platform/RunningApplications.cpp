@@ -1,0 +1,341 @@
+#include "platform/RunningApplications.h"
+
+#include "platform/AppBundle.h"
+#include "platform/Files.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace quelm {
+
+namespace {
+
+std::atomic<RunningApplications*> g_override{nullptr};
+
+const int kRunningAppMetaType = qRegisterMetaType<quelm::RunningApp>();
+
+// ---- X11: the windows of a process --------------------------------------------------------------
+
+struct Display11 {
+    Display* display = nullptr;
+    Display11() {
+        const QByteArray name = qgetenv("DISPLAY");
+        if (!name.isEmpty()) display = XOpenDisplay(name.constData());
+    }
+    ~Display11() {
+        if (display) XCloseDisplay(display);
+    }
+};
+
+std::vector<unsigned long> windowProperty(Display* d, Window w, const char* name, Atom type) {
+    std::vector<unsigned long> out;
+    Atom prop = XInternAtom(d, name, True);
+    if (prop == None) return out;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, prop, 0, 4096, False, type, &actualType, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            auto* values = reinterpret_cast<unsigned long*>(data);
+            out.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return out;
+}
+
+std::vector<Window> windowsOfProcess(Display* d, qint64 pid) {
+    std::vector<Window> out;
+    const Window root = DefaultRootWindow(d);
+    for (unsigned long w : windowProperty(d, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
+        const auto owner = windowProperty(d, Window(w), "_NET_WM_PID", XA_CARDINAL);
+        if (!owner.empty() && qint64(owner.front()) == pid) out.push_back(Window(w));
+    }
+    return out;
+}
+
+std::optional<qint64> activeWindowProcess(Display* d) {
+    const auto active = windowProperty(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (active.empty() || active.front() == 0) return std::nullopt;
+    const auto owner = windowProperty(d, Window(active.front()), "_NET_WM_PID", XA_CARDINAL);
+    if (owner.empty()) return std::nullopt;
+    return qint64(owner.front());
+}
+
+bool activateWindow(Display* d, Window w) {
+    const Atom activeAtom = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = activeAtom;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager: the request is honoured even without user time
+    event.xclient.data.l[1] = CurrentTime;
+    const Window root = DefaultRootWindow(d);
+    const Status sent =
+        XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XMapRaised(d, w);
+    XFlush(d);
+    return sent != 0;
+}
+
+} // namespace
+
+// =====================================================================================================
+// The service
+// =====================================================================================================
+
+RunningApplications::~RunningApplications() = default;
+
+RunningApplications& RunningApplications::shared() {
+    if (RunningApplications* s = g_override.load()) return *s;
+    static ProcessRunningApplications* real = new ProcessRunningApplications();
+    return *real;
+}
+
+void RunningApplications::setShared(RunningApplications* service) { g_override.store(service); }
+
+void RunningApplications::openBundle(const QString& bundlePath, QStringList arguments,
+                                     QMap<QString, QString> environment, OpenCompletion completion) {
+    const std::optional<AppBundleInfo> info = appbundle::read(bundlePath);
+    const QString bundleName = QFileInfo(bundlePath).completeBaseName();
+    QString executable = info && info->executable && !info->executable->isEmpty() ? *info->executable : bundleName;
+    OpenRequest request;
+    // The executable name comes from the bundle: it may not climb out of Contents/MacOS.
+    if (executable.contains(QLatin1Char('/')) || executable == QLatin1String("..")) executable.clear();
+    request.executable = bundlePath + QStringLiteral("/Contents/MacOS/") + executable;
+    request.arguments = std::move(arguments);
+    request.environment = std::move(environment);
+    request.bundlePath = bundlePath;
+    if (info) request.bundleIdentifier = info->identifier;
+    request.name = info && info->displayName ? *info->displayName
+                   : info && info->name      ? *info->name
+                                             : bundleName;
+    if (executable.isEmpty() || !QFileInfo(request.executable).isExecutable() ||
+        QFileInfo(request.executable).isDir()) {
+        QMetaObject::invokeMethod(
+            this, [completion = std::move(completion)] { completion(nullptr); }, Qt::QueuedConnection);
+        return;
+    }
+    open(std::move(request), std::move(completion));
+}
+
+// =====================================================================================================
+// Real processes
+// =====================================================================================================
+
+struct ProcessRunningApplications::Impl {
+    struct Followed {
+        RunningApp app;
+        int pidfd = -1;
+        QSocketNotifier* notifier = nullptr;
+    };
+    ProcessRunningApplications* owner = nullptr;
+    std::map<qint64, Followed> followed; // by pid, in start order through `order`
+    QList<RunningApp> order;
+
+    void ended(qint64 pid) {
+        auto it = followed.find(pid);
+        if (it == followed.end()) return;
+        Followed f = it->second;
+        followed.erase(it);
+        order.removeIf([&](const RunningApp& a) { return a == f.app; });
+        if (f.notifier) {
+            f.notifier->setEnabled(false);
+            f.notifier->deleteLater();
+        }
+        if (f.pidfd >= 0) ::close(f.pidfd);
+        f.app->markTerminated();
+        Q_EMIT owner->didTerminate(f.app);
+    }
+};
+
+ProcessRunningApplications::ProcessRunningApplications(QObject* parent)
+    : RunningApplications(parent), d_(std::make_shared<Impl>()) {
+    d_->owner = this;
+}
+
+ProcessRunningApplications::~ProcessRunningApplications() {
+    for (auto& [pid, f] : d_->followed) {
+        delete f.notifier;
+        if (f.pidfd >= 0) ::close(f.pidfd);
+    }
+    d_->owner = nullptr;
+}
+
+void ProcessRunningApplications::open(OpenRequest request, OpenCompletion completion) {
+    // Arguments and environment as C strings for posix_spawn; no shell is involved.
+    std::vector<QByteArray> argStore;
+    argStore.push_back(QFile::encodeName(request.executable));
+    for (const QString& a : std::as_const(request.arguments)) argStore.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::map<QByteArray, QByteArray> env;
+    for (char** e = environ; e && *e; ++e) {
+        const QByteArray line(*e);
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) env[line.left(eq)] = line.mid(eq + 1);
+    }
+    for (auto it = request.environment.cbegin(); it != request.environment.cend(); ++it) {
+        if (it.key().isEmpty() || it.key().contains(QLatin1Char('='))) continue;
+        env[it.key().toLocal8Bit()] = it.value().toLocal8Bit();
+    }
+    std::vector<QByteArray> envStore;
+    for (const auto& [k, v] : env) envStore.push_back(k + '=' + v);
+    std::vector<char*> envp;
+    for (QByteArray& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The child starts in its own process group, so a signal meant for the program does not reach it.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
+
+    RunningApp app;
+    if (rc == 0) {
+        const QString name =
+            request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name;
+        app = std::make_shared<RunningApplication>(qint64(pid), request.bundleIdentifier, request.bundlePath, name);
+        Impl::Followed f;
+        f.app = app;
+        f.pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+        if (f.pidfd >= 0) {
+            ::fcntl(f.pidfd, F_SETFD, FD_CLOEXEC);
+            f.notifier = new QSocketNotifier(f.pidfd, QSocketNotifier::Read, this);
+            const qint64 p = pid;
+            std::weak_ptr<Impl> weak = d_;
+            connect(f.notifier, &QSocketNotifier::activated, this, [weak, p] {
+                // The pidfd is readable once the process has ended: reap it and tell.
+                int status = 0;
+                ::waitpid(pid_t(p), &status, WNOHANG);
+                if (auto d = weak.lock()) d->ended(p);
+            });
+        } else {
+            // No pidfd here: a helper thread waits for this one child (waitpid on its own pid only, so
+            // no other child of the program is reaped by mistake).
+            std::weak_ptr<Impl> weak = d_;
+            const qint64 p = pid;
+            std::thread([weak, p] {
+                int status = 0;
+                while (::waitpid(pid_t(p), &status, 0) < 0 && errno == EINTR) {
+                }
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [weak, p] {
+                        if (auto d = weak.lock()) d->ended(p);
+                    },
+                    Qt::QueuedConnection);
+            }).detach();
+        }
+        d_->followed[qint64(pid)] = f;
+        d_->order.append(app);
+    }
+    QMetaObject::invokeMethod(
+        this, [app, completion = std::move(completion)] { completion(app); }, Qt::QueuedConnection);
+}
+
+QList<RunningApp> ProcessRunningApplications::runningApplications() const { return d_->order; }
+
+RunningApp ProcessRunningApplications::frontmostApplication() const {
+    Display11 x;
+    if (!x.display) return nullptr;
+    const std::optional<qint64> pid = activeWindowProcess(x.display);
+    if (!pid) return nullptr;
+    auto it = d_->followed.find(*pid);
+    return it == d_->followed.end() ? nullptr : it->second.app;
+}
+
+bool ProcessRunningApplications::activate(const RunningApp& app) {
+    if (!app || app->isTerminated()) return false;
+    Display11 x;
+    if (!x.display) return false;
+    const std::vector<Window> windows = windowsOfProcess(x.display, app->processIdentifier());
+    if (windows.empty()) return false;
+    return activateWindow(x.display, windows.back());
+}
+
+bool ProcessRunningApplications::terminate(const RunningApp& app) {
+    if (!app || app->isTerminated()) return false;
+    // Only processes this service started and still follows are signalled: a pid that was reaped may
+    // belong to someone else by now.
+    if (d_->followed.find(app->processIdentifier()) == d_->followed.end()) return false;
+    return ::kill(pid_t(app->processIdentifier()), SIGTERM) == 0;
+}
+
+// =====================================================================================================
+// Fake
+// =====================================================================================================
+
+RunningApp FakeRunningApplications::makeApp(const QString& name, std::optional<QString> bundleIdentifier,
+                                             std::optional<QString> bundlePath) {
+    auto app = std::make_shared<RunningApplication>(nextPid_++, std::move(bundleIdentifier), std::move(bundlePath), name);
+    apps_.append(app);
+    return app;
+}
+
+void FakeRunningApplications::end(const RunningApp& app) {
+    if (!app) return;
+    const bool wasRunning = apps_.removeAll(app) > 0;
+    const bool first = !app->isTerminated() || wasRunning;
+    app->markTerminated();
+    if (first) Q_EMIT didTerminate(app);
+}
+
+void FakeRunningApplications::open(OpenRequest request, OpenCompletion completion) {
+    RunningApp app = makeApp(request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name,
+                             request.bundleIdentifier, request.bundlePath);
+    opened.append(std::move(request));
+    completion(app);
+}
+
+QList<RunningApp> FakeRunningApplications::runningApplications() const {
+    QList<RunningApp> out;
+    for (const RunningApp& a : apps_) {
+        if (!a->isTerminated()) out.append(a);
+    }
+    return out;
+}
+
+bool FakeRunningApplications::activate(const RunningApp& app) {
+    activated.append(app);
+    return app && !app->isTerminated();
+}
+
+bool FakeRunningApplications::terminate(const RunningApp& app) {
+    terminated.append(app);
+    if (!app || app->isTerminated()) return false;
+    end(app);
+    return true;
+}
+
+} // namespace quelm

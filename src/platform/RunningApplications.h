@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QMap>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quelm {
+
+// One application the program started: its process and what its bundle says about it. Shared by
+// everyone who follows it; `isTerminated` turns true (once, on the main thread) when the process ends.
+class RunningApplication {
+public:
+    RunningApplication(qint64 pid, std::optional<QString> bundleIdentifier, std::optional<QString> bundlePath,
+                       QString name)
+        : pid_(pid), bundleIdentifier_(std::move(bundleIdentifier)), bundlePath_(std::move(bundlePath)),
+          name_(std::move(name)) {}
+
+    qint64 processIdentifier() const { return pid_; }
+    const std::optional<QString>& bundleIdentifier() const { return bundleIdentifier_; }
+    // The ".app" bundle the process was started from; nothing for a bare executable.
+    const std::optional<QString>& bundlePath() const { return bundlePath_; }
+    const QString& localizedName() const { return name_; }
+    bool isTerminated() const { return terminated_.load(); }
+
+    // For the services: marks the process as ended.
+    void markTerminated() { terminated_.store(true); }
+
+private:
+    qint64 pid_;
+    std::optional<QString> bundleIdentifier_;
+    std::optional<QString> bundlePath_;
+    QString name_;
+    std::atomic<bool> terminated_{false};
+};
+
+using RunningApp = std::shared_ptr<RunningApplication>;
+
+// The applications the program started, and the notice that one of them ended. Every process opened
+// through `open` is followed until it ends; `didTerminate` is sent on the main thread as soon as the
+// process is gone (its flag is already set then). Main thread only.
+class RunningApplications : public QObject {
+    Q_OBJECT
+public:
+    struct OpenRequest {
+        QString executable;                     // the program to run
+        QStringList arguments;
+        QMap<QString, QString> environment;     // added to (and overriding) the program's own
+        std::optional<QString> bundlePath;      // the ".app" it belongs to, when there is one
+        std::optional<QString> bundleIdentifier;
+        QString name;                           // the application's name; empty: the executable's file name
+    };
+    using OpenCompletion = std::function<void(RunningApp)>;
+
+    using QObject::QObject;
+    ~RunningApplications() override;
+
+    // Starts the program. `completion` runs later on the main thread with the running application, or
+    // with nothing when the program could not be started. A request carries no shell: the executable
+    // and every argument go to the new process as they are.
+    virtual void open(OpenRequest request, OpenCompletion completion) = 0;
+    // The applications started by the program that still run, in the order they were started.
+    virtual QList<RunningApp> runningApplications() const = 0;
+    // The started application whose window is in front, or nothing (when another program, or the
+    // program itself, is in front, or when that cannot be known).
+    virtual RunningApp frontmostApplication() const = 0;
+    // Brings the application's windows to the front. False when that could not be done.
+    virtual bool activate(const RunningApp& app) = 0;
+    // Asks the application to end (SIGTERM). False when it already ended or the request failed.
+    virtual bool terminate(const RunningApp& app) = 0;
+
+    // Opens an application bundle: "Contents/MacOS/<CFBundleExecutable>" (the bundle's name without
+    // ".app" when the key is missing), named after the bundle's display name. Completes with nothing
+    // when the bundle has no such executable.
+    void openBundle(const QString& bundlePath, QStringList arguments, QMap<QString, QString> environment,
+                    OpenCompletion completion);
+
+    // The process-wide service (the real one unless a test installed another).
+    static RunningApplications& shared();
+    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
+    static void setShared(RunningApplications* service);
+
+Q_SIGNALS:
+    void didTerminate(quelm::RunningApp app);
+};
+
+// Real processes: posix_spawn, then a pidfd watched by a socket notifier, so an exit is seen as soon as
+// it happens (a blocking waitpid on a helper thread where the system has no pidfd). Bringing to front
+// goes through the X11 window manager (_NET_ACTIVE_WINDOW on the windows whose _NET_WM_PID is the
+// process); without a display it reports false.
+class ProcessRunningApplications final : public RunningApplications {
+    Q_OBJECT
+public:
+    explicit ProcessRunningApplications(QObject* parent = nullptr);
+    ~ProcessRunningApplications() override;
+
+    void open(OpenRequest request, OpenCompletion completion) override;
+    QList<RunningApp> runningApplications() const override;
+    RunningApp frontmostApplication() const override;
+    bool activate(const RunningApp& app) override;
+    bool terminate(const RunningApp& app) override;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> d_;
+};
+
+// For tests: applications made by hand, ended by hand.
+class FakeRunningApplications final : public RunningApplications {
+    Q_OBJECT
+public:
+    using RunningApplications::RunningApplications;
+
+    // A running application with a made-up process id.
+    RunningApp makeApp(const QString& name, std::optional<QString> bundleIdentifier = std::nullopt,
+                       std::optional<QString> bundlePath = std::nullopt);
+    // Ends an application: sets its flag and sends didTerminate (once).
+    void end(const RunningApp& app);
+    // Ends an application without the notice (as if the notice had not arrived yet).
+    void endQuietly(const RunningApp& app) { app->markTerminated(); }
+
+    // open() records the request and answers with `openResult` (a new app when unset) at once.
+    void open(OpenRequest request, OpenCompletion completion) override;
+    QList<RunningApp> runningApplications() const override;
+    RunningApp frontmostApplication() const override { return frontmost; }
+    bool activate(const RunningApp& app) override;
+    bool terminate(const RunningApp& app) override;
+
+    QList<OpenRequest> opened;
+    QList<RunningApp> activated;
+    QList<RunningApp> terminated;   // apps asked to end through terminate()
+    RunningApp frontmost;
+
+private:
+    QList<RunningApp> apps_;
+    qint64 nextPid_ = 40000;
+};
+
+} // namespace quelm
+
+Q_DECLARE_METATYPE(quelm::RunningApp)

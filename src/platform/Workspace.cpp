@@ -1,0 +1,162 @@
+#include "platform/Workspace.h"
+
+#include "platform/AppBundle.h"
+#include "platform/Files.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSet>
+#include <atomic>
+
+namespace quelm {
+
+namespace {
+
+std::atomic<Workspace*> g_override{nullptr};
+
+// Runs `fn` on the main thread at the next turn of its event loop (at once without an application
+// object, so nothing is lost).
+void later(std::function<void()> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+QString bundleFileStem(const QString& path) {
+    QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    if (name.endsWith(QLatin1String(".app"))) name.chop(4);
+    return name;
+}
+
+} // namespace
+
+Workspace::~Workspace() = default;
+
+Workspace& Workspace::shared() {
+    if (Workspace* w = g_override.load()) return *w;
+    static SystemWorkspace* real = new SystemWorkspace();
+    return *real;
+}
+
+void Workspace::setShared(Workspace* workspace) { g_override.store(workspace); }
+
+// ---- System workspace --------------------------------------------------------------------------------
+
+namespace {
+
+void startApplication(const QString& appPath, QStringList arguments, const OpenConfiguration& configuration,
+                      Workspace::OpenCompletion completion) {
+    const QMap<QString, QString> environment = configuration.environment.value_or(QMap<QString, QString>());
+    auto done = [completion = std::move(completion)](RunningApp app) {
+        if (completion) completion(std::move(app));
+    };
+    const QFileInfo target(appPath);
+    if (target.isFile()) {
+        // A bare executable is started itself.
+        RunningApplications::OpenRequest request;
+        request.executable = target.absoluteFilePath();
+        request.arguments = std::move(arguments);
+        request.environment = environment;
+        request.name = target.fileName();
+        if (!target.isExecutable()) {
+            later([done]() { done(nullptr); });
+            return;
+        }
+        RunningApplications::shared().open(std::move(request), std::move(done));
+        return;
+    }
+    if (!target.isDir()) {
+        later([done]() { done(nullptr); });
+        return;
+    }
+    RunningApplications::shared().openBundle(appPath, std::move(arguments), environment, std::move(done));
+}
+
+} // namespace
+
+void SystemWorkspace::openApplication(const QString& appPath, const OpenConfiguration& configuration,
+                                      OpenCompletion completion) {
+    startApplication(appPath, configuration.arguments, configuration, std::move(completion));
+}
+
+void SystemWorkspace::openDocument(const QString& documentPath, const QString& appPath,
+                                   const OpenConfiguration& configuration, OpenCompletion completion) {
+    QStringList arguments = configuration.arguments;
+    arguments.append(documentPath);
+    startApplication(appPath, arguments, configuration, std::move(completion));
+}
+
+QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {
+    if (bundleIdentifier.isEmpty()) return {};
+    QStringList candidates;
+    for (const QString& folder : appbundle::applicationFolders()) {
+        candidates += appbundle::listApplications(folder);
+        // One level of subfolders (an "Emulators" folder inside the application folder).
+        const QDir dir(folder);
+        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            if (!sub.suffix().isEmpty()) continue;
+            candidates += appbundle::listApplications(sub.filePath());
+        }
+    }
+    const QVariantMap settings = UserDefaults::standard().dictionaryRepresentation();
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+        if (it.key().startsWith(QLatin1String("emulatorPath.")) && it->typeId() == QMetaType::QString)
+            candidates.append(it->toString());
+
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& path : candidates) {
+        const QString clean = QDir::cleanPath(path);
+        if (seen.contains(clean)) continue;
+        seen.insert(clean);
+        const auto info = appbundle::read(clean);
+        if (info && info->identifier == bundleIdentifier) out.append(clean);
+    }
+    return out;
+}
+
+// ---- Fake workspace ------------------------------------------------------------------------------------
+
+void FakeWorkspace::answer(const QString& appPath, OpenCompletion completion) {
+    RunningApp app;
+    if (!failOpens) {
+        std::optional<QString> identifier;
+        for (auto it = registry.constBegin(); it != registry.constEnd(); ++it)
+            if (it->contains(appPath)) identifier = it.key();
+        app = std::make_shared<RunningApplication>(nextProcessIdentifier++, identifier, appPath, bundleFileStem(appPath));
+        started.append(app);
+    }
+    auto run = [completion = std::move(completion), app]() {
+        if (completion) completion(app);
+    };
+    if (holdCompletions)
+        pending_.append(std::move(run));
+    else
+        later(std::move(run));
+}
+
+void FakeWorkspace::openApplication(const QString& appPath, const OpenConfiguration& configuration,
+                                    OpenCompletion completion) {
+    opens.append({appPath, std::nullopt, configuration});
+    answer(appPath, std::move(completion));
+}
+
+void FakeWorkspace::openDocument(const QString& documentPath, const QString& appPath,
+                                 const OpenConfiguration& configuration, OpenCompletion completion) {
+    opens.append({appPath, documentPath, configuration});
+    answer(appPath, std::move(completion));
+}
+
+int FakeWorkspace::finishPending() {
+    const auto pending = std::exchange(pending_, {});
+    for (const auto& run : pending) run();
+    return static_cast<int>(pending.size());
+}
+
+} // namespace quelm

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/RunningApplications.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The workspace: opening applications ("X.app" bundles) with arguments and an environment, opening a
+// document with an application, and the application registry by bundle identifier. A bundle is
+// started by running the executable that its Contents/Info.plist names (CFBundleExecutable, in
+// Contents/MacOS) directly with an argument list; no shell is involved. What it starts is followed to
+// its end by the running-applications service.
+
+namespace quelm {
+
+// How to open an application.
+struct OpenConfiguration {
+    QStringList arguments;                           // handed to the executable as they are
+    std::optional<QMap<QString, QString>> environment; // added to the program's own environment
+    bool createsNewInstance = false;                 // start another copy even when one runs
+    bool activates = true;                           // bring it to the front
+
+    friend bool operator==(const OpenConfiguration&, const OpenConfiguration&) = default;
+};
+
+class Workspace {
+public:
+    // Called once, with the started application or null when it could not be started. Called later
+    // (never inside the open call), on the main thread for the real workspace; callers must not rely
+    // on the thread.
+    using OpenCompletion = std::function<void(RunningApp)>;
+
+    virtual ~Workspace();
+
+    // Opens the application bundle at `appPath` with `configuration`.
+    virtual void openApplication(const QString& appPath, const OpenConfiguration& configuration,
+                                 OpenCompletion completion) = 0;
+    // Opens the document (file or folder) at `documentPath` with the application at `appPath`.
+    virtual void openDocument(const QString& documentPath, const QString& appPath,
+                              const OpenConfiguration& configuration, OpenCompletion completion) = 0;
+    // Every registered application bundle whose identifier is `bundleIdentifier`.
+    virtual QStringList applicationPaths(const QString& bundleIdentifier) = 0;
+
+    // The process-wide workspace (the system one unless a test installed another).
+    static Workspace& shared();
+    // Installs `workspace` as the shared one (nullptr restores the system one). The caller keeps ownership.
+    static void setShared(Workspace* workspace);
+};
+
+// This system's workspace: bundles are started through the running-applications service (which
+// follows them; a bare executable file is started itself). A document is handed to the executable as
+// its last argument,
+// after the configuration's arguments; a running copy cannot be handed a document here, so a document
+// always starts a new copy. The registry is the bundles directly inside the application folders
+// ("/Applications", "~/Applications"), one level of their subfolders, and the user's located
+// applications (the "emulatorPath." settings).
+class SystemWorkspace final : public Workspace {
+public:
+    void openApplication(const QString& appPath, const OpenConfiguration& configuration,
+                         OpenCompletion completion) override;
+    void openDocument(const QString& documentPath, const QString& appPath,
+                      const OpenConfiguration& configuration, OpenCompletion completion) override;
+    QStringList applicationPaths(const QString& bundleIdentifier) override;
+};
+
+// For tests: records every open and answers from a registry set by hand. Each open "starts" an
+// application with a made-up process id (or fails, with `failOpens`); its completion runs at the next
+// turn of the event loop, or, with `holdCompletions`, only when `finishPending` is called.
+class FakeWorkspace final : public Workspace {
+public:
+    struct Open {
+        QString appPath;
+        std::optional<QString> documentPath; // set for openDocument
+        OpenConfiguration configuration;
+    };
+
+    QList<Open> opens;
+    QMap<QString, QStringList> registry; // bundle identifier -> bundle paths
+    // When set, opens fail (the completion gets nothing).
+    bool failOpens = false;
+    // When true, completions wait for `finishPending`.
+    bool holdCompletions = false;
+    qint64 nextProcessIdentifier = 4000;
+    QList<RunningApp> started; // every application the fake "started", in order
+
+    void openApplication(const QString& appPath, const OpenConfiguration& configuration,
+                         OpenCompletion completion) override;
+    void openDocument(const QString& documentPath, const QString& appPath,
+                      const OpenConfiguration& configuration, OpenCompletion completion) override;
+    QStringList applicationPaths(const QString& bundleIdentifier) override { return registry.value(bundleIdentifier); }
+
+    // Runs the held completions in order; returns how many ran.
+    int finishPending();
+
+private:
+    void answer(const QString& appPath, OpenCompletion completion);
+    QList<std::function<void()>> pending_;
+};
+
+} // namespace quelm

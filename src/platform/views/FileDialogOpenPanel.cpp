@@ -1,0 +1,34 @@
+#include "platform/views/FileDialogOpenPanel.h"
+
+#include <QFileDialog>
+
+namespace quelm {
+
+void FileDialogOpenPanel::run(const Request& request, Completion completion) {
+    auto* dialog = new QFileDialog(window_, request.message, request.startFolder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    // Qt's own dialog picks either files or folders; with both allowed it shows every entry and lets a
+    // folder be chosen by name (bundles included, which are folders here).
+    if (request.canChooseFolders && !request.canChooseFiles) {
+        dialog->setFileMode(QFileDialog::Directory);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    if (request.canChooseFolders && request.canChooseFiles) {
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        if (result != QDialog::Accepted || chosen.isEmpty() || !QFileInfo::exists(chosen.first())) {
+            completion(std::nullopt);
+            return;
+        }
+        completion(chosen.first());
+    });
+    dialog->open();
+}
+
+} // namespace quelm
