@@ -1,13 +1,10 @@
 #include "emulators/AddOnFiles.h"
 
 #include "platform/Files.h"
-#include "platform/Log.h"
-#include "platform/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -181,21 +178,6 @@ bool replaceWithCopy(const QString& source, const QString& destination, OldCopy 
         return fail(error, why);
     }
     fs::remove_all(aside, ec);
-    return true;
-}
-
-bool openApplicationWithArguments(const QString& appPath, const QStringList& arguments) {
-    const QString contents = appPath + QStringLiteral("/Contents");
-    const auto info = plist::readFile(contents + QStringLiteral("/Info.plist"));
-    const QString executable = info ? info->toMap().value(QStringLiteral("CFBundleExecutable")).toString() : QString();
-    if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable.startsWith(QLatin1Char('.'))) {
-        log::system(QStringLiteral("could not open ") + appPath + QStringLiteral(": no executable named in its Info.plist"));
-        return false;
-    }
-    if (!QProcess::startDetached(contents + QStringLiteral("/MacOS/") + executable, arguments, appPath)) {
-        log::system(QStringLiteral("could not open ") + appPath);
-        return false;
-    }
     return true;
 }
 

@@ -40,9 +40,4 @@ bool replaceWithCopy(const QString& source, const QString& destination, OldCopy 
 // could not be moved.
 std::optional<QString> moveToTrash(const QString& path, QString* error);
 
-// Opens an application bundle as a new instance with arguments: the executable named in its
-// Contents/Info.plist, started detached with the arguments as a list (no shell). False when the bundle
-// names no executable or it could not be started.
-bool openApplicationWithArguments(const QString& appPath, const QStringList& arguments);
-
 } // namespace quelm::addonfiles

@@ -119,4 +119,6 @@ bool matchesAppFile(const QString& appFilePath, const QStringList& appNames) {
     return false;
 }
 
+bool matchesAppFile(const QString& appFilePath, const EmulatorDef& emulator) { return matchesAppFile(appFilePath, emulator.appNames); }
+
 } // namespace quelm::Emulators

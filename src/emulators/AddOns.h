@@ -1,5 +1,7 @@
 #pragma once
 
+#include "emulators/Emulators.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -39,5 +41,6 @@ std::optional<QString> ps4Title(const QString& path);
 // Whether an application file belongs to an emulator: its name without the extension, folded with
 // searchKey, begins with one of the emulator's application names folded the same way.
 bool matchesAppFile(const QString& appFilePath, const QStringList& appNames);
+bool matchesAppFile(const QString& appFilePath, const EmulatorDef& emulator);
 
 } // namespace quelm::Emulators

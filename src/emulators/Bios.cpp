@@ -1,10 +1,10 @@
 #include "emulators/Bios.h"
 
 #include "emulators/AddOnFiles.h"
-#include "emulators/EmulatorLookup.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
+#include "platform/Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,11 +17,25 @@ const QString checkMark = QStringLiteral("✓ ");
 
 } // namespace
 
+QList<InstalledEmulator> installedEmulators(const Console& console) {
+    QList<InstalledEmulator> out;
+    for (const QString& id : console.emulators) {
+        const EmulatorDef* row = find(id);
+        if (!row) continue;
+        if (const std::optional<QString> app = appURL(*row)) out.append({*row, *app});
+    }
+    return out;
+}
+
 QString installBIOS(const QString& droppedPath, const BiosReq& requirement) {
     if (requirement.dest.kind == BiosDest::Kind::ps3Firmware) {
-        const std::optional<QString> rpcs3 = lookup().appPath(QStringLiteral("rpcs3"));
+        const EmulatorDef* row = find(QStringLiteral("rpcs3"));
+        const std::optional<QString> rpcs3 = row ? appURL(*row) : std::nullopt;
         if (!rpcs3) return localized(QStringLiteral("Install RPCS3 first."));
-        addonfiles::openApplicationWithArguments(*rpcs3, {QStringLiteral("--installfw"), QFileInfo(droppedPath).absoluteFilePath()});
+        OpenConfiguration configuration;
+        configuration.arguments = {QStringLiteral("--installfw"), QFileInfo(droppedPath).absoluteFilePath()};
+        configuration.createsNewInstance = true;
+        Workspace::shared().openApplication(*rpcs3, configuration, [](RunningApp) {});
         return checkMark + localized(QStringLiteral("RPCS3 is installing the firmware… follow its window."));
     }
 

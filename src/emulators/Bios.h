@@ -1,10 +1,15 @@
 #pragma once
 
+#include "emulators/Emulators.h"
 #include "library/Console.h"
 
+#include <QList>
 #include <QString>
 
 namespace quelm::Emulators {
+
+// The console's emulators whose application is found, in the order of the console's list.
+QList<InstalledEmulator> installedEmulators(const Console& console);
 
 // Where RPCS3 keeps the installed PS3 firmware, under the home folder.
 inline constexpr const char* ps3FirmwareFolder = "Library/Application Support/rpcs3/dev_flash/vsh";

@@ -1,10 +1,10 @@
 #include "emulators/ShadPS4Install.h"
 
 #include "desktop/ReleaseAssets.h"
+#include "emulators/Emulators.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
-#include "platform/UserDefaults.h"
 #include "shell/Shell.h"
 
 #include <QFileInfo>
@@ -109,7 +109,7 @@ std::shared_ptr<HttpCall> install(QObject* context, std::function<void(std::opti
 }
 
 QString appURL() {
-    if (const std::optional<QString> located = UserDefaults::standard().string(QStringLiteral("emulatorPath.shadps4"))) {
+    if (const std::optional<QString> located = Emulators::userAppPath(QStringLiteral("shadps4"))) {
         if (located->endsWith(QLatin1String(".app")) && files::exists(*located))
             return QFileInfo(*located).absoluteFilePath();
     }

@@ -4,7 +4,8 @@
 
 #include "emulators/AddOns.h"
 #include "emulators/Bios.h"
-#include "emulators/EmulatorLookup.h"
+#include "emulators/Emulators.h"
+#include "platform/Workspace.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -19,11 +20,37 @@ BiosReq firmwareReq() { return BiosReq{QStringLiteral("Firmware"), QString(), tr
 
 class BiosTest : public test::AddOnTest {
 protected:
+    void SetUp() override {
+        test::AddOnTest::SetUp();
+        Emulators::resetFinder();
+    }
     void TearDown() override {
-        Emulators::resetLookup();
+        Workspace::setShared(nullptr);
+        Emulators::resetFinder();
         test::AddOnTest::TearDown();
     }
+    // An application bundle in the home folder's Applications.
+    QString bundle(const QString& name) {
+        const QString app = home(QStringLiteral("Applications/") + name + QStringLiteral(".app"));
+        QDir().mkpath(app + QStringLiteral("/Contents/MacOS"));
+        return app;
+    }
 };
+
+TEST_F(BiosTest, InstalledEmulatorsKeepTheConsolesOrder) {
+    Console console;
+    console.id = QStringLiteral("ps2");
+    console.emulators = {QStringLiteral("pcsx2")};
+    EXPECT_TRUE(Emulators::installedEmulators(console).isEmpty());
+
+    const QString duck = bundle(QStringLiteral("DuckStation"));
+    const QString pcsx2 = bundle(QStringLiteral("PCSX2"));
+    Emulators::clearAppCache();
+    console.emulators = {QStringLiteral("pcsx2"), QStringLiteral("nosuch"), QStringLiteral("mgba"), QStringLiteral("duckstation")};
+    QStringList got;
+    for (const auto& e : Emulators::installedEmulators(console)) got << e.emulator.id + QLatin1Char('=') + e.appPath;
+    EXPECT_EQ(got, (QStringList{QStringLiteral("pcsx2=") + pcsx2, QStringLiteral("duckstation=") + duck}));
+}
 
 TEST_F(BiosTest, ABiosFileIsCopiedAndReplacesAnOlderOne) {
     const QString drop = test::writeFile(home(QStringLiteral("Downloads/SCPH-39001.bin")), "new bios");
@@ -102,15 +129,23 @@ TEST_F(BiosTest, PS3FirmwareStartsANewRPCS3WithInstallfw) {
                                             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8() + ".part\"\nmv \"" +
                                                 record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    Emulators::lookup().appPath = [app](const QString& id) -> std::optional<QString> {
-        if (id == QLatin1String("rpcs3")) return app;
-        return std::nullopt;
-    };
 
     const QString drop = test::writeFile(home(QStringLiteral("Downloads/PS3 \"firm\" $(ware)/PS3UPDAT.PUP")), "pup");
     EXPECT_EQ(Emulators::installBIOS(drop, firmwareReq()), QStringLiteral("✓ RPCS3 is installing the firmware… follow its window."));
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }));
     EXPECT_EQ(test::readFile(record), "--installfw\n" + drop.toUtf8() + "\n");
+}
+
+TEST_F(BiosTest, PS3FirmwareAsksTheWorkspaceForANewInstance) {
+    FakeWorkspace workspace;
+    Workspace::setShared(&workspace);
+    const QString app = bundle(QStringLiteral("RPCS3"));
+    const QString drop = test::writeFile(home(QStringLiteral("Downloads/PS3UPDAT.PUP")), "pup");
+    EXPECT_EQ(Emulators::installBIOS(drop, firmwareReq()), QStringLiteral("✓ RPCS3 is installing the firmware… follow its window."));
+    ASSERT_EQ(workspace.opens.size(), 1);
+    EXPECT_EQ(workspace.opens.first().appPath, app);
+    EXPECT_EQ(workspace.opens.first().configuration.arguments, (QStringList{QStringLiteral("--installfw"), drop}));
+    EXPECT_TRUE(workspace.opens.first().configuration.createsNewInstance);
 }
 
 TEST_F(BiosTest, ALicenceGoesIntoRPCS3sLicenceFolder) {
@@ -184,13 +219,17 @@ TEST(PS4TitleTest, ReadsTheTitleNearTheDroppedPath) {
 }
 
 TEST(MatchesAppFileTest, FoldedNamePrefix) {
+    ASSERT_TRUE(Emulators::find(QStringLiteral("pcsx2")));
+    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/PCSX2 Nightly.app"), *Emulators::find(QStringLiteral("pcsx2"))));
+    EXPECT_FALSE(Emulators::matchesAppFile(QStringLiteral("/Apps/MyPCSX2.app"), *Emulators::find(QStringLiteral("pcsx2"))));
+    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/PPSSPPSDL.app"), *Emulators::find(QStringLiteral("ppsspp"))));
     const QStringList pcsx2{QStringLiteral("PCSX2")};
     EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/PCSX2 Nightly.app"), pcsx2));
     EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/pcsx2-v2.0.app"), pcsx2));
     EXPECT_FALSE(Emulators::matchesAppFile(QStringLiteral("/Apps/MyPCSX2.app"), pcsx2));
-    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/Citra.app"), {QStringLiteral("Azahar"), QStringLiteral("Lime3DS"), QStringLiteral("Citra")}));
-    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/mélonDS.app"), {QStringLiteral("melonDS")}));
-    EXPECT_FALSE(Emulators::matchesAppFile(QStringLiteral("/Apps/Dolphin.app"), {QString()}));
+    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/Citra.app"), *Emulators::find(QStringLiteral("azahar"))));
+    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/mélonDS.app"), QStringList{QStringLiteral("melonDS")}));
+    EXPECT_FALSE(Emulators::matchesAppFile(QStringLiteral("/Apps/Dolphin.app"), QStringList{QString()}));
 }
 
 } // namespace
