@@ -1,0 +1,64 @@
+#include "emulators/Bios.h"
+
+#include "emulators/AddOnFiles.h"
+#include "l10n/Localization.h"
+#include "platform/Files.h"
+#include "platform/TextFormat.h"
+#include "platform/Workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quelm::Emulators {
+
+namespace {
+
+const QString checkMark = QStringLiteral("✓ ");
+
+} // namespace
+
+QList<InstalledEmulator> installedEmulators(const Console& console) {
+    QList<InstalledEmulator> out;
+    for (const QString& id : console.emulators) {
+        const std::optional<EmulatorDef> row = find(id);
+        if (!row) continue;
+        if (const std::optional<QString> app = appURL(*row)) out.append({*row, *app});
+    }
+    return out;
+}
+
+QString installBIOS(const QString& droppedPath, const BiosReq& requirement) {
+    if (requirement.dest.kind == BiosDest::Kind::ps3Firmware) {
+        const std::optional<EmulatorDef> row = find(QStringLiteral("rpcs3"));
+        const std::optional<QString> rpcs3 = row ? appURL(*row) : std::nullopt;
+        if (!rpcs3) return localized(QStringLiteral("Install RPCS3 first."));
+        OpenConfiguration configuration;
+        configuration.arguments = {QStringLiteral("--installfw"), QFileInfo(droppedPath).absoluteFilePath()};
+        configuration.createsNewInstance = true;
+        Workspace::shared().openApplication(*rpcs3, configuration, [](RunningApp) {});
+        return checkMark + localized(QStringLiteral("RPCS3 is installing the firmware… follow its window."));
+    }
+
+    const auto failed = [](const QString& why) { return format(localized(QStringLiteral("Could not copy the BIOS: %@")), why); };
+    const QString folder = files::underHome(requirement.dest.path);
+    QString error;
+    if (!addonfiles::makeFolder(folder, &error)) return failed(error);
+    const QString name = QFileInfo(droppedPath).fileName();
+    const QString destination = folder + QLatin1Char('/') + name;
+    if (addonfiles::isAlreadyInstalled(droppedPath, destination)) return checkMark + localized(QStringLiteral("Installed"));
+    if (!addonfiles::replaceWithCopy(droppedPath, destination, addonfiles::OldCopy::remove, &error)) return failed(error);
+    return checkMark + format(localized(QStringLiteral("%@ copied to %@")), name, requirement.dest.path);
+}
+
+bool isBiosInstalled(const BiosReq& requirement) {
+    if (requirement.dest.kind == BiosDest::Kind::ps3Firmware)
+        return files::exists(files::underHome(QString::fromLatin1(ps3FirmwareFolder)));
+    const QDir folder(files::underHome(requirement.dest.path));
+    if (!folder.exists()) return false;
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& e : entries)
+        if (!e.startsWith(QLatin1Char('.'))) return true;
+    return false;
+}
+
+} // namespace quelm::Emulators

@@ -1,0 +1,167 @@
+#include "emulators/ShadPS4AddOns.h"
+
+#include "emulators/AddOnFiles.h"
+#include "emulators/ParamSFO.h"
+#include "emulators/ShadPS4Install.h"
+#include "l10n/Localization.h"
+#include "platform/Files.h"
+#include "platform/TextFormat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace quelm::ShadPS4 {
+
+namespace {
+
+// One worker: add-ons dropped together are installed one after another, never into the same folder
+// at the same time.
+QThreadPool& installQueue() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+QString sfoPath(const QString& folder) { return folder + QStringLiteral("/sce_sys/param.sfo"); }
+
+bool hasParamSFO(const QString& folder) { return !Emulators::readParamSFO(sfoPath(folder)).isEmpty(); }
+
+// The folder that holds the add-on itself: the dropped folder, or the first entry inside it that has a
+// PARAM.SFO (a wrapper folder around the real one), else the dropped folder.
+QString contentRoot(const QString& dropped) {
+    if (hasParamSFO(dropped)) return dropped;
+    const QDir dir(dropped);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        if (name.startsWith(QLatin1Char('.'))) continue;
+        const QString entry = dir.filePath(name);
+        if (hasParamSFO(entry)) return entry;
+    }
+    return dropped;
+}
+
+std::optional<QString> gameFolder(const GameEntry& game) {
+    const auto found = Emulators::ps4GameFolder(game.path);
+    if (!found) return std::nullopt;
+    return QFileInfo(found->first).absoluteFilePath();
+}
+
+QString sibling(const QString& gameFolder, const QString& suffix) {
+    const QFileInfo info(gameFolder);
+    return info.absolutePath() + QLatin1Char('/') + info.fileName() + suffix;
+}
+
+std::optional<QString> placeAddOn(const QString& dropped, AddOnKind kind, const QString& game, const QString& addOns,
+                                  const QString& program) {
+    const auto failed = [](const QString& why) { return format(localized(QStringLiteral("Copy failed: %@")), why); };
+    const QString root = contentRoot(QFileInfo(dropped).absoluteFilePath());
+    const QString destination = kind == AddOnKind::update
+        ? sibling(game, QStringLiteral("-UPDATE"))
+        : addOns + QLatin1Char('/') + QFileInfo(game).fileName() + QLatin1Char('/') + QFileInfo(root).fileName();
+
+    if (addonfiles::isAlreadyInstalled(dropped, destination) || addonfiles::isAlreadyInstalled(root, destination))
+        return std::nullopt;
+    QString error;
+    if (!addonfiles::makeFolder(QFileInfo(destination).absolutePath(), &error)) return failed(error);
+    if (!addonfiles::replaceWithCopy(root, destination, addonfiles::OldCopy::trash, &error)) return failed(error);
+
+    if (kind == AddOnKind::dlc && QFileInfo(program).isFile()) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(program, {QStringLiteral("--set-addon-folder"), addOns});
+        // A program that never ends would hold up every later install.
+        if (process.waitForStarted() && !process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString addOnFolder() { return files::underHome(QStringLiteral("Library/Application Support/shadPS4/addcont")); }
+
+std::optional<AddOnKind> addOnKind(const QString& droppedFolder) {
+    if (const auto found = Emulators::ps4GameFolder(droppedFolder)) {
+        const QString category = found->second.value(QStringLiteral("CATEGORY")).toLower();
+        if (category == QLatin1String("gp")) return AddOnKind::update;
+        if (category == QLatin1String("ac")) return AddOnKind::dlc;
+    }
+    QString name = QFileInfo(droppedFolder).fileName();
+    if (name.isEmpty()) name = QFileInfo(QFileInfo(droppedFolder).absolutePath()).fileName(); // "…/Folder/"
+    name = name.toLower();
+    if (name.endsWith(QLatin1String("-update")) || name.endsWith(QLatin1String("-patch")) ||
+        name.contains(QLatin1String("update")) || name.contains(QLatin1String("patch")))
+        return AddOnKind::update;
+    if (name.contains(QLatin1String("dlc")) || name.contains(QLatin1String("addon")) || name.contains(QLatin1String("add-on")))
+        return AddOnKind::dlc;
+    return std::nullopt;
+}
+
+void installAddOn(const QString& droppedFolder, const GameEntry& game, AddOnKind kind, Completion completion) {
+    const std::optional<QString> folder = gameFolder(game);
+    if (!folder) {
+        if (completion) completion(localized(QStringLiteral("Quelm can't find this game's folder (with sce_sys inside).")));
+        return;
+    }
+    const QString addOns = addOnFolder();
+    const QString program = appURL() + QStringLiteral("/Contents/MacOS/shadps4");
+    (void)QtConcurrent::run(&installQueue(), [=, completion = std::move(completion)]() mutable {
+        std::optional<QString> result = placeAddOn(droppedFolder, kind, *folder, addOns, program);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [completion = std::move(completion), result = std::move(result)] {
+                if (completion) completion(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<InstalledUpdate> installedUpdate(const GameEntry& game) {
+    const std::optional<QString> folder = gameFolder(game);
+    if (!folder) return std::nullopt;
+    for (const QString& suffix : {QStringLiteral("-UPDATE"), QStringLiteral("-patch")}) {
+        const QString path = sibling(*folder, suffix);
+        if (!files::exists(path)) continue;
+        const Emulators::SFOEntries entries = Emulators::readParamSFO(sfoPath(path));
+        InstalledUpdate update{path, std::nullopt};
+        if (entries.contains(QStringLiteral("APP_VER"))) update.version = entries.value(QStringLiteral("APP_VER"));
+        else if (entries.contains(QStringLiteral("VERSION"))) update.version = entries.value(QStringLiteral("VERSION"));
+        return update;
+    }
+    return std::nullopt;
+}
+
+QList<InstalledDLC> installedDLC(const GameEntry& game) {
+    const std::optional<QString> folder = gameFolder(game);
+    if (!folder) return {};
+    const QDir dir(addOnFolder() + QLatin1Char('/') + QFileInfo(*folder).fileName());
+    if (!dir.exists()) return {};
+    QList<InstalledDLC> out;
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name.startsWith(QLatin1Char('.'))) continue;
+        const QString path = dir.filePath(name);
+        const Emulators::SFOEntries entries = Emulators::readParamSFO(sfoPath(path));
+        const auto title = entries.constFind(QStringLiteral("TITLE"));
+        out.append({path, title != entries.constEnd() ? *title : name});
+    }
+    // Plain code point order: capitals before small letters.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const InstalledDLC& a, const InstalledDLC& b) { return a.title.toUcs4() < b.title.toUcs4(); });
+    return out;
+}
+
+void waitForInstalls() { installQueue().waitForDone(); }
+
+} // namespace quelm::ShadPS4

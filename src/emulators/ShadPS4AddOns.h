@@ -1,0 +1,56 @@
+#pragma once
+
+#include "library/GameEntry.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace quelm::ShadPS4 {
+
+// What a dropped add-on folder is.
+enum class AddOnKind { update, dlc };
+
+// An update installed beside a game: its folder and version ("APP_VER", else "VERSION").
+struct InstalledUpdate {
+    QString folder;
+    std::optional<QString> version;
+    friend bool operator==(const InstalledUpdate&, const InstalledUpdate&) = default;
+};
+
+// A DLC installed in shadPS4's add-on folder: its folder and title ("TITLE", else the folder's name).
+struct InstalledDLC {
+    QString folder;
+    QString title;
+    friend bool operator==(const InstalledDLC&, const InstalledDLC&) = default;
+};
+
+// shadPS4's add-on folder under the home folder: one folder per game below it, one per DLC below that.
+QString addOnFolder();
+
+// Tells an update from a DLC: the "CATEGORY" of the folder's PARAM.SFO ("gp" update, "ac" DLC), else its
+// name ("-update"/"-patch" at the end or "update"/"patch" inside: update; "dlc", "addon", "add-on":
+// DLC). Nothing when undecided.
+std::optional<AddOnKind> addOnKind(const QString& droppedFolder);
+
+using Completion = std::function<void(std::optional<QString>)>;
+
+// Installs a dropped update or DLC folder for a PS4 game: an update beside the game folder ("<game>-UPDATE"),
+// a DLC in the add-on folder ("<addcont>/<game>/<dlc>"). The copy is made beside its destination and
+// replaces an earlier add-on (moved to the Trash) only once complete. A dropped folder that already is
+// the installed one changes nothing. Installs run one after another on one background worker;
+// `completion` runs on the main thread with nothing on success or the message. When the game's folder
+// cannot be found, `completion` runs at once on the caller's thread.
+void installAddOn(const QString& droppedFolder, const GameEntry& game, AddOnKind kind, Completion completion);
+
+// The update installed for a game ("<game>-UPDATE", else "<game>-patch"), or nothing.
+std::optional<InstalledUpdate> installedUpdate(const GameEntry& game);
+
+// The DLC installed for a game, by title in code point order.
+QList<InstalledDLC> installedDLC(const GameEntry& game);
+
+// Waits until every install handed over so far has ended (tests, quitting).
+void waitForInstalls();
+
+} // namespace quelm::ShadPS4
