@@ -219,7 +219,22 @@ public:
         process_.kill();
         process_.waitForFinished();
     }
-    bool ready() { return waitForLine(QStringLiteral("ready ")).has_value(); }
+    bool ready() {
+        const auto line = waitForLine(QStringLiteral("ready "));
+        if (line) window_ = line->mid(6).toULong();
+        return line.has_value();
+    }
+    // The X input focus is on this window (the window manager may announce an activation before the
+    // focus has moved).
+    bool hasInputFocus(const XServer& server) const {
+        Display* d = XOpenDisplay(server.name().toLocal8Bit().constData());
+        if (!d) return false;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        XCloseDisplay(d);
+        return window_ != 0 && focus == window_;
+    }
     std::int32_t pid() const { return static_cast<std::int32_t>(process_.processId()); }
     // The next output line beginning with `prefix`, waiting at most a few seconds.
     std::optional<QString> waitForLine(const QString& prefix, int timeoutMs = 20000) {
@@ -241,6 +256,7 @@ public:
 
 private:
     QProcess process_;
+    unsigned long window_ = 0;
 };
 
 class X11GuideTest : public test::HomeTest {
@@ -356,8 +372,15 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     ASSERT_TRUE(other.ready());
     ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(other.pid()).has_value(); }));
 
-    handOverActivation(game.pid());
-    ASSERT_TRUE(test::waitUntil([&] { return windows->activeProcess() == game.pid(); }));
+    // The window manager focuses a window it has just managed, possibly after the hand-over, and may
+    // announce the activation before the focus has moved: hand over until the game has both.
+    bool gameActive = false;
+    for (int attempt = 0; attempt < 10 && !gameActive; ++attempt) {
+        handOverActivation(game.pid());
+        gameActive = test::waitUntil(
+            [&] { return windows->activeProcess() == game.pid() && game.hasInputFocus(*server); }, 2000);
+    }
+    ASSERT_TRUE(gameActive);
     EXPECT_TRUE(GuideOverlay::postKey(game.pid(), keys::f1, keys::shiftFlag));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
     ASSERT_TRUE(line);
