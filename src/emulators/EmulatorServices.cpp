@@ -27,12 +27,12 @@ EmulatorServices EmulatorServices::standIn() {
             return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")),
                           r.console.name, emulator);
         }
-        RunningApplications::shared().openBundle(r.path, {}, {}, [completion](RunningApp app) {
+        RunningApplications::shared().openBundle(r.path, {}, {}, [completion](RunningAppPtr app) {
             completion(std::move(app), false);
         });
         return std::nullopt;
     };
-    s.emulatorID = [](const RunningApp&) -> std::optional<QString> { return std::nullopt; };
+    s.emulatorID = [](const RunningAppPtr&) -> std::optional<QString> { return std::nullopt; };
     s.fullScreenArguments = [](const QString&) { return QStringList(); };
     s.automaticSetup = [](const QString& id) { return ControllerSetup::automaticSetup(id); };
     return s;

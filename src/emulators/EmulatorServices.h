@@ -30,7 +30,7 @@ struct EmulatorLaunchRequest {
 
 // Called once the system opened the application (or could not: nothing), on any thread.
 // loadStateAfterLaunch: a resume was asked for that the emulator's arguments could not carry.
-using EmulatorLaunchCompletion = std::function<void(RunningApp app, bool loadStateAfterLaunch)>;
+using EmulatorLaunchCompletion = std::function<void(RunningAppPtr app, bool loadStateAfterLaunch)>;
 
 // The emulator launcher's services the library uses, as replaceable hooks. The launcher installs its
 // own functions here when it starts; tests install fakes. Every hook is always set.
@@ -45,7 +45,7 @@ struct EmulatorServices {
     std::function<std::optional<QString>(const EmulatorLaunchRequest& request, EmulatorLaunchCompletion completion)>
         launch;
     // Emulators.emulatorID: the emulator a running application is; nothing for a native game.
-    std::function<std::optional<QString>(const RunningApp& app)> emulatorID;
+    std::function<std::optional<QString>(const RunningAppPtr& app)> emulatorID;
     // Emulators.fullScreenArguments: the arguments that start the emulator full screen.
     std::function<QStringList(const QString& emulatorID)> fullScreenArguments;
     // ControllerSetup.automaticSetup: true when the program writes the bindings, false when the

@@ -1,45 +1,23 @@
 #include "guide/GuideOverlay.h"
 
-#include "platform/Screens.h"
-
-#include <atomic>
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "switchbuild/BuildStore.h"
 
 namespace quelm {
 
-namespace {
-std::atomic<GuideOverlay*> g_override{nullptr};
+void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
+                         ControllerInput* controller) {
+    library_ = library;
+    artwork_ = artwork;
+    appState_ = appState;
+    store_ = store;
+    controller_ = controller;
+    ++starts_;
 }
 
-GuideOverlay::~GuideOverlay() = default;
-
-GuideOverlay& GuideOverlay::shared() {
-    if (GuideOverlay* g = g_override.load()) return *g;
-    static GuideOverlay* standIn = new GuideOverlay();
-    return *standIn;
-}
-
-void GuideOverlay::setShared(GuideOverlay* guide) { g_override.store(guide); }
-
-void GuideOverlay::thaw(bool, std::function<void()> then) {
-    if (then) then();
-}
-
-void GuideOverlay::place(const RunningApp&, bool, bool, bool) {}
-
-void GuideOverlay::watchLaunch(const RunningApp&) {}
-
-std::optional<GameWindowInfo> GuideOverlay::gameWindowInfo(qint64) { return std::nullopt; }
-
-void GuideOverlay::gameLaunched(const RunningApp&, std::optional<QUuid>) {}
-
-void GuideOverlay::moveMouseToAppScreen() {
-    Screens& screens = Screens::shared();
-    if (screens.screenCount() < 2) return;
-    const std::optional<QRect> target = screens.appWindowScreen();
-    if (!target || target->contains(screens.pointerPosition())) return;
-    screens.movePointer(target->center());
-}
-
-void GuideOverlay::raiseMainWindow(qint64) {}
+LibraryStore* GuideOverlay::library() const { return library_; }
 
 } // namespace quelm

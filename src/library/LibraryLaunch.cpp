@@ -5,7 +5,7 @@
 #include "library/LibraryStore.h"
 
 #include "emulators/EmulatorServices.h"
-#include "guide/GuideOverlay.h"
+#include "guide/GuideLaunchServices.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
@@ -68,7 +68,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     if (auto it = sessions_.constFind(requested.id); it != sessions_.constEnd() && it->app && !it->app->isTerminated()) {
         const Session session = *it;
         QPointer<LibraryStore> self(this);
-        GuideOverlay::shared().thaw(true, [self, session] {
+        GuideLaunchServices::shared().thaw(true, [self, session] {
             if (self) self->bringToFront(session);
         });
         return;
@@ -140,7 +140,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
                      serial);
 
     // 13. With several screens the emulator opens on the screen of the program's window.
-    if (Screens::shared().screenCount() >= 2) GuideOverlay::shared().moveMouseToAppScreen();
+    if (ScreenService::shared().screens().size() >= 2) GuideLaunchServices::shared().moveMouseToAppScreen();
 
     // 14-15. Start.
     const GameSettings settings = game.effectiveSettings();
@@ -156,7 +156,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     const QUuid id = game.id;
     awaitingApplication_.insert(serial);
     const std::optional<QString> error =
-        emulators.launch(request, [self, serial, id](RunningApp app, bool loadStateAfterLaunch) {
+        emulators.launch(request, [self, serial, id](RunningAppPtr app, bool loadStateAfterLaunch) {
             // Any thread: hop to the main thread before the store is touched.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -200,7 +200,7 @@ bool LibraryStore::launchIsCurrent(quint64 serial, const QUuid& id) const {
     return launching_ && launching_->gameID == id && launchingSerial_ == serial;
 }
 
-void LibraryStore::launched(quint64 serial, const QUuid& id, const RunningApp& app, bool loadStateAfterLaunch) {
+void LibraryStore::launched(quint64 serial, const QUuid& id, const RunningAppPtr& app, bool loadStateAfterLaunch) {
     awaitingApplication_.remove(serial);
     if (cancelledLaunches_.remove(serial)) {
         // The user cancelled before the application was up: end it rather than count it as played.
@@ -215,7 +215,7 @@ void LibraryStore::launched(quint64 serial, const QUuid& id, const RunningApp& a
     watchLaunch(serial, id, app);
 
     bool alreadyFullScreen = false;
-    if (Screens::shared().screenCount() < 2) {
+    if (ScreenService::shared().screens().size() < 2) {
         EmulatorServices& emulators = EmulatorServices::shared();
         if (const std::optional<QString> emulatorID = emulators.emulatorID(app)) {
             alreadyFullScreen = !emulators.fullScreenArguments(*emulatorID).isEmpty();
@@ -223,11 +223,11 @@ void LibraryStore::launched(quint64 serial, const QUuid& id, const RunningApp& a
             alreadyFullScreen = true; // a native game opens full screen by itself
         }
     }
-    GuideOverlay::shared().place(app, true, alreadyFullScreen, true);
-    if (loadStateAfterLaunch) GuideOverlay::shared().watchLaunch(app);
+    GuideLaunchServices::shared().place(runningAppInfo(app), true, alreadyFullScreen, true);
+    if (loadStateAfterLaunch) GuideLaunchServices::shared().watchLaunch(runningAppInfo(app));
 }
 
-void LibraryStore::watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app) {
+void LibraryStore::watchLaunch(quint64 serial, const QUuid& id, const RunningAppPtr& app) {
     if (!launchIsCurrent(serial, id)) return;
     Launching loading = *launching_;
     loading.loading = true;
@@ -235,7 +235,7 @@ void LibraryStore::watchLaunch(quint64 serial, const QUuid& id, const RunningApp
     watchLaunchStep(serial, id, app, quelm::now());
 }
 
-void LibraryStore::watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start) {
+void LibraryStore::watchLaunchStep(quint64 serial, const QUuid& id, const RunningAppPtr& app, const Date& start) {
     if (!launchIsCurrent(serial, id)) return;
     if (app->isTerminated()) {
         publishLaunching(std::nullopt, 0);
@@ -246,7 +246,7 @@ void LibraryStore::watchLaunchStep(quint64 serial, const QUuid& id, const Runnin
         return;
     }
     QPointer<LibraryStore> self(this);
-    if (!GuideOverlay::shared().gameWindowInfo(app->processIdentifier())) {
+    if (!GuideLaunchServices::shared().gameWindowInfo(std::int32_t(app->processIdentifier()))) {
         Scheduler::shared().after(kLaunchWatchPoll, [self, serial, id, app, start] {
             if (self) self->watchLaunchStep(serial, id, app, start);
         });
@@ -263,9 +263,9 @@ void LibraryStore::endLaunch(quint64 serial, const QUuid& id) {
 
 void LibraryStore::bringToFront(const Session& session) {
     RunningApplications::shared().activate(session.app);
-    const qint64 pid = session.app->processIdentifier();
-    [[maybe_unused]] auto raised = QtConcurrent::run([pid] { GuideOverlay::shared().raiseMainWindow(pid); });
-    GuideOverlay::shared().place(session.app, true, false, false);
+    const auto pid = std::int32_t(session.app->processIdentifier());
+    [[maybe_unused]] auto raised = QtConcurrent::run([pid] { GuideLaunchServices::shared().raiseMainWindow(pid); });
+    GuideLaunchServices::shared().place(runningAppInfo(session.app), true, false, false);
 }
 
 void LibraryStore::clearSaveState(const QUuid& id) {

@@ -253,14 +253,14 @@ private:
 public:
     // The play session of a running game.
     struct Session {
-        RunningApp app;
+        RunningAppPtr app;
         Date last;   // play time is credited up to here
         Date start;
     };
     // The game in front, with its application and the start of its session.
     struct CurrentGame {
         GameEntry game;
-        RunningApp app;
+        RunningAppPtr app;
         Date start;
     };
     // What the moved-file search may not pick: the paths other games of the library use, and the name
@@ -290,12 +290,12 @@ public:
     void clearSaveState(const QUuid& id);
     void bringToFront(const Session& session);
 
-    void startSession(const QUuid& id, const RunningApp& app);
+    void startSession(const QUuid& id, const RunningAppPtr& app);
     // Credits play time to every running game and closes the sessions of ended applications.
     void tick();
     void addPlayTime(const QUuid& id, const Date& date, double seconds);
     // The game's running application; nothing when it has no session or the application ended.
-    RunningApp isRunning(const QUuid& id) const;
+    RunningAppPtr isRunning(const QUuid& id) const;
     std::optional<CurrentGame> currentGame() const;
     void markStateSaved(const QUuid& id, const std::optional<QString>& statePath);
     const QHash<QUuid, Session>& sessions() const { return sessions_; }
@@ -320,9 +320,9 @@ public:
 
 private:
     QMetaObject::Connection observeTerminations();
-    void launched(quint64 serial, const QUuid& id, const RunningApp& app, bool loadStateAfterLaunch);
-    void watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app);
-    void watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start);
+    void launched(quint64 serial, const QUuid& id, const RunningAppPtr& app, bool loadStateAfterLaunch);
+    void watchLaunch(quint64 serial, const QUuid& id, const RunningAppPtr& app);
+    void watchLaunchStep(quint64 serial, const QUuid& id, const RunningAppPtr& app, const Date& start);
     void endLaunch(quint64 serial, const QUuid& id);
     bool launchIsCurrent(quint64 serial, const QUuid& id) const;
     void publishLaunching(std::optional<Launching> record, quint64 serial);

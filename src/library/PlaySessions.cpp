@@ -4,7 +4,7 @@
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 
-#include "guide/GuideOverlay.h"
+#include "guide/GuideLaunchServices.h"
 #include "l10n/Localization.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
@@ -23,16 +23,16 @@ QMetaObject::Connection LibraryStore::observeTerminations() {
     // Any started application that ends runs the tick at once, so a game's own exit closes its session
     // without waiting for the timer.
     return connect(&RunningApplications::shared(), &RunningApplications::didTerminate, this,
-                   [this](const RunningApp&) { tick(); });
+                   [this](const RunningAppPtr&) { tick(); });
 }
 
-void LibraryStore::startSession(const QUuid& id, const RunningApp& app) {
+void LibraryStore::startSession(const QUuid& id, const RunningAppPtr& app) {
     const Date now = quelm::now();
     sessions_.insert(id, Session{app, now, now});
     QSet<QUuid> running = running_;
     running.insert(id);
     setRunning(std::move(running));
-    GuideOverlay::shared().gameLaunched(app, id);
+    GuideLaunchServices::shared().gameLaunched(runningAppInfo(app), id);
     if (sessionTimer_ == 0) {
         QPointer<LibraryStore> self(this);
         sessionScheduler_ = &Scheduler::shared();
@@ -90,14 +90,14 @@ void LibraryStore::addPlayTime(const QUuid& id, const Date& date, double seconds
     setGame(*at, updated);
 }
 
-RunningApp LibraryStore::isRunning(const QUuid& id) const {
+RunningAppPtr LibraryStore::isRunning(const QUuid& id) const {
     const auto it = sessions_.constFind(id);
     if (it == sessions_.constEnd() || !it->app || it->app->isTerminated()) return nullptr;
     return it->app;
 }
 
 std::optional<LibraryStore::CurrentGame> LibraryStore::currentGame() const {
-    const RunningApp front = RunningApplications::shared().frontmostApplication();
+    const RunningAppPtr front = RunningApplications::shared().frontmostApplication();
     const QUuid* chosen = nullptr;
     const Session* chosenSession = nullptr;
     for (auto it = sessions_.cbegin(); it != sessions_.cend(); ++it) {

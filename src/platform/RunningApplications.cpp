@@ -34,7 +34,7 @@ namespace {
 
 std::atomic<RunningApplications*> g_override{nullptr};
 
-const int kRunningAppMetaType = qRegisterMetaType<quelm::RunningApp>();
+const int kRunningAppMetaType = qRegisterMetaType<quelm::RunningAppPtr>();
 
 // ---- X11: the windows of a process --------------------------------------------------------------
 
@@ -150,20 +150,20 @@ void RunningApplications::openBundle(const QString& bundlePath, QStringList argu
 
 struct ProcessRunningApplications::Impl {
     struct Followed {
-        RunningApp app;
+        RunningAppPtr app;
         int pidfd = -1;
         QSocketNotifier* notifier = nullptr;
     };
     ProcessRunningApplications* owner = nullptr;
     std::map<qint64, Followed> followed; // by pid, in start order through `order`
-    QList<RunningApp> order;
+    QList<RunningAppPtr> order;
 
     void ended(qint64 pid) {
         auto it = followed.find(pid);
         if (it == followed.end()) return;
         Followed f = it->second;
         followed.erase(it);
-        order.removeIf([&](const RunningApp& a) { return a == f.app; });
+        order.removeIf([&](const RunningAppPtr& a) { return a == f.app; });
         if (f.notifier) {
             f.notifier->setEnabled(false);
             f.notifier->deleteLater();
@@ -221,7 +221,7 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
     const int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
 
-    RunningApp app;
+    RunningAppPtr app;
     if (rc == 0) {
         const QString name =
             request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name;
@@ -264,9 +264,9 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
         this, [app, completion = std::move(completion)] { completion(app); }, Qt::QueuedConnection);
 }
 
-QList<RunningApp> ProcessRunningApplications::runningApplications() const { return d_->order; }
+QList<RunningAppPtr> ProcessRunningApplications::runningApplications() const { return d_->order; }
 
-RunningApp ProcessRunningApplications::frontmostApplication() const {
+RunningAppPtr ProcessRunningApplications::frontmostApplication() const {
     Display11 x;
     if (!x.display) return nullptr;
     const std::optional<qint64> pid = activeWindowProcess(x.display);
@@ -275,7 +275,7 @@ RunningApp ProcessRunningApplications::frontmostApplication() const {
     return it == d_->followed.end() ? nullptr : it->second.app;
 }
 
-bool ProcessRunningApplications::activate(const RunningApp& app) {
+bool ProcessRunningApplications::activate(const RunningAppPtr& app) {
     if (!app || app->isTerminated()) return false;
     Display11 x;
     if (!x.display) return false;
@@ -284,7 +284,7 @@ bool ProcessRunningApplications::activate(const RunningApp& app) {
     return activateWindow(x.display, windows.back());
 }
 
-bool ProcessRunningApplications::terminate(const RunningApp& app) {
+bool ProcessRunningApplications::terminate(const RunningAppPtr& app) {
     if (!app || app->isTerminated()) return false;
     // Only processes this service started and still follows are signalled: a pid that was reaped may
     // belong to someone else by now.
@@ -296,14 +296,14 @@ bool ProcessRunningApplications::terminate(const RunningApp& app) {
 // Fake
 // =====================================================================================================
 
-RunningApp FakeRunningApplications::makeApp(const QString& name, std::optional<QString> bundleIdentifier,
+RunningAppPtr FakeRunningApplications::makeApp(const QString& name, std::optional<QString> bundleIdentifier,
                                              std::optional<QString> bundlePath) {
     auto app = std::make_shared<RunningApplication>(nextPid_++, std::move(bundleIdentifier), std::move(bundlePath), name);
     apps_.append(app);
     return app;
 }
 
-void FakeRunningApplications::end(const RunningApp& app) {
+void FakeRunningApplications::end(const RunningAppPtr& app) {
     if (!app) return;
     const bool wasRunning = apps_.removeAll(app) > 0;
     const bool first = !app->isTerminated() || wasRunning;
@@ -312,26 +312,26 @@ void FakeRunningApplications::end(const RunningApp& app) {
 }
 
 void FakeRunningApplications::open(OpenRequest request, OpenCompletion completion) {
-    RunningApp app = makeApp(request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name,
+    RunningAppPtr app = makeApp(request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name,
                              request.bundleIdentifier, request.bundlePath);
     opened.append(std::move(request));
     completion(app);
 }
 
-QList<RunningApp> FakeRunningApplications::runningApplications() const {
-    QList<RunningApp> out;
-    for (const RunningApp& a : apps_) {
+QList<RunningAppPtr> FakeRunningApplications::runningApplications() const {
+    QList<RunningAppPtr> out;
+    for (const RunningAppPtr& a : apps_) {
         if (!a->isTerminated()) out.append(a);
     }
     return out;
 }
 
-bool FakeRunningApplications::activate(const RunningApp& app) {
+bool FakeRunningApplications::activate(const RunningAppPtr& app) {
     activated.append(app);
     return app && !app->isTerminated();
 }
 
-bool FakeRunningApplications::terminate(const RunningApp& app) {
+bool FakeRunningApplications::terminate(const RunningAppPtr& app) {
     terminated.append(app);
     if (!app || app->isTerminated()) return false;
     end(app);

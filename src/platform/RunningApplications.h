@@ -39,7 +39,7 @@ private:
     std::atomic<bool> terminated_{false};
 };
 
-using RunningApp = std::shared_ptr<RunningApplication>;
+using RunningAppPtr = std::shared_ptr<RunningApplication>;
 
 // The applications the program started, and the notice that one of them ended. Every process opened
 // through `open` is followed until it ends; `didTerminate` is sent on the main thread as soon as the
@@ -55,7 +55,7 @@ public:
         std::optional<QString> bundleIdentifier;
         QString name;                           // the application's name; empty: the executable's file name
     };
-    using OpenCompletion = std::function<void(RunningApp)>;
+    using OpenCompletion = std::function<void(RunningAppPtr)>;
 
     using QObject::QObject;
     ~RunningApplications() override;
@@ -65,14 +65,14 @@ public:
     // and every argument go to the new process as they are.
     virtual void open(OpenRequest request, OpenCompletion completion) = 0;
     // The applications started by the program that still run, in the order they were started.
-    virtual QList<RunningApp> runningApplications() const = 0;
+    virtual QList<RunningAppPtr> runningApplications() const = 0;
     // The started application whose window is in front, or nothing (when another program, or the
     // program itself, is in front, or when that cannot be known).
-    virtual RunningApp frontmostApplication() const = 0;
+    virtual RunningAppPtr frontmostApplication() const = 0;
     // Brings the application's windows to the front. False when that could not be done.
-    virtual bool activate(const RunningApp& app) = 0;
+    virtual bool activate(const RunningAppPtr& app) = 0;
     // Asks the application to end (SIGTERM). False when it already ended or the request failed.
-    virtual bool terminate(const RunningApp& app) = 0;
+    virtual bool terminate(const RunningAppPtr& app) = 0;
 
     // Opens an application bundle: "Contents/MacOS/<CFBundleExecutable>" (the bundle's name without
     // ".app" when the key is missing), named after the bundle's display name. Completes with nothing
@@ -86,7 +86,7 @@ public:
     static void setShared(RunningApplications* service);
 
 Q_SIGNALS:
-    void didTerminate(quelm::RunningApp app);
+    void didTerminate(quelm::RunningAppPtr app);
 };
 
 // Real processes: posix_spawn, then a pidfd watched by a socket notifier, so an exit is seen as soon as
@@ -100,10 +100,10 @@ public:
     ~ProcessRunningApplications() override;
 
     void open(OpenRequest request, OpenCompletion completion) override;
-    QList<RunningApp> runningApplications() const override;
-    RunningApp frontmostApplication() const override;
-    bool activate(const RunningApp& app) override;
-    bool terminate(const RunningApp& app) override;
+    QList<RunningAppPtr> runningApplications() const override;
+    RunningAppPtr frontmostApplication() const override;
+    bool activate(const RunningAppPtr& app) override;
+    bool terminate(const RunningAppPtr& app) override;
 
 private:
     struct Impl;
@@ -117,30 +117,30 @@ public:
     using RunningApplications::RunningApplications;
 
     // A running application with a made-up process id.
-    RunningApp makeApp(const QString& name, std::optional<QString> bundleIdentifier = std::nullopt,
+    RunningAppPtr makeApp(const QString& name, std::optional<QString> bundleIdentifier = std::nullopt,
                        std::optional<QString> bundlePath = std::nullopt);
     // Ends an application: sets its flag and sends didTerminate (once).
-    void end(const RunningApp& app);
+    void end(const RunningAppPtr& app);
     // Ends an application without the notice (as if the notice had not arrived yet).
-    void endQuietly(const RunningApp& app) { app->markTerminated(); }
+    void endQuietly(const RunningAppPtr& app) { app->markTerminated(); }
 
     // open() records the request and answers with `openResult` (a new app when unset) at once.
     void open(OpenRequest request, OpenCompletion completion) override;
-    QList<RunningApp> runningApplications() const override;
-    RunningApp frontmostApplication() const override { return frontmost; }
-    bool activate(const RunningApp& app) override;
-    bool terminate(const RunningApp& app) override;
+    QList<RunningAppPtr> runningApplications() const override;
+    RunningAppPtr frontmostApplication() const override { return frontmost; }
+    bool activate(const RunningAppPtr& app) override;
+    bool terminate(const RunningAppPtr& app) override;
 
     QList<OpenRequest> opened;
-    QList<RunningApp> activated;
-    QList<RunningApp> terminated;   // apps asked to end through terminate()
-    RunningApp frontmost;
+    QList<RunningAppPtr> activated;
+    QList<RunningAppPtr> terminated;   // apps asked to end through terminate()
+    RunningAppPtr frontmost;
 
 private:
-    QList<RunningApp> apps_;
+    QList<RunningAppPtr> apps_;
     qint64 nextPid_ = 40000;
 };
 
 } // namespace quelm
 
-Q_DECLARE_METATYPE(quelm::RunningApp)
+Q_DECLARE_METATYPE(quelm::RunningAppPtr)

@@ -1,52 +1,62 @@
 #include "platform/Screens.h"
 
-#include <QCursor>
+#include "platform/WindowSystem.h"
+
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWindow>
 #include <atomic>
 
 namespace quelm {
 
 namespace {
-std::atomic<Screens*> g_override{nullptr};
+std::atomic<ScreenService*> g_override{nullptr};
+}
 
-bool hasGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-} // namespace
+QList<ScreenInfo> screensFromBounds(const QList<QRectF>& bounds) {
+    QList<ScreenInfo> screens;
+    if (bounds.isEmpty()) return screens;
+    const double reference = bounds.first().bottom(); // the first screen's lower edge, y downward
+    for (const QRectF& b : bounds)
+        screens.append({b, QRectF(b.x(), reference - b.bottom(), b.width(), b.height())});
+    return screens;
+}
 
-Screens::~Screens() = default;
+ScreenService::~ScreenService() = default;
 
-Screens& Screens::shared() {
-    if (Screens* s = g_override.load()) return *s;
-    static QtScreens* real = new QtScreens();
+ScreenService& ScreenService::shared() {
+    if (ScreenService* s = g_override.load()) return *s;
+    static QtScreenService* real = new QtScreenService();
     return *real;
 }
 
-void Screens::setShared(Screens* service) { g_override.store(service); }
+void ScreenService::setShared(ScreenService* service) { g_override.store(service); }
 
-QList<QRect> QtScreens::screenFrames() const {
-    QList<QRect> out;
-    if (!hasGui()) return out;
-    if (QScreen* primary = QGuiApplication::primaryScreen()) out.append(primary->geometry());
-    for (QScreen* s : QGuiApplication::screens()) {
-        if (s != QGuiApplication::primaryScreen()) out.append(s->geometry());
-    }
-    return out;
+QList<ScreenInfo> QtScreenService::screens() const {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return screensFromBounds(WindowSystem::shared().activeDisplays());
+    QList<QRectF> bounds;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) bounds.append(primary->geometry());
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) bounds.append(screen->geometry());
+    return screensFromBounds(bounds);
 }
 
-std::optional<QRect> QtScreens::appWindowScreen() const {
-    if (!hasGui()) return std::nullopt;
-    for (QWindow* w : QGuiApplication::topLevelWindows()) {
-        if (!w->isVisible() || w->type() == Qt::Popup || w->type() == Qt::ToolTip) continue;
-        if (QScreen* s = w->screen()) return s->geometry();
+QList<AppWindowInfo> QtScreenService::appWindows() const {
+    QList<AppWindowInfo> list;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return list;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        AppWindowInfo info;
+        info.window = window;
+        const Qt::WindowType type = window->type();
+        info.panel = type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+                     type == Qt::Drawer;
+        info.canBecomeMain = type == Qt::Window || type == Qt::Dialog;
+        info.visible = window->isVisible();
+        if (QScreen* screen = window->screen()) info.screenBounds = QRectF(screen->geometry());
+        list.append(info);
     }
-    return std::nullopt;
-}
-
-QPoint QtScreens::pointerPosition() const { return hasGui() ? QCursor::pos() : QPoint(); }
-
-void QtScreens::movePointer(QPoint position) {
-    if (hasGui()) QCursor::setPos(position);
+    return list;
 }
 
 } // namespace quelm

@@ -1,58 +1,65 @@
 #pragma once
 
 #include <QList>
-#include <QPoint>
-#include <QRect>
+#include <QPointer>
+#include <QRectF>
+#include <QWindow>
 #include <optional>
 
 namespace quelm {
 
-// The displays, the screen that shows the program's window, and the mouse pointer.
-class Screens {
+// One screen. `bounds` is in global display space (origin at the top-left corner of the main display,
+// y growing downward); `frame` is in screen space (origin at the bottom-left corner of the first
+// screen, y growing upward).
+struct ScreenInfo {
+    QRectF bounds;
+    QRectF frame;
+    bool operator==(const ScreenInfo&) const = default;
+};
+
+// One top-level window of this program, as the screen queries see it.
+struct AppWindowInfo {
+    QPointer<QWindow> window;           // null for windows described by a test
+    bool panel = false;                 // a floating panel (tool window, popup, tooltip, splash)
+    bool canBecomeMain = true;          // an ordinary window or dialog
+    bool visible = true;
+    std::optional<QRectF> screenBounds; // display bounds of the screen it is on; absent when unknown
+};
+
+// Screen-space frames for screens given by their display bounds, the first one being the reference.
+QList<ScreenInfo> screensFromBounds(const QList<QRectF>& bounds);
+
+// The screens and this program's own windows.
+class ScreenService {
 public:
-    virtual ~Screens();
-
-    // The frames of the displays, the main display first; empty when there is no display.
-    virtual QList<QRect> screenFrames() const = 0;
-    // The frame of the display that shows the program's main window; nothing when no window shows.
-    virtual std::optional<QRect> appWindowScreen() const = 0;
-    virtual QPoint pointerPosition() const = 0;
-    // Moves the mouse pointer (global coordinates).
-    virtual void movePointer(QPoint position) = 0;
-
-    int screenCount() const { return int(screenFrames().size()); }
+    virtual ~ScreenService();
+    // The screens, the main one first.
+    virtual QList<ScreenInfo> screens() const = 0;
+    // This program's top-level windows, in the order the application keeps them.
+    virtual QList<AppWindowInfo> appWindows() const = 0;
 
     // The process-wide service (the Qt one unless a test installed another).
-    static Screens& shared();
+    static ScreenService& shared();
     // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(Screens* service);
+    static void setShared(ScreenService* service);
 };
 
-// Through Qt: QGuiApplication's screens, the top-level window's screen, QCursor. Without a GUI
-// application there are no screens.
-class QtScreens final : public Screens {
+// Qt's screens (the primary one first) and top-level windows. In a process without a GUI application the
+// screens are the window system's displays and there are no windows.
+class QtScreenService final : public ScreenService {
 public:
-    QList<QRect> screenFrames() const override;
-    std::optional<QRect> appWindowScreen() const override;
-    QPoint pointerPosition() const override;
-    void movePointer(QPoint position) override;
+    QList<ScreenInfo> screens() const override;
+    QList<AppWindowInfo> appWindows() const override;
 };
 
-// For tests: displays and pointer set by hand; moves are recorded.
-class FakeScreens final : public Screens {
+class FakeScreenService final : public ScreenService {
 public:
-    QList<QRect> screenFrames() const override { return frames; }
-    std::optional<QRect> appWindowScreen() const override { return appScreen; }
-    QPoint pointerPosition() const override { return pointer; }
-    void movePointer(QPoint position) override {
-        pointer = position;
-        moves.append(position);
-    }
+    QList<ScreenInfo> screens() const override { return screenList; }
+    QList<AppWindowInfo> appWindows() const override { return windows; }
+    void setScreens(const QList<QRectF>& bounds) { screenList = screensFromBounds(bounds); }
 
-    QList<QRect> frames{QRect(0, 0, 1920, 1080)};
-    std::optional<QRect> appScreen;
-    QPoint pointer;
-    QList<QPoint> moves;
+    QList<ScreenInfo> screenList;
+    QList<AppWindowInfo> windows;
 };
 
 } // namespace quelm

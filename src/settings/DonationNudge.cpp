@@ -8,16 +8,14 @@ namespace {
 std::atomic<DonationNudge*> g_override{nullptr};
 }
 
-DonationNudge::~DonationNudge() = default;
-
-void DonationNudge::sessionEnded(const QString&, double) {}
-
 DonationNudge& DonationNudge::shared() {
     if (DonationNudge* n = g_override.load()) return *n;
-    static DonationNudge* standIn = new DonationNudge();
-    return *standIn;
+    static DonationNudge* nudge = new DonationNudge;
+    return *nudge;
 }
 
 void DonationNudge::setShared(DonationNudge* nudge) { g_override.store(nudge); }
+
+void DonationNudge::sessionEnded(const QString&, double) {}
 
 } // namespace quelm

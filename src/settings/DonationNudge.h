@@ -1,21 +1,44 @@
 #pragma once
 
+// Stand-in: the donation prompt scheduler. Only the published thanks the window root shows as a
+// banner; the prompt rules come with the settings and donations work.
+
+#include <QObject>
 #include <QString>
+#include <optional>
 
 namespace quelm {
 
-// The donation prompts. Stand-in until the settings subsystem lands: told of every finished play
-// session, it shows nothing. Tests install a subclass with setShared.
-class DonationNudge {
+class DonationNudge : public QObject {
+    Q_OBJECT
 public:
-    virtual ~DonationNudge();
-    // A play session of `title` has ended after `seconds`.
-    virtual void sessionEnded(const QString& title, double seconds);
+    struct Thanks {
+        QString title;
+        double seconds = 0;
+        friend bool operator==(const Thanks&, const Thanks&) = default;
+    };
 
-    // The one process-wide prompt scheduler, made on first use.
     static DonationNudge& shared();
     // Installs `nudge` as the shared one (nullptr restores the default). The caller keeps ownership.
     static void setShared(DonationNudge* nudge);
+
+    // A play session of `title` has ended after `seconds` (the library tells it once per finished
+    // session of a game still in the library). Stand-in: shows nothing.
+    virtual void sessionEnded(const QString& title, double seconds);
+
+    const std::optional<Thanks>& thanks() const { return thanks_; }
+    void setThanks(std::optional<Thanks> thanks) {
+        if (thanks_ == thanks)
+            return;
+        thanks_ = std::move(thanks);
+        Q_EMIT thanksChanged();
+    }
+
+Q_SIGNALS:
+    void thanksChanged();
+
+private:
+    std::optional<Thanks> thanks_;
 };
 
 } // namespace quelm

@@ -158,7 +158,7 @@ TEST_F(LaunchTest, RunningGameIsResumedAndBroughtForwardWithoutASecondInstance) 
     GameEntry g = game(u"Halo"_s, u"switch"_s, u"Games/Halo.app"_s);
     makeStore({g});
     store->launch(g);
-    const RunningApp app = answerLaunch();
+    const RunningAppPtr app = answerLaunch();
     store->setLaunching(std::nullopt);
 
     store->launch(g);
@@ -316,7 +316,7 @@ TEST_F(LaunchTest, ApplicationStartsTheSessionAndTheWatch) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
     store->launch(g);
-    const RunningApp app = answerLaunch(true);
+    const RunningAppPtr app = answerLaunch(true);
     EXPECT_TRUE(store->running().contains(g.id));
     ASSERT_EQ(guide.launched.size(), 1);
     EXPECT_EQ(guide.launched.first().second, g.id);
@@ -324,7 +324,8 @@ TEST_F(LaunchTest, ApplicationStartsTheSessionAndTheWatch) {
     EXPECT_TRUE(store->launching()->loading);
     ASSERT_EQ(guide.placements.size(), 1);
     EXPECT_TRUE(guide.placements.first().curtain);
-    EXPECT_EQ(guide.stateLoads, QList<RunningApp>{app});
+    ASSERT_EQ(guide.stateLoads.size(), 1);
+    EXPECT_EQ(guide.stateLoads.first().pid, app->processIdentifier());
 }
 
 TEST_F(LaunchTest, FirstWindowEndsTheProgressAfterSixTenths) {
@@ -332,7 +333,7 @@ TEST_F(LaunchTest, FirstWindowEndsTheProgressAfterSixTenths) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
     store->launch(g);
-    const RunningApp app = answerLaunch();
+    const RunningAppPtr app = answerLaunch();
     clock.scheduler.advance(1.0); // polls at 0, 0.3, 0.6, 0.9 see no window
     guide.windows.insert(app->processIdentifier());
     clock.scheduler.advance(0.2); // the poll at 1.2 sees it
@@ -362,7 +363,7 @@ TEST_F(LaunchTest, ApplicationEndingFirstEndsTheProgress) {
     GameEntry g = game(u"Port"_s, u"switch"_s, u"Apps/Port.app"_s);
     makeStore({g});
     store->launch(g);
-    const RunningApp app = answerLaunch();
+    const RunningAppPtr app = answerLaunch();
     clock.scheduler.advance(0.5);
     apps.end(app);
     EXPECT_TRUE(store->running().isEmpty()); // the termination ticked the session closed
@@ -375,7 +376,7 @@ TEST_F(LaunchTest, NewerLaunchMakesOlderStepsStale) {
     GameEntry b = game(u"B"_s, u"switch"_s, u"Apps/B.app"_s);
     makeStore({a, b});
     store->launch(a);
-    const RunningApp appA = answerLaunch();
+    const RunningAppPtr appA = answerLaunch();
     guide.windows.insert(appA->processIdentifier());
     // A's window was seen at once: its end step is due in 0.6 s. B's launch begins before that.
     clock.scheduler.advance(0.3);
@@ -383,7 +384,7 @@ TEST_F(LaunchTest, NewerLaunchMakesOlderStepsStale) {
     clock.scheduler.advance(1.0);
     ASSERT_TRUE(store->launching().has_value());
     EXPECT_EQ(store->launching()->gameID, b.id);
-    const RunningApp appB = answerLaunch();
+    const RunningAppPtr appB = answerLaunch();
     EXPECT_TRUE(store->launching()->loading);
     guide.windows.insert(appB->processIdentifier()); // seen at the poll at 0.3 s
     clock.scheduler.advance(0.3 + 0.6);
@@ -394,7 +395,7 @@ TEST_F(LaunchTest, RelaunchOfTheSameGameIsNotEndedByTheOlderWatch) {
     GameEntry a = game(u"A"_s, u"switch"_s, u"Apps/A.app"_s);
     makeStore({a});
     store->launch(a);
-    const RunningApp first = answerLaunch();
+    const RunningAppPtr first = answerLaunch();
     guide.windows.insert(first->processIdentifier()); // end step of the first launch due at 0.6
     apps.end(first);                                  // ...but the game quits and is started again
     store->launch(a);
@@ -422,8 +423,8 @@ TEST_F(LaunchTest, CancelledLaunchEndsTheApplicationInsteadOfPlaying) {
     store->launch(g);
     store->cancelLaunch();
     EXPECT_FALSE(store->launching().has_value());
-    const RunningApp app = answerLaunch();
-    EXPECT_EQ(apps.terminated, QList<RunningApp>{app});
+    const RunningAppPtr app = answerLaunch();
+    EXPECT_EQ(apps.terminated, QList<RunningAppPtr>{app});
     EXPECT_TRUE(store->running().isEmpty());
     EXPECT_TRUE(store->sessions().isEmpty());
     EXPECT_TRUE(guide.launched.isEmpty());
@@ -460,13 +461,14 @@ TEST_F(LaunchTest, FullScreenDecisionFollowsTheScreens) {
         SCOPED_TRACE(r.name);
         guide.placements.clear();
         guide.mouseMoves = 0;
-        screens.frames = {QRect(0, 0, 1920, 1080)};
-        if (r.screens == 2) screens.frames.append(QRect(1920, 0, 1920, 1080));
+        QList<QRectF> frames{QRectF(0, 0, 1920, 1080)};
+        if (r.screens == 2) frames.append(QRectF(1920, 0, 1920, 1080));
+        screens.setScreens(frames);
         GameEntry g = game(u"G"_s, u"switch"_s, QStringLiteral("Apps/G%1.app").arg(++n));
         makeStore({g});
         store->launch(g);
         ASSERT_FALSE(launcher.completions.isEmpty());
-        RunningApp app = apps.makeApp(u"Emu"_s);
+        RunningAppPtr app = apps.makeApp(u"Emu"_s);
         if (r.emulatorID) {
             launcher.emulatorOfPid[app->processIdentifier()] = *r.emulatorID;
             launcher.fullScreenArgs[*r.emulatorID] = r.fullScreenArgs;
@@ -484,7 +486,7 @@ TEST_F(LaunchTest, CompletionFromAnotherThreadReachesTheStoreOnTheMainThread) {
     GameEntry g = game(u"Port"_s, u"switch"_s, u"Apps/Port.app"_s);
     makeStore({g});
     store->launch(g);
-    RunningApp app = apps.makeApp(u"Emu"_s);
+    RunningAppPtr app = apps.makeApp(u"Emu"_s);
     EmulatorLaunchCompletion done = launcher.completions.takeLast();
     std::thread([&] { done(app, false); }).join();
     EXPECT_TRUE(waitUntil([&] { return store->running().contains(g.id); }));

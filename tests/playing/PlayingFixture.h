@@ -4,7 +4,7 @@
 // other platform services, on the manual clock.
 
 #include "emulators/EmulatorServices.h"
-#include "guide/GuideOverlay.h"
+#include "guide/GuideLaunchServices.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/CloudFiles.h"
@@ -25,7 +25,7 @@
 
 namespace quelm::test {
 
-class FakeGuide final : public GuideOverlay {
+class FakeGuide final : public GuideLaunchServices {
 public:
     struct Placement {
         RunningApp app;
@@ -41,14 +41,14 @@ public:
         placements.append({app, fs, already, curtain});
     }
     void watchLaunch(const RunningApp& app) override { stateLoads.append(app); }
-    std::optional<GameWindowInfo> gameWindowInfo(qint64 pid) override {
+    std::optional<GameWindowInfo> gameWindowInfo(std::int32_t pid) override {
         ++windowPolls;
-        if (windows.contains(pid)) return GameWindowInfo{1, QRect(0, 0, 640, 480), false};
+        if (windows.contains(pid)) return GameWindowInfo{1, QRectF(0, 0, 640, 480)};
         return std::nullopt;
     }
     void gameLaunched(const RunningApp& app, std::optional<QUuid> id) override { launched.append({app, id}); }
     void moveMouseToAppScreen() override { ++mouseMoves; }
-    void raiseMainWindow(qint64) override { ++raises; }
+    void raiseMainWindow(std::int32_t) override { ++raises; }
 
     QList<bool> thaws;
     QList<Placement> placements;
@@ -91,7 +91,7 @@ struct FakeLauncher {
         };
         s.saveStateFolders = [this](const QString& id, const QString&) { return stateFolders.value(id); };
         s.fullScreenArguments = [this](const QString& id) { return fullScreenArgs.value(id); };
-        s.emulatorID = [this](const RunningApp& app) -> std::optional<QString> {
+        s.emulatorID = [this](const RunningAppPtr& app) -> std::optional<QString> {
             const auto it = emulatorOfPid.constFind(app->processIdentifier());
             if (it == emulatorOfPid.constEnd()) return std::nullopt;
             return *it;
@@ -120,22 +120,22 @@ class PlayingTest : public HomeTest {
 public:
     PlayingTest() : emulatorHooks(launcher.services()) {
         RunningApplications::setShared(&apps);
-        Screens::setShared(&screens);
+        ScreenService::setShared(&screens);
         CloudFiles::setShared(&cloud);
         FileNameSearch::setShared(&search);
         OpenPanel::setShared(&panel);
-        GuideOverlay::setShared(&guide);
+        GuideLaunchServices::setShared(&guide);
         DonationNudge::setShared(&nudge);
         QDir().mkpath(home(QStringLiteral("NoApps")));
     }
     ~PlayingTest() override {
         store.reset();
         RunningApplications::setShared(nullptr);
-        Screens::setShared(nullptr);
+        ScreenService::setShared(nullptr);
         CloudFiles::setShared(nullptr);
         FileNameSearch::setShared(nullptr);
         OpenPanel::setShared(nullptr);
-        GuideOverlay::setShared(nullptr);
+        GuideLaunchServices::setShared(nullptr);
         DonationNudge::setShared(nullptr);
     }
 
@@ -158,10 +158,10 @@ public:
     }
 
     // Answers the last launch request with a new running application.
-    RunningApp answerLaunch(bool loadStateAfterLaunch = false, const QString& name = QStringLiteral("Emu")) {
+    RunningAppPtr answerLaunch(bool loadStateAfterLaunch = false, const QString& name = QStringLiteral("Emu")) {
         EXPECT_FALSE(launcher.completions.isEmpty());
         if (launcher.completions.isEmpty()) return nullptr;
-        RunningApp app = apps.makeApp(name);
+        RunningAppPtr app = apps.makeApp(name);
         launcher.completions.takeLast()(app, loadStateAfterLaunch);
         drainMainQueue();
         return app;
@@ -171,7 +171,7 @@ public:
 
     ScopedManualScheduler clock;
     FakeRunningApplications apps;
-    FakeScreens screens;
+    FakeScreenService screens;
     FakeCloudFiles cloud;
     FakeFileNameSearch search;
     FakeOpenPanel panel;

@@ -33,7 +33,7 @@ TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
         r.executable = u"/bin/sh"_s;
         r.arguments = {u"-c"_s, u"sleep 0.3"_s};
         r.name = u"Short"_s;
-        RunningApplications::shared().open(r, [done](RunningApp app) { done(app, false); });
+        RunningApplications::shared().open(r, [done](RunningAppPtr app) { done(app, false); });
         return std::nullopt;
     };
     ScopedEmulatorServices scoped(hooks);
@@ -42,11 +42,11 @@ TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
     QSignalSpy ended(&real, &RunningApplications::didTerminate);
     store->launch(g);
     ASSERT_TRUE(waitUntil([&] { return store->running().contains(g.id); }));
-    const RunningApp app = store->isRunning(g.id);
+    const RunningAppPtr app = store->isRunning(g.id);
     ASSERT_NE(app, nullptr);
     EXPECT_GT(app->processIdentifier(), 0);
     EXPECT_EQ(app->localizedName(), u"Short"_s);
-    EXPECT_EQ(real.runningApplications(), QList<RunningApp>{app});
+    EXPECT_EQ(real.runningApplications(), QList<RunningAppPtr>{app});
     QElapsedTimer timer;
     timer.start();
     // The manual clock never fires the 20 s tick: only the exit notice can close the session.
@@ -62,9 +62,9 @@ TEST_F(RealServicesTest, TerminateEndsTheProcessAndAMissingProgramGivesNothing) 
     RunningApplications::OpenRequest r;
     r.executable = u"/bin/sleep"_s;
     r.arguments = {u"30"_s};
-    RunningApp app;
+    RunningAppPtr app;
     bool answered = false;
-    real.open(r, [&](RunningApp a) {
+    real.open(r, [&](RunningAppPtr a) {
         app = a;
         answered = true;
     });
@@ -77,7 +77,7 @@ TEST_F(RealServicesTest, TerminateEndsTheProcessAndAMissingProgramGivesNothing) 
 
     r.executable = home(u"no-such-program"_s);
     answered = false;
-    real.open(r, [&](RunningApp a) {
+    real.open(r, [&](RunningAppPtr a) {
         app = a;
         answered = true;
     });
@@ -93,9 +93,9 @@ TEST_F(RealServicesTest, OpenBundleRunsItsExecutable) {
               "<key>CFBundleName</key><string>Tool</string></dict></plist>");
     writeFile(bundle + u"/Contents/MacOS/tool"_s, "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(bundle + u"/Contents/MacOS/tool"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    RunningApp app;
+    RunningAppPtr app;
     bool answered = false;
-    real.openBundle(bundle, {}, {}, [&](RunningApp a) {
+    real.openBundle(bundle, {}, {}, [&](RunningAppPtr a) {
         app = a;
         answered = true;
     });

@@ -16,8 +16,8 @@ namespace {
 class SessionsTest : public PlayingTest {
 public:
     // Starts a session for `g` with a new application.
-    RunningApp play(const GameEntry& g, const QString& name = u"Emu"_s) {
-        RunningApp app = apps.makeApp(name);
+    RunningAppPtr play(const GameEntry& g, const QString& name = u"Emu"_s) {
+        RunningAppPtr app = apps.makeApp(name);
         store->startSession(g.id, app);
         return app;
     }
@@ -32,7 +32,7 @@ Date localDate(int y, int m, int d, int h, int min, int s) {
 TEST_F(SessionsTest, FiftySecondsWithTicksAtTwentyAndForty) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
-    const RunningApp app = play(g);
+    const RunningAppPtr app = play(g);
     EXPECT_TRUE(store->running().contains(g.id));
     EXPECT_TRUE(store->sessionTimerActive());
     clock.scheduler.advance(40);
@@ -86,7 +86,7 @@ TEST_F(SessionsTest, SessionAcrossMidnightIsCreditedToTheDayOfEachTick) {
     clock.scheduler.setNow(localDate(2026, 3, 14, 23, 59, 30));
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
-    const RunningApp app = play(g);
+    const RunningAppPtr app = play(g);
     clock.scheduler.advance(20); // 23:59:50
     clock.scheduler.advance(20); // 00:00:10: the whole interval goes to the new day
     clock.scheduler.advance(5);
@@ -101,9 +101,9 @@ TEST_F(SessionsTest, TwoGamesAtOnceBothEarnEveryInterval) {
     GameEntry a = game(u"A"_s, u"ps2"_s, u"Games/a.iso"_s);
     GameEntry b = game(u"B"_s, u"ps2"_s, u"Games/b.iso"_s);
     makeStore({a, b});
-    const RunningApp appA = play(a);
+    const RunningAppPtr appA = play(a);
     clock.scheduler.advance(10);
-    const RunningApp appB = play(b);
+    const RunningAppPtr appB = play(b);
     clock.scheduler.advance(30); // ticks at 20 (timer phase kept from the first session) and 40
     EXPECT_DOUBLE_EQ(store->game(a.id)->playSeconds.value_or(0), 40);
     EXPECT_DOUBLE_EQ(store->game(b.id)->playSeconds.value_or(0), 30);
@@ -117,7 +117,7 @@ TEST_F(SessionsTest, TwoGamesAtOnceBothEarnEveryInterval) {
 TEST_F(SessionsTest, GameRemovedDuringItsSessionEarnsNothingButTheSessionCloses) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
-    const RunningApp app = play(g);
+    const RunningAppPtr app = play(g);
     clock.scheduler.advance(20);
     store->remove(g.id);
     clock.scheduler.advance(20);
@@ -133,9 +133,9 @@ TEST_F(SessionsTest, CurrentGameIsTheOneInFrontElseTheLatestStarted) {
     GameEntry b = game(u"B"_s, u"ps2"_s, u"Games/b.iso"_s);
     makeStore({a, b});
     EXPECT_FALSE(store->currentGame().has_value());
-    const RunningApp appA = play(a);
+    const RunningAppPtr appA = play(a);
     clock.scheduler.advance(5);
-    const RunningApp appB = play(b);
+    const RunningAppPtr appB = play(b);
     ASSERT_TRUE(store->currentGame().has_value());
     EXPECT_EQ(store->currentGame()->game.id, b.id); // started last
     apps.frontmost = appA;
@@ -150,7 +150,7 @@ TEST_F(SessionsTest, CurrentGameIsTheOneInFrontElseTheLatestStarted) {
 TEST_F(SessionsTest, IsRunningIgnoresAnEndedApplicationBeforeTheTick) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
-    const RunningApp app = play(g);
+    const RunningAppPtr app = play(g);
     EXPECT_EQ(store->isRunning(g.id), app);
     apps.endQuietly(app);
     EXPECT_EQ(store->isRunning(g.id), nullptr);
@@ -160,7 +160,7 @@ TEST_F(SessionsTest, IsRunningIgnoresAnEndedApplicationBeforeTheTick) {
 TEST_F(SessionsTest, ApplicationEndedBeforeItsSessionStartedIsClosedAtOnce) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
-    RunningApp app = apps.makeApp(u"Emu"_s);
+    RunningAppPtr app = apps.makeApp(u"Emu"_s);
     apps.end(app);
     store->startSession(g.id, app);
     EXPECT_TRUE(store->running().isEmpty());
