@@ -1,0 +1,43 @@
+#pragma once
+
+#include "library/Console.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// What the configuration writers and the controller set-up need of the emulator table and the
+// application finder, reached by emulator id. Until the table lands these are hooks with the least
+// behaviour (no emulator found, nothing running); the table wires them to `Emulators::installedEmulator`,
+// `Emulators::appURL` and the running-application lookup, and tests replace them.
+
+namespace quelm::Emulators {
+
+// An emulator that serves a console and whose application was found.
+struct FoundEmulator {
+    QString id;      // the emulator id ("pcsx2", "cemu", ...)
+    QString name;    // its display name ("PCSX2")
+    QString appPath; // its application bundle
+};
+
+struct Lookup {
+    // The emulator that would run a console's games and whose application is present.
+    std::function<std::optional<FoundEmulator>(const Console&)> installedEmulator;
+    // The application of an emulator id; nothing for an id that is not in the table or not found.
+    std::function<std::optional<QString>(const QString& emulatorID)> appPath;
+    // Whether an application of that emulator is running now.
+    std::function<bool(const QString& emulatorID)> isRunning;
+    // Opens (and activates) an application bundle; the result is not waited for.
+    std::function<void(const QString& appPath)> openApplication;
+};
+
+// The process-wide hooks (main thread). Every field is always callable.
+Lookup& lookup();
+// Puts the stand-in behaviour back (tests).
+void resetLookup();
+
+// The default way to open an application bundle here: its Contents/Info.plist names the executable
+// in Contents/MacOS, which is started detached. Failures are logged.
+void openApplicationBundle(const QString& appPath);
+
+} // namespace quelm::Emulators
