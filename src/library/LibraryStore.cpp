@@ -1,0 +1,461 @@
+#include "library/LibraryStore.h"
+
+#include "feedback/QuelmStats.h"
+#include "l10n/Localization.h"
+#include "library/RomScanner.h"
+#include "platform/AppBundle.h"
+#include "platform/Files.h"
+#include "platform/TextFormat.h"
+#include "platform/UserDefaults.h"
+#include "settings/FolderOrganizer.h"
+#include "settings/QuelmFolder.h"
+
+#include <QCollator>
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace quelm {
+
+namespace {
+
+const QString romFoldersKey = QStringLiteral("romFolders");
+
+// Paths are compared as text, canonically equivalent forms being equal.
+QString pathKey(const QString& path) {
+    // Plain ASCII is already in its normal form; skip the normaliser for it.
+    for (QChar c : path) {
+        if (c.unicode() >= 0x80) return path.normalized(QString::NormalizationForm_C);
+    }
+    return path;
+}
+
+template <typename Watcher, typename Fn>
+void whenFinished(QObject* context, int* pending, Watcher* watcher, Fn fn) {
+    ++*pending;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, pending, fn = std::move(fn)]() mutable {
+        watcher->deleteLater();
+        --*pending;
+        fn(watcher->result());
+    });
+}
+
+} // namespace
+
+// =====================================================================================================
+// Making the store
+// =====================================================================================================
+
+LibraryStore::Environment LibraryStore::Environment::standard() {
+    Environment env;
+    env.applicationFolders = appbundle::applicationFolders();
+    return env;
+}
+
+LibraryStore::LibraryStore(QObject* parent) : LibraryStore(Environment::standard(), parent) {}
+
+LibraryStore::LibraryStore(Environment environment, QObject* parent)
+    : QObject(parent),
+      env_(std::move(environment)),
+      file_(env_.libraryPath.isEmpty() ? libraryFileURL() : env_.libraryPath) {
+    start();
+}
+
+LibraryStore::~LibraryStore() = default;
+
+void LibraryStore::start() {
+    // 1. The watched folders: a list of strings, else nothing (not written back).
+    romFolders_ = UserDefaults::standard().stringList(romFoldersKey).value_or(QStringList());
+
+    // 3-4. The library file. An unreadable one is kept aside by LibraryFile and never overwritten.
+    load_ = file_.load();
+    games_ = load_.games;
+    gamesDidChange(true, true);
+
+    // 5. Natively built games in the application folders (listed off the main thread).
+    scanNativeApps();
+
+    // 7. The quiet rescan of the watched folders, started once the store is in place.
+    if (!romFolders_.isEmpty()) {
+        ++pendingTasks_;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                --pendingTasks_;
+                initialRescan();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // 8. The daily statistics.
+    QuelmStats::shared().start(this);
+}
+
+// =====================================================================================================
+// Published fields
+// =====================================================================================================
+
+void LibraryStore::setGames(QList<GameEntry> games) {
+    games_ = std::move(games);
+    gamesDidChange(true, true);
+    Q_EMIT gamesChanged();
+}
+
+void LibraryStore::setGame(qsizetype index, const GameEntry& game) {
+    if (index < 0 || index >= games_.size()) return;
+    GameEntry& slot = games_[index];
+    const bool idChanged = slot.id != game.id;
+    const bool pathChanged = slot.path != game.path;
+    slot = game;
+    gamesDidChange(idChanged, pathChanged);
+    Q_EMIT gamesChanged();
+}
+
+#define QUELM_SETTER(Name, field, Type, signal)                                                            \
+    void LibraryStore::Name(Type value) {                                                                  \
+        if (field == value) return;                                                                         \
+        field = std::move(value);                                                                           \
+        Q_EMIT signal();                                                                                    \
+    }
+
+QUELM_SETTER(setLastError, lastError_, std::optional<QString>, lastErrorChanged)
+QUELM_SETTER(setRunning, running_, QSet<QUuid>, runningChanged)
+QUELM_SETTER(setPendingLaunch, pendingLaunch_, std::optional<GameEntry>, pendingLaunchChanged)
+QUELM_SETTER(setControllerNotice, controllerNotice_, std::optional<ControllerNotice>, controllerNoticeChanged)
+QUELM_SETTER(setJustAdded, justAdded_, std::optional<GameEntry>, justAddedChanged)
+QUELM_SETTER(setSetupIssue, setupIssue_, std::optional<SetupIssue>, setupIssueChanged)
+QUELM_SETTER(setMissingFile, missingFile_, std::optional<GameEntry>, missingFileChanged)
+QUELM_SETTER(setLaunching, launching_, std::optional<Launching>, launchingChanged)
+QUELM_SETTER(setScanReport, scanReport_, std::optional<QString>, scanReportChanged)
+
+#undef QUELM_SETTER
+
+void LibraryStore::setScanning(bool on) {
+    if (scanning_ == on) return;
+    scanning_ = on;
+    Q_EMIT scanningChanged();
+}
+
+void LibraryStore::setRomFolders(QStringList folders) {
+    const bool changed = romFolders_ != folders;
+    romFolders_ = std::move(folders);
+    // Every assignment is written, also an unchanged or empty list.
+    QVariantList stored;
+    stored.reserve(romFolders_.size());
+    for (const QString& f : romFolders_) stored.append(f);
+    UserDefaults::standard().set(romFoldersKey, stored);
+    if (changed) Q_EMIT romFoldersChanged();
+}
+
+// =====================================================================================================
+// Lookups
+// =====================================================================================================
+
+void LibraryStore::gamesDidChange(bool idsChanged, bool pathsChanged) {
+    ++generation_;
+    if (idsChanged) idIndexValid_ = false;
+    if (pathsChanged) pathIndexValid_ = false;
+}
+
+void LibraryStore::rebuildIdIndex() const {
+    idIndex_.clear();
+    idIndex_.reserve(games_.size());
+    // Walk backwards so that the first entry of an id wins.
+    for (qsizetype i = games_.size() - 1; i >= 0; --i) idIndex_[games_[i].id] = i;
+    idIndexValid_ = true;
+}
+
+void LibraryStore::rebuildPathIndex() const {
+    pathIndex_.clear();
+    pathIndex_.reserve(games_.size());
+    for (qsizetype i = games_.size() - 1; i >= 0; --i) pathIndex_[pathKey(games_[i].path)] = i;
+    pathIndexValid_ = true;
+}
+
+std::optional<qsizetype> LibraryStore::index(const QUuid& id) const {
+    if (!idIndexValid_) rebuildIdIndex();
+    const auto it = idIndex_.constFind(id);
+    if (it == idIndex_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+std::optional<GameEntry> LibraryStore::game(const QUuid& id) const {
+    const std::optional<qsizetype> i = index(id);
+    if (!i) return std::nullopt;
+    return games_[*i];
+}
+
+std::optional<qsizetype> LibraryStore::indexOfPath(const QString& path) const {
+    if (!pathIndexValid_) rebuildPathIndex();
+    const auto it = pathIndex_.constFind(pathKey(path));
+    if (it == pathIndex_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+// =====================================================================================================
+// Saving
+// =====================================================================================================
+
+void LibraryStore::save() {
+    ++saveCount_;
+    file_.save(games_);
+}
+
+void LibraryStore::writePortableLibrary(const QList<GameEntry>& games) { file_.writePortableLibrary(games); }
+
+// =====================================================================================================
+// Adding, importing and removing
+// =====================================================================================================
+
+std::pair<GameEntry, bool> LibraryStore::upsert(const QString& title, const QString& consoleID, const QString& path,
+                                                const std::optional<QString>& sourceFolder) {
+    if (const std::optional<qsizetype> i = indexOfPath(path)) {
+        GameEntry& existing = games_[*i];
+        existing.title = title;
+        existing.consoleID = consoleID;
+        if (sourceFolder) existing.sourceFolder = sourceFolder;
+        gamesDidChange(false, false);
+        return {existing, false};
+    }
+    GameEntry entry = GameEntry::make(title, consoleID, path);
+    entry.sourceFolder = sourceFolder;
+    const qsizetype at = games_.size();
+    games_.append(entry);
+    // Keep the indexes current: an appended game is found only when no earlier one has its id or path.
+    const bool idsValid = idIndexValid_, pathsValid = pathIndexValid_;
+    gamesDidChange(false, false);
+    if (idsValid && !idIndex_.contains(entry.id)) idIndex_.insert(entry.id, at);
+    if (pathsValid) {
+        const QString key = pathKey(path);
+        if (!pathIndex_.contains(key)) pathIndex_.insert(key, at);
+    }
+    return {entry, true};
+}
+
+GameEntry LibraryStore::add(const QString& title, const QString& consoleID, const QString& path,
+                            const std::optional<QString>& sourceFolder) {
+    auto [entry, isNew] = upsert(title, consoleID, path, sourceFolder);
+    Q_EMIT gamesChanged();
+    save();
+    if (isNew) FolderOrganizer::autoPlace(entry, *this);
+    return entry;
+}
+
+void LibraryStore::rescan(bool silent) {
+    if (scanning_) return;
+    setScanning(true);
+    const QStringList folders = romFolders_;
+    auto* watcher = new QFutureWatcher<RomScanner::Result>(this);
+    whenFinished(this, &pendingTasks_, watcher, [this, silent](const RomScanner::Result& result) {
+        // One batch: every new file is added, then the library is saved once. Nothing can look at the
+        // library between two additions of the batch, so this is the same as saving after each.
+        QList<GameEntry> added;
+        for (const RomScanner::Hit& hit : result.hits) {
+            if (indexOfPath(hit.url)) continue;
+            added.append(upsert(hit.title, hit.consoleID, hit.url, std::nullopt).first);
+        }
+        if (!added.isEmpty()) {
+            Q_EMIT gamesChanged();
+            save();
+            for (const GameEntry& entry : std::as_const(added)) FolderOrganizer::autoPlace(entry, *this);
+        }
+        setScanning(false);
+        if (silent && added.isEmpty()) return;
+        QString report = format(localized(QStringLiteral("%ld new game(s) found")), added.size());
+        if (result.unrecognised > 0) {
+            report += QStringLiteral(" · ") +
+                      format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), result.unrecognised);
+        }
+        setScanReport(report);
+    });
+    watcher->setFuture(QtConcurrent::run([folders] { return RomScanner::scan(folders); }));
+}
+
+void LibraryStore::scanNativeApps(std::function<void()> done) {
+    const QStringList folders = env_.applicationFolders;
+    auto* watcher = new QFutureWatcher<QList<NativeApp>>(this);
+    whenFinished(this, &pendingTasks_, watcher, [this, done = std::move(done)](const QList<NativeApp>& apps) {
+        bool changed = false;
+        for (const NativeApp& app : apps) {
+            if (const std::optional<qsizetype> i = indexOfPath(app.path)) {
+                GameEntry& existing = games_[*i];
+                if (existing.consoleID == QLatin1String("switch") && app.consoleID == QLatin1String("switch2")) {
+                    existing.consoleID = app.consoleID;
+                    gamesDidChange(false, false);
+                    changed = true;
+                }
+                continue;
+            }
+            upsert(app.title, app.consoleID, app.path, std::nullopt);
+            changed = true;
+        }
+        if (changed) {
+            Q_EMIT gamesChanged();
+            save();
+        }
+        if (done) done();
+    });
+    watcher->setFuture(QtConcurrent::run([folders] { return findNativeApps(folders); }));
+}
+
+qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& entries) {
+    bool changed = false;
+    for (const GameEntry& entry : entries) {
+        const std::optional<qsizetype> byId = index(entry.id);
+        const std::optional<qsizetype> byPath = indexOfPath(entry.path);
+        std::optional<qsizetype> found = byId;
+        if (byPath && (!found || *byPath < *found)) found = byPath;
+        if (found) {
+            GameEntry& existing = games_[*found];
+            if (existing.path != entry.path) {
+                existing.path = entry.path;
+                gamesDidChange(false, true);
+                changed = true;
+            }
+            continue;
+        }
+        const qsizetype at = games_.size();
+        games_.append(entry);
+        const bool idsValid = idIndexValid_, pathsValid = pathIndexValid_;
+        gamesDidChange(false, false);
+        if (idsValid && !idIndex_.contains(entry.id)) idIndex_.insert(entry.id, at);
+        if (pathsValid) {
+            const QString key = pathKey(entry.path);
+            if (!pathIndex_.contains(key)) pathIndex_.insert(key, at);
+        }
+        changed = true;
+    }
+    if (changed) Q_EMIT gamesChanged();
+    save();
+    return entries.size();
+}
+
+void LibraryStore::remove(const QUuid& id) {
+    const qsizetype removed = games_.removeIf([&](const GameEntry& g) { return g.id == id; });
+    if (removed > 0) {
+        gamesDidChange(true, true);
+        Q_EMIT gamesChanged();
+    }
+    save();
+}
+
+void LibraryStore::rename(const QUuid& id, const QString& title) {
+    const std::optional<qsizetype> i = index(id);
+    if (!i) return;
+    const bool hasCharacter = std::any_of(title.cbegin(), title.cend(),
+                                          [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); });
+    if (!hasCharacter) return;
+    games_[*i].title = title;
+    gamesDidChange(false, false);
+    Q_EMIT gamesChanged();
+    save();
+}
+
+void LibraryStore::setSourceFolder(const QUuid& id, const std::optional<QString>& folder) {
+    const std::optional<qsizetype> i = index(id);
+    if (!i) return;
+    games_[*i].sourceFolder = folder;
+    gamesDidChange(false, false);
+    Q_EMIT gamesChanged();
+    save();
+}
+
+void LibraryStore::removeRomFolder(const QString& folder) {
+    const QString key = pathKey(folder);
+    QStringList kept;
+    for (const QString& f : romFolders_) {
+        if (pathKey(f) != key) kept.append(f);
+    }
+    setRomFolders(kept);
+}
+
+void LibraryStore::toggleFavorite(const QUuid& id) {
+    const std::optional<qsizetype> i = index(id);
+    if (!i) return;
+    GameEntry& g = games_[*i];
+    g.favorite = !g.favorite.value_or(false);
+    gamesDidChange(false, false);
+    Q_EMIT gamesChanged();
+    save();
+}
+
+// =====================================================================================================
+// Lists
+// =====================================================================================================
+
+const QList<qsizetype>& LibraryStore::titleOrder() const {
+    if (titleOrderGeneration_ == generation_) return titleOrder_;
+    const QCollator collator = titleCollatorFor(titleLocale());
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(games_.size()));
+    for (const GameEntry& g : games_) keys.push_back(collator.sortKey(g.title));
+    titleOrder_.resize(games_.size());
+    for (qsizetype i = 0; i < games_.size(); ++i) titleOrder_[i] = i;
+    std::stable_sort(titleOrder_.begin(), titleOrder_.end(),
+                     [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    titleOrderGeneration_ = generation_;
+    return titleOrder_;
+}
+
+QList<GameEntry> LibraryStore::favorites() const {
+    if (favorites_.generation != generation_) {
+        favorites_.games.clear();
+        // Filtering the stable title order keeps it a stable title order of the favourites.
+        for (qsizetype i : titleOrder()) {
+            if (games_[i].isFavorite()) favorites_.games.append(games_[i]);
+        }
+        favorites_.generation = generation_;
+    }
+    return favorites_.games;
+}
+
+QList<GameEntry> LibraryStore::consoleGames(const QString& consoleID) const {
+    CachedList& cached = consoleGames_[consoleID];
+    if (cached.generation != generation_) {
+        cached.games.clear();
+        for (qsizetype i : titleOrder()) {
+            if (games_[i].consoleID == consoleID) cached.games.append(games_[i]);
+        }
+        cached.generation = generation_;
+    }
+    return cached.games;
+}
+
+QList<GameEntry> LibraryStore::gamesWithStatus(GameStatus status) const {
+    QList<GameEntry> out;
+    for (const GameEntry& g : games_) {
+        if (g.status == status) out.append(g);
+    }
+    return out;
+}
+
+// =====================================================================================================
+// Files of a game
+// =====================================================================================================
+
+QStringList LibraryStore::protectedFolders() const {
+    QStringList folders{files::homeFolder(), files::supportFolder(), quelmFolderURL()};
+    folders.append(romFolders_);
+    return folders;
+}
+
+void LibraryStore::footprint(const QUuid& id, std::function<void(std::optional<GameFootprint>)> done) const {
+    const std::optional<GameEntry> g = game(id);
+    const std::optional<Console> console = g ? Console::find(g->consoleID) : std::nullopt;
+    if (!g || !console) {
+        QMetaObject::invokeMethod(const_cast<LibraryStore*>(this), [done = std::move(done)] { done(std::nullopt); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    const QStringList guarded = protectedFolders();
+    auto* watcher = new QFutureWatcher<std::optional<GameFootprint>>(const_cast<LibraryStore*>(this));
+    whenFinished(const_cast<LibraryStore*>(this), &const_cast<LibraryStore*>(this)->pendingTasks_, watcher,
+                 [done = std::move(done)](const std::optional<GameFootprint>& fp) { done(fp); });
+    watcher->setFuture(QtConcurrent::run(
+        [game = *g, console = *console, guarded] { return gameFootprint(game, console, guarded); }));
+}
+
+} // namespace quelm

@@ -1,0 +1,304 @@
+#pragma once
+
+#include "library/Console.h"
+#include "library/GameEntry.h"
+#include "library/LibraryFile.h"
+#include "platform/Date.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quelm {
+
+// The files and folders that make up one game on disk (see gameFootprint).
+struct GameFootprint {
+    QStringList sources;             // the game's own file or folder first
+    std::optional<QString> subfolder; // a folder to hold the sources together (a file with companions)
+    QString newPath;                 // the game file's path relative to where the sources are put
+
+    friend bool operator==(const GameFootprint&, const GameFootprint&) = default;
+};
+
+// The one game library of the process: a main-thread store. Every published field has a getter and a
+// change signal, sent after the value changed. Screens change a game by writing a changed copy back
+// with setGame(index(id), copy) and then calling save().
+class LibraryStore : public QObject {
+    Q_OBJECT
+public:
+    // ---- Launch-state records (published by the launch) ---------------------------------------------
+
+    // The launch in progress.
+    struct Launching {
+        QUuid gameID;
+        Date start;
+        QString engine;                 // the emulator's display name; empty for a native game
+        bool loading = false;           // true once the application runs and its window is awaited
+        std::optional<QString> note;    // a line shown under the progress
+
+        friend bool operator==(const Launching&, const Launching&) = default;
+    };
+
+    // The emulator of a launch is not ready.
+    struct SetupIssue {
+        QString emulatorID;
+        QString message;
+
+        friend bool operator==(const SetupIssue&, const SetupIssue&) = default;
+    };
+
+    // A launch waiting behind the one-time controller notice.
+    struct ControllerNotice {
+        GameEntry game;
+        QString emulatorID;
+
+        friend bool operator==(const ControllerNotice&, const ControllerNotice&) = default;
+    };
+
+    // ---- Making the store ---------------------------------------------------------------------------
+
+    // Where the store looks. The defaults are the real places; tests give temporary ones.
+    struct Environment {
+        QString libraryPath;             // empty: libraryFileURL()
+        QStringList applicationFolders;  // searched for natively built games
+        static Environment standard();   // library.json in the support folder; "/Applications", "~/Applications"
+    };
+
+    // Makes the store: reads the watched folders and the library file, lists the application folders
+    // for natively built games, starts the quiet rescan of the watched folders (when there are any) and
+    // the statistics.
+    explicit LibraryStore(QObject* parent = nullptr);
+    explicit LibraryStore(Environment environment, QObject* parent = nullptr);
+    ~LibraryStore() override;
+
+    // How the library file was found at start.
+    const LibraryFile::LoadResult& loadResult() const { return load_; }
+    const Environment& environment() const { return env_; }
+
+    // ---- Published fields ---------------------------------------------------------------------------
+
+    const QList<GameEntry>& games() const { return games_; }
+    const std::optional<QString>& lastError() const { return lastError_; }
+    const QSet<QUuid>& running() const { return running_; }
+    const QStringList& romFolders() const { return romFolders_; }
+    bool scanning() const { return scanning_; }
+    const std::optional<QString>& scanReport() const { return scanReport_; }
+    const std::optional<GameEntry>& pendingLaunch() const { return pendingLaunch_; }
+    const std::optional<ControllerNotice>& controllerNotice() const { return controllerNotice_; }
+    const std::optional<GameEntry>& justAdded() const { return justAdded_; }
+    const std::optional<SetupIssue>& setupIssue() const { return setupIssue_; }
+    const std::optional<GameEntry>& missingFile() const { return missingFile_; }
+    const std::optional<Launching>& launching() const { return launching_; }
+
+    // Replaces the whole list (not saved: call save()).
+    void setGames(QList<GameEntry> games);
+    // Replaces the game at `index` (0 <= index < games().size()) by `game` (not saved: call save()).
+    void setGame(qsizetype index, const GameEntry& game);
+    void setLastError(std::optional<QString> error);
+    void setRunning(QSet<QUuid> running);
+    // Every assignment also writes the list to the user default "romFolders".
+    void setRomFolders(QStringList folders);
+    void setPendingLaunch(std::optional<GameEntry> game);
+    void setControllerNotice(std::optional<ControllerNotice> notice);
+    void setJustAdded(std::optional<GameEntry> game);
+    void setSetupIssue(std::optional<SetupIssue> issue);
+    void setMissingFile(std::optional<GameEntry> game);
+    void setLaunching(std::optional<Launching> launching);
+
+    // ---- Lookups ------------------------------------------------------------------------------------
+
+    // A copy of the first game with that id; nothing when there is none. O(1) on average.
+    std::optional<GameEntry> game(const QUuid& id) const;
+    // The position of the first game with that id; nothing when there is none. O(1) on average.
+    std::optional<qsizetype> index(const QUuid& id) const;
+    // The position of the first game whose path equals `path` (canonically equivalent texts are
+    // equal); nothing when there is none. O(1) on average.
+    std::optional<qsizetype> indexOfPath(const QString& path) const;
+
+    // ---- Saving -------------------------------------------------------------------------------------
+
+    // Writes all games to library.json (atomically), then the portable copy when the library lives in
+    // the Quelm folder. An unreadable library file found at start is never overwritten (LibraryFile).
+    void save();
+    // Writes the portable copy of `games` into the Quelm folder.
+    void writePortableLibrary(const QList<GameEntry>& games);
+    // How many times save() has written or tried to write the library (for tests and benchmarks).
+    qint64 saveCount() const { return saveCount_; }
+    // Background tasks (scans, listings, footprints) whose results have not been handed back yet.
+    int pendingTasks() const { return pendingTasks_; }
+
+    // ---- Adding, importing and removing -------------------------------------------------------------
+
+    // Upsert by path: an existing game gets the title and console id (and the source folder when one
+    // is given); otherwise a new game is appended, saved and handed to the automatic placement.
+    GameEntry add(const QString& title, const QString& consoleID, const QString& path,
+                  const std::optional<QString>& sourceFolder = std::nullopt);
+
+    // Rescans the watched folders off the main thread and adds the new files in one batch (one save).
+    // A request while a rescan runs is dropped. Silent: no report unless games were added.
+    void rescan(bool silent);
+    // The quiet rescan started when the store is made.
+    void initialRescan() { rescan(true); }
+
+    // Lists the application folders off the main thread and adds the natively built games found there
+    // (one save, only when something changed). `done`, when given, runs on the main thread afterwards.
+    void scanNativeApps(std::function<void()> done = {});
+
+    // Merges entries of an adopted Quelm folder: a game with the same id or path gets the entry's path;
+    // other entries are appended whole. Saves once. Returns the number of entries given.
+    qsizetype mergeEntries(const QList<GameEntry>& entries);
+
+    // Removes every game with that id, then saves (also when none was found).
+    void remove(const QUuid& id);
+    // Gives the game the title exactly as given, when it still holds a character once blanks and tabs
+    // are cut from both ends; otherwise nothing changes.
+    void rename(const QUuid& id, const QString& title);
+    void setSourceFolder(const QUuid& id, const std::optional<QString>& folder);
+    // Stops watching `folder` (every equal entry); its games stay in the library.
+    void removeRomFolder(const QString& folder);
+    void toggleFavorite(const QUuid& id);
+
+    // ---- Lists --------------------------------------------------------------------------------------
+
+    // The favourites, in title order.
+    QList<GameEntry> favorites() const;
+    // The games of one console (case-sensitive id), in title order.
+    QList<GameEntry> consoleGames(const QString& consoleID) const;
+    // The games on one list, in library order.
+    QList<GameEntry> gamesWithStatus(GameStatus status) const;
+
+    // ---- Files of a game ----------------------------------------------------------------------------
+
+    // The folders that a game folder may never be: the home folder, the support folder, the Quelm
+    // folder and the watched folders (see gameFootprint).
+    QStringList protectedFolders() const;
+    // gameFootprint of a game, worked out off the main thread; `done` gets it on the main thread.
+    void footprint(const QUuid& id, std::function<void(std::optional<GameFootprint>)> done) const;
+
+Q_SIGNALS:
+    void gamesChanged();
+    void lastErrorChanged();
+    void runningChanged();
+    void romFoldersChanged();
+    void scanningChanged();
+    void scanReportChanged();
+    void pendingLaunchChanged();
+    void controllerNoticeChanged();
+    void justAddedChanged();
+    void setupIssueChanged();
+    void missingFileChanged();
+    void launchingChanged();
+
+private:
+    void start();
+    void setScanning(bool on);
+    void setScanReport(std::optional<QString> report);
+    // Adds without saving; returns the entry and whether it is new.
+    std::pair<GameEntry, bool> upsert(const QString& title, const QString& consoleID, const QString& path,
+                                      const std::optional<QString>& sourceFolder);
+    void gamesDidChange(bool idsChanged, bool pathsChanged);
+    void rebuildIdIndex() const;
+    void rebuildPathIndex() const;
+    const QList<qsizetype>& titleOrder() const;
+
+    Environment env_;
+    LibraryFile file_;
+    LibraryFile::LoadResult load_;
+    qint64 saveCount_ = 0;
+    int pendingTasks_ = 0;
+
+    QList<GameEntry> games_;
+    std::optional<QString> lastError_;
+    QSet<QUuid> running_;
+    QStringList romFolders_;
+    bool scanning_ = false;
+    std::optional<QString> scanReport_;
+    std::optional<GameEntry> pendingLaunch_;
+    std::optional<ControllerNotice> controllerNotice_;
+    std::optional<GameEntry> justAdded_;
+    std::optional<SetupIssue> setupIssue_;
+    std::optional<GameEntry> missingFile_;
+    std::optional<Launching> launching_;
+
+    // Derived state, rebuilt on demand after a change of games_.
+    quint64 generation_ = 0;
+    mutable QHash<QUuid, qsizetype> idIndex_;
+    mutable bool idIndexValid_ = false;
+    mutable QHash<QString, qsizetype> pathIndex_;
+    mutable bool pathIndexValid_ = false;
+    mutable QList<qsizetype> titleOrder_;
+    mutable quint64 titleOrderGeneration_ = ~quint64(0);
+    struct CachedList {
+        quint64 generation = ~quint64(0);
+        QList<GameEntry> games;
+    };
+    mutable CachedList favorites_;
+    mutable QHash<QString, CachedList> consoleGames_;
+};
+
+// ---- Orderings --------------------------------------------------------------------------------------
+
+// Title order: a localised, case-insensitive comparison of the titles by the rules of the system
+// locale; digit runs compare as text ("Game 10" before "Game 2"). The one comparator of the program.
+bool titleLessThan(const QString& a, const QString& b);
+// The locale whose rules title order follows (the system's; English rules stand in for the bare "C").
+QLocale titleLocale();
+// A collator with the title-order settings for `locale`.
+QCollator titleCollatorFor(const QLocale& locale);
+// Sorts in title order, stable (equal titles keep their order).
+void sortByTitle(QList<GameEntry>& games);
+QList<GameEntry> sortedByTitle(QList<GameEntry> games);
+// Last-played order: newest first, never played last; stable.
+void sortByLastPlayed(QList<GameEntry>& games);
+// Added order: newest first; stable.
+void sortByAdded(QList<GameEntry>& games);
+// Plan order of the folder organiser: by group, then by title, both in plain text order (canonically
+// equivalent texts equal, otherwise by Unicode scalar values; case-sensitive).
+bool planOrderLessThan(const QString& groupA, const QString& titleA, const QString& groupB, const QString& titleB);
+// Plain text order of two texts as above.
+int plainTextCompare(const QString& a, const QString& b);
+
+// ---- Applications and files ---------------------------------------------------------------------------
+
+// The bundle identifier prefixes of natively built games: the current one and the legacy one.
+inline const QString nativeBundlePrefix = QStringLiteral("org.nxnative.");
+inline const QString legacyNativeBundlePrefix = QStringLiteral("org.vuzedeza.games.");
+
+// "switch2" for identifiers starting (in lower case) with "org.nxnative.04", "switch" for the other
+// identifiers with either prefix (case-sensitive test), "native" for every other identifier.
+QString nativeConsoleID(const QString& bundleIdentifier);
+// The application's name: "CFBundleDisplayName", else "CFBundleName" (when text, also empty), else the
+// bundle's file name without its extension.
+QString appDisplayName(const QString& bundlePath);
+
+// One natively built game found in an application folder.
+struct NativeApp {
+    QString path;
+    QString title;
+    QString consoleID;
+};
+// The natively built games in `folders` (one level deep, ".app" entries whose identifier has one of
+// the two prefixes), in folder order. Blocking; any thread.
+QList<NativeApp> findNativeApps(const QStringList& folders);
+
+// The size of a file, or of all files under a folder; 0 when nothing exists or it cannot be read.
+qint64 fileSize(const QString& path);
+
+// The files and folders of a game on disk; nothing when its file does not exist. A PS4 game folder
+// (with its "-UPDATE" and "-patch" siblings), the folder above "PS3_GAME", or the folder above a Wii U
+// "code" folder stands for the game; any other game is its file and its companion files. A game folder
+// is never the file-system root, a mount point, one of `protectedFolders` (or their standardised
+// forms) or a folder that holds one of them: the game is then its file alone. Blocking; any thread.
+std::optional<GameFootprint> gameFootprint(const GameEntry& game, const Console& console,
+                                           const QStringList& protectedFolders);
+
+} // namespace quelm
