@@ -1,0 +1,524 @@
+#include "media/ArtworkStore.h"
+
+#include "l10n/Localization.h"
+#include "media/Images.h"
+#include "platform/Files.h"
+#include "platform/Http.h"
+#include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace quelm {
+
+namespace {
+
+QString hostSetting(const char* key, const char* fallback) {
+    QString host = UserDefaults::standard().string(QString::fromLatin1(key)).value_or(QString::fromLatin1(fallback));
+    while (host.endsWith(u'/'))
+        host.chop(1);
+    return host;
+}
+
+QUrl urlFrom(const QString& host, const QByteArray& encodedPath) {
+    const QUrl url = QUrl::fromEncoded(host.toUtf8() + encodedPath, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || url.host().isEmpty())
+        return QUrl();
+    return url;
+}
+
+void writeQuietly(const QString& path, const QByteArray& bytes) {
+    files::makeFolder(QFileInfo(path).absolutePath());
+    files::atomicWrite(path, bytes);
+}
+
+} // namespace
+
+ArtworkStore::ArtworkStore(QObject* parent) : QObject(parent) {}
+
+ArtworkStore::~ArtworkStore() {
+    for (const Lookup& lookup : std::as_const(coverLookups_))
+        if (lookup.call)
+            lookup.call->cancel();
+}
+
+void ArtworkStore::setCropRequest(std::optional<CropRequest> request) {
+    cropRequest_ = std::move(request);
+    Q_EMIT cropRequestChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files and network
+
+QString ArtworkStore::supportFolderURL() { return files::supportFolder(); }
+
+QString ArtworkStore::supportSubfolder(const QString& relative) {
+    const QString folder = supportFolderURL() + QLatin1Char('/') + relative;
+    files::makeFolder(folder);
+    return folder;
+}
+
+QString ArtworkStore::userCoverPath(const QUuid& id) {
+    return supportSubfolder(QStringLiteral("covers")) + QLatin1Char('/') + uuidText(id) + QStringLiteral(".png");
+}
+
+QString ArtworkStore::coverSourceURL(const QUuid& id) {
+    return supportSubfolder(QStringLiteral("covers")) + QLatin1Char('/') + uuidText(id) + QStringLiteral("-source.png");
+}
+
+QString ArtworkStore::boxartFilePath(const QUuid& id) {
+    return supportSubfolder(QStringLiteral("cache/covers")) + QLatin1Char('/') + uuidText(id) + QStringLiteral(".png");
+}
+
+QString ArtworkStore::listFilePath(const QString& repository) {
+    return supportSubfolder(QStringLiteral("cache/lists")) + QLatin1Char('/') + repository + QStringLiteral(".json");
+}
+
+QString ArtworkStore::userLogoPath(const QString& consoleID) {
+    return supportSubfolder(QStringLiteral("logos")) + QLatin1Char('/') + consoleID + QStringLiteral(".png");
+}
+
+QString ArtworkStore::downloadedLogoPath(const QString& consoleID) {
+    return supportSubfolder(QStringLiteral("cache/systems")) + QLatin1Char('/') + consoleID + QStringLiteral(".png");
+}
+
+QString ArtworkStore::apiHost() { return hostSetting(kAPIHostKey, kDefaultAPIHost); }
+QString ArtworkStore::rawHost() { return hostSetting(kRawHostKey, kDefaultRawHost); }
+
+QUrl ArtworkStore::boxartURL(const QString& repository, const QString& fileName) {
+    return urlFrom(rawHost(), "/libretro-thumbnails/" + encodePathSegment(repository) + "/master/Named_Boxarts/"
+                                  + encodePathSegment(fileName));
+}
+
+QUrl ArtworkStore::logoURL(const QString& name) {
+    return urlFrom(rawHost(), "/libretro/retroarch-assets/master/xmb/systematic/png/" + encodePathSegment(name) + ".png");
+}
+
+std::shared_ptr<HttpCall> ArtworkStore::fetchData(const QUrl& url, std::function<void(std::optional<QByteArray>)> done) {
+    HttpRequest request;
+    request.url = url;
+    request.timeoutSeconds = kRequestTimeoutSeconds;
+    request.userAgent = "Quelm";
+    return Http::shared().get(request, this, [done = std::move(done)](const HttpResponse& response) {
+        if (response.isOk())
+            done(response.body);
+        else
+            done(std::nullopt);
+    });
+}
+
+void ArtworkStore::decodeInBackground(std::function<std::optional<QImage>()> job,
+                                      std::function<void(std::optional<QImage>)> then) {
+    QtConcurrent::run(std::move(job)).then(this, [then = std::move(then)](std::optional<QImage> image) {
+        then(std::move(image));
+    });
+}
+
+void ArtworkStore::thumbnailFromFile(const QString& path, std::function<void(std::optional<QImage>)> done) {
+    decodeInBackground([path] { return makeThumbnailFromFile(path); }, std::move(done));
+}
+
+void ArtworkStore::thumbnailFromData(const QByteArray& bytes, std::function<void(std::optional<QImage>)> done) {
+    decodeInBackground([bytes] { return makeThumbnail(bytes); }, std::move(done));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Covers
+
+void ArtworkStore::bumpCover(const QUuid& id) {
+    ++coverGeneration_[id];
+    coverLookups_.remove(id);
+}
+
+void ArtworkStore::finishCover(const QUuid& id, quint64 generation) {
+    const auto found = coverLookups_.constFind(id);
+    if (found != coverLookups_.constEnd() && found->generation == generation)
+        coverLookups_.erase(found);
+    Q_EMIT coverLookupFinished(id);
+}
+
+void ArtworkStore::setLookupCall(const QUuid& id, quint64 generation, std::shared_ptr<HttpCall> call) {
+    auto found = coverLookups_.find(id);
+    if (found != coverLookups_.end() && found->generation == generation)
+        found->call = std::move(call);
+}
+
+void ArtworkStore::loadCover(const GameEntry& game) {
+    const QUuid id = game.id;
+    if (covers_.contains(id)) {
+        touchCover(id);
+        return;
+    }
+    if (triedCovers_.contains(id))
+        return;
+    triedCovers_.insert(id);
+    const quint64 generation = coverGeneration_.value(id);
+    coverLookups_.insert(id, Lookup{generation, nullptr});
+
+    const QString userCover = userCoverPath(id);
+    const QString boxartFile = boxartFilePath(id);
+    decodeInBackground(
+        [userCover, boxartFile]() -> std::optional<QImage> {
+            if (auto image = makeThumbnailFromFile(userCover))
+                return image;
+            return makeThumbnailFromFile(boxartFile);
+        },
+        [this, game, generation](std::optional<QImage> image) {
+            if (!coverCurrent(game.id, generation))
+                return finishCover(game.id, generation);
+            if (image) {
+                storeCover(*image, game.id);
+                return finishCover(game.id, generation);
+            }
+            coverFromApplication(game, generation);
+        });
+}
+
+void ArtworkStore::coverFromApplication(const GameEntry& game, quint64 generation) {
+    if (!game.path.endsWith(QLatin1String(".app")) || !files::exists(game.path))
+        return coverFromBoxart(game, generation);
+
+    // An existing application never goes on to box art.
+    const QString path = game.path;
+    const std::optional<QString> sourceFolder = game.sourceFolder;
+    decodeInBackground(
+        [path, sourceFolder]() -> std::optional<QImage> {
+            if (sourceFolder)
+                if (const auto icon = nativeBuildIcon(*sourceFolder))
+                    if (auto image = makeThumbnailFromFile(*icon))
+                        return image;
+            if (!bundleDeclaresIcon(path))
+                return std::nullopt;
+            return appIconImage(path);
+        },
+        [this, id = game.id, generation](std::optional<QImage> image) {
+            if (coverCurrent(id, generation) && image) {
+                storeCover(*image, id);
+                squareCovers_.insert(id);
+                Q_EMIT squareCoversChanged();
+            }
+            finishCover(id, generation);
+        });
+}
+
+void ArtworkStore::coverFromBoxart(const GameEntry& game, quint64 generation) {
+    const auto console = Console::find(game.consoleID);
+    const auto repository = console ? boxartRepository(console->id) : std::nullopt;
+    if (!repository)
+        return finishCover(game.id, generation);
+    const QString repo = *repository;
+    boxartList(repo, [this, game, generation, repo](const std::optional<QStringList>& list) {
+        if (!coverCurrent(game.id, generation) || !list)
+            return finishCover(game.id, generation);
+        downloadBoxart(game, generation, repo);
+    });
+}
+
+void ArtworkStore::downloadBoxart(const GameEntry& game, quint64 generation, const QString& repository) {
+    const auto index = boxartIndex(repository);
+    const auto name = index ? index->bestMatch(game.title) : std::nullopt;
+    const QUrl url = name ? boxartURL(repository, *name) : QUrl();
+    if (!url.isValid())
+        return finishCover(game.id, generation);
+    const QUuid id = game.id;
+    auto call = fetchData(url, [this, id, generation](std::optional<QByteArray> bytes) {
+        if (!coverCurrent(id, generation) || !bytes)
+            return finishCover(id, generation);
+        const QByteArray received = *bytes;
+        thumbnailFromData(received, [this, id, generation, received](std::optional<QImage> image) {
+            if (coverCurrent(id, generation) && image) {
+                // Only a download that decodes as a picture is kept.
+                writeQuietly(boxartFilePath(id), received);
+                storeCover(*image, id);
+            }
+            finishCover(id, generation);
+        });
+    });
+    setLookupCall(id, generation, std::move(call));
+}
+
+void ArtworkStore::cancelCover(const QUuid& id) {
+    const auto found = coverLookups_.constFind(id);
+    if (found == coverLookups_.constEnd())
+        return;
+    if (found->call)
+        found->call->cancel();
+    bumpCover(id);
+    triedCovers_.remove(id);
+}
+
+void ArtworkStore::storeCover(const QImage& image, const QUuid& id) {
+    covers_.insert(id, image);
+    touchCover(id);
+    while (coverOrder_.size() > kCoverLimit) {
+        const QUuid oldest = coverOrder_.takeFirst();
+        covers_.remove(oldest);
+        triedCovers_.remove(oldest);
+    }
+    Q_EMIT coversChanged();
+}
+
+void ArtworkStore::touchCover(const QUuid& id) {
+    const qsizetype last = coverOrder_.lastIndexOf(id);
+    if (last >= 0)
+        coverOrder_.removeAt(last);
+    coverOrder_.append(id);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Box-art lists
+
+std::optional<QStringList> ArtworkStore::cachedBoxartList(const QString& repository) const {
+    const auto found = boxartLists_.constFind(repository);
+    if (found == boxartLists_.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::shared_ptr<const BoxartIndex> ArtworkStore::boxartIndex(const QString& repository) {
+    if (const auto found = boxartIndexes_.constFind(repository); found != boxartIndexes_.constEnd())
+        return *found;
+    const auto list = boxartLists_.constFind(repository);
+    if (list == boxartLists_.constEnd())
+        return nullptr;
+    auto index = std::make_shared<const BoxartIndex>(*list);
+    boxartIndexes_.insert(repository, index);
+    return index;
+}
+
+void ArtworkStore::boxartList(const QString& repository, ListDone done) {
+    if (const auto found = boxartLists_.constFind(repository); found != boxartLists_.constEnd()) {
+        done(*found);
+        return;
+    }
+    const QString file = listFilePath(repository);
+    const QFileInfo info(file);
+    if (info.exists()) {
+        const QDateTime modified = info.lastModified();
+        if (modified.isValid() && now().secondsSince(Date::fromDateTime(modified)) < kListFreshSeconds) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) {
+                if (auto list = decodeBoxartListFile(f.readAll())) {
+                    boxartLists_.insert(repository, *list);
+                    boxartIndexes_.remove(repository);
+                    done(*list);
+                    return;
+                }
+            }
+        }
+    }
+    auto& waiters = listWaiters_[repository];
+    waiters.push_back(std::move(done));
+    if (waiters.size() == 1)
+        fetchBoxartList(repository);
+}
+
+void ArtworkStore::fetchBoxartList(const QString& repository) {
+    const QString api = apiHost();
+    const QByteArray base = "/repos/libretro-thumbnails/" + encodePathSegment(repository) + "/git/trees/";
+    const QUrl master = urlFrom(api, base + "master");
+    if (!master.isValid())
+        return finishBoxartList(repository, std::nullopt);
+    fetchData(master, [this, repository, api, base](std::optional<QByteArray> body) {
+        const auto sha = body ? namedBoxartsSha(*body) : std::nullopt;
+        // The sha comes from the answer: it is sent as one path segment, never as a path of its own.
+        const QUrl folder = sha ? urlFrom(api, base + encodePathSegment(*sha)) : QUrl();
+        if (!folder.isValid())
+            return finishBoxartList(repository, std::nullopt);
+        fetchData(folder, [this, repository](std::optional<QByteArray> body) {
+            const auto names = body ? boxartNamesFromTree(*body) : std::nullopt;
+            if (names)
+                writeQuietly(listFilePath(repository), encodeBoxartListFile(*names));
+            finishBoxartList(repository, names);
+        });
+    });
+}
+
+void ArtworkStore::finishBoxartList(const QString& repository, const std::optional<QStringList>& list) {
+    if (list) {
+        boxartLists_.insert(repository, *list);
+        boxartIndexes_.remove(repository);
+    }
+    const std::vector<ListDone> waiters = listWaiters_.take(repository);
+    for (const ListDone& done : waiters)
+        done(list);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Logos
+
+void ArtworkStore::bumpLogo(const QString& id) {
+    ++consoleGeneration_[id];
+    logoLookups_.remove(id);
+}
+
+void ArtworkStore::finishLogo(const QString& id, quint64 generation) {
+    const auto found = logoLookups_.constFind(id);
+    if (found != logoLookups_.constEnd() && *found == generation)
+        logoLookups_.erase(found);
+    Q_EMIT logoLookupFinished(id);
+}
+
+void ArtworkStore::loadConsoleImage(const Console& console) {
+    const QString id = console.id;
+    if (consoleImages_.contains(id) || triedConsoles_.contains(id))
+        return;
+    triedConsoles_.insert(id);
+    const quint64 generation = consoleGeneration_.value(id);
+    logoLookups_.insert(id, generation);
+    const QString user = userLogoPath(id);
+    const QString downloaded = downloadedLogoPath(id);
+    decodeInBackground(
+        [user, downloaded]() -> std::optional<QImage> {
+            if (auto image = decodeImageFile(user, kLogoMaxPixels))
+                return image;
+            return decodeImageFile(downloaded, kLogoMaxPixels);
+        },
+        [this, console, generation](std::optional<QImage> image) {
+            if (!logoCurrent(console.id, generation))
+                return finishLogo(console.id, generation);
+            if (image) {
+                consoleImages_.insert(console.id, *image);
+                Q_EMIT consoleImagesChanged();
+                return finishLogo(console.id, generation);
+            }
+            logoFromName(console, generation, logoNames(console.id), 0);
+        });
+}
+
+void ArtworkStore::logoFromName(const Console& console, quint64 generation, const QStringList& names, int index) {
+    if (!logoCurrent(console.id, generation) || index >= names.size())
+        return finishLogo(console.id, generation);
+    const QUrl url = logoURL(names.at(index));
+    if (!url.isValid())
+        return logoFromName(console, generation, names, index + 1);
+    fetchData(url, [this, console, generation, names, index](std::optional<QByteArray> bytes) {
+        if (!logoCurrent(console.id, generation))
+            return finishLogo(console.id, generation);
+        if (!bytes)
+            return logoFromName(console, generation, names, index + 1);
+        const QByteArray received = *bytes;
+        decodeInBackground([received] { return decodeImage(received, kLogoMaxPixels); },
+                           [this, console, generation, names, index, received](std::optional<QImage> image) {
+                               if (!logoCurrent(console.id, generation))
+                                   return finishLogo(console.id, generation);
+                               if (!image)
+                                   return logoFromName(console, generation, names, index + 1);
+                               writeQuietly(downloadedLogoPath(console.id), received);
+                               consoleImages_.insert(console.id, *image);
+                               Q_EMIT consoleImagesChanged();
+                               finishLogo(console.id, generation);
+                           });
+    });
+}
+
+bool ArtworkStore::setCustomLogo(const QString& imageFile, const Console& console) {
+    const auto image = decodeImageFile(imageFile, 0);
+    if (!image)
+        return false;
+    const QByteArray png = pngBytes(*image);
+    if (png.isEmpty())
+        return false;
+    bumpLogo(console.id);
+    writeQuietly(userLogoPath(console.id), png);
+    consoleImages_.insert(console.id, *image);
+    Q_EMIT consoleImagesChanged();
+    return true;
+}
+
+void ArtworkStore::resetLogo(const Console& console) {
+    QFile::remove(userLogoPath(console.id));
+    consoleImages_.remove(console.id);
+    triedConsoles_.remove(console.id);
+    bumpLogo(console.id);
+    Q_EMIT consoleImagesChanged();
+    QMetaObject::invokeMethod(this, [this, console] { loadConsoleImage(console); }, Qt::QueuedConnection);
+}
+
+bool ArtworkStore::hasCustomLogo(const Console& console) const { return files::exists(userLogoPath(console.id)); }
+
+QString ArtworkStore::chooseLogoMessage(const Console& console) {
+    return format(localized(QStringLiteral("Choose a logo for %@ (a PNG with a transparent background looks best)")),
+                  console.name);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// User covers, crop and tint
+
+QString ArtworkStore::chooseCoverMessage(const GameEntry& game) {
+    return format(localized(QStringLiteral("Choose a cover for %@")), game.title);
+}
+
+bool ArtworkStore::startCoverCrop(const QString& imageFile, const GameEntry& game) {
+    const auto image = decodeImageFile(imageFile, 0);
+    if (!image)
+        return false;
+    const QByteArray png = pngBytes(*image);
+    if (!png.isEmpty())
+        writeQuietly(coverSourceURL(game.id), png);
+    setCropRequest(CropRequest{QUuid::createUuid(), game, *image, *image});
+    return true;
+}
+
+bool ArtworkStore::reframeCover(const GameEntry& game) {
+    const auto image = decodeImageFile(coverSourceURL(game.id), 0);
+    if (!image)
+        return false;
+    setCropRequest(CropRequest{QUuid::createUuid(), game, *image, *image});
+    return true;
+}
+
+bool ArtworkStore::applyCrop(const QImage& cropped, const QUuid& id) {
+    const QByteArray png = pngBytes(cropped);
+    if (png.isEmpty())
+        return false;
+    const QString file = userCoverPath(id);
+    writeQuietly(file, png);
+    tintCache_.remove(id);
+    const QImage image = makeThumbnailFromFile(file).value_or(cropped);
+    // A lookup still running for this game is now stale: its result must not replace this cover.
+    bumpCover(id);
+    storeCover(image, id);
+    if (squareCovers_.remove(id))
+        Q_EMIT squareCoversChanged();
+    return true;
+}
+
+void ArtworkStore::resetCover(const GameEntry& game) {
+    const QUuid id = game.id;
+    QFile::remove(userCoverPath(id));
+    QFile::remove(boxartFilePath(id));
+    QFile::remove(coverSourceURL(id));
+    tintCache_.remove(id);
+    covers_.remove(id);
+    coverOrder_.removeAll(id);
+    const bool wasSquare = squareCovers_.remove(id);
+    triedCovers_.remove(id);
+    bumpCover(id);
+    Q_EMIT coversChanged();
+    if (wasSquare)
+        Q_EMIT squareCoversChanged();
+    QMetaObject::invokeMethod(this, [this, game] { loadCover(game); }, Qt::QueuedConnection);
+}
+
+bool ArtworkStore::hasUserCover(const QUuid& id) { return files::exists(userCoverPath(id)); }
+
+std::optional<QColor> ArtworkStore::tint(const QUuid& id) {
+    if (const auto found = tintCache_.constFind(id); found != tintCache_.constEnd())
+        return *found;
+    const auto cover = covers_.constFind(id);
+    if (cover == covers_.constEnd())
+        return std::nullopt;
+    const auto colour = coverTint(*cover);
+    if (colour)
+        tintCache_.insert(id, *colour);
+    return colour;
+}
+
+} // namespace quelm

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <memory>
+
+namespace quelm::test {
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests: answers GET requests from a table of routes (keyed
+// by the decoded path), 404 for the rest, and records every request. A route can hold its answers
+// until the test releases them.
+class LocalServer {
+public:
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        bool hold = false;
+    };
+    struct Request {
+        QString path;       // decoded
+        QByteArray rawPath; // as sent
+        QByteArray userAgent;
+    };
+
+    LocalServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                accept(socket);
+        });
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+    void route(const QString& path, Route route) { routes_.insert(path, std::move(route)); }
+    void route(const QString& path, int status, const QByteArray& body = {}) { route(path, Route{status, body, false}); }
+
+    const QList<Request>& requests() const { return requests_; }
+    int count(const QString& path) const {
+        int n = 0;
+        for (const Request& r : requests_)
+            n += r.path == path;
+        return n;
+    }
+    int held() const { return int(held_.size()); }
+    // Sends every held answer.
+    void release() {
+        const auto held = std::move(held_);
+        held_.clear();
+        for (const auto& [socket, route] : held)
+            if (socket)
+                send(socket, route);
+    }
+
+private:
+    void accept(QTcpSocket* socket) {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QList<QByteArray> lines = buffer->left(end).split('\n');
+            buffer->clear();
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            Request request;
+            request.rawPath = first.value(1);
+            request.path = QUrl::fromPercentEncoding(request.rawPath);
+            for (const QByteArray& line : lines) {
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0 && line.left(colon).trimmed().toLower() == "user-agent")
+                    request.userAgent = line.mid(colon + 1).trimmed();
+            }
+            requests_.append(request);
+            const Route route = routes_.value(request.path, Route{404, "not found", false});
+            if (route.hold)
+                held_.append({QPointer<QTcpSocket>(socket), route});
+            else
+                send(socket, route);
+        });
+    }
+
+    static void send(QTcpSocket* socket, const Route& route) {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\nContent-Length: "
+            + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n";
+        socket->write(head + route.body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QHash<QString, Route> routes_;
+    QList<Request> requests_;
+    QList<std::pair<QPointer<QTcpSocket>, Route>> held_;
+};
+
+} // namespace quelm::test
