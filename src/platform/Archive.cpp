@@ -41,7 +41,9 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
     archive_read_support_format_all(in);
     archive_read_support_filter_all(in);
     archive_write_disk_set_options(out, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                            ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                                            ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    // Entry paths are checked below and then made absolute under the folder, so the library's own
+    // refusal of absolute paths cannot be used.
     archive_write_disk_set_standard_lookup(out);
     std::optional<QString> error;
     auto finish = [&] {
@@ -81,7 +83,8 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
             error = QStringLiteral("the archive holds an unsafe path: %1").arg(path);
             return finish();
         }
-        const auto type = archive_entry_filetype(entry);
+        const char* hardlink = archive_entry_hardlink(entry);
+        const auto type = hardlink ? AE_IFREG : archive_entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
             error = QStringLiteral("the archive holds a special file: %1").arg(path);
             return finish();
@@ -95,8 +98,8 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
             }
         }
         archive_entry_set_pathname(entry, (base + QFile::encodeName(path)).constData());
-        if (const char* link = archive_entry_hardlink(entry)) {
-            const QString target = QString::fromUtf8(link);
+        if (hardlink) {
+            const QString target = QString::fromUtf8(hardlink);
             if (unsafeEntryPath(target)) {
                 error = QStringLiteral("the archive holds an unsafe link: %1").arg(target);
                 return finish();
