@@ -435,6 +435,12 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
     bool keptEntry = false;   // an entry of the block stayed
     int entryIndent = -1;     // the indentation of the block's entries
     bool dropping = false;
+    QStringList pendingEmpty;  // empty lines met while dropping: kept when what follows is kept
+    auto endDrop = [&] {
+        out << pendingEmpty;
+        pendingEmpty.clear();
+        dropping = false;
+    };
     auto finishBlock = [&] {
         if (!hash.isEmpty() && !keptEntry && header >= 0) out.erase(out.begin() + header, out.end());
         hash.clear();
@@ -442,8 +448,8 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
     };
     for (const QString& line : lines) {
         if (isTopLevel(line)) {
+            endDrop();
             finishBlock();
-            dropping = false;
             const QString key = yamlKeyText(line);
             if (hashes.contains(key)) {
                 hash = key;
@@ -460,28 +466,32 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
         }
         const QString content = trimBlanksAndTabs(line);
         if (content.isEmpty()) {
-            if (!dropping) out << line;
+            if (dropping) pendingEmpty << line;
+            else out << line;
             continue;
         }
         const int indent = indentation(line);
         if (entryIndent < 0 && !content.startsWith(QLatin1Char('#'))) entryIndent = indent;
         if (entryIndent >= 0 && indent <= entryIndent) {
             if (content.startsWith(QLatin1Char('#'))) {
-                dropping = false;
+                endDrop();
                 out << line;
                 continue;
             }
             if (owned.contains({hash, yamlKeyText(content)})) {
+                endDrop();
                 dropping = true;
                 continue;
             }
-            dropping = false;
+            endDrop();
             keptEntry = true;
             out << line;
             continue;
         }
-        if (!dropping) out << line;
+        if (dropping) pendingEmpty.clear();  // they lay inside the dropped entry
+        else out << line;
     }
+    endDrop();
     finishBlock();
     while (!out.isEmpty() && isEmptyLine(out.last())) out.removeLast();
 

@@ -302,3 +302,12 @@ TEST(PatchConfig, TwoPatchesOfOneHashShareTheirKey) {
     EXPECT_TRUE(out.contains(QStringLiteral("  \"Unlock FPS\":\n")));
     EXPECT_EQ(editPatchConfig(out, {soulsPatch(), second}, QStringLiteral("BLUS30443"), false), QStringLiteral("\n"));
 }
+
+TEST(PatchConfig, EmptyLinesBetweenBlocksStay) {
+    const QString before = QStringLiteral("PPU-1234:\n  Skip intro: {}\n\n\nPPU-7777:\n  x: {}\n");
+    const QString on = editPatchConfig(before, {soulsPatch()}, QStringLiteral("BLUS30443"), true);
+    EXPECT_TRUE(on.startsWith(QStringLiteral("PPU-1234:\n  Skip intro: {}\n  \"60 FPS\":\n")));
+    EXPECT_TRUE(on.contains(QStringLiteral("\"01.02\": true\n\n\nPPU-7777:\n")));
+    EXPECT_EQ(editPatchConfig(on, {soulsPatch()}, QStringLiteral("BLUS30443"), true), on);
+    EXPECT_EQ(editPatchConfig(on, {soulsPatch()}, QStringLiteral("BLUS30443"), false), before);
+}
