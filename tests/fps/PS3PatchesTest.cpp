@@ -282,3 +282,19 @@ TEST_F(PS3Patches, VblankRateFollowsTheChosenPatches) {
     FPSPatch::setRPCS3VblankRate(60);
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
 }
+
+TEST_F(PS3Patches, ParsedListFollowsTheFileOnDisk) {
+    const QString list = FPSPatch::rpcs3PatchListPath();
+    writeFile(list, kPatchList);
+    ageFile(list, 2);
+    EXPECT_EQ(FPSPatch::ps3Patches(QStringLiteral("NPUA80523"), QString()).size(), 1);
+    EXPECT_EQ(FPSPatch::ps3Patches(QStringLiteral("NPUA80523"), QString()).size(), 1);  // from the cache
+    // A new list (another date) is read again.
+    writeFile(list, "PPU-1:\n  60 FPS:\n    Games:\n      T:\n        NPUA80523: [ 01.00 ]\n        NPUA80524: [ 01.00 ]\n");
+    ageFile(list, 1);
+    const auto chosen = FPSPatch::ps3Patches(QStringLiteral("NPUA80523"), QString());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0].hash, QStringLiteral("PPU-1"));
+    QFile::remove(list);
+    EXPECT_TRUE(FPSPatch::ps3Patches(QStringLiteral("NPUA80523"), QString()).isEmpty());
+}
