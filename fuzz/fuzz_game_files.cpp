@@ -3,7 +3,8 @@
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUELM_BUILD_FUZZ=ON
 //   cmake --build build-fuzz --target fuzz_game_files
-//   mkdir -p build-fuzz/corpus && ./build-fuzz/fuzz/fuzz_game_files -max_total_time=60 build-fuzz/corpus
+//   mkdir -p build-fuzz/corpus-game-files
+//   ./build-fuzz/fuzz/fuzz_game_files -max_total_time=60 build-fuzz/corpus-game-files fuzz/corpus/game_files
 
 #include "emulators/ParamSFO.h"
 #include "settings/CompanionFiles.h"

@@ -1,12 +1,24 @@
+#include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
+#include "platform/NotificationCenter.h"
+#include "ui/views/MessageBoxAlert.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelm"));
+    QApplication::setApplicationVersion(QStringLiteral(QUELM_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("olvan.com"));
-    quelm::MainWindow window;
+    quelm::applyDarkScheme();
+    quelm::MessageBoxAlert alerts;
+    quelm::ModalAlert::setShared(&alerts);
+    quelm::installAppActivationNotifications();
+
+    quelm::VuzedEzaApp app;
+    quelm::MainWindow window(app);
     window.show();
-    return app.exec();
+    const int status = application.exec();
+    quelm::ModalAlert::setShared(nullptr);
+    return status;
 }

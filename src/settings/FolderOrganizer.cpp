@@ -7,4 +7,6 @@ namespace quelm::FolderOrganizer {
 
 void autoPlace(const GameEntry&, LibraryStore&) {}
 
+void renameLegacyFolder(LibraryStore&) {}
+
 } // namespace quelm::FolderOrganizer

@@ -12,6 +12,10 @@ namespace FolderOrganizer {
 // automatic placement is on. Stand-in: does nothing.
 void autoPlace(const GameEntry& game, LibraryStore& library);
 
+// At start-up gives the Quelm folder its current name when it still has its legacy one. Stand-in:
+// does nothing.
+void renameLegacyFolder(LibraryStore& library);
+
 } // namespace FolderOrganizer
 
 } // namespace quelm

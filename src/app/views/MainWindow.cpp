@@ -1,30 +1,102 @@
 #include "app/views/MainWindow.h"
 
-#include <QPainter>
-#include <QRadialGradient>
+#include "app/VuzedEzaApp.h"
+#include "app/views/RootView.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "switchbuild/BuildStore.h"
+#include "ui/Palette.h"
+#include "ui/views/Theme.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStyleFactory>
+#include <QWindow>
 
 namespace quelm {
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("Quelm"));
-    setMinimumSize(1000, 700);
-    resize(1200, 800);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgbF(0.027f, 0.031f, 0.051f));
-    pal.setColor(QPalette::WindowText, QColor::fromRgbF(0.96f, 0.96f, 0.98f));
-    setPalette(pal);
-    setAutoFillBackground(true);
+namespace {
+constexpr int kResizeMargin = 6;
 }
 
-void MainWindow::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgbF(0.027f, 0.031f, 0.051f));
-    QRadialGradient glow(QPointF(width() * 0.5, 0), width() * 0.6);
-    QColor blue = QColor::fromRgbF(0.25f, 0.52f, 1.0f);
-    blue.setAlphaF(0.18f);
-    glow.setColorAt(0, blue);
-    glow.setColorAt(1, Qt::transparent);
-    p.fillRect(rect(), glow);
+void applyDarkScheme() {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QPalette pal;
+    const QColor base = sRGBColor(0.075, 0.08, 0.11);
+    pal.setColor(QPalette::Window, Palette::nearBlack());
+    pal.setColor(QPalette::WindowText, Palette::nearWhite());
+    pal.setColor(QPalette::Base, base);
+    pal.setColor(QPalette::AlternateBase, sRGBColor(0.1, 0.105, 0.14));
+    pal.setColor(QPalette::Text, Palette::nearWhite());
+    pal.setColor(QPalette::Button, sRGBColor(0.12, 0.125, 0.16));
+    pal.setColor(QPalette::ButtonText, Palette::nearWhite());
+    pal.setColor(QPalette::ToolTipBase, base);
+    pal.setColor(QPalette::ToolTipText, Palette::nearWhite());
+    pal.setColor(QPalette::Highlight, Palette::blue());
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::PlaceholderText, Palette::grey());
+    pal.setColor(QPalette::Disabled, QPalette::Text, Palette::grey());
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::grey());
+    QApplication::setPalette(pal);
+    QApplication::setFont(Fonts::system(13));
+}
+
+MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Quelm"));
+    setWindowFlag(Qt::FramelessWindowHint); // the hidden title bar
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(1280, 820);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Palette::nearBlack());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // The content, in this order: the root, then the stores (made by this first read).
+    root_ = new RootView(this);
+    app.readStores();
+    RootStores stores;
+    stores.appState = &app.appState();
+    stores.library = &app.library();
+    stores.store = &app.store();
+    stores.controller = &app.controller();
+    stores.artwork = &app.artwork();
+    root_->attach(stores);
+    root_->setGeometry(rect());
+    qApp->installEventFilter(this);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    root_->setGeometry(rect());
+}
+
+// The edges of a window without a system frame resize it.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress || isFullScreen() || isMaximized())
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint p = mapFromGlobal(mouse->globalPosition().toPoint());
+    Qt::Edges edges;
+    if (p.x() < kResizeMargin)
+        edges |= Qt::LeftEdge;
+    if (p.x() >= width() - kResizeMargin)
+        edges |= Qt::RightEdge;
+    if (p.y() < kResizeMargin)
+        edges |= Qt::TopEdge;
+    if (p.y() >= height() - kResizeMargin)
+        edges |= Qt::BottomEdge;
+    if (!edges || !windowHandle())
+        return false;
+    return windowHandle()->startSystemResize(edges);
 }
 
 } // namespace quelm

@@ -4,14 +4,31 @@
 
 namespace quelm {
 
-// The program's one window: dark, at least 1000 x 700, titled with the product name.
+class RootView;
+class VuzedEzaApp;
+
+// The program's one window: the hidden-title-bar look (no system title bar; the content reaches the top
+// edge, the top bar moves the window and the edges resize it), always the dark scheme, at least
+// 1000 x 700. Its content is built when it is made: a new RootView, then the app object's five stores
+// in their order, handed to the root.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    static constexpr int kMinimumWidth = 1000;
+    static constexpr int kMinimumHeight = 700;
+
+    explicit MainWindow(VuzedEzaApp& app, QWidget* parent = nullptr);
+    RootView* root() const { return root_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    RootView* root_;
 };
+
+// The dark colour scheme for the whole application, whatever the system's setting.
+void applyDarkScheme();
 
 } // namespace quelm

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/AppWindows.h"
+#include "platform/Date.h"
+
+#include <QString>
+
+namespace quelm {
+
+class AppState;
+
+// The one road into and out of Big Picture for the whole program.
+//
+// Process-wide values shared with Big Picture's own exits and the "Report a Problem…" command:
+// a switch into Big Picture waiting for floating windows to close (while set, every further request
+// is ignored), whether Big Picture entered the main window's full screen itself (only then does
+// leaving Big Picture leave it), and when full screen was last toggled for Big Picture.
+bool& bigPictureSwitchPending();
+bool& bigPictureOwnsFullScreen();
+Date& bigPictureSwitchedAt(); // the distant past at start
+
+// "quelm.closeWindowMenus": asks open sheets, alerts, menus and popovers to close before the window
+// switches to Big Picture.
+const QString& closeWindowMenusName();
+
+// The main window (through the shared window service), or none.
+AppWindows::Window* mainWindow();
+
+// The presentation options while Big Picture is shown: auto-hide Dock and menu bar.
+inline constexpr int kBigPicturePresentation = AppWindows::kAutoHideDock | AppWindows::kAutoHideMenuBar;
+// How long the pending switch waits for floating windows to close, and the keeper's guard.
+inline constexpr double kBigPictureCloseDelay = 0.35;
+inline constexpr double kBigPictureToggleGuard = 2.0;
+
+// The request every user action uses (AppState's own setter only writes the field). Turning on posts
+// "quelm.closeWindowMenus", closes the settings sheet and the controller test, and switches at once,
+// or 0.35 s later when a sheet, the settings or a popover was open.
+void setBigPicture(AppState& appState, bool on);
+
+// The switch itself, without closing floating windows: counters, the field, presentation options and
+// the main window's full screen.
+void applyBigPicture(AppState& appState, bool on);
+
+// Re-asserts the presentation options and full screen while Big Picture is shown and the program is
+// active; never toggles full screen within 2 s of the last toggle.
+void keepBigPictureFullScreen(AppState& appState);
+
+namespace bigpicture_testing {
+// Puts the process-wide values back to their start.
+void reset();
+} // namespace bigpicture_testing
+
+} // namespace quelm

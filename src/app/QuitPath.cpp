@@ -1,0 +1,84 @@
+#include "app/QuitPath.h"
+
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "platform/ModalAlert.h"
+#include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
+#include "switchbuild/BuildStore.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace quelm {
+
+namespace RootViewRefs {
+QPointer<AppState>& weakAppState() {
+    static QPointer<AppState> ref;
+    return ref;
+}
+QPointer<BuildStore>& weakBuildStore() {
+    static QPointer<BuildStore> ref;
+    return ref;
+}
+} // namespace RootViewRefs
+
+namespace {
+std::function<void()>& terminateAction() {
+    static std::function<void()> action;
+    return action;
+}
+
+// Interrupts the build tool's process (as Control+C does) when it still runs.
+void interruptBuild(BuildStore& store) {
+    QProcess* process = store.process();
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    store.setState(BuildState::cancelling());
+    const qint64 pid = process->processId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGINT);
+}
+} // namespace
+
+void terminateApp() {
+    if (terminateAction())
+        terminateAction()();
+    else
+        QCoreApplication::quit();
+}
+
+void setTerminateAction(std::function<void()> action) { terminateAction() = std::move(action); }
+
+void quitApp() {
+    QPointer<AppState> appState = RootViewRefs::weakAppState();
+    QPointer<BuildStore> store = RootViewRefs::weakBuildStore();
+
+    if (store && store->isBuilding() && !(appState && appState->quitting())) {
+        ModalAlertRequest request;
+        request.messageText = localized(QStringLiteral("A game is being built"));
+        const QString name = store->game() ? store->game()->name : QString();
+        request.informativeText = format(
+            localized(QStringLiteral("Quitting Quelm stops the build of %@. What's already done is kept, and the next build picks up from there.")),
+            name);
+        request.buttons = {localized(QStringLiteral("Keep building")), localized(QStringLiteral("Quit anyway"))};
+        const int answer = ModalAlert::shared().run(request);
+        if (answer != 1)
+            return;
+        // The alert ran its own event loop: the store may be gone by now.
+        if (store)
+            interruptBuild(*store);
+    }
+
+    if (appState && !appState->quitting()) {
+        appState->setQuitting(true);
+        Scheduler::shared().after(kQuitOverlayDelay, [] { terminateApp(); });
+        return;
+    }
+    terminateApp();
+}
+
+} // namespace quelm

@@ -1,0 +1,124 @@
+#include "app/StartupSequence.h"
+
+#include "app/BigPictureSwitch.h"
+#include "app/QuitPath.h"
+#include "emulators/Emulators.h"
+#include "guide/GuideOverlay.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "settings/FolderOrganizer.h"
+#include "switchbuild/BuildStore.h"
+
+namespace quelm {
+
+bool& reminderShownThisRun() {
+    static bool shown = false;
+    return shown;
+}
+
+std::function<void(PadEvent)> menuOpensBigPicture(AppState& appState) {
+    QPointer<AppState> state(&appState);
+    return [state](PadEvent event) {
+        if (event == PadEvent::menu && state)
+            setBigPicture(*state, true);
+    };
+}
+
+StartupSequence::StartupSequence(QObject* parent) : QObject(parent) {
+    const auto& defaults = UserDefaults::standard();
+    const bool skipLogo = defaults.boolValue(QStringLiteral("skipLogoIntro"));
+    showSplash_ = !skipLogo;
+    showXboxBanner_ = skipLogo && !defaults.boolValue(QStringLiteral("skipXboxBanner"));
+}
+
+void StartupSequence::setShowSplash(bool on) {
+    if (showSplash_ == on)
+        return;
+    showSplash_ = on;
+    Q_EMIT showSplashChanged(on);
+}
+
+void StartupSequence::setShowXboxBanner(bool on) {
+    if (showXboxBanner_ == on)
+        return;
+    showXboxBanner_ = on;
+    Q_EMIT showXboxBannerChanged(on);
+}
+
+void StartupSequence::setShowSetupReminder(bool on) {
+    if (showSetupReminder_ == on)
+        return;
+    showSetupReminder_ = on;
+    Q_EMIT showSetupReminderChanged(on);
+}
+
+void StartupSequence::windowAppeared() {
+    auto& defaults = UserDefaults::standard();
+    if (stores_.library)
+        FolderOrganizer::renameLegacyFolder(*stores_.library);
+    if (BuildStore* store = stores_.store) {
+        if (auto path = defaults.string(QStringLiteral("nxnativePath")); path && *path != store->nxnativePath())
+            store->setNxnativePath(*path);
+        if (auto keys = defaults.string(QStringLiteral("keysPath")); keys && *keys != store->keysPath())
+            store->setKeysPath(*keys);
+    }
+    Emulators::findMissingApps();
+    GuideOverlay::shared().start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
+    RootViewRefs::weakAppState() = stores_.appState;
+    RootViewRefs::weakBuildStore() = stores_.store;
+    if (stores_.controller && stores_.appState)
+        stores_.controller->onEvent = menuOpensBigPicture(*stores_.appState);
+    if (!showSplash_ && !showXboxBanner_)
+        afterIntroIn(kAfterIntroWithoutBanners);
+}
+
+void StartupSequence::afterIntroIn(double seconds) {
+    QPointer<StartupSequence> self(this);
+    Scheduler::shared().after(seconds, [self] {
+        if (self)
+            self->afterIntro();
+    });
+}
+
+void StartupSequence::splashDone() {
+    if (!showSplash_)
+        return;
+    setShowSplash(false);
+    if (UserDefaults::standard().boolValue(QStringLiteral("skipXboxBanner"))) {
+        // The banner is never drawn; the chain goes on as if it had closed.
+        afterIntroIn(kAfterIntroAfterBanner);
+    } else {
+        setShowXboxBanner(true);
+    }
+}
+
+void StartupSequence::closeXboxBanner() {
+    if (!showXboxBanner_)
+        return;
+    setShowXboxBanner(false);
+    afterIntroIn(kAfterIntroAfterBanner);
+}
+
+void StartupSequence::afterIntro() {
+    const auto& defaults = UserDefaults::standard();
+    if (!defaults.boolValue(QStringLiteral("onboardingDone"))) {
+        if (stores_.appState)
+            stores_.appState->setOnboarding(true);
+    } else if (!reminderShownThisRun() && !defaults.boolValue(QStringLiteral("hideSetupReminder"))) {
+        setShowSetupReminder(true);
+    }
+}
+
+void StartupSequence::tourFinished() {
+    UserDefaults::standard().set(QStringLiteral("onboardingDone"), true);
+    reminderShownThisRun() = true;
+    if (stores_.controller)
+        stores_.controller->overlayHandler = nullptr;
+    if (stores_.appState)
+        stores_.appState->setOnboarding(false);
+}
+
+} // namespace quelm

@@ -1,0 +1,119 @@
+#include "app/VuzedEzaApp.h"
+
+#include "app/QuelmUpdater.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "platform/UserDefaults.h"
+#include "switchbuild/BuildStore.h"
+
+namespace quelm {
+
+namespace {
+const QString kMigratedKey = QStringLiteral("migratedFromLegacyIdentifier");
+}
+
+void migrateLegacySettings() {
+    UserDefaults& defaults = UserDefaults::standard();
+    if (defaults.boolValue(kMigratedKey))
+        return;
+    const QString legacy = QString::fromLatin1(UserDefaults::kLegacyIdentifier);
+    if (UserDefaults::standardIdentifier() == legacy)
+        return;
+    const QVariantMap old = UserDefaults::readDomain(legacy);
+    QVariantMap copy;
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        if (!defaults.contains(it.key()))
+            copy.insert(it.key(), it.value());
+    }
+    copy.insert(kMigratedKey, true);
+    defaults.setValues(copy);
+}
+
+QVariantMap mainBundleInfo() {
+    return {
+        {QStringLiteral("CFBundleIdentifier"), QString::fromLatin1(UserDefaults::kIdentifier)},
+        {QStringLiteral("CFBundleName"), QStringLiteral("Quelm")},
+        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(QUELM_VERSION)},
+    };
+}
+
+QString appShortVersion() { return appShortVersion(mainBundleInfo()); }
+
+QString appShortVersion(const QVariantMap& info) {
+    const QVariant value = info.value(QStringLiteral("CFBundleShortVersionString"));
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    return QStringLiteral("—");
+}
+
+VuzedEzaApp::VuzedEzaApp(QObject* parent) : QObject(parent) {
+    migrateLegacySettings();
+    QuelmUpdater::shared().start();
+}
+
+VuzedEzaApp::~VuzedEzaApp() {
+    // Reverse of the creation order.
+    controller_.reset();
+    artwork_.reset();
+    appState_.reset();
+    library_.reset();
+    store_.reset();
+}
+
+void VuzedEzaApp::created(const QString& name) {
+    creationOrder_ << name;
+    if (onStoreCreated)
+        onStoreCreated(name);
+}
+
+BuildStore& VuzedEzaApp::store() {
+    if (!store_) {
+        store_ = std::make_unique<BuildStore>();
+        created(QStringLiteral("BuildStore"));
+    }
+    return *store_;
+}
+
+LibraryStore& VuzedEzaApp::library() {
+    if (!library_) {
+        library_ = std::make_unique<LibraryStore>();
+        created(QStringLiteral("LibraryStore"));
+    }
+    return *library_;
+}
+
+AppState& VuzedEzaApp::appState() {
+    if (!appState_) {
+        appState_ = std::make_unique<AppState>();
+        created(QStringLiteral("AppState"));
+    }
+    return *appState_;
+}
+
+ArtworkStore& VuzedEzaApp::artwork() {
+    if (!artwork_) {
+        artwork_ = std::make_unique<ArtworkStore>();
+        created(QStringLiteral("ArtworkStore"));
+    }
+    return *artwork_;
+}
+
+ControllerInput& VuzedEzaApp::controller() {
+    if (!controller_) {
+        controller_ = std::make_unique<ControllerInput>();
+        created(QStringLiteral("ControllerInput"));
+    }
+    return *controller_;
+}
+
+void VuzedEzaApp::readStores() {
+    store();
+    library();
+    appState();
+    artwork();
+    controller();
+}
+
+} // namespace quelm

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace quelm {
+
+class AppState;
+class ArtworkStore;
+class BuildStore;
+class ControllerInput;
+class LibraryStore;
+
+// The app object: copies the legacy settings once, starts the self-updater, and owns the five
+// long-lived stores for the life of the process. Each store is made on its first read; the window
+// reads them, right after making its window root, in the order BuildStore, LibraryStore, AppState,
+// ArtworkStore, ControllerInput (readStores), so they are made in that order, after the copy.
+class VuzedEzaApp : public QObject {
+    Q_OBJECT
+public:
+    // The start-up steps: migrateLegacySettings(), then QuelmUpdater.shared().start().
+    explicit VuzedEzaApp(QObject* parent = nullptr);
+    ~VuzedEzaApp() override;
+
+    BuildStore& store();
+    LibraryStore& library();
+    AppState& appState();
+    ArtworkStore& artwork();
+    ControllerInput& controller();
+
+    // Reads the five stores in their order (making those not made yet).
+    void readStores();
+
+    // The stores made so far, by type name, in the order they were made.
+    const QStringList& creationOrder() const { return creationOrder_; }
+    // Told right after each store is made, with its type name.
+    std::function<void(const QString&)> onStoreCreated;
+
+private:
+    void created(const QString& name);
+
+    // Declared in creation order, so they are destroyed in the reverse order.
+    std::unique_ptr<BuildStore> store_;
+    std::unique_ptr<LibraryStore> library_;
+    std::unique_ptr<AppState> appState_;
+    std::unique_ptr<ArtworkStore> artwork_;
+    std::unique_ptr<ControllerInput> controller_;
+    QStringList creationOrder_;
+};
+
+// The one-time copy of every setting that the legacy identifier's domain holds and the program's own
+// settings lack; sets "migratedFromLegacyIdentifier" (also when nothing was there to copy). A run under
+// the legacy identifier itself copies nothing and leaves the flag unset.
+void migrateLegacySettings();
+
+// The main bundle's Info dictionary (this program carries its version there).
+QVariantMap mainBundleInfo();
+// "CFBundleShortVersionString" of the Info dictionary when present and text, otherwise "—".
+QString appShortVersion();
+QString appShortVersion(const QVariantMap& info);
+
+} // namespace quelm

@@ -1,0 +1,636 @@
+#include "app/views/RootView.h"
+
+#include "app/BigPictureSwitch.h"
+#include "app/views/TopBar.h"
+#include "bigpicture/views/BPControllerTest.h"
+#include "bigpicture/views/BigPictureView.h"
+#include "desktop/views/ConsolesView.h"
+#include "desktop/views/CoverCropSheet.h"
+#include "desktop/views/EssentialsView.h"
+#include "desktop/views/HomeView.h"
+#include "desktop/views/LibraryView.h"
+#include "desktop/views/ProfileView.h"
+#include "feedback/views/OnboardingView.h"
+#include "feedback/views/ReportProblemSheet.h"
+#include "feedback/views/SetupReminderSheet.h"
+#include "input/ControllerInput.h"
+#include "launch/views/ControllerNoticeView.h"
+#include "launch/views/LaunchChoiceView.h"
+#include "launch/views/LaunchingView.h"
+#include "launch/views/LogoSplash.h"
+#include "launch/views/QuitOverlay.h"
+#include "launch/views/ReadyToPlaySheet.h"
+#include "launch/views/XboxBanner.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "platform/AppWindows.h"
+#include "settings/DonationNudge.h"
+#include "settings/views/DonationThanksBanner.h"
+#include "settings/views/SettingsSheet.h"
+#include "settings/views/SocialView.h"
+#include "switchbuild/BuildStore.h"
+#include "ui/Palette.h"
+#include "ui/views/Sheet.h"
+#include "ui/views/Theme.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWindow>
+
+namespace quelm {
+
+// Everything that takes the interface language as its identity.
+class RootView::IdentityLayer : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
+// The desktop interface: the window background with its glow, the top bar and the tab area.
+class RootView::DesktopLayer : public QWidget {
+public:
+    static constexpr double kGlowOpacity = 0.42;
+    static constexpr double kGlowRadius = 820;
+    static constexpr double kGlowDuration = 0.6;
+
+    DesktopLayer(const RootStores& stores, QWidget* parent) : QWidget(parent), glow_(Palette::blue()) {
+        setObjectName(QStringLiteral("DesktopLayer"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(new TopBar(stores, this));
+        tabArea_ = new QWidget(this);
+        tabArea_->setObjectName(QStringLiteral("tabArea"));
+        auto* area = new QVBoxLayout(tabArea_);
+        area->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(tabArea_, 1);
+        if (AppState* state = stores.appState) {
+            glow_ = state->glow();
+            connect(state, &AppState::glowChanged, this, [this](const QColor& to) { animateGlow(to); });
+        }
+    }
+
+    QWidget* tabArea() const { return tabArea_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Palette::nearBlack());
+        paintGlow(p, rect(), QPointF(width() * 0.78, height() * 0.05), kGlowRadius, glow_, kGlowOpacity);
+    }
+
+private:
+    void animateGlow(const QColor& to) {
+        if (!Motion::enabled()) {
+            glow_ = to;
+            update();
+            return;
+        }
+        auto* animation = new QVariantAnimation(this);
+        animation->setStartValue(glow_);
+        animation->setEndValue(to);
+        animation->setDuration(int(kGlowDuration * 1000));
+        animation->setEasingCurve(Motion::easeInOut());
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            glow_ = v.value<QColor>();
+            update();
+        });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    QWidget* tabArea_;
+    QColor glow_;
+};
+
+namespace {
+// The durations of the value-keyed animations.
+constexpr double kBigPictureFade = 0.3;
+constexpr double kPendingLaunchFade = 0.2;
+constexpr double kNoticeFade = 0.2;
+constexpr double kLaunchingFade = 0.3;
+constexpr double kSplashFade = 0.4;
+constexpr double kQuitFade = 0.3;
+constexpr double kControllerTestFade = 0.2;
+constexpr double kOnboardingFade = 0.35;
+constexpr int kThanksTop = 70;
+
+std::optional<QString> keyIf(bool on, const QString& key = QStringLiteral("on")) {
+    return on ? std::optional<QString>(key) : std::nullopt;
+}
+} // namespace
+
+RootView::RootView(QWidget* parent) : QWidget(parent), sequence_(new StartupSequence(this)) {
+    setObjectName(QStringLiteral("RootView"));
+    setMinimumSize(1000, 700);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Palette::nearBlack());
+    pal.setColor(QPalette::WindowText, Palette::nearWhite()); // the default foreground of the content
+    pal.setColor(QPalette::Text, Palette::nearWhite());
+    pal.setColor(QPalette::ButtonText, Palette::nearWhite());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+RootView::~RootView() = default;
+
+void RootView::attach(const RootStores& stores) {
+    stores_ = stores;
+    sequence_->attach(stores);
+    reactions_ = new WindowReactions(stores, sequence_, this);
+
+    connect(sequence_, &StartupSequence::showSplashChanged, this, &RootView::refreshOverlays);
+    connect(sequence_, &StartupSequence::showXboxBannerChanged, this, &RootView::refreshOverlays);
+    connect(sequence_, &StartupSequence::showSetupReminderChanged, this, &RootView::refreshSheets);
+    if (AppState* state = stores_.appState) {
+        connect(state, &AppState::bigPictureChanged, this, [this] {
+            refreshMain();
+            refreshOverlays();
+        });
+        connect(state, &AppState::tabChanged, this, &RootView::refreshTabArea);
+        connect(state, &AppState::detailGameChanged, this, &RootView::refreshTabArea);
+        connect(state, &AppState::quittingChanged, this, &RootView::refreshOverlays);
+        connect(state, &AppState::controllerTestChanged, this, &RootView::refreshOverlays);
+        connect(state, &AppState::onboardingChanged, this, &RootView::refreshOverlays);
+        connect(state, &AppState::settingsChanged, this, &RootView::refreshSheets);
+        connect(state, &AppState::reportChanged, this, &RootView::refreshSheets);
+        connect(state, &AppState::languageChanged, this, [this] {
+            buildContent();
+            contentAppeared();
+        });
+    }
+    if (LibraryStore* library = stores_.library) {
+        connect(library, &LibraryStore::controllerNoticeChanged, this, &RootView::refreshOverlays);
+        connect(library, &LibraryStore::pendingLaunchChanged, this, &RootView::refreshOverlays);
+        connect(library, &LibraryStore::launchingChanged, this, &RootView::refreshOverlays);
+        connect(library, &LibraryStore::gamesChanged, this, &RootView::refreshOverlays);
+        connect(library, &LibraryStore::justAddedChanged, this, &RootView::refreshSheets);
+        connect(library, &LibraryStore::setupIssueChanged, this, &RootView::refreshAlerts);
+        connect(library, &LibraryStore::missingFileChanged, this, &RootView::refreshAlerts);
+        connect(library, &LibraryStore::lastErrorChanged, this, &RootView::refreshAlerts);
+    }
+    if (ArtworkStore* artwork = stores_.artwork)
+        connect(artwork, &ArtworkStore::cropRequestChanged, this, &RootView::refreshSheets);
+    connect(&DonationNudge::shared(), &DonationNudge::thanksChanged, this, &RootView::refreshOverlays);
+
+    buildContent();
+    refreshAlerts();
+    if (isVisible())
+        contentAppeared();
+}
+
+void RootView::buildContent() {
+    ++builds_;
+    for (auto it = sheets_.begin(); it != sheets_.end();) {
+        // The inside sheets go with the old content and are built again below.
+        if (it.value() && it.value()->parentWidget() == identity_) {
+            it.value()->discard();
+            it = sheets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (identity_) {
+        identity_->hide();
+        identity_->deleteLater();
+    }
+    overlays_.clear();
+    main_ = nullptr;
+    tabScreen_ = nullptr;
+    tabScreenName_.clear();
+    identity_ = new IdentityLayer(this);
+    identity_->setObjectName(QStringLiteral("content"));
+    identity_->setGeometry(rect());
+    identity_->show();
+    refreshMain();
+    refreshOverlays();
+    refreshSheets();
+    restack();
+}
+
+void RootView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!appearedOnce_ && identity_) {
+        appearedOnce_ = true;
+        contentAppeared();
+    }
+}
+
+void RootView::contentAppeared() {
+    appearedOnce_ = true;
+    sequence_->windowAppeared();
+}
+
+QWidget* RootView::mainView() const { return main_; }
+QWidget* RootView::contentLayer() const { return identity_; }
+
+void RootView::refreshMain() {
+    if (!identity_)
+        return;
+    const bool bigPicture = stores_.appState && stores_.appState->bigPicture();
+    const QString want = bigPicture ? QStringLiteral("BigPictureView") : QStringLiteral("DesktopLayer");
+    if (main_ && main_->objectName() == want)
+        return;
+    const bool replacing = main_ != nullptr;
+    if (main_)
+        Motion::fadeOutAndDelete(main_, kBigPictureFade);
+    tabScreen_ = nullptr;
+    tabScreenName_.clear();
+    QWidget* made = nullptr;
+    if (bigPicture) {
+        made = new BigPictureView(stores_, identity_);
+    } else {
+        made = new DesktopLayer(stores_, identity_);
+    }
+    made->setGeometry(identity_->rect());
+    made->show();
+    main_ = made;
+    if (replacing)
+        Motion::fadeIn(made, kBigPictureFade);
+    if (!bigPicture)
+        refreshTabArea();
+    else
+        made->setFocus();
+    restack();
+}
+
+void RootView::refreshTabArea() {
+    auto* desktop = dynamic_cast<DesktopLayer*>(main_.data());
+    if (!desktop || !stores_.appState)
+        return;
+    const AppState& state = *stores_.appState;
+    QString name;
+    if (state.tab() == AppTab::games || state.detailGame()) {
+        name = QStringLiteral("LibraryView");
+    } else {
+        switch (state.tab()) {
+        case AppTab::home: name = QStringLiteral("HomeView"); break;
+        case AppTab::games: name = QStringLiteral("LibraryView"); break;
+        case AppTab::consoles: name = QStringLiteral("ConsolesView"); break;
+        case AppTab::essentials: name = QStringLiteral("EssentialsView"); break;
+        case AppTab::profile: name = QStringLiteral("ProfileView"); break;
+        case AppTab::social: name = QStringLiteral("SocialView"); break;
+        }
+    }
+    if (tabScreen_ && tabScreenName_ == name)
+        return;
+    if (tabScreen_)
+        tabScreen_->deleteLater();
+    QWidget* area = desktop->tabArea();
+    QWidget* screen = nullptr;
+    if (name == QLatin1String("LibraryView"))
+        screen = new LibraryView(area);
+    else if (name == QLatin1String("HomeView"))
+        screen = new HomeView(area);
+    else if (name == QLatin1String("ConsolesView"))
+        screen = new ConsolesView(area);
+    else if (name == QLatin1String("EssentialsView"))
+        screen = new EssentialsView(area);
+    else if (name == QLatin1String("ProfileView"))
+        screen = new ProfileView(area);
+    else
+        screen = new SocialView(area);
+    area->layout()->addWidget(screen);
+    tabScreen_ = screen;
+    tabScreenName_ = name;
+}
+
+void RootView::placeOverlay(QWidget* widget) const {
+    if (!identity_ || !widget)
+        return;
+    const QString name = widget->objectName();
+    const QRect r = identity_->rect();
+    if (name == QLatin1String("DonationThanksBanner")) {
+        const int w = qMin(560, r.width() - 40);
+        widget->setGeometry((r.width() - w) / 2, kThanksTop, w, widget->height() > 0 ? widget->height() : 110);
+    } else if (name == QLatin1String("XboxBanner")) {
+        const QSize s = widget->sizeHint();
+        widget->setGeometry((r.width() - s.width()) / 2, r.height() - s.height() - 36, s.width(), s.height());
+    } else {
+        widget->setGeometry(r);
+    }
+}
+
+void RootView::setOverlay(const QString& name, int z, const std::optional<QString>& key,
+                          const std::function<QWidget*()>& make, double fadeSeconds, bool covering) {
+    auto it = overlays_.find(name);
+    const bool shown = it != overlays_.end() && it->widget;
+    if (shown && key && it->key == *key)
+        return;
+    if (shown) {
+        if (fadeSeconds > 0)
+            Motion::fadeOutAndDelete(it->widget, fadeSeconds);
+        else
+            it->widget->deleteLater(), it->widget->hide();
+        overlays_.erase(it);
+    }
+    if (!key)
+        return;
+    QWidget* widget = make();
+    widget->setParent(identity_);
+    widget->setObjectName(name);
+    placeOverlay(widget);
+    widget->show();
+    if (fadeSeconds > 0)
+        Motion::fadeIn(widget, fadeSeconds);
+    overlays_.insert(name, Overlay{widget, z, covering, *key});
+    restack();
+}
+
+void RootView::refreshOverlays() {
+    if (!identity_)
+        return;
+    const AppState* state = stores_.appState;
+    const LibraryStore* library = stores_.library;
+    const bool bigPicture = state && state->bigPicture();
+
+    std::optional<QString> noticeKey;
+    if (library && library->controllerNotice())
+        noticeKey = library->controllerNotice()->game.id.toString();
+    setOverlay(QStringLiteral("ControllerNoticeView"), 9, noticeKey, [library] {
+        return new ControllerNoticeView(*library->controllerNotice());
+    }, kNoticeFade);
+
+    std::optional<QString> pendingKey;
+    if (library && library->pendingLaunch())
+        pendingKey = library->pendingLaunch()->id.toString();
+    setOverlay(QStringLiteral("LaunchChoiceView"), 10, pendingKey, [library] {
+        return new LaunchChoiceView(*library->pendingLaunch());
+    }, kPendingLaunchFade);
+
+    std::optional<QString> launchingKey;
+    std::optional<GameEntry> launchingGame;
+    if (library && library->launching()) {
+        launchingGame = library->game(library->launching()->gameID);
+        if (launchingGame)
+            launchingKey = library->launching()->gameID.toString() + library->launching()->note.value_or(QString());
+    }
+    setOverlay(QStringLiteral("LaunchingView"), 11, launchingKey, [library, launchingGame] {
+        return new LaunchingView(*launchingGame, *library->launching());
+    }, kLaunchingFade);
+
+    const auto& thanks = DonationNudge::shared().thanks();
+    setOverlay(QStringLiteral("DonationThanksBanner"), 18,
+               (!bigPicture && thanks) ? std::optional<QString>(thanks->title) : std::nullopt,
+               [&thanks] { return new DonationThanksBanner(*thanks, DonationNudge::shared()); }, 0.35, false);
+
+    StartupSequence* sequence = sequence_;
+    setOverlay(QStringLiteral("XboxBanner"), 19, keyIf(sequence_->showXboxBanner()),
+               [sequence] { return new XboxBanner([sequence] { sequence->closeXboxBanner(); }); }, 0, false);
+
+    {
+        // The splash has no transition of its own in; its removal fades with the window's 0.4 s.
+        auto it = overlays_.find(QStringLiteral("LogoSplash"));
+        const bool shown = it != overlays_.end() && it->widget;
+        if (sequence_->showSplash() && !shown) {
+            setOverlay(QStringLiteral("LogoSplash"), 20, QStringLiteral("on"),
+                       [sequence] { return new LogoSplash([sequence] { sequence->splashDone(); }); }, 0);
+            if (QWidget* splash = overlay(QStringLiteral("LogoSplash")))
+                splash->setFocus();
+        } else if (!sequence_->showSplash() && shown) {
+            Motion::fadeOutAndDelete(it->widget, kSplashFade);
+            overlays_.erase(it);
+        }
+    }
+
+    setOverlay(QStringLiteral("OnboardingView"), 25, keyIf(state && state->onboarding() && !bigPicture),
+               [sequence] { return new OnboardingView([sequence] { sequence->tourFinished(); }); }, kOnboardingFade);
+
+    const bool testShown = overlay(QStringLiteral("BPControllerTest")) != nullptr;
+    setOverlay(QStringLiteral("BPControllerTest"), 30, keyIf(state && state->controllerTest() && !bigPicture),
+               [this] { return new BPControllerTest([this] { leaveControllerTest(); }); }, kControllerTestFade);
+    if (!testShown && overlay(QStringLiteral("BPControllerTest")))
+        controllerTestAppeared();
+
+    setOverlay(QStringLiteral("QuitOverlay"), 40, keyIf(state && state->quitting()),
+               [] { return new QuitOverlay(); }, kQuitFade);
+}
+
+void RootView::controllerTestAppeared() {
+    if (stores_.controller)
+        stores_.controller->overlayHandler = [](PadEvent) {};
+}
+
+void RootView::leaveControllerTest() {
+    if (stores_.controller)
+        stores_.controller->overlayHandler = nullptr;
+    if (stores_.appState)
+        stores_.appState->setControllerTest(false);
+}
+
+void RootView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && overlay(QStringLiteral("BPControllerTest"))) {
+        leaveControllerTest();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QWidget* RootView::overlay(const QString& name) const {
+    const auto it = overlays_.find(name);
+    return it == overlays_.end() ? nullptr : it->widget.data();
+}
+
+QStringList RootView::overlayNames() const {
+    QList<std::pair<int, QString>> order;
+    for (auto it = overlays_.cbegin(); it != overlays_.cend(); ++it) {
+        if (it->widget)
+            order.append({it->z, it.key()});
+    }
+    std::sort(order.begin(), order.end());
+    QStringList names;
+    for (const auto& [z, name] : order)
+        names << name;
+    return names;
+}
+
+SheetPanel* RootView::sheet(const QString& name) const {
+    const auto it = sheets_.find(name);
+    return it == sheets_.end() ? nullptr : it->data();
+}
+
+QStringList RootView::sheetNames() const {
+    QStringList names;
+    for (auto it = sheets_.cbegin(); it != sheets_.cend(); ++it) {
+        if (*it)
+            names << it.key();
+    }
+    return names;
+}
+
+void RootView::setSheet(const QString& name, bool inside, const std::optional<QString>& key,
+                        const std::function<QWidget*()>& make, std::function<void()> onClosed) {
+    auto it = sheets_.find(name);
+    const bool shown = it != sheets_.end() && *it;
+    if (shown && key && (*it)->property("sheetKey").toString() == *key)
+        return;
+    if (shown) {
+        (*it)->discard();
+        sheets_.erase(it);
+    } else if (it != sheets_.end()) {
+        sheets_.erase(it);
+    }
+    if (key) {
+        auto* panel = new SheetPanel(make(), std::move(onClosed), inside ? static_cast<QWidget*>(identity_) : this);
+        panel->setObjectName(name);
+        panel->setProperty("sheetKey", *key);
+        sheets_.insert(name, panel);
+        connect(panel, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &RootView::markSheetOpen); });
+    }
+    restack();
+    markSheetOpen();
+}
+
+void RootView::refreshSheets() {
+    if (!identity_ || !reactions_)
+        return;
+    StartupSequence* sequence = sequence_;
+    setSheet(QStringLiteral("SetupReminderSheet"), true, keyIf(sequence_->showSetupReminder()),
+             [] { return new SetupReminderSheet(); }, [sequence] { sequence->setShowSetupReminder(false); });
+
+    const std::optional<GameEntry> ready = reactions_->readyToPlayGame();
+    QPointer<LibraryStore> library = stores_.library;
+    setSheet(QStringLiteral("ReadyToPlaySheet"), true, ready ? std::optional<QString>(ready->id.toString()) : std::nullopt,
+             [ready] { return new ReadyToPlaySheet(*ready); }, [library] {
+                 if (library)
+                     library->setJustAdded(std::nullopt);
+             });
+
+    QPointer<ArtworkStore> artwork = stores_.artwork;
+    std::optional<CropRequest> crop = artwork ? artwork->cropRequest() : std::nullopt;
+    setSheet(QStringLiteral("CoverCropSheet"), true,
+             crop ? std::optional<QString>(crop->id.toString()) : std::nullopt,
+             [crop] { return new CoverCropSheet(*crop); }, [artwork] {
+                 if (artwork)
+                     artwork->setCropRequest(std::nullopt);
+             });
+
+    QPointer<AppState> state = stores_.appState;
+    const std::optional<SettingsSection> section = state ? state->settings() : std::nullopt;
+    setSheet(QStringLiteral("SettingsSheet"), false, section ? std::optional<QString>(rawValue(*section)) : std::nullopt,
+             [state, section] { return new SettingsSheet(*section, *state); }, [state] {
+                 if (state)
+                     state->setSettings(std::nullopt);
+             });
+
+    const std::optional<ReportRequest> report = state ? state->report() : std::nullopt;
+    setSheet(QStringLiteral("ReportProblemSheet"), false,
+             report ? std::optional<QString>(report->id.toString()) : std::nullopt,
+             [report] { return new ReportProblemSheet(*report); }, [state] {
+                 if (state)
+                     state->setReport(std::nullopt);
+             });
+}
+
+void RootView::markSheetOpen() {
+    bool open = false;
+    for (const auto& panel : sheets_) {
+        if (panel && panel->isVisible())
+            open = true;
+    }
+    if (QWidget* top = window(); top && top->windowHandle())
+        top->windowHandle()->setProperty(AppWindows::sheetOpenProperty(), open);
+}
+
+void RootView::restack() {
+    if (!identity_)
+        return;
+    if (main_)
+        main_->lower();
+    for (const QString& name : overlayNames())
+        overlays_[name].widget->raise();
+    for (const auto& panel : sheets_) {
+        if (panel && panel->parentWidget() == identity_)
+            panel->raise();
+    }
+    identity_->lower();
+    for (const auto& panel : sheets_) {
+        if (panel && panel->parentWidget() == this)
+            panel->raise();
+    }
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!identity_)
+        return;
+    identity_->setGeometry(rect());
+    if (main_)
+        main_->setGeometry(identity_->rect());
+    for (const auto& o : overlays_)
+        placeOverlay(o.widget);
+    for (const auto& panel : sheets_) {
+        if (panel)
+            panel->setGeometry(panel->parentWidget()->rect());
+    }
+}
+
+// ---- Alerts -----------------------------------------------------------------------------------------
+
+void RootView::refreshAlerts() {
+    if (!reactions_)
+        return;
+    const std::optional<AlertSpec> want = reactions_->currentAlert();
+    if (alertBox_ && alertSpec_) {
+        if (want && want->kind == alertSpec_->kind && want->message == alertSpec_->message)
+            return; // the same alert is up
+        closeAlert();
+    }
+    if (want)
+        showAlert(*want);
+}
+
+void RootView::showAlert(const AlertSpec& spec) {
+    auto* box = new QMessageBox(window());
+    box->setObjectName(QStringLiteral("alert"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(spec.kind == AlertSpec::Kind::lastError ? QMessageBox::Warning : QMessageBox::Information);
+    box->setText(spec.title);
+    box->setInformativeText(spec.message);
+    QList<QAbstractButton*> buttons;
+    for (const AlertButton& b : spec.buttons) {
+        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+        if (b.role == AlertButton::Role::cancel)
+            role = QMessageBox::RejectRole;
+        else if (b.role == AlertButton::Role::destructive)
+            role = QMessageBox::DestructiveRole;
+        QPushButton* button = box->addButton(b.label, role);
+        buttons.append(button);
+        if (b.role == AlertButton::Role::cancel)
+            box->setEscapeButton(button);
+    }
+    if (!buttons.isEmpty())
+        box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    alertBox_ = box;
+    alertSpec_ = spec;
+    connect(box, &QMessageBox::finished, this, [this, box, buttons] {
+        if (alertBox_ != box)
+            return; // closed because its field was cleared elsewhere
+        const int index = int(buttons.indexOf(box->clickedButton()));
+        const AlertSpec spec = *alertSpec_;
+        alertBox_ = nullptr;
+        alertSpec_.reset();
+        box->deleteLater();
+        reactions_->dismiss(spec, index);
+        // The next alert, when another field is set, after this one has gone.
+        QTimer::singleShot(0, this, &RootView::refreshAlerts);
+    });
+    box->open();
+}
+
+void RootView::closeAlert() {
+    QPointer<QMessageBox> box = alertBox_;
+    alertBox_ = nullptr;
+    alertSpec_.reset();
+    if (box) {
+        box->hide();
+        box->deleteLater();
+    }
+}
+
+} // namespace quelm

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/QuitPath.h"
+#include "app/StartupSequence.h"
+#include "app/WindowReactions.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <QMessageBox>
+class QVariantAnimation;
+
+namespace quelm {
+
+class SheetPanel;
+
+// The content of the program's one window. It shows the desktop interface (top bar above the selected
+// tab's screen, on the window background with its glow) or Big Picture, and above either the overlays
+// of a launch, the start-up banners, the welcome tour, the controller test and the closing overlay; it
+// owns the window-wide sheets and the three alerts. It holds no model: everything follows the five
+// stores' published fields and the start-up sequence's three flags.
+//
+// The interface language is the content's identity: a change rebuilds every view below the root (the
+// layers, the overlays and the setup-reminder, ready-to-play and crop sheets) with fresh state and runs
+// the appearance action again, while the settings sheet, the report sheet and the alerts stay up.
+class RootView : public QWidget {
+    Q_OBJECT
+public:
+    // Reads the start-up settings for the splash and banner flags. The stores come with attach().
+    explicit RootView(QWidget* parent = nullptr);
+    ~RootView() override;
+
+    // Hands the five stores over and builds the content.
+    void attach(const RootStores& stores);
+    const RootStores& stores() const { return stores_; }
+
+    StartupSequence& sequence() { return *sequence_; }
+    WindowReactions& reactions() { return *reactions_; }
+
+    // The process-wide weak references the quit path uses.
+    static QPointer<AppState>& weakAppState() { return RootViewRefs::weakAppState(); }
+    static QPointer<BuildStore>& weakBuildStore() { return RootViewRefs::weakBuildStore(); }
+
+    // What is up now, by view name (for the window's own checks and for tests).
+    QWidget* contentLayer() const;
+    QWidget* mainView() const;
+    QWidget* tabScreen() const { return tabScreen_; }
+    QWidget* overlay(const QString& name) const;
+    QStringList overlayNames() const; // bottom to top
+    SheetPanel* sheet(const QString& name) const;
+    QStringList sheetNames() const;
+    QMessageBox* alert() const { return alertBox_; }
+    // How many times the content has been built (1 + language changes).
+    int contentBuilds() const { return builds_; }
+
+    // The controller test's hooks.
+    void controllerTestAppeared();
+    void leaveControllerTest();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class IdentityLayer;
+    class DesktopLayer;
+
+    void buildContent();
+    void contentAppeared();
+    void refreshMain();
+    void refreshTabArea();
+    void refreshOverlays();
+    void refreshSheets();
+    void refreshAlerts();
+    void restack();
+    // Puts up, replaces or removes one overlay: present while `key` is set; a new key replaces it.
+    void setOverlay(const QString& name, int z, const std::optional<QString>& key,
+                    const std::function<QWidget*()>& make, double fadeSeconds, bool covering = true);
+    // The same for one sheet; `inside` sheets belong to the language identity.
+    void setSheet(const QString& name, bool inside, const std::optional<QString>& key,
+                  const std::function<QWidget*()>& make, std::function<void()> onClosed);
+    void placeOverlay(QWidget* widget) const;
+    void markSheetOpen();
+    void showAlert(const AlertSpec& spec);
+    void closeAlert();
+
+    RootStores stores_;
+    StartupSequence* sequence_;
+    WindowReactions* reactions_ = nullptr;
+
+    IdentityLayer* identity_ = nullptr;
+    QPointer<QWidget> main_;           // DesktopLayer or BigPictureView
+    QPointer<QWidget> tabScreen_;
+    QString tabScreenName_;
+    struct Overlay {
+        QPointer<QWidget> widget;
+        int z = 0;
+        bool covering = true;
+        QString key;
+    };
+    QMap<QString, Overlay> overlays_;
+    QMap<QString, QPointer<SheetPanel>> sheets_;
+    QPointer<QMessageBox> alertBox_;
+    std::optional<AlertSpec> alertSpec_;
+    bool appearedOnce_ = false;
+    bool pendingAppear_ = false;
+    int builds_ = 0;
+};
+
+} // namespace quelm

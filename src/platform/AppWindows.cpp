@@ -1,0 +1,116 @@
+#include "platform/AppWindows.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QVariant>
+#include <QWindow>
+
+namespace quelm {
+
+namespace {
+AppWindows* installed = nullptr;
+
+bool isPlainWindow(const QWindow* w) {
+    const Qt::WindowType type = w->type();
+    return (type == Qt::Window) && !w->transientParent();
+}
+} // namespace
+
+AppWindows& AppWindows::shared() {
+    if (installed)
+        return *installed;
+    static QtAppWindows real;
+    return real;
+}
+
+void AppWindows::setShared(AppWindows* service) { installed = service; }
+
+class QtAppWindows::QtWindow final : public AppWindows::Window {
+public:
+    QPointer<QWindow> window;
+    Qt::WindowStates before = Qt::WindowNoState;
+
+    bool isFullScreen() const override { return window && (window->windowStates() & Qt::WindowFullScreen); }
+
+    void toggleFullScreen() override {
+        if (!window)
+            return;
+        if (isFullScreen()) {
+            if (before & Qt::WindowMaximized)
+                window->showMaximized();
+            else
+                window->showNormal();
+        } else {
+            before = window->windowStates();
+            window->showFullScreen();
+        }
+    }
+
+    void makeKeyAndOrderFront() override {
+        if (!window)
+            return;
+        window->raise();
+        window->requestActivate();
+    }
+
+    bool hasAttachedSheet() const override {
+        if (!window)
+            return false;
+        if (window->property(AppWindows::sheetOpenProperty()).toBool())
+            return true;
+        const auto windows = QGuiApplication::topLevelWindows();
+        for (QWindow* w : windows) {
+            if (w->isVisible() && w->transientParent() == window && w->modality() != Qt::NonModal)
+                return true;
+        }
+        return false;
+    }
+};
+
+QtAppWindows::QtAppWindows() : window_(std::make_unique<QtWindow>()) {}
+QtAppWindows::~QtAppWindows() = default;
+
+AppWindows::Window* QtAppWindows::mainWindow() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    QWindow* found = nullptr;
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow* w : windows) {
+        if (w->isVisible() && isPlainWindow(w)) {
+            found = w;
+            break;
+        }
+    }
+    if (!found)
+        found = QGuiApplication::focusWindow();
+    if (!found)
+        return nullptr;
+    if (window_->window != found) {
+        window_->window = found;
+        window_->before = Qt::WindowNoState;
+    }
+    return window_.get();
+}
+
+bool QtAppWindows::anyPopoverVisible() const {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow* w : windows) {
+        if (w->isVisible() && w->type() == Qt::Popup)
+            return true;
+    }
+    return false;
+}
+
+bool QtAppWindows::isActive() const {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QtAppWindows::activateIgnoringOtherApps() {
+    if (Window* w = mainWindow())
+        w->makeKeyAndOrderFront();
+}
+
+} // namespace quelm

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace quelm {
+
+// Virtual key codes as the emulator shortcut tables give them (the ANSI keyboard layout), and the
+// modifier flags carried by synthetic key events.
+namespace keys {
+constexpr std::uint16_t a = 0, s = 1, d = 2, f = 3, l = 37, comma = 43, returnKey = 36, tab = 48, space = 49,
+                        escape = 53, command = 55, shift = 56, option = 58, control = 59, f1 = 122, f2 = 120,
+                        f3 = 99, f4 = 118, f5 = 96, f6 = 97, f7 = 98, f8 = 100, f9 = 101, f10 = 109, f11 = 103,
+                        f12 = 111, leftArrow = 123, rightArrow = 124, downArrow = 125, upArrow = 126;
+constexpr std::uint64_t shiftFlag = 0x20000, controlFlag = 0x40000, optionFlag = 0x80000, commandFlag = 0x100000;
+} // namespace keys
+
+// One synthetic key event: a virtual key going down or up, with the modifier flags it carries.
+struct KeyEvent {
+    std::uint16_t code = 0;
+    bool down = true;
+    std::uint64_t flags = 0;
+    bool operator==(const KeyEvent&) const = default;
+};
+
+// The X keysym that a virtual key code stands for on this system; absent for codes without one.
+// Command is mapped to Control (the modifier of application shortcuts here), Option to Alt.
+std::optional<unsigned long> keysymForVirtualKey(std::uint16_t code);
+
+// Synthetic key events sent to the application in front (system-wide, as from the keyboard).
+class KeyboardService {
+public:
+    virtual ~KeyboardService();
+    // Sends one event; false when it cannot be made (no keyboard, a code without a key).
+    virtual bool post(const KeyEvent& event) = 0;
+
+    // The process-wide service (XTest on the display named by DISPLAY unless a test installed another).
+    static KeyboardService& shared();
+    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
+    static void setShared(KeyboardService* service);
+};
+
+// Key events through the XTest extension. The modifier state of an event comes from the modifier keys
+// pressed before it (its flags are not sent separately). Without a display, or without XTest, every
+// event fails.
+class X11KeyboardService final : public KeyboardService {
+public:
+    // `displayName` empty: the display named by DISPLAY.
+    explicit X11KeyboardService(const QString& displayName = QString());
+    ~X11KeyboardService() override;
+    bool post(const KeyEvent& event) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// Records the events sent; codes listed in `unmapped` cannot be made.
+class FakeKeyboardService final : public KeyboardService {
+public:
+    bool post(const KeyEvent& event) override;
+    QList<KeyEvent> events;
+    QList<std::uint16_t> unmapped;
+};
+
+} // namespace quelm

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace quelm {
+
+// The program's default notification centre: named, object-less notifications posted on the main
+// thread and delivered at once, in connection order, to every receiver of `posted`.
+class NotificationCenter : public QObject {
+    Q_OBJECT
+public:
+    static NotificationCenter& defaultCenter();
+
+    void post(const QString& name);
+
+    // Runs `action` whenever `name` is posted, for as long as `receiver` lives.
+    template <typename Action>
+    QMetaObject::Connection observe(const QString& name, QObject* receiver, Action action) {
+        return connect(this, &NotificationCenter::posted, receiver, [name, action](const QString& posted) {
+            if (posted == name)
+                action();
+        });
+    }
+
+Q_SIGNALS:
+    void posted(const QString& name);
+};
+
+// Posted when the program becomes the active application (its window gains the focus from another
+// application). The permission checks, the emulator list, the getting-started card, the welcome tour,
+// the build page's tool check, the screenshot list and Big Picture's full-screen keeper listen to it.
+const QString& appDidBecomeActiveName();
+
+// Starts posting appDidBecomeActiveName() on every change of the GUI application's state to active.
+// Does nothing without a GUI application or when already installed.
+void installAppActivationNotifications();
+
+} // namespace quelm

@@ -1,0 +1,62 @@
+#include "platform/Screens.h"
+
+#include "platform/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <atomic>
+
+namespace quelm {
+
+namespace {
+std::atomic<ScreenService*> g_override{nullptr};
+}
+
+QList<ScreenInfo> screensFromBounds(const QList<QRectF>& bounds) {
+    QList<ScreenInfo> screens;
+    if (bounds.isEmpty()) return screens;
+    const double reference = bounds.first().bottom(); // the first screen's lower edge, y downward
+    for (const QRectF& b : bounds)
+        screens.append({b, QRectF(b.x(), reference - b.bottom(), b.width(), b.height())});
+    return screens;
+}
+
+ScreenService::~ScreenService() = default;
+
+ScreenService& ScreenService::shared() {
+    if (ScreenService* s = g_override.load()) return *s;
+    static QtScreenService* real = new QtScreenService();
+    return *real;
+}
+
+void ScreenService::setShared(ScreenService* service) { g_override.store(service); }
+
+QList<ScreenInfo> QtScreenService::screens() const {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return screensFromBounds(WindowSystem::shared().activeDisplays());
+    QList<QRectF> bounds;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) bounds.append(primary->geometry());
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) bounds.append(screen->geometry());
+    return screensFromBounds(bounds);
+}
+
+QList<AppWindowInfo> QtScreenService::appWindows() const {
+    QList<AppWindowInfo> list;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return list;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        AppWindowInfo info;
+        info.window = window;
+        const Qt::WindowType type = window->type();
+        info.panel = type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+                     type == Qt::Drawer;
+        info.canBecomeMain = type == Qt::Window || type == Qt::Dialog;
+        info.visible = window->isVisible();
+        if (QScreen* screen = window->screen()) info.screenBounds = QRectF(screen->geometry());
+        list.append(info);
+    }
+    return list;
+}
+
+} // namespace quelm

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace quelm {
+
+// One entry of the system window list. Bounds are in global display space: origin at the top-left
+// corner of the main display, y growing downward, decorations included.
+struct WindowListEntry {
+    std::uint32_t number = 0; // the window's id
+    std::int32_t ownerPid = 0; // process id of the window's owner (0 when the owner did not say)
+    int layer = 0;            // 0 for ordinary application windows and dialogs
+    QRectF bounds;
+    bool onScreen = true;     // mapped, not hidden, on the current desktop
+};
+
+// Which windows the list holds.
+enum WindowListOption : unsigned {
+    windowListAll = 0,
+    windowListOnScreenOnly = 1,
+    windowListExcludeDesktopElements = 16,
+};
+
+// The windows of other applications: the list of windows (front to back), the displays, the pointer,
+// and control of one window by its number (move, resize, full screen, raise, focus). Every call may come
+// from any thread. Without a window system every query answers absent or empty and every change fails.
+class WindowSystem {
+public:
+    virtual ~WindowSystem();
+
+    // The window list in stacking order, frontmost first; absent when it cannot be read.
+    virtual std::optional<QList<WindowListEntry>> windowList(unsigned options) const = 0;
+    // The active displays in global display space, the main display first (at most `maxDisplays`).
+    virtual QList<QRectF> activeDisplays(int maxDisplays = 16) const = 0;
+    // The main display's bounds; absent without displays.
+    std::optional<QRectF> mainDisplayBounds() const;
+
+    // The top-level windows of a process, in the order the system keeps them (oldest first).
+    virtual QList<std::uint32_t> applicationWindows(std::int32_t pid) const = 0;
+    // A window's frame size; absent when it cannot be read.
+    virtual std::optional<QSizeF> windowSize(std::uint32_t window) const = 0;
+    // Whether the window is in full screen; absent when it cannot be read.
+    virtual std::optional<bool> isFullScreen(std::uint32_t window) const = 0;
+    // Changes; each answers whether the request was sent and accepted.
+    virtual bool setFullScreen(std::uint32_t window, bool on) = 0;
+    // Moves the window's frame so that its top-left corner is at `topLeft`.
+    virtual bool setPosition(std::uint32_t window, QPointF topLeft) = 0;
+    // Resizes the window's frame.
+    virtual bool setSize(std::uint32_t window, QSizeF size) = 0;
+    // Puts the window in front of the other windows.
+    virtual bool raise(std::uint32_t window) = 0;
+    // Makes the window the active (main and focused) one, bringing its application forward.
+    virtual bool focus(std::uint32_t window) = 0;
+
+    // The process that owns the active window; absent when no window is active or its owner is unknown.
+    virtual std::optional<std::int32_t> activeProcess() const = 0;
+    // Brings a process forward: its frontmost window becomes the active one. False when it has none.
+    virtual bool activateProcess(std::int32_t pid) = 0;
+
+    // The pointer, in global display space; absent when it cannot be read.
+    virtual std::optional<QPointF> pointerLocation() const = 0;
+    virtual bool warpPointer(QPointF location) = 0;
+    // Hides or shows the pointer everywhere (not only over this program's windows).
+    virtual bool hidePointer() = 0;
+    virtual bool showPointer() = 0;
+    // Calls `handler` (main thread) on mouse moves, clicks and wheel turns anywhere; answers a token for
+    // `removeMouseMonitor`, or absent when the system cannot watch the mouse.
+    virtual std::optional<int> addMouseMonitor(std::function<void()> handler) = 0;
+    virtual void removeMouseMonitor(int token) = 0;
+
+    // The process-wide service (X11 on the display named by DISPLAY unless a test installed another).
+    static WindowSystem& shared();
+    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
+    static void setShared(WindowSystem* service);
+};
+
+// The X11 window system through the window manager's EWMH hints: the client list in stacking order,
+// _NET_WM_PID for owners, _NET_MOVERESIZE_WINDOW, _NET_WM_STATE_FULLSCREEN, _NET_RESTACK_WINDOW and
+// _NET_ACTIVE_WINDOW; displays from Xinerama (or the root window), the pointer hidden through XFixes.
+// Without a display (or a window manager) it answers like a system without windows.
+class X11WindowSystem final : public WindowSystem {
+public:
+    // `displayName` empty: the display named by DISPLAY.
+    explicit X11WindowSystem(const QString& displayName = QString());
+    ~X11WindowSystem() override;
+
+    // Whether the display could be opened.
+    bool isConnected() const;
+
+    std::optional<QList<WindowListEntry>> windowList(unsigned options) const override;
+    QList<QRectF> activeDisplays(int maxDisplays = 16) const override;
+    QList<std::uint32_t> applicationWindows(std::int32_t pid) const override;
+    std::optional<QSizeF> windowSize(std::uint32_t window) const override;
+    std::optional<bool> isFullScreen(std::uint32_t window) const override;
+    bool setFullScreen(std::uint32_t window, bool on) override;
+    bool setPosition(std::uint32_t window, QPointF topLeft) override;
+    bool setSize(std::uint32_t window, QSizeF size) override;
+    bool raise(std::uint32_t window) override;
+    bool focus(std::uint32_t window) override;
+    std::optional<std::int32_t> activeProcess() const override;
+    bool activateProcess(std::int32_t pid) override;
+    std::optional<QPointF> pointerLocation() const override;
+    bool warpPointer(QPointF location) override;
+    bool hidePointer() override;
+    bool showPointer() override;
+    std::optional<int> addMouseMonitor(std::function<void()> handler) override;
+    void removeMouseMonitor(int token) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// An in-memory window system for tests. Windows are listed front to back in `windows`; changes are
+// applied to them and noted in `operations` ("position 7 (10, 20)", "size 7 (800, 600)",
+// "fullscreen 7 true", "raise 7", "focus 7", "activate 42", "warp (1, 2)", "hide pointer",
+// "show pointer"), so tests can check their order.
+class FakeWindowSystem final : public WindowSystem {
+public:
+    struct Window {
+        std::uint32_t number = 0;
+        std::int32_t pid = 0;
+        int layer = 0;
+        QRectF bounds;
+        bool onScreen = true;
+        bool desktopElement = false;
+        std::optional<bool> fullScreen = false; // absent: unreadable
+        bool refusesChanges = false;
+    };
+
+    // Adds a window behind the ones already there (or in front with `front`); answers its number.
+    std::uint32_t addWindow(std::int32_t pid, QRectF bounds, int layer = 0, bool front = false);
+    Window* window(std::uint32_t number);
+    void note(const QString& operation) const;
+
+    std::optional<QList<WindowListEntry>> windowList(unsigned options) const override;
+    QList<QRectF> activeDisplays(int maxDisplays = 16) const override;
+    QList<std::uint32_t> applicationWindows(std::int32_t pid) const override;
+    std::optional<QSizeF> windowSize(std::uint32_t window) const override;
+    std::optional<bool> isFullScreen(std::uint32_t window) const override;
+    bool setFullScreen(std::uint32_t window, bool on) override;
+    bool setPosition(std::uint32_t window, QPointF topLeft) override;
+    bool setSize(std::uint32_t window, QSizeF size) override;
+    bool raise(std::uint32_t window) override;
+    bool focus(std::uint32_t window) override;
+    std::optional<std::int32_t> activeProcess() const override;
+    bool activateProcess(std::int32_t pid) override;
+    std::optional<QPointF> pointerLocation() const override { return pointer; }
+    bool warpPointer(QPointF location) override;
+    bool hidePointer() override;
+    bool showPointer() override;
+    std::optional<int> addMouseMonitor(std::function<void()> handler) override;
+    void removeMouseMonitor(int token) override;
+    // Runs the mouse monitors as a mouse move would.
+    void moveMouse();
+
+    QList<Window> windows;      // front to back
+    QList<QRectF> displays;     // main display first
+    bool listReadable = true;
+    std::optional<std::uint32_t> activeWindow;
+    std::optional<QPointF> pointer;
+    bool pointerHidden = false;
+    std::map<int, std::function<void()>> monitors;
+    mutable QStringList operations;
+
+private:
+    mutable std::recursive_mutex mutex_;
+    std::uint32_t nextNumber_ = 100;
+    int nextMonitor_ = 1;
+};
+
+// "(x, y)", "(w, h)" and "(x, y, w, h)" with the numbers as the placement log writes them.
+QString describe(QPointF p);
+QString describe(QSizeF s);
+QString describe(const QRectF& r);
+// A number in the shortest form that reads back the same, with at least one decimal ("100.0", "1.5").
+QString describeNumber(double value);
+
+} // namespace quelm

@@ -1,0 +1,431 @@
+#include "platform/Scheduler.h"
+#include "platform/WindowSystem.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+// Xlib after Qt: its macros (None, Bool, Status...) would otherwise clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xinerama.h>
+
+namespace quelm {
+
+namespace {
+
+// X errors arrive through one process-wide handler. Windows of other programs may vanish at any moment,
+// so a failed request is expected: it is noted for the calling thread and never ends the process.
+thread_local int t_lastError = 0;
+int noteError(Display*, XErrorEvent* event) {
+    t_lastError = event->error_code;
+    return 0;
+}
+
+void installErrorHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] { XSetErrorHandler(noteError); });
+}
+
+constexpr long kSourcePager = 2; // EWMH source indication: a pager or other direct user action
+
+} // namespace
+
+struct X11WindowSystem::State {
+    mutable std::recursive_mutex mutex;
+    Display* display = nullptr;
+    ::Window root = 0;
+    bool xfixes = false;
+    bool pointerHidden = false;
+
+    Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmState = 0, wmStateFullScreen = 0,
+         wmStateHidden = 0, wmStateAbove = 0, wmStateBelow = 0, wmWindowType = 0, typeDesktop = 0,
+         typeDock = 0, typeUtility = 0, typeToolbar = 0, typeMenu = 0, typeSplash = 0, typeNotification = 0,
+         frameExtents = 0, moveResize = 0, restack = 0, activeWindow = 0;
+
+    // Mouse monitors: the pointer is polled on the main thread while at least one monitor is installed.
+    std::map<int, std::function<void()>> monitors;
+    int nextMonitor = 1;
+    Scheduler::TimerId pollTimer = 0;
+    QPointF lastPointer;
+    unsigned lastButtons = 0;
+
+    std::vector<unsigned long> property(::Window w, Atom name, Atom type) const {
+        std::vector<unsigned long> values;
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        t_lastError = 0;
+        if (XGetWindowProperty(display, w, name, 0, 4096, False, type, &actualType, &format, &count, &after, &data) ==
+                Success &&
+            data) {
+            if (format == 32 && actualType == type) {
+                const auto* longs = reinterpret_cast<const unsigned long*>(data);
+                values.assign(longs, longs + count);
+            }
+            XFree(data);
+        }
+        return values;
+    }
+
+    std::optional<std::int32_t> pidOf(::Window w) const {
+        const auto values = property(w, wmPid, XA_CARDINAL);
+        if (values.empty()) return std::nullopt;
+        return static_cast<std::int32_t>(values.front());
+    }
+
+    bool hasState(::Window w, Atom state) const {
+        const auto states = property(w, wmState, XA_ATOM);
+        return std::find(states.begin(), states.end(), state) != states.end();
+    }
+
+    // Managed windows: the window manager's client list, frontmost first (stacking) or oldest first.
+    std::vector<::Window> clients(bool stacking) const {
+        const auto list = property(root, stacking ? clientListStacking : clientList, XA_WINDOW);
+        std::vector<::Window> windows(list.begin(), list.end());
+        if (stacking) std::reverse(windows.begin(), windows.end());
+        return windows;
+    }
+
+    struct Frame {
+        QRectF bounds;
+        bool viewable = false;
+    };
+    std::optional<Frame> frame(::Window w) const {
+        XWindowAttributes attributes;
+        t_lastError = 0;
+        if (!XGetWindowAttributes(display, w, &attributes) || t_lastError) return std::nullopt;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (!XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child) || t_lastError) return std::nullopt;
+        long left = 0, right = 0, top = 0, bottom = 0;
+        const auto extents = property(w, frameExtents, XA_CARDINAL);
+        if (extents.size() == 4) {
+            left = static_cast<long>(extents[0]);
+            right = static_cast<long>(extents[1]);
+            top = static_cast<long>(extents[2]);
+            bottom = static_cast<long>(extents[3]);
+        }
+        Frame f;
+        f.bounds = QRectF(x - left, y - top, attributes.width + left + right, attributes.height + top + bottom);
+        f.viewable = attributes.map_state == IsViewable;
+        return f;
+    }
+
+    QSize extentsSize(::Window w) const {
+        const auto extents = property(w, frameExtents, XA_CARDINAL);
+        if (extents.size() != 4) return QSize(0, 0);
+        return QSize(static_cast<int>(extents[0] + extents[1]), static_cast<int>(extents[2] + extents[3]));
+    }
+
+    // The layer the window list reports: 0 for ordinary windows and dialogs, a positive level for windows
+    // that float above them, a negative one for the desktop. `desktop` is set for desktop elements.
+    int layerOf(::Window w, bool* desktop) const {
+        *desktop = false;
+        const auto types = property(w, wmWindowType, XA_ATOM);
+        int layer = 0;
+        for (unsigned long t : types) {
+            if (t == typeDesktop) {
+                *desktop = true;
+                return -1;
+            }
+            if (t == typeDock) return 20;
+            if (t == typeNotification) return 23;
+            if (t == typeUtility || t == typeToolbar || t == typeMenu || t == typeSplash) {
+                layer = 3;
+                break;
+            }
+        }
+        if (layer == 0 && hasState(w, wmStateAbove)) layer = 3;
+        if (layer == 0 && hasState(w, wmStateBelow)) layer = -1;
+        return layer;
+    }
+
+    bool sendToRoot(::Window w, Atom type, long l0, long l1, long l2, long l3, long l4) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.serial = 0;
+        event.xclient.send_event = True;
+        event.xclient.display = display;
+        event.xclient.window = w;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = l0;
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        t_lastError = 0;
+        const Status sent =
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(display, False);
+        return sent != 0 && t_lastError == 0;
+    }
+
+    bool exists(::Window w) const {
+        XWindowAttributes attributes;
+        t_lastError = 0;
+        return XGetWindowAttributes(display, w, &attributes) && t_lastError == 0;
+    }
+
+    std::optional<std::pair<QPointF, unsigned>> pointer() const {
+        ::Window rootReturn = 0, child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask))
+            return std::nullopt;
+        return std::make_pair(QPointF(rootX, rootY), mask);
+    }
+};
+
+X11WindowSystem::X11WindowSystem(const QString& displayName) : d(std::make_unique<State>()) {
+    installErrorHandler();
+    const QByteArray name = displayName.toLocal8Bit();
+    d->display = XOpenDisplay(displayName.isEmpty() ? nullptr : name.constData());
+    if (!d->display) return;
+    d->root = DefaultRootWindow(d->display);
+    auto atom = [&](const char* n) { return XInternAtom(d->display, n, False); };
+    d->clientList = atom("_NET_CLIENT_LIST");
+    d->clientListStacking = atom("_NET_CLIENT_LIST_STACKING");
+    d->wmPid = atom("_NET_WM_PID");
+    d->wmState = atom("_NET_WM_STATE");
+    d->wmStateFullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    d->wmStateHidden = atom("_NET_WM_STATE_HIDDEN");
+    d->wmStateAbove = atom("_NET_WM_STATE_ABOVE");
+    d->wmStateBelow = atom("_NET_WM_STATE_BELOW");
+    d->wmWindowType = atom("_NET_WM_WINDOW_TYPE");
+    d->typeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    d->typeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    d->typeUtility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    d->typeToolbar = atom("_NET_WM_WINDOW_TYPE_TOOLBAR");
+    d->typeMenu = atom("_NET_WM_WINDOW_TYPE_MENU");
+    d->typeSplash = atom("_NET_WM_WINDOW_TYPE_SPLASH");
+    d->typeNotification = atom("_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    d->frameExtents = atom("_NET_FRAME_EXTENTS");
+    d->moveResize = atom("_NET_MOVERESIZE_WINDOW");
+    d->restack = atom("_NET_RESTACK_WINDOW");
+    d->activeWindow = atom("_NET_ACTIVE_WINDOW");
+    int event = 0, error = 0;
+    if (XFixesQueryExtension(d->display, &event, &error)) {
+        int major = 4, minor = 0;
+        d->xfixes = XFixesQueryVersion(d->display, &major, &minor) && major >= 4;
+    }
+}
+
+X11WindowSystem::~X11WindowSystem() {
+    if (d->pollTimer) Scheduler::shared().cancel(d->pollTimer);
+    if (d->display) {
+        if (d->pointerHidden && d->xfixes) XFixesShowCursor(d->display, d->root);
+        XCloseDisplay(d->display);
+    }
+}
+
+bool X11WindowSystem::isConnected() const { return d->display != nullptr; }
+
+std::optional<QList<WindowListEntry>> X11WindowSystem::windowList(unsigned options) const {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return std::nullopt;
+    QList<WindowListEntry> list;
+    for (::Window w : d->clients(true)) {
+        bool desktop = false;
+        const int layer = d->layerOf(w, &desktop);
+        if (desktop && (options & windowListExcludeDesktopElements)) continue;
+        const auto frame = d->frame(w);
+        if (!frame) continue; // gone meanwhile
+        const bool onScreen = frame->viewable && !d->hasState(w, d->wmStateHidden);
+        if (!onScreen && (options & windowListOnScreenOnly)) continue;
+        WindowListEntry entry;
+        entry.number = static_cast<std::uint32_t>(w);
+        entry.ownerPid = d->pidOf(w).value_or(0);
+        entry.layer = layer;
+        entry.bounds = frame->bounds;
+        entry.onScreen = onScreen;
+        list.append(entry);
+    }
+    return list;
+}
+
+QList<QRectF> X11WindowSystem::activeDisplays(int maxDisplays) const {
+    std::lock_guard lock(d->mutex);
+    QList<QRectF> displays;
+    if (!d->display) return displays;
+    int event = 0, error = 0;
+    if (XineramaQueryExtension(d->display, &event, &error) && XineramaIsActive(d->display)) {
+        int count = 0;
+        if (XineramaScreenInfo* heads = XineramaQueryScreens(d->display, &count)) {
+            for (int i = 0; i < count; ++i)
+                displays.append(QRectF(heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height));
+            XFree(heads);
+        }
+    }
+    if (displays.isEmpty()) {
+        const int screen = DefaultScreen(d->display);
+        displays.append(QRectF(0, 0, DisplayWidth(d->display, screen), DisplayHeight(d->display, screen)));
+    }
+    // The main display is the one at the origin of the global space.
+    const auto main = std::find_if(displays.begin(), displays.end(), [](const QRectF& r) { return r.topLeft() == QPointF(0, 0); });
+    if (main != displays.end() && main != displays.begin()) std::rotate(displays.begin(), main, main + 1);
+    return displays.mid(0, maxDisplays);
+}
+
+QList<std::uint32_t> X11WindowSystem::applicationWindows(std::int32_t pid) const {
+    std::lock_guard lock(d->mutex);
+    QList<std::uint32_t> list;
+    if (!d->display) return list;
+    for (::Window w : d->clients(false)) {
+        bool desktop = false;
+        d->layerOf(w, &desktop);
+        if (!desktop && d->pidOf(w) == pid) list.append(static_cast<std::uint32_t>(w));
+    }
+    return list;
+}
+
+std::optional<QSizeF> X11WindowSystem::windowSize(std::uint32_t window) const {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return std::nullopt;
+    const auto frame = d->frame(window);
+    if (!frame) return std::nullopt;
+    return frame->bounds.size();
+}
+
+std::optional<bool> X11WindowSystem::isFullScreen(std::uint32_t window) const {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return std::nullopt;
+    return d->hasState(window, d->wmStateFullScreen);
+}
+
+bool X11WindowSystem::setFullScreen(std::uint32_t window, bool on) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return false;
+    return d->sendToRoot(window, d->wmState, on ? 1 : 0, static_cast<long>(d->wmStateFullScreen), 0, kSourcePager, 0);
+}
+
+bool X11WindowSystem::setPosition(std::uint32_t window, QPointF topLeft) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return false;
+    // North-west gravity: the position is that of the frame's top-left corner.
+    const long flags = NorthWestGravity | (1L << 8) | (1L << 9) | (kSourcePager << 12);
+    return d->sendToRoot(window, d->moveResize, flags, std::lround(topLeft.x()), std::lround(topLeft.y()), 0, 0);
+}
+
+bool X11WindowSystem::setSize(std::uint32_t window, QSizeF size) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return false;
+    const QSize extents = d->extentsSize(window);
+    const long width = std::max(1L, std::lround(size.width()) - extents.width());
+    const long height = std::max(1L, std::lround(size.height()) - extents.height());
+    const long flags = NorthWestGravity | (1L << 10) | (1L << 11) | (kSourcePager << 12);
+    return d->sendToRoot(window, d->moveResize, flags, 0, 0, width, height);
+}
+
+bool X11WindowSystem::raise(std::uint32_t window) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return false;
+    return d->sendToRoot(window, d->restack, kSourcePager, 0, Above, 0, 0);
+}
+
+bool X11WindowSystem::focus(std::uint32_t window) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return false;
+    return d->sendToRoot(window, d->activeWindow, kSourcePager, CurrentTime, 0, 0, 0);
+}
+
+std::optional<std::int32_t> X11WindowSystem::activeProcess() const {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return std::nullopt;
+    const auto active = d->property(d->root, d->activeWindow, XA_WINDOW);
+    if (active.empty() || active.front() == 0) return std::nullopt;
+    return d->pidOf(active.front());
+}
+
+bool X11WindowSystem::activateProcess(std::int32_t pid) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return false;
+    for (::Window w : d->clients(true)) {
+        if (d->pidOf(w) != pid) continue;
+        return d->sendToRoot(w, d->activeWindow, kSourcePager, CurrentTime, 0, 0, 0);
+    }
+    return false;
+}
+
+std::optional<QPointF> X11WindowSystem::pointerLocation() const {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return std::nullopt;
+    const auto p = d->pointer();
+    if (!p) return std::nullopt;
+    return p->first;
+}
+
+bool X11WindowSystem::warpPointer(QPointF location) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return false;
+    XWarpPointer(d->display, 0, d->root, 0, 0, 0, 0, static_cast<int>(std::lround(location.x())),
+                 static_cast<int>(std::lround(location.y())));
+    XSync(d->display, False);
+    return true;
+}
+
+bool X11WindowSystem::hidePointer() {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->xfixes) return false;
+    if (!d->pointerHidden) XFixesHideCursor(d->display, d->root);
+    d->pointerHidden = true;
+    XFlush(d->display);
+    return true;
+}
+
+bool X11WindowSystem::showPointer() {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->xfixes) return false;
+    if (d->pointerHidden) XFixesShowCursor(d->display, d->root);
+    d->pointerHidden = false;
+    XFlush(d->display);
+    return true;
+}
+
+std::optional<int> X11WindowSystem::addMouseMonitor(std::function<void()> handler) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return std::nullopt;
+    const int token = d->nextMonitor++;
+    d->monitors[token] = std::move(handler);
+    if (!d->pollTimer) {
+        if (const auto p = d->pointer()) {
+            d->lastPointer = p->first;
+            d->lastButtons = p->second;
+        }
+        // X has no global mouse monitor without grabbing the pointer; a short poll of the pointer's
+        // position and buttons stands in for it.
+        d->pollTimer = Scheduler::shared().every(0.1, [this] {
+            std::vector<std::function<void()>> handlers;
+            {
+                std::lock_guard lock(d->mutex);
+                const auto p = d->pointer();
+                if (!p) return;
+                const unsigned buttons = p->second & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
+                const bool changed = p->first != d->lastPointer || buttons != d->lastButtons;
+                d->lastPointer = p->first;
+                d->lastButtons = buttons;
+                if (!changed) return;
+                for (auto& [t, h] : d->monitors) handlers.push_back(h);
+            }
+            for (auto& h : handlers) h();
+        });
+    }
+    return token;
+}
+
+void X11WindowSystem::removeMouseMonitor(int token) {
+    std::lock_guard lock(d->mutex);
+    d->monitors.erase(token);
+    if (d->monitors.empty() && d->pollTimer) {
+        Scheduler::shared().cancel(d->pollTimer);
+        d->pollTimer = 0;
+    }
+}
+
+} // namespace quelm

@@ -1,0 +1,10 @@
+#include "settings/DonationNudge.h"
+
+namespace quelm {
+
+DonationNudge& DonationNudge::shared() {
+    static DonationNudge* nudge = new DonationNudge;
+    return *nudge;
+}
+
+} // namespace quelm

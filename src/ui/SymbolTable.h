@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quelm {
+
+// The symbol names the screens use ("gearshape.fill", "person.2.fill", …) mapped to glyphs of the icon
+// font, Material Icons from Debian's fonts-material-design-icons-iconfont package, loaded at run time
+// from its installed path.
+struct SymbolGlyph {
+    const char* name;   // the symbol name the screens use
+    char32_t codepoint; // the icon font's glyph
+};
+
+// Every mapped symbol, in table order.
+const QList<SymbolGlyph>& symbolTable();
+// The glyph of a symbol name (exact match), or nothing for a name the table does not know.
+std::optional<char32_t> symbolCodepoint(const QString& name);
+
+// Where the icon font is installed.
+QString iconFontPath();
+// The icon font's family after loading it once (needs a GUI application); empty when the file is absent
+// or cannot be loaded, which is logged once: symbols are then drawn as plain marks.
+QString iconFontFamily();
+// Tests: loads from another path the next time (nothing restores the installed path).
+void setIconFontPathForTesting(std::optional<QString> path);
+
+} // namespace quelm

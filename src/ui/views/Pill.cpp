@@ -1,0 +1,184 @@
+#include "ui/views/Pill.h"
+
+#include "ui/Palette.h"
+#include "ui/views/Theme.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QVariantAnimation>
+
+namespace quelm {
+
+namespace {
+const char* kScaleProperty = "pillScale";
+
+// Animates the press scale of one pill button.
+class PressAnimator : public QObject {
+public:
+    explicit PressAnimator(QPushButton* button) : QObject(button), button_(button) {
+        connect(button, &QPushButton::pressed, this, [this] { animateTo(PillButtonStyle::kPressedScale); });
+        connect(button, &QPushButton::released, this, [this] { animateTo(1.0); });
+    }
+
+private:
+    void animateTo(double target) {
+        if (!button_ || !button_->isEnabled())
+            return;
+        if (!Motion::enabled()) {
+            button_->setProperty(kScaleProperty, target);
+            button_->update();
+            return;
+        }
+        if (animation_)
+            animation_->stop();
+        animation_ = new QVariantAnimation(this);
+        animation_->setStartValue(PillButtonStyle::scaleOf(button_));
+        animation_->setEndValue(target);
+        animation_->setDuration(int(PillButtonStyle::kPressDuration * 1000));
+        animation_->setEasingCurve(Motion::easeOut());
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            if (button_) {
+                button_->setProperty(kScaleProperty, v.toDouble());
+                button_->update();
+            }
+        });
+        animation_->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    QPointer<QPushButton> button_;
+    QPointer<QVariantAnimation> animation_;
+};
+} // namespace
+
+void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (!isEnabled)
+        painter.setOpacity(PillButtonStyle::kDisabledOpacity);
+    const double s = isEnabled ? scale : 1.0; // a disabled button never shrinks
+    painter.translate(rect.center());
+    painter.scale(s, s);
+    painter.translate(-rect.center());
+    const QRectF body(rect.left(), rect.center().y() - PillButtonStyle::kHeight / 2.0, rect.width(),
+                      PillButtonStyle::kHeight);
+    fillCapsule(painter, body, primary ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.08f));
+    strokeCapsuleInside(painter, body, primary ? QColor(Qt::transparent) : QColor::fromRgbF(1, 1, 1, 0.22f));
+    painter.setFont(Fonts::system(15, QFont::Bold));
+    painter.setPen(primary ? Palette::nearBlack() : Palette::nearWhite());
+    const QRectF textRect = body.adjusted(PillButtonStyle::kMargin, 0, -PillButtonStyle::kMargin, 0);
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, label);
+    painter.restore();
+}
+
+QSize PillButtonBody::sizeFor(const QString& label) {
+    const QFontMetrics metrics(Fonts::system(15, QFont::Bold));
+    return {metrics.horizontalAdvance(label) + 2 * PillButtonStyle::kMargin + 1, PillButtonStyle::kHeight};
+}
+
+PillButtonStyle::PillButtonStyle(bool primary) : QProxyStyle(), primary_(primary) {}
+
+void PillButtonStyle::apply(QPushButton* button, bool primary) {
+    static PillButtonStyle* primaryStyle = new PillButtonStyle(true);
+    static PillButtonStyle* secondaryStyle = new PillButtonStyle(false);
+    button->setStyle(primary ? primaryStyle : secondaryStyle);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedHeight(kHeight);
+    if (!button->findChild<QObject*>(QStringLiteral("pillPressAnimator"), Qt::FindDirectChildrenOnly)) {
+        auto* animator = new PressAnimator(button);
+        animator->setObjectName(QStringLiteral("pillPressAnimator"));
+    }
+    button->updateGeometry();
+    button->update();
+}
+
+double PillButtonStyle::scaleOf(const QWidget* button) {
+    const QVariant v = button ? button->property(kScaleProperty) : QVariant();
+    return v.isValid() ? v.toDouble() : 1.0;
+}
+
+void PillButtonStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    widget->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const {
+    if (element != CE_PushButton) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (!button)
+        return;
+    PillButtonBody body;
+    body.label = button->text;
+    body.pressed = button->state & State_Sunken;
+    body.primary = primary_;
+    body.isEnabled = button->state & State_Enabled;
+    body.scale = scaleOf(widget);
+    body.paint(*painter, QRectF(option->rect));
+}
+
+QSize PillButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                        const QWidget* widget) const {
+    if (type != CT_PushButton)
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    return PillButtonBody::sizeFor(button ? button->text : QString());
+}
+
+Pill::Pill(const QString& text, bool selected, int height, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), selected_(selected), height_(height) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Pill::setSelected(bool selected) {
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    updateGeometry();
+    update();
+}
+
+QSize Pill::sizeHint() const {
+    const QFontMetrics metrics(Fonts::system(14, selected_ ? QFont::Bold : QFont::Medium));
+    return {metrics.horizontalAdvance(text()) + 32 + 1, height_};
+}
+
+void Pill::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF r = rect();
+    QColor fill = selected_ ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, hover_ ? 0.10f : 0.04f);
+    fillCapsule(painter, r, fill);
+    strokeCapsuleInside(painter, r, selected_ ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.14f));
+    painter.setFont(Fonts::system(14, selected_ ? QFont::Bold : QFont::Medium));
+    painter.setPen(selected_ ? Palette::nearBlack() : Palette::grey());
+    painter.drawText(r.adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void Pill::enterEvent(QEnterEvent* event) {
+    hover_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void Pill::leaveEvent(QEvent* event) {
+    hover_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace quelm

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/BigPictureSwitch.h"
+#include "app/QuitPath.h"
+#include "app/StartupSequence.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "platform/AppWindows.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "switchbuild/BuildStore.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <memory>
+
+namespace quelm::test {
+
+inline GameInfo gameInfo(const QString& folder, const QString& name, std::optional<QString> titleID) {
+    GameInfo info;
+    info.folder = folder;
+    info.name = name;
+    info.titleID = std::move(titleID);
+    return info;
+}
+
+// A temporary home, virtual time, a fake window service and the five stores (the library over an empty
+// temporary application folder, its start-up work finished).
+class AppTest : public HomeTest {
+protected:
+    AppTest() {
+        AppWindows::setShared(&windows);
+        bigpicture_testing::reset();
+        reminderShownThisRun() = false;
+        RootViewRefs::weakAppState() = nullptr;
+        RootViewRefs::weakBuildStore() = nullptr;
+    }
+    ~AppTest() override {
+        AppWindows::setShared(nullptr);
+        bigpicture_testing::reset();
+        reminderShownThisRun() = false;
+    }
+
+    void makeStores() {
+        store = std::make_unique<BuildStore>();
+        LibraryStore::Environment env;
+        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
+        QDir().mkpath(env.applicationFolders.first());
+        library = std::make_unique<LibraryStore>(env);
+        waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        appState = std::make_unique<AppState>();
+        artwork = std::make_unique<ArtworkStore>();
+        controller = std::make_unique<ControllerInput>();
+    }
+
+    RootStores stores() const {
+        return RootStores{appState.get(), library.get(), store.get(), controller.get(), artwork.get()};
+    }
+
+    static void setFlag(const char* key, bool on = true) {
+        UserDefaults::standard().set(QString::fromLatin1(key), on);
+    }
+
+    ScopedManualScheduler clock;
+    FakeAppWindows windows;
+    std::unique_ptr<BuildStore> store;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<ArtworkStore> artwork;
+    std::unique_ptr<ControllerInput> controller;
+};
+
+} // namespace quelm::test

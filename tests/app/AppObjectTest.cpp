@@ -1,0 +1,92 @@
+#include "app/VuzedEzaApp.h"
+
+#include "AppFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+class AppObjectTest : public test::AppTest {
+protected:
+    static void writeLegacy(const QVariantMap& values) {
+        UserDefaults legacy(QString::fromLatin1(UserDefaults::kLegacyIdentifier));
+        legacy.setValues(values);
+    }
+};
+
+TEST_F(AppObjectTest, MigrationCopiesMissingKeysKeepsExistingOnesAndSetsTheFlag) {
+    writeLegacy({{QStringLiteral("romFolders"), QVariantList{QStringLiteral("/games")}},
+                 {QStringLiteral("skipLogoIntro"), true},
+                 {QStringLiteral("appLanguage"), QStringLiteral("fr")}});
+    UserDefaults::standard().set(QStringLiteral("appLanguage"), QStringLiteral("de"));
+
+    migrateLegacySettings();
+
+    auto& defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults.stringList(QStringLiteral("romFolders")), QStringList{QStringLiteral("/games")});
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("skipLogoIntro")));
+    EXPECT_EQ(defaults.string(QStringLiteral("appLanguage")), QStringLiteral("de")); // kept
+    EXPECT_TRUE(defaults.isBool(QStringLiteral("migratedFromLegacyIdentifier")));
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("migratedFromLegacyIdentifier")));
+
+    // Once done, a later start copies nothing more.
+    writeLegacy({{QStringLiteral("hideSetupReminder"), true}});
+    migrateLegacySettings();
+    EXPECT_FALSE(defaults.contains(QStringLiteral("hideSetupReminder")));
+}
+
+TEST_F(AppObjectTest, MigrationWithoutALegacyDomainOnlySetsTheFlag) {
+    migrateLegacySettings();
+    const QVariantMap all = UserDefaults::standard().dictionaryRepresentation();
+    EXPECT_EQ(all.keys(), QStringList{QStringLiteral("migratedFromLegacyIdentifier")});
+}
+
+TEST_F(AppObjectTest, MigrationUnderTheLegacyIdentifierCopiesNothingAndLeavesTheFlagUnset) {
+    writeLegacy({{QStringLiteral("skipLogoIntro"), true}});
+    const QString own = UserDefaults::standardIdentifier();
+    UserDefaults::setStandardIdentifier(QString::fromLatin1(UserDefaults::kLegacyIdentifier));
+    UserDefaults::resetStandard();
+    migrateLegacySettings();
+    const bool flagged = UserDefaults::standard().contains(QStringLiteral("migratedFromLegacyIdentifier"));
+    UserDefaults::setStandardIdentifier(own);
+    UserDefaults::resetStandard();
+    EXPECT_FALSE(flagged);
+
+    // A later run under the program's own identifier still copies.
+    EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("skipLogoIntro")));
+    migrateLegacySettings();
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("skipLogoIntro")));
+}
+
+TEST_F(AppObjectTest, StoresAreMadeOnFirstReadInTheirOrderAfterTheMigration) {
+    writeLegacy({{QStringLiteral("nxnativePath"), QStringLiteral("/legacy/nxnative")}});
+    VuzedEzaApp app;
+    EXPECT_TRUE(app.creationOrder().isEmpty()); // nothing before the window content is built
+
+    QStringList migratedWhenMade;
+    app.onStoreCreated = [&](const QString& name) {
+        if (UserDefaults::standard().boolValue(QStringLiteral("migratedFromLegacyIdentifier")))
+            migratedWhenMade << name;
+    };
+    app.readStores();
+    const QStringList order{QStringLiteral("BuildStore"), QStringLiteral("LibraryStore"), QStringLiteral("AppState"),
+                            QStringLiteral("ArtworkStore"), QStringLiteral("ControllerInput")};
+    EXPECT_EQ(app.creationOrder(), order);
+    EXPECT_EQ(migratedWhenMade, order);
+    EXPECT_EQ(app.store().nxnativePath(), QStringLiteral("/legacy/nxnative")); // read the copied setting
+
+    app.readStores(); // a second read makes nothing new
+    EXPECT_EQ(app.creationOrder(), order);
+    test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
+}
+
+TEST(AppShortVersion, ReadsTheInfoDictionaryOrGivesADash) {
+    EXPECT_EQ(appShortVersion({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.3")}}), QStringLiteral("2.3"));
+    EXPECT_EQ(appShortVersion({{QStringLiteral("CFBundleShortVersionString"), 7}}), QStringLiteral("—"));
+    EXPECT_EQ(appShortVersion(QVariantMap{}), QStringLiteral("—"));
+    EXPECT_EQ(appShortVersion(), QStringLiteral(QUELM_VERSION));
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "app/QuitPath.h"
+
+#include "platform/ModalAlert.h"
+
+#include "AppFixture.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+class QuitPathTest : public test::AppTest {
+protected:
+    QuitPathTest() {
+        store = std::make_unique<BuildStore>();
+        appState = std::make_unique<AppState>();
+        RootViewRefs::weakAppState() = appState.get();
+        RootViewRefs::weakBuildStore() = store.get();
+        setTerminateAction([this] { ++terminations; });
+        ModalAlert::setShared(&alert);
+    }
+    ~QuitPathTest() override {
+        setTerminateAction(nullptr);
+        ModalAlert::setShared(nullptr);
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    void startBuild() {
+        process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        store->setProcess(&process);
+        store->setGame(test::gameInfo(QStringLiteral("/d"), QStringLiteral("Zelda"), QStringLiteral("0100")));
+        store->setState(BuildState::running());
+    }
+    ScriptedModalAlert alert;
+    QProcess process;
+    int terminations = 0;
+};
+
+TEST_F(QuitPathTest, WithoutABuildTheOverlayShowsAndTheProgramEndsAfterOnePointOneSeconds) {
+    quitApp();
+    EXPECT_TRUE(alert.asked.empty());
+    EXPECT_TRUE(appState->quitting());
+    clock.scheduler.advance(1.09);
+    EXPECT_EQ(terminations, 0);
+    clock.scheduler.advance(0.01);
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(QuitPathTest, ASecondQuitWhileQuittingEndsAtOnce) {
+    quitApp();
+    quitApp();
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(QuitPathTest, WithoutTheWindowRootTheProgramEndsAtOnceEvenWhileBuilding) {
+    startBuild();
+    RootViewRefs::weakAppState() = nullptr;
+    RootViewRefs::weakBuildStore() = nullptr;
+    quitApp();
+    EXPECT_TRUE(alert.asked.empty());
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(QuitPathTest, KeepBuildingChangesNothing) {
+    startBuild();
+    for (int answer : {0, -1}) { // "Keep building", or the alert closed another way
+        alert.answers = {answer};
+        quitApp();
+        EXPECT_EQ(store->state(), BuildState::running());
+        EXPECT_FALSE(appState->quitting());
+        EXPECT_EQ(process.state(), QProcess::Running);
+    }
+    ASSERT_EQ(alert.asked.size(), 2u);
+    const ModalAlertRequest& q = alert.asked.front();
+    EXPECT_EQ(q.messageText, QStringLiteral("A game is being built"));
+    EXPECT_EQ(q.informativeText, QStringLiteral("Quitting Quelm stops the build of Zelda. What's already done is kept, and "
+                                                "the next build picks up from there."));
+    EXPECT_EQ(q.buttons, (QStringList{QStringLiteral("Keep building"), QStringLiteral("Quit anyway")}));
+    clock.scheduler.advance(5);
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(QuitPathTest, QuitAnywayCancelsTheBuildInterruptsItAndQuits) {
+    startBuild();
+    alert.answers = {1};
+    quitApp();
+    EXPECT_EQ(store->state(), BuildState::cancelling());
+    EXPECT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit); // ended by the interrupt
+    EXPECT_TRUE(appState->quitting());
+    clock.scheduler.advance(1.1);
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(QuitPathTest, ABuildBeingCancelledIsAskedAboutAgainAndANameLessGameFillsNothing) {
+    startBuild();
+    store->setState(BuildState::cancelling());
+    store->setGame(std::nullopt);
+    alert.answers = {1};
+    quitApp();
+    ASSERT_EQ(alert.asked.size(), 1u);
+    EXPECT_TRUE(alert.asked.front().informativeText.startsWith(QStringLiteral("Quitting Quelm stops the build of . ")));
+    EXPECT_TRUE(process.waitForFinished(5000));
+    EXPECT_TRUE(appState->quitting());
+
+    // An ended process is left alone; a second quit while quitting skips the question.
+    quitApp();
+    EXPECT_EQ(alert.asked.size(), 1u);
+    EXPECT_EQ(terminations, 1);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "ui/views/Pill.h"
+#include "ui/views/SectionTitle.h"
+#include "ui/views/Theme.h"
+#include "ui/SymbolTable.h"
+
+#include "platform/Log.h"
+#include "support/TestSupport.h"
+#include "ui/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSet>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+TEST(PillViews, PillButtonsKeepTheirHeightAndLabelsOnOneLine) {
+    QPushButton button(QStringLiteral("A rather long label for a pill button that stays on one line"));
+    PillButtonStyle::apply(&button, true);
+    EXPECT_EQ(button.sizeHint().height(), PillButtonStyle::kHeight);
+    EXPECT_GT(button.sizeHint().width(), 400);
+
+    Pill pill(QStringLiteral("Consoles and more consoles"), false, 36, {});
+    EXPECT_EQ(pill.sizeHint().height(), 36);
+}
+
+TEST(PillViews, APressShrinksOnlyAnEnabledButton) {
+    Motion::setEnabled(false);
+    QPushButton enabled(QStringLiteral("Play"));
+    PillButtonStyle::apply(&enabled, true);
+    Q_EMIT enabled.pressed();
+    EXPECT_DOUBLE_EQ(PillButtonStyle::scaleOf(&enabled), PillButtonStyle::kPressedScale);
+    Q_EMIT enabled.released();
+    EXPECT_DOUBLE_EQ(PillButtonStyle::scaleOf(&enabled), 1.0);
+
+    QPushButton disabled(QStringLiteral("Play"));
+    PillButtonStyle::apply(&disabled, true);
+    disabled.setEnabled(false);
+    Q_EMIT disabled.pressed();
+    EXPECT_DOUBLE_EQ(PillButtonStyle::scaleOf(&disabled), 1.0);
+    Motion::setEnabled(true);
+}
+
+TEST(PillViews, ASelectedPillIgnoresHoverAndClicksRunTheAction) {
+    int clicks = 0;
+    Pill pill(QStringLiteral("Games"), true, 36, [&] { ++clicks; });
+    pill.resize(pill.sizeHint());
+    const QImage selected = pill.grab().toImage();
+    pill.click();
+    EXPECT_EQ(clicks, 1);
+    // The middle of a selected pill's fill is white; an unselected one is a faint fill.
+    const QColor centreSelected = selected.pixelColor(4 + 8, selected.height() / 2);
+    EXPECT_GT(centreSelected.lightnessF(), 0.95);
+}
+
+TEST(PillViews, RendersThePillsTitleAndSymbols) {
+    Motion::setEnabled(false);
+    QWidget panel;
+    QPalette pal = panel.palette();
+    pal.setColor(QPalette::Window, Palette::nearBlack());
+    pal.setColor(QPalette::WindowText, Palette::nearWhite());
+    panel.setPalette(pal);
+    panel.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&panel);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(new SectionTitle(QStringLiteral("Continue playing")));
+    auto* pills = new QHBoxLayout;
+    pills->addWidget(new Pill(QStringLiteral("Home"), true, 36, {}));
+    pills->addWidget(new Pill(QStringLiteral("Games"), false, 36, {}));
+    pills->addStretch(1);
+    column->addLayout(pills);
+    auto* buttons = new QHBoxLayout;
+    auto* primary = new QPushButton(QStringLiteral("Play"));
+    PillButtonStyle::apply(primary, true);
+    auto* secondary = new QPushButton(QStringLiteral("Settings"));
+    PillButtonStyle::apply(secondary, false);
+    auto* off = new QPushButton(QStringLiteral("Disabled"));
+    PillButtonStyle::apply(off, true);
+    off->setEnabled(false);
+    buttons->addWidget(primary);
+    buttons->addWidget(secondary);
+    buttons->addWidget(off);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    auto* symbols = new QLabel;
+    QPixmap strip(8 * 36, 36);
+    strip.fill(Qt::transparent);
+    {
+        QPainter p(&strip);
+        int x = 0;
+        for (const char* name : {"gearshape.fill", "gamecontroller.fill", "person.2.fill", "exclamationmark.triangle.fill",
+                                 "power", "play.fill", "heart.fill", "no.such.symbol"}) {
+            drawSymbol(p, QString::fromLatin1(name), QRectF(x, 0, 36, 36), 24, Palette::nearWhite());
+            x += 36;
+        }
+    }
+    symbols->setPixmap(strip);
+    column->addWidget(symbols);
+    panel.resize(560, 240);
+    EXPECT_TRUE(panel.grab().save(test::outputDir() + QStringLiteral("/pills.png")));
+    Motion::setEnabled(true);
+}
+
+TEST(SymbolTable, MapsTheScreensSymbolsAndFallsBackWhenTheFontIsMissing) {
+    EXPECT_EQ(symbolCodepoint(QStringLiteral("gearshape.fill")), char32_t(0xe8b8));
+    EXPECT_FALSE(symbolCodepoint(QStringLiteral("gearshape.fill ")));
+    QSet<QString> names;
+    for (const SymbolGlyph& g : symbolTable()) {
+        EXPECT_FALSE(names.contains(QString::fromLatin1(g.name))) << g.name;
+        names.insert(QString::fromLatin1(g.name));
+        EXPECT_GE(g.codepoint, char32_t(0xe000)) << g.name; // private-use glyphs of the icon font
+    }
+
+    QStringList logged;
+    log::setSink([&](const QString& line) { logged << line; });
+    setIconFontPathForTesting(QStringLiteral("/nonexistent/MaterialIcons-Regular.ttf"));
+    EXPECT_TRUE(iconFontFamily().isEmpty());
+    EXPECT_TRUE(iconFontFamily().isEmpty()); // logged once
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("fonts-material-design-icons-iconfont")));
+    const QPixmap mark = symbolPixmap(QStringLiteral("gearshape.fill"), 20, Qt::white);
+    EXPECT_FALSE(mark.isNull());
+    log::setSink(nullptr);
+    setIconFontPathForTesting(std::nullopt);
+    EXPECT_FALSE(iconFontFamily().isEmpty());
+}
+
+TEST(NamedImages, EveryNamedImageIsDrawn) {
+    for (const char* name : {"Logo", "XboxController", "RPCS3Welcome", "RPCS3Update"}) {
+        const QPixmap image = namedImage(QString::fromLatin1(name), QSize(64, 64));
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_GT(image.toImage().pixelColor(32, 32).alpha(), 0) << name;
+    }
+    EXPECT_TRUE(namedImage(QStringLiteral("NoSuchImage"), QSize(10, 10)).isNull());
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+#include "app/views/RootView.h"
+
+#include "app/BigPictureSwitch.h"
+#include "app/views/MainWindow.h"
+#include "app/VuzedEzaApp.h"
+#include "input/ControllerInput.h"
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "platform/AppWindows.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "switchbuild/BuildStore.h"
+#include "support/TestSupport.h"
+#include "ui/views/Pill.h"
+#include "ui/views/Sheet.h"
+#include "ui/views/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+class RootViewTest : public test::HomeTest {
+protected:
+    RootViewTest() {
+        Motion::setEnabled(false);
+        AppWindows::setShared(&windows);
+        bigpicture_testing::reset();
+        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
+            UserDefaults::standard().set(QString::fromLatin1(key), true);
+        store = std::make_unique<BuildStore>();
+        LibraryStore::Environment env;
+        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
+        QDir().mkpath(env.applicationFolders.first());
+        library = std::make_unique<LibraryStore>(env);
+        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        for (const auto& [title, console] : {std::pair{"Ico", "ps2"}, {"Metroid Prime", "gc"}, {"Wipeout", "psx"}})
+            library->add(QString::fromLatin1(title), QString::fromLatin1(console),
+                         home(QStringLiteral("Games/%1.iso").arg(QString::fromLatin1(title))));
+        appState = std::make_unique<AppState>();
+        artwork = std::make_unique<ArtworkStore>();
+        controller = std::make_unique<ControllerInput>();
+    }
+    ~RootViewTest() override {
+        root.reset();
+        AppWindows::setShared(nullptr);
+        bigpicture_testing::reset();
+        setCurrentLanguage(AppLanguage::english);
+        Motion::setEnabled(true);
+    }
+
+    RootView& show(const QSize& size) {
+        root = std::make_unique<RootView>();
+        root->attach(RootStores{appState.get(), library.get(), store.get(), controller.get(), artwork.get()});
+        root->resize(size);
+        root->show();
+        settle();
+        return *root;
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void save(const QString& name) {
+        const QImage image = root->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(test::outputDir() + QLatin1Char('/') + name));
+    }
+    QString pillText(const QString& objectName) const {
+        auto* pill = root->findChild<Pill*>(objectName);
+        return pill ? pill->text() : QString();
+    }
+
+    ScopedManualScheduler clock;
+    FakeAppWindows windows;
+    std::unique_ptr<BuildStore> store;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<ArtworkStore> artwork;
+    std::unique_ptr<ControllerInput> controller;
+    std::unique_ptr<RootView> root;
+};
+
+TEST_F(RootViewTest, RendersTheDesktopAtTheSmallestAndALargeSize) {
+    for (const QSize size : {QSize(1000, 700), QSize(1600, 1000)}) {
+        RootView& view = show(size);
+        EXPECT_EQ(view.mainView()->objectName(), QStringLiteral("DesktopLayer"));
+        EXPECT_EQ(view.tabScreen()->objectName(), QStringLiteral("HomeView"));
+        EXPECT_TRUE(view.overlayNames().isEmpty());
+        save(QStringLiteral("root-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+}
+
+TEST_F(RootViewTest, TheGamePageShowsWhateverTheTabAndTheTabsFollowAppState) {
+    RootView& view = show({1000, 700});
+    appState->setTab(AppTab::essentials);
+    EXPECT_EQ(view.tabScreen()->objectName(), QStringLiteral("EssentialsView"));
+    appState->setTab(AppTab::home);
+    appState->setDetailGame(library->games().first().id);
+    EXPECT_EQ(view.tabScreen()->objectName(), QStringLiteral("LibraryView"));
+    appState->setDetailGame(std::nullopt);
+    EXPECT_EQ(view.tabScreen()->objectName(), QStringLiteral("HomeView"));
+}
+
+TEST_F(RootViewTest, LaunchOverlaysStackAndCoverBigPicture) {
+    RootView& view = show({1000, 700});
+    const GameEntry game = library->games().first();
+    library->setControllerNotice(LibraryStore::ControllerNotice{game, QStringLiteral("pcsx2")});
+    library->setPendingLaunch(game);
+    EXPECT_EQ(view.overlayNames(), (QStringList{QStringLiteral("ControllerNoticeView"), QStringLiteral("LaunchChoiceView")}));
+    library->setControllerNotice(std::nullopt);
+    library->setPendingLaunch(std::nullopt);
+
+    setBigPicture(*appState, true);
+    EXPECT_EQ(view.mainView()->objectName(), QStringLiteral("BigPictureView"));
+    LibraryStore::Launching launching;
+    launching.gameID = game.id;
+    launching.note = QStringLiteral("Downloading the game from iCloud…");
+    library->setLaunching(launching);
+    EXPECT_EQ(view.overlayNames(), QStringList{QStringLiteral("LaunchingView")});
+    save(QStringLiteral("root-bigpicture-launching.png"));
+
+    // The controller test and the tour are not shown over Big Picture.
+    appState->setControllerTest(true);
+    appState->setOnboarding(true);
+    EXPECT_EQ(view.overlayNames(), QStringList{QStringLiteral("LaunchingView")});
+
+    // A launch whose game has left the library shows nothing.
+    library->remove(game.id);
+    EXPECT_TRUE(view.overlayNames().isEmpty());
+}
+
+TEST_F(RootViewTest, TheControllerTestHoldsThePadUntilLeft) {
+    RootView& view = show({1000, 700});
+    appState->setControllerTest(true);
+    ASSERT_TRUE(view.overlay(QStringLiteral("BPControllerTest")));
+    EXPECT_TRUE(controller->overlayHandler);
+    view.leaveControllerTest();
+    EXPECT_FALSE(controller->overlayHandler);
+    EXPECT_FALSE(appState->controllerTest());
+    EXPECT_FALSE(view.overlay(QStringLiteral("BPControllerTest")));
+}
+
+TEST_F(RootViewTest, ALanguageChangeRebuildsTheContentWhileTheSettingsSheetStaysUp) {
+    RootView& view = show({1000, 700});
+    EXPECT_EQ(pillText(QStringLiteral("tab.Home")), QStringLiteral("Home"));
+    appState->setSettings(SettingsSection::general);
+    SheetPanel* sheet = view.sheet(QStringLiteral("SettingsSheet"));
+    ASSERT_TRUE(sheet);
+    const QWidget* oldContent = view.contentLayer();
+    EXPECT_EQ(view.contentBuilds(), 1);
+
+    auto* french = sheet->findChild<Pill*>(QStringLiteral("language.fr"));
+    ASSERT_TRUE(french);
+    french->click();
+    settle();
+
+    EXPECT_EQ(view.contentBuilds(), 2);
+    EXPECT_NE(view.contentLayer(), oldContent);
+    EXPECT_EQ(view.sheet(QStringLiteral("SettingsSheet")), sheet); // the same sheet, still up
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(pillText(QStringLiteral("tab.Home")), QStringLiteral("Accueil"));
+    save(QStringLiteral("root-language-settings-open.png"));
+
+    // The inside sheets go with the content and come back built anew.
+    view.sequence().setShowSetupReminder(true);
+    SheetPanel* reminder = view.sheet(QStringLiteral("SetupReminderSheet"));
+    ASSERT_TRUE(reminder);
+    appState->setLanguage(AppLanguage::english);
+    settle();
+    ASSERT_TRUE(view.sheet(QStringLiteral("SetupReminderSheet")));
+    EXPECT_NE(view.sheet(QStringLiteral("SetupReminderSheet")), reminder);
+    EXPECT_TRUE(view.sheet(QStringLiteral("SettingsSheet")));
+
+    // Closing the settings sheet resets its trigger.
+    sheet->closeSheet();
+    EXPECT_FALSE(appState->settings());
+}
+
+TEST_F(RootViewTest, AlertsFollowTheirFieldsAndCloseBeforeBigPicture) {
+    RootView& view = show({1000, 700});
+    library->setLastError(QStringLiteral("The disk is full."));
+    settle();
+    ASSERT_TRUE(view.alert());
+    EXPECT_EQ(view.alert()->text(), QStringLiteral("Oops"));
+    EXPECT_EQ(view.alert()->informativeText(), QStringLiteral("The disk is full."));
+
+    NotificationCenter::defaultCenter().post(closeWindowMenusName());
+    settle();
+    EXPECT_FALSE(view.alert());
+    EXPECT_FALSE(library->lastError());
+
+    // A button closes the alert and clears its field.
+    library->setSetupIssue(LibraryStore::SetupIssue{QStringLiteral("xemu"), QStringLiteral("Needs its BIOS.")});
+    settle();
+    ASSERT_TRUE(view.alert());
+    QList<QAbstractButton*> buttons = view.alert()->buttons();
+    auto cancel = std::find_if(buttons.begin(), buttons.end(),
+                               [](QAbstractButton* b) { return b->text() == QStringLiteral("Cancel"); });
+    ASSERT_NE(cancel, buttons.end());
+    (*cancel)->click();
+    settle();
+    EXPECT_FALSE(library->setupIssue());
+    EXPECT_FALSE(view.alert());
+}
+
+TEST_F(RootViewTest, TheStartUpChainShowsSplashBannerAndTour) {
+    UserDefaults::standard().remove(QStringLiteral("skipLogoIntro"));
+    UserDefaults::standard().remove(QStringLiteral("skipXboxBanner"));
+    UserDefaults::standard().remove(QStringLiteral("onboardingDone"));
+    RootView& view = show({1000, 700});
+    EXPECT_EQ(view.overlayNames(), QStringList{QStringLiteral("LogoSplash")});
+    save(QStringLiteral("root-splash.png"));
+    clock.scheduler.advance(3.5 + 1.1);
+    settle();
+    EXPECT_EQ(view.overlayNames(), QStringList{QStringLiteral("XboxBanner")});
+    save(QStringLiteral("root-banner.png"));
+    clock.scheduler.advance(10 + 0.35 + 0.3);
+    settle();
+    EXPECT_EQ(view.overlayNames(), QStringList{QStringLiteral("OnboardingView")});
+    view.findChild<QPushButton*>(QStringLiteral("finishTour"))->click();
+    settle();
+    EXPECT_TRUE(view.overlayNames().isEmpty());
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("onboardingDone")));
+}
+
+TEST_F(RootViewTest, TheMainWindowBuildsItsRootThenTheStoresAndKeepsItsMinimumSize) {
+    QStringList order;
+    VuzedEzaApp app;
+    app.onStoreCreated = [&](const QString& name) { order << name; };
+    {
+        MainWindow window(app);
+        EXPECT_EQ(order.size(), 5);
+        EXPECT_EQ(window.minimumSize(), QSize(1000, 700));
+        EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+        window.resize(800, 500);
+        EXPECT_GE(window.width(), 1000);
+        EXPECT_GE(window.height(), 700);
+        test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
+    }
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "guide/GuideOverlay.h"
+#include "platform/Accessibility.h"
+#include "platform/Keyboard.h"
+#include "platform/Screens.h"
+#include "platform/WindowSystem.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quelm::test {
+
+// Fake screens, windows, accessibility and keyboard, installed for one test.
+class GuideTest : public HomeTest {
+protected:
+    FakeWindowSystem windows;
+    FakeScreenService screens;
+    FakeAccessibilityService ax;
+    FakeKeyboardService keyboard;
+
+    void SetUp() override {
+        WindowSystem::setShared(&windows);
+        ScreenService::setShared(&screens);
+        AccessibilityService::setShared(&ax);
+        KeyboardService::setShared(&keyboard);
+    }
+    void TearDown() override {
+        WindowSystem::setShared(nullptr);
+        ScreenService::setShared(nullptr);
+        AccessibilityService::setShared(nullptr);
+        KeyboardService::setShared(nullptr);
+    }
+
+    // Two screens side by side: the main one 1440 x 900, a 1920 x 1080 one to its right.
+    void sideBySide() {
+        windows.displays = {QRectF(0, 0, 1440, 900), QRectF(1440, 0, 1920, 1080)};
+        screens.setScreens(windows.displays);
+    }
+    // The program's own window on the screen with the given display bounds.
+    void programWindowOn(const QRectF& screen) {
+        AppWindowInfo w;
+        w.screenBounds = screen;
+        screens.windows = {w};
+    }
+};
+
+} // namespace quelm::test

@@ -1,0 +1,403 @@
+// The toolkit against a real X server: a private Xvfb with two monitors side by side, openbox as the
+// window manager, and a child process's window found by its process id, moved to the second monitor,
+// made full screen and sent keys. Skips when Xvfb or openbox is missing.
+#include "guide/GuideOverlay.h"
+#include "guide/PlacementLog.h"
+#include "platform/ActivationPolicy.h"
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+using namespace quelm;
+
+namespace {
+
+const QRectF kLeft(0, 0, 640, 480);
+const QRectF kRight(640, 0, 800, 600);
+
+// Xvfb on a display number it picks itself, one 1440 x 600 screen split into two RandR monitors (which
+// Xinerama reports as two heads), and openbox managing it.
+class XServer {
+public:
+    XServer() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (xvfb.isEmpty()) {
+            why_ = "Xvfb is not installed";
+            return;
+        }
+        if (openbox.isEmpty()) {
+            why_ = "openbox is not installed";
+            return;
+        }
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        const QByteArray path = xvfb.toLocal8Bit();
+        const QByteArray fd = QByteArray::number(fds[1]);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1440x600x24", "-nolisten",
+                    "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (pid_ < 0) {
+            ::close(fds[0]);
+            return;
+        }
+        QByteArray number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
+        ::close(fds[0]);
+        bool ok = false;
+        const int n = number.trimmed().toInt(&ok);
+        if (!ok) {
+            why_ = "Xvfb did not start";
+            return;
+        }
+        name_ = QStringLiteral(":%1").arg(n);
+        if (!splitIntoMonitors()) {
+            why_ = "the X server has no RandR monitors";
+            name_.clear();
+            return;
+        }
+        wm_.setProgram(openbox);
+        wm_.setArguments({QStringLiteral("--sm-disable")});
+        wm_.setProcessEnvironment(environment());
+        wm_.setStandardOutputFile(QProcess::nullDevice());
+        wm_.setStandardErrorFile(QProcess::nullDevice());
+        wm_.start();
+        if (!wm_.waitForStarted() || !test::waitUntil([this] { return windowManagerRunning(); }, 15000) ||
+            !windowManagerManages()) {
+            why_ = "openbox did not start";
+            name_.clear();
+        }
+    }
+    ~XServer() {
+        if (wm_.state() != QProcess::NotRunning) {
+            wm_.terminate();
+            if (!wm_.waitForFinished(3000)) wm_.kill();
+            wm_.waitForFinished();
+        }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    QString name() const { return name_; }
+    const char* why() const { return why_; }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name_);
+        return env;
+    }
+
+private:
+    bool splitIntoMonitors() {
+        Display* d = XOpenDisplay(name_.toLocal8Bit().constData());
+        if (!d) return false;
+        int event = 0, error = 0, major = 0, minor = 0;
+        bool ok = XRRQueryExtension(d, &event, &error) && XRRQueryVersion(d, &major, &minor) &&
+                  (major > 1 || minor >= 5);
+        if (ok) {
+            const Window root = DefaultRootWindow(d);
+            XRRScreenResources* resources = XRRGetScreenResources(d, root);
+            const QRectF rects[2] = {kLeft, kRight};
+            for (int i = 0; i < 2 && resources; ++i) {
+                XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 && resources->noutput > 0 ? 1 : 0);
+                m->name = XInternAtom(d, i == 0 ? "QUELM-LEFT" : "QUELM-RIGHT", False);
+                m->primary = i == 0;
+                m->automatic = False;
+                m->x = int(rects[i].x());
+                m->y = int(rects[i].y());
+                m->width = int(rects[i].width());
+                m->height = int(rects[i].height());
+                m->mwidth = m->width / 4;
+                m->mheight = m->height / 4;
+                // The first monitor takes the screen's output, so no monitor spans the whole screen.
+                if (m->noutput > 0) m->outputs[0] = resources->outputs[0];
+                XRRSetMonitor(d, root, m);
+                XRRFreeMonitors(m);
+            }
+            if (resources) XRRFreeScreenResources(resources);
+            XSync(d, False);
+            int count = 0;
+            XRRMonitorInfo* monitors = XRRGetMonitors(d, root, True, &count);
+            ok = count == 2;
+            if (monitors) XRRFreeMonitors(monitors);
+        }
+        XCloseDisplay(d);
+        return ok;
+    }
+    // The window manager announces itself before it is done starting, and a window mapped meanwhile may
+    // stay unmanaged: map probe windows until one is managed.
+    bool windowManagerManages() const {
+        Display* d = XOpenDisplay(name_.toLocal8Bit().constData());
+        if (!d) return false;
+        const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
+        bool managed = false;
+        for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
+            const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 200, 0, 0, 0);
+            XMapWindow(d, probe);
+            XSync(d, False);
+            managed = test::waitUntil(
+                [&] {
+                    Atom type = 0;
+                    int format = 0;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    bool found = false;
+                    if (XGetWindowProperty(d, DefaultRootWindow(d), clientList, 0, 1024, False, XA_WINDOW, &type, &format,
+                                           &count, &after, &data) == Success &&
+                        data) {
+                        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+                        for (unsigned long i = 0; i < count; ++i) found = found || ids[i] == probe;
+                        XFree(data);
+                    }
+                    return found;
+                },
+                500);
+            XDestroyWindow(d, probe);
+            XSync(d, False);
+        }
+        XCloseDisplay(d);
+        return managed;
+    }
+    bool windowManagerRunning() const {
+        Display* d = XOpenDisplay(name_.toLocal8Bit().constData());
+        if (!d) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool running = false;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data) {
+            running = count == 1;
+            XFree(data);
+        }
+        XCloseDisplay(d);
+        return running;
+    }
+
+    pid_t pid_ = -1;
+    QString name_;
+    const char* why_ = "";
+    QProcess wm_;
+};
+
+// One test window in a child process.
+class TestWindow {
+public:
+    TestWindow(const XServer& server, QRect geometry) {
+        process_.setProcessEnvironment(server.environment());
+        process_.setProgram(QStringLiteral(QUELM_TEST_WINDOW));
+        process_.setArguments({QString::number(geometry.x()), QString::number(geometry.y()),
+                               QString::number(geometry.width()), QString::number(geometry.height())});
+        process_.start(QIODevice::ReadOnly);
+    }
+    ~TestWindow() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool ready() { return waitForLine(QStringLiteral("ready ")).has_value(); }
+    std::int32_t pid() const { return static_cast<std::int32_t>(process_.processId()); }
+    // The next output line beginning with `prefix`, waiting at most a few seconds.
+    std::optional<QString> waitForLine(const QString& prefix, int timeoutMs = 20000) {
+        std::optional<QString> found;
+        test::waitUntil(
+            [&] {
+                while (process_.canReadLine()) {
+                    const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                    if (line.startsWith(prefix)) {
+                        found = line;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+
+private:
+    QProcess process_;
+};
+
+class X11GuideTest : public test::HomeTest {
+protected:
+    static void SetUpTestSuite() { server = new XServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static XServer* server;
+
+    std::unique_ptr<X11WindowSystem> windows;
+    std::unique_ptr<X11KeyboardService> keyboard;
+
+    void SetUp() override {
+        if (server->name().isEmpty()) GTEST_SKIP() << server->why();
+        windows = std::make_unique<X11WindowSystem>(server->name());
+        keyboard = std::make_unique<X11KeyboardService>(server->name());
+        ASSERT_TRUE(windows->isConnected());
+        WindowSystem::setShared(windows.get());
+        KeyboardService::setShared(keyboard.get());
+        ScreenService::setShared(nullptr); // the real screen list
+    }
+    void TearDown() override {
+        WindowSystem::setShared(nullptr);
+        KeyboardService::setShared(nullptr);
+    }
+};
+
+XServer* X11GuideTest::server = nullptr;
+
+TEST_F(X11GuideTest, TheProgramSeesTwoScreens) {
+    EXPECT_EQ(windows->activeDisplays(), (QList<QRectF>{kLeft, kRight}));
+    const QList<ScreenInfo> screens = ScreenService::shared().screens();
+    ASSERT_EQ(screens.size(), 2);
+    EXPECT_EQ(screens[0].bounds, kLeft);
+    EXPECT_EQ(screens[1].bounds, kRight);
+    EXPECT_EQ(windows->mainDisplayBounds(), kLeft);
+}
+
+TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen) {
+    TestWindow child(*server, QRect(40, 40, 300, 200));
+    ASSERT_TRUE(child.ready());
+    const std::int32_t pid = child.pid();
+    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(pid).has_value(); }));
+
+    const auto info = GuideOverlay::gameWindowInfo(pid);
+    EXPECT_TRUE(kLeft.contains(info->bounds.center()));
+    EXPECT_TRUE(GuideOverlay::windowNumbers(pid).contains(info->number));
+    ASSERT_TRUE(GuideOverlay::gameScreen(pid));
+    EXPECT_EQ(GuideOverlay::gameScreen(pid)->bounds, kLeft);
+    EXPECT_EQ(GuideOverlay::largestWindowElement(pid), info->number);
+
+    const auto before = GuideOverlay::gameWindowState(pid, kRight);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->onTarget);
+    EXPECT_FALSE(before->fullScreen);
+
+    placementLog(QStringLiteral("start Quelm test window pid %1 target %2 wantFull true").arg(pid).arg(describe(kRight)));
+    placementLog(QStringLiteral("move window %1 to %2").arg(describe(before->size), describe(kRight)));
+    {
+        ScopedWaitRecorder noSleeping; // the window manager takes the requests in order
+        GuideOverlay::moveWindowToScreen(pid, kRight, true);
+        EXPECT_EQ(noSleeping.waits(), QList<double>{0.6});
+    }
+    const bool placed = test::waitUntil([&] {
+        const auto state = GuideOverlay::gameWindowState(pid, kRight);
+        const auto now = GuideOverlay::gameWindowInfo(pid);
+        return state && state->onTarget && state->fullScreen && now && now->bounds == kRight;
+    });
+    EXPECT_TRUE(placed) << describe(GuideOverlay::gameWindowInfo(pid).value_or(GameWindowInfo{}).bounds).toStdString();
+    placementLog(QStringLiteral("Quelm test window look 1: %1").arg(placed ? QStringLiteral("placed") : QStringLiteral("gave up")));
+
+    EXPECT_EQ(windows->isFullScreen(info->number), true);
+    EXPECT_EQ(GuideOverlay::gameScreen(pid)->bounds, kRight);
+    EXPECT_EQ(GuideOverlay::gameWindowInfo(pid)->number, info->number);
+
+    // The log holds the matching lines, each with its time text first.
+    const QStringList lines =
+        QString::fromUtf8(test::readFile(placementLogPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    const QString time = QStringLiteral("^\\S[^ ]*( \\S+)?  ");
+    EXPECT_TRUE(QRegularExpression(time + QStringLiteral("start Quelm test window pid %1 target \\(640\\.0, 0\\.0, 800\\.0, "
+                                                         "600\\.0\\) wantFull true$")
+                                              .arg(pid))
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(time + QStringLiteral("move window \\(%1, %2\\) to \\(640\\.0, 0\\.0, 800\\.0, 600\\.0\\)$")
+                                              .arg(describeNumber(before->size.width()), describeNumber(before->size.height())))
+                    .match(lines[1])
+                    .hasMatch())
+        << lines[1].toStdString();
+    EXPECT_TRUE(QRegularExpression(time + QStringLiteral("Quelm test window look 1: placed$")).match(lines[2]).hasMatch())
+        << lines[2].toStdString();
+
+    // Leaving full screen on the way back to the first screen, and full screen again there.
+    {
+        ScopedWaitRecorder noSleeping;
+        GuideOverlay::moveWindowToScreen(pid, kLeft, false);
+        EXPECT_EQ(noSleeping.waits(), (QList<double>{1.2, 0.6}));
+    }
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto now = GuideOverlay::gameWindowInfo(pid);
+        return now && now->bounds == kLeft && windows->isFullScreen(info->number) == true;
+    }));
+}
+
+TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
+    TestWindow game(*server, QRect(60, 60, 300, 200));
+    TestWindow other(*server, QRect(700, 60, 300, 200));
+    ASSERT_TRUE(game.ready());
+    ASSERT_TRUE(other.ready());
+    const RunningApp gameApp{game.pid(), {}, {}, QStringLiteral("Game")};
+    const RunningApp otherApp{other.pid(), {}, {}, QStringLiteral("Other")};
+    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(other.pid()).has_value(); }));
+
+    handOverActivation(gameApp);
+    ASSERT_TRUE(test::waitUntil([&] { return windows->activeProcess() == game.pid(); }));
+    EXPECT_TRUE(GuideOverlay::postKey(game.pid(), keys::f1, keys::shiftFlag));
+    const auto line = game.waitForLine(QStringLiteral("key F1"));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
+
+    ASSERT_TRUE(test::waitUntil([&] { return handOverActivationChecked(otherApp); }));
+    EXPECT_FALSE(GuideOverlay::postKey(game.pid(), keys::f3, 0));
+    EXPECT_FALSE(game.waitForLine(QStringLiteral("key F3"), 500));
+    EXPECT_FALSE(other.waitForLine(QStringLiteral("key F3"), 500));
+}
+
+TEST_F(X11GuideTest, PointerWarpsAndHides) {
+    EXPECT_TRUE(windows->warpPointer(QPointF(900, 300)));
+    EXPECT_EQ(windows->pointerLocation(), QPointF(900, 300));
+    EXPECT_TRUE(windows->hidePointer());
+    EXPECT_TRUE(windows->showPointer());
+}
+
+TEST(X11GuideNoDisplay, EveryServiceAnswersAbsent) {
+    X11WindowSystem windows(QStringLiteral(":65001"));
+    EXPECT_FALSE(windows.isConnected());
+    EXPECT_FALSE(windows.windowList(windowListAll));
+    EXPECT_TRUE(windows.activeDisplays().isEmpty());
+    EXPECT_TRUE(windows.applicationWindows(1).isEmpty());
+    EXPECT_FALSE(windows.activeProcess());
+    EXPECT_FALSE(windows.setFullScreen(1, true));
+    EXPECT_FALSE(windows.pointerLocation());
+    EXPECT_FALSE(windows.hidePointer());
+    EXPECT_FALSE(windows.addMouseMonitor([] {}));
+    X11KeyboardService keyboard(QStringLiteral(":65001"));
+    EXPECT_FALSE(keyboard.post({keys::f1, true, 0}));
+
+    WindowSystem::setShared(&windows);
+    EXPECT_FALSE(GuideOverlay::gameWindowInfo(1));
+    EXPECT_FALSE(GuideOverlay::gameWindowState(1, std::nullopt));
+    EXPECT_FALSE(GuideOverlay::postKey(1, keys::f1, 0));
+    GuideOverlay::moveWindowToScreen(1, kRight, true);
+    WindowSystem::setShared(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+// A tiny X11 client for window tests: opens one top-level window at the given place and size, says
+// which process owns it (_NET_WM_PID), prints "ready <window id>" once it is mapped and the name of
+// every key pressed in it, one a line, until it is ended.
+// Usage: quelm_test_window x y width height
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    if (argc < 5) return 2;
+    const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
+    const unsigned width = static_cast<unsigned>(std::atoi(argv[3])), height = static_cast<unsigned>(std::atoi(argv[4]));
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 1;
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width, height, 0,
+                                              BlackPixel(display, screen), WhitePixel(display, screen));
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XStoreName(display, window, "Quelm test window");
+    XClassHint klass{const_cast<char*>("quelm-test-window"), const_cast<char*>("QuelmTestWindow")};
+    XSetClassHint(display, window, &klass);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = static_cast<int>(width);
+    hints.height = static_cast<int>(height);
+    XSetWMNormalHints(display, window, &hints);
+    XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
+    XMapWindow(display, window);
+    bool announced = false;
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && !announced) {
+            announced = true;
+            std::printf("ready %lu\n", static_cast<unsigned long>(window));
+            std::fflush(stdout);
+        } else if (event.type == KeyPress) {
+            const KeySym sym = XLookupKeysym(&event.xkey, 0);
+            const char* name = XKeysymToString(sym);
+            std::printf("key %s state %u\n", name ? name : "?", event.xkey.state);
+            std::fflush(stdout);
+        }
+    }
+}
