@@ -61,7 +61,7 @@ void xmlSide(const QByteArray& bytes) {
     }
     const QByteArray written = serializeXml(*document);
     const auto again = parseXml(written);
-    if (!again) fail("the written document is not well-formed", bytes);
+    if (!again) fail("the written document is not well-formed", written);
     if (again->metadata().size() != document->metadata().size()) fail("patches lost on writing", bytes);
     if (ids && patchTitleIDs(written) != ids) fail("serials changed on writing", bytes);
 }

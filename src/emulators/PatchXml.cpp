@@ -24,14 +24,36 @@ QString xmlSafe(const QString& text) {
     return out;
 }
 
+// True when every character is one XML 1.0 allows (a lone surrogate half is not).
+bool onlyXmlCharacters(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)) continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 void writeNode(QXmlStreamWriter& w, const XmlNode& node) {
     switch (node.kind) {
     case XmlNode::Kind::element:
+    {
         w.writeStartElement(xmlSafe(node.name));
-        for (const auto& [key, value] : node.attributes) w.writeAttribute(xmlSafe(key), xmlSafe(value));
+        QStringList written;  // an attribute is written once, whatever the tree holds
+        for (const auto& [key, value] : node.attributes) {
+            const QString name = xmlSafe(key);
+            if (name.isEmpty() || written.contains(name)) continue;
+            written << name;
+            w.writeAttribute(name, xmlSafe(value));
+        }
         for (const XmlNode& child : node.children) writeNode(w, child);
         w.writeEndElement();
         break;
+    }
     case XmlNode::Kind::text:
         w.writeCharacters(xmlSafe(node.text));
         break;
@@ -138,8 +160,14 @@ std::optional<XmlDocument> parseXml(const QByteArray& bytes) {
             sawRoot = true;
             XmlNode node;
             node.name = reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            if (!onlyXmlCharacters(node.name)) return std::nullopt;
+            for (const QXmlStreamAttribute& a : reader.attributes()) {
+                const QString name = a.qualifiedName().toString();
+                // Characters XML does not allow could not be written back as they are: such a document
+                // counts as damaged.
+                if (!onlyXmlCharacters(name) || !onlyXmlCharacters(a.value())) return std::nullopt;
+                node.attributes.append({name, a.value().toString()});
+            }
             stack.append(std::move(node));
             break;
         }
@@ -154,6 +182,7 @@ std::optional<XmlDocument> parseXml(const QByteArray& bytes) {
             XmlNode node;
             node.kind = reader.isCDATA() ? XmlNode::Kind::cdata : XmlNode::Kind::text;
             node.text = reader.text().toString();
+            if (!onlyXmlCharacters(node.text)) return std::nullopt;
             append(std::move(node));
             break;
         }
@@ -161,6 +190,7 @@ std::optional<XmlDocument> parseXml(const QByteArray& bytes) {
             XmlNode node;
             node.kind = XmlNode::Kind::comment;
             node.text = reader.text().toString();
+            if (!onlyXmlCharacters(node.text)) return std::nullopt;
             append(std::move(node));
             break;
         }
@@ -169,6 +199,7 @@ std::optional<XmlDocument> parseXml(const QByteArray& bytes) {
             node.kind = XmlNode::Kind::instruction;
             node.name = reader.processingInstructionTarget().toString();
             node.text = reader.processingInstructionData().toString();
+            if (!onlyXmlCharacters(node.name) || !onlyXmlCharacters(node.text)) return std::nullopt;
             append(std::move(node));
             break;
         }

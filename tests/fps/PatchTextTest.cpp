@@ -1,4 +1,5 @@
 #include "emulators/PatchText.h"
+#include "emulators/PatchXml.h"
 
 #include <gtest/gtest.h>
 
@@ -310,4 +311,36 @@ TEST(PatchConfig, EmptyLinesBetweenBlocksStay) {
     EXPECT_TRUE(on.contains(QStringLiteral("\"01.02\": true\n\n\nPPU-7777:\n")));
     EXPECT_EQ(editPatchConfig(on, {soulsPatch()}, QStringLiteral("BLUS30443"), true), on);
     EXPECT_EQ(editPatchConfig(on, {soulsPatch()}, QStringLiteral("BLUS30443"), false), before);
+}
+
+// ---- patch XML ----------------------------------------------------------------------------------------
+
+TEST(PatchXml, DamagedDocumentsAreRefused) {
+    const QList<QByteArray> damaged{
+        "<Patch><Metadata Name=\"a\"></Patch>",
+        "<!DOCTYPE Patch [<!ENTITY x \"y\">]><Patch/>",
+        "<Patch>&undeclared;</Patch>",
+        QByteArray("<Patch><Metadata isE\0\x01nabled=\"true\"/></Patch>", 45),
+        "<Patch><ID>a\x01</ID></Patch>",
+        "<Patch/><Second/>",
+    };
+    for (const QByteArray& bytes : damaged) EXPECT_FALSE(parseXml(bytes)) << bytes.constData();
+    EXPECT_EQ(patchTitleIDs("<Patch><TitleID><ID>CUSA1</ID></TitleID>"), std::nullopt);
+    EXPECT_EQ(patchTitleIDs("<Other><TitleID><ID>CUSA1</ID></TitleID></Other>"), QStringList{});
+}
+
+TEST(PatchXml, WritesWhatItReadWithEscapes) {
+    auto doc = parseXml("<?xml version=\"1.0\"?><!-- top --><Patch><TitleID><ID> CUSA00001 </ID></TitleID>"
+                        "<Metadata Name=\"a &amp; &quot;b&quot;&#10;c\" Note=\"&lt;x&gt;\"><![CDATA[raw <data>]]></Metadata></Patch>");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->metadata().size(), 1);
+    doc->metadata()[0]->setAttribute(QStringLiteral("isEnabled"), QStringLiteral("true"));
+    const QByteArray out = serializeXml(*doc);
+    const auto again = parseXml(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->metadata()[0]->attribute(QStringLiteral("Name")), QStringLiteral("a & \"b\"\nc"));
+    EXPECT_EQ(again->metadata()[0]->attribute(QStringLiteral("isEnabled")), QStringLiteral("true"));
+    EXPECT_EQ(again->metadata()[0]->textContent(), QStringLiteral("raw <data>"));
+    EXPECT_EQ(patchTitleIDs(out), QStringList{QStringLiteral("CUSA00001")});
+    EXPECT_TRUE(out.contains("<!-- top -->"));
 }
