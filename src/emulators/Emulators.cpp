@@ -2,7 +2,7 @@
 
 #include "emulators/ConfigEditors.h"
 #include "emulators/ControllerSetup.h"
-#include "emulators/FPSPatchSync.h"
+#include "emulators/FPSPatch.h"
 #include "emulators/OpenEmuRoad.h"
 #include "emulators/Quality.h"
 #include "l10n/Localization.h"

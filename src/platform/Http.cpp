@@ -48,9 +48,15 @@ NetworkHttpClient::NetworkHttpClient() = default;
 NetworkHttpClient::~NetworkHttpClient() = default;
 
 std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) {
+    return getWithHeaders(url, timeoutSeconds, {}, std::move(handlers));
+}
+
+std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url, double timeoutSeconds,
+                                                                const HttpHeaders& headers, HttpHandlers handlers) {
     if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeoutSeconds * 1000));
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     QNetworkReply* reply = manager_->get(request);
     auto transfer = std::make_shared<NetworkTransfer>(reply);
     std::weak_ptr<NetworkTransfer> weak = transfer;
@@ -86,8 +92,14 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double tim
     return transfer;
 }
 
-std::shared_ptr<HttpTransfer> FakeHttpClient::get(const QUrl& url, double, HttpHandlers handlers) {
+std::shared_ptr<HttpTransfer> FakeHttpClient::get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) {
+    return getWithHeaders(url, timeoutSeconds, {}, std::move(handlers));
+}
+
+std::shared_ptr<HttpTransfer> FakeHttpClient::getWithHeaders(const QUrl& url, double, const HttpHeaders& headers,
+                                                             HttpHandlers handlers) {
     requested << url.toString();
+    requestedHeaders << headers;
     auto transfer = std::make_shared<FakeTransfer>();
     Response response;
     if (auto it = responses.constFind(url.toString()); it != responses.constEnd()) response = *it;

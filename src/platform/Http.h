@@ -26,6 +26,9 @@ struct HttpHandlers {
     std::function<void(const std::optional<QString>& error)> onFinished;
 };
 
+// Extra request header fields, in order.
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
 class HttpTransfer {
 public:
     virtual ~HttpTransfer() = default;
@@ -39,6 +42,11 @@ public:
     // Starts a GET; `timeoutSeconds` is the longest the transfer may stay silent. A status of 400 or more
     // ends as a failure.
     virtual std::shared_ptr<HttpTransfer> get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) = 0;
+    // The same with extra header fields (a client that cannot send them sends the plain GET).
+    virtual std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
+                                                         HttpHandlers handlers) {
+        return get(url, timeoutSeconds, std::move(handlers));
+    }
 
     // The process-wide client (the network unless a test installed another).
     static HttpClient& shared();
@@ -52,6 +60,8 @@ public:
     NetworkHttpClient();
     ~NetworkHttpClient() override;
     std::shared_ptr<HttpTransfer> get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) override;
+    std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
+                                                 HttpHandlers handlers) override;
 
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;
@@ -67,9 +77,12 @@ public:
         std::optional<QString> error;  // ends the transfer with this message after the body
     };
     std::shared_ptr<HttpTransfer> get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) override;
+    std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
+                                                 HttpHandlers handlers) override;
 
     QHash<QString, Response> responses;  // by full address; others answer 404
     QStringList requested;
+    QList<HttpHeaders> requestedHeaders;  // the extra header fields of each request, in step with `requested`
     int chunkSize = 1024;
 };
 

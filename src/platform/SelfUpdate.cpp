@@ -12,9 +12,6 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 namespace quelm {
 
 namespace {
@@ -41,87 +38,7 @@ bool isWebUrl(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
-bool unsafeEntryPath(const QString& path) {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) return true;
-    for (const QString& part : path.split(QLatin1Char('/')))
-        if (part == QLatin1String("..")) return true;
-    return false;
-}
-
 } // namespace
-
-std::optional<QString> unpackArchive(const QString& archivePath, const QString& folder) {
-    struct archive* in = archive_read_new();
-    struct archive* out = archive_write_disk_new();
-    archive_read_support_format_all(in);
-    archive_read_support_filter_all(in);
-    archive_write_disk_set_options(out, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                            ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    archive_write_disk_set_standard_lookup(out);
-    std::optional<QString> error;
-    auto finish = [&] {
-        archive_read_free(in);
-        archive_write_free(out);
-        return error;
-    };
-    if (!files::makeFolder(folder)) {
-        error = QStringLiteral("could not create %1").arg(folder);
-        return finish();
-    }
-    if (archive_read_open_filename(in, QFile::encodeName(archivePath).constData(), 65536) != ARCHIVE_OK) {
-        error = QString::fromUtf8(archive_error_string(in));
-        return finish();
-    }
-    const QByteArray base = QFile::encodeName(folder) + '/';
-    struct archive_entry* entry = nullptr;
-    int entries = 0;
-    for (;;) {
-        const int r = archive_read_next_header(in, &entry);
-        if (r == ARCHIVE_EOF) break;
-        if (r < ARCHIVE_WARN) {
-            error = QString::fromUtf8(archive_error_string(in));
-            return finish();
-        }
-        const QString path = QString::fromUtf8(archive_entry_pathname(entry));
-        if (unsafeEntryPath(path)) {
-            error = QStringLiteral("the archive holds an unsafe path: %1").arg(path);
-            return finish();
-        }
-        archive_entry_set_pathname(entry, (base + QFile::encodeName(path)).constData());
-        if (const char* link = archive_entry_hardlink(entry)) {
-            const QString target = QString::fromUtf8(link);
-            if (unsafeEntryPath(target)) {
-                error = QStringLiteral("the archive holds an unsafe link: %1").arg(target);
-                return finish();
-            }
-            archive_entry_set_hardlink(entry, (base + QFile::encodeName(target)).constData());
-        }
-        if (archive_write_header(out, entry) < ARCHIVE_WARN) {
-            error = QString::fromUtf8(archive_error_string(out));
-            return finish();
-        }
-        if (archive_entry_size(entry) > 0) {
-            const void* buffer = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            for (;;) {
-                const int d = archive_read_data_block(in, &buffer, &size, &offset);
-                if (d == ARCHIVE_EOF) break;
-                if (d < ARCHIVE_WARN || archive_write_data_block(out, buffer, size, offset) < ARCHIVE_WARN) {
-                    error = QString::fromUtf8(d < ARCHIVE_WARN ? archive_error_string(in) : archive_error_string(out));
-                    return finish();
-                }
-            }
-        }
-        if (archive_write_finish_entry(out) < ARCHIVE_WARN) {
-            error = QString::fromUtf8(archive_error_string(out));
-            return finish();
-        }
-        ++entries;
-    }
-    if (entries == 0) error = QStringLiteral("the archive is empty");
-    return finish();
-}
 
 AppcastUpdater::AppcastUpdater(UpdateUserDriver& driver, UpdateFeedDelegate& feed, AppcastUpdaterConfig config)
     : driver_(driver), feed_(feed), config_(std::move(config)) {}
@@ -337,7 +254,7 @@ void AppcastUpdater::downloaded() {
     QDir(unpackFolder_).removeRecursively();
     const quint64 t = token_;
     QPointer<AppcastUpdater> self(this);
-    QtConcurrent::run(unpackArchive, archivePath_, unpackFolder_)
+    QtConcurrent::run([archive = archivePath_, folder = unpackFolder_] { return unpackArchive(archive, folder); })
         .then(this, [self, t](const std::optional<QString>& error) {
             if (self && self->current(t)) self->unpacked(error);
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Appcast.h"
+#include "platform/Archive.h"
 #include "platform/Date.h"
 
 #include <QByteArray>
@@ -159,8 +160,5 @@ private:
     std::optional<quint64> timer_;
 };
 
-// Unpacks an archive (any format the system's archive library reads) into `folder`, refusing entries
-// with absolute paths, ".." or links that lead outside. A message on failure.
-std::optional<QString> unpackArchive(const QString& archivePath, const QString& folder);
 
 } // namespace quelm

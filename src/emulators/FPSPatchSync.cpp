@@ -1,8 +1,0 @@
-#include "emulators/FPSPatchSync.h"
-
-namespace quelm::FPSPatch {
-
-void syncShadPS4Patches(const QString&, bool) {}
-void syncRPCS3Patches(const QString&, const QString&, bool) {}
-
-} // namespace quelm::FPSPatch

@@ -1,0 +1,148 @@
+#include "platform/Archive.h"
+
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace quelm {
+
+namespace {
+
+// A path inside an archive that would land outside the folder: empty, absolute or with a ".." part.
+bool unsafeEntryPath(const QString& path) {
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) return true;
+    for (const QString& part : path.split(QLatin1Char('/')))
+        if (part == QLatin1String("..")) return true;
+    return false;
+}
+
+// A symbolic link at `entryPath` (relative to the folder) pointing to `target` leaves the folder when
+// the target is absolute or, resolved from the link's own folder, climbs above the folder.
+bool linkLeavesFolder(const QString& entryPath, const QString& target) {
+    if (target.isEmpty() || target.startsWith(QLatin1Char('/'))) return true;
+    const QString root = QStringLiteral("/root");
+    QString linkFolder = entryPath;
+    while (linkFolder.endsWith(QLatin1Char('/'))) linkFolder.chop(1);
+    const qsizetype slash = linkFolder.lastIndexOf(QLatin1Char('/'));
+    linkFolder = slash < 0 ? QString() : linkFolder.left(slash);
+    const QString resolved = QDir::cleanPath(root + QLatin1Char('/') + linkFolder + QLatin1Char('/') + target);
+    return resolved != root && !resolved.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+std::optional<QString> unpackArchive(const QString& archivePath, const QString& folder, UnpackLimits limits) {
+    struct archive* in = archive_read_new();
+    struct archive* out = archive_write_disk_new();
+    archive_read_support_format_all(in);
+    archive_read_support_filter_all(in);
+    archive_write_disk_set_options(out, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                            ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    // Entry paths are checked below and then made absolute under the folder, so the library's own
+    // refusal of absolute paths cannot be used.
+    archive_write_disk_set_standard_lookup(out);
+    std::optional<QString> error;
+    auto finish = [&] {
+        archive_read_free(in);
+        archive_write_free(out);
+        return error;
+    };
+    if (!files::makeFolder(folder)) {
+        error = QStringLiteral("could not create %1").arg(folder);
+        return finish();
+    }
+    if (archive_read_open_filename(in, QFile::encodeName(archivePath).constData(), 65536) != ARCHIVE_OK) {
+        error = QString::fromUtf8(archive_error_string(in));
+        return finish();
+    }
+    const QByteArray base = QFile::encodeName(folder) + '/';
+    struct archive_entry* entry = nullptr;
+    qint64 entries = 0;
+    qint64 totalBytes = 0;
+    auto overLimit = [&](qint64 more) {
+        totalBytes += std::max<qint64>(0, more);
+        return limits.maxTotalBytes > 0 && totalBytes > limits.maxTotalBytes;
+    };
+    for (;;) {
+        const int r = archive_read_next_header(in, &entry);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(in));
+            return finish();
+        }
+        if (limits.maxEntries > 0 && entries >= limits.maxEntries) {
+            error = QStringLiteral("the archive holds more than %1 entries").arg(limits.maxEntries);
+            return finish();
+        }
+        const QString path = QString::fromUtf8(archive_entry_pathname(entry));
+        if (unsafeEntryPath(path)) {
+            error = QStringLiteral("the archive holds an unsafe path: %1").arg(path);
+            return finish();
+        }
+        const char* hardlink = archive_entry_hardlink(entry);
+        const auto type = hardlink ? AE_IFREG : archive_entry_filetype(entry);
+        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
+            error = QStringLiteral("the archive holds a special file: %1").arg(path);
+            return finish();
+        }
+        if (type == AE_IFLNK) {
+            const char* link = archive_entry_symlink(entry);
+            const QString target = link ? QString::fromUtf8(link) : QString();
+            if (linkLeavesFolder(path, target)) {
+                error = QStringLiteral("the archive holds a link that leaves the folder: %1 -> %2").arg(path, target);
+                return finish();
+            }
+        }
+        archive_entry_set_pathname(entry, (base + QFile::encodeName(path)).constData());
+        if (hardlink) {
+            const QString target = QString::fromUtf8(hardlink);
+            if (unsafeEntryPath(target)) {
+                error = QStringLiteral("the archive holds an unsafe link: %1").arg(target);
+                return finish();
+            }
+            archive_entry_set_hardlink(entry, (base + QFile::encodeName(target)).constData());
+        }
+        if (archive_entry_size_is_set(entry) && overLimit(archive_entry_size(entry))) {
+            error = QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
+            return finish();
+        }
+        if (archive_write_header(out, entry) < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(out));
+            return finish();
+        }
+        if (type == AE_IFREG) {
+            const void* buffer = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            qint64 written = 0;
+            const qint64 announced = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+            for (;;) {
+                const int d = archive_read_data_block(in, &buffer, &size, &offset);
+                if (d == ARCHIVE_EOF) break;
+                if (d < ARCHIVE_WARN || archive_write_data_block(out, buffer, size, offset) < ARCHIVE_WARN) {
+                    error = QString::fromUtf8(d < ARCHIVE_WARN ? archive_error_string(in) : archive_error_string(out));
+                    return finish();
+                }
+                written += qint64(size);
+                // Only what goes beyond the announced size still counts against the limit.
+                if (written > announced && overLimit(std::min<qint64>(written - announced, qint64(size)))) {
+                    error = QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
+                    return finish();
+                }
+            }
+        }
+        if (archive_write_finish_entry(out) < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(out));
+            return finish();
+        }
+        ++entries;
+    }
+    if (entries == 0) error = QStringLiteral("the archive is empty");
+    return finish();
+}
+
+} // namespace quelm

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace quelm {
+
+// Limits an unpacking run may not exceed (0: no limit).
+struct UnpackLimits {
+    qint64 maxTotalBytes = 0;  // sum of the entries' announced and written sizes
+    qint64 maxEntries = 0;
+};
+
+// Unpacks an archive (any format the system's archive library reads) into `folder`, creating it.
+// Refuses, and stops at, entries with absolute paths or ".." parts, hard links to such paths, and
+// symbolic links whose target is absolute or leads outside the folder; nothing is ever written outside
+// `folder`. Entries already unpacked before a refusal stay, so callers unpack into a scratch folder
+// and keep it only on success. A message on failure, nothing on success. Any thread.
+std::optional<QString> unpackArchive(const QString& archivePath, const QString& folder, UnpackLimits limits = {});
+
+} // namespace quelm

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "emulators/FPSPatch.h"
+#include "emulators/SfoBytes.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace quelm::test {
+
+// Answers GET requests on 127.0.0.1 from a table of request targets (path and query), one request per
+// connection; records each request's target and header fields.
+class PatchServer {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+    };
+    struct Request {
+        QString target;
+        QHash<QByteArray, QByteArray> headers;  // names in lower case
+    };
+
+    PatchServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                auto done = std::make_shared<bool>(false);
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, done] {
+                    if (*done) return;
+                    *buffer += socket->readAll();
+                    if (!buffer->contains("\r\n\r\n")) return;
+                    *done = true;
+                    const QList<QByteArray> lines = buffer->left(buffer->indexOf("\r\n\r\n")).split('\n');
+                    Request request;
+                    request.target = QString::fromUtf8(lines.value(0).split(' ').value(1));
+                    for (qsizetype i = 1; i < lines.size(); ++i) {
+                        const QByteArray line = lines[i].trimmed();
+                        const qsizetype colon = line.indexOf(':');
+                        if (colon > 0) request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+                    }
+                    requests << request;
+                    const auto it = answers.constFind(request.target);
+                    const Answer answer = it == answers.constEnd() ? Answer{404, "missing"} : *it;
+                    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status < 400 ? " OK" : " Error") +
+                                  "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + answer.body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
+    QStringList targets() const {
+        QStringList out;
+        for (const Request& r : requests) out << r.target;
+        return out;
+    }
+
+    QHash<QString, Answer> answers;
+    QList<Request> requests;
+
+private:
+    QTcpServer server_;
+};
+
+// An address on 127.0.0.1 where nothing listens.
+inline QUrl closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+// Points every patch service at `base` (owner "community").
+inline void useEndpoints(const QUrl& base) {
+    FPSPatch::Endpoints e;
+    e.gitHubAPI = base;
+    e.gitHubArchive = base;
+    e.rpcs3Site = base;
+    e.repositoryOwner = QStringLiteral("community");
+    FPSPatch::setEndpoints(e);
+}
+
+// One entry of an archive built for a test.
+struct ArchiveEntry {
+    enum class Type { file, folder, symlink, hardlink };
+    QByteArray path;
+    QByteArray data;  // file content, or the link target
+    Type type = Type::file;
+};
+
+// Builds an archive in memory: zip (the format of the repository download) or ustar (for hard links).
+inline QByteArray makeArchive(const QList<ArchiveEntry>& entries, bool zip = true) {
+    QByteArray buffer(8 << 20, '\0');
+    size_t used = 0;
+    struct archive* a = archive_write_new();
+    if (zip) archive_write_set_format_zip(a);
+    else archive_write_set_format_ustar(a);
+    archive_write_open_memory(a, buffer.data(), size_t(buffer.size()), &used);
+    for (const ArchiveEntry& entry : entries) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, entry.path.constData());
+        archive_entry_set_perm(e, 0644);
+        switch (entry.type) {
+        case ArchiveEntry::Type::file:
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_size(e, entry.data.size());
+            break;
+        case ArchiveEntry::Type::folder:
+            archive_entry_set_filetype(e, AE_IFDIR);
+            archive_entry_set_perm(e, 0755);
+            break;
+        case ArchiveEntry::Type::symlink:
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, entry.data.constData());
+            break;
+        case ArchiveEntry::Type::hardlink:
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_hardlink(e, entry.data.constData());
+            archive_entry_set_size(e, 0);
+            break;
+        }
+        archive_write_header(a, e);
+        if (entry.type == ArchiveEntry::Type::file) archive_write_data(a, entry.data.constData(), size_t(entry.data.size()));
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    buffer.resize(qsizetype(used));
+    return buffer;
+}
+
+// A patch file of the repository.
+inline QByteArray patchXml(const QStringList& serials, const QList<QList<std::pair<QString, QString>>>& patches) {
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Patch>\n    <TitleID>\n";
+    for (const QString& s : serials) out += "        <ID>" + s.toUtf8() + "</ID>\n";
+    out += "    </TitleID>\n";
+    for (const auto& attributes : patches) {
+        out += "    <Metadata";
+        for (const auto& [k, v] : attributes) out += " " + k.toUtf8() + "=\"" + v.toHtmlEscaped().toUtf8() + "\"";
+        out += ">\n        <PatchList>\n            <Line Type=\"bytes\" Address=\"0x00a1b2c3\" Value=\"9090\"/>\n"
+               "        </PatchList>\n    </Metadata>\n";
+    }
+    return out + "</Patch>\n";
+}
+
+// A PARAM.SFO with the given text entries.
+inline QByteArray sfo(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    QList<SfoItem> items;
+    for (const auto& [k, v] : entries) items.append({k, v + QByteArray(1, '\0')});
+    return sfoBytes(items);
+}
+
+// Writes a PS4 game folder "<root>/<name>" with its PARAM.SFO and eboot.bin; returns the folder.
+inline QString writePS4Game(const QString& root, const QString& name, const QByteArray& serial,
+                            const std::optional<QByteArray>& version = std::nullopt) {
+    QList<std::pair<QByteArray, QByteArray>> entries{{"TITLE_ID", serial}, {"TITLE", "Bloodlines"}};
+    if (version) entries.append({"APP_VER", *version});
+    const QString folder = root + QLatin1Char('/') + name;
+    writeFile(folder + QStringLiteral("/sce_sys/param.sfo"), sfo(entries));
+    writeFile(folder + QStringLiteral("/eboot.bin"), "ELF");
+    return folder;
+}
+
+// Sets a file's modification date to `days` days before now.
+inline void ageFile(const QString& path, double days) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(qint64(-days * 86400)), QFileDevice::FileModificationTime));
+}
+
+inline QString fixturePath(const QString& name) {
+    return QStringLiteral(QUELM_TEST_SOURCE_DIR) + QStringLiteral("/fixtures/fps/") + name;
+}
+
+// Compares `actual` with a golden file (written there first when QUELM_WRITE_GOLDEN is set).
+inline void expectGolden(const QByteArray& actual, const QString& name) {
+    const QString path = fixturePath(name);
+    if (qEnvironmentVariableIsSet("QUELM_WRITE_GOLDEN")) writeFile(path, actual);
+    EXPECT_EQ(QString::fromUtf8(actual), QString::fromUtf8(readFile(path))) << "golden file " << name.toStdString();
+}
+
+} // namespace quelm::test
