@@ -24,4 +24,11 @@ std::optional<QString> appURL(const EmulatorDef&) { return std::nullopt; }
 void findMissingApps() { ++calls; }
 int findMissingAppsCalls() { return calls; }
 
+std::optional<QString> setupProblem(const QString&) { return std::nullopt; }
+
+const QSet<QString>& withoutSaveStates() {
+    static const QSet<QString> ids{QStringLiteral("cemu"), QStringLiteral("shadps4")};
+    return ids;
+}
+
 } // namespace quelm::Emulators

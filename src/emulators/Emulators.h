@@ -4,6 +4,7 @@
 // table, the finder and the launcher come with the emulator work.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -26,6 +27,11 @@ std::optional<QString> appURL(const EmulatorDef& emulator);
 // Starts the one background search for every emulator's application. Stand-in: counts the calls.
 void findMissingApps();
 int findMissingAppsCalls();
+
+// Why an emulator cannot start a game yet (translated), or nothing. Stand-in: always ready.
+std::optional<QString> setupProblem(const QString& emulatorID);
+// The emulators without save states the program can reach: "cemu" and "shadps4".
+const QSet<QString>& withoutSaveStates();
 
 } // namespace Emulators
 
