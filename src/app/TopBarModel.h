@@ -13,7 +13,9 @@ struct TopBarMetrics {
     static constexpr double kWideWidth = 1300;
     static constexpr double kWidestWidth = 1600;
     static constexpr int kHeight = 64;
-    static constexpr int kLeadingPadding = 84;
+    // The leading padding leaves room for window buttons at the bar's start; this window has none of its
+    // own there, so it matches the trailing one.
+    static constexpr int kLeadingPadding = 24;
     static constexpr int kTrailingPadding = 24;
     static constexpr int kTopPadding = 14;
     static constexpr int kBottomPadding = 10;

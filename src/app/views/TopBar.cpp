@@ -143,6 +143,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent) : QWidget(parent), sto
 
     // The row is centred where 14 points above and 10 below would centre it, with room for the logo.
     row_ = new QHBoxLayout(this);
+    row_->setSizeConstraint(QLayout::SetNoConstraint); // the bar takes the width it is given and fits the row into it
     row_->setContentsMargins(TopBarMetrics::kLeadingPadding, TopBarMetrics::kTopPadding - TopBarMetrics::kBottomPadding, TopBarMetrics::kTrailingPadding, 0);
 
     // 1. Logo group.
@@ -193,7 +194,8 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent) : QWidget(parent), sto
     // 4, 5. Controller badge and its explanation.
     badge_ = new XboxBadge(true, this);
     row_->addWidget(badge_);
-    row_->addWidget(new WhyXboxButton(this));
+    whyXbox_ = new WhyXboxButton(this);
+    row_->addWidget(whyXbox_);
 
     // 6. Search field.
     search_ = new SearchField(this);
@@ -287,13 +289,59 @@ void TopBar::applyMetrics(const TopBarMetrics& m) {
     badge_->setCompact(m.compactBadge);
     search_->setMaximum(m.searchMaximumWidth);
     chip_->setCompact(m.compactChip);
+    fitRow();
+}
+
+bool TopBar::showsControllerBadge() const { return !badge_->isHidden(); }
+bool TopBar::showsGuideChip() const { return !chip_->isHidden(); }
+
+int TopBar::rowWidth() const {
+    const TopBarMetrics& m = metrics_;
+    int logo = m.logoSide + m.logoTrailingPadding;
+    if (m.showName)
+        logo += logoRow_->spacing() + name_->sizeHint().width();
+    int tabs = TopBarMetrics::kTabSpacing * (int(pills_.size()));
+    for (const auto& [tab, pill] : pills_)
+        tabs += pill->sizeHint().width();
+    tabs += social_->sizeHint().width();
+    QList<int> items{logo, tabs, TopBarMetrics::kGapMinimum};
+    if (!badge_->isHidden())
+        items << badge_->sizeHint().width() << whyXbox_->sizeHint().width();
+    items << TopBarMetrics::kSearchMinimumWidth << bigPicture_->sizeHint().width();
+    if (!chip_->isHidden())
+        items << chip_->sizeHint().width();
+    items << 34 + 6 + QuitAppButton::kSide; // settings and quit
+    int total = TopBarMetrics::kLeadingPadding + TopBarMetrics::kTrailingPadding + m.spacing * int(items.size() - 1);
+    for (int w : items)
+        total += w;
+    return total;
+}
+
+void TopBar::fitRow() {
+    badge_->setCompact(metrics_.compactBadge);
+    badge_->setVisible(true);
+    whyXbox_->setVisible(true);
+    chip_->setVisible(true);
+    auto fits = [this] { return rowWidth() <= width(); };
+    if (fits())
+        return;
+    badge_->setCompact(true);
+    if (fits())
+        return;
+    badge_->setVisible(false);
+    whyXbox_->setVisible(false);
+    if (fits())
+        return;
+    chip_->setVisible(false);
 }
 
 void TopBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const TopBarMetrics m = TopBarMetrics::forWidth(width());
-    if (m == metrics_)
+    if (m == metrics_) {
+        fitRow();
         return;
+    }
     metrics_ = m;
     applyMetrics(m);
 }

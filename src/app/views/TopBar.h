@@ -32,6 +32,7 @@ class TopBar : public QWidget {
 public:
     explicit TopBar(const RootStores& stores, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {1000, TopBarMetrics::kHeight}; }
+    QSize minimumSizeHint() const override { return {0, TopBarMetrics::kHeight}; }
 
     const TopBarMetrics& metrics() const { return metrics_; }
     // Parts, for tests.
@@ -40,6 +41,9 @@ public:
     QList<QAbstractButton*> tabButtons() const;
     // Whether the tab's button is shown highlighted.
     bool isTabHighlighted(AppTab tab) const;
+    // Whether the controller badge is in the row (it gives way when the row is too narrow).
+    bool showsControllerBadge() const;
+    bool showsGuideChip() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -50,6 +54,12 @@ protected:
 private:
     void refreshTabs();
     void applyMetrics(const TopBarMetrics& metrics);
+    // When the row does not fit even with the search field at its minimum, the controller badge gives
+    // way: first its compact form, then (with its explanation button) it leaves the row; then the in-game
+    // menu chip leaves it too.
+    void fitRow();
+    // The row's width with the search field at its minimum and the items shown now.
+    int rowWidth() const;
 
     RootStores stores_;
     TopBarMetrics metrics_;
@@ -61,6 +71,7 @@ private:
     QList<std::pair<AppTab, Pill*>> pills_;
     SocialPill* social_ = nullptr;
     XboxBadge* badge_ = nullptr;
+    QWidget* whyXbox_ = nullptr;
     SearchField* search_ = nullptr;
     BigPictureButton* bigPicture_ = nullptr;
     GuideShortcutChip* chip_ = nullptr;
