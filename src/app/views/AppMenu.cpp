@@ -37,7 +37,7 @@ AppMenu::AppMenu(QWidget* window, AppState& appState) : QObject(window), appStat
     if (bar->isNativeMenuBar()) {
         menuBar_ = bar;
         applicationMenu_ = bar->addMenu(QStringLiteral("Quelm"));
-        viewMenu_ = bar->addMenu(localized(QStringLiteral("View")));
+        viewMenu_ = bar->addMenu(QStringLiteral("View")); // the system's own menu name
         for (int i = 0; i < actions_.size(); ++i)
             (MenuCommands::items()[i].menu == Menu::application ? applicationMenu_ : viewMenu_)->addAction(actions_[i]);
     } else {
@@ -59,8 +59,6 @@ QAction* AppMenu::action(Command command) const {
 void AppMenu::retitle() {
     for (int i = 0; i < actions_.size(); ++i)
         actions_[i]->setText(MenuCommands::items()[i].title());
-    if (viewMenu_)
-        viewMenu_->setTitle(localized(QStringLiteral("View")));
 }
 
 void showCommandMenu(QWidget* parent, AppState& appState, const QPoint& globalPosition) {
