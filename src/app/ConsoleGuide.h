@@ -1,17 +1,83 @@
 #pragma once
 
-// Stand-in: the console play tips. The checklist texts per console and emulator come with the top bar
-// and console tips work.
+#include "emulators/AddOns.h"
+#include "emulators/EmulatorLookup.h"
+#include "library/Console.h"
 
-#include <QStringList>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
 
 namespace quelm {
 
 struct GameEntry;
 
+// The console play tips: the checklist of what still stands between the user and a freshly added game,
+// the general hints about its emulator, and the rows of the "Why an Xbox controller?" sheet. Every call
+// builds its list anew from the current tables, found applications and settings.
 namespace ConsoleGuide {
-// The checklist shown after a game was added. Stand-in: none (so no ready-to-play sheet opens).
-QStringList tips(const GameEntry& game);
+
+struct Tip {
+    struct Action {
+        QString title;
+        std::function<void()> run;
+    };
+    QUuid id = QUuid::createUuid(); // new each time a list is built
+    QString icon;                   // a symbol name
+    QString text;                   // translated and filled in
+    std::optional<Action> action;
+};
+
+// The checklist: empty when nothing needs doing or the game's console is not played in an emulator.
+QList<Tip> tips(const GameEntry& game);
+// The general hints about the game's emulator; empty when there is none.
+QList<Tip> extraTips(const GameEntry& game);
+
+// What the tips read of the emulator integration. Each field is always callable; tests replace them.
+struct Facts {
+    // The emulator that would run the console's games and whose application is found.
+    std::function<std::optional<Emulators::FoundEmulator>(const Console&)> installedEmulator;
+    // The display name of an emulator id the table knows, or nothing.
+    std::function<std::optional<QString>(const QString& emulatorID)> emulatorName;
+    std::function<bool(const BiosReq&)> isBiosInstalled;
+    // Why an emulator cannot start a game yet (translated), or nothing.
+    std::function<std::optional<QString>(const QString& emulatorID)> setupProblem;
+    std::function<std::optional<bool>(const QString& emulatorID)> automaticSetup;
+    std::function<AddOns::Mode(const QString& emulatorID)> addOnsMode;
+    std::function<bool(const QString& emulatorID)> withoutSaveStates;
+    // Opens an application bundle with the default configuration; the outcome is not waited for.
+    std::function<void(const QString& appPath)> openApplication;
+};
+Facts& facts();
+void resetFacts();
+
 } // namespace ConsoleGuide
+
+// One row of the "Why an Xbox controller?" sheet. `keys` says what is drawn left of the title.
+struct WhyXboxRow {
+    struct Keys {
+        enum class Kind { menuGlyph, shareGlyph, faceButtons, symbol };
+        Kind kind;
+        double size;           // the glyph's size, or the symbol's point size
+        QString symbol;        // Kind::symbol only
+        QColor color;          // Kind::symbol only
+    };
+    QUuid id = QUuid::createUuid();
+    Keys keys;
+    QString title; // translated
+    QString text;  // translated
+};
+
+// The face buttons of the third row, in order, with their text colours (black on Y, white otherwise).
+inline const QStringList& whyXboxFaceButtons() {
+    static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("Y")};
+    return letters;
+}
+
+// The five rows, in order.
+QList<WhyXboxRow> whyXboxRows();
 
 } // namespace quelm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ConsoleGuide.h"
 #include "app/StartupSequence.h"
 #include "library/GameEntry.h"
 
@@ -38,8 +39,8 @@ public:
     // Installs the reaction to the build state and the receiver of "quelm.closeWindowMenus".
     WindowReactions(const RootStores& stores, StartupSequence* sequence, QObject* parent = nullptr);
 
-    // The console play tips (the stand-in or the real ConsoleGuide::tips); tests give their own.
-    std::function<QStringList(const GameEntry&)> tips;
+    // The console play tips (ConsoleGuide::tips); tests give their own.
+    std::function<QList<ConsoleGuide::Tip>(const GameEntry&)> tips;
 
     // The alert to show now for each field, built from the field's current value; nothing while unset.
     std::optional<AlertSpec> setupIssueAlert() const;

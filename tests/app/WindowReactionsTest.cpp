@@ -164,7 +164,10 @@ TEST_F(WindowReactionsTest, ClosingWindowMenusClearsSheetsAndAlertsButNotTheRepo
 TEST_F(WindowReactionsTest, TheReadyToPlayGateNeedsTipsAndNoHiddenFlag) {
     GameEntry game = addGame(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/g/ico.iso"));
     reactions->tips = [](const GameEntry& g) {
-        return g.consoleID == QLatin1String("ps2") ? QStringList{QStringLiteral("tip")} : QStringList{};
+        QList<ConsoleGuide::Tip> list;
+        if (g.consoleID == QLatin1String("ps2"))
+            list.append(ConsoleGuide::Tip{QUuid::createUuid(), QStringLiteral("cpu.fill"), QStringLiteral("tip"), std::nullopt});
+        return list;
     };
     EXPECT_FALSE(reactions->readyToPlayGame());
     library->setJustAdded(game);

@@ -1,6 +1,7 @@
 #include "app/views/MainWindow.h"
 
 #include "app/VuzedEzaApp.h"
+#include "app/views/AppMenu.h"
 #include "app/views/RootView.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
@@ -66,6 +67,8 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent) : QWidget(parent) {
     stores.artwork = &app.artwork();
     root_->attach(stores);
     root_->setGeometry(rect());
+    new AppMenu(this, app.appState()); // the menu commands and their keys
+
     qApp->installEventFilter(this);
 }
 

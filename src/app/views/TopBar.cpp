@@ -1,110 +1,349 @@
 #include "app/views/TopBar.h"
 
-#include "app/BigPictureSwitch.h"
-#include "app/QuitPath.h"
+#include "app/views/AppMenu.h"
+#include "app/views/QuitAppButton.h"
 #include "l10n/Localization.h"
+#include "launch/views/XboxBadge.h"
+#include "settings/views/SettingsButton.h"
 #include "ui/Palette.h"
+#include "ui/views/GuideShortcutChip.h"
 #include "ui/views/Pill.h"
 #include "ui/views/Theme.h"
 
+#include <QContextMenuEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QPushButton>
-#include <QToolButton>
 #include <QWindow>
 
 namespace quelm {
 
-namespace {
-QToolButton* symbolButton(const QString& symbol, const QString& help, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(symbolPixmap(symbol, 18, Palette::nearWhite(), 2.0)));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setToolTip(help);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid rgba(255,255,255,36); border-radius: 20px;"
-                                         " background: rgba(255,255,255,10); }"
-                                         "QToolButton:hover { background: rgba(255,255,255,26); }"));
-    return button;
-}
+// The logo image, scaled to fill its square.
+class LogoImage : public QWidget {
+public:
+    explicit LogoImage(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+    void setSide(int side) { setFixedSize(side, side); }
 
-const QList<AppTab>& barTabs() {
-    static const QList<AppTab> tabs{AppTab::home, AppTab::games, AppTab::consoles, AppTab::essentials, AppTab::profile};
-    return tabs;
-}
-} // namespace
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawNamedImage(p, QStringLiteral("Logo"), QRectF(rect()));
+    }
+};
+
+// The search field: a magnifying glass and a borderless text field in a faint capsule, 38 points high,
+// between 120 points and its maximum width; the first item of the row to give up width.
+class SearchField : public QWidget {
+public:
+    explicit SearchField(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("SearchField"));
+        setFixedHeight(TopBarMetrics::kControlHeight);
+        setMinimumWidth(TopBarMetrics::kSearchMinimumWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 0, 14, 0);
+        row->setSpacing(8);
+        auto* glass = new QLabel(this);
+        glass->setPixmap(symbolPixmap(QStringLiteral("magnifyingglass"), 15, Palette::grey(), devicePixelRatioF()));
+        glass->setFixedSize(15, 15);
+        row->addWidget(glass);
+        edit_ = new QLineEdit(this);
+        edit_->setObjectName(QStringLiteral("searchEdit"));
+        edit_->setFrame(false);
+        edit_->setPlaceholderText(localized(QStringLiteral("Search games")));
+        edit_->setFont(Fonts::system(13));
+        edit_->setMinimumWidth(20);
+        edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: rgb(245,245,250); }"));
+        row->addWidget(edit_, 1);
+    }
+    QLineEdit* edit() const { return edit_; }
+    void setMaximum(int width) {
+        maximum_ = width;
+        setMaximumWidth(width);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {maximum_, TopBarMetrics::kControlHeight}; }
+    QSize minimumSizeHint() const override { return {TopBarMetrics::kSearchMinimumWidth, TopBarMetrics::kControlHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        fillCapsule(p, QRectF(rect()), QColor::fromRgbF(1, 1, 1, 0.07));
+    }
+
+private:
+    QLineEdit* edit_;
+    int maximum_ = 190;
+};
+
+// The Big Picture button: the "tv" symbol, the text when wide, and the Menu button's symbol, in a faint
+// capsule 38 points high.
+class BigPictureButton : public QAbstractButton {
+public:
+    explicit BigPictureButton(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("bigPictureButton"));
+        setText(localized(QStringLiteral("Big Picture")));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(TopBarMetrics::kControlHeight);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setToolTip(localized(QStringLiteral("TV mode, played with a controller (⌘⇧B, or the controller's Menu button)")));
+    }
+    bool showsText() const { return showText_; }
+    void setShowText(bool on) {
+        if (showText_ == on)
+            return;
+        showText_ = on;
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        int w = 12 + kTv + 8 + kMenu + 12;
+        if (showText_)
+            w += QFontMetrics(Fonts::system(14, QFont::DemiBold)).horizontalAdvance(text()) + 8;
+        return {w, TopBarMetrics::kControlHeight};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        fillCapsule(p, QRectF(rect()), QColor::fromRgbF(1, 1, 1, isDown() ? 0.12 : 0.07));
+        const QColor fg = Palette::nearWhite();
+        double x = 12;
+        drawSymbol(p, QStringLiteral("tv"), QRectF(x, 0, kTv, height()), kTv, fg);
+        x += kTv + 8;
+        if (showText_) {
+            p.setFont(Fonts::system(14, QFont::DemiBold));
+            p.setPen(fg);
+            const int tw = QFontMetrics(p.font()).horizontalAdvance(text());
+            p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+            x += tw + 8;
+        }
+        drawSymbol(p, QStringLiteral("line.3.horizontal.circle.fill"), QRectF(x, 0, kMenu, height()), kMenu, Palette::grey());
+    }
+
+private:
+    static constexpr int kTv = 16;
+    static constexpr int kMenu = 16;
+    bool showText_ = false;
+};
 
 TopBar::TopBar(const RootStores& stores, QWidget* parent) : QWidget(parent), stores_(stores) {
     setObjectName(QStringLiteral("TopBar"));
-    setFixedHeight(kHeight);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(22, 12, 18, 12);
-    row->setSpacing(8);
-    row->addSpacing(150); // the logo and the name are painted there
-    row->addStretch(1);
+    setFixedHeight(TopBarMetrics::kHeight);
     QPointer<AppState> state = stores_.appState;
-    for (AppTab tab : barTabs()) {
-        auto* pill = new Pill(localized(rawValue(tab)), false, 36, [state, tab] {
+
+    // The row is centred where 14 points above and 10 below would centre it, with room for the logo.
+    row_ = new QHBoxLayout(this);
+    row_->setSizeConstraint(QLayout::SetNoConstraint); // the bar takes the width it is given and fits the row into it
+    row_->setContentsMargins(TopBarMetrics::kLeadingPadding, TopBarMetrics::kTopPadding - TopBarMetrics::kBottomPadding, TopBarMetrics::kTrailingPadding, 0);
+
+    // 1. Logo group.
+    logoGroup_ = new QWidget(this);
+    logoGroup_->setObjectName(QStringLiteral("logoGroup"));
+    logoRow_ = new QHBoxLayout(logoGroup_);
+    logoRow_->setContentsMargins(0, 0, 4, 0);
+    logoRow_->setSpacing(12);
+    auto* logo = new LogoImage(logoGroup_);
+    logo->setObjectName(QStringLiteral("logo"));
+    auto* shadow = new QGraphicsDropShadowEffect(logo);
+    shadow->setColor(QColor::fromRgbF(0.2f, 0.55f, 1.0f, 0.45f));
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 3);
+    logo->setGraphicsEffect(shadow);
+    logo_ = logo;
+    logoRow_->addWidget(logo_);
+    name_ = new QLabel(QStringLiteral("Quelm"), logoGroup_); // the product name is not translated
+    name_->setObjectName(QStringLiteral("productName"));
+    name_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    logoRow_->addWidget(name_);
+    row_->addWidget(logoGroup_);
+
+    // 2. Tab buttons.
+    auto* tabs = new QHBoxLayout();
+    tabs->setSpacing(TopBarMetrics::kTabSpacing);
+    for (AppTab tab : allAppTabs()) {
+        auto action = [state, tab] {
             if (state)
-                state->setTab(tab);
-        }, this);
-        pill->setObjectName(QStringLiteral("tab.") + rawValue(tab));
-        tabs_.append({tab, pill});
-        row->addWidget(pill);
+                TopBarActions::selectTab(*state, tab);
+        };
+        if (tab == AppTab::social) {
+            social_ = new SocialPill(false, action, this);
+            social_->setObjectName(QStringLiteral("tab.Social"));
+            tabs->addWidget(social_);
+        } else {
+            auto* pill = new Pill(localized(rawValue(tab)), false, TopBarMetrics::kControlHeight, action, this);
+            pill->setObjectName(QStringLiteral("tab.") + rawValue(tab));
+            pills_.append({tab, pill});
+            tabs->addWidget(pill);
+        }
     }
-    row->addStretch(1);
-    auto* social = new Pill(localized(QStringLiteral("Social")), false, 36, [state] {
-        if (state)
-            state->setTab(AppTab::social);
-    }, this);
-    social->setObjectName(QStringLiteral("tab.Social"));
-    tabs_.append({AppTab::social, social});
-    row->addWidget(social);
-    auto* bigPicture = new QPushButton(localized(QStringLiteral("Big Picture")), this);
-    bigPicture->setObjectName(QStringLiteral("bigPictureButton"));
-    PillButtonStyle::apply(bigPicture, false);
-    connect(bigPicture, &QPushButton::clicked, this, [state] {
-        if (state)
-            setBigPicture(*state, true);
-    });
-    row->addWidget(bigPicture);
-    auto* settings = symbolButton(QStringLiteral("gearshape.fill"), localized(QStringLiteral("Settings")), this);
-    settings->setObjectName(QStringLiteral("settingsButton"));
-    connect(settings, &QToolButton::clicked, this, [state] {
-        if (state)
-            state->setSettings(SettingsSection::general);
-    });
-    row->addWidget(settings);
-    auto* quit = symbolButton(QStringLiteral("power"), localized(QStringLiteral("Quit Quelm")), this);
-    quit->setObjectName(QStringLiteral("quitButton"));
-    connect(quit, &QToolButton::clicked, this, [] { quitApp(); });
-    row->addWidget(quit);
+    row_->addLayout(tabs);
+
+    // 3. Gap.
+    row_->addSpacerItem(new QSpacerItem(TopBarMetrics::kGapMinimum, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    // 4, 5. Controller badge and its explanation.
+    badge_ = new XboxBadge(true, this);
+    row_->addWidget(badge_);
+    whyXbox_ = new WhyXboxButton(this);
+    row_->addWidget(whyXbox_);
+
+    // 6. Search field.
+    search_ = new SearchField(this);
+    row_->addWidget(search_);
     if (state) {
-        connect(state, &AppState::tabChanged, this, &TopBar::refresh);
-        connect(state, &AppState::detailGameChanged, this, &TopBar::refresh);
+        QLineEdit* edit = search_->edit();
+        edit->setText(state->search());
+        connect(edit, &QLineEdit::textEdited, this, [state](const QString& text) {
+            if (state)
+                state->setSearch(text);
+        });
+        connect(edit, &QLineEdit::returnPressed, this, [state] {
+            if (state)
+                TopBarActions::showGames(*state);
+        });
+        connect(state, &AppState::searchChanged, edit, [edit](const QString& text) {
+            if (edit->text() != text)
+                edit->setText(text);
+        });
+        new TopBarSearchReaction(*state, this);
     }
-    refresh();
+
+    // 7. Big Picture.
+    bigPicture_ = new BigPictureButton(this);
+    connect(bigPicture_, &QAbstractButton::clicked, this, [state] {
+        if (state)
+            TopBarActions::enterBigPicture(*state);
+    });
+    row_->addWidget(bigPicture_);
+
+    // 8. In-game menu chip.
+    chip_ = new GuideShortcutChip(true, this);
+    row_->addWidget(chip_);
+
+    // 9. Settings and quit.
+    auto* end = new QHBoxLayout();
+    end->setSpacing(6);
+    end->addWidget(new SettingsButton(stores_.appState, this));
+    end->addWidget(new QuitAppButton(this));
+    row_->addLayout(end);
+
+    if (state) {
+        connect(state, &AppState::tabChanged, this, &TopBar::refreshTabs);
+        connect(state, &AppState::detailGameChanged, this, &TopBar::refreshTabs);
+    }
+    refreshTabs();
+    metrics_ = TopBarMetrics::forWidth(0);
+    applyMetrics(metrics_);
 }
 
-void TopBar::refresh() {
+QLineEdit* TopBar::searchEdit() const { return search_->edit(); }
+QWidget* TopBar::searchField() const { return search_; }
+
+QList<QAbstractButton*> TopBar::tabButtons() const {
+    QList<QAbstractButton*> buttons;
+    for (const auto& [tab, pill] : pills_)
+        buttons.append(pill);
+    buttons.append(social_);
+    return buttons;
+}
+
+bool TopBar::isTabHighlighted(AppTab tab) const {
+    if (tab == AppTab::social)
+        return social_->selected();
+    for (const auto& [t, pill] : pills_) {
+        if (t == tab)
+            return pill->selected();
+    }
+    return false;
+}
+
+void TopBar::refreshTabs() {
     if (!stores_.appState)
         return;
-    for (const auto& [tab, pill] : tabs_)
-        pill->setSelected(stores_.appState->tab() == tab);
+    for (const auto& [tab, pill] : pills_)
+        pill->setSelected(TopBarActions::isHighlighted(*stores_.appState, tab));
+    social_->setSelected(stores_.appState->tab() == AppTab::social);
 }
 
-void TopBar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    drawNamedImage(p, QStringLiteral("Logo"), QRectF(22, (height() - 34) / 2.0, 34, 34));
-    p.setFont(Fonts::rounded(21, QFont::Black));
-    p.setPen(Palette::nearWhite());
-    p.drawText(QRectF(64, 0, 100, height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quelm"));
+void TopBar::applyMetrics(const TopBarMetrics& m) {
+    row_->setSpacing(m.spacing);
+    static_cast<LogoImage*>(logo_)->setSide(m.logoSide);
+    name_->setVisible(m.showName);
+    name_->setFont(Fonts::rounded(m.nameSize, QFont::ExtraBold));
+    QPalette pal = name_->palette();
+    pal.setColor(QPalette::WindowText, Palette::nearWhite());
+    name_->setPalette(pal);
+    name_->setFixedSize(name_->sizeHint());
+    logoRow_->setContentsMargins(0, 0, m.logoTrailingPadding, 0);
+    bigPicture_->setShowText(m.bigPictureText);
+    badge_->setCompact(m.compactBadge);
+    search_->setMaximum(m.searchMaximumWidth);
+    chip_->setCompact(m.compactChip);
+    fitRow();
+}
+
+bool TopBar::showsControllerBadge() const { return !badge_->isHidden(); }
+bool TopBar::showsGuideChip() const { return !chip_->isHidden(); }
+
+int TopBar::rowWidth() const {
+    const TopBarMetrics& m = metrics_;
+    int logo = m.logoSide + m.logoTrailingPadding;
+    if (m.showName)
+        logo += logoRow_->spacing() + name_->sizeHint().width();
+    int tabs = TopBarMetrics::kTabSpacing * (int(pills_.size()));
+    for (const auto& [tab, pill] : pills_)
+        tabs += pill->sizeHint().width();
+    tabs += social_->sizeHint().width();
+    QList<int> items{logo, tabs, TopBarMetrics::kGapMinimum};
+    if (!badge_->isHidden())
+        items << badge_->sizeHint().width() << whyXbox_->sizeHint().width();
+    items << TopBarMetrics::kSearchMinimumWidth << bigPicture_->sizeHint().width();
+    if (!chip_->isHidden())
+        items << chip_->sizeHint().width();
+    items << 34 + 6 + QuitAppButton::kSide; // settings and quit
+    int total = TopBarMetrics::kLeadingPadding + TopBarMetrics::kTrailingPadding + m.spacing * int(items.size() - 1);
+    for (int w : items)
+        total += w;
+    return total;
+}
+
+void TopBar::fitRow() {
+    badge_->setCompact(metrics_.compactBadge);
+    badge_->setVisible(true);
+    whyXbox_->setVisible(true);
+    chip_->setVisible(true);
+    auto fits = [this] { return rowWidth() <= width(); };
+    if (fits())
+        return;
+    badge_->setCompact(true);
+    if (fits())
+        return;
+    badge_->setVisible(false);
+    whyXbox_->setVisible(false);
+    if (fits())
+        return;
+    chip_->setVisible(false);
+}
+
+void TopBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const TopBarMetrics m = TopBarMetrics::forWidth(width());
+    if (m == metrics_) {
+        fitRow();
+        return;
+    }
+    metrics_ = m;
+    applyMetrics(m);
 }
 
 void TopBar::mousePressEvent(QMouseEvent* event) {
@@ -124,6 +363,11 @@ void TopBar::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void TopBar::contextMenuEvent(QContextMenuEvent* event) {
+    if (stores_.appState)
+        showCommandMenu(this, *stores_.appState, event->globalPos());
 }
 
 } // namespace quelm

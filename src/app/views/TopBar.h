@@ -1,35 +1,80 @@
 #pragma once
 
-// Stand-in: the desktop window's top bar. The logo, the tab pills, Big Picture, settings and quit, so
-// the window can be used; the width rules, search field, badges and chip come with the top bar work.
-// Its empty area moves the window (the title bar is hidden).
-
 #include "app/StartupSequence.h"
+#include "app/TopBarModel.h"
 #include "library/AppState.h"
 
+#include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
 
 namespace quelm {
 
+class BigPictureButton;
+class GuideShortcutChip;
 class Pill;
+class SearchField;
+class SocialPill;
+class XboxBadge;
 
+// The strip across the top of the desktop window: the logo and name, the tab buttons, a flexible gap,
+// the controller badge and its explanation button, the game search, the Big Picture button, the
+// in-game menu chip, and the settings and quit buttons. It follows its own width in two steps (1300 and
+// 1600 points, TopBarMetrics); of the program's state it reads and writes only AppState. Its empty area
+// moves the window (the title bar is hidden) and its context menu offers the menu commands.
 class TopBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 68;
     explicit TopBar(const RootStores& stores, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {1000, kHeight}; }
+    QSize sizeHint() const override { return {1000, TopBarMetrics::kHeight}; }
+    QSize minimumSizeHint() const override { return {0, TopBarMetrics::kHeight}; }
+
+    const TopBarMetrics& metrics() const { return metrics_; }
+    // Parts, for tests.
+    QLineEdit* searchEdit() const;
+    QWidget* searchField() const;
+    QList<QAbstractButton*> tabButtons() const;
+    // Whether the tab's button is shown highlighted.
+    bool isTabHighlighted(AppTab tab) const;
+    // Whether the controller badge is in the row (it gives way when the row is too narrow).
+    bool showsControllerBadge() const;
+    bool showsGuideChip() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void refresh();
+    void refreshTabs();
+    void applyMetrics(const TopBarMetrics& metrics);
+    // When the row does not fit even with the search field at its minimum, the controller badge gives
+    // way: first its compact form, then (with its explanation button) it leaves the row; then the in-game
+    // menu chip leaves it too.
+    void fitRow();
+    // The row's width with the search field at its minimum and the items shown now.
+    int rowWidth() const;
+
     RootStores stores_;
-    QList<std::pair<AppTab, Pill*>> tabs_;
+    TopBarMetrics metrics_;
+    QHBoxLayout* row_ = nullptr;
+    QWidget* logo_ = nullptr;
+    QLabel* name_ = nullptr;
+    QWidget* logoGroup_ = nullptr;
+    QHBoxLayout* logoRow_ = nullptr;
+    QList<std::pair<AppTab, Pill*>> pills_;
+    SocialPill* social_ = nullptr;
+    XboxBadge* badge_ = nullptr;
+    QWidget* whyXbox_ = nullptr;
+    SearchField* search_ = nullptr;
+    BigPictureButton* bigPicture_ = nullptr;
+    GuideShortcutChip* chip_ = nullptr;
 };
 
 } // namespace quelm

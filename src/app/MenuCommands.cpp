@@ -1,0 +1,82 @@
+#include "app/MenuCommands.h"
+
+#include "app/BigPictureSwitch.h"
+#include "app/QuelmUpdater.h"
+#include "app/QuitPath.h"
+#include "feedback/ReportRequest.h"
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "platform/Browser.h"
+#include "platform/Scheduler.h"
+#include "settings/SettingsSection.h"
+
+#include <QPointer>
+
+namespace quelm {
+
+namespace MenuCommands {
+
+QString Item::title() const { return localizedTitle ? localized(englishTitle) : englishTitle; }
+
+const QList<Item>& items() {
+    static const QList<Item> all{
+        {Command::checkForUpdates, Menu::application, QStringLiteral("Check for Updates…"), true, {}},
+        {Command::supportQuelm, Menu::application, QStringLiteral("Support Quelm…"), true, {}},
+        {Command::reportProblem, Menu::application, QStringLiteral("Report a Problem…"), true, {}},
+        {Command::joinDiscord, Menu::application, QStringLiteral("Join the Discord…"), true, {}},
+        {Command::quit, Menu::application, QStringLiteral("Quit Quelm"), true, QStringLiteral("Ctrl+Q")},
+        {Command::bigPicture, Menu::view, QStringLiteral("Big Picture"), false, QStringLiteral("Ctrl+Shift+B")},
+    };
+    return all;
+}
+
+void run(Command command, AppState& appState) {
+    switch (command) {
+    case Command::checkForUpdates: checkForUpdates(appState, QuelmUpdater::shared()); break;
+    case Command::supportQuelm: openDonationPage(); break;
+    case Command::reportProblem: reportProblem(appState); break;
+    case Command::joinDiscord: openCommunityInvite(); break;
+    case Command::quit: quitApp(); break;
+    case Command::bigPicture: toggleBigPicture(appState); break;
+    }
+}
+
+void checkForUpdates(AppState& appState, QuelmUpdater& updater) {
+    if (!appState.bigPicture())
+        appState.setSettings(SettingsSection::general);
+    updater.checkNow();
+}
+
+void reportProblem(AppState& appState) {
+    double delay = 0;
+    if (appState.bigPicture()) {
+        setBigPicture(appState, false);
+        delay = kReportDelayAfterBigPicture;
+    }
+    QPointer<AppState> state = &appState;
+    Scheduler::shared().after(delay, [state] {
+        if (state)
+            state->setReport(ReportRequest::make(std::nullopt, BugReport::Category::other, QString()));
+    });
+}
+
+void toggleBigPicture(AppState& appState) { setBigPicture(appState, !appState.bigPicture()); }
+
+} // namespace MenuCommands
+
+QUrl donationPageURL() { return QUrl(QStringLiteral("https://quelm.app/support")); }
+QUrl communityInviteURL() { return QUrl(QStringLiteral("https://quelm.app/discord")); }
+
+void openDonationPage() {
+    const QUrl url = donationPageURL();
+    if (Browser::isWebAddress(url))
+        Browser::shared().openURL(url);
+}
+
+void openCommunityInvite() {
+    const QUrl url = communityInviteURL();
+    if (Browser::isWebAddress(url))
+        Browser::shared().openURL(url);
+}
+
+} // namespace quelm

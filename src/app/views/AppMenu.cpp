@@ -1,0 +1,88 @@
+#include "app/views/AppMenu.h"
+
+#include "library/AppState.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace quelm {
+
+using MenuCommands::Command;
+using MenuCommands::Menu;
+
+AppMenu::AppMenu(QWidget* window, AppState& appState) : QObject(window), appState_(&appState) {
+    for (const MenuCommands::Item& item : MenuCommands::items()) {
+        auto* action = new QAction(item.title(), window);
+        action->setObjectName(QStringLiteral("menu.") + item.englishTitle);
+        if (!item.shortcut.isEmpty()) {
+            action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        if (item.command == Command::quit)
+            action->setMenuRole(QAction::QuitRole);
+        const Command command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (appState_)
+                MenuCommands::run(command, *appState_);
+        });
+        window->addAction(action); // the keys work without a visible menu
+        actions_.append(action);
+    }
+
+    auto* bar = new QMenuBar(window);
+    bar->setNativeMenuBar(true);
+    if (bar->isNativeMenuBar()) {
+        menuBar_ = bar;
+        applicationMenu_ = bar->addMenu(QStringLiteral("Quelm"));
+        viewMenu_ = bar->addMenu(QStringLiteral("View")); // the system's own menu name
+        for (int i = 0; i < actions_.size(); ++i)
+            (MenuCommands::items()[i].menu == Menu::application ? applicationMenu_ : viewMenu_)->addAction(actions_[i]);
+    } else {
+        delete bar;
+    }
+    connect(&appState, &AppState::languageChanged, this, &AppMenu::retitle);
+}
+
+AppMenu::~AppMenu() = default;
+
+QAction* AppMenu::action(Command command) const {
+    for (int i = 0; i < actions_.size(); ++i) {
+        if (MenuCommands::items()[i].command == command)
+            return actions_[i];
+    }
+    return nullptr;
+}
+
+void AppMenu::retitle() {
+    for (int i = 0; i < actions_.size(); ++i)
+        actions_[i]->setText(MenuCommands::items()[i].title());
+}
+
+void showCommandMenu(QWidget* parent, AppState& appState, const QPoint& globalPosition) {
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AppState> state = &appState;
+    Menu section = Menu::application;
+    for (const MenuCommands::Item& item : MenuCommands::items()) {
+        if (item.menu != section) {
+            menu->addSeparator();
+            section = item.menu;
+        }
+        // The key is shown only (after a tab); the window's own action answers it.
+        QString title = item.title();
+        if (!item.shortcut.isEmpty())
+            title += QLatin1Char('\t') + QKeySequence(item.shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+        QAction* action = menu->addAction(title);
+        const Command command = item.command;
+        QObject::connect(action, &QAction::triggered, menu, [state, command] {
+            if (state)
+                MenuCommands::run(command, *state);
+        });
+    }
+    menu->popup(globalPosition);
+}
+
+} // namespace quelm

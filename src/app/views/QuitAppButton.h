@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace quelm {
+
+// The red power button of the top bar: quits through the quit path, like the menu's "Quit Quelm".
+// A 34-point circle of the palette's red, 75 % opaque, 90 % while the pointer is over it.
+class QuitAppButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kSide = 34;
+    static constexpr double kRestOpacity = 0.75;
+    static constexpr double kHoverOpacity = 0.90;
+
+    explicit QuitAppButton(QWidget* parent = nullptr);
+    bool hover() const { return hover_; }
+    // The circle's opacity now.
+    double circleOpacity() const { return hover_ ? kHoverOpacity : kRestOpacity; }
+    QSize sizeHint() const override { return {kSide, kSide}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool hover_ = false;
+};
+
+} // namespace quelm

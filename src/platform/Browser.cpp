@@ -1,0 +1,46 @@
+#include "platform/Browser.h"
+
+#include "platform/Log.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace quelm {
+
+namespace {
+Browser* installed = nullptr;
+}
+
+bool Browser::isWebAddress(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+Browser& Browser::shared() {
+    if (installed)
+        return *installed;
+    static DesktopBrowser desktop;
+    return desktop;
+}
+
+void Browser::setShared(Browser* browser) { installed = browser; }
+
+bool DesktopBrowser::openURL(const QUrl& url) {
+    if (!isWebAddress(url))
+        return false;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        static bool said = false;
+        if (!said) {
+            said = true;
+            log::system(QStringLiteral("Quelm: no desktop opener (xdg-open) on this system; web pages cannot be opened"));
+        }
+        return false;
+    }
+    // The fully encoded form: no character of the address can reach the opener as anything but data.
+    return QProcess::startDetached(opener, {QString::fromLatin1(url.toEncoded())});
+}
+
+} // namespace quelm
