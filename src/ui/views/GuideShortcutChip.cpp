@@ -18,7 +18,7 @@ namespace {
 
 const QString kPlus = QStringLiteral("+");
 
-double plusWidth(double size) { return QFontMetricsF(Fonts::system(0.9 * size, QFont::Black)).horizontalAdvance(kPlus); }
+double plusWidth(double size) { return QFontMetricsF(Fonts::system(0.9 * size, QFont::ExtraBold)).horizontalAdvance(kPlus); }
 
 // The explanation popover: a popup window below the chip. A press on the chip itself while it is up
 // only closes it (the chip's own press is not replayed, so it does not open it again).
@@ -102,7 +102,7 @@ void ShareGlyph::paint(QPainter& painter, const QPointF& origin, double size, co
     key(QStringLiteral("rectangle.on.rectangle"), origin.x());
     const double plusX = origin.x() + m.circle + m.gap;
     const double pw = plusWidth(size);
-    painter.setFont(Fonts::system(m.plus, QFont::Black));
+    painter.setFont(Fonts::system(m.plus, QFont::ExtraBold)); // heavy
     painter.setPen(color);
     painter.drawText(QRectF(plusX, origin.y(), pw, m.circle), Qt::AlignCenter, kPlus);
     key(QStringLiteral("line.3.horizontal"), plusX + pw + m.gap);

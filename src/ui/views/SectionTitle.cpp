@@ -5,7 +5,7 @@
 namespace quelm {
 
 SectionTitle::SectionTitle(const QString& title, QWidget* parent) : QLabel(title, parent) {
-    setFont(Fonts::rounded(22, QFont::Black));
+    setFont(Fonts::rounded(22, QFont::ExtraBold)); // heavy
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
 }
