@@ -171,6 +171,13 @@ FontState& fontState() {
 
 const QList<SymbolGlyph>& symbolTable() { return kTable; }
 
+std::optional<char32_t> cutOutSymbolCodepoint(const QString& name) {
+    // Filled circles that the icon font has no glyph of its own for: the inner glyph is cut out of a disc.
+    if (name == QLatin1String("line.3.horizontal.circle.fill"))
+        return char32_t(0xe5d2); // menu
+    return std::nullopt;
+}
+
 std::optional<char32_t> symbolCodepoint(const QString& name) {
     static const QHash<QString, char32_t> byName = [] {
         QHash<QString, char32_t> map;

@@ -19,6 +19,10 @@ const QList<SymbolGlyph>& symbolTable();
 // The glyph of a symbol name (exact match), or nothing for a name the table does not know.
 std::optional<char32_t> symbolCodepoint(const QString& name);
 
+// For a filled-circle symbol the font has no glyph of (such as "line.3.horizontal.circle.fill"): the glyph
+// whose mark is cut out of a disc of the symbol's colour. Nothing for every other name.
+std::optional<char32_t> cutOutSymbolCodepoint(const QString& name);
+
 // Where the icon font is installed.
 QString iconFontPath();
 // The icon font's family after loading it once (needs a GUI application); empty when the file is absent

@@ -58,6 +58,14 @@ TEST(PillViews, ASelectedPillIgnoresHoverAndClicksRunTheAction) {
     EXPECT_GT(centreSelected.lightnessF(), 0.95);
 }
 
+TEST(PillViews, ASectionTitleIsHeavyRoundedAt22PointsOnOneLine) {
+    SectionTitle title(QStringLiteral("Continue playing"));
+    EXPECT_EQ(title.font().weight(), QFont::ExtraBold); // heavy, not black
+    EXPECT_EQ(title.font().pixelSize(), 22); // one point is one device-independent pixel
+    EXPECT_FALSE(title.wordWrap());
+    EXPECT_EQ(title.text(), QStringLiteral("Continue playing"));
+}
+
 TEST(PillViews, RendersThePillsTitleAndSymbols) {
     Motion::setEnabled(false);
     QWidget panel;
@@ -128,6 +136,19 @@ TEST(SymbolTable, MapsTheScreensSymbolsAndFallsBackWhenTheFontIsMissing) {
     log::setSink(nullptr);
     setIconFontPathForTesting(std::nullopt);
     EXPECT_FALSE(iconFontFamily().isEmpty());
+}
+
+TEST(SymbolTable, TheMenuButtonInACircleIsADiscWithItsLinesCutOut) {
+    ASSERT_FALSE(iconFontFamily().isEmpty());
+    EXPECT_EQ(cutOutSymbolCodepoint(QStringLiteral("line.3.horizontal.circle.fill")), char32_t(0xe5d2));
+    EXPECT_FALSE(cutOutSymbolCodepoint(QStringLiteral("line.3.horizontal")));
+    const QImage image = symbolPixmap(QStringLiteral("line.3.horizontal.circle.fill"), 40, Qt::white).toImage();
+    // 50 x 50, the 40-point disc in its middle: solid above the top line, see-through on the middle line,
+    // clear outside the disc.
+    EXPECT_GT(image.pixelColor(25, 8).alpha(), 200);
+    EXPECT_LT(image.pixelColor(25, 25).alpha(), 60);
+    EXPECT_GT(image.pixelColor(25, 21).alpha(), 200); // between two lines
+    EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0);
 }
 
 TEST(NamedImages, EveryNamedImageIsDrawn) {

@@ -37,6 +37,8 @@ void StandInPanel::paintEvent(QPaintEvent*) {
     const QRectF card((width() - w) / 2.0, (height() - h) / 2.0, w, h);
     QPainterPath path;
     path.addRoundedRect(card, 18, 18);
+    if (covering_)
+        p.fillPath(path, sRGBColor(0.07, 0.075, 0.1)); // what lies below does not show through the card
     p.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.05f));
     QPen dash(QColor::fromRgbF(1, 1, 1, 0.18f), 1.2, Qt::DashLine);
     p.setPen(dash);

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QRadialGradient>
 #include <QSvgRenderer>
 #include <QWidget>
+#include <QtMath>
 
 namespace quelm {
 
@@ -57,7 +59,34 @@ void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, doub
     painter.setRenderHint(QPainter::Antialiasing);
     const QString family = iconFontFamily();
     const auto codepoint = symbolCodepoint(name);
-    if (family.isEmpty() || !codepoint) {
+    const auto cutOut = symbolCodepoint(name) ? cutOutSymbolCodepoint(name) : std::nullopt;
+    if (!family.isEmpty() && cutOut) {
+        // A disc of the colour with the inner mark cut out of it, so the background shows through.
+        const double side = qMax(1.0, points);
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        QImage layer(QSize(qCeil(side * ratio), qCeil(side * ratio)), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        {
+            QPainter lp(&layer);
+            lp.setRenderHint(QPainter::Antialiasing);
+            lp.setPen(Qt::NoPen);
+            lp.setBrush(color);
+            lp.drawEllipse(QRectF(0, 0, side, side));
+            lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            // The three lines of the Menu button, drawn by hand: the font's glyph runs together at the
+            // small sizes the bars use.
+            QPen pen(Qt::black, qMax(1.2, side * 0.09), Qt::SolidLine, Qt::RoundCap);
+            lp.setPen(pen);
+            const double half = side * 0.24;
+            const double step = side * 0.19;
+            const double cx = side / 2;
+            const double cy = side / 2;
+            for (int i = -1; i <= 1; ++i)
+                lp.drawLine(QPointF(cx - half, cy + i * step), QPointF(cx + half, cy + i * step));
+        }
+        painter.drawImage(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side), layer);
+    } else if (family.isEmpty() || !codepoint) {
         const double d = qMax(2.0, points * 0.3);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
