@@ -38,7 +38,7 @@ namespace {
 
 const QString kRepositoryName = QStringLiteral("PS4-PS5-Game-Patch");
 const QString kVblankRaised = QStringLiteral("rpcs3VblankRaised");
-const HttpHeaders kUserAgent{{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Quelm")}};
+const HttpHeaders kUserAgent{{QByteArrayLiteral("User-Agent"), QByteArray(kHttpUserAgent)}};
 constexpr double kRequestTimeout = 60;
 // The archive download has no time-out of its own; it only may not stay silent for longer than this.
 constexpr double kDownloadSilence = 60;

@@ -63,7 +63,9 @@ QString sibling(const QString& gameFolder, const QString& suffix) {
 std::optional<QString> placeAddOn(const QString& dropped, AddOnKind kind, const QString& game, const QString& addOns,
                                   const QString& program) {
     const auto failed = [](const QString& why) { return format(localized(QStringLiteral("Copy failed: %@")), why); };
-    const QString root = contentRoot(QFileInfo(dropped).absoluteFilePath());
+    // A folder given with a final "/" ("…/DLC/") has an empty file name; without the clean-up a DLC would
+    // take the place of the game's whole add-on folder.
+    const QString root = contentRoot(QDir::cleanPath(QFileInfo(dropped).absoluteFilePath()));
     const QString destination = kind == AddOnKind::update
         ? sibling(game, QStringLiteral("-UPDATE"))
         : addOns + QLatin1Char('/') + QFileInfo(game).fileName() + QLatin1Char('/') + QFileInfo(root).fileName();

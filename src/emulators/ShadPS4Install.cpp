@@ -158,7 +158,7 @@ QString installScript(const QUrl& archiveURL, const QString& version, const std:
     line(QStringLiteral(R"SH(mkdir -p "$dest/Contents/MacOS" "$dest/Contents/Resources")SH"));
     line(QStringLiteral(R"SH(ditto "$src" "$dest/Contents/MacOS")SH"));
     line(QStringLiteral(R"SH(chmod +x "$dest/Contents/MacOS/shadps4")SH"));
-    line(QStringLiteral(R"SH(# The app starts this small launcher: with a game (from Quelm) it runs shadPS4 on it; opened on its own)SH"));
+    line(QStringLiteral(R"SH(# The app starts this small launcher: with a game (from VuzedEza) it runs shadPS4 on it; opened on its own)SH"));
     line(QStringLiteral(R"SH(# (Dock, Finder), it starts shadPS4's Big Picture game list instead of its "this is a CLI application" notice.)SH"));
     line(QStringLiteral(R"SH(cat > "$dest/Contents/MacOS/shadPS4-launcher" <<'LAUNCHER')SH"));
     line(QStringLiteral(R"SH(#!/bin/sh)SH"));

@@ -651,6 +651,56 @@ private:
         return literal("null") ? 1 : -1;
     }
 
+    // The members of the object at p_, its '{' already stepped over: `member` gets each key with p_ at its
+    // value, and reads the value.
+    template <typename Member>
+    bool readMembers(Member member) {
+        ws();
+        if (peek() == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            ws();
+            std::string_view k;
+            if (!string(k, keyScratch_)) return false;
+            ws();
+            if (!expect(':', nullptr)) return false;
+            ws();
+            if (!member(k)) return false;
+            ws();
+            if (peek() == ',') {
+                ++p_;
+                continue;
+            }
+            return expect('}', nullptr);
+        }
+    }
+
+    // Null (no value) or what `read` makes of the value at p_.
+    template <typename T, typename Read>
+    bool readOptional(std::optional<T>& out, Read read) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        T value{};
+        if (!read(value)) return false;
+        out = std::move(value);
+        return true;
+    }
+
+    // A string holding one of an enumeration's raw values.
+    template <typename E>
+    bool readRawValue(const char* key, std::optional<E> (*fromRawValue)(QStringView), E& out) {
+        QString raw;
+        if (!readString(key, raw)) return false;
+        const std::optional<E> value = fromRawValue(raw);
+        if (!value) return fail(QStringLiteral("game %1: unknown %2 \"%3\"").arg(gameIndex_).arg(QLatin1String(key)).arg(raw));
+        out = *value;
+        return true;
+    }
+
     bool readString(const char* key, QString& out) {
         if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
         std::string_view s;
@@ -660,14 +710,7 @@ private:
     }
 
     bool readOptionalString(const char* key, std::optional<QString>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
-        QString s;
-        if (!readString(key, s)) return false;
-        out = std::move(s);
-        return true;
+        return readOptional(out, [&](QString& v) { return readString(key, v); });
     }
 
     bool readNumber(const char* key, double& out) {
@@ -677,14 +720,7 @@ private:
     }
 
     bool readOptionalNumber(const char* key, std::optional<double>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
-        double v;
-        if (!readNumber(key, v)) return false;
-        out = v;
-        return true;
+        return readOptional(out, [&](double& v) { return readNumber(key, v); });
     }
 
     bool readInteger(const char* key, qint64& out) {
@@ -696,14 +732,7 @@ private:
     }
 
     bool readOptionalInteger(const char* key, std::optional<qint64>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
-        qint64 v;
-        if (!readInteger(key, v)) return false;
-        out = v;
-        return true;
+        return readOptional(out, [&](qint64& v) { return readInteger(key, v); });
     }
 
     bool readDate(const char* key, Date& out) {
@@ -714,14 +743,7 @@ private:
     }
 
     bool readOptionalDate(const char* key, std::optional<Date>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
-        Date d;
-        if (!readDate(key, d)) return false;
-        out = d;
-        return true;
+        return readOptional(out, [&](Date& v) { return readDate(key, v); });
     }
 
     bool readBool(const char* key, bool& out) {
@@ -737,14 +759,7 @@ private:
     }
 
     bool readOptionalBool(const char* key, std::optional<bool>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
-        bool b;
-        if (!readBool(key, b)) return false;
-        out = b;
-        return true;
+        return readOptional(out, [&](bool& v) { return readBool(key, v); });
     }
 
     bool readUuid(QUuid& out) {
@@ -764,116 +779,63 @@ private:
     }
 
     bool readOptionalStatus(std::optional<GameStatus>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
-        QString raw;
-        if (!readString("status", raw)) return false;
-        out = gameStatusFromRawValue(raw);
-        if (!out) return fail(QStringLiteral("game %1: unknown status \"%2\"").arg(gameIndex_).arg(raw));
-        return true;
+        return readOptional(out, [&](GameStatus& v) { return readRawValue("status", &gameStatusFromRawValue, v); });
     }
 
     bool readOptionalQuality(std::optional<QualityPreset>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
-        QString raw;
-        if (!readString("quality", raw)) return false;
-        out = qualityPresetFromRawValue(raw);
-        if (!out) return fail(QStringLiteral("game %1: unknown quality \"%2\"").arg(gameIndex_).arg(raw));
-        return true;
+        return readOptional(out, [&](QualityPreset& v) { return readRawValue("quality", &qualityPresetFromRawValue, v); });
     }
 
     bool readOptionalDaily(std::optional<DailyPlay>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
+        return readOptional(out, [&](DailyPlay& v) { return readDaily(v); });
+    }
+
+    bool readDaily(DailyPlay& out) {
         if (peek() != '{') return atValueStart() ? wrongType("daily", "an object") : syntax();
         ++p_;
-        DailyPlay daily;
-        ws();
-        if (peek() == '}') {
-            ++p_;
-        } else {
-            for (;;) {
-                ws();
-                std::string_view k;
-                if (!string(k, keyScratch_)) return false;
-                const QString day = toQString(k);
-                ws();
-                if (!expect(':', nullptr)) return false;
-                ws();
-                double seconds;
-                if (!readNumber("daily", seconds)) return false;
-                // Keys are usually in order: the end is then the right place and insertion is cheap.
-                daily.insert(daily.cend(), day, seconds);
-                ws();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (!expect('}', nullptr)) return false;
-                break;
-            }
-        }
-        out = std::move(daily);
-        return true;
+        return readMembers([&](std::string_view k) {
+            const QString day = toQString(k);
+            double seconds;
+            if (!readNumber("daily", seconds)) return false;
+            // Keys are usually in order: the end is then the right place and insertion is cheap.
+            out.insert(out.cend(), day, seconds);
+            return true;
+        });
     }
 
     bool readOptionalSettings(std::optional<GameSettings>& out) {
-        if (const int n = nullState()) {
-            if (n > 0) out.reset();
-            return n > 0;
-        }
+        return readOptional(out, [&](GameSettings& v) { return readSettings(v); });
+    }
+
+    bool readSettings(GameSettings& out) {
         if (peek() != '{') return atValueStart() ? wrongType("settings", "an object") : syntax();
         ++p_;
         GameSettings s;
         unsigned seen = 0;
-        ws();
-        if (peek() == '}') {
-            ++p_;
-        } else {
-            for (;;) {
-                ws();
-                std::string_view k;
-                if (!string(k, keyScratch_)) return false;
-                ws();
-                if (!expect(':', nullptr)) return false;
-                ws();
-                bool ok;
-                if (k == "resolutionScale") {
-                    ok = readInteger("resolutionScale", s.resolutionScale);
-                    seen |= 1;
-                } else if (k == "fps60") {
-                    ok = readBool("fps60", s.fps60);
-                    seen |= 2;
-                } else if (k == "widescreen") {
-                    ok = readBool("widescreen", s.widescreen);
-                    seen |= 4;
-                } else if (k == "showFPS") {
-                    ok = readBool("showFPS", s.showFPS);
-                    seen |= 8;
-                } else if (k == "fullScreen") {
-                    ok = readOptionalBool("fullScreen", s.fullScreen);
-                } else if (k == "quality") {
-                    ok = readOptionalQuality(s.quality);
-                } else {
-                    ok = skipValue(1);
-                }
-                if (!ok) return false;
-                ws();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (!expect('}', nullptr)) return false;
-                break;
+        const bool read = readMembers([&](std::string_view k) {
+            bool ok;
+            if (k == "resolutionScale") {
+                ok = readInteger("resolutionScale", s.resolutionScale);
+                seen |= 1;
+            } else if (k == "fps60") {
+                ok = readBool("fps60", s.fps60);
+                seen |= 2;
+            } else if (k == "widescreen") {
+                ok = readBool("widescreen", s.widescreen);
+                seen |= 4;
+            } else if (k == "showFPS") {
+                ok = readBool("showFPS", s.showFPS);
+                seen |= 8;
+            } else if (k == "fullScreen") {
+                ok = readOptionalBool("fullScreen", s.fullScreen);
+            } else if (k == "quality") {
+                ok = readOptionalQuality(s.quality);
+            } else {
+                ok = skipValue(1);
             }
-        }
+            return ok;
+        });
+        if (!read) return false;
         static const char* const names[] = {"resolutionScale", "fps60", "widescreen", "showFPS"};
         for (int i = 0; i < 4; ++i) {
             if (!(seen & (1u << i)))
@@ -887,76 +849,59 @@ private:
         gameIndex_ = index;
         ++p_; // '{'
         unsigned seen = 0;
-        ws();
-        if (peek() == '}') {
-            ++p_;
-        } else {
-            for (;;) {
-                ws();
-                std::string_view k;
-                if (!string(k, keyScratch_)) return false;
-                ws();
-                if (!expect(':', nullptr)) return false;
-                ws();
-                bool ok;
-                switch (k.size()) {
-                case 2:
-                    if (k == "id") {
-                        ok = readUuid(g.id);
-                        seen |= kId;
-                        break;
-                    }
-                    ok = skipValue(1);
+        const bool read = readMembers([&](std::string_view k) {
+            bool ok;
+            switch (k.size()) {
+            case 2:
+                if (k == "id") {
+                    ok = readUuid(g.id);
+                    seen |= kId;
                     break;
-                default:
-                    if (k == "title") {
-                        ok = readString("title", g.title);
-                        seen |= kTitle;
-                    } else if (k == "consoleID") {
-                        ok = readString("consoleID", g.consoleID);
-                        seen |= kConsoleID;
-                    } else if (k == "path") {
-                        ok = readString("path", g.path);
-                        seen |= kPath;
-                    } else if (k == "addedAt") {
-                        ok = readDate("addedAt", g.addedAt);
-                        seen |= kAddedAt;
-                    } else if (k == "lastPlayed") {
-                        ok = readOptionalDate("lastPlayed", g.lastPlayed);
-                    } else if (k == "settings") {
-                        ok = readOptionalSettings(g.settings);
-                    } else if (k == "sourceFolder") {
-                        ok = readOptionalString("sourceFolder", g.sourceFolder);
-                    } else if (k == "playSeconds") {
-                        ok = readOptionalNumber("playSeconds", g.playSeconds);
-                    } else if (k == "sessionCount") {
-                        ok = readOptionalInteger("sessionCount", g.sessionCount);
-                    } else if (k == "lastSessionSeconds") {
-                        ok = readOptionalNumber("lastSessionSeconds", g.lastSessionSeconds);
-                    } else if (k == "daily") {
-                        ok = readOptionalDaily(g.daily);
-                    } else if (k == "favorite") {
-                        ok = readOptionalBool("favorite", g.favorite);
-                    } else if (k == "status") {
-                        ok = readOptionalStatus(g.status);
-                    } else if (k == "stateSavedAt") {
-                        ok = readOptionalDate("stateSavedAt", g.stateSavedAt);
-                    } else if (k == "statePath") {
-                        ok = readOptionalString("statePath", g.statePath);
-                    } else {
-                        ok = skipValue(1);
-                    }
                 }
-                if (!ok) return false;
-                ws();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (!expect('}', nullptr)) return false;
+                ok = skipValue(1);
                 break;
+            default:
+                if (k == "title") {
+                    ok = readString("title", g.title);
+                    seen |= kTitle;
+                } else if (k == "consoleID") {
+                    ok = readString("consoleID", g.consoleID);
+                    seen |= kConsoleID;
+                } else if (k == "path") {
+                    ok = readString("path", g.path);
+                    seen |= kPath;
+                } else if (k == "addedAt") {
+                    ok = readDate("addedAt", g.addedAt);
+                    seen |= kAddedAt;
+                } else if (k == "lastPlayed") {
+                    ok = readOptionalDate("lastPlayed", g.lastPlayed);
+                } else if (k == "settings") {
+                    ok = readOptionalSettings(g.settings);
+                } else if (k == "sourceFolder") {
+                    ok = readOptionalString("sourceFolder", g.sourceFolder);
+                } else if (k == "playSeconds") {
+                    ok = readOptionalNumber("playSeconds", g.playSeconds);
+                } else if (k == "sessionCount") {
+                    ok = readOptionalInteger("sessionCount", g.sessionCount);
+                } else if (k == "lastSessionSeconds") {
+                    ok = readOptionalNumber("lastSessionSeconds", g.lastSessionSeconds);
+                } else if (k == "daily") {
+                    ok = readOptionalDaily(g.daily);
+                } else if (k == "favorite") {
+                    ok = readOptionalBool("favorite", g.favorite);
+                } else if (k == "status") {
+                    ok = readOptionalStatus(g.status);
+                } else if (k == "stateSavedAt") {
+                    ok = readOptionalDate("stateSavedAt", g.stateSavedAt);
+                } else if (k == "statePath") {
+                    ok = readOptionalString("statePath", g.statePath);
+                } else {
+                    ok = skipValue(1);
+                }
             }
-        }
+            return ok;
+        });
+        if (!read) return false;
         static const char* const names[] = {"id", "title", "consoleID", "path", "addedAt"};
         for (int i = 0; i < 5; ++i) {
             if (!(seen & (1u << i)))

@@ -5,7 +5,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace quelm {
@@ -51,15 +53,23 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double tim
     return getWithHeaders(url, timeoutSeconds, {}, std::move(handlers));
 }
 
+// Every network request of the program is set up here: the headers asked for, the silence time-out, and
+// Qt's default redirect policy (redirects are followed, never from HTTPS to HTTP).
 std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url, double timeoutSeconds,
                                                                 const HttpHeaders& headers, HttpHandlers handlers) {
     if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeoutSeconds * 1000));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     QNetworkReply* reply = manager_->get(request);
     auto transfer = std::make_shared<NetworkTransfer>(reply);
     std::weak_ptr<NetworkTransfer> weak = transfer;
+    // A handler may cancel the transfer; nothing more is handed on after that.
+    auto live = [weak] {
+        auto t = weak.lock();
+        return !(t && t->cancelled);
+    };
     auto h = std::make_shared<HttpHandlers>(std::move(handlers));
     auto responded = std::make_shared<bool>(false);
 
@@ -71,18 +81,20 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url,
         if (h->onResponse) h->onResponse(status, length.isValid() ? length.toLongLong() : -1);
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, respond);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, h, respond] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, h, respond, live] {
         respond();
+        if (!live()) return;
         const QByteArray chunk = reply->readAll();
         if (!chunk.isEmpty() && h->onData) h->onData(chunk);
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, h, respond, weak] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, h, respond, live] {
         reply->deleteLater();
-        auto t = weak.lock();
-        if (t && t->cancelled) return;
+        if (!live()) return;
         respond();
+        if (!live()) return;
         const QByteArray rest = reply->readAll();
         if (!rest.isEmpty() && h->onData) h->onData(rest);
+        if (!live()) return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         std::optional<QString> error;
         if (reply->error() != QNetworkReply::NoError) error = reply->errorString();
@@ -122,32 +134,76 @@ std::shared_ptr<HttpTransfer> FakeHttpClient::getWithHeaders(const QUrl& url, do
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Whole answers
-
+// Whole answers, gathered from the streaming client above.
 
 namespace {
 
 Http* g_installed = nullptr;
 
-class NetworkCall final : public HttpCall {
+// One whole-body request over a streaming transfer. The answer is handed back at most once: not after
+// cancel(), and not when the context is gone.
+class NetworkCall final : public HttpCall, public std::enable_shared_from_this<NetworkCall> {
 public:
-    explicit NetworkCall(QNetworkReply* reply) : reply_(reply) {}
-    void cancel() override {
-        cancelled_ = true;
-        if (reply_) {
-            QNetworkReply* reply = reply_;
-            reply_ = nullptr;
-            reply->disconnect();
-            reply->abort();
-            reply->deleteLater();
-        }
+    NetworkCall(QObject* context, qint64 maxBytes, Http::Done done)
+        : context_(context), maxBytes_(maxBytes), done_(std::move(done)) {}
+
+    void start(HttpClient& client, const HttpRequest& request) {
+        HttpHeaders headers;
+        headers.append({QByteArrayLiteral("User-Agent"), request.userAgent});
+        headers.append(request.headers);
+        // The handlers keep the call alive until the answer: dropping the handle does not cancel it.
+        auto self = shared_from_this();
+        HttpHandlers handlers;
+        handlers.onResponse = [self](int status, qint64 expectedLength) { self->response(status, expectedLength); };
+        handlers.onData = [self](const QByteArray& chunk) { self->data(chunk); };
+        handlers.onFinished = [self](const std::optional<QString>& error) { self->finish(error); };
+        transfer_ = client.getWithHeaders(request.url, request.timeoutSeconds, headers, std::move(handlers));
     }
-    bool cancelled() const { return cancelled_; }
-    void finished() { reply_ = nullptr; }
+
+    void cancel() override {
+        if (ended_) return;
+        ended_ = true;
+        if (transfer_) transfer_->cancel();
+    }
 
 private:
-    QPointer<QNetworkReply> reply_;
-    bool cancelled_ = false;
+    void response(int status, qint64 expectedLength) {
+        if (ended_) return;
+        answer_.status = status;
+        if (expectedLength > maxBytes_) tooLong();
+    }
+    void data(const QByteArray& chunk) {
+        if (ended_) return;
+        answer_.body += chunk;
+        if (answer_.body.size() > maxBytes_) tooLong();
+    }
+    void tooLong() {
+        if (transfer_) transfer_->cancel();
+        finish(QStringLiteral("The answer is too long."));
+    }
+    void finish(const std::optional<QString>& error) {
+        if (ended_) return;
+        ended_ = true;
+        transfer_.reset();
+        if (error) {
+            answer_.error = error;
+            answer_.body.clear();
+        }
+        if (!context_) return;
+        if (context_->thread() == QThread::currentThread()) {
+            done_(answer_);
+        } else {
+            QMetaObject::invokeMethod(context_, [done = std::move(done_), answer = answer_] { done(answer); },
+                                      Qt::QueuedConnection);
+        }
+    }
+
+    QPointer<QObject> context_;
+    qint64 maxBytes_;
+    Http::Done done_;
+    std::shared_ptr<HttpTransfer> transfer_;
+    HttpResponse answer_;
+    bool ended_ = false;
 };
 
 class FakeCall final : public HttpCall {
@@ -171,55 +227,8 @@ NetworkHttp::NetworkHttp() = default;
 NetworkHttp::~NetworkHttp() = default;
 
 std::shared_ptr<HttpCall> NetworkHttp::get(const HttpRequest& request, QObject* context, Done done) {
-    if (!manager_)
-        manager_ = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest req(request.url);
-    req.setTransferTimeout(int(request.timeoutSeconds * 1000));
-    req.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
-    for (const auto& [name, value] : request.headers)
-        req.setRawHeader(name, value);
-    QNetworkReply* reply = manager_->get(req);
-    auto call = std::make_shared<NetworkCall>(reply);
-    std::weak_ptr<NetworkCall> weak = call;
-    const qint64 maxBytes = request.maxBytes;
-    auto tooLong = std::make_shared<bool>(false);
-
-    auto guard = [reply, maxBytes, tooLong](qint64 received) {
-        if (received > maxBytes && !*tooLong) {
-            *tooLong = true;
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, guard] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            guard(length.toLongLong());
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [guard](qint64 received, qint64) { guard(received); });
-
-    QPointer<QObject> ctx = context;
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, weak, tooLong, done = std::move(done), ctx] {
-        reply->deleteLater();
-        auto call = weak.lock();
-        if (call) {
-            if (call->cancelled())
-                return;
-            call->finished();
-        }
-        HttpResponse response;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid())
-            response.status = status.toInt();
-        if (*tooLong)
-            response.error = QStringLiteral("The answer is too long.");
-        else if (reply->error() != QNetworkReply::NoError)
-            response.error = reply->errorString();
-        else
-            response.body = reply->readAll();
-        if (ctx)
-            done(response);
-    });
+    auto call = std::make_shared<NetworkCall>(context, request.maxBytes, std::move(done));
+    call->start(client_, request);
     return call;
 }
 

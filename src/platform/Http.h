@@ -26,6 +26,9 @@ struct HttpHandlers {
     std::function<void(const std::optional<QString>& error)> onFinished;
 };
 
+// The "User-Agent" the program's requests carry.
+inline constexpr char kHttpUserAgent[] = "Quelm";
+
 // Extra request header fields, in order.
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -88,12 +91,11 @@ public:
 
 // Whole answers: a GET whose body is handed back in one piece, with the "User-Agent" header and a cap
 // on the body's length. For small requests (lists, pictures, JSON); HttpClient above streams large
-// downloads.
-// A plain HTTP GET.
+// downloads, and NetworkHttp gathers its answers from it.
 struct HttpRequest {
     QUrl url;
     double timeoutSeconds = 20;  // no data for this long ends the request with an error
-    QByteArray userAgent = "Quelm";
+    QByteArray userAgent = kHttpUserAgent;
     QList<std::pair<QByteArray, QByteArray>> headers;  // further headers
     qint64 maxBytes = 64 * 1024 * 1024;                // a longer body ends the request with an error
 };
@@ -128,7 +130,7 @@ public:
     static void setShared(Http* http);
 };
 
-// Over QNetworkAccessManager; lives on the thread that made it (the main thread).
+// Gathers the body from a NetworkHttpClient transfer; lives on the thread that made it (the main thread).
 class NetworkHttp final : public Http {
 public:
     NetworkHttp();
@@ -136,7 +138,7 @@ public:
     std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override;
 
 private:
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    NetworkHttpClient client_;  // the one place network requests are made
 };
 
 // In memory, for tests: answers from a table keyed by the full URL (404 for anything else), handed back

@@ -113,6 +113,34 @@ protected:
 
 const QString kHostileVersion = QStringLiteral("1.0\"; touch \"$HOME/pwned-v1\"; echo \" $(touch ~/pwned-v2) `touch ~/pwned-v3` '\\c\nPLIST\n</string><key>x</key>&");
 
+class InstallScriptTextTest : public test::HomeTest {};
+
+// The lines of the script that no value changes stay as they are, in their order.
+TEST_F(InstallScriptTextTest, KeepsTheInstallersFixedLines) {
+    const QStringList lines =
+        ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("shadps4-macos.zip")), QStringLiteral("0.12.0")).split(QLatin1Char('\n'));
+    const QStringList fixed{
+        QStringLiteral("# The app starts this small launcher: with a game (from VuzedEza) it runs shadPS4 on it; opened on its own"),
+        QStringLiteral("# (Dock, Finder), it starts shadPS4's Big Picture game list instead of its \"this is a CLI application\" notice."),
+        QStringLiteral("cat > \"$dest/Contents/MacOS/shadPS4-launcher\" <<'LAUNCHER'"),
+        QStringLiteral("#!/bin/sh"),
+        QStringLiteral("DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\""),
+        QStringLiteral("if [ $# -eq 0 ]; then exec \"$DIR/shadps4\" -b; fi"),
+        QStringLiteral("exec \"$DIR/shadps4\" \"$@\""),
+        QStringLiteral("LAUNCHER"),
+        QStringLiteral("  <key>CFBundleIdentifier</key><string>ver.erodevod.odored4</string>"),
+        QStringLiteral("  <key>NSMicrophoneUsageDescription</key><string>Some PS4 games use the microphone.</string>"),
+        QStringLiteral("echo \"  Go back to Quelm: drop a PS4 game folder on the PlayStation 4 page.\""),
+        QStringLiteral("echo \"  You can close this window.\""),
+    };
+    qsizetype at = 0;
+    for (const QString& line : fixed) {
+        const qsizetype found = lines.indexOf(line, at);
+        EXPECT_GE(found, at) << line.toStdString();
+        if (found >= 0) at = found + 1;
+    }
+}
+
 TEST_F(InstallScriptTest, ParsesWithHostileValues) {
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QString());
     const QStringList versions = {QStringLiteral("0.12.0"), QString(), kHostileVersion, QStringLiteral("'\"'\"';\\")};

@@ -167,6 +167,17 @@ TEST_F(ShadPS4AddOnsTest, ADLCIsInstalledWithoutShadPS4AndListedByTitle) {
     EXPECT_EQ(titles, (QStringList{QStringLiteral("A"), QStringLiteral("Unnamed pack"), QStringLiteral("a"), QStringLiteral("b")}));
 }
 
+TEST_F(ShadPS4AddOnsTest, ADLCFolderGivenWithAFinalSlashGoesIntoItsOwnFolder) {
+    test::makePS4Folder(home(QStringLiteral("Drops/d1")), {{"CATEGORY", "ac"}, {"TITLE", "First"}});
+    test::makePS4Folder(home(QStringLiteral("Drops/d2")), {{"CATEGORY", "ac"}, {"TITLE", "Second"}});
+    EXPECT_EQ(install(home(QStringLiteral("Drops/d1")), AddOnKind::dlc), std::nullopt);
+    EXPECT_EQ(install(home(QStringLiteral("Drops/d2/")), AddOnKind::dlc), std::nullopt);
+    QStringList folders;
+    for (const auto& dlc : ShadPS4::installedDLC(game)) folders << QFileInfo(dlc.folder).fileName();
+    EXPECT_EQ(folders, (QStringList{QStringLiteral("d1"), QStringLiteral("d2")}));
+    EXPECT_TRUE(trashed().isEmpty());
+}
+
 TEST_F(ShadPS4AddOnsTest, TheInstalledUpdatePrefersUPDATEOverPatch) {
     EXPECT_EQ(ShadPS4::installedUpdate(game), std::nullopt);
     const QString patch = test::makePS4Folder(home(QStringLiteral("Games/CUSA00001-patch")), {{"VERSION", "01.00"}});

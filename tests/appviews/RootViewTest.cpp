@@ -10,6 +10,8 @@
 #include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OpenPanel.h"
+#include "platform/views/FileDialogOpenPanel.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "switchbuild/BuildStore.h"
@@ -248,6 +250,18 @@ TEST_F(RootViewTest, TheMainWindowBuildsItsRootThenTheStoresAndKeepsItsMinimumSi
         EXPECT_GE(window.height(), 700);
         test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
     }
+}
+
+TEST_F(RootViewTest, TheMainWindowOpensTheFilePanelWhileItExists) {
+    VuzedEzaApp app;
+    {
+        MainWindow window(app);
+        // A moved game's "Where is … now?" goes to a file dialog over the window, not to the
+        // window-less default that answers every request as cancelled.
+        EXPECT_NE(dynamic_cast<FileDialogOpenPanel*>(&OpenPanel::shared()), nullptr);
+        test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
+    }
+    EXPECT_EQ(dynamic_cast<FileDialogOpenPanel*>(&OpenPanel::shared()), nullptr);
 }
 
 } // namespace

@@ -12,12 +12,7 @@
 namespace quelm {
 namespace {
 
-using test::expectGolden;
-using test::golden;
-using test::readFile;
-using test::writeFile;
-
-QString s(const char* text) { return QString::fromUtf8(text); }
+using namespace test;
 
 // Captures the system log for the life of the object.
 class LogCapture {

@@ -13,12 +13,7 @@
 namespace quelm {
 namespace {
 
-using test::expectGolden;
-using test::golden;
-using test::readFile;
-using test::writeFile;
-
-QString s(const char* text) { return QString::fromUtf8(text); }
+using namespace test;
 
 class ControllerTest : public test::HomeTest {
 protected:

@@ -9,6 +9,9 @@
 
 namespace quelm::test {
 
+// Text from a UTF-8 literal.
+inline QString s(const char* text) { return QString::fromUtf8(text); }
+
 // Golden before/after files of the emulator configuration editors live under
 // tests/fixtures/emulators. Run a test program with QUELM_UPDATE_GOLDENS=1 to write the "after" files
 // from what the code produces (then read the differences before committing them).

@@ -10,12 +10,7 @@
 namespace quelm {
 namespace {
 
-using test::expectGolden;
-using test::golden;
-using test::readFile;
-using test::writeFile;
-
-QString s(const char* text) { return QString::fromUtf8(text); }
+using namespace test;
 
 const QList<QualityPreset> kPresets{QualityPreset::minimum, QualityPreset::medium, QualityPreset::maximum};
 

@@ -2,6 +2,7 @@
 
 #include "emulators/FPSPatch.h"
 #include "emulators/SfoBytes.h"
+#include "l10n/Localization.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -94,6 +95,19 @@ inline void useEndpoints(const QUrl& base) {
     e.repositoryOwner = QStringLiteral("community");
     FPSPatch::setEndpoints(e);
 }
+
+// A temporary home, English texts and every patch service pointed at a local PatchServer.
+class PatchServiceTest : public HomeTest {
+protected:
+    void SetUp() override {
+        l10n_testing::setPreferredLanguagesOverride(QStringList{QStringLiteral("en-US")});
+        l10n_testing::resetCurrentLanguage();
+        useEndpoints(server.base());
+    }
+    void TearDown() override { FPSPatch::setEndpoints({}); }
+
+    PatchServer server;
+};
 
 // One entry of an archive built for a test.
 struct ArchiveEntry {

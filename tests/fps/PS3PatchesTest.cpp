@@ -53,15 +53,8 @@ QByteArray listAnswer(const QByteArray& list, int code = 0) {
     return QJsonDocument(o).toJson();
 }
 
-class PS3Patches : public HomeTest {
+class PS3Patches : public PatchServiceTest {
 protected:
-    void SetUp() override {
-        l10n_testing::setPreferredLanguagesOverride(QStringList{QStringLiteral("en-US")});
-        l10n_testing::resetCurrentLanguage();
-        useEndpoints(server.base());
-    }
-    void TearDown() override { FPSPatch::setEndpoints({}); }
-
     QString rpcs3(const QString& rel) const { return FPSPatch::rpcs3Folder() + QLatin1Char('/') + rel; }
 
     // A disc game folder "<name>/PS3_GAME" with its PARAM.SFO; returns the path of its EBOOT.BIN.
@@ -84,8 +77,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
         return result.value_or(Status::checking());
     }
-
-    PatchServer server;
 };
 
 } // namespace

@@ -37,15 +37,8 @@ QByteArray repositoryZip() {
     });
 }
 
-class PS4Patches : public HomeTest {
+class PS4Patches : public PatchServiceTest {
 protected:
-    void SetUp() override {
-        l10n_testing::setPreferredLanguagesOverride(QStringList{QStringLiteral("en-US")});
-        l10n_testing::resetCurrentLanguage();
-        useEndpoints(server.base());
-    }
-    void TearDown() override { FPSPatch::setEndpoints({}); }
-
     void serveRepository(const QByteArray& zip, const QByteArray& branch = "main") {
         server.answers.insert(QStringLiteral("/repos/community/PS4-PS5-Game-Patch"),
                               {200, "{\"default_branch\":\"" + branch + "\"}"});
@@ -72,8 +65,6 @@ protected:
         const QString path = writeFile(home(QStringLiteral("download.zip")), archive);
         return FPSPatch::buildPS4Index(path, FPSPatch::ps4RepositoryFolder());
     }
-
-    PatchServer server;
 };
 
 } // namespace

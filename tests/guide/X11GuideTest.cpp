@@ -5,20 +5,14 @@
 #include "guide/PlacementLog.h"
 #include "platform/ActivationPolicy.h"
 #include "support/TestSupport.h"
+#include "support/XvfbServer.h"
 
-#include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -29,90 +23,22 @@ namespace {
 const QRectF kLeft(0, 0, 640, 480);
 const QRectF kRight(640, 0, 800, 600);
 
-// Xvfb on a display number it picks itself, one 1440 x 600 screen split into two RandR monitors (which
-// Xinerama reports as two heads), and openbox managing it.
-class XServer {
+// Xvfb with one 1440 x 600 screen split into two RandR monitors (which Xinerama reports as two heads),
+// and openbox managing it.
+class XServer : public test::XvfbServer {
 public:
-    XServer() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfb.isEmpty()) {
-            why_ = "Xvfb is not installed";
-            return;
-        }
-        if (openbox.isEmpty()) {
-            why_ = "openbox is not installed";
-            return;
-        }
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const QByteArray path = xvfb.toLocal8Bit();
-        const QByteArray fd = QByteArray::number(fds[1]);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1440x600x24", "-nolisten",
-                    "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (pid_ < 0) {
-            ::close(fds[0]);
-            return;
-        }
-        QByteArray number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
-        ::close(fds[0]);
-        bool ok = false;
-        const int n = number.trimmed().toInt(&ok);
-        if (!ok) {
-            why_ = "Xvfb did not start";
-            return;
-        }
-        name_ = QStringLiteral(":%1").arg(n);
+    XServer() : XvfbServer("1440x600x24") {
+        if (name().isEmpty()) return;
         if (!splitIntoMonitors()) {
-            why_ = "the X server has no RandR monitors";
-            name_.clear();
+            fail("the X server has no RandR monitors");
             return;
         }
-        wm_.setProgram(openbox);
-        wm_.setArguments({QStringLiteral("--sm-disable")});
-        wm_.setProcessEnvironment(environment());
-        wm_.setStandardOutputFile(QProcess::nullDevice());
-        wm_.setStandardErrorFile(QProcess::nullDevice());
-        wm_.start();
-        if (!wm_.waitForStarted() || !test::waitUntil([this] { return windowManagerRunning(); }, 15000) ||
-            !windowManagerManages()) {
-            why_ = "openbox did not start";
-            name_.clear();
-        }
-    }
-    ~XServer() {
-        if (wm_.state() != QProcess::NotRunning) {
-            wm_.terminate();
-            if (!wm_.waitForFinished(3000)) wm_.kill();
-            wm_.waitForFinished();
-        }
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    QString name() const { return name_; }
-    const char* why() const { return why_; }
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), name_);
-        return env;
+        startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     }
 
 private:
     bool splitIntoMonitors() {
-        Display* d = XOpenDisplay(name_.toLocal8Bit().constData());
+        Display* d = XOpenDisplay(name().toLocal8Bit().constData());
         if (!d) return false;
         int event = 0, error = 0, major = 0, minor = 0;
         bool ok = XRRQueryExtension(d, &event, &error) && XRRQueryVersion(d, &major, &minor) &&
@@ -147,62 +73,6 @@ private:
         XCloseDisplay(d);
         return ok;
     }
-    // The window manager announces itself before it is done starting, and a window mapped meanwhile may
-    // stay unmanaged: map probe windows until one is managed.
-    bool windowManagerManages() const {
-        Display* d = XOpenDisplay(name_.toLocal8Bit().constData());
-        if (!d) return false;
-        const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
-        bool managed = false;
-        for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
-            const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 200, 0, 0, 0);
-            XMapWindow(d, probe);
-            XSync(d, False);
-            managed = test::waitUntil(
-                [&] {
-                    Atom type = 0;
-                    int format = 0;
-                    unsigned long count = 0, after = 0;
-                    unsigned char* data = nullptr;
-                    bool found = false;
-                    if (XGetWindowProperty(d, DefaultRootWindow(d), clientList, 0, 1024, False, XA_WINDOW, &type, &format,
-                                           &count, &after, &data) == Success &&
-                        data) {
-                        const auto* ids = reinterpret_cast<const unsigned long*>(data);
-                        for (unsigned long i = 0; i < count; ++i) found = found || ids[i] == probe;
-                        XFree(data);
-                    }
-                    return found;
-                },
-                500);
-            XDestroyWindow(d, probe);
-            XSync(d, False);
-        }
-        XCloseDisplay(d);
-        return managed;
-    }
-    bool windowManagerRunning() const {
-        Display* d = XOpenDisplay(name_.toLocal8Bit().constData());
-        if (!d) return false;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool running = false;
-        if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-            data) {
-            running = count == 1;
-            XFree(data);
-        }
-        XCloseDisplay(d);
-        return running;
-    }
-
-    pid_t pid_ = -1;
-    QString name_;
-    const char* why_ = "";
-    QProcess wm_;
 };
 
 // One test window in a child process.

@@ -2,16 +2,11 @@
 #include "input/ControllerInput.h"
 #include "platform/HotKey.h"
 #include "support/TestSupport.h"
+#include "support/XvfbServer.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QStandardPaths>
 #include <QString>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -21,67 +16,19 @@ using namespace quelm;
 
 namespace {
 
-// Starts Xvfb on a display number it picks itself (-displayfd) and stops it at the end. It must not
-// reset when its last client leaves, or the next test could find it briefly refusing connections.
-class Xvfb {
-public:
-    Xvfb() {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) return;
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const QByteArray path = program.toLocal8Bit();
-        const QByteArray fd = QByteArray::number(fds[1]);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "640x480x24",
-                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (pid_ < 0) {
-            ::close(fds[0]);
-            return;
-        }
-        // Xvfb writes the display number once it accepts connections (EOF if it fails to start).
-        QByteArray number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
-        ::close(fds[0]);
-        bool ok = false;
-        const int n = number.trimmed().toInt(&ok);
-        if (ok) name_ = QStringLiteral(":%1").arg(n);
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    QString name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    QString name_;
-};
-
 class X11HotKeyTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new Xvfb(); }
+    static void SetUpTestSuite() { server = new test::XvfbServer(); }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
     }
-    static Xvfb* server;
+    static test::XvfbServer* server;
 
     Display* typist = nullptr;
 
     void SetUp() override {
-        if (server->name().isEmpty()) GTEST_SKIP() << "Xvfb is not available";
+        if (server->name().isEmpty()) GTEST_SKIP() << server->why();
         typist = XOpenDisplay(server->name().toLocal8Bit().constData());
         ASSERT_NE(typist, nullptr);
         int event, error, major, minor;
@@ -106,7 +53,7 @@ protected:
     }
 };
 
-Xvfb* X11HotKeyTest::server = nullptr;
+test::XvfbServer* X11HotKeyTest::server = nullptr;
 
 TEST_F(X11HotKeyTest, ControlEscapeRunsTheActionOnce) {
     X11HotKeyService keys(server->name());

@@ -7,6 +7,7 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "platform/views/FileDialogOpenPanel.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
@@ -70,6 +71,15 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent) : QWidget(parent) {
     new AppMenu(this, app.appState()); // the menu commands and their keys
 
     qApp->installEventFilter(this);
+
+    // From now on the open panel (a moved game's "Where is … now?") shows over this window; without it
+    // every such request would count as cancelled.
+    openPanel_ = std::make_unique<FileDialogOpenPanel>(this);
+    OpenPanel::setShared(openPanel_.get());
+}
+
+MainWindow::~MainWindow() {
+    if (&OpenPanel::shared() == openPanel_.get()) OpenPanel::setShared(nullptr);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

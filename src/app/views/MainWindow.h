@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace quelm {
 
+class OpenPanel;
 class RootView;
 class VuzedEzaApp;
 
@@ -18,6 +21,7 @@ public:
     static constexpr int kMinimumHeight = 700;
 
     explicit MainWindow(VuzedEzaApp& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
     RootView* root() const { return root_; }
 
 protected:
@@ -26,6 +30,8 @@ protected:
 
 private:
     RootView* root_;
+    // The file dialog every "choose a file" request of the program opens over this window.
+    std::unique_ptr<OpenPanel> openPanel_;
 };
 
 // The dark colour scheme for the whole application, whatever the system's setting.
