@@ -34,16 +34,16 @@ std::optional<AlertSpec> WindowReactions::setupIssueAlert() const {
     const LibraryStore::SetupIssue issue = *stores_.library->setupIssue();
     QPointer<LibraryStore> library = stores_.library;
     const std::optional<EmulatorDef> emulator = Emulators::find(issue.emulatorID);
-    AlertSpec spec{AlertSpec::Kind::setupIssue, localized(QStringLiteral("Set up the emulator first")), issue.message, {}};
-    spec.buttons.append({format(localized(QStringLiteral("Open %@")), emulator ? emulator->name : QString()),
+    AlertSpec shown{AlertSpec::Kind::setupIssue, localized(QStringLiteral("Set up the emulator first")), issue.message, {}};
+    shown.buttons.append({format(localized(QStringLiteral("Open %@")), emulator ? emulator->name : QString()),
                          AlertButton::Role::normal, [emulator] {
                              if (!emulator)
                                  return;
                              if (const auto app = Emulators::appURL(*emulator))
                                  Workspace::shared().openApplication(*app); // a refused open is ignored
                          }});
-    spec.buttons.append({localized(QStringLiteral("Cancel")), AlertButton::Role::cancel, {}});
-    return spec;
+    shown.buttons.append({localized(QStringLiteral("Cancel")), AlertButton::Role::cancel, {}});
+    return shown;
 }
 
 std::optional<AlertSpec> WindowReactions::missingFileAlert() const {
@@ -51,39 +51,39 @@ std::optional<AlertSpec> WindowReactions::missingFileAlert() const {
         return std::nullopt;
     const GameEntry game = *stores_.library->missingFile();
     QPointer<LibraryStore> library = stores_.library;
-    AlertSpec spec{AlertSpec::Kind::missingFile, localized(QStringLiteral("Game file not found")),
+    AlertSpec shown{AlertSpec::Kind::missingFile, localized(QStringLiteral("Game file not found")),
                    format(localized(QStringLiteral("“%@” isn't at its usual place anymore, and Quelm couldn't find it on your Mac. It was maybe moved to an external drive, renamed or deleted.")),
                           QFileInfo(game.path).fileName()),
                    {}};
-    spec.buttons.append({localized(QStringLiteral("Relocate…")), AlertButton::Role::normal, [library, game] {
+    shown.buttons.append({localized(QStringLiteral("Relocate…")), AlertButton::Role::normal, [library, game] {
                              if (library)
                                  relocate(*library, game);
                          }});
-    spec.buttons.append({localized(QStringLiteral("Remove from library")), AlertButton::Role::destructive,
+    shown.buttons.append({localized(QStringLiteral("Remove from library")), AlertButton::Role::destructive,
                          [library, game] {
                              if (library)
                                  library->remove(game.id);
                          }});
-    spec.buttons.append({localized(QStringLiteral("Cancel")), AlertButton::Role::cancel, {}});
-    return spec;
+    shown.buttons.append({localized(QStringLiteral("Cancel")), AlertButton::Role::cancel, {}});
+    return shown;
 }
 
 std::optional<AlertSpec> WindowReactions::lastErrorAlert() const {
     if (!stores_.library || !stores_.library->lastError())
         return std::nullopt;
-    AlertSpec spec{AlertSpec::Kind::lastError, localized(QStringLiteral("Oops")), *stores_.library->lastError(), {}};
+    AlertSpec shown{AlertSpec::Kind::lastError, localized(QStringLiteral("Oops")), *stores_.library->lastError(), {}};
     // The platform's own "OK", not the program's lookup.
-    spec.buttons.append({QStringLiteral("OK"), AlertButton::Role::cancel, {}});
+    shown.buttons.append({QStringLiteral("OK"), AlertButton::Role::cancel, {}});
     QPointer<LibraryStore> library = stores_.library;
     QPointer<AppState> appState = stores_.appState;
-    spec.buttons.append({localized(QStringLiteral("Report this problem")), AlertButton::Role::normal, [library, appState] {
+    shown.buttons.append({localized(QStringLiteral("Report this problem")), AlertButton::Role::normal, [library, appState] {
                              const QString text = library && library->lastError() ? *library->lastError() : QString();
                              Scheduler::shared().after(kReportDelay, [appState, text] {
                                  if (appState)
                                      appState->setReport(ReportRequest::make(std::nullopt, BugReport::Category::game, text));
                              });
                          }});
-    return spec;
+    return shown;
 }
 
 std::optional<AlertSpec> WindowReactions::currentAlert() const {
@@ -94,13 +94,13 @@ std::optional<AlertSpec> WindowReactions::currentAlert() const {
     return lastErrorAlert();
 }
 
-void WindowReactions::dismiss(const AlertSpec& spec, int button) {
-    if (button >= 0 && button < spec.buttons.size() && spec.buttons[button].action)
-        spec.buttons[button].action();
+void WindowReactions::dismiss(const AlertSpec& shown, int button) {
+    if (button >= 0 && button < shown.buttons.size() && shown.buttons[button].action)
+        shown.buttons[button].action();
     LibraryStore* library = stores_.library;
     if (!library)
         return;
-    switch (spec.kind) {
+    switch (shown.kind) {
     case AlertSpec::Kind::setupIssue: library->setSetupIssue(std::nullopt); break;
     case AlertSpec::Kind::missingFile: library->setMissingFile(std::nullopt); break;
     case AlertSpec::Kind::lastError: library->setLastError(std::nullopt); break;

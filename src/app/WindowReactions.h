@@ -48,9 +48,9 @@ public:
     std::optional<AlertSpec> lastErrorAlert() const;
     // The first alert that is up, in declaration order.
     std::optional<AlertSpec> currentAlert() const;
-    // An alert closed: runs the pressed button's action (index into spec.buttons; -1 for none), then
+    // An alert closed: runs the pressed button's action (index into shown.buttons; -1 for none), then
     // clears the alert's field.
-    void dismiss(const AlertSpec& spec, int button);
+    void dismiss(const AlertSpec& shown, int button);
 
     // The game the ready-to-play sheet shows, or nothing.
     std::optional<GameEntry> readyToPlayGame() const;

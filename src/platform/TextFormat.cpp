@@ -94,8 +94,8 @@ QString formatText(const QString& format, const QList<FormatArg>& args) {
         case 'e':
             if (haveArg) {
                 char buf[64];
-                const char spec[] = {'%', '.', '*', char(conv.unicode()), 0};
-                std::snprintf(buf, sizeof buf, spec, precision < 0 ? 6 : precision, args[next++].real());
+                const char pattern[] = {'%', '.', '*', char(conv.unicode()), 0};
+                std::snprintf(buf, sizeof buf, pattern, precision < 0 ? 6 : precision, args[next++].real());
                 piece = QString::fromLatin1(buf);
                 if (plus && !piece.startsWith(QLatin1Char('-'))) piece.prepend(QLatin1Char('+'));
             }

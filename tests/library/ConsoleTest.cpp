@@ -159,7 +159,7 @@ TEST(MakerValues, RawValuesAndColours) {
     EXPECT_FALSE(makerFromRawValue(u""));
 
     const QColor n = color(Maker::nintendo);
-    EXPECT_EQ(n.spec(), QColor::Rgb);
+    EXPECT_EQ(n, n.toRgb()); // plain sRGB
     EXPECT_NEAR(n.redF(), 0.9, 1e-3);
     EXPECT_NEAR(n.greenF(), 0.16, 1e-3);
     EXPECT_NEAR(n.blueF(), 0.2, 1e-3);

@@ -585,15 +585,15 @@ void RootView::refreshAlerts() {
         showAlert(*want);
 }
 
-void RootView::showAlert(const AlertSpec& spec) {
+void RootView::showAlert(const AlertSpec& shown) {
     auto* box = new QMessageBox(window());
     box->setObjectName(QStringLiteral("alert"));
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(spec.kind == AlertSpec::Kind::lastError ? QMessageBox::Warning : QMessageBox::Information);
-    box->setText(spec.title);
-    box->setInformativeText(spec.message);
+    box->setIcon(shown.kind == AlertSpec::Kind::lastError ? QMessageBox::Warning : QMessageBox::Information);
+    box->setText(shown.title);
+    box->setInformativeText(shown.message);
     QList<QAbstractButton*> buttons;
-    for (const AlertButton& b : spec.buttons) {
+    for (const AlertButton& b : shown.buttons) {
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
         if (b.role == AlertButton::Role::cancel)
             role = QMessageBox::RejectRole;
@@ -607,16 +607,16 @@ void RootView::showAlert(const AlertSpec& spec) {
     if (!buttons.isEmpty())
         box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
     alertBox_ = box;
-    alertSpec_ = spec;
+    alertSpec_ = shown;
     connect(box, &QMessageBox::finished, this, [this, box, buttons] {
         if (alertBox_ != box)
             return; // closed because its field was cleared elsewhere
         const int index = int(buttons.indexOf(box->clickedButton()));
-        const AlertSpec spec = *alertSpec_;
+        const AlertSpec shown = *alertSpec_;
         alertBox_ = nullptr;
         alertSpec_.reset();
         box->deleteLater();
-        reactions_->dismiss(spec, index);
+        reactions_->dismiss(shown, index);
         // The next alert, when another field is set, after this one has gone.
         QTimer::singleShot(0, this, &RootView::refreshAlerts);
     });

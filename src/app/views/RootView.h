@@ -83,7 +83,7 @@ private:
                   const std::function<QWidget*()>& make, std::function<void()> onClosed);
     void placeOverlay(QWidget* widget) const;
     void markSheetOpen();
-    void showAlert(const AlertSpec& spec);
+    void showAlert(const AlertSpec& shown);
     void closeAlert();
 
     RootStores stores_;
