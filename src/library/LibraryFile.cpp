@@ -161,96 +161,93 @@ private:
     qsizetype len_ = 0;
 };
 
-bool writeSettings(Writer& w, const GameSettings& s) {
-    bool first = true;
-    w.raw('{');
-    w.key("resolutionScale", first);
-    w.integer(s.resolutionScale);
-    w.key("fps60", first);
-    w.boolean(s.fps60);
-    w.key("widescreen", first);
-    w.boolean(s.widescreen);
-    w.key("showFPS", first);
-    w.boolean(s.showFPS);
-    if (s.fullScreen) {
-        w.key("fullScreen", first);
-        w.boolean(*s.fullScreen);
+// The members of one object, each written as ,"key":value; an optional member only when it is set.
+// Numbers that cannot be written (not finite) answer false.
+class ObjectWriter {
+public:
+    explicit ObjectWriter(Writer& w) : w_(w) { w_.raw('{'); }
+    void close() { w_.raw('}'); }
+
+    // Writes the key and leaves the value to the caller.
+    Writer& member(std::string_view k) {
+        w_.key(k, first_);
+        return w_;
     }
-    if (s.quality) {
-        w.key("quality", first);
-        w.string(rawValue(*s.quality));
+
+    void string(std::string_view k, const QString& v) { member(k).string(v); }
+    void boolean(std::string_view k, bool v) { member(k).boolean(v); }
+    void integer(std::string_view k, qint64 v) { member(k).integer(v); }
+    void uuid(std::string_view k, const QUuid& v) { member(k).uuid(v); }
+    [[nodiscard]] bool number(std::string_view k, double v) { return member(k).number(v); }
+    [[nodiscard]] bool date(std::string_view k, Date v) { return number(k, v.secondsSinceReference); }
+
+    template <class T> void string(std::string_view k, const std::optional<T>& v) {
+        if (v) string(k, *v);
+    }
+    template <class T> void boolean(std::string_view k, const std::optional<T>& v) {
+        if (v) boolean(k, *v);
+    }
+    template <class T> void integer(std::string_view k, const std::optional<T>& v) {
+        if (v) integer(k, *v);
+    }
+    template <class T> [[nodiscard]] bool number(std::string_view k, const std::optional<T>& v) {
+        return !v || number(k, *v);
+    }
+    template <class T> [[nodiscard]] bool date(std::string_view k, const std::optional<T>& v) {
+        return !v || date(k, *v);
+    }
+
+private:
+    Writer& w_;
+    bool first_ = true;
+};
+
+void writeSettings(Writer& w, const GameSettings& s) {
+    ObjectWriter o(w);
+    o.integer("resolutionScale", s.resolutionScale);
+    o.boolean("fps60", s.fps60);
+    o.boolean("widescreen", s.widescreen);
+    o.boolean("showFPS", s.showFPS);
+    o.boolean("fullScreen", s.fullScreen);
+    if (s.quality)
+        o.string("quality", rawValue(*s.quality));
+    o.close();
+}
+
+bool writeDaily(Writer& w, const DailyPlay& daily) {
+    w.raw('{');
+    bool first = true;
+    for (auto it = daily.cbegin(); it != daily.cend(); ++it) {
+        if (!first) w.raw(',');
+        first = false;
+        w.string(it.key());
+        w.raw(':');
+        if (!w.number(it.value())) return false;
     }
     w.raw('}');
     return true;
 }
 
 bool writeGame(Writer& w, const GameEntry& g) {
-    bool first = true;
-    w.raw('{');
-    w.key("id", first);
-    w.uuid(g.id);
-    w.key("title", first);
-    w.string(g.title);
-    w.key("consoleID", first);
-    w.string(g.consoleID);
-    w.key("path", first);
-    w.string(g.path);
-    w.key("addedAt", first);
-    if (!w.number(g.addedAt.secondsSinceReference)) return false;
-    if (g.lastPlayed) {
-        w.key("lastPlayed", first);
-        if (!w.number(g.lastPlayed->secondsSinceReference)) return false;
-    }
-    if (g.settings) {
-        w.key("settings", first);
-        writeSettings(w, *g.settings);
-    }
-    if (g.sourceFolder) {
-        w.key("sourceFolder", first);
-        w.string(*g.sourceFolder);
-    }
-    if (g.playSeconds) {
-        w.key("playSeconds", first);
-        if (!w.number(*g.playSeconds)) return false;
-    }
-    if (g.sessionCount) {
-        w.key("sessionCount", first);
-        w.integer(*g.sessionCount);
-    }
-    if (g.lastSessionSeconds) {
-        w.key("lastSessionSeconds", first);
-        if (!w.number(*g.lastSessionSeconds)) return false;
-    }
-    if (g.daily) {
-        w.key("daily", first);
-        w.raw('{');
-        bool firstDay = true;
-        for (auto it = g.daily->cbegin(); it != g.daily->cend(); ++it) {
-            if (!firstDay) w.raw(',');
-            firstDay = false;
-            w.string(it.key());
-            w.raw(':');
-            if (!w.number(it.value())) return false;
-        }
-        w.raw('}');
-    }
-    if (g.favorite) {
-        w.key("favorite", first);
-        w.boolean(*g.favorite);
-    }
-    if (g.status) {
-        w.key("status", first);
-        w.string(rawValue(*g.status));
-    }
-    if (g.stateSavedAt) {
-        w.key("stateSavedAt", first);
-        if (!w.number(g.stateSavedAt->secondsSinceReference)) return false;
-    }
-    if (g.statePath) {
-        w.key("statePath", first);
-        w.string(*g.statePath);
-    }
-    w.raw('}');
+    ObjectWriter o(w);
+    o.uuid("id", g.id);
+    o.string("title", g.title);
+    o.string("consoleID", g.consoleID);
+    o.string("path", g.path);
+    if (!o.date("addedAt", g.addedAt) || !o.date("lastPlayed", g.lastPlayed)) return false;
+    if (g.settings)
+        writeSettings(o.member("settings"), *g.settings);
+    o.string("sourceFolder", g.sourceFolder);
+    if (!o.number("playSeconds", g.playSeconds)) return false;
+    o.integer("sessionCount", g.sessionCount);
+    if (!o.number("lastSessionSeconds", g.lastSessionSeconds)) return false;
+    if (g.daily && !writeDaily(o.member("daily"), *g.daily)) return false;
+    o.boolean("favorite", g.favorite);
+    if (g.status)
+        o.string("status", rawValue(*g.status));
+    if (!o.date("stateSavedAt", g.stateSavedAt)) return false;
+    o.string("statePath", g.statePath);
+    o.close();
     return true;
 }
 

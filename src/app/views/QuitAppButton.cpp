@@ -9,11 +9,8 @@
 
 namespace quelm {
 
-QuitAppButton::QuitAppButton(QWidget* parent) : QAbstractButton(parent) {
+QuitAppButton::QuitAppButton(QWidget* parent) : HoverButton(parent) {
     setObjectName(QStringLiteral("QuitAppButton"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
     setFixedSize(kSide, kSide);
     setToolTip(localized(QStringLiteral("Quit Quelm")));
     connect(this, &QAbstractButton::clicked, this, [] { quitApp(); });
@@ -28,18 +25,6 @@ void QuitAppButton::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     p.drawEllipse(QRectF(rect()));
     drawSymbol(p, QStringLiteral("power"), QRectF(rect()), 16, Qt::white);
-}
-
-void QuitAppButton::enterEvent(QEnterEvent* event) {
-    hover_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void QuitAppButton::leaveEvent(QEvent* event) {
-    hover_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace quelm

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/views/HoverButton.h"
 
 namespace quelm {
 
 // The red power button of the top bar: quits through the quit path, like the menu's "Quit Quelm".
 // A 34-point circle of the palette's red, 75 % opaque, 90 % while the pointer is over it.
-class QuitAppButton : public QAbstractButton {
+class QuitAppButton : public HoverButton {
     Q_OBJECT
 public:
     static constexpr int kSide = 34;
@@ -14,18 +14,12 @@ public:
     static constexpr double kHoverOpacity = 0.90;
 
     explicit QuitAppButton(QWidget* parent = nullptr);
-    bool hover() const { return hover_; }
     // The circle's opacity now.
-    double circleOpacity() const { return hover_ ? kHoverOpacity : kRestOpacity; }
+    double circleOpacity() const { return hover() ? kHoverOpacity : kRestOpacity; }
     QSize sizeHint() const override { return {kSide, kSide}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool hover_ = false;
 };
 
 } // namespace quelm

@@ -21,11 +21,8 @@ QString captionTop() { return localized(QStringLiteral("PLAYS BEST WITH")); }
 QString captionBottom() { return localized(QStringLiteral("Xbox Controller")); }
 } // namespace
 
-XboxBadge::XboxBadge(bool compact, QWidget* parent) : QAbstractButton(parent), compact_(compact) {
+XboxBadge::XboxBadge(bool compact, QWidget* parent) : HoverButton(parent), compact_(compact) {
     setObjectName(QStringLiteral("XboxBadge"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(localized(QStringLiteral("Get an Xbox Wireless Controller on Microsoft's website")));
@@ -56,7 +53,7 @@ void XboxBadge::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r = rect();
     QColor fill = Palette::green();
-    fill.setAlphaF(hover_ ? 0.16f : 0.10f);
+    fill.setAlphaF(hover() ? 0.16f : 0.10f);
     fillCapsule(p, r, fill);
     QColor edge = Palette::green();
     edge.setAlphaF(0.35f);
@@ -71,18 +68,6 @@ void XboxBadge::paintEvent(QPaintEvent*) {
     p.setPen(Palette::nearWhite());
     p.setFont(Fonts::system(12, QFont::Bold));
     p.drawText(QRectF(x, 17, width() - x, 16), Qt::AlignLeft | Qt::AlignVCenter, captionBottom());
-}
-
-void XboxBadge::enterEvent(QEnterEvent* event) {
-    hover_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void XboxBadge::leaveEvent(QEvent* event) {
-    hover_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 WhyXboxButton::WhyXboxButton(QWidget* parent) : QAbstractButton(parent) {

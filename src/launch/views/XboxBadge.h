@@ -4,28 +4,26 @@
 // controller picture and its caption and opens the controller maker's page; the button shows the rows
 // of "Why an Xbox controller?" in a popover. The finished badge and sheet come with the launch sheets.
 
+#include "ui/views/HoverButton.h"
+
 #include <QAbstractButton>
 
 namespace quelm {
 
-class XboxBadge : public QAbstractButton {
+class XboxBadge : public HoverButton {
     Q_OBJECT
 public:
     explicit XboxBadge(bool compact, QWidget* parent = nullptr);
     bool compact() const { return compact_; }
     void setCompact(bool compact);
-    bool hover() const { return hover_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     bool compact_;
-    bool hover_ = false;
 };
 
 class WhyXboxButton : public QAbstractButton {

@@ -16,11 +16,8 @@ constexpr double kSocialSymbol = 15;
 QString socialTitle() { return localized(QStringLiteral("Social")); }
 } // namespace
 
-SettingsButton::SettingsButton(AppState* appState, QWidget* parent) : QAbstractButton(parent) {
+SettingsButton::SettingsButton(AppState* appState, QWidget* parent) : HoverButton(parent) {
     setObjectName(QStringLiteral("SettingsButton"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
     setFixedSize(34, 34);
     setToolTip(localized(QStringLiteral("Settings")));
     QPointer<AppState> state = appState;
@@ -34,30 +31,15 @@ void SettingsButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgbF(1, 1, 1, hover_ ? 0.14 : 0.07));
+    p.setBrush(QColor::fromRgbF(1, 1, 1, hover() ? 0.14 : 0.07));
     p.drawEllipse(QRectF(rect()));
     drawSymbol(p, QStringLiteral("gearshape.fill"), QRectF(rect()), 16, Palette::nearWhite());
 }
 
-void SettingsButton::enterEvent(QEnterEvent* event) {
-    hover_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SettingsButton::leaveEvent(QEvent* event) {
-    hover_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 SocialPill::SocialPill(bool selected, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), selected_(selected) {
+    : HoverButton(parent), selected_(selected) {
     setObjectName(QStringLiteral("SocialPill"));
     setText(socialTitle());
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
     setFixedHeight(kSocialHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (action)
@@ -84,7 +66,7 @@ void SocialPill::paintEvent(QPaintEvent*) {
     const QRectF r = rect();
     // The Social tab's own colour: purple, filled when selected.
     QColor fill = Palette::purple();
-    fill.setAlphaF(selected_ ? 1.0f : (hover_ ? 0.28f : 0.16f));
+    fill.setAlphaF(selected_ ? 1.0f : (hover() ? 0.28f : 0.16f));
     fillCapsule(p, r, fill);
     QColor edge = Palette::purple();
     edge.setAlphaF(selected_ ? 1.0f : 0.55f);
@@ -95,18 +77,6 @@ void SocialPill::paintEvent(QPaintEvent*) {
     p.setPen(fg);
     p.drawText(QRectF(16 + kSocialSymbol + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                text());
-}
-
-void SocialPill::enterEvent(QEnterEvent* event) {
-    hover_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SocialPill::leaveEvent(QEvent* event) {
-    hover_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace quelm

@@ -132,11 +132,8 @@ QSize PillButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* o
 }
 
 Pill::Pill(const QString& text, bool selected, int height, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), selected_(selected), height_(height) {
+    : HoverButton(parent), selected_(selected), height_(height) {
     setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action] { action(); });
     setFixedHeight(height);
@@ -161,24 +158,12 @@ void Pill::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r = rect();
-    QColor fill = selected_ ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, hover_ ? 0.10f : 0.04f);
+    QColor fill = selected_ ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, hover() ? 0.10f : 0.04f);
     fillCapsule(painter, r, fill);
     strokeCapsuleInside(painter, r, selected_ ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.14f));
     painter.setFont(Fonts::system(14, selected_ ? QFont::Bold : QFont::Medium));
     painter.setPen(selected_ ? Palette::nearBlack() : Palette::grey());
     painter.drawText(r.adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
-}
-
-void Pill::enterEvent(QEnterEvent* event) {
-    hover_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void Pill::leaveEvent(QEvent* event) {
-    hover_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace quelm

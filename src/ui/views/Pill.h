@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/views/HoverButton.h"
+
 #include <QProxyStyle>
 #include <functional>
 
@@ -54,26 +55,22 @@ struct PillButtonBody {
 
 // A selectable pill for tabs and filters: text (shown unchanged), 14 points, bold when selected and
 // medium otherwise; white when selected, else a faint fill that brightens under the pointer.
-class Pill : public QAbstractButton {
+class Pill : public HoverButton {
     Q_OBJECT
 public:
     Pill(const QString& text, bool selected, int height, std::function<void()> action, QWidget* parent = nullptr);
 
     bool selected() const { return selected_; }
     void setSelected(bool selected);
-    bool hover() const { return hover_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     bool selected_;
     int height_;
-    bool hover_ = false;
 };
 
 } // namespace quelm
