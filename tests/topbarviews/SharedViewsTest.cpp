@@ -273,9 +273,9 @@ TEST_F(ConsoleArtworkViewTest, TilesWithTheDrawnBadgeAndAChosenLogo) {
     EXPECT_FALSE(artwork.hasCustomLogo(ps2));
 
     // Another console on the same tile starts a load for it.
-    EXPECT_FALSE(artwork.hasTriedLogo(QStringLiteral("psx")));
-    home->setConsole(*Console::find(u"psx"));
-    EXPECT_TRUE(artwork.hasTriedLogo(QStringLiteral("psx")));
+    EXPECT_FALSE(artwork.hasTriedLogo(QStringLiteral("ps1")));
+    home->setConsole(*Console::find(u"ps1"));
+    EXPECT_TRUE(artwork.hasTriedLogo(QStringLiteral("ps1")));
 }
 
 TEST_F(ConsoleArtworkViewTest, ADroppedPictureBecomesTheLogoAndATextFileChangesNothing) {
