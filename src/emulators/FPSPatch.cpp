@@ -1,5 +1,7 @@
 #include "emulators/FPSPatch.h"
 
+#include "platform/Background.h"
+
 #include "emulators/ConfigEditors.h"
 #include "emulators/ParamSFO.h"
 #include "l10n/Localization.h"
@@ -57,7 +59,7 @@ bool onMainThread() { return qApp && QThread::currentThread() == qApp->thread();
 // Runs `work` on the shared thread pool and hands its result to `then` on the main thread.
 template <typename Work, typename Then>
 void inBackground(Work work, Then then) {
-    QtConcurrent::run(std::move(work)).then(qApp, std::move(then));
+    runInBackground(qApp, std::move(work), std::move(then));
 }
 
 QUrl joined(const QUrl& base, const QString& path) {

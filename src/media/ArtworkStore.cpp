@@ -1,5 +1,7 @@
 #include "media/ArtworkStore.h"
 
+#include "platform/Background.h"
+
 #include "l10n/Localization.h"
 #include "media/Images.h"
 #include "platform/Files.h"
@@ -115,7 +117,7 @@ std::shared_ptr<HttpCall> ArtworkStore::fetchData(const QUrl& url, std::function
 
 void ArtworkStore::decodeInBackground(std::function<std::optional<QImage>()> job,
                                       std::function<void(std::optional<QImage>)> then) {
-    QtConcurrent::run(std::move(job)).then(this, [then = std::move(then)](std::optional<QImage> image) {
+    runInBackground(this, std::move(job), [then = std::move(then)](std::optional<QImage> image) {
         then(std::move(image));
     });
 }

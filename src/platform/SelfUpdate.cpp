@@ -1,5 +1,7 @@
 #include "platform/SelfUpdate.h"
 
+#include "platform/Background.h"
+
 #include "platform/Ed25519.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -254,8 +256,9 @@ void AppcastUpdater::downloaded() {
     QDir(unpackFolder_).removeRecursively();
     const quint64 t = token_;
     QPointer<AppcastUpdater> self(this);
-    QtConcurrent::run([archive = archivePath_, folder = unpackFolder_] { return unpackArchive(archive, folder); })
-        .then(this, [self, t](const std::optional<QString>& error) {
+    runInBackground(
+        this, [archive = archivePath_, folder = unpackFolder_] { return unpackArchive(archive, folder); },
+        [self, t](const std::optional<QString>& error) {
             if (self && self->current(t)) self->unpacked(error);
         });
 }
