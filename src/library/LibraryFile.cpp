@@ -573,28 +573,9 @@ private:
         if (depth > kMaxDepth) return fail(QStringLiteral("JSON nested too deeply"));
         ws();
         switch (peek()) {
-        case '{': {
+        case '{':
             ++p_;
-            ws();
-            if (peek() == '}') {
-                ++p_;
-                return true;
-            }
-            for (;;) {
-                ws();
-                std::string_view k;
-                if (!string(k, scratch_)) return false;
-                ws();
-                if (!expect(':', nullptr)) return false;
-                if (!skipValue(depth + 1)) return false;
-                ws();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                return expect('}', nullptr);
-            }
-        }
+            return readMembers([&](std::string_view) { return skipValue(depth + 1); });
         case '[': {
             ++p_;
             ws();
