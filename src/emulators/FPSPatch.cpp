@@ -3,9 +3,9 @@
 #include "platform/Background.h"
 
 #include "emulators/ConfigEditors.h"
-#include "emulators/ParamSFO.h"
 #include "l10n/Localization.h"
 #include "library/GameEntry.h"
+#include "library/ParamSFO.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Http.h"

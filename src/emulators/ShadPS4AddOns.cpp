@@ -1,9 +1,9 @@
 #include "emulators/ShadPS4AddOns.h"
 
 #include "emulators/AddOnFiles.h"
-#include "emulators/ParamSFO.h"
 #include "emulators/ShadPS4Install.h"
 #include "l10n/Localization.h"
+#include "library/ParamSFO.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
 

@@ -1,7 +1,7 @@
 #include "emulators/ShadPS4Install.h"
 
-#include "desktop/ReleaseAssets.h"
 #include "emulators/Emulators.h"
+#include "emulators/ReleaseAssets.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/Http.h"

@@ -2,13 +2,13 @@
 
 #include "feedback/QuelmStats.h"
 #include "l10n/Localization.h"
+#include "library/QuelmFolder.h"
 #include "library/RomScanner.h"
 #include "platform/AppBundle.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "settings/FolderOrganizer.h"
-#include "settings/QuelmFolder.h"
 
 #include <QCollator>
 #include <QFutureWatcher>

@@ -2,8 +2,8 @@
 
 #include "library/LibraryStore.h"
 
-#include "desktop/GameFiles.h"
 #include "l10n/Localization.h"
+#include "library/GameFiles.h"
 #include "platform/CloudFiles.h"
 #include "platform/FileNameSearch.h"
 #include "platform/Files.h"

@@ -3,7 +3,7 @@
 #include "AddOnFixtures.h"
 #include "media/LocalServer.h"
 
-#include "desktop/ReleaseAssets.h"
+#include "emulators/ReleaseAssets.h"
 #include "emulators/ShadPS4Install.h"
 #include "platform/TerminalLauncher.h"
 #include "shell/Shell.h"

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/BigPictureSwitch.h"
 #include "app/QuitPath.h"
 #include "app/StartupSequence.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "feedback/SetupReminder.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
@@ -10,8 +11,8 @@
 #include "platform/AppWindows.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
-#include "switchbuild/BuildStore.h"
 #include "support/TestSupport.h"
+#include "switchbuild/BuildStore.h"
 
 #include <QDir>
 #include <memory>

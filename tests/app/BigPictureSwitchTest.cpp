@@ -1,4 +1,4 @@
-#include "app/BigPictureSwitch.h"
+#include "bigpicture/BigPictureSwitch.h"
 
 #include "platform/NotificationCenter.h"
 

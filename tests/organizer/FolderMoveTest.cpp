@@ -1,7 +1,7 @@
 #include "OrganizerFixture.h"
 
 #include "emulators/SfoBytes.h"
-#include "settings/CompanionFiles.h"
+#include "library/CompanionFiles.h"
 #include "settings/FolderMoves.h"
 
 using namespace quelm;

@@ -1,9 +1,9 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
+#include "shell/DependencyChecker.h"
 #include "shell/Shell.h"
 #include "support/TestSupport.h"
-#include "switchbuild/DependencyChecker.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "app/ConsoleGuide.h"
+#include "launch/ConsoleGuide.h"
 
 #include "app/AppFixture.h"
 #include "app/WindowReactions.h"
 #include "l10n/Localization.h"
-#include "platform/TextFormat.h"
 #include "library/GameEntry.h"
+#include "platform/TextFormat.h"
 
 #include <QHash>
 #include <QSet>

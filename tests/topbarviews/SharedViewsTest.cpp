@@ -1,10 +1,10 @@
-#include "ui/views/ConsoleArtwork.h"
+#include "media/views/ConsoleArtwork.h"
 #include "ui/views/DropZone.h"
 #include "ui/views/FilePicker.h"
 #include "ui/views/GuideShortcutChip.h"
 
-#include "app/BigPictureSwitch.h"
 #include "app/views/MainWindow.h"
+#include "bigpicture/BigPictureSwitch.h"
 #include "library/Console.h"
 #include "media/ArtworkStore.h"
 #include "platform/NotificationCenter.h"

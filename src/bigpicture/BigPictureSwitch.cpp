@@ -1,4 +1,4 @@
-#include "app/BigPictureSwitch.h"
+#include "bigpicture/BigPictureSwitch.h"
 
 #include "library/AppState.h"
 #include "platform/NotificationCenter.h"
@@ -23,11 +23,6 @@ bool& bigPictureOwnsFullScreen() {
 Date& bigPictureSwitchedAt() {
     static Date at = Date::fromSecondsSinceReference(-63113904000.0); // the distant past
     return at;
-}
-
-const QString& closeWindowMenusName() {
-    static const QString name = QStringLiteral("quelm.closeWindowMenus");
-    return name;
 }
 
 AppWindows::Window* mainWindow() { return AppWindows::shared().mainWindow(); }
@@ -110,6 +105,14 @@ void keepBigPictureFullScreen(AppState& appState) {
         window->toggleFullScreen();
         bigPictureOwnsFullScreen() = true;
     }
+}
+
+std::function<void(PadEvent)> menuOpensBigPicture(AppState& appState) {
+    QPointer<AppState> state(&appState);
+    return [state](PadEvent event) {
+        if (event == PadEvent::menu && state)
+            setBigPicture(*state, true);
+    };
 }
 
 namespace bigpicture_testing {
