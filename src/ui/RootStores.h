@@ -7,15 +7,19 @@ class ArtworkStore;
 class BuildStore;
 class ControllerInput;
 class LibraryStore;
+class QuelmUpdater;
 
-// The five stores the window root is handed, in the order it holds them. Every screen is built over
-// these; a view includes the headers of the stores it uses.
+// What the window root is handed: the five stores, in the order it holds them, and beside them the
+// app object's other long-lived model objects. All are owned by the app object (VuzedEzaApp). Every
+// screen is built over these; a view includes the headers of the objects it uses.
 struct RootStores {
     AppState* appState = nullptr;
     LibraryStore* library = nullptr;
     BuildStore* store = nullptr;
     ControllerInput* controller = nullptr;
     ArtworkStore* artwork = nullptr;
+
+    QuelmUpdater* updater = nullptr;
 };
 
 } // namespace quelm
