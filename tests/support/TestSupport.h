@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMimeData>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
 
 namespace quelm::test {
 
@@ -32,6 +35,9 @@ protected:
 // Writes a file (creating its folders); returns its path.
 QString writeFile(const QString& path, const QByteArray& data);
 QByteArray readFile(const QString& path);
+
+// The data of a drag carrying these files (as file URLs).
+std::unique_ptr<QMimeData> filesDrag(const QStringList& paths);
 
 // Where tests put files for a person to look at (PNG renders of views and the like).
 QString outputDir();

@@ -16,14 +16,7 @@ using namespace quelm;
 
 namespace {
 
-std::unique_ptr<QMimeData> filesDrag(const QStringList& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data->setUrls(urls);
-    return data;
-}
+using test::filesDrag;
 
 class DropRulesTest : public test::HomeTest {
 protected:

@@ -1,6 +1,6 @@
 #include "launch/ConsoleGuide.h"
 
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 #include "app/WindowReactions.h"
 #include "l10n/Localization.h"
 #include "library/GameEntry.h"

@@ -2,7 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 
 #include <gtest/gtest.h>
 
