@@ -12,15 +12,17 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class GuideOverlay;
 class LibraryStore;
 
-// The five stores the window root is handed, in the order it holds them.
+// The five stores the window root is handed, in the order it holds them, and the guide beside them.
 struct RootStores {
     AppState* appState = nullptr;
     LibraryStore* library = nullptr;
     BuildStore* store = nullptr;
     ControllerInput* controller = nullptr;
     ArtworkStore* artwork = nullptr;
+    GuideOverlay* guide = nullptr;
 };
 
 // Set when the welcome tour finishes and when the setup reminder sheet is shown; never cleared. While

@@ -12,10 +12,11 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class GuideOverlay;
 class LibraryStore;
 
-// The app object: copies the legacy settings once, starts the self-updater, and owns the five
-// long-lived stores for the life of the process. Each store is made on its first read; the window
+// The app object: copies the legacy settings once, starts the self-updater, and owns the in-game guide
+// and the five long-lived stores for the life of the process. Each store is made on its first read; the window
 // reads them, right after making its window root, in the order BuildStore, LibraryStore, AppState,
 // ArtworkStore, ControllerInput (readStores), so they are made in that order, after the copy.
 class VuzedEzaApp : public QObject {
@@ -30,6 +31,8 @@ public:
     AppState& appState();
     ArtworkStore& artwork();
     ControllerInput& controller();
+    // The in-game guide, made with the app object.
+    GuideOverlay& guide() { return *guide_; }
 
     // Reads the five stores in their order (making those not made yet).
     void readStores();
@@ -42,6 +45,8 @@ public:
 private:
     void created(const QString& name);
 
+    // Outlives the stores it is started with.
+    std::unique_ptr<GuideOverlay> guide_;
     // Declared in creation order, so they are destroyed in the reverse order.
     std::unique_ptr<BuildStore> store_;
     std::unique_ptr<LibraryStore> library_;
