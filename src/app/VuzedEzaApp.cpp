@@ -51,7 +51,8 @@ QString appShortVersion(const QVariantMap& info) {
 
 VuzedEzaApp::VuzedEzaApp(QObject* parent) : QObject(parent), guide_(std::make_unique<GuideOverlay>()) {
     migrateLegacySettings();
-    QuelmUpdater::shared().start();
+    updater_ = std::make_unique<QuelmUpdater>();
+    updater_->start();
 }
 
 VuzedEzaApp::~VuzedEzaApp() {
@@ -61,6 +62,7 @@ VuzedEzaApp::~VuzedEzaApp() {
     appState_.reset();
     library_.reset();
     store_.reset();
+    updater_.reset();
 }
 
 void VuzedEzaApp::created(const QString& name) {

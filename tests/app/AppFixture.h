@@ -57,7 +57,8 @@ protected:
     }
 
     RootStores stores() {
-        return RootStores{appState.get(), library.get(), store.get(), controller.get(), artwork.get(), &guide};
+        return RootStores{.appState = appState.get(), .library = library.get(), .store = store.get(),
+                          .controller = controller.get(), .artwork = artwork.get(), .guide = &guide};
     }
 
     static void setFlag(const char* key, bool on = true) {

@@ -62,7 +62,8 @@ protected:
 
     RootView& show(const QSize& size) {
         root = std::make_unique<RootView>();
-        root->attach(RootStores{appState.get(), library.get(), store.get(), controller.get(), artwork.get(), &guide});
+        root->attach(RootStores{.appState = appState.get(), .library = library.get(), .store = store.get(),
+                                .controller = controller.get(), .artwork = artwork.get(), .guide = &guide});
         root->resize(size);
         root->show();
         settle();
