@@ -6,6 +6,7 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class GuideOverlay;
 class LibraryStore;
 class QuelmUpdater;
 
@@ -20,6 +21,7 @@ struct RootStores {
     ArtworkStore* artwork = nullptr;
 
     QuelmUpdater* updater = nullptr;
+    GuideOverlay* guide = nullptr;
 };
 
 } // namespace quelm
