@@ -22,9 +22,42 @@ QList<EmulatorDescriptor> every() {
             melonDS(), ppsspp(), rpcs3(), azahar(), cemu(), shadPS4()};
 }
 
+EmulatorDescriptor described(QLatin1StringView id, const QString& name, const QStringList& appNames,
+                             const QString& bundleID, const QString& website, const std::optional<QString>& cask) {
+    EmulatorDescriptor d;
+    d.id = id;
+    d.name = name;
+    d.appNames = appNames;
+    d.bundleIDs = {bundleID};
+    d.website = website;
+    d.cask = cask;
+    return d;
+}
+
 QString applicationSupport(const QString& name) { return QStringLiteral("Library/Application Support/") + name; }
 
 QStringList gamePathOnly(const QString& gamePath) { return {gamePath}; }
+
+QStringList batchArguments(const QString& gamePath) { return {QStringLiteral("-batch"), QStringLiteral("--"), gamePath}; }
+
+QStringList stateOfSlot1(const QString&, const std::optional<QString>& state, bool*) {
+    if (!state) return {};
+    return {QStringLiteral("-state"), QStringLiteral("1")};
+}
+
+QualityScale qualityScale(const std::array<int, 3>& values, int nativeHeight, const QList<QualityFile>& files,
+                          QualityScale::Value value) {
+    QualityScale scale;
+    scale.values = values;
+    scale.nativeHeight = nativeHeight;
+    scale.files = files;
+    scale.value = value;
+    return scale;
+}
+
+QualityFile iniQualityFile(const QString& file, const QString& section, const QString& key) {
+    return QualityFile{file, QualityFile::Format::ini, section, {}, key, QStringLiteral(" = ")};
+}
 
 } // namespace Emulators::Descriptors
 

@@ -14,7 +14,8 @@ QStringList controllerSteps() {
     return {
         localized(QStringLiteral("Open Azahar on its own (button below).")),
         localized(QStringLiteral("Menu Emulation → Configure → Controls.")),
-        localized(QStringLiteral("Click “Auto Map”, then press a button on your controller: everything is set at once.")),
+        localized(
+            QStringLiteral("Click “Auto Map”, then press a button on your controller: everything is set at once.")),
         localized(QStringLiteral("Click OK.")),
     };
 }
@@ -22,7 +23,8 @@ QStringList controllerSteps() {
 QStringList addOnSteps() {
     return {
         localized(QStringLiteral("Updates and DLC come as .cia files.")),
-        localized(QStringLiteral("Open Azahar (button below), menu File → Install CIA…, pick the update and DLC .cia files.")),
+        localized(QStringLiteral(
+            "Open Azahar (button below), menu File → Install CIA…, pick the update and DLC .cia files.")),
         localized(QStringLiteral("Then close Azahar and play from Quelm.")),
     };
 }
@@ -30,20 +32,20 @@ QStringList addOnSteps() {
 } // namespace
 
 EmulatorDescriptor azahar() {
-    EmulatorDescriptor d;
-    d.id = EmulatorID::azahar;
-    d.name = QStringLiteral("Azahar");
-    d.appNames = {QStringLiteral("Azahar"), QStringLiteral("Lime3DS"), QStringLiteral("Citra")};
-    d.bundleIDs = {QStringLiteral("org.azahar-emu.azahar")};
-    d.website = QStringLiteral("https://azahar-emu.org");
-    d.folders = {applicationSupport(QStringLiteral("Azahar")), applicationSupport(QStringLiteral("Lime3DS")), applicationSupport(QStringLiteral("Citra"))};
+    EmulatorDescriptor d = described(EmulatorID::azahar, QStringLiteral("Azahar"),
+                                     {QStringLiteral("Azahar"), QStringLiteral("Lime3DS"), QStringLiteral("Citra")},
+                                     QStringLiteral("org.azahar-emu.azahar"), QStringLiteral("https://azahar-emu.org"));
+    d.folders = {applicationSupport(QStringLiteral("Azahar")), applicationSupport(QStringLiteral("Lime3DS")),
+                 applicationSupport(QStringLiteral("Citra"))};
     d.gameArguments = gamePathOnly;
     d.fullScreenArguments = {QStringLiteral("-f")};
-    QualityScale quality;
-    quality.values = {1, 3, 6};
-    quality.nativeHeight = 240;
-    quality.files = {{QStringLiteral("config/qt-config.ini"), QualityFile::Format::ini, QStringLiteral("Renderer"), {{QStringLiteral("resolution_factor\\default"), QStringLiteral("false")}}, QStringLiteral("resolution_factor"), QStringLiteral("=")}};
-    d.quality = quality;
+    d.quality = qualityScale({1, 3, 6}, 240,
+                             {{QStringLiteral("config/qt-config.ini"),
+                               QualityFile::Format::ini,
+                               QStringLiteral("Renderer"),
+                               {{QStringLiteral("resolution_factor\\default"), QStringLiteral("false")}},
+                               QStringLiteral("resolution_factor"),
+                               QStringLiteral("=")}});
     d.mappingHint = mappingHint;
     d.controllerSteps = controllerSteps;
     d.addOns = AddOns::Mode::inEmulator;

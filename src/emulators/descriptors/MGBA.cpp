@@ -10,7 +10,7 @@ namespace quelm::Emulators::Descriptors {
 namespace {
 
 // The state file, else slot 1 beside the game ("<game>.ss1").
-QStringList resumeArguments(const QString& gamePath, const std::optional<QString>& state, bool* loadAfterLaunch) {
+QStringList resumeArguments(const QString &gamePath, const std::optional<QString> &state, bool *loadAfterLaunch) {
     if (state) return {QStringLiteral("-t"), *state};
     const QString suffix = QFileInfo(gamePath).suffix();
     const QString besideGame =
@@ -21,19 +21,16 @@ QStringList resumeArguments(const QString& gamePath, const std::optional<QString
 }
 
 QString mappingHint() {
-    return localized(QStringLiteral("mGBA: Tools → Settings → Controllers → Gamepad, pick the controller, then click each button and press it."));
+    return localized(QStringLiteral(
+        "mGBA: Tools → Settings → Controllers → Gamepad, pick the controller, then click each button and press it."));
 }
 
 } // namespace
 
 EmulatorDescriptor mGBA() {
-    EmulatorDescriptor d;
-    d.id = EmulatorID::mgba;
-    d.name = QStringLiteral("mGBA");
-    d.appNames = {QStringLiteral("mGBA")};
-    d.bundleIDs = {QStringLiteral("com.endrift.mgba")};
-    d.website = QStringLiteral("https://mgba.io");
-    d.cask = QStringLiteral("mgba");
+    EmulatorDescriptor d =
+        described(EmulatorID::mgba, QStringLiteral("mGBA"), {QStringLiteral("mGBA")},
+                  QStringLiteral("com.endrift.mgba"), QStringLiteral("https://mgba.io"), QStringLiteral("mgba"));
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.resumeArguments = resumeArguments;
     d.statesBesideGame = true;

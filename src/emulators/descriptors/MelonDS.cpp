@@ -6,20 +6,22 @@ namespace quelm::Emulators::Descriptors {
 
 namespace {
 
-QString qualityNotHandled() {
-    return localized(QStringLiteral("melonDS quality isn't handled by Quelm yet."));
-}
+QString qualityNotHandled() { return localized(QStringLiteral("melonDS quality isn't handled by Quelm yet.")); }
 
 QString mappingHint() {
-    return localized(QStringLiteral("melonDS: Config → Input and hotkeys → Joystick: your controller, then map each button."));
+    return localized(
+        QStringLiteral("melonDS: Config → Input and hotkeys → Joystick: your controller, then map each button."));
 }
 
 QStringList controllerSteps() {
     return {
         localized(QStringLiteral("Open melonDS on its own (button below).")),
-        localized(QStringLiteral("In the menu bar at the top of the screen: Config → Input and hotkeys (not Emu settings).")),
-        localized(QStringLiteral("In the “DS keypad” tab, pick your controller in the Joystick list at the bottom of the window.")),
-        localized(QStringLiteral("Click each box (A, B, X, Y, L, R, Start, Select, D-pad) and press the matching controller button.")),
+        localized(
+            QStringLiteral("In the menu bar at the top of the screen: Config → Input and hotkeys (not Emu settings).")),
+        localized(QStringLiteral(
+            "In the “DS keypad” tab, pick your controller in the Joystick list at the bottom of the window.")),
+        localized(QStringLiteral(
+            "Click each box (A, B, X, Y, L, R, Start, Select, D-pad) and press the matching controller button.")),
         localized(QStringLiteral("Click OK. It now works for all your DS games.")),
     };
 }
@@ -27,12 +29,9 @@ QStringList controllerSteps() {
 } // namespace
 
 EmulatorDescriptor melonDS() {
-    EmulatorDescriptor d;
-    d.id = EmulatorID::melonds;
-    d.name = QStringLiteral("melonDS");
-    d.appNames = {QStringLiteral("melonDS")};
-    d.bundleIDs = {QStringLiteral("net.kuribo64.melonDS")};
-    d.website = QStringLiteral("https://melonds.kuribo64.net");
+    EmulatorDescriptor d =
+        described(EmulatorID::melonds, QStringLiteral("melonDS"), {QStringLiteral("melonDS")},
+                  QStringLiteral("net.kuribo64.melonDS"), QStringLiteral("https://melonds.kuribo64.net"));
     d.gameArguments = gamePathOnly;
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.statesBesideGame = true;

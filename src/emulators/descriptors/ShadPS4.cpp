@@ -13,22 +13,24 @@ std::optional<QString> setupProblem() {
     const std::optional<int> major = hostSystem().macOSMajorVersion();
     if (!major) return std::nullopt;
     if (*major < 26)
-        return localized(QStringLiteral("shadPS4 needs macOS 26 or newer on an Apple Silicon Mac. Update macOS "
-                                        "(System Settings → General → Software Update), then play again."));
+        return localized(QStringLiteral(
+            "shadPS4 needs macOS 26 or newer on an Apple Silicon Mac. Update macOS (System Settings → General → Software Update), then play again."));
     if (hostSystem().rosettaInstalled()) return std::nullopt;
-    return localized(QStringLiteral("shadPS4 runs through Rosetta (the PS4 has an Intel-type processor, and its "
-                                    "games run on it directly). Install Rosetta from the shadPS4 card in "
-                                    "Essentials, then play again."));
+    return localized(QStringLiteral(
+        "shadPS4 runs through Rosetta (the PS4 has an Intel-type processor, and its games run on it directly). Install Rosetta from the shadPS4 card in Essentials, then play again."));
 }
 
 QString qualityNotHandled() {
-    return localized(QStringLiteral("shadPS4 shows PS4 games at their own resolution: there is no quality setting to change."));
+    return localized(
+        QStringLiteral("shadPS4 shows PS4 games at their own resolution: there is no quality setting to change."));
 }
 
 QStringList addOnSteps() {
     return {
-        localized(QStringLiteral("Drop the update's folder or the DLC's folder here (dumped from your PS4, like the game).")),
-        localized(QStringLiteral("Quelm sees which one it is and puts it where shadPS4 looks: the update next to the game, the DLC in shadPS4's add-on folder.")),
+        localized(
+            QStringLiteral("Drop the update's folder or the DLC's folder here (dumped from your PS4, like the game).")),
+        localized(QStringLiteral(
+            "Quelm sees which one it is and puts it where shadPS4 looks: the update next to the game, the DLC in shadPS4's add-on folder.")),
         localized(QStringLiteral("Only one update counts: the newest one. Drop it again to replace an older one.")),
     };
 }
@@ -36,20 +38,16 @@ QStringList addOnSteps() {
 } // namespace
 
 EmulatorDescriptor shadPS4() {
-    EmulatorDescriptor d;
-    d.id = EmulatorID::shadps4;
-    d.name = QStringLiteral("shadPS4");
-    d.appNames = {QStringLiteral("shadPS4")};
-    d.bundleIDs = {QStringLiteral("ver.erodevod.odored4")};
-    d.website = QStringLiteral("https://shadps4.net");
+    EmulatorDescriptor d = described(EmulatorID::shadps4, QStringLiteral("shadPS4"), {QStringLiteral("shadPS4")},
+                                     QStringLiteral("ver.erodevod.odored4"), QStringLiteral("https://shadps4.net"));
     d.folders = {applicationSupport(QStringLiteral("shadPS4"))};
-    d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-g"), path}; };
+    d.gameArguments = [](const QString &path) { return QStringList{QStringLiteral("-g"), path}; };
     d.fullScreenArguments = {QStringLiteral("-f"), QStringLiteral("true")};
     d.setupProblem = setupProblem;
     d.saveStates = SaveStateAccess::unreachable;
     d.fps60Patches = true;
     d.qualityNotHandled = qualityNotHandled;
-    d.writeGameFiles = [](const QString& path, const QString&, const GameSettings& settings) {
+    d.writeGameFiles = [](const QString &path, const QString &, const GameSettings &settings) {
         FPSPatch::syncShadPS4Patches(path, settings.fps60);
     };
     d.controller = ControllerSetupKind::detectedByEmulator;

@@ -25,35 +25,34 @@ std::optional<QString> setupProblem() {
         {QStringLiteral("hdd_path"), QStringLiteral("Hard disk image")},
     };
     QStringList missing;
-    for (const auto& [key, label] : settings) {
+    for (const auto &[key, label] : settings) {
         const auto path = tomlValue(key, text);
         if (!path || !QFileInfo::exists(*path)) missing.append(localized(label));
     }
     if (missing.isEmpty()) return std::nullopt;
-    return format(localized(QStringLiteral("xemu isn't set up yet. Missing: %@. Open xemu → Machine → Settings → "
-                                           "System and choose these files, then play again.")),
-                  missing.join(QStringLiteral(", ")));
+    return format(
+        localized(QStringLiteral(
+            "xemu isn't set up yet. Missing: %@. Open xemu → Machine → Settings → System and choose these files, then play again.")),
+        missing.join(QStringLiteral(", ")));
 }
 
 } // namespace
 
 EmulatorDescriptor xemu() {
-    EmulatorDescriptor d;
-    d.id = EmulatorID::xemu;
-    d.name = QStringLiteral("xemu");
-    d.appNames = {QStringLiteral("xemu")};
-    d.bundleIDs = {QStringLiteral("xemu.app.0")};
-    d.website = QStringLiteral("https://xemu.app");
+    EmulatorDescriptor d = described(EmulatorID::xemu, QStringLiteral("xemu"), {QStringLiteral("xemu")},
+                                     QStringLiteral("xemu.app.0"), QStringLiteral("https://xemu.app"));
     d.folders = {applicationSupport(QStringLiteral("xemu"))};
-    d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-dvd_path"), path}; };
+    d.gameArguments = [](const QString &path) { return QStringList{QStringLiteral("-dvd_path"), path}; };
     d.fullScreenArguments = {QStringLiteral("-full-screen")};
     d.setupProblem = setupProblem;
     d.saveStates = SaveStateAccess::ownMenu;
-    QualityScale quality;
-    quality.values = {1, 2, 3};
-    quality.nativeHeight = 480;
-    quality.files = {{settingsFile, QualityFile::Format::ini, QStringLiteral("display.quality"), {}, QStringLiteral("surface_scale"), QStringLiteral(" = ")}};
-    d.quality = quality;
+    d.quality = qualityScale({1, 2, 3}, 480,
+                             {{settingsFile,
+                               QualityFile::Format::ini,
+                               QStringLiteral("display.quality"),
+                               {},
+                               QStringLiteral("surface_scale"),
+                               QStringLiteral(" = ")}});
     d.controller = ControllerSetupKind::detectedByEmulator;
     return d;
 }
