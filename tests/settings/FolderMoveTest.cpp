@@ -1,6 +1,6 @@
 #include "OrganizerFixture.h"
 
-#include "emulators/SfoBytes.h"
+#include "support/SfoBytes.h"
 #include "settings/CompanionFiles.h"
 #include "settings/FolderMoves.h"
 

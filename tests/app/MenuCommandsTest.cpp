@@ -1,6 +1,6 @@
 #include "app/MenuCommands.h"
 
-#include "app/AppFixture.h"
+#include "AppFixture.h"
 #include "app/QuelmUpdater.h"
 #include "l10n/Localization.h"
 #include "platform/Browser.h"
