@@ -2,8 +2,8 @@
 
 #include "Golden.h"
 #include "emulators/FPSPatch.h"
-#include "support/SfoBytes.h"
 #include "l10n/Localization.h"
+#include "support/SfoBytes.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -108,6 +108,7 @@ protected:
     void TearDown() override { FPSPatch::setEndpoints({}); }
 
     PatchServer server;
+    QObject requester;  // the context lookups and refreshes answer
 };
 
 // One entry of an archive built for a test.
