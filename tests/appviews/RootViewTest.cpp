@@ -14,6 +14,9 @@
 #include "platform/views/FileDialogOpenPanel.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 #include "support/TestSupport.h"
 #include "ui/views/Pill.h"
@@ -34,8 +37,7 @@ class RootViewTest : public test::HomeTest {
 protected:
     RootViewTest() {
         Motion::setEnabled(false);
-        AppWindows::setShared(&windows);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
         store = std::make_unique<BuildStore>();
@@ -53,8 +55,7 @@ protected:
     }
     ~RootViewTest() override {
         root.reset();
-        AppWindows::setShared(nullptr);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         setCurrentLanguage(AppLanguage::english);
         Motion::setEnabled(true);
     }
@@ -85,6 +86,7 @@ protected:
 
     ScopedManualScheduler clock;
     FakeAppWindows windows;
+    test::ScopedService<AppWindows> windowsInPlace{windows};
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;
     std::unique_ptr<AppState> appState;
