@@ -1,5 +1,6 @@
 #include "shell/Shell.h"
 
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
@@ -9,7 +10,6 @@
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace quelm {
 
@@ -55,8 +55,8 @@ ShellResult runLoginShell(const QString& command) {
     return {process.exitCode(), QString::fromUtf8(bytes)};
 }
 
-QFuture<ShellResult> run(const QString& command) {
-    return QtConcurrent::run([command] { return runLoginShell(command); });
+void run(QObject* context, const QString& command, std::function<void(ShellResult)> then) {
+    runInBackground(context, [command] { return runLoginShell(command); }, std::move(then));
 }
 
 QString chosenPython() {
@@ -110,8 +110,10 @@ PythonChoice findPython3Now(const QStringList& requirements, const QStringList& 
     return {privatePython, QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
 }
 
-QFuture<PythonChoice> findPython3(const QStringList& requirements, const QStringList& fixedCandidates) {
-    return QtConcurrent::run([requirements, fixedCandidates] { return findPython3Now(requirements, fixedCandidates); });
+void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then,
+                 const QStringList& fixedCandidates) {
+    runInBackground(context, [requirements, fixedCandidates] { return findPython3Now(requirements, fixedCandidates); },
+                    std::move(then));
 }
 
 QString terminalScriptPath(const QString& name) {

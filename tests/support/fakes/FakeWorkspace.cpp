@@ -1,6 +1,5 @@
 #include "support/fakes/FakeWorkspace.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -34,7 +33,7 @@ void FakeWorkspace::answer(const QString& appPath, OpenCompletion completion) {
     if (holdCompletions)
         pending_.append(std::move(run));
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(run), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&RunningApplications::shared(), std::move(run), Qt::QueuedConnection);
 }
 
 void FakeWorkspace::openApplication(const QString& appPath, const OpenConfiguration& configuration,

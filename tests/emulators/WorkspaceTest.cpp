@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "EmulatorFixture.h"
 #include "support/ScopedService.h"
 #include "support/fakes/FakeRunningApplications.h"
 
