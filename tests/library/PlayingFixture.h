@@ -7,6 +7,7 @@
 #include "guide/GuideServices.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
+#include "platform/Background.h"
 #include "platform/CloudFiles.h"
 #include "platform/FileNameSearch.h"
 #include "platform/OpenPanel.h"
@@ -132,6 +133,8 @@ public:
         QDir().mkpath(home(QStringLiteral("NoApps")));
     }
     ~PlayingTest() override {
+        // Nothing started by the store may outlive the fakes it reaches.
+        Background::waitUntilIdle();
         store.reset();
         GuideServices::setShared(nullptr);
         DonationNudge::setShared(nullptr);
