@@ -11,6 +11,7 @@
 #include "settings/FolderOrganizer.h"
 #include "settings/FolderServices.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>
