@@ -137,7 +137,6 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class UpdateEndToEndTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        l10n_testing::resetCurrentLanguage();
         setCurrentLanguage(AppLanguage::english);
         keys = ed25519::generateKeyPair();
         ASSERT_EQ(keys.publicKey.size(), 32);
@@ -145,7 +144,6 @@ protected:
         UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey), QString::fromLatin1(keys.publicKey.toBase64()));
         UserDefaults::standard().set(QStringLiteral("updateAutomaticChecks"), false);
     }
-    void TearDown() override { l10n_testing::resetCurrentLanguage(); }
 
     std::unique_ptr<QuelmUpdater> makeUpdater() {
         auto updater = std::make_unique<QuelmUpdater>([this](UpdateUserDriver& driver, UpdateFeedDelegate& feedDelegate) {

@@ -3,8 +3,10 @@
 #include "Golden.h"
 #include "emulators/FPSPatch.h"
 #include "l10n/Localization.h"
+#include "support/ScopedService.h"
 #include "support/SfoBytes.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeSystemLocale.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -100,13 +102,11 @@ inline void useEndpoints(const QUrl& base) {
 // A temporary home, English texts and every patch service pointed at a local PatchServer.
 class PatchServiceTest : public HomeTest {
 protected:
-    void SetUp() override {
-        l10n_testing::setPreferredLanguagesOverride(QStringList{QStringLiteral("en-US")});
-        l10n_testing::resetCurrentLanguage();
-        useEndpoints(server.base());
-    }
+    void SetUp() override { useEndpoints(server.base()); }
     void TearDown() override { FPSPatch::setEndpoints({}); }
 
+    FakeSystemLocale systemLocale; // prefers US English
+    ScopedService<SystemLocale> systemLocaleInPlace{systemLocale};
     PatchServer server;
     QObject requester;  // the context lookups and refreshes answer
 };

@@ -179,7 +179,7 @@ TEST_F(ConsoleGuideTest, TipsAreTranslatedBeforeTheyAreFilled) {
                                    QStringLiteral("Dolphin")));
     EXPECT_NE(localized(QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows you how when you press Play.")),
               QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows you how when you press Play."));
-    l10n_testing::resetCurrentLanguage();
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(ConsoleGuideTest, ExtraTipsByEmulator) {

@@ -143,7 +143,7 @@ TEST(GuideShortcut, TheChipsTexts) {
                                 GuideShortcutTexts::note()})
         EXPECT_FALSE(text.isEmpty());
     EXPECT_NE(GuideShortcutTexts::note(), QStringLiteral("While the menu is open the game is paused, so your presses never reach it."));
-    l10n_testing::resetCurrentLanguage();
+    setCurrentLanguage(AppLanguage::english);
 }
 
 } // namespace
