@@ -242,15 +242,16 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     ASSERT_TRUE(other.ready());
     ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(other.pid()).has_value(); }));
 
-    // The window manager focuses a window it has just managed, possibly after the hand-over, and may
-    // announce the activation before the focus has moved: hand over until the game has both.
-    bool gameActive = false;
-    for (int attempt = 0; attempt < 10 && !gameActive; ++attempt) {
+    // The window manager focuses each window it manages, possibly after the window shows. It handles
+    // one request at a time, so once it has honoured an activation of each window it is done managing
+    // both, and nothing but the hand-over below moves the focus. It may announce the activation before
+    // the focus has moved: wait for both.
+    for (const TestWindow* window : {&game, &other})
+        ASSERT_TRUE(test::waitUntil([&] { return handOverActivationChecked(window->pid()); }));
+    ASSERT_TRUE(test::waitUntil([&] {
         handOverActivation(game.pid());
-        gameActive = test::waitUntil(
-            [&] { return windows->activeProcess() == game.pid() && game.hasInputFocus(*server); }, 2000);
-    }
-    ASSERT_TRUE(gameActive);
+        return windows->activeProcess() == game.pid() && game.hasInputFocus(*server);
+    }));
     EXPECT_TRUE(GuideOverlay::postKey(game.pid(), keys::f1, keys::shiftFlag));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
     ASSERT_TRUE(line);

@@ -7,6 +7,7 @@
 #include "app/views/MainWindow.h"
 #include "library/Console.h"
 #include "media/ArtworkStore.h"
+#include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
@@ -34,15 +35,6 @@ QImage renderOnDark(QWidget& widget, int margin = 16) {
     QPainter p(&image);
     widget.render(&p, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
     return image;
-}
-
-std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data->setUrls(urls);
-    return data;
 }
 
 class DropZoneViewTest : public test::HomeTest {
@@ -89,7 +81,7 @@ TEST_F(DropZoneViewTest, IdleAndTargetedRenders) {
     EXPECT_TRUE(renderOnDark(*z).save(test::outputDir() + QStringLiteral("/dropzone-idle.png")));
 
     const QString file = test::writeFile(home(QStringLiteral("game.nsp")), "x");
-    auto data = filesData({file});
+    auto data = test::filesDrag({file});
     EXPECT_TRUE(enter(*z, data.get()));
     EXPECT_TRUE(z->targeted());
     const QImage targeted = renderOnDark(*z);
@@ -111,7 +103,7 @@ TEST_F(DropZoneViewTest, DroppedFilesAndFoldersReachTheHandlerAndOtherDragsAreRe
     auto z = zone(false, false, {QStringLiteral("nsp")});
     const QString iso = test::writeFile(home(QStringLiteral("one.iso")), "x");
     const QString other = test::writeFile(home(QStringLiteral("two.nsp")), "x");
-    auto files = filesData({iso, other});
+    auto files = test::filesDrag({iso, other});
     EXPECT_TRUE(drop(*z, files.get()));
     EXPECT_FALSE(z->targeted());
     test::waitUntil([&] { return !picked.isEmpty(); });
@@ -119,7 +111,7 @@ TEST_F(DropZoneViewTest, DroppedFilesAndFoldersReachTheHandlerAndOtherDragsAreRe
 
     picked.clear();
     QDir().mkpath(home(QStringLiteral("A Folder")));
-    auto folder = filesData({home(QStringLiteral("A Folder"))});
+    auto folder = test::filesDrag({home(QStringLiteral("A Folder"))});
     EXPECT_TRUE(drop(*z, folder.get())); // a folder even though folders cannot be chosen
     test::waitUntil([&] { return !picked.isEmpty(); });
     EXPECT_EQ(picked, QStringList{home(QStringLiteral("A Folder"))});
@@ -130,7 +122,8 @@ TEST_F(DropZoneViewTest, DroppedFilesAndFoldersReachTheHandlerAndOtherDragsAreRe
     EXPECT_FALSE(enter(*z, &text));
     EXPECT_FALSE(z->targeted());
     EXPECT_FALSE(drop(*z, &text));
-    test::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(Background::waitUntilIdle());
+    QCoreApplication::sendPostedEvents(); // a pick would be queued
     EXPECT_TRUE(picked.isEmpty());
 }
 
@@ -284,14 +277,14 @@ TEST_F(ConsoleArtworkViewTest, ADroppedPictureBecomesTheLogoAndATextFileChangesN
     ConsoleArtwork tile(gc, 12, &artwork);
     tile.resize(120, 120);
     const QString text = test::writeFile(home(QStringLiteral("notes.txt")), "hello");
-    auto textData = filesData({text});
+    auto textData = test::filesDrag({text});
     QDragEnterEvent enterText(QPoint(10, 10), Qt::CopyAction, textData.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&tile, &enterText);
     EXPECT_TRUE(enterText.isAccepted());
     QDropEvent dropText(QPointF(10, 10), Qt::CopyAction, textData.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&tile, &dropText);
     EXPECT_TRUE(dropText.isAccepted());
-    test::waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_FALSE(artwork.hasCustomLogo(gc));
 
     QImage picture(10, 10, QImage::Format_ARGB32);
@@ -300,7 +293,7 @@ TEST_F(ConsoleArtworkViewTest, ADroppedPictureBecomesTheLogoAndATextFileChangesN
     const QString second = home(QStringLiteral("second.png"));
     ASSERT_TRUE(picture.save(first));
     ASSERT_TRUE(picture.save(second));
-    auto pictures = filesData({first, second});
+    auto pictures = test::filesDrag({first, second});
     QDragEnterEvent enterPictures(QPoint(10, 10), Qt::CopyAction, pictures.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&tile, &enterPictures);
     QDropEvent dropPictures(QPointF(10, 10), Qt::CopyAction, pictures.get(), Qt::LeftButton, Qt::NoModifier);
