@@ -7,15 +7,14 @@
 #include "emulators/EmulatorServices.h"
 #include "guide/GuideServices.h"
 #include "l10n/Localization.h"
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace quelm {
 
@@ -25,29 +24,10 @@ bool isAppPath(const QString& path) { return path.endsWith(QLatin1String(".app")
 
 } // namespace
 
-quint64 packLaunchFlags(const GameSettings& s) {
-    quint64 flags = 0;
-    if (s.fps60) flags |= quint64(1) << 0;
-    if (s.widescreen) flags |= quint64(1) << 8;
-    if (s.showFPS) flags |= quint64(1) << 16;
-    const quint64 fullScreen = s.fullScreen ? (*s.fullScreen ? 1 : 0) : 2;
-    flags |= fullScreen << 24;
-    quint64 quality = 3;
-    if (s.quality) {
-        switch (*s.quality) {
-        case QualityPreset::minimum: quality = 0; break;
-        case QualityPreset::medium: quality = 1; break;
-        case QualityPreset::maximum: quality = 2; break;
-        }
-    }
-    flags |= quality << 32;
-    return flags;
-}
-
 bool supportsSaveStates(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console || console->engine == Engine::nxnative || isAppPath(game.path)) return false;
-    const std::optional<InstalledEmulator> emulator = EmulatorServices::shared().installedEmulator(*console);
+    const std::optional<Emulators::FoundEmulator> emulator = EmulatorServices::shared().installedEmulator(*console);
     return emulator && EmulatorServices::shared().guideHandlesStates(emulator->id);
 }
 
@@ -58,7 +38,7 @@ bool supportsSaveStates(const GameEntry& game) {
 void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
     EmulatorServices& emulators = EmulatorServices::shared();
 
-    // 1. Already running: resume it if the guide paused it, and bring it forward.
+    // Already running: resume it if the guide paused it, and bring it forward.
     if (auto it = sessions_.constFind(requested.id); it != sessions_.constEnd() && it->app && !it->app->isTerminated()) {
         const Session session = *it;
         QPointer<LibraryStore> self(this);
@@ -68,24 +48,24 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         return;
     }
 
-    // 2. The game as the library holds it.
+    // The game as the library holds it.
     const GameEntry game = this->game(requested.id).value_or(requested);
 
-    // 3. Console.
+    // Console known.
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console) {
         setLastError(localized(QStringLiteral("Unknown console.")));
         return;
     }
 
-    // 4. File.
+    // File present, else its recovery.
     if (!files::exists(game.path)) {
         recoverMissingFile(game, resume, skipControllerNotice);
         return;
     }
 
-    // 5. Emulator ready.
-    const std::optional<InstalledEmulator> emulator = emulators.installedEmulator(*console);
+    // Emulator ready.
+    const std::optional<Emulators::FoundEmulator> emulator = emulators.installedEmulator(*console);
     if (console->engine == Engine::emulator && emulator) {
         if (const std::optional<QString> problem = emulators.setupProblem(emulator->id)) {
             setSetupIssue(SetupIssue{emulator->id, *problem});
@@ -93,7 +73,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         }
     }
 
-    // 6. Controller notice.
+    // Controller notice, once per emulator that the user maps by hand.
     if (!resume && !skipControllerNotice && console->engine != Engine::nxnative && !isAppPath(game.path) && emulator &&
         !emulators.automaticSetup(emulator->id).has_value()) {
         UserDefaults& defaults = UserDefaults::standard();
@@ -103,10 +83,9 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
             return;
         }
     }
-    // 7.
     setControllerNotice(std::nullopt);
 
-    // 8. A save state whose file is gone is forgotten, and the game starts normally.
+    // Stale save state: one whose file is gone is forgotten, and the game starts normally.
     if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path).isEmpty() &&
         (!game.statePath || !files::exists(*game.statePath))) {
         clearSaveState(game.id);
@@ -119,30 +98,27 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         return;
     }
 
-    // 9. Ask whether to continue from the save state.
+    // Save-state question: whether to continue from the save state.
     if (!resume && game.stateSavedAt && supportsSaveStates(game)) {
         setPendingLaunch(game);
         return;
     }
-    // 10.
     setPendingLaunch(std::nullopt);
 
-    // 11-12. Progress.
+    // Progress.
     const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path);
     const quint64 serial = ++launchSerial_;
     publishLaunching(Launching{game.id, quelm::now(), isApp || !emulator ? QString() : emulator->name, false, std::nullopt},
                      serial);
 
-    // 13. With several screens the emulator opens on the screen of the program's window.
+    // Screen: with several, the emulator opens on the screen of the program's window.
     if (ScreenService::shared().screenCount() >= 2) GuideServices::shared().moveMouseToAppScreen();
 
-    // 14-15. Start.
-    const GameSettings settings = game.effectiveSettings();
+    // Start.
     EmulatorLaunchRequest request;
     request.path = game.path;
     request.console = *console;
-    request.resolutionScale = settings.resolutionScale;
-    request.flags = packLaunchFlags(settings);
+    request.settings = game.effectiveSettings();
     request.resume = resume.value_or(false);
     request.statePath = game.statePath;
     request.title = game.title;
@@ -151,16 +127,17 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     awaitingApplication_.insert(serial);
     const std::optional<QString> error =
         emulators.launch(request, [self, serial, id](RunningApp app, bool loadStateAfterLaunch) {
-            // Any thread: hop to the main thread before the store is touched.
+            // Any thread: hop to the store's thread before it is touched.
+            if (!self) return;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                self.data(),
                 [self, serial, id, app = std::move(app), loadStateAfterLaunch] {
                     if (self) self->launched(serial, id, app, loadStateAfterLaunch);
                 },
                 Qt::QueuedConnection);
         });
 
-    // 16. The launcher refused.
+    // Refusal: the launcher could not start it.
     if (error) {
         awaitingApplication_.remove(serial);
         publishLaunching(std::nullopt, 0);
@@ -168,7 +145,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         return;
     }
 
-    // 17. Record the launch.
+    // Record: the launch counts as played now.
     const std::optional<qsizetype> at = index(game.id);
     if (!at) return;
     GameEntry updated = games_[*at];
@@ -258,7 +235,7 @@ void LibraryStore::endLaunch(quint64 serial, const QUuid& id) {
 void LibraryStore::bringToFront(const Session& session) {
     RunningApplications::shared().activate(session.app);
     const qint64 pid = session.app->processIdentifier();
-    [[maybe_unused]] auto raised = QtConcurrent::run([pid] { GuideServices::shared().raiseMainWindow(pid); });
+    runInBackground(this, [pid] { GuideServices::shared().raiseMainWindow(pid); });
     GuideServices::shared().place(session.app, true, false, false);
 }
 

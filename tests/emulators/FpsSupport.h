@@ -39,6 +39,7 @@ protected:
 
     LocalServer server;
     ClosedPort closed;
+    QObject requester;  // the context lookups and refreshes answer
 };
 
 // One entry of an archive built for a test.
