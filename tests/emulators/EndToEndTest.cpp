@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
-        if (store) waitUntil([&] { return store->running().isEmpty(); }, 5000);
+        if (store) waitUntil([&] { return store->running().isEmpty(); });
         store.reset();
         Emulators::resetFinder();
         ControllerSetup::setConnectedPadNames(nullptr);
@@ -123,7 +123,7 @@ TEST_F(EndToEndTest, ScriptAppRecordsItsLaunchAndTheSessionCountsPlayTime) {
     clock.scheduler.advance(95);
     EXPECT_TRUE(store->running().contains(game.id));
     QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
     EXPECT_TRUE(app->isTerminated());
     const auto after = store->game(game.id);
     ASSERT_TRUE(after);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+
 namespace quelm::test {
 
 // Points HOME at a fresh temporary folder for the lifetime of the object and makes the settings
@@ -36,7 +37,7 @@ protected:
 QString writeFile(const QString& path, const QByteArray& data);
 QByteArray readFile(const QString& path);
 
-// The data of a drag carrying these files (as file URLs).
+// What a drag of these files from a file manager carries (their file URLs).
 std::unique_ptr<QMimeData> filesDrag(const QStringList& paths);
 
 // Where tests put files for a person to look at (PNG renders of views and the like).

@@ -16,8 +16,6 @@ using namespace quelm;
 
 namespace {
 
-using test::filesDrag;
-
 class DropRulesTest : public test::HomeTest {
 protected:
     QObject receiver; // the object the drops are for
@@ -28,7 +26,7 @@ TEST_F(DropRulesTest, OnlyTheFirstOfSeveralFilesReachesTheHandlerFromALaterTurn)
     const QString b = test::writeFile(home(QStringLiteral("b.iso")), "b");
     const QString c = test::writeFile(home(QStringLiteral("c.iso")), "c");
     QStringList picked;
-    auto drag = filesDrag({a, b, c});
+    auto drag = test::filesDrag({a, b, c});
     EXPECT_TRUE(handleFileDrop(drag.get(), &receiver, [&](const QString& p) { picked << p; }));
     EXPECT_TRUE(picked.isEmpty()); // not inside the drop itself
     test::waitUntil([&] { return !picked.isEmpty(); });
@@ -41,7 +39,7 @@ TEST_F(DropRulesTest, AFolderAndAnyExtensionReachTheHandlerUnchecked) {
     const QString text = test::writeFile(home(QStringLiteral("notes.TXT")), "x");
     for (const QString& path : {folder, text}) {
         QStringList picked;
-        auto drag = filesDrag({path});
+        auto drag = test::filesDrag({path});
         EXPECT_TRUE(DropRules::carriesFiles(drag.get()));
         EXPECT_TRUE(handleFileDrop(drag.get(), &receiver, [&](const QString& p) { picked << p; }));
         test::waitUntil([&] { return !picked.isEmpty(); });
@@ -89,13 +87,13 @@ TEST_F(DropRulesTest, ALogoDropTakesTheFirstPictureAndIgnoresOtherFiles) {
     const QString text = test::writeFile(home(QStringLiteral("readme.txt")), "not a picture");
 
     QStringList set;
-    auto drag = filesDrag({png, second});
+    auto drag = test::filesDrag({png, second});
     EXPECT_TRUE(handleLogoDrop(drag.get(), &receiver, [&](const QString& p) { set << p; }));
     EXPECT_TRUE(test::waitUntil([&] { return !set.isEmpty(); }));
     EXPECT_EQ(set, QStringList{png});
 
     set.clear();
-    auto textDrag = filesDrag({text});
+    auto textDrag = test::filesDrag({text});
     EXPECT_TRUE(handleLogoDrop(textDrag.get(), &receiver, [&](const QString& p) { set << p; })); // accepted…
     EXPECT_TRUE(Background::waitUntilIdle());
     EXPECT_TRUE(set.isEmpty()); // …but nothing changes
@@ -106,7 +104,7 @@ TEST_F(DropRulesTest, NothingReachesAReceiverThatIsGone) {
     image.fill(Qt::blue);
     const QString png = home(QStringLiteral("logo.png"));
     ASSERT_TRUE(image.save(png));
-    auto drag = filesDrag({png});
+    auto drag = test::filesDrag({png});
     bool called = false;
     {
         QObject gone;

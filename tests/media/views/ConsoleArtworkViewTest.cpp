@@ -3,6 +3,7 @@
 #include "app/views/MainWindow.h"
 #include "library/Console.h"
 #include "media/ArtworkStore.h"
+#include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
@@ -109,7 +110,7 @@ TEST_F(ConsoleArtworkViewTest, ADroppedPictureBecomesTheLogoAndATextFileChangesN
     QDropEvent dropText(QPointF(10, 10), Qt::CopyAction, textData.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&tile, &dropText);
     EXPECT_TRUE(dropText.isAccepted());
-    test::waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_FALSE(artwork.hasCustomLogo(gc));
 
     QImage picture(10, 10, QImage::Format_ARGB32);

@@ -114,7 +114,8 @@ TEST_F(DropZoneViewTest, DroppedFilesAndFoldersReachTheHandlerAndOtherDragsAreRe
     EXPECT_FALSE(enter(*z, &text));
     EXPECT_FALSE(z->targeted());
     EXPECT_FALSE(drop(*z, &text));
-    test::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(Background::waitUntilIdle());
+    QCoreApplication::sendPostedEvents(); // a pick would be queued
     EXPECT_TRUE(picked.isEmpty());
 }
 
