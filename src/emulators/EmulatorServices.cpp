@@ -25,12 +25,13 @@ GameSettings unpackLaunchFlags(qint64 resolutionScale, quint64 flags) {
     return s;
 }
 
-EmulatorServices EmulatorServices::real() {
+EmulatorServices Emulators::libraryServices() {
     EmulatorServices s;
-    s.installedEmulator = [](const Console& console) -> std::optional<InstalledEmulator> {
+    // The library's InstalledEmulator, not the finder's one of the same name in this namespace.
+    s.installedEmulator = [](const Console& console) -> std::optional<quelm::InstalledEmulator> {
         const auto installed = Emulators::installedEmulator(console);
         if (!installed) return std::nullopt;
-        return InstalledEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
+        return quelm::InstalledEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
     };
     s.setupProblem = [](const QString& id) { return Emulators::setupProblem(id); };
     s.saveStateFolders = [](const QString& id, const QString& gamePath) { return Emulators::saveStateFolders(id, gamePath); };
@@ -45,11 +46,6 @@ EmulatorServices EmulatorServices::real() {
     s.automaticSetup = [](const QString& id) { return ControllerSetup::automaticSetup(id); };
     s.guideHandlesStates = [](const QString& id) { return Emulators::guideHandlesStates(id); };
     return s;
-}
-
-EmulatorServices& EmulatorServices::shared() {
-    static EmulatorServices services = real();
-    return services;
 }
 
 } // namespace quelm
