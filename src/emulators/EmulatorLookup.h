@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Console.h"
+#include "library/FoundEmulator.h"
 
 #include <QString>
 #include <functional>
@@ -8,16 +9,9 @@
 
 // What the configuration writers and the controller set-up need of the emulator table and the
 // application finder, reached by emulator id: hooks over `Emulators::installedEmulator`,
-// `Emulators::appURL`, the running applications and the workspace, which tests replace.
+// `Emulators::appPath`, the running applications and the workspace, which tests replace.
 
 namespace quelm::Emulators {
-
-// An emulator that serves a console and whose application was found.
-struct FoundEmulator {
-    QString id;      // the emulator id ("pcsx2", "cemu", ...)
-    QString name;    // its display name ("PCSX2")
-    QString appPath; // its application bundle
-};
 
 struct Lookup {
     // The emulator that would run a console's games and whose application is present.

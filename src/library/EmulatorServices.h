@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Console.h"
+#include "library/FoundEmulator.h"
 #include "library/GameEntry.h"
 #include "platform/RunningApplications.h"
 
@@ -11,19 +12,11 @@
 
 namespace quelm {
 
-// An emulator whose application was found.
-struct InstalledEmulator {
-    QString id;       // the short emulator id ("pcsx2")
-    QString name;     // its display name ("PCSX2")
-    QString appPath;  // its application
-};
-
 // What a launch hands to the emulator launcher.
 struct EmulatorLaunchRequest {
     QString path;
     Console console;
-    qint64 resolutionScale = 1;
-    quint64 flags = 0;                     // packLaunchFlags()
+    GameSettings settings;                 // the game's effective settings
     bool resume = false;                   // start from the save state
     std::optional<QString> statePath;
     std::optional<QString> title;
@@ -39,8 +32,8 @@ using EmulatorLaunchCompletion = std::function<void(RunningApp app, bool loadSta
 // a library without emulators: none is installed, and a launch starts nothing.
 struct EmulatorServices {
     // The chosen emulator of the console whose application is found.
-    std::function<std::optional<InstalledEmulator>(const Console& console)> installedEmulator =
-        [](const Console&) { return std::optional<InstalledEmulator>(); };
+    std::function<std::optional<Emulators::FoundEmulator>(const Console& console)> installedEmulator =
+        [](const Console&) { return std::optional<Emulators::FoundEmulator>(); };
     // Why the emulator cannot start a game yet (a final, translated text).
     std::function<std::optional<QString>(const QString& emulatorID)> setupProblem =
         [](const QString&) { return std::optional<QString>(); };
