@@ -127,6 +127,17 @@ void finishRun(Run& run, bool result) {
         if (waiter.context && waiter.done) waiter.done(result);
 }
 
+// Makes the same request from the main thread (where the run lives), while its requester lives.
+void askAgainOnMainThread(Run& run, void (*refresh)(QObject*, std::function<void(bool)>), QObject* context,
+                          std::function<void(bool)> done) {
+    QMetaObject::invokeMethod(
+        &run,
+        [refresh, context = QPointer<QObject>(context), done = std::move(done)]() mutable {
+            if (context) refresh(context, std::move(done));
+        },
+        Qt::QueuedConnection);
+}
+
 // Joins the run, starting it when none is going. True when the caller must start it.
 bool join(Run& run, QObject* context, std::function<void(bool)> done) {
     run.waiters.append({context, std::move(done)});
@@ -445,11 +456,7 @@ std::optional<std::pair<QString, std::optional<QString>>> ps4TitleIDAndVersion(c
 void refreshPS4Patches(QObject* context, std::function<void(bool)> done) {
     Run& run = ps4Run();
     if (!isMainThread()) {
-        QMetaObject::invokeMethod(
-            &run, [context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-                if (context) refreshPS4Patches(context, std::move(done));
-            },
-            Qt::QueuedConnection);
+        askAgainOnMainThread(run, refreshPS4Patches, context, std::move(done));
         return;
     }
     if (isFresh(ps4IndexPath())) {
@@ -579,11 +586,7 @@ std::optional<std::pair<QString, std::optional<QString>>> ps3TitleIDAndVersion(c
 void refreshRPCS3Patches(QObject* context, std::function<void(bool)> done) {
     Run& run = rpcs3Run();
     if (!isMainThread()) {
-        QMetaObject::invokeMethod(
-            &run, [context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-                if (context) refreshRPCS3Patches(context, std::move(done));
-            },
-            Qt::QueuedConnection);
+        askAgainOnMainThread(run, refreshRPCS3Patches, context, std::move(done));
         return;
     }
     if (isFresh(rpcs3PatchListPath())) {

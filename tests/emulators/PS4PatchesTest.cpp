@@ -182,6 +182,19 @@ TEST_F(PS4Patches, TwoRefreshesShareOneRun) {
     EXPECT_EQ(server.requests.size(), 2);  // one record, one archive
 }
 
+TEST_F(PS4Patches, ARefreshAnswersOnlyTheRequestersStillThere) {
+    serveRepository(repositoryZip());
+    auto gone = std::make_unique<QObject>();
+    bool goneAnswered = false;
+    std::optional<bool> kept;
+    FPSPatch::refreshPS4Patches(gone.get(), [&](bool) { goneAnswered = true; });
+    FPSPatch::refreshPS4Patches(&requester, [&](bool ok) { kept = ok; });
+    gone.reset();
+    ASSERT_TRUE(waitUntil([&] { return kept.has_value(); }));
+    EXPECT_TRUE(*kept);
+    EXPECT_FALSE(goneAnswered);
+}
+
 TEST_F(PS4Patches, FailedRefreshKeepsTheOldRepositoryAndIndex) {
     ASSERT_TRUE(build(repositoryZip()));
     const QByteArray index = readFile(FPSPatch::ps4IndexPath());
