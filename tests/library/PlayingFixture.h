@@ -14,7 +14,14 @@
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeCloudFiles.h"
+#include "support/fakes/FakeFileNameSearch.h"
+#include "support/fakes/FakeOpenPanel.h"
+#include "support/fakes/FakeRunningApplications.h"
+#include "support/fakes/FakeScreens.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,23 +134,13 @@ inline void drainMainQueue() {
 class PlayingTest : public HomeTest {
 public:
     PlayingTest() {
-        RunningApplications::setShared(&apps);
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        ScreenService::setShared(&screens);
-        CloudFiles::setShared(&cloud);
-        FileNameSearch::setShared(&search);
-        OpenPanel::setShared(&panel);
         QDir().mkpath(home(QStringLiteral("NoApps")));
     }
     ~PlayingTest() override {
         // Nothing started by the store may outlive the fakes it reaches.
         Background::waitUntilIdle();
         store.reset();
-        RunningApplications::setShared(nullptr);
-        ScreenService::setShared(nullptr);
-        CloudFiles::setShared(nullptr);
-        FileNameSearch::setShared(nullptr);
-        OpenPanel::setShared(nullptr);
     }
 
     // Makes the store over `games` (saved to its file), wired to the fake launcher and guide, and waits
@@ -187,6 +184,11 @@ public:
     FakeCloudFiles cloud;
     FakeFileNameSearch search;
     FakeOpenPanel panel;
+    ScopedService<RunningApplications> appsInPlace{apps};
+    ScopedService<ScreenService> screensInPlace{screens};
+    ScopedService<CloudFiles> cloudInPlace{cloud};
+    ScopedService<FileNameSearch> searchInPlace{search};
+    ScopedService<OpenPanel> panelInPlace{panel};
     FakeGuide guide;
     EndedSessions nudge;
     FakeLauncher launcher;
