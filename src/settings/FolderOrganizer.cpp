@@ -428,6 +428,11 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
 // Automatic placement
 // =====================================================================================================
 
+void FolderOrganizer::placeAdditionsOf(LibraryStore& library) {
+    connect(&library, &LibraryStore::gameAdded, this,
+            [this, lib = &library](const GameEntry& game) { placeAutomatically(game, *lib); });
+}
+
 void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& library) {
     if (!UserDefaults::standard().boolValue(kFolderOrganized) || !autoPlaceEnabled()) return;
     const QString root = quelmFolderURL();

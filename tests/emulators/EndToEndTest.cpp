@@ -3,7 +3,9 @@
 // script that records its arguments and environment and runs until the test lets it end.
 
 #include "emulators/ControllerSetup.h"
+#include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
+#include "guide/GuideOverlay.h"
 #include "library/LibraryStore.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
@@ -63,11 +65,23 @@ protected:
         return bundle;
     }
 
+    // The store as the app object wires it, over a library file in the temporary home.
+    void makeStore() {
+        LibraryStore::Environment env;
+        env.libraryPath = home(QStringLiteral("library.json"));
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        store = std::make_unique<LibraryStore>(env);
+        store->setEmulators(Emulators::libraryServices());
+        store->setGuide(&guide);
+        ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+    }
+
     ScopedManualScheduler clock;
     ProcessRunningApplications processes;
     FakeScreenService screens;
     ScopedService<RunningApplications> processesInPlace{processes};
     ScopedService<ScreenService> screensInPlace{screens};
+    GuideOverlay guide;
     std::unique_ptr<LibraryStore> store;
 };
 
@@ -83,11 +97,7 @@ TEST_F(EndToEndTest, ScriptAppRecordsItsLaunchAndTheSessionCountsPlayTime) {
     settings.fps60 = true; // no pacing variables for an emulator
     game.settings = settings;
 
-    LibraryStore::Environment env;
-    env.libraryPath = home(QStringLiteral("library.json"));
-    env.applicationFolders = {home(QStringLiteral("NoApps"))};
-    store = std::make_unique<LibraryStore>(env);
-    ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+    makeStore();
     store->setGames({game});
     store->save();
 
@@ -139,11 +149,7 @@ TEST_F(EndToEndTest, ABundleWithoutItsExecutableEndsTheLaunchWithoutASession) {
     QFile::remove(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
     const GameEntry game = GameEntry::make(QStringLiteral("G"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("g.iso")), "g"));
-    LibraryStore::Environment env;
-    env.libraryPath = home(QStringLiteral("library.json"));
-    env.applicationFolders = {home(QStringLiteral("NoApps"))};
-    store = std::make_unique<LibraryStore>(env);
-    ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+    makeStore();
     store->setGames({game});
     store->launch(game);
     ASSERT_TRUE(store->launching());

@@ -34,9 +34,9 @@ TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
         RunningApplications::shared().open(r, [done](RunningApp app) { done(app, false); });
         return std::nullopt;
     };
-    ScopedEmulatorServices scoped(hooks);
     GameEntry g = game(u"Short"_s, u"switch"_s, u"Apps/Short.app"_s);
     makeStore({g});
+    store->setEmulators(hooks);
     QSignalSpy ended(&real, &RunningApplications::didTerminate);
     store->launch(g);
     ASSERT_TRUE(waitUntil([&] { return store->running().contains(g.id); }));

@@ -4,6 +4,7 @@
 
 #include "app/views/MainWindow.h"
 #include "bigpicture/BigPictureSwitch.h"
+#include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
