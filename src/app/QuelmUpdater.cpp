@@ -39,7 +39,7 @@ QuelmUpdater::Factory appcastFactory() {
         AppcastUpdaterConfig config;
         config.currentVersion = QStringLiteral(QUELM_VERSION);
         config.publicKey = QuelmUpdater::publicKey();
-        config.stagingFolder = files::supportFolder() + QStringLiteral("/Updates");
+        config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
         config.installer = std::make_shared<UnavailableUpdateInstaller>(localized("Updates aren't available in this build."));
         return std::make_unique<AppcastUpdater>(driver, feed, std::move(config));
     };
@@ -63,7 +63,7 @@ void QuelmUpdater::start() {
     std::unique_ptr<SelfUpdater> updater = factory_(*driver_, *feed_);
     const std::optional<QString> error = updater ? updater->start() : QStringLiteral("no update framework");
     if (error) {
-        log::system(QStringLiteral("Quelm updates: the update framework didn't start: ") + *error);
+        Log::system(QStringLiteral("Quelm updates: the update framework didn't start: ") + *error);
         return;
     }
     updater_ = std::move(updater);

@@ -65,7 +65,7 @@ VuzedEzaApp::~VuzedEzaApp() {
     artwork_.reset();
     appState_.reset();
     library_.reset();
-    store_.reset();
+    buildStore_.reset();
     updater_.reset();
 }
 
@@ -75,12 +75,12 @@ void VuzedEzaApp::created(const QString& name) {
         onStoreCreated(name);
 }
 
-BuildStore& VuzedEzaApp::store() {
-    if (!store_) {
-        store_ = std::make_unique<BuildStore>();
+BuildStore& VuzedEzaApp::buildStore() {
+    if (!buildStore_) {
+        buildStore_ = std::make_unique<BuildStore>();
         created(QStringLiteral("BuildStore"));
     }
-    return *store_;
+    return *buildStore_;
 }
 
 LibraryStore& VuzedEzaApp::library() {
@@ -126,7 +126,7 @@ ControllerInput& VuzedEzaApp::controller() {
 }
 
 void VuzedEzaApp::readStores() {
-    store();
+    buildStore();
     library();
     appState();
     artwork();

@@ -142,7 +142,7 @@ void WindowReactions::buildStateChanged() {
         sourceFolder = game->folder;
     } else {
         title = info.completeBaseName();
-        const auto bundle = appbundle::read(appPath);
+        const auto bundle = AppBundle::read(appPath);
         consoleID = nativeConsoleID(bundle && bundle->identifier ? *bundle->identifier : QString());
     }
     library->add(title, consoleID, appPath, sourceFolder);

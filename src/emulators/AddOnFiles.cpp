@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace quelm::addonfiles {
+namespace quelm::AddOnFiles {
 
 namespace fs = std::filesystem;
 
@@ -181,4 +181,4 @@ bool replaceWithCopy(const QString& source, const QString& destination, OldCopy 
     return true;
 }
 
-} // namespace quelm::addonfiles
+} // namespace quelm::AddOnFiles

@@ -8,7 +8,7 @@
 // name beside its destination and takes the destination's place only once it is complete, so a failed
 // copy never loses what was installed before.
 
-namespace quelm::addonfiles {
+namespace quelm::AddOnFiles {
 
 // The canonical form of an existing path (links resolved); nothing when it does not exist.
 std::optional<QString> canonical(const QString& path);
@@ -40,4 +40,4 @@ bool replaceWithCopy(const QString& source, const QString& destination, OldCopy 
 // could not be moved.
 std::optional<QString> moveToTrash(const QString& path, QString* error);
 
-} // namespace quelm::addonfiles
+} // namespace quelm::AddOnFiles

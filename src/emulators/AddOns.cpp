@@ -33,10 +33,10 @@ std::optional<QString> copyRAP(const QString& rapPath) {
     const auto failed = [](const QString& why) { return format(localized(QStringLiteral("Copy failed: %@")), why); };
     const QString folder = rapFolder();
     QString error;
-    if (!addonfiles::makeFolder(folder, &error)) return failed(error);
+    if (!AddOnFiles::makeFolder(folder, &error)) return failed(error);
     const QString destination = folder + QLatin1Char('/') + QFileInfo(rapPath).fileName();
-    if (addonfiles::isAlreadyInstalled(rapPath, destination)) return std::nullopt;
-    if (!addonfiles::replaceWithCopy(rapPath, destination, addonfiles::OldCopy::remove, &error)) return failed(error);
+    if (AddOnFiles::isAlreadyInstalled(rapPath, destination)) return std::nullopt;
+    if (!AddOnFiles::replaceWithCopy(rapPath, destination, AddOnFiles::OldCopy::remove, &error)) return failed(error);
     return std::nullopt;
 }
 

@@ -49,7 +49,7 @@ struct TextFile {
     QByteArray encode(const QString& newText) const;
 };
 
-namespace configfiles {
+namespace ConfigFiles {
 
 // Reads a whole file. `missing` is set when there is no file; otherwise nothing is returned and
 // `problem` describes why when the file cannot be read or is not valid UTF-8.
@@ -72,7 +72,7 @@ bool writeBackupOnce(const QString& path, const QByteArray& bytes);
 // it changed. A missing file is left missing.
 EditResult mergeINIFile(const QString& path, const QString& section, const INIPairs& pairs, const QString& separator);
 
-} // namespace configfiles
+} // namespace ConfigFiles
 
 namespace ControllerSetup {
 

@@ -104,18 +104,18 @@ bool applyXboxBindings(const QString& id) {
     if (!path) return false;
     bool missing = false;
     QString problem;
-    const auto file = configfiles::read(*path, &missing, &problem);
+    const auto file = ConfigFiles::read(*path, &missing, &problem);
     if (missing) return false; // the emulator has never been opened: nothing is created
     if (!file) {
-        configfiles::report(*path, problem);
+        ConfigFiles::report(*path, problem);
         return false;
     }
-    configfiles::writeBackupOnce(*path, file->bytes);
+    ConfigFiles::writeBackupOnce(*path, file->bytes);
     const QString separator = QStringLiteral(" = ");
     QString merged = mergeINI(file->text, QStringLiteral("InputSources"),
                               {{QStringLiteral("SDL"), QStringLiteral("true")}}, separator);
     merged = mergeINI(merged, QStringLiteral("Pad1"), pad1Bindings(), separator);
-    return configfiles::writeIfChanged(*path, *file, merged).holdsValues();
+    return ConfigFiles::writeIfChanged(*path, *file, merged).holdsValues();
 }
 
 QString mappingHint(const QString& id) {

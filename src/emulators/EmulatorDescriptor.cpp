@@ -5,11 +5,11 @@
 
 namespace quelm {
 
-QString EmulatorDescriptor::folder() const { return folders.isEmpty() ? QString() : files::underHome(folders.first()); }
+QString EmulatorDescriptor::folder() const { return folders.isEmpty() ? QString() : Files::underHome(folders.first()); }
 
 QStringList EmulatorDescriptor::allFolders() const {
     QStringList out;
-    for (const QString& relative : folders) out << files::underHome(relative);
+    for (const QString& relative : folders) out << Files::underHome(relative);
     return out;
 }
 

@@ -134,8 +134,8 @@ std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
         for (const QString& path : Workspace::shared().applicationPaths(identifier))
             if (!path.contains(QLatin1String("/.Trash/"))) return path;
     // Where to look: the fixed folders and their extension-less entries one level deep.
-    QStringList folders = {QStringLiteral("/Applications"), files::underHome(QStringLiteral("Applications")),
-                           files::underHome(QStringLiteral("Downloads")), files::underHome(QStringLiteral("Desktop"))};
+    QStringList folders = {QStringLiteral("/Applications"), Files::underHome(QStringLiteral("Applications")),
+                           Files::underHome(QStringLiteral("Downloads")), Files::underHome(QStringLiteral("Desktop"))};
     const QStringList roots = folders;
     for (const QString& root : roots)
         for (const QFileInfo& entry : visibleEntries(root))
@@ -425,7 +425,7 @@ std::optional<QString> tomlValue(const QString& key, const QString& text) {
         while (!value.isEmpty() && isQuote(value.front())) value.remove(0, 1);
         while (!value.isEmpty() && isQuote(value.back())) value.chop(1);
         if (value.isEmpty()) return std::nullopt;
-        if (value.startsWith(QLatin1Char('~'))) value = files::homeFolder() + value.mid(1);
+        if (value.startsWith(QLatin1Char('~'))) value = Files::homeFolder() + value.mid(1);
         return value;
     }
     return std::nullopt;
@@ -613,12 +613,12 @@ std::optional<QString> openEmuLibraryCopy(const QString& gamePath) {
     const bool sizeKnown = game.isFile();
     const qint64 gameSize = sizeKnown ? game.size() : -1;
     const QString library = find(EmulatorID::openemu)->pathInFolder(QStringLiteral("Game Library/roms"));
-    const QString gameStandard = files::standardized(gamePath);
+    const QString gameStandard = Files::standardized(gamePath);
     for (const QFileInfo& entry : visibleEntries(library)) {
         const QString candidate = entry.filePath() + QLatin1Char('/') + game.fileName();
         const QFileInfo info(candidate);
         if (!info.exists()) continue;
-        if (files::standardized(candidate) == gameStandard) continue;
+        if (Files::standardized(candidate) == gameStandard) continue;
         if (sizeKnown && (!info.isFile() || info.size() != gameSize)) continue;
         return candidate;
     }

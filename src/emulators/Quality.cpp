@@ -58,7 +58,7 @@ QList<EditResult> applyQuality(const QString& emulatorID, QualityPreset preset) 
         if (t.format == QualityTarget::Format::yaml)
             results << setYAMLValue(t.path, t.section, t.pairs.front().first, t.pairs.front().second);
         else
-            results << configfiles::mergeINIFile(t.path, t.section, t.pairs, t.separator);
+            results << ConfigFiles::mergeINIFile(t.path, t.section, t.pairs, t.separator);
     }
     return results;
 }

@@ -56,11 +56,11 @@ std::optional<QString> placeAddOn(const QString& dropped, AddOnKind kind, const 
         ? sibling(game, QStringLiteral("-UPDATE"))
         : addOns + QLatin1Char('/') + QFileInfo(game).fileName() + QLatin1Char('/') + QFileInfo(root).fileName();
 
-    if (addonfiles::isAlreadyInstalled(dropped, destination) || addonfiles::isAlreadyInstalled(root, destination))
+    if (AddOnFiles::isAlreadyInstalled(dropped, destination) || AddOnFiles::isAlreadyInstalled(root, destination))
         return std::nullopt;
     QString error;
-    if (!addonfiles::makeFolder(QFileInfo(destination).absolutePath(), &error)) return failed(error);
-    if (!addonfiles::replaceWithCopy(root, destination, addonfiles::OldCopy::trash, &error)) return failed(error);
+    if (!AddOnFiles::makeFolder(QFileInfo(destination).absolutePath(), &error)) return failed(error);
+    if (!AddOnFiles::replaceWithCopy(root, destination, AddOnFiles::OldCopy::trash, &error)) return failed(error);
 
     if (kind == AddOnKind::dlc && QFileInfo(program).isFile()) {
         QProcess process;
@@ -123,7 +123,7 @@ std::optional<InstalledUpdate> installedUpdate(const GameEntry& game) {
     if (!folder) return std::nullopt;
     for (const QString& suffix : {QStringLiteral("-UPDATE"), QStringLiteral("-patch")}) {
         const QString path = sibling(*folder, suffix);
-        if (!files::exists(path)) continue;
+        if (!Files::exists(path)) continue;
         const Emulators::SFOEntries entries = Emulators::readParamSFO(sfoPath(path));
         InstalledUpdate update{path, std::nullopt};
         if (entries.contains(QStringLiteral("APP_VER"))) update.version = entries.value(QStringLiteral("APP_VER"));

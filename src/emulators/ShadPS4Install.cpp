@@ -96,10 +96,10 @@ std::shared_ptr<HttpCall> install(QObject* context, std::function<void(std::opti
 
 QString appPath() {
     if (const std::optional<QString> located = Emulators::userAppPath(EmulatorID::shadps4)) {
-        if (located->endsWith(QLatin1String(".app")) && files::exists(*located))
+        if (located->endsWith(QLatin1String(".app")) && Files::exists(*located))
             return QFileInfo(*located).absoluteFilePath();
     }
-    return files::underHome(QStringLiteral("Applications/shadPS4.app"));
+    return Files::underHome(QStringLiteral("Applications/shadPS4.app"));
 }
 
 QString installScript(const QUrl& archiveURL, const QString& version, const std::optional<QString>& sha256) {

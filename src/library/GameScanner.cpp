@@ -326,8 +326,8 @@ std::optional<GameInfo> scan(const QString& folder, const std::optional<QString>
 // ---- Switch 2 dumps ----
 
 std::optional<QString> dumpBaseFolder(const QString& root) {
-    if (files::exists(joined(root, QStringLiteral("base/exefs/main.npdm")))) return joined(root, QStringLiteral("base"));
-    if (files::exists(joined(root, QStringLiteral("exefs/main.npdm")))) return root;
+    if (Files::exists(joined(root, QStringLiteral("base/exefs/main.npdm")))) return joined(root, QStringLiteral("base"));
+    if (Files::exists(joined(root, QStringLiteral("exefs/main.npdm")))) return root;
     return std::nullopt;
 }
 
@@ -341,7 +341,7 @@ std::optional<QString> dumpProblem(const QString& root) {
     const QString base = found ? *found : joined(root, QStringLiteral("base"));
     const QString prefix = base == root ? QString() : QStringLiteral("base/");
     QStringList missing;
-    if (!files::exists(joined(base, QStringLiteral("exefs/main")))) missing << prefix + QStringLiteral("exefs/main");
+    if (!Files::exists(joined(base, QStringLiteral("exefs/main")))) missing << prefix + QStringLiteral("exefs/main");
     const QStringList romfs = listNames(joined(base, QStringLiteral("romfs")), true);
     if (std::all_of(romfs.cbegin(), romfs.cend(), [](const QString& n) { return n.startsWith(QLatin1Char('.')); }))
         missing << prefix + QStringLiteral("romfs");
@@ -399,13 +399,13 @@ std::optional<GameInfo> scanDump(const QString& folder, const std::optional<QStr
 // ---- Containers and metadata files ----
 
 std::optional<GameInfo> scanNup(const QString& file, const std::optional<QString>& toolRoot) {
-    std::optional<nup::Contents> contents;
+    std::optional<Nup::Contents> contents;
     quint64 actualSize = 0;
     {
         FileByteSource source(file);
         if (!source.isOpen()) return std::nullopt;
         actualSize = source.size();
-        contents = nup::readContents(source);
+        contents = Nup::readContents(source);
     }
     if (!contents) return std::nullopt;
 
@@ -444,7 +444,7 @@ bool isNup(const QString& file) {
 std::optional<quint64> readProgramID(const QString& file) {
     FileByteSource source(file);
     if (!source.isOpen()) return std::nullopt;
-    return npdm::programID(source);
+    return Npdm::programID(source);
 }
 
 std::optional<GameList> readGameList(const QString& file) {

@@ -913,15 +913,15 @@ std::optional<QList<GameEntry>> decodeGames(const QByteArray& bytes, QString* er
 // Files
 // =====================================================================================================
 
-QString libraryFileURL() {
-    const QString folder = files::supportFolder();
-    files::makeFolder(folder); // a failure shows later as a failed read or write
+QString libraryFilePath() {
+    const QString folder = Files::supportFolder();
+    Files::makeFolder(folder); // a failure shows later as a failed read or write
     return folder + QStringLiteral("/library.json");
 }
 
 std::optional<QString> portableRelativePath(const QString& path, const QString& root) {
-    const QString p = files::standardized(path);
-    const QString r = files::standardized(root);
+    const QString p = Files::standardized(path);
+    const QString r = Files::standardized(root);
     if (!p.startsWith(QLatin1Char('/')) || !r.startsWith(QLatin1Char('/'))) return std::nullopt;
 
     // Fast path: the exact text prefix.
@@ -953,15 +953,15 @@ namespace {
 
 // The Quelm folder when something exists at its path.
 std::optional<QString> existingQuelmFolder() {
-    const QString root = quelmFolderURL();
-    if (root.isEmpty() || !files::exists(root)) return std::nullopt;
+    const QString root = quelmFolderPath();
+    if (root.isEmpty() || !Files::exists(root)) return std::nullopt;
     return root;
 }
 
 bool writePortable(const QString& root, const QList<GameEntry>& games) {
     const std::optional<QByteArray> bytes = encodeGames(portableCopy(games, root));
     if (!bytes) return false;
-    return files::atomicWrite(portableLibraryURL(root), *bytes);
+    return Files::atomicWrite(portableLibraryPath(root), *bytes);
 }
 
 } // namespace
@@ -975,7 +975,7 @@ bool writePortableLibraryFile(const QList<GameEntry>& games) {
 LibraryFile::LibraryFile(QString path) : path_(std::move(path)) {}
 
 std::optional<QString> LibraryFile::moveAside(const QString& path, const QString& tag) const {
-    return moveAside_ ? moveAside_(path, tag) : files::moveAsideDated(path, tag);
+    return moveAside_ ? moveAside_(path, tag) : Files::moveAsideDated(path, tag);
 }
 
 LibraryFile::LoadResult LibraryFile::load() {
@@ -985,7 +985,7 @@ LibraryFile::LoadResult LibraryFile::load() {
     loadWasUnreadable_ = false;
     portablePreserved_ = false;
 
-    if (!files::exists(path_)) {
+    if (!Files::exists(path_)) {
         result.status = LoadStatus::firstStart;
         return result;
     }
@@ -1011,12 +1011,12 @@ LibraryFile::LoadResult LibraryFile::load() {
     problem_ = problem;
     result.problem = problem;
     if (std::optional<QString> aside = moveAside(path_, QStringLiteral("unreadable"))) {
-        log::system(QStringLiteral("The library file %1 could not be read (%2). It was kept as %3; the library starts empty.")
+        Log::system(QStringLiteral("The library file %1 could not be read (%2). It was kept as %3; the library starts empty.")
                         .arg(path_, problem, *aside));
         result.status = LoadStatus::movedAside;
         result.movedAsideTo = aside;
     } else {
-        log::system(QStringLiteral("The library file %1 could not be read (%2) and could not be moved aside. It is left "
+        Log::system(QStringLiteral("The library file %1 could not be read (%2) and could not be moved aside. It is left "
                                    "as it is, and changes to the library are not saved until it can be moved.")
                         .arg(path_, problem));
         result.status = LoadStatus::unreadable;
@@ -1026,12 +1026,12 @@ LibraryFile::LoadResult LibraryFile::load() {
 }
 
 bool LibraryFile::retryMoveAside() {
-    if (!files::exists(path_)) {
+    if (!Files::exists(path_)) {
         blocked_ = false; // the file was removed by someone else: nothing left to protect
         return true;
     }
     if (std::optional<QString> aside = moveAside(path_, QStringLiteral("unreadable"))) {
-        log::system(QStringLiteral("The unreadable library file %1 was kept as %2.").arg(path_, *aside));
+        Log::system(QStringLiteral("The unreadable library file %1 was kept as %2.").arg(path_, *aside));
         blocked_ = false;
         return true;
     }
@@ -1042,17 +1042,17 @@ bool LibraryFile::save(const QList<GameEntry>& games) {
     bool written = false;
     if (blocked_ && !retryMoveAside()) {
         if (!blockedLogged_) {
-            log::system(QStringLiteral("The library was not saved: the unreadable file %1 is still in place and is not "
+            Log::system(QStringLiteral("The library was not saved: the unreadable file %1 is still in place and is not "
                                        "overwritten.")
                             .arg(path_));
             blockedLogged_ = true;
         }
     } else if (const std::optional<QByteArray> bytes = encodeGames(games)) {
         QString error;
-        written = files::atomicWrite(path_, *bytes, &error);
-        if (!written) log::system(QStringLiteral("The library could not be saved to %1: %2").arg(path_, error));
+        written = Files::atomicWrite(path_, *bytes, &error);
+        if (!written) Log::system(QStringLiteral("The library could not be saved to %1: %2").arg(path_, error));
     } else {
-        log::system(QStringLiteral("The library could not be saved: a number in it is not finite."));
+        Log::system(QStringLiteral("The library could not be saved: a number in it is not finite."));
     }
 
     if (UserDefaults::standard().boolValue(QStringLiteral("folderOrganized"))) writePortableLibrary(games);
@@ -1069,14 +1069,14 @@ bool LibraryFile::writePortableLibrary(const QList<GameEntry>& games) {
     if (loadWasUnreadable_ && !portablePreserved_) {
         // The library started empty after an unreadable file; the portable copy may now be the only
         // readable copy of the user's library. Keep it before it is first replaced.
-        const QString target = portableLibraryURL(*root);
-        if (files::exists(target)) {
+        const QString target = portableLibraryPath(*root);
+        if (Files::exists(target)) {
             const std::optional<QString> aside = moveAside(target, QStringLiteral("before-recovery"));
             if (!aside) {
-                log::system(QStringLiteral("The portable library %1 was not updated: it could not be kept aside.").arg(target));
+                Log::system(QStringLiteral("The portable library %1 was not updated: it could not be kept aside.").arg(target));
                 return false;
             }
-            log::system(QStringLiteral("The portable library %1 was kept as %2.").arg(target, *aside));
+            Log::system(QStringLiteral("The portable library %1 was kept as %2.").arg(target, *aside));
         }
         portablePreserved_ = true;
     }

@@ -61,7 +61,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     }
 
     // File present, else its recovery.
-    if (!files::exists(game.path)) {
+    if (!Files::exists(game.path)) {
         recoverMissingFile(game, resume, skipControllerNotice);
         return;
     }
@@ -89,7 +89,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
 
     // Stale save state: one whose file is gone is forgotten, and the game starts normally.
     if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path).isEmpty() &&
-        (!game.statePath || !files::exists(*game.statePath))) {
+        (!game.statePath || !Files::exists(*game.statePath))) {
         store_.clearSaveState(game.id);
         GameEntry again = store_.game(game.id).value_or(game);
         // The record relaunched with carries no state either, also when the game is not in the library:

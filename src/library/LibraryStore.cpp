@@ -51,7 +51,7 @@ void runCounted(LibraryStore* store, int* pending, Work work, Then then) {
 
 LibraryStore::Environment LibraryStore::Environment::standard() {
     Environment env;
-    env.applicationFolders = appbundle::applicationFolders();
+    env.applicationFolders = AppBundle::applicationFolders();
     return env;
 }
 
@@ -60,7 +60,7 @@ LibraryStore::LibraryStore(QObject* parent) : LibraryStore(Environment::standard
 LibraryStore::LibraryStore(Environment environment, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
-      file_(env_.libraryPath.isEmpty() ? libraryFileURL() : env_.libraryPath),
+      file_(env_.libraryPath.isEmpty() ? libraryFilePath() : env_.libraryPath),
       launch_(std::make_unique<LibraryLaunch>(*this)),
       playSessions_(std::make_unique<PlaySessions>(*this)) {
     start();
@@ -468,7 +468,7 @@ QList<GameEntry> LibraryStore::gamesWithStatus(GameStatus status) const {
 // =====================================================================================================
 
 QStringList LibraryStore::protectedFolders() const {
-    QStringList folders{files::homeFolder(), files::supportFolder(), quelmFolderURL()};
+    QStringList folders{Files::homeFolder(), Files::supportFolder(), quelmFolderPath()};
     folders.append(romFolders_);
     return folders;
 }

@@ -86,7 +86,7 @@ public:
 
     // Where the store looks. The defaults are the real places; tests give temporary ones.
     struct Environment {
-        QString libraryPath;             // empty: libraryFileURL()
+        QString libraryPath;             // empty: libraryFilePath()
         QStringList applicationFolders;  // searched for natively built games
         static Environment standard();   // library.json in the support folder; "/Applications", "~/Applications"
     };

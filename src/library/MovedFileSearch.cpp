@@ -50,7 +50,7 @@ void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool
 
     // An evicted cloud file: fetch every evicted item of its folder and start the game once they are in.
     CloudFiles& cloud = CloudFiles::shared();
-    if (cloud.isAvailable() && files::exists(CloudFiles::placeholderPath(game.path))) {
+    if (cloud.isAvailable() && Files::exists(CloudFiles::placeholderPath(game.path))) {
         for (const QString& placeholder : placeholdersIn(folder)) {
             cloud.startDownloading(folder + QLatin1Char('/') + *CloudFiles::evictedName(placeholder));
         }
@@ -64,7 +64,7 @@ void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool
     // Otherwise a search by name, off the main thread; nothing is shown meanwhile.
     const QString ext = file.suffix();
     const QString title = game.title;
-    const QString home = files::homeFolder();
+    const QString home = Files::homeFolder();
     const LibraryStore::MovedFileContext context = movedFileContext(game);
     runInBackground(
         this,
@@ -78,7 +78,7 @@ LibraryStore::MovedFileContext LibraryLaunch::movedFileContext(const GameEntry& 
     LibraryStore::MovedFileContext context;
     context.oldFolderName = QFileInfo(QFileInfo(game.path).path()).fileName();
     for (const GameEntry& g : store_.games()) {
-        if (g.id != game.id) context.takenPaths.insert(files::standardized(g.path));
+        if (g.id != game.id) context.takenPaths.insert(Files::standardized(g.path));
     }
     return context;
 }
@@ -92,7 +92,7 @@ void LibraryLaunch::waitForDownload(const GameEntry& game, const QString& folder
         publishLaunching(std::nullopt, 0);
         return;
     }
-    if (files::exists(game.path) && placeholdersIn(folder).isEmpty()) {
+    if (Files::exists(game.path) && placeholdersIn(folder).isEmpty()) {
         publishLaunching(std::nullopt, 0);
         relaunch(game, resume, skipControllerNotice);
         return;
@@ -114,7 +114,7 @@ QStringList LibraryStore::spotlightSearch(const FileNameQuery& query, const QStr
         if (path.isEmpty() || path.contains(QLatin1String("/.Trash/")) ||
             path.contains(QLatin1String("/Library/Caches/")))
             continue;
-        if (!files::exists(path)) continue;
+        if (!Files::exists(path)) continue;
         kept.append(path);
     }
     return kept;
@@ -126,7 +126,7 @@ std::optional<QString> LibraryStore::searchMovedFile(const QString& home, const 
         QStringList out;
         for (const QString& p : paths) {
             // A file that another game of the library already uses is never this game's.
-            if (!context.takenPaths.contains(files::standardized(p))) out.append(p);
+            if (!context.takenPaths.contains(Files::standardized(p))) out.append(p);
         }
         return out;
     };
@@ -177,7 +177,7 @@ void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
     store_.setMissingFile(std::nullopt);
 
     QString start = QFileInfo(game.path).path();
-    while (!files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty()) start = QFileInfo(start).path();
+    while (!Files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty()) start = QFileInfo(start).path();
 
     OpenPanel::Request request;
     request.message = format(localized(QStringLiteral("Where is “%@” now?")), game.title);
@@ -193,7 +193,7 @@ void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
     OpenPanel::shared().run(request, [self, id, consoleID, launchAfter](std::optional<QString> answer) {
         if (!self || !answer || answer->isEmpty()) return;
         QString chosen = *answer;
-        if (files::isDirectory(chosen) && QFileInfo(chosen).suffix() != QLatin1String("app")) {
+        if (Files::isDirectory(chosen) && QFileInfo(chosen).suffix() != QLatin1String("app")) {
             if (const std::optional<Console> console = Console::find(consoleID)) {
                 if (const std::optional<QString> file = findGameFiles(chosen, console->extensions)) chosen = *file;
             }

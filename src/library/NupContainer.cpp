@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace quelm::nup {
+namespace quelm::Nup {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::optional<Contents> readContents(ByteSource& source) {
     return contents;
 }
 
-} // namespace quelm::nup
+} // namespace quelm::Nup

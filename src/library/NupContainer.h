@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace quelm::nup {
+namespace quelm::Nup {
 
 // The parts of a ".nup" container (a Switch 2 game with its updates and DLC in one file) that the
 // scanner uses. All integers in the file are unsigned little-endian.
@@ -47,4 +47,4 @@ std::optional<Contents> readContents(ByteSource& source);
 // record, or no entry holds a title.
 std::optional<QString> controlDataTitle(const QByteArray& metadata);
 
-} // namespace quelm::nup
+} // namespace quelm::Nup

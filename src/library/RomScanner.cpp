@@ -250,7 +250,7 @@ Result scan(const QStringList& folders) {
         walk.folder(walk.root, 0);
         if (walk.cutShort) {
             result.cutShort.append(given);
-            log::system(QStringLiteral("The scan of %1 stopped after %2 files; the files after them were not looked at.")
+            Log::system(QStringLiteral("The scan of %1 stopped after %2 files; the files after them were not looked at.")
                             .arg(given)
                             .arg(maxFilesPerFolder));
         }

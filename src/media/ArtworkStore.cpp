@@ -36,8 +36,8 @@ QUrl urlFrom(const QString& host, const QByteArray& encodedPath) {
 }
 
 void writeQuietly(const QString& path, const QByteArray& bytes) {
-    files::makeFolder(QFileInfo(path).absolutePath());
-    files::atomicWrite(path, bytes);
+    Files::makeFolder(QFileInfo(path).absolutePath());
+    Files::atomicWrite(path, bytes);
 }
 
 } // namespace
@@ -58,11 +58,11 @@ void ArtworkStore::setCropRequest(std::optional<CropRequest> request) {
 // ---------------------------------------------------------------------------------------------------
 // Files and network
 
-QString ArtworkStore::supportFolderURL() { return files::supportFolder(); }
+QString ArtworkStore::supportFolderPath() { return Files::supportFolder(); }
 
 QString ArtworkStore::supportSubfolder(const QString& relative) {
-    const QString folder = supportFolderURL() + QLatin1Char('/') + relative;
-    files::makeFolder(folder);
+    const QString folder = supportFolderPath() + QLatin1Char('/') + relative;
+    Files::makeFolder(folder);
     return folder;
 }
 
@@ -70,7 +70,7 @@ QString ArtworkStore::userCoverPath(const QUuid& id) {
     return supportSubfolder(QStringLiteral("covers")) + QLatin1Char('/') + uuidText(id) + QStringLiteral(".png");
 }
 
-QString ArtworkStore::coverSourceURL(const QUuid& id) {
+QString ArtworkStore::coverSourcePath(const QUuid& id) {
     return supportSubfolder(QStringLiteral("covers")) + QLatin1Char('/') + uuidText(id) + QStringLiteral("-source.png");
 }
 
@@ -183,7 +183,7 @@ void ArtworkStore::loadCover(const GameEntry& game) {
 }
 
 void ArtworkStore::coverFromApplication(const GameEntry& game, quint64 generation) {
-    if (!game.path.endsWith(QLatin1String(".app")) || !files::exists(game.path))
+    if (!game.path.endsWith(QLatin1String(".app")) || !Files::exists(game.path))
         return coverFromBoxart(game, generation);
 
     // An existing application never goes on to box art.
@@ -443,7 +443,7 @@ void ArtworkStore::resetLogo(const Console& console) {
     QMetaObject::invokeMethod(this, [this, console] { loadConsoleImage(console); }, Qt::QueuedConnection);
 }
 
-bool ArtworkStore::hasCustomLogo(const Console& console) const { return files::exists(userLogoPath(console.id)); }
+bool ArtworkStore::hasCustomLogo(const Console& console) const { return Files::exists(userLogoPath(console.id)); }
 
 QString ArtworkStore::chooseLogoMessage(const Console& console) {
     return format(localized(QStringLiteral("Choose a logo for %@ (a PNG with a transparent background looks best)")),
@@ -463,13 +463,13 @@ bool ArtworkStore::startCoverCrop(const QString& imageFile, const GameEntry& gam
         return false;
     const QByteArray png = pngBytes(*image);
     if (!png.isEmpty())
-        writeQuietly(coverSourceURL(game.id), png);
+        writeQuietly(coverSourcePath(game.id), png);
     setCropRequest(CropRequest{QUuid::createUuid(), game, *image, *image});
     return true;
 }
 
 bool ArtworkStore::reframeCover(const GameEntry& game) {
-    const auto image = decodeImageFile(coverSourceURL(game.id), 0);
+    const auto image = decodeImageFile(coverSourcePath(game.id), 0);
     if (!image)
         return false;
     setCropRequest(CropRequest{QUuid::createUuid(), game, *image, *image});
@@ -496,7 +496,7 @@ void ArtworkStore::resetCover(const GameEntry& game) {
     const QUuid id = game.id;
     QFile::remove(userCoverPath(id));
     QFile::remove(boxartFilePath(id));
-    QFile::remove(coverSourceURL(id));
+    QFile::remove(coverSourcePath(id));
     tintCache_.remove(id);
     covers_.remove(id);
     coverOrder_.removeAll(id);
@@ -509,7 +509,7 @@ void ArtworkStore::resetCover(const GameEntry& game) {
     QMetaObject::invokeMethod(this, [this, game] { loadCover(game); }, Qt::QueuedConnection);
 }
 
-bool ArtworkStore::hasUserCover(const QUuid& id) { return files::exists(userCoverPath(id)); }
+bool ArtworkStore::hasUserCover(const QUuid& id) { return Files::exists(userCoverPath(id)); }
 
 std::optional<QColor> ArtworkStore::tint(const QUuid& id) {
     if (const auto found = tintCache_.constFind(id); found != tintCache_.constEnd())

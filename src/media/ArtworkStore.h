@@ -114,11 +114,11 @@ public:
     std::optional<QColor> tint(const QUuid& gameID);
 
     // --- Files and network -----------------------------------------------------------------------
-    static QString supportFolderURL();
+    static QString supportFolderPath();
     // The support folder joined with `relative`, created when missing (errors ignored).
     static QString supportSubfolder(const QString& relative);
     static QString userCoverPath(const QUuid& gameID);    // covers/<UUID>.png
-    static QString coverSourceURL(const QUuid& gameID);   // covers/<UUID>-source.png
+    static QString coverSourcePath(const QUuid& gameID);   // covers/<UUID>-source.png
     static QString boxartFilePath(const QUuid& gameID);   // cache/covers/<UUID>.png
     static QString listFilePath(const QString& repository);  // cache/lists/<repository>.json
     static QString userLogoPath(const QString& consoleID);   // logos/<id>.png

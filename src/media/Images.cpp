@@ -150,7 +150,7 @@ std::optional<QString> nativeBuildIcon(const QString& folder) {
 namespace {
 
 std::optional<QVariantMap> infoDictionary(const QString& bundlePath) {
-    const auto plist = plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    const auto plist = Plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
     if (!plist || plist->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return plist->toMap();
@@ -185,7 +185,7 @@ std::optional<QImage> appIconImage(const QString& bundlePath) {
     for (const QString& candidate : std::as_const(candidates)) {
         const QString path = resources + QLatin1Char('/') + candidate;
         // The name comes from the bundle: it may only point at a file inside its Resources folder.
-        if (!files::isInside(path, resources) || !QFileInfo(path).isFile())
+        if (!Files::isInside(path, resources) || !QFileInfo(path).isFile())
             continue;
         icon = decodeImageFile(path, 0);
         if (icon)

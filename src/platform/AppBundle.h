@@ -15,7 +15,7 @@ struct AppBundleInfo {
     std::optional<QString> executable;         // "CFBundleExecutable" when it is text
 };
 
-namespace appbundle {
+namespace AppBundle {
 
 // Reads the information dictionary of the bundle at `bundlePath`: nothing when the path is not a folder
 // or its "Contents/Info.plist" is missing, does not parse, or is not a dictionary.
@@ -28,6 +28,6 @@ QStringList applicationFolders();
 // in name order; empty when the folder cannot be listed.
 QStringList listApplications(const QString& folder);
 
-} // namespace appbundle
+} // namespace AppBundle
 
 } // namespace quelm

@@ -28,7 +28,7 @@ bool DesktopBrowser::openURL(const QUrl& url) {
         static bool said = false;
         if (!said) {
             said = true;
-            log::system(QStringLiteral("Quelm: no desktop opener (xdg-open) on this system; web pages cannot be opened"));
+            Log::system(QStringLiteral("Quelm: no desktop opener (xdg-open) on this system; web pages cannot be opened"));
         }
         return false;
     }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace quelm::ed25519 {
+namespace quelm::Ed25519 {
 
 namespace {
 struct PkeyFree {
@@ -61,4 +61,4 @@ QByteArray sign(const QByteArray& message, const QByteArray& privateKey) {
     return signature;
 }
 
-} // namespace quelm::ed25519
+} // namespace quelm::Ed25519

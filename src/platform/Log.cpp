@@ -3,7 +3,7 @@
 #include <QMutex>
 #include <cstdio>
 
-namespace quelm::log {
+namespace quelm::Log {
 
 namespace {
 QMutex g_mutex;
@@ -26,4 +26,4 @@ void setSink(std::function<void(const QString&)> sink) {
     g_sink = std::move(sink);
 }
 
-} // namespace quelm::log
+} // namespace quelm::Log

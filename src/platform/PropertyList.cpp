@@ -7,7 +7,7 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 
-namespace quelm::plist {
+namespace quelm::Plist {
 
 namespace {
 
@@ -257,4 +257,4 @@ QVariant normalized(const QVariant& value) {
     }
 }
 
-} // namespace quelm::plist
+} // namespace quelm::Plist

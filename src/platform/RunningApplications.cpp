@@ -115,7 +115,7 @@ RunningApplications& RunningApplications::shared() {
 
 void RunningApplications::openBundle(const QString& bundlePath, QStringList arguments,
                                      QMap<QString, QString> environment, OpenCompletion completion) {
-    const std::optional<AppBundleInfo> info = appbundle::read(bundlePath);
+    const std::optional<AppBundleInfo> info = AppBundle::read(bundlePath);
     const QString bundleName = QFileInfo(bundlePath).completeBaseName();
     QString executable = info && info->executable && !info->executable->isEmpty() ? *info->executable : bundleName;
     OpenRequest request;

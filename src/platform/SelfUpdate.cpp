@@ -202,7 +202,7 @@ void AppcastUpdater::download() {
         if (self && self->current(t)) self->end();
     });
     if (!current(t)) return;
-    files::makeFolder(config_.stagingFolder);
+    Files::makeFolder(config_.stagingFolder);
     archivePath_ = config_.stagingFolder + QStringLiteral("/update.archive");
     QFile::remove(archivePath_);
     auto file = std::make_shared<QFile>(archivePath_);
@@ -240,9 +240,9 @@ void AppcastUpdater::downloaded() {
         QFile file(archivePath_);
         if (file.open(QIODevice::ReadOnly)) {
             if (file.size() == 0) {
-                valid = ed25519::verify(QByteArray(), item_->signature, config_.publicKey);
+                valid = Ed25519::verify(QByteArray(), item_->signature, config_.publicKey);
             } else if (uchar* data = file.map(0, file.size())) {
-                valid = ed25519::verify(data, file.size(), item_->signature, config_.publicKey);
+                valid = Ed25519::verify(data, file.size(), item_->signature, config_.publicKey);
                 file.unmap(data);
             }
         }
@@ -272,7 +272,7 @@ void AppcastUpdater::unpacked(const std::optional<QString>& error) {
     std::optional<QString> bundleVersion;
     const QStringList apps = QDir(unpackFolder_).entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& app : apps) {
-        const auto info = plist::readFile(unpackFolder_ + QLatin1Char('/') + app + QStringLiteral("/Contents/Info.plist"));
+        const auto info = Plist::readFile(unpackFolder_ + QLatin1Char('/') + app + QStringLiteral("/Contents/Info.plist"));
         if (!info) continue;
         const QVariantMap map = info->toMap();
         QString version = map.value(QStringLiteral("CFBundleVersion")).toString();

@@ -32,13 +32,13 @@ const QString kEmulatorPath = QStringLiteral("emulatorPath.");
 
 QString runningReason() { return localized(QStringLiteral("Open right now: quit it first")); }
 
-void clearFinderCache() { folderServices::hooks().clearAppURLCache(); }
+void clearFinderCache() { FolderServices::hooks().clearAppURLCache(); }
 
 // True when making the folders above `path` would start inside a folder where disks are mounted (the
 // disk that held it is not plugged in): such a folder is never made again.
 bool underMissingMount(const QString& path) {
-    QString current = files::standardized(path);
-    while (current != QLatin1String("/") && !files::exists(current)) current = QFileInfo(current).path();
+    QString current = Files::standardized(path);
+    while (current != QLatin1String("/") && !Files::exists(current)) current = QFileInfo(current).path();
     static const QStringList mountRoots{QStringLiteral("/Volumes"), QStringLiteral("/media"), QStringLiteral("/mnt"),
                                         QStringLiteral("/run/media")};
     for (const QString& mount : mountRoots) {
@@ -125,11 +125,11 @@ void FolderOrganizer::runOnWorker(std::function<void()> work) {
         [this] { --pendingWork_; });
 }
 
-SafeMover FolderOrganizer::mover() const { return SafeMover(folderServices::hooks().volumeIdentifier, faults_); }
+SafeMover FolderOrganizer::mover() const { return SafeMover(FolderServices::hooks().volumeIdentifier, faults_); }
 
 bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library) const {
     if (item.kind.isGame() && library && library->running().contains(item.kind.gameID)) return true;
-    const QStringList running = folderServices::hooks().runningApplicationPaths();
+    const QStringList running = FolderServices::hooks().runningApplicationPaths();
     for (const QString& app : running) {
         const QString a = comparablePath(app);
         for (const QString& source : item.sources) {
@@ -144,7 +144,7 @@ bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* libr
 // =====================================================================================================
 
 GamePlan FolderOrganizer::planGame(const GameEntry& game, const QString& root, const LibraryStore& library) const {
-    return quelm::planGame(game, root, PlanContext{library.protectedFolders(), folderServices::hooks().volumeIdentifier});
+    return quelm::planGame(game, root, PlanContext{library.protectedFolders(), FolderServices::hooks().volumeIdentifier});
 }
 
 void FolderOrganizer::makePlan(LibraryStore& library) {
@@ -156,17 +156,17 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
     struct Installed {
         QString id, name, path;
     };
-    const QString root = quelmFolderURL();
+    const QString root = quelmFolderPath();
     const QList<GameEntry> games = library.games();
-    const PlanContext context{library.protectedFolders(), folderServices::hooks().volumeIdentifier};
-    QList<folderServices::EmulatorRow> rows = folderServices::hooks().emulators();
+    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
+    QList<FolderServices::EmulatorRow> rows = FolderServices::hooks().emulators();
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return plainTextCompare(a.name, b.name) < 0; });
     QList<Installed> installed;
     for (const auto& row : std::as_const(rows)) {
-        if (const auto app = folderServices::hooks().appURL(row.id)) installed.append({row.id, row.name, files::standardized(*app)});
+        if (const auto app = FolderServices::hooks().appPath(row.id)) installed.append({row.id, row.name, Files::standardized(*app)});
     }
     QSet<QString> running;
-    for (const QString& app : folderServices::hooks().runningApplicationPaths()) running.insert(comparablePath(app));
+    for (const QString& app : FolderServices::hooks().runningApplicationPaths()) running.insert(comparablePath(app));
 
     runInBackground(this, [root, games, context, installed, running] {
         FolderPlan plan;
@@ -229,10 +229,10 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
         // The root is made only where its parent exists: never again under the mount point of a disk
         // that is not plugged in.
         FileResult rootReady = FileResult::ok();
-        if (!files::isDirectory(root)) {
+        if (!Files::isDirectory(root)) {
             const QString parent = QFileInfo(root).path();
-            if (!files::isDirectory(parent) || underMissingMount(root)) rootReady = FileResult::fail(ENOENT);
-            else if (!QDir().mkdir(root) && !files::isDirectory(root)) rootReady = FileResult::fail(EACCES);
+            if (!Files::isDirectory(parent) || underMissingMount(root)) rootReady = FileResult::fail(ENOENT);
+            else if (!QDir().mkdir(root) && !Files::isDirectory(root)) rootReady = FileResult::fail(EACCES);
         }
         if (rootReady) makeFolderUnder(root, root + QStringLiteral("/Games"));
 
@@ -244,8 +244,8 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
             if (journal.status == JournalRead::Status::read) records = journal.records;
             if (journal.status == JournalRead::Status::unreadable) {
                 const QString path = root + QLatin1Char('/') + journalFileName;
-                if (const auto aside = files::moveAsideDated(path)) {
-                    log::system(QStringLiteral("Quelm: the move journal could not be read and was kept as ") + *aside);
+                if (const auto aside = Files::moveAsideDated(path)) {
+                    Log::system(QStringLiteral("Quelm: the move journal could not be read and was kept as ") + *aside);
                 } else {
                     rootReady = FileResult::fail(EACCES);
                 }
@@ -294,7 +294,7 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
                 });
             } else {
                 record.emulatorID = item.kind.emulatorID;
-                record.oldPath = files::standardized(item.sources.first());
+                record.oldPath = Files::standardized(item.sources.first());
                 onMain([&] {
                     UserDefaults::standard().set(kEmulatorPath + item.kind.emulatorID, result.newPath);
                     clearFinderCache();
@@ -332,7 +332,7 @@ bool isForeign(const FolderMove& record, const QString& tag) { return record.ins
 } // namespace
 
 bool FolderOrganizer::undoAvailable() const {
-    const JournalRead journal = readJournal(quelmFolderURL());
+    const JournalRead journal = readJournal(quelmFolderPath());
     if (journal.status != JournalRead::Status::read) return false;
     const QString tag = installationTag();
     if (journal.records.isEmpty()) return true;
@@ -341,7 +341,7 @@ bool FolderOrganizer::undoAvailable() const {
 
 void FolderOrganizer::undoMoves(LibraryStore& library) {
     if (progress_) return;
-    const QString root = quelmFolderURL();
+    const QString root = quelmFolderPath();
     const JournalRead journal = readJournal(root);
     // A missing or unreadable journal offers nothing to undo (and is left as it is).
     if (journal.status != JournalRead::Status::read) return;
@@ -375,13 +375,13 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                 // Only what this organiser put into the Quelm folder goes back, and only to an absolute
                 // place that is free.
                 if (pair.size() < 2 || !pair[0].startsWith(QLatin1Char('/')) || !pathInside(pair[1], root) ||
-                    !files::exists(pair[1]) || files::exists(pair[0])) {
+                    !Files::exists(pair[1]) || Files::exists(pair[0])) {
                     failed = true;
                     continue;
                 }
-                const QString holder = QFileInfo(files::standardized(pair[0])).path();
-                if (!files::isDirectory(holder) && !underMissingMount(holder)) files::makeFolder(holder);
-                if (!files::isDirectory(holder) || !safe.move(files::standardized(pair[1]), files::standardized(pair[0]))) {
+                const QString holder = QFileInfo(Files::standardized(pair[0])).path();
+                if (!Files::isDirectory(holder) && !underMissingMount(holder)) Files::makeFolder(holder);
+                if (!Files::isDirectory(holder) || !safe.move(Files::standardized(pair[1]), Files::standardized(pair[0]))) {
                     failed = true;
                     continue;
                 }
@@ -435,8 +435,8 @@ void FolderOrganizer::placeAdditionsOf(LibraryStore& library) {
 
 void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& library) {
     if (!UserDefaults::standard().boolValue(kFolderOrganized) || !autoPlaceEnabled()) return;
-    const QString root = quelmFolderURL();
-    const PlanContext context{library.protectedFolders(), folderServices::hooks().volumeIdentifier};
+    const QString root = quelmFolderPath();
+    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
     QPointer<LibraryStore> lib(&library);
     ++pendingWork_;
     QPointer<FolderOrganizer> self(this);
@@ -446,7 +446,7 @@ void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& li
         const SafeMover safe = organizer->mover();
         organizer->runOnWorker([organizer, game, root, context, lib, safe] {
             // The root must be there: a folder on a disk that is not plugged in is never made again.
-            if (!files::isDirectory(root)) return;
+            if (!Files::isDirectory(root)) return;
             const GamePlan plan = quelm::planGame(game, root, context);
             if (!plan.item) return;
             bool busy = false;
@@ -487,18 +487,18 @@ void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const 
 void FolderOrganizer::renameLegacy(LibraryStore& library) {
     // Not while files are being moved into or out of the folder.
     if (progress_ || pendingWork_ > 0) return;
-    const QString folder = files::standardized(quelmFolderURL());
+    const QString folder = Files::standardized(quelmFolderPath());
     if (QFileInfo(folder).fileName() != QLatin1String("VuzedEza")) return;
-    if (!files::exists(folder)) return;
+    if (!Files::exists(folder)) return;
     const QString renamed = QFileInfo(folder).path() + QStringLiteral("/Quelm");
-    if (files::exists(renamed)) return;
+    if (Files::exists(renamed)) return;
     if (!library.running().isEmpty()) return;
-    for (const QString& app : folderServices::hooks().runningApplicationPaths()) {
+    for (const QString& app : FolderServices::hooks().runningApplicationPaths()) {
         if (pathInside(app, folder)) return;
     }
     const FileResult result = mover().renameNoReplace(folder, renamed);
     if (!result) {
-        log::system(QStringLiteral("Quelm: could not rename the folder: ") + result.error.value_or(QString()));
+        Log::system(QStringLiteral("Quelm: could not rename the folder: ") + result.error.value_or(QString()));
         return;
     }
     UserDefaults& defaults = UserDefaults::standard();
@@ -530,7 +530,7 @@ void FolderOrganizer::renameLegacy(LibraryStore& library) {
         writeJournal(renamed, records);
     }
 
-    portableLibraryURL(renamed);
+    portableLibraryPath(renamed);
     library.writePortableLibrary(library.games());
     clearFinderCache();
     setReport(localized(QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed.")));
@@ -541,9 +541,9 @@ void FolderOrganizer::renameLegacy(LibraryStore& library) {
 // =====================================================================================================
 
 QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
-    const QString portable = portableLibraryURL(folder);
-    const bool hasLibrary = files::exists(portable);
-    if (!hasLibrary && !files::exists(folder + QStringLiteral("/Games")))
+    const QString portable = portableLibraryPath(folder);
+    const bool hasLibrary = Files::exists(portable);
+    if (!hasLibrary && !Files::exists(folder + QStringLiteral("/Games")))
         return localized(QStringLiteral("This isn't a Quelm folder (no “Games” folder or library inside)."));
 
     // The portable library is read before anything changes: one that cannot be read refuses the folder
@@ -569,7 +569,7 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
             if (!entry.path.startsWith(QLatin1Char('/'))) {
                 // A relative path names a place inside the folder; one that would lead out of it is not
                 // taken.
-                const QString resolved = files::standardized(folder + QLatin1Char('/') + entry.path);
+                const QString resolved = Files::standardized(folder + QLatin1Char('/') + entry.path);
                 if (!pathInside(resolved, folder)) continue;
                 entry.path = resolved;
             }
@@ -579,15 +579,15 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
     }
 
     qint64 emulators = 0;
-    const QList<folderServices::EmulatorRow> rows = folderServices::hooks().emulators();
+    const QList<FolderServices::EmulatorRow> rows = FolderServices::hooks().emulators();
     const QStringList apps =
         QDir(folder + QStringLiteral("/Emulators"))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : apps) {
         if (QFileInfo(name).suffix() != QLatin1String("app")) continue;
         const QString app = folder + QStringLiteral("/Emulators/") + name;
-        const std::optional<AppBundleInfo> info = appbundle::read(app);
-        const folderServices::EmulatorRow* found = nullptr;
+        const std::optional<AppBundleInfo> info = AppBundle::read(app);
+        const FolderServices::EmulatorRow* found = nullptr;
         if (info && info->identifier) {
             for (const auto& row : rows) {
                 if (row.bundleIDs.contains(*info->identifier)) {
@@ -598,7 +598,7 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
         }
         if (!found) {
             for (const auto& row : rows) {
-                if (folderServices::matchesAppFile(app, row)) {
+                if (FolderServices::matchesAppFile(app, row)) {
                     found = &row;
                     break;
                 }

@@ -18,7 +18,7 @@ QString consoleFolder(const QString& root, const QString& consoleName) {
     return root + QStringLiteral("/Games/") + name;
 }
 
-std::optional<QString> volumeIdentifier(const QString& path) { return folderServices::hooks().volumeIdentifier(path); }
+std::optional<QString> volumeIdentifier(const QString& path) { return FolderServices::hooks().volumeIdentifier(path); }
 
 bool folderItemOrder(const FolderPlanItem& a, const FolderPlanItem& b) {
     return planOrderLessThan(a.group, a.title, b.group, b.title);
@@ -37,7 +37,7 @@ GamePlan planGame(const GameEntry& game, const QString& root, const PlanContext&
     }
     const QString path = comparablePath(game.path);
     if (pathInside(path, root)) return plan;
-    const QString library = comparablePath(files::homeFolder()) + QStringLiteral("/Library");
+    const QString library = comparablePath(Files::homeFolder()) + QStringLiteral("/Library");
     if (path.startsWith(library + QStringLiteral("/Mobile Documents/"))) {
         plan.reason = localized(QStringLiteral("In iCloud Drive: moving it would download it"));
         return plan;

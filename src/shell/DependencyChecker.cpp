@@ -9,7 +9,7 @@
 namespace quelm {
 
 QString DependencyChecker::privatePython() {
-    return files::underHome(QStringLiteral("Library/Application Support/VuzedEza/python/bin/python3"));
+    return Files::underHome(QStringLiteral("Library/Application Support/VuzedEza/python/bin/python3"));
 }
 
 QStringList DependencyChecker::requirementNames(const QStringList& lines) {

@@ -117,26 +117,26 @@ void findPython3(QObject* context, const QStringList& requirements, std::functio
 }
 
 QString terminalScriptPath(const QString& name) {
-    return files::supportFolder() + QLatin1Char('/') + name + QStringLiteral(".command");
+    return Files::supportFolder() + QLatin1Char('/') + name + QStringLiteral(".command");
 }
 
 void runInTerminal(const QString& script, const QString& name) {
     // The name becomes a file name in the support folder; anything that could point elsewhere is refused.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
         name.contains(QChar(0))) {
-        log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": not a plain file name"));
+        Log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": not a plain file name"));
         return;
     }
-    files::makeFolder(files::supportFolder());
+    Files::makeFolder(Files::supportFolder());
     const QString path = terminalScriptPath(name);
     QString error;
     const QByteArray text = QByteArrayLiteral("#!/bin/zsh\n") + script.toUtf8();
-    if (!files::atomicWrite(path, text, &error, 0755)) {
-        log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": ") + error);
+    if (!Files::atomicWrite(path, text, &error, 0755)) {
+        Log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": ") + error);
         return;
     }
     if (const std::optional<QString> problem = TerminalLauncher::shared().open(path))
-        log::system(QStringLiteral("Quelm: could not open ") + name + QStringLiteral(" in a terminal: ") + *problem);
+        Log::system(QStringLiteral("Quelm: could not open ") + name + QStringLiteral(" in a terminal: ") + *problem);
 }
 
 } // namespace quelm

@@ -211,7 +211,7 @@ QString iconFontFamily() {
     state.tried = true;
     const QString path = iconFontPath();
     if (!QFile::exists(path)) {
-        log::system(QStringLiteral("Quelm: the icon font is not installed at %1 (Debian package "
+        Log::system(QStringLiteral("Quelm: the icon font is not installed at %1 (Debian package "
                                    "fonts-material-design-icons-iconfont); symbols are drawn as plain marks")
                         .arg(path));
         return {};
@@ -219,7 +219,7 @@ QString iconFontFamily() {
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty()) {
-        log::system(QStringLiteral("Quelm: the icon font at %1 could not be loaded; symbols are drawn as plain marks")
+        Log::system(QStringLiteral("Quelm: the icon font at %1 could not be loaded; symbols are drawn as plain marks")
                         .arg(path));
         return {};
     }

@@ -261,7 +261,7 @@ TEST(QuelmUpdaterTest, StartTakesTheFrameworksLastCheckAndRunsOnce) {
 TEST(QuelmUpdaterTest, AFrameworkThatDoesNotStartIsLoggedAndNeverChecks) {
     test::TempHome home;
     QStringList logged;
-    log::setSink([&](const QString& line) { logged << line; });
+    Log::setSink([&](const QString& line) { logged << line; });
     FakeFramework* framework = nullptr;
     QuelmUpdater updater([&](UpdateUserDriver&, UpdateFeedDelegate&) {
         auto f = std::make_unique<FakeFramework>();
@@ -270,7 +270,7 @@ TEST(QuelmUpdaterTest, AFrameworkThatDoesNotStartIsLoggedAndNeverChecks) {
         return f;
     });
     updater.start();
-    log::setSink(nullptr);
+    Log::setSink(nullptr);
     EXPECT_EQ(logged, QStringList{QStringLiteral("Quelm updates: the update framework didn't start: boom")});
     EXPECT_EQ(updater.updater(), nullptr);
     updater.checkNow();

@@ -54,7 +54,7 @@ QByteArray appArchive(const QString& version) {
     QByteArray padding(400000, '\0');
     QRandomGenerator generator(7);
     generator.fillRange(reinterpret_cast<quint32*>(padding.data()), padding.size() / 4);
-    return tarGz({{QStringLiteral("Quelm.app/Contents/Info.plist"), plist::serialize(info)},
+    return tarGz({{QStringLiteral("Quelm.app/Contents/Info.plist"), Plist::serialize(info)},
                   {QStringLiteral("Quelm.app/Contents/MacOS/Quelm"), QByteArray("#!/bin/sh\n") + padding}});
 }
 
@@ -75,7 +75,7 @@ class RecordingInstaller final : public UpdateInstaller {
 public:
     std::optional<QString> install(const QString& bundlePath) override {
         bundles << bundlePath;
-        if (const auto info = plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist")))
+        if (const auto info = Plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist")))
             versions << info->toMap().value(QStringLiteral("CFBundleVersion")).toString();
         return message;
     }
@@ -101,7 +101,7 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         setCurrentLanguage(AppLanguage::english);
-        keys = ed25519::generateKeyPair();
+        keys = Ed25519::generateKeyPair();
         ASSERT_EQ(keys.publicKey.size(), 32);
         UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey), server.base() + QStringLiteral("/appcast.xml"));
         UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey), QString::fromLatin1(keys.publicKey.toBase64()));
@@ -113,7 +113,7 @@ protected:
             AppcastUpdaterConfig config;
             config.currentVersion = QStringLiteral("1.0.0");
             config.publicKey = QuelmUpdater::publicKey();
-            config.stagingFolder = files::supportFolder() + QStringLiteral("/Updates");
+            config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
             config.installer = installer;
             return std::make_unique<AppcastUpdater>(driver, feedDelegate, std::move(config));
         });
@@ -123,7 +123,7 @@ protected:
 
     test::TempHome home;
     test::LocalServer server;
-    ed25519::KeyPair keys;
+    Ed25519::KeyPair keys;
     std::shared_ptr<RecordingInstaller> installer = std::make_shared<RecordingInstaller>();
     QList<QuelmUpdater::Phase> phases;
 };
@@ -148,9 +148,9 @@ TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
     const QByteArray archive = appArchive(c.archiveVersion);
     std::optional<QByteArray> signature;
     switch (c.signing) {
-    case Signing::good: signature = ed25519::sign(archive, keys.privateKey); break;
-    case Signing::otherBytes: signature = ed25519::sign(archive + "tampered", keys.privateKey); break;
-    case Signing::otherKey: signature = ed25519::sign(archive, ed25519::generateKeyPair().privateKey); break;
+    case Signing::good: signature = Ed25519::sign(archive, keys.privateKey); break;
+    case Signing::otherBytes: signature = Ed25519::sign(archive + "tampered", keys.privateKey); break;
+    case Signing::otherKey: signature = Ed25519::sign(archive, Ed25519::generateKeyPair().privateKey); break;
     case Signing::none: break;
     }
     server.route(QStringLiteral("/appcast.xml"), 200, feed(c.feedVersion, archive.size(), signature));
@@ -183,7 +183,7 @@ TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
     }
     if (c.signing != Signing::good) {
         // Nothing of a refused archive was unpacked.
-        EXPECT_FALSE(QDir(files::supportFolder() + QStringLiteral("/Updates/unpacked")).exists());
+        EXPECT_FALSE(QDir(Files::supportFolder() + QStringLiteral("/Updates/unpacked")).exists());
     }
     EXPECT_EQ(server.count(QStringLiteral("/old.tar.gz")), 0);
     // The session has ended: a new check may start.

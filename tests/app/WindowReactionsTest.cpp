@@ -112,7 +112,7 @@ TEST_F(WindowReactionsTest, ABuiltApplicationJoinsTheLibraryByTitleID) {
         if (c.app) {
             app = home(*c.app);
             test::writeFile(*app + QStringLiteral("/Contents/Info.plist"),
-                            plist::serialize(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QString::fromLatin1(c.bundleID)}}));
+                            Plist::serialize(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QString::fromLatin1(c.bundleID)}}));
         }
         store->setState(BuildState::running());
         store->setState(BuildState::success(app));

@@ -18,13 +18,13 @@ using namespace test;
 class LogCapture {
 public:
     LogCapture() {
-        log::setSink([this](const QString& line) { lines << line; });
+        Log::setSink([this](const QString& line) { lines << line; });
     }
-    ~LogCapture() { log::setSink(nullptr); }
+    ~LogCapture() { Log::setSink(nullptr); }
     QStringList lines;
 };
 
-class ConfigFiles : public test::HomeTest {
+class ConfigFileEdits : public test::HomeTest {
 protected:
     void TearDown() override { Emulators::resetLookup(); }
     LogCapture log;
@@ -32,23 +32,23 @@ protected:
 
 // ---- Reading and writing ----
 
-TEST_F(ConfigFiles, MergeKeepsAByteOrderMarkAndWritesOnlyWhenTheTextChanges) {
+TEST_F(ConfigFileEdits, MergeKeepsAByteOrderMarkAndWritesOnlyWhenTheTextChanges) {
     const QString path = home("bom.ini");
     writeFile(path, QByteArray("\xEF\xBB\xBF[A]\nk = 1\n"));
-    EXPECT_TRUE(configfiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = ")).isWritten());
+    EXPECT_TRUE(ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = ")).isWritten());
     EXPECT_EQ(readFile(path), QByteArray("\xEF\xBB\xBF[A]\nk = 2\n"));
 
     const QDateTime before = QFileInfo(path).lastModified();
-    const EditResult again = configfiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = "));
+    const EditResult again = ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = "));
     EXPECT_EQ(again.outcome, EditResult::Outcome::unchanged);
     EXPECT_EQ(QFileInfo(path).lastModified(), before);
 }
 
-TEST_F(ConfigFiles, AFileThatIsNotUtf8IsLeftUntouchedAndReported) {
+TEST_F(ConfigFileEdits, AFileThatIsNotUtf8IsLeftUntouchedAndReported) {
     const QString path = home("latin1.ini");
     const QByteArray bytes("[A]\nname = Pok\xE9mon\n");
     writeFile(path, bytes);
-    const EditResult r = configfiles::mergeINIFile(path, s("A"), {{s("k"), s("v")}}, s(" = "));
+    const EditResult r = ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("v")}}, s(" = "));
     EXPECT_EQ(r.outcome, EditResult::Outcome::problem);
     EXPECT_EQ(readFile(path), bytes);
     ASSERT_EQ(log.lines.size(), 1);
@@ -56,34 +56,34 @@ TEST_F(ConfigFiles, AFileThatIsNotUtf8IsLeftUntouchedAndReported) {
     EXPECT_TRUE(log.lines[0].contains(s("UTF-8")));
 }
 
-TEST_F(ConfigFiles, MissingFilesAndFoldersAreNeverCreatedOrWritten) {
-    EXPECT_EQ(configfiles::mergeINIFile(home("none.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
+TEST_F(ConfigFileEdits, MissingFilesAndFoldersAreNeverCreatedOrWritten) {
+    EXPECT_EQ(ConfigFiles::mergeINIFile(home("none.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
               EditResult::Outcome::missing);
     EXPECT_FALSE(QFileInfo::exists(home("none.ini")));
     EXPECT_EQ(Emulators::setYAMLValue(home("none.yml"), s("Video"), s("k"), s("v")).outcome, EditResult::Outcome::missing);
     EXPECT_FALSE(QFileInfo::exists(home("none.yml")));
 
     QDir().mkpath(home("folder.ini"));
-    EXPECT_EQ(configfiles::mergeINIFile(home("folder.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
+    EXPECT_EQ(ConfigFiles::mergeINIFile(home("folder.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
               EditResult::Outcome::problem);
     EXPECT_TRUE(log.lines.isEmpty() == false);
 }
 
-TEST_F(ConfigFiles, AFailedWriteIsReportedAndLeavesTheFile) {
+TEST_F(ConfigFileEdits, AFailedWriteIsReportedAndLeavesTheFile) {
     // A name so long that the temporary file beside it cannot be made (whoever runs the test).
     const QString path = writeFile(home(QString(250, QLatin1Char('n')) + s(".ini")), "[A]\nk = 1\n");
     ASSERT_FALSE(path.isEmpty());
-    const EditResult r = configfiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = "));
+    const EditResult r = ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = "));
     EXPECT_EQ(r.outcome, EditResult::Outcome::problem);
     EXPECT_TRUE(r.problem.startsWith(s("could not write"))) << r.problem.toStdString();
     EXPECT_EQ(readFile(path), QByteArray("[A]\nk = 1\n"));
 }
 
-TEST_F(ConfigFiles, TheBackupIsWrittenOnceAndNeverReplaced) {
+TEST_F(ConfigFileEdits, TheBackupIsWrittenOnceAndNeverReplaced) {
     const QString path = writeFile(home("x.ini"), "first\n");
-    EXPECT_EQ(configfiles::backupPath(path), path + s(".vuzedeza-backup"));
-    EXPECT_TRUE(configfiles::writeBackupOnce(path, "first\n"));
-    EXPECT_TRUE(configfiles::writeBackupOnce(path, "second\n"));
+    EXPECT_EQ(ConfigFiles::backupPath(path), path + s(".vuzedeza-backup"));
+    EXPECT_TRUE(ConfigFiles::writeBackupOnce(path, "first\n"));
+    EXPECT_TRUE(ConfigFiles::writeBackupOnce(path, "second\n"));
     EXPECT_EQ(readFile(path + s(".vuzedeza-backup")), QByteArray("first\n"));
 }
 
@@ -97,7 +97,7 @@ struct YAMLCase {
     EditResult::Outcome outcome;
 };
 
-class YAMLGolden : public ConfigFiles, public ::testing::WithParamInterface<YAMLCase> {};
+class YAMLGolden : public ConfigFileEdits, public ::testing::WithParamInterface<YAMLCase> {};
 
 TEST_P(YAMLGolden, MatchesTheGoldenFile) {
     const YAMLCase& c = GetParam();
@@ -177,7 +177,7 @@ struct CemuCase {
     EditResult::Outcome outcome;
 };
 
-class CemuGolden : public ConfigFiles, public ::testing::WithParamInterface<CemuCase> {};
+class CemuGolden : public ConfigFileEdits, public ::testing::WithParamInterface<CemuCase> {};
 
 TEST_P(CemuGolden, MatchesTheGoldenFile) {
     const CemuCase& c = GetParam();
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n.toStdString();
     });
 
-TEST_F(ConfigFiles, CemuIsLeftAloneWhileItRunsForOtherFilesAndWhenMissing) {
+TEST_F(ConfigFileEdits, CemuIsLeftAloneWhileItRunsForOtherFilesAndWhenMissing) {
     const QByteArray before = golden(s("cemu/empty-list/before.xml"));
     writeFile(Emulators::cemuSettingsPath(), before);
     Emulators::lookup().isRunning = [](const QString& id) { return id == u"cemu"; };

@@ -173,7 +173,7 @@ TEST_F(InstallScriptTest, InstallsInASandboxTakingEveryValueLiterally) {
     EXPECT_FALSE(QFile::exists(dest + QStringLiteral("/Contents/MacOS/old")));
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/Contents/MacOS/shadPS4-launcher")).isExecutable());
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/Contents/Resources")).isDir());
-    const auto info = plist::readFile(dest + QStringLiteral("/Contents/Info.plist"));
+    const auto info = Plist::readFile(dest + QStringLiteral("/Contents/Info.plist"));
     ASSERT_TRUE(info);
     const QVariantMap map = info->toMap();
     EXPECT_EQ(map.value("CFBundleShortVersionString").toString(), kHostileVersion);

@@ -32,21 +32,21 @@ KeyEvent down(std::uint16_t c, std::uint64_t f) { return {c, true, f}; }
 KeyEvent up(std::uint16_t c, std::uint64_t f) { return {c, false, f}; }
 
 TEST_F(UtilitiesTest, KeyStrokeOrderAndFlags) {
-    const std::uint64_t cmd = keys::commandFlag, shift = keys::shiftFlag, ctrl = keys::controlFlag;
+    const std::uint64_t cmd = Keys::commandFlag, shift = Keys::shiftFlag, ctrl = Keys::controlFlag;
     struct Case {
         const char* what;
         std::uint16_t code;
         std::uint64_t flags;
         QList<KeyEvent> events;
     } cases[] = {
-        {"no flags", keys::f1, 0, {down(122, 0), up(122, 0)}},
+        {"no flags", Keys::f1, 0, {down(122, 0), up(122, 0)}},
         {"Command+S", 1, cmd, {down(55, cmd), down(1, cmd), up(1, cmd), up(55, 0)}},
         {"Shift+Command",
          1,
          shift | cmd,
          {down(56, shift | cmd), down(55, shift | cmd), down(1, shift | cmd), up(1, shift | cmd), up(55, 0), up(56, 0)}},
-        {"Control carries its flag but gets no stroke", keys::f, ctrl | cmd, {down(55, ctrl | cmd), down(3, ctrl | cmd), up(3, ctrl | cmd), up(55, 0)}},
-        {"Control alone", keys::f, ctrl, {down(3, ctrl), up(3, ctrl)}},
+        {"Control carries its flag but gets no stroke", Keys::f, ctrl | cmd, {down(55, ctrl | cmd), down(3, ctrl | cmd), up(3, ctrl | cmd), up(55, 0)}},
+        {"Control alone", Keys::f, ctrl, {down(3, ctrl), up(3, ctrl)}},
     };
     for (const Case& c : cases) EXPECT_EQ(GuideOverlay::keyStrokes(c.code, c.flags), c.events) << c.what;
 }
@@ -54,23 +54,23 @@ TEST_F(UtilitiesTest, KeyStrokeOrderAndFlags) {
 TEST_F(UtilitiesTest, KeysGoToTheGameOnly) {
     // No active window: nothing is sent.
     windows.addWindow(kGame, QRectF(0, 0, 800, 600));
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, keys::f1, keys::shiftFlag));
+    EXPECT_FALSE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
     // Another application in front: nothing is sent.
     windows.activeWindow = windows.addWindow(kGame + 1, QRectF(0, 0, 800, 600), 0, true);
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, keys::f1, keys::shiftFlag));
+    EXPECT_FALSE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
     EXPECT_TRUE(keyboard.events.isEmpty());
 
     windows.activeWindow = windows.windows.last().number;
-    EXPECT_TRUE(GuideOverlay::postKey(kGame, keys::f1, keys::shiftFlag));
-    EXPECT_EQ(keyboard.events, GuideOverlay::keyStrokes(keys::f1, keys::shiftFlag));
-    EXPECT_FALSE(GuideOverlay::postKey(0, keys::f1, 0));
+    EXPECT_TRUE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    EXPECT_EQ(keyboard.events, GuideOverlay::keyStrokes(Keys::f1, Keys::shiftFlag));
+    EXPECT_FALSE(GuideOverlay::postKey(0, Keys::f1, 0));
 }
 
 TEST_F(UtilitiesTest, AKeyThatCannotBeMadeIsSkipped) {
     makeGameActive();
-    keyboard.unmapped = {keys::command};
-    EXPECT_TRUE(GuideOverlay::postKey(kGame, 1, keys::commandFlag)); // the modifier is skipped
-    EXPECT_EQ(keyboard.events, (QList<KeyEvent>{down(1, keys::commandFlag), up(1, keys::commandFlag)}));
+    keyboard.unmapped = {Keys::command};
+    EXPECT_TRUE(GuideOverlay::postKey(kGame, 1, Keys::commandFlag)); // the modifier is skipped
+    EXPECT_EQ(keyboard.events, (QList<KeyEvent>{down(1, Keys::commandFlag), up(1, Keys::commandFlag)}));
     keyboard.events.clear();
     keyboard.unmapped = {52};
     EXPECT_FALSE(GuideOverlay::postKey(kGame, 52, 0)); // the key itself: not sent

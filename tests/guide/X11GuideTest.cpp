@@ -262,14 +262,14 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     // the focus.
     ASSERT_TRUE(activate(other));
     ASSERT_TRUE(activate(game));
-    EXPECT_TRUE(GuideOverlay::postKey(game.pid(), keys::f1, keys::shiftFlag));
+    EXPECT_TRUE(GuideOverlay::postKey(game.pid(), Keys::f1, Keys::shiftFlag));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
 
     ASSERT_TRUE(activate(other));
     EXPECT_TRUE(handOverActivationChecked(other.pid()));
-    EXPECT_FALSE(GuideOverlay::postKey(game.pid(), keys::f3, 0));
+    EXPECT_FALSE(GuideOverlay::postKey(game.pid(), Keys::f3, 0));
     EXPECT_FALSE(game.waitForLine(QStringLiteral("key F3"), 500));
     EXPECT_FALSE(other.waitForLine(QStringLiteral("key F3"), 500));
 }
@@ -293,12 +293,12 @@ TEST(X11GuideNoDisplay, EveryServiceAnswersAbsent) {
     EXPECT_FALSE(windows.hidePointer());
     EXPECT_FALSE(windows.addMouseMonitor([] {}));
     X11KeyboardService keyboard(QStringLiteral(":65001"));
-    EXPECT_FALSE(keyboard.post({keys::f1, true, 0}));
+    EXPECT_FALSE(keyboard.post({Keys::f1, true, 0}));
 
     test::ScopedService<WindowSystem> windowsInPlace(windows);
     EXPECT_FALSE(GuideOverlay::gameWindowInfo(1));
     EXPECT_FALSE(GuideOverlay::gameWindowState(1, std::nullopt));
-    EXPECT_FALSE(GuideOverlay::postKey(1, keys::f1, 0));
+    EXPECT_FALSE(GuideOverlay::postKey(1, Keys::f1, 0));
     GuideOverlay::moveWindowToScreen(1, kRight, true);
 }
 

@@ -19,14 +19,14 @@ namespace {
 QString u(const char* text) { return QString::fromUtf8(text); }
 std::optional<QString> id(const char* text) { return QString::fromUtf8(text); }
 
-std::optional<nup::Contents> contentsOf(const QByteArray& bytes) {
+std::optional<Nup::Contents> contentsOf(const QByteArray& bytes) {
     MemoryByteSource source(bytes);
-    return nup::readContents(source);
+    return Nup::readContents(source);
 }
 
 std::optional<quint64> programIDOf(const QByteArray& bytes) {
     MemoryByteSource source(bytes);
-    return npdm::programID(source);
+    return Npdm::programID(source);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ TEST_F(SwitchScanTest, NupEntriesAndBaseTitle) {
     noBase.entries.append({0x0400000000555800ull, 3, 1, metadataRecord(2, controlData({"Patch Title"}))});
     noBase.entries.append({0x0400000000556001ull, 0, 2, {}});
     noBase.entries.append({0x0400000000557001ull, 0, 9, {}});   // unknown kind, ignored
-    std::optional<nup::Contents> c = contentsOf(noBase.build());
+    std::optional<Nup::Contents> c = contentsOf(noBase.build());
     ASSERT_TRUE(c);
     EXPECT_EQ(c->baseTitleID, 0x0400000000555000ull);
     EXPECT_EQ(c->updateVersions, QList<qint64>{3});
@@ -150,7 +150,7 @@ TEST_F(SwitchScanTest, NupHostileNumbersAreRejectedWithoutReading) {
     QByteArray bytes = sampleNup();
     for (quint64 metaOff : {~quint64(0), ~quint64(0) - 7, quint64(bytes.size()) - 4}) {
         putU64(bytes, 0x80 + 0x30 + 0x20, metaOff);
-        const std::optional<nup::Contents> c = contentsOf(bytes);
+        const std::optional<Nup::Contents> c = contentsOf(bytes);
         ASSERT_TRUE(c);
         EXPECT_FALSE(c->controlTitle);
     }
@@ -183,7 +183,7 @@ TEST_F(SwitchScanTest, ControlDataTitles) {
         {"payload past the end", metadataRecord(2, controlData({"Cut"})).left(0x300), std::nullopt},
         {"empty", QByteArray(), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(nup::controlDataTitle(c.metadata), c.title) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Nup::controlDataTitle(c.metadata), c.title) << c.what;
 }
 
 TEST_F(SwitchScanTest, NupEveryTruncationPoint) {
@@ -192,7 +192,7 @@ TEST_F(SwitchScanTest, NupEveryTruncationPoint) {
     const qsizetype tableEnd = 0x80 + 0x30 + 2 * 64;
     for (qsizetype length = 0; length < whole.size(); ++length) {
         const QByteArray cut = whole.left(length);
-        const std::optional<nup::Contents> c = contentsOf(cut);
+        const std::optional<Nup::Contents> c = contentsOf(cut);
         if (length < tableEnd) {
             EXPECT_FALSE(c) << length;
             continue;

@@ -26,7 +26,7 @@ protected:
 
     // What the library guards: home, support folder, Quelm folder and the watched folders.
     QStringList guarded() const {
-        return {files::homeFolder(), files::supportFolder(), h("Quelm"), h("Roms"), h("Downloads/../Watched")};
+        return {Files::homeFolder(), Files::supportFolder(), h("Quelm"), h("Roms"), h("Downloads/../Watched")};
     }
 
     static GameFootprint single(const QString& path) {
@@ -120,7 +120,7 @@ TEST_F(GameFootprintTest, LibraryStoreHandsTheFootprintBackOnTheMainThread) {
     ASSERT_TRUE(quelm::test::waitUntil([&] { return store.pendingTasks() == 0; }));
     const QString inHome = file("PS3_GAME/USRDIR/EBOOT.BIN");
     const GameEntry g = store.add(QStringLiteral("Demon"), QStringLiteral("ps3"), inHome);
-    EXPECT_TRUE(store.protectedFolders().contains(files::homeFolder()));
+    EXPECT_TRUE(store.protectedFolders().contains(Files::homeFolder()));
 
     std::optional<std::optional<GameFootprint>> got;
     store.footprint(g.id, [&](std::optional<GameFootprint> fp) { got = fp; });

@@ -22,9 +22,9 @@ namespace {
 class LibraryFileTest : public quelm::test::HomeTest {
 protected:
     LibraryFileTest() {
-        log::setSink([this](const QString& line) { logged.append(line); });
+        Log::setSink([this](const QString& line) { logged.append(line); });
     }
-    ~LibraryFileTest() override { log::setSink(nullptr); }
+    ~LibraryFileTest() override { Log::setSink(nullptr); }
 
     GameEntry game(const QString& title, const QString& path) {
         return GameEntry::make(title, QStringLiteral("ps2"), path);
@@ -41,7 +41,7 @@ protected:
 } // namespace
 
 TEST_F(LibraryFileTest, LibraryFileURLCreatesTheSupportFolder) {
-    const QString url = libraryFileURL();
+    const QString url = libraryFilePath();
     EXPECT_EQ(url, home(QStringLiteral("Library/Application Support/VuzedEza/library.json")));
     EXPECT_TRUE(QFileInfo(home(QStringLiteral("Library/Application Support/VuzedEza"))).isDir());
     EXPECT_FALSE(QFileInfo::exists(url));
@@ -106,7 +106,7 @@ TEST_F(LibraryFileTest, UnreadableLibraryThatCannotBeMovedBlocksSaves) {
     bool moveWorks = false;
     file.setMoveAside([&](const QString& path, const QString& tag) -> std::optional<QString> {
         if (!moveWorks) return std::nullopt;
-        return files::moveAsideDated(path, tag);
+        return Files::moveAsideDated(path, tag);
     });
 
     const auto loaded = file.load();

@@ -25,11 +25,11 @@ namespace {
 class LibraryStoreTest : public quelm::test::HomeTest {
 protected:
     LibraryStoreTest() {
-        log::setSink([this](const QString& line) { logged.append(line); });
+        Log::setSink([this](const QString& line) { logged.append(line); });
         QDir().mkpath(appsA());
         QDir().mkpath(appsB());
     }
-    ~LibraryStoreTest() override { log::setSink(nullptr); }
+    ~LibraryStoreTest() override { Log::setSink(nullptr); }
 
     QString appsA() const { return home(QStringLiteral("SystemApplications")); }
     QString appsB() const { return home(QStringLiteral("Applications")); }
@@ -51,7 +51,7 @@ protected:
     // An application bundle with an Info.plist holding the given keys.
     QString makeBundle(const QString& folder, const QString& name, const QVariantMap& info) {
         const QString bundle = folder + QLatin1Char('/') + name;
-        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist::serialize(info));
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), Plist::serialize(info));
         return bundle;
     }
 
@@ -76,7 +76,7 @@ TEST_F(LibraryStoreTest, FirstStartWithoutFileOrFoldersIsEmptyAndWritesNothing) 
     EXPECT_TRUE(store->romFolders().isEmpty());
     EXPECT_FALSE(store->scanReport().has_value());
     EXPECT_EQ(store->saveCount(), 0);
-    EXPECT_FALSE(files::exists(libraryPath()));
+    EXPECT_FALSE(Files::exists(libraryPath()));
     EXPECT_EQ(store->loadResult().status, LibraryFile::LoadStatus::firstStart);
 }
 

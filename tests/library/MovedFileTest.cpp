@@ -120,7 +120,7 @@ TEST_F(MovedFileTest, LooseQueryFindsARenamedFileOnlyWhenItIsTheOnlyOne) {
         std::mutex m;
         search.answer = [&](const QString& root, const FileNameQuery& q) {
             std::lock_guard lock(m);
-            EXPECT_EQ(root, files::homeFolder());
+            EXPECT_EQ(root, Files::homeFolder());
             asked.append(q);
             return q.kind == FileNameQuery::Kind::titleAndExtension ? loose : QStringList();
         };

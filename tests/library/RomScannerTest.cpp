@@ -14,8 +14,8 @@ namespace {
 
 class RomScannerTest : public quelm::test::HomeTest {
 protected:
-    RomScannerTest() { log::setSink([this](const QString& line) { logged.append(line); }); }
-    ~RomScannerTest() override { log::setSink(nullptr); }
+    RomScannerTest() { Log::setSink([this](const QString& line) { logged.append(line); }); }
+    ~RomScannerTest() override { Log::setSink(nullptr); }
 
     QString root() const { return home(QStringLiteral("Games")); }
     QString put(const QString& rel) { return writeFile(root() + QLatin1Char('/') + rel, "x"); }

@@ -50,7 +50,7 @@ TEST_F(SessionsTest, FiftySecondsWithTicksAtTwentyAndForty) {
     EXPECT_EQ(nudge.ended.first().first, u"Okami"_s);
     EXPECT_DOUBLE_EQ(nudge.ended.first().second, 50);
     // Written to the library file, not only kept in memory.
-    LibraryFile file(libraryFileURL());
+    LibraryFile file(libraryFilePath());
     const auto loaded = file.load();
     ASSERT_EQ(loaded.games.size(), 1);
     EXPECT_DOUBLE_EQ(loaded.games.first().playSeconds.value_or(0), 50);

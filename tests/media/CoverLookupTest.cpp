@@ -26,7 +26,7 @@ protected:
     // Makes "<name>.app" with an Info.plist of `info` and the given resources.
     QString makeBundle(const QString& name, const QVariantMap& info, const QHash<QString, QByteArray>& resources = {}) {
         const QString bundle = home(QStringLiteral("Applications/") + name + QStringLiteral(".app"));
-        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist::serialize(info));
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), Plist::serialize(info));
         for (auto it = resources.begin(); it != resources.end(); ++it)
             writeFile(bundle + QStringLiteral("/Contents/Resources/") + it.key(), it.value());
         return bundle;

@@ -90,7 +90,7 @@ TEST_F(UserCoverTest, StartingACropSavesTheSourceAndAsksEveryTime) {
 
     ASSERT_TRUE(store.startCoverCrop(picture(Qt::blue, QStringLiteral("two.png")), g));
     EXPECT_NE(store.cropRequest()->id, first);
-    EXPECT_EQ(centre(*decodeImageFile(ArtworkStore::coverSourceURL(g.id), 0)), QColor(Qt::blue));
+    EXPECT_EQ(centre(*decodeImageFile(ArtworkStore::coverSourcePath(g.id), 0)), QColor(Qt::blue));
     EXPECT_FALSE(ArtworkStore::hasUserCover(g.id));
 
     const QUuid second = store.cropRequest()->id;
@@ -103,7 +103,7 @@ TEST_F(UserCoverTest, FileThatIsNotAPictureChangesNothing) {
     const QString text = writeFile(home(QStringLiteral("notes.png")), "just text");
     EXPECT_FALSE(store.startCoverCrop(text, g));
     EXPECT_FALSE(store.cropRequest());
-    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourceURL(g.id)));
+    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourcePath(g.id)));
     EXPECT_FALSE(store.applyCrop(QImage(), g.id));
     EXPECT_FALSE(ArtworkStore::hasUserCover(g.id));
 }
@@ -111,7 +111,7 @@ TEST_F(UserCoverTest, FileThatIsNotAPictureChangesNothing) {
 TEST_F(UserCoverTest, ApplyingACropReplacesAnApplicationIcon) {
     const QString bundle = home(QStringLiteral("Applications/Game.app"));
     writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-              plist::serialize(QVariantMap{{QStringLiteral("CFBundleIconFile"), QStringLiteral("Icon.png")}}));
+              Plist::serialize(QVariantMap{{QStringLiteral("CFBundleIconFile"), QStringLiteral("Icon.png")}}));
     writeFile(bundle + QStringLiteral("/Contents/Resources/Icon.png"), solidPng(Qt::red, 128, 128));
     g.path = bundle;
     store.loadCover(g);
@@ -140,7 +140,7 @@ TEST_F(UserCoverTest, ResetForgetsEverythingAndDownloadsAgain) {
 
     store.resetCover(g);
     EXPECT_FALSE(ArtworkStore::hasUserCover(g.id));
-    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourceURL(g.id)));
+    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourcePath(g.id)));
     EXPECT_FALSE(store.covers().contains(g.id));
     EXPECT_FALSE(store.coverOrder().contains(g.id));
     ASSERT_TRUE(settle(g.id));

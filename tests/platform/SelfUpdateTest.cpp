@@ -79,20 +79,20 @@ TEST(AppcastTest, MalformedOrForeignDocumentsAreRefused) {
 // ---- signatures --------------------------------------------------------------------------------------
 
 TEST(Ed25519Test, AcceptsOnlyTheSignatureOfTheSameBytesUnderTheSameKey) {
-    const ed25519::KeyPair keys = ed25519::generateKeyPair();
-    const ed25519::KeyPair other = ed25519::generateKeyPair();
+    const Ed25519::KeyPair keys = Ed25519::generateKeyPair();
+    const Ed25519::KeyPair other = Ed25519::generateKeyPair();
     const QByteArray message("archive bytes");
-    const QByteArray signature = ed25519::sign(message, keys.privateKey);
+    const QByteArray signature = Ed25519::sign(message, keys.privateKey);
     ASSERT_EQ(signature.size(), 64);
-    EXPECT_TRUE(ed25519::verify(message, signature, keys.publicKey));
-    EXPECT_FALSE(ed25519::verify(message + "!", signature, keys.publicKey));
-    EXPECT_FALSE(ed25519::verify(message, signature, other.publicKey));
+    EXPECT_TRUE(Ed25519::verify(message, signature, keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message + "!", signature, keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message, signature, other.publicKey));
     QByteArray flipped = signature;
     flipped[10] = char(flipped[10] ^ 1);
-    EXPECT_FALSE(ed25519::verify(message, flipped, keys.publicKey));
-    EXPECT_FALSE(ed25519::verify(message, signature.left(63), keys.publicKey));
-    EXPECT_FALSE(ed25519::verify(message, signature, keys.publicKey.left(31)));
-    EXPECT_FALSE(ed25519::verify(message, QByteArray(), keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message, flipped, keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message, signature.left(63), keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message, signature, keys.publicKey.left(31)));
+    EXPECT_FALSE(Ed25519::verify(message, QByteArray(), keys.publicKey));
 }
 
 // ---- unpacking ---------------------------------------------------------------------------------------
@@ -202,7 +202,7 @@ protected:
     FakeHttpClient http;
     RecordingDriver driver;
     FixedFeed feed;
-    ed25519::KeyPair keys = ed25519::generateKeyPair();
+    Ed25519::KeyPair keys = Ed25519::generateKeyPair();
 };
 
 } // namespace

@@ -25,11 +25,11 @@ TEST_F(FolderMoveTest, AMoveWithNothingToMoveStillOrganisesTheFolder) {
     auto store = makeStore();
     QDir().mkpath(root());
     moveNow(*store);
-    EXPECT_TRUE(files::isDirectory(root() + QStringLiteral("/Games")));
-    EXPECT_FALSE(files::exists(root() + QLatin1Char('/') + journalFileName));
+    EXPECT_TRUE(Files::isDirectory(root() + QStringLiteral("/Games")));
+    EXPECT_FALSE(Files::exists(root() + QLatin1Char('/') + journalFileName));
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));
     EXPECT_EQ(report(), QStringLiteral("Done: 0 items are now in the Quelm folder."));
-    EXPECT_TRUE(files::exists(root() + QStringLiteral("/Quelm Library.json")));
+    EXPECT_TRUE(Files::exists(root() + QStringLiteral("/Quelm Library.json")));
 }
 
 TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
@@ -60,7 +60,7 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     const QString ps1 = root() + QStringLiteral("/Games/PlayStation");
     EXPECT_EQ(pathOf(*store, iso.id), root() + QStringLiteral("/Games/PlayStation 2/Okami.iso"));
     EXPECT_EQ(readFile(pathOf(*store, iso.id)), "okami");
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Roms/Okami.iso"))));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Roms/Okami.iso"))));
 
     EXPECT_EQ(pathOf(*store, crash.id), ps1 + QStringLiteral("/Crash/Crash.cue"));
     EXPECT_EQ(readFile(ps1 + QStringLiteral("/Crash/Track 1.bin")), "t1");
@@ -73,8 +73,8 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
 
     const QString ps4Folder = root() + QStringLiteral("/Games/PlayStation 4");
     EXPECT_EQ(pathOf(*store, ps4.id), ps4Folder + QStringLiteral("/CUSA00001/eboot.bin"));
-    EXPECT_TRUE(files::isDirectory(ps4Folder + QStringLiteral("/CUSA00001-UPDATE/sce_sys")));
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Roms/PS4/CUSA00001-UPDATE"))));
+    EXPECT_TRUE(Files::isDirectory(ps4Folder + QStringLiteral("/CUSA00001-UPDATE/sce_sys")));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Roms/PS4/CUSA00001-UPDATE"))));
 
     // One record per item, oldest first, with every pair and this installation's tag.
     const QList<FolderMove> records = journal();
@@ -103,13 +103,13 @@ TEST_F(FolderMoveTest, EmulatorBundlesMoveOnlyWhenAsked) {
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
 
     moveNow(*store, false);
-    EXPECT_TRUE(files::exists(pcsx2));
+    EXPECT_TRUE(Files::exists(pcsx2));
     EXPECT_EQ(report(), QStringLiteral("Done: 0 items are now in the Quelm folder."));
 
     const int clearsBefore = cacheClears;
     moveNow(*store, true);
     const QString moved = root() + QStringLiteral("/Emulators/PCSX2.app");
-    EXPECT_TRUE(files::exists(moved + QStringLiteral("/Contents/MacOS/run")));
+    EXPECT_TRUE(Files::exists(moved + QStringLiteral("/Contents/MacOS/run")));
     EXPECT_TRUE(QFileInfo(moved + QStringLiteral("/Contents/MacOS/run")).isFile());
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulatorPath.pcsx2")), moved);
     EXPECT_GT(cacheClears, clearsBefore);
@@ -150,7 +150,7 @@ TEST_F(FolderMoveTest, NameClashesTakeTheNextFreeNameAndNeverReplace) {
     EXPECT_EQ(readFile(root() + QStringLiteral("/Games/PlayStation/Crash/Track 1.bin")), "other game's track");
 
     EXPECT_EQ(pathOf(*store, ps4.id), root() + QStringLiteral("/Games/PlayStation 4/CUSA00001 2/eboot.bin"));
-    EXPECT_TRUE(files::isDirectory(root() + QStringLiteral("/Games/PlayStation 4/CUSA00001 2-UPDATE")));
+    EXPECT_TRUE(Files::isDirectory(root() + QStringLiteral("/Games/PlayStation 4/CUSA00001 2-UPDATE")));
 
     // The journal names the files where they really went.
     for (const FolderMove& r : journal()) {
@@ -186,12 +186,12 @@ TEST_F(FolderMoveTest, ACrossVolumeMoveThatFailsHalfwayLeavesEverythingWhole) {
 
     // The failed game is back whole where it was; nothing of it is left in the folder.
     for (const QString& name : {QStringLiteral("Crash.cue"), QStringLiteral("t1.bin"), QStringLiteral("t2.bin"), QStringLiteral("t3.bin")})
-        EXPECT_TRUE(files::exists(h(QStringLiteral("Roms/") + name))) << name.toStdString();
+        EXPECT_TRUE(Files::exists(h(QStringLiteral("Roms/") + name))) << name.toStdString();
     EXPECT_EQ(readFile(h(QStringLiteral("Roms/t2.bin"))).size(), 300000);
     EXPECT_EQ(pathOf(*store, crash.id), cue);
-    EXPECT_FALSE(files::exists(disk() + QStringLiteral("/Quelm/Games/PlayStation/Crash")));
-    EXPECT_TRUE(files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
-    EXPECT_FALSE(files::exists(disk() + QStringLiteral("/Quelm/Emulators/PCSX2.app")));
+    EXPECT_FALSE(Files::exists(disk() + QStringLiteral("/Quelm/Games/PlayStation/Crash")));
+    EXPECT_TRUE(Files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
+    EXPECT_FALSE(Files::exists(disk() + QStringLiteral("/Quelm/Emulators/PCSX2.app")));
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulatorPath.pcsx2")), pcsx2);
     // No temporary copies are left behind.
     const QStringList leftovers = QDir(disk() + QStringLiteral("/Quelm/Games/PlayStation"))
@@ -202,8 +202,8 @@ TEST_F(FolderMoveTest, ACrossVolumeMoveThatFailsHalfwayLeavesEverythingWhole) {
 
     // The other game was copied across and removed from its old place.
     EXPECT_EQ(readFile(pathOf(*store, fine.id)), "fine");
-    EXPECT_TRUE(files::isInside(pathOf(*store, fine.id), disk()));
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Roms/fine.iso"))));
+    EXPECT_TRUE(Files::isInside(pathOf(*store, fine.id), disk()));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Roms/fine.iso"))));
     EXPECT_EQ(report(), QStringLiteral("1 items moved. These couldn't be: Crash : disk unplugged \u00B7 PCSX2 : disk unplugged"));
 }
 
@@ -221,7 +221,7 @@ TEST_F(FolderMoveTest, WhatRunsWhenTheMoveStartsIsSkipped) {
     EXPECT_FALSE(organizer.plan().has_value());
     settle(organizer);
     EXPECT_EQ(pathOf(*store, playing.id), h(QStringLiteral("Roms/p.iso")));
-    EXPECT_TRUE(files::exists(pcsx2));
+    EXPECT_TRUE(Files::exists(pcsx2));
     EXPECT_EQ(report(), QStringLiteral("0 items moved. These couldn't be: Playing : Open right now: quit it first \u00B7 "
                                        "PCSX2 : Open right now: quit it first"));
 }
@@ -232,7 +232,7 @@ TEST_F(FolderMoveTest, TheRootIsNeverMadeUnderAMissingDisk) {
     auto store = makeStore();
     const GameEntry g = store->add(QStringLiteral("G"), QStringLiteral("ps2"), file(QStringLiteral("Roms/g.iso")));
     moveNow(*store);
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Gone"))));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Gone"))));
     EXPECT_EQ(pathOf(*store, g.id), h(QStringLiteral("Roms/g.iso")));
     EXPECT_TRUE(report().startsWith(QStringLiteral("0 items moved. These couldn't be: G : ")));
 }

@@ -28,7 +28,7 @@ TEST(FolderMovesTest, MovesNeverReplace) {
     const SafeMover sameVolume([](const QString&) { return std::optional<QString>(QStringLiteral("v")); });
     const QString b = home(QStringLiteral("B"));
     const SafeMover acrossVolumes([b](const QString& p) {
-        return std::optional<QString>(p == b || files::isInside(p, b) ? QStringLiteral("b") : QStringLiteral("a"));
+        return std::optional<QString>(p == b || Files::isInside(p, b) ? QStringLiteral("b") : QStringLiteral("a"));
     });
     for (const SafeMover* mover : {&sameVolume, &acrossVolumes}) {
         QDir(home(QStringLiteral("A"))).removeRecursively();
@@ -45,12 +45,12 @@ TEST(FolderMovesTest, MovesNeverReplace) {
         QDir().mkpath(home(QStringLiteral("A/dir/sub")));
         QDir().mkpath(home(QStringLiteral("B/dir")));
         EXPECT_EQ(mover->move(home(QStringLiteral("A/dir")), home(QStringLiteral("B/dir"))).code, EEXIST);
-        EXPECT_TRUE(files::isDirectory(home(QStringLiteral("A/dir/sub"))));
+        EXPECT_TRUE(Files::isDirectory(home(QStringLiteral("A/dir/sub"))));
         // A free place works, links inside folders stay links.
         QFile::link(QStringLiteral("sub"), home(QStringLiteral("A/dir/link")));
         EXPECT_TRUE(mover->move(home(QStringLiteral("A/dir")), home(QStringLiteral("B/dir2"))));
         EXPECT_TRUE(QFileInfo(home(QStringLiteral("B/dir2/link"))).isSymLink());
-        EXPECT_FALSE(files::exists(home(QStringLiteral("A/dir"))));
+        EXPECT_FALSE(Files::exists(home(QStringLiteral("A/dir"))));
     }
 }
 

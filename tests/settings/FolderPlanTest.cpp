@@ -124,8 +124,8 @@ TEST_F(FolderPlanTest, CrossVolumeUsesTheNearestExistingParentOfTheRoot) {
     Q_UNUSED(there);
 
     // Volumes that cannot be asked: across volumes when only one answers.
-    folderServices::hooks().volumeIdentifier = [this](const QString& path) -> std::optional<QString> {
-        if (files::isInside(path, disk())) return QStringLiteral("disk");
+    FolderServices::hooks().volumeIdentifier = [this](const QString& path) -> std::optional<QString> {
+        if (Files::isInside(path, disk())) return QStringLiteral("disk");
         return std::nullopt;
     };
     const FolderPlan& again = planNow(*store);

@@ -29,7 +29,7 @@ TEST_F(UndoTest, UndoPutsEverythingBack) {
     const QString pcsx2 = bundle(QStringLiteral("Applications/PCSX2.app"), QStringLiteral("net.pcsx2.pcsx2"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
     moveNow(*store);
-    ASSERT_FALSE(files::exists(iso));
+    ASSERT_FALSE(Files::exists(iso));
     EXPECT_TRUE(organizer.undoAvailable());
 
     undoNow(*store);
@@ -38,9 +38,9 @@ TEST_F(UndoTest, UndoPutsEverythingBack) {
     EXPECT_EQ(pathOf(*store, okami.id), iso);
     EXPECT_EQ(pathOf(*store, crash.id), cue);
     EXPECT_EQ(readFile(h(QStringLiteral("Roms/t1.bin"))), "t1");
-    EXPECT_TRUE(files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
+    EXPECT_TRUE(Files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulatorPath.pcsx2")), pcsx2);
-    EXPECT_FALSE(files::exists(journalPath()));
+    EXPECT_FALSE(Files::exists(journalPath()));
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));
     EXPECT_FALSE(organizer.progress().has_value());
 }
@@ -88,8 +88,8 @@ TEST_F(UndoTest, UndoOnlyMovesPairsFromInsideTheFolderToAbsolutePlaces) {
     ASSERT_TRUE(writeJournal(root(), records));
     undoNow(*store);
     EXPECT_EQ(readFile(outside), "precious");
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Stolen"))));
-    EXPECT_TRUE(files::exists(inside));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Stolen"))));
+    EXPECT_TRUE(Files::exists(inside));
     EXPECT_EQ(report(), QStringLiteral("3 items couldn't go back (their old place is taken or gone)."));
     EXPECT_EQ(readJournal(root()).records.size(), 3);
 }
@@ -106,7 +106,7 @@ TEST_F(UndoTest, AForeignOrUnreadableJournalOffersNoUndo) {
     organizer.undoMoves(*store);
     EXPECT_FALSE(organizer.progress().has_value());
     settle(organizer);
-    EXPECT_TRUE(files::exists(moved));
+    EXPECT_TRUE(Files::exists(moved));
     EXPECT_EQ(readFile(journalPath()), before);
     EXPECT_FALSE(organizer.report().has_value());
 
@@ -120,7 +120,7 @@ TEST_F(UndoTest, AForeignOrUnreadableJournalOffersNoUndo) {
     // An empty journal undoes to nothing and is removed.
     writeFile(journalPath(), "[]");
     undoNow(*store);
-    EXPECT_FALSE(files::exists(journalPath()));
+    EXPECT_FALSE(Files::exists(journalPath()));
     EXPECT_EQ(report(), QStringLiteral("Everything is back where it was."));
 }
 
@@ -151,9 +151,9 @@ TEST_F(AutoPlaceTest, ANewGameIsPlacedWhenTheFolderIsOrganised) {
     const QString placed = root() + QStringLiteral("/Games/PlayStation 2/new.iso");
     EXPECT_EQ(pathOf(*store, g.id), placed);
     EXPECT_EQ(readFile(placed), "new");
-    EXPECT_FALSE(files::exists(root() + QLatin1Char('/') + journalFileName));
+    EXPECT_FALSE(Files::exists(root() + QLatin1Char('/') + journalFileName));
     // The portable library follows on the save.
-    EXPECT_TRUE(files::exists(root() + QStringLiteral("/Quelm Library.json")));
+    EXPECT_TRUE(Files::exists(root() + QStringLiteral("/Quelm Library.json")));
 }
 
 TEST_F(AutoPlaceTest, NothingMovesWhenOffUnorganisedRootMissingOrInsideLibrary) {
@@ -179,7 +179,7 @@ TEST_F(AutoPlaceTest, NothingMovesWhenOffUnorganisedRootMissingOrInsideLibrary) 
     const GameEntry d = store->add(QStringLiteral("D"), QStringLiteral("ps2"), file(QStringLiteral("Roms/d.iso")));
     waitForPlacement(*store);
     EXPECT_EQ(pathOf(*store, d.id), h(QStringLiteral("Roms/d.iso")));
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Unplugged"))));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Unplugged"))));
 }
 
 TEST_F(AutoPlaceTest, TwoPlacementsOfSameNamedGamesAtOnce) {

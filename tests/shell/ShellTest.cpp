@@ -245,10 +245,10 @@ namespace {
 class TerminalTest : public HomeTest {
 protected:
     void SetUp() override {
-        log::setSink([this](const QString& line) { logged << line; });
+        Log::setSink([this](const QString& line) { logged << line; });
     }
     void TearDown() override {
-        log::setSink(nullptr);
+        Log::setSink(nullptr);
     }
     FakeTerminalLauncher launcher;
     test::ScopedService<TerminalLauncher> launcherInPlace{launcher};
@@ -265,7 +265,7 @@ unsigned modeOf(const QString& path) {
 
 TEST_F(TerminalTest, WritesTheCommandFileExecutableAndOpensIt) {
     runInTerminal(QStringLiteral("echo first\n"), QStringLiteral("install-switch-tools"));
-    const QString path = files::supportFolder() + QStringLiteral("/install-switch-tools.command");
+    const QString path = Files::supportFolder() + QStringLiteral("/install-switch-tools.command");
     EXPECT_EQ(test::readFile(path), QByteArray("#!/bin/zsh\necho first\n"));
     EXPECT_EQ(modeOf(path), 0755u);
     EXPECT_EQ(launcher.opened, QStringList{path});
@@ -282,7 +282,7 @@ TEST_F(TerminalTest, WritesTheCommandFileExecutableAndOpensIt) {
 }
 
 TEST_F(TerminalTest, AFailedWriteIsLoggedAndNothingOpens) {
-    test::writeFile(files::supportFolder(), "a file where the folder should be");
+    test::writeFile(Files::supportFolder(), "a file where the folder should be");
     runInTerminal(QStringLiteral("echo"), QStringLiteral("install-emulators"));
     EXPECT_TRUE(launcher.opened.isEmpty());
     ASSERT_EQ(logged.size(), 1);

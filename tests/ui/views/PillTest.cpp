@@ -125,7 +125,7 @@ TEST(SymbolTable, MapsTheScreensSymbolsAndFallsBackWhenTheFontIsMissing) {
     }
 
     QStringList logged;
-    log::setSink([&](const QString& line) { logged << line; });
+    Log::setSink([&](const QString& line) { logged << line; });
     setIconFontPathForTesting(QStringLiteral("/nonexistent/MaterialIcons-Regular.ttf"));
     EXPECT_TRUE(iconFontFamily().isEmpty());
     EXPECT_TRUE(iconFontFamily().isEmpty()); // logged once
@@ -133,7 +133,7 @@ TEST(SymbolTable, MapsTheScreensSymbolsAndFallsBackWhenTheFontIsMissing) {
     EXPECT_TRUE(logged.first().contains(QStringLiteral("fonts-material-design-icons-iconfont")));
     const QPixmap mark = symbolPixmap(QStringLiteral("gearshape.fill"), 20, Qt::white);
     EXPECT_FALSE(mark.isNull());
-    log::setSink(nullptr);
+    Log::setSink(nullptr);
     setIconFontPathForTesting(std::nullopt);
     EXPECT_FALSE(iconFontFamily().isEmpty());
 }
