@@ -27,8 +27,8 @@ bool copyTree(const QString& source, const QString& destination, QString* error)
 
 // How an earlier copy at the destination is put aside when the new one replaces it.
 enum class OldCopy {
-    remove,   // deleted once the new copy is in place
-    trash,    // moved to the Trash before the new copy is moved in (brought back when that fails)
+    remove, // deleted once the new copy is in place
+    trash, // moved to the Trash before the new copy is moved in (brought back when that fails)
 };
 
 // Copies `source` to a temporary name in the destination's folder and, once complete, puts it at

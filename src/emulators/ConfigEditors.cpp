@@ -21,7 +21,7 @@ const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 struct Line {
     QString text;
     bool carriageReturn = false; // the line ended with "\r"
-    bool terminated = false;     // a line feed followed it in the text read
+    bool terminated = false; // a line feed followed it in the text read
 };
 
 struct Lines {

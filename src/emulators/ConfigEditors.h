@@ -17,11 +17,11 @@ namespace quelm {
 // What happened to a file an editor was asked to change.
 struct EditResult {
     enum class Outcome {
-        written,    // the text changed and the new text is on disk
-        unchanged,  // the file already held the values; nothing was written
-        missing,    // there is no file (nothing is created)
-        skipped,    // nothing to do here (the editor's own rule says so: wrong file type, emulator running)
-        problem,    // the file was left untouched: unreadable, not UTF-8, not understood, or the write failed
+        written, // the text changed and the new text is on disk
+        unchanged, // the file already held the values; nothing was written
+        missing, // there is no file (nothing is created)
+        skipped, // nothing to do here (the editor's own rule says so: wrong file type, emulator running)
+        problem, // the file was left untouched: unreadable, not UTF-8, not understood, or the write failed
     };
     Outcome outcome = Outcome::unchanged;
     QString problem; // what went wrong, for the log (never shown to the user); empty unless `problem`

@@ -13,13 +13,15 @@ QStringList EmulatorDescriptor::allFolders() const {
     return out;
 }
 
-QString EmulatorDescriptor::pathInFolder(const QString& relative) const { return folder() + QLatin1Char('/') + relative; }
+QString EmulatorDescriptor::pathInFolder(const QString& relative) const {
+    return folder() + QLatin1Char('/') + relative;
+}
 
 namespace Emulators::Descriptors {
 
 QList<EmulatorDescriptor> every() {
-    return {openEmu(), mGBA(), duckStation(), flycast(), pcsx2(), dolphin(), xemu(),
-            melonDS(), ppsspp(), rpcs3(), azahar(), cemu(), shadPS4()};
+    return {openEmu(), mGBA(),   duckStation(), flycast(), pcsx2(), dolphin(), xemu(),
+            melonDS(), ppsspp(), rpcs3(),       azahar(),  cemu(),  shadPS4()};
 }
 
 EmulatorDescriptor described(QLatin1StringView id, const QString& name, const QStringList& appNames,
@@ -38,7 +40,9 @@ QString applicationSupport(const QString& name) { return QStringLiteral("Library
 
 QStringList gamePathOnly(const QString& gamePath) { return {gamePath}; }
 
-QStringList batchArguments(const QString& gamePath) { return {QStringLiteral("-batch"), QStringLiteral("--"), gamePath}; }
+QStringList batchArguments(const QString& gamePath) {
+    return {QStringLiteral("-batch"), QStringLiteral("--"), gamePath};
+}
 
 QStringList stateOfSlot1(const QString&, const std::optional<QString>& state, bool*) {
     if (!state) return {};

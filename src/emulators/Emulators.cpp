@@ -175,8 +175,9 @@ void resetFinder() {
 std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator) {
     const SpotlightQuery query = spotlightQueryHook() ? spotlightQueryHook() : SpotlightQuery(runMdfind);
     for (const QString& name : emulator.appNames) {
-        const QString text = QStringLiteral("kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == '") +
-                             name + QStringLiteral("*'cd");
+        const QString text =
+            QStringLiteral("kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == '") + name +
+            QStringLiteral("*'cd");
         const std::optional<QByteArray> output = query(text);
         if (!output) continue;
         const QStringList lines = QString::fromUtf8(*output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -209,8 +210,8 @@ void findMissingApps(QObject* context, std::function<void()> completion) {
                 if (const auto hit = spotlightSearch(emulator)) found.insert(emulator.id, *hit);
             return found;
         },
-        [&state, missing, caller = QPointer<QObject>(context), completion = std::move(completion)](
-            const QHash<QString, QString>& found) {
+        [&state, missing, caller = QPointer<QObject>(context),
+         completion = std::move(completion)](const QHash<QString, QString>& found) {
             state.searchRunning = false;
             auto& hits = state.spotlightHits;
             bool changed = false;
@@ -250,7 +251,8 @@ std::optional<InstalledEmulator> installedEmulator(const Console& console) {
 QList<RunningApp> runningInstances(const EmulatorDescriptor& emulator) {
     QList<RunningApp> out;
     for (const RunningApp& app : RunningApplications::shared().runningApplications())
-        if (app && !app->isTerminated() && app->bundleIdentifier() && emulator.bundleIDs.contains(*app->bundleIdentifier()))
+        if (app && !app->isTerminated() && app->bundleIdentifier() &&
+            emulator.bundleIDs.contains(*app->bundleIdentifier()))
             out.append(app);
     return out;
 }
@@ -356,8 +358,7 @@ QSet<QString> emulatorsWhoseStates(std::initializer_list<SaveStateAccess> accept
 } // namespace
 
 const QSet<QString>& ownStateMenu() {
-    static const QSet<QString> set =
-        emulatorsWhoseStates({SaveStateAccess::ownMenu, SaveStateAccess::ownMenuOnEscape});
+    static const QSet<QString> set = emulatorsWhoseStates({SaveStateAccess::ownMenu, SaveStateAccess::ownMenuOnEscape});
     return set;
 }
 
@@ -515,7 +516,8 @@ void waitForSingleInstanceToQuit(QList<RunningApp> apps, Date deadline, std::fun
             break;
         }
     if (!allEnded && quelm::now() < deadline) {
-        Scheduler::shared().after(0.1, [apps, deadline, relaunch]() { waitForSingleInstanceToQuit(apps, deadline, relaunch); });
+        Scheduler::shared().after(
+            0.1, [apps, deadline, relaunch]() { waitForSingleInstanceToQuit(apps, deadline, relaunch); });
         return;
     }
     for (const RunningApp& app : apps)
@@ -540,10 +542,9 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
         OpenConfiguration configuration;
         configuration.environment = launchEnvironment(settings, true);
         configuration.createsNewInstance = true;
-        Workspace::shared().openApplication(path, configuration,
-                                            [completion](RunningApp app) {
-                                                if (completion) completion(std::move(app), false);
-                                            });
+        Workspace::shared().openApplication(path, configuration, [completion](RunningApp app) {
+            if (completion) completion(std::move(app), false);
+        });
         return std::nullopt;
     }
 
@@ -553,8 +554,8 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
         QStringList names;
         for (const QString& id : console.emulators)
             if (const auto emulator = find(id)) names.append(emulator->name);
-        return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")), console.name,
-                      names.join(QStringLiteral(" / ")));
+        return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")),
+                      console.name, names.join(QStringLiteral(" / ")));
     }
     const EmulatorDescriptor& emulator = installed->emulator;
     const QString& id = emulator.id;
@@ -629,7 +630,8 @@ void prepareOpenEmuDefaults() {
     const EmulatorDescriptor* openEmu = find(EmulatorID::openemu);
     if (!openEmu || openEmu->bundleIDs.isEmpty()) return;
     UserDefaults domain(openEmu->bundleIDs.first());
-    for (const QString& key : {QStringLiteral("loadAutosaveDialogChoice"), QStringLiteral("stopEmulationWithoutConfirmation")})
+    for (const QString& key :
+         {QStringLiteral("loadAutosaveDialogChoice"), QStringLiteral("stopEmulationWithoutConfirmation")})
         if (!domain.contains(key)) domain.set(key, qint64(1));
 }
 

@@ -231,7 +231,7 @@ Index indexRepository(const QString& unpacked, const QString& finalFolder) {
         it.next();
         const QFileInfo info = it.fileInfo();
         if (info.isSymLink() || info.suffix().toLower() != QLatin1String("xml")) continue;
-        const QString rel = info.filePath().mid(unpacked.size());  // begins with "/"
+        const QString rel = info.filePath().mid(unpacked.size()); // begins with "/"
         if (!rel.contains(QLatin1String("/patches/xml/"))) continue;
         relative << rel;
     }
@@ -258,7 +258,8 @@ void startPS4Download(const QString& branch) {
         return;
     }
     const Endpoints e = endpoints();
-    const QUrl url = joined(e.gitHubArchive, QStringLiteral("/%1/%2/zip/refs/heads/%3").arg(e.repositoryOwner, kRepositoryName, branch));
+    const QUrl url = joined(e.gitHubArchive,
+                            QStringLiteral("/%1/%2/zip/refs/heads/%3").arg(e.repositoryOwner, kRepositoryName, branch));
     auto failed = std::make_shared<bool>(false);
     HttpHandlers handlers;
     handlers.onData = [file, failed](const QByteArray& chunk) {
@@ -281,11 +282,12 @@ void startPS4Download(const QString& branch) {
             return;
         }
         const QString archive = file->fileName();
-        runInBackground(&ps4Run(), [archive] { return buildPS4Index(archive, ps4RepositoryFolder()); },
-                        [file](bool built) {
-                            // An older index kept after a failed rebuild can still be read.
-                            finishRun(ps4Run(), built || Files::exists(ps4IndexPath()));
-                        });
+        runInBackground(
+            &ps4Run(), [archive] { return buildPS4Index(archive, ps4RepositoryFolder()); },
+            [file](bool built) {
+                // An older index kept after a failed rebuild can still be read.
+                finishRun(ps4Run(), built || Files::exists(ps4IndexPath()));
+            });
     };
     run.transfer = HttpClient::shared().get(url, kDownloadSilence, std::move(handlers));
 }
@@ -321,7 +323,8 @@ QJsonObject readFilesJson(const QString& path) {
     }
     if (valid) return doc.object();
     const auto aside = Files::moveAsideDated(path);
-    Log::system(QStringLiteral("%1 is not a list of patch files; %2").arg(path, aside ? QStringLiteral("moved to ") + *aside : QStringLiteral("it is written anew")));
+    Log::system(QStringLiteral("%1 is not a list of patch files; %2")
+                    .arg(path, aside ? QStringLiteral("moved to ") + *aside : QStringLiteral("it is written anew")));
     return {};
 }
 
@@ -372,42 +375,50 @@ void status(QObject* context, const GameEntry& game, const QString& emulatorID, 
     const QString path = game.path;
     const QString title = game.title;
     if (emulatorID == EmulatorID::shadps4) {
-        runInBackground(context, [path] { return ps4TitleIDAndVersion(path).has_value(); }, [context, path, done](bool hasSerial) {
-            if (!hasSerial) {
-                done(Status::unavailable(localized(QStringLiteral("Quelm can't read this game's serial (sce_sys/param.sfo)."))));
-                return;
-            }
-            refreshPS4Patches(context, [context, path, done](bool ready) {
-                if (!ready) {
-                    done(Status::unavailable(localized(QStringLiteral("Couldn't download the PS4 patch list. Check your Internet connection."))));
+        runInBackground(
+            context, [path] { return ps4TitleIDAndVersion(path).has_value(); },
+            [context, path, done](bool hasSerial) {
+                if (!hasSerial) {
+                    done(Status::unavailable(
+                        localized(QStringLiteral("Quelm can't read this game's serial (sce_sys/param.sfo)."))));
                     return;
                 }
-                using Found = std::pair<QStringList, std::optional<QString>>;
-                runInBackground(
-                    context,
-                    [path]() -> Found {
-                        if (auto choice = ps4Patches(path)) return {choice->names, std::nullopt};
-                        const auto ids = ps4TitleIDAndVersion(path);
-                        return {{}, ids ? ids->second : std::nullopt};
-                    },
-                    [done](const Found& found) {
-                        if (!found.first.isEmpty()) {
-                            done(Status::available(found.first.join(QStringLiteral(", "))));
-                            return;
-                        }
-                        QString suffix;
-                        if (found.second)
-                            suffix = QStringLiteral(" (") + format(localized(QStringLiteral("version %@")), *found.second) + QLatin1Char(')');
-                        done(Status::unavailable(format(localized(QStringLiteral("No 60 FPS patch for this game%@ yet.")), suffix)));
-                    });
+                refreshPS4Patches(context, [context, path, done](bool ready) {
+                    if (!ready) {
+                        done(Status::unavailable(localized(
+                            QStringLiteral("Couldn't download the PS4 patch list. Check your Internet connection."))));
+                        return;
+                    }
+                    using Found = std::pair<QStringList, std::optional<QString>>;
+                    runInBackground(
+                        context,
+                        [path]() -> Found {
+                            if (auto choice = ps4Patches(path)) return {choice->names, std::nullopt};
+                            const auto ids = ps4TitleIDAndVersion(path);
+                            return {{}, ids ? ids->second : std::nullopt};
+                        },
+                        [done](const Found& found) {
+                            if (!found.first.isEmpty()) {
+                                done(Status::available(found.first.join(QStringLiteral(", "))));
+                                return;
+                            }
+                            QString suffix;
+                            if (found.second)
+                                suffix = QStringLiteral(" (") +
+                                         format(localized(QStringLiteral("version %@")), *found.second) +
+                                         QLatin1Char(')');
+                            done(Status::unavailable(
+                                format(localized(QStringLiteral("No 60 FPS patch for this game%@ yet.")), suffix)));
+                        });
+                });
             });
-        });
         return;
     }
     if (emulatorID == EmulatorID::rpcs3) {
         refreshRPCS3Patches(context, [context, path, title, done](bool ready) {
             if (!ready) {
-                done(Status::unavailable(localized(QStringLiteral("Couldn't download RPCS3's patch list. Check your Internet connection."))));
+                done(Status::unavailable(localized(
+                    QStringLiteral("Couldn't download RPCS3's patch list. Check your Internet connection."))));
                 return;
             }
             runInBackground(
@@ -418,13 +429,15 @@ void status(QObject* context, const GameEntry& game, const QString& emulatorID, 
                     return chosen.isEmpty() ? QString() : chosen.first().name;
                 },
                 [done](const QString& name) {
-                    done(name.isEmpty() ? Status::unavailable(localized(QStringLiteral("No 60 FPS patch for this game yet.")))
-                                        : Status::available(name));
+                    done(name.isEmpty()
+                             ? Status::unavailable(localized(QStringLiteral("No 60 FPS patch for this game yet.")))
+                             : Status::available(name));
                 });
         });
         return;
     }
-    QMetaObject::invokeMethod(context, [done] { done(Status::unavailable(QString())); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [done] { done(Status::unavailable(QString())); }, Qt::QueuedConnection);
 }
 
 // ---- PS4 ----------------------------------------------------------------------------------------------
@@ -444,7 +457,8 @@ std::optional<std::pair<QString, std::optional<QString>>> ps4TitleIDAndVersion(c
     const QDir game(QDir::cleanPath(folder));
     const QString parent = QFileInfo(game.absolutePath()).absolutePath();
     for (const QString& suffix : {QStringLiteral("-UPDATE"), QStringLiteral("-patch")}) {
-        const auto update = Emulators::readParamSFO(parent + QLatin1Char('/') + game.dirName() + suffix + QStringLiteral("/sce_sys/param.sfo"));
+        const auto update = Emulators::readParamSFO(parent + QLatin1Char('/') + game.dirName() + suffix +
+                                                    QStringLiteral("/sce_sys/param.sfo"));
         if (update.contains(QStringLiteral("APP_VER"))) {
             version = update.value(QStringLiteral("APP_VER"));
             break;
@@ -487,8 +501,10 @@ bool buildPS4Index(const QString& archivePath, const QString& repositoryFolder) 
     // Leftovers of an interrupted rebuild.
     removeFolder(incoming);
     if (Files::isDirectory(previous)) {
-        if (!Files::isDirectory(repo)) QDir().rename(previous, repo);
-        else removeFolder(previous);
+        if (!Files::isDirectory(repo))
+            QDir().rename(previous, repo);
+        else
+            removeFolder(previous);
     }
 
     const auto unpackError = unpackArchive(archivePath, incoming, kRepositoryLimits);
@@ -577,9 +593,12 @@ std::optional<std::pair<QString, std::optional<QString>>> ps3TitleIDAndVersion(c
     if (!game) return std::nullopt;
     const QString serial = game->value(QStringLiteral("TITLE_ID"));
     std::optional<QString> version;
-    const auto update = Emulators::readParamSFO(rpcs3Folder() + QStringLiteral("/dev_hdd0/game/") + serial + QStringLiteral("/PARAM.SFO"));
-    if (update.contains(QStringLiteral("APP_VER"))) version = update.value(QStringLiteral("APP_VER"));
-    else if (game->contains(QStringLiteral("APP_VER"))) version = game->value(QStringLiteral("APP_VER"));
+    const auto update = Emulators::readParamSFO(rpcs3Folder() + QStringLiteral("/dev_hdd0/game/") + serial +
+                                                QStringLiteral("/PARAM.SFO"));
+    if (update.contains(QStringLiteral("APP_VER")))
+        version = update.value(QStringLiteral("APP_VER"));
+    else if (game->contains(QStringLiteral("APP_VER")))
+        version = game->value(QStringLiteral("APP_VER"));
     return std::make_pair(serial, version);
 }
 
@@ -602,8 +621,10 @@ void refreshRPCS3Patches(QObject* context, std::function<void(bool)> done) {
     HttpHandlers handlers;
     handlers.onResponse = [answered](int status, qint64) { *answered = *answered || status > 0; };
     handlers.onData = [body, tooLarge](const QByteArray& chunk) {
-        if (body->size() + chunk.size() > kMaxPatchListBytes) *tooLarge = true;
-        else if (!*tooLarge) body->append(chunk);
+        if (body->size() + chunk.size() > kMaxPatchListBytes)
+            *tooLarge = true;
+        else if (!*tooLarge)
+            body->append(chunk);
     };
     handlers.onFinished = [body, answered, tooLarge](const std::optional<QString>& error) {
         // Whatever the status, an answer's body is read; no answer at all leaves the list as it is.
@@ -611,8 +632,9 @@ void refreshRPCS3Patches(QObject* context, std::function<void(bool)> done) {
             finishRun(rpcs3Run(), Files::exists(rpcs3PatchListPath()));
             return;
         }
-        runInBackground(&rpcs3Run(), [body] { return storeRPCS3PatchList(*body); },
-                        [](bool stored) { finishRun(rpcs3Run(), stored); });
+        runInBackground(
+            &rpcs3Run(), [body] { return storeRPCS3PatchList(*body); },
+            [](bool stored) { finishRun(rpcs3Run(), stored); });
     };
     run.transfer = HttpClient::shared().getWithHeaders(url, kRequestTimeout, kUserAgent, std::move(handlers));
 }
@@ -632,7 +654,7 @@ QString shadPS4PatchFolder() {
 void syncShadPS4Patches(const QString& path, bool fps60) {
     const auto ids = ps4TitleIDAndVersion(path);
     if (!ids) return;
-    const QString serial = ids->first;  // four letters and five digits: safe as a file name
+    const QString serial = ids->first; // four letters and five digits: safe as a file name
     const QString folder = shadPS4PatchFolder();
     const QString listPath = folder + QStringLiteral("/files.json");
     QJsonObject list = readFilesJson(listPath);
@@ -689,7 +711,8 @@ void syncRPCS3Patches(const QString& path, const QString& title, bool fps60) {
     QString problem;
     const auto primaryFile = ConfigFiles::read(primary, &primaryMissing, &problem);
     if (!primaryFile && !primaryMissing) {
-        Log::system(QStringLiteral("could not read %1 (%2); RPCS3's patches were left as they are").arg(primary, problem));
+        Log::system(
+            QStringLiteral("could not read %1 (%2); RPCS3's patches were left as they are").arg(primary, problem));
         return;
     }
     QString otherProblem;
@@ -700,8 +723,10 @@ void syncRPCS3Patches(const QString& path, const QString& title, bool fps60) {
     int rate = 60;
     if (fps60)
         for (const PS3Patch& patch : chosen) rate = std::max(rate, requiredVblankRate(patch.notes));
-    if (rate != 60) setRPCS3VblankRate(rate);
-    else if (UserDefaults::standard().boolValue(kVblankRaised)) setRPCS3VblankRate(60);
+    if (rate != 60)
+        setRPCS3VblankRate(rate);
+    else if (UserDefaults::standard().boolValue(kVblankRaised))
+        setRPCS3VblankRate(60);
 
     auto writeCopy = [&](const QString& target, const std::optional<TextFile>& file, bool missing) {
         QString error;
@@ -718,13 +743,15 @@ void syncRPCS3Patches(const QString& path, const QString& title, bool fps60) {
     };
     if (primaryMissing) Files::makeFolder(QFileInfo(primary).absolutePath());
     writeCopy(primary, primaryFile, primaryMissing);
-    if (otherFile || otherMissing) writeCopy(other, otherFile, otherMissing);
-    else Log::system(QStringLiteral("could not read %1 (%2); it was left as it is").arg(other, otherProblem));
+    if (otherFile || otherMissing)
+        writeCopy(other, otherFile, otherMissing);
+    else
+        Log::system(QStringLiteral("could not read %1 (%2); it was left as it is").arg(other, otherProblem));
 }
 
 void setRPCS3VblankRate(int rate) {
-    const EditResult result = Emulators::setYAMLValue(rpcs3ConfigYAMLPath(), QStringLiteral("Video"), QStringLiteral("Vblank Rate"),
-                                                      QString::number(rate));
+    const EditResult result = Emulators::setYAMLValue(rpcs3ConfigYAMLPath(), QStringLiteral("Video"),
+                                                      QStringLiteral("Vblank Rate"), QString::number(rate));
     Q_UNUSED(result);
     UserDefaults::standard().set(kVblankRaised, rate != 60);
 }

@@ -24,9 +24,7 @@ ListKind listKind(const QString& path) {
     return ListKind::none;
 }
 
-bool isHorizontalSpace(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
+bool isHorizontalSpace(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
 
 QStringView trimmedHorizontal(QStringView line) {
     qsizetype a = 0, b = line.size();
@@ -112,8 +110,7 @@ std::optional<QString> resolveEntry(const QString& folder, const QString& canoni
 
 constexpr int maxListDepth = 16;
 
-void follow(const QString& listPath, QStringList& answer, QSet<QString>& inAnswer, QSet<QString>& followed,
-            int depth) {
+void follow(const QString& listPath, QStringList& answer, QSet<QString>& inAnswer, QSet<QString>& followed, int depth) {
     const ListKind kind = listKind(listPath);
     if (kind == ListKind::none || depth > maxListDepth) return;
     const QString canonicalList = QFileInfo(listPath).canonicalFilePath();

@@ -3,8 +3,8 @@
 #include "l10n/Localization.h"
 #include "library/ByteSource.h"
 #include "library/GameListFile.h"
-#include "library/NupContainer.h"
 #include "library/Npdm.h"
+#include "library/NupContainer.h"
 #include "library/TitleText.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
@@ -128,7 +128,8 @@ void settleSupport(GameInfo& game, bool matchByName, const std::optional<QString
     // Title ids here are formatted or validated hexadecimal; anything else never becomes a path part.
     const bool usableID = game.titleID && isHexTitleID(*game.titleID);
     if (usableID && toolRoot) {
-        const QString path = joined(*toolRoot, QStringLiteral("dm/games/") + *game.titleID + QStringLiteral("/game.tsv"));
+        const QString path =
+            joined(*toolRoot, QStringLiteral("dm/games/") + *game.titleID + QStringLiteral("/game.tsv"));
         if (const std::optional<GameList> list = GameScanner::readGameList(path)) {
             game.support = SupportLevel::official(fps60(list->fpsTarget));
             if (list->name) game.name = *list->name;
@@ -234,8 +235,9 @@ QList<GameFile> GameInfo::updates() const {
     QList<GameFile> out;
     for (const GameFile& file : files)
         if (endsWithSuffix(file.titleID, kUpdateSuffix)) out.append(file);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const GameFile& a, const GameFile& b) { return a.version.value_or(0) < b.version.value_or(0); });
+    std::stable_sort(out.begin(), out.end(), [](const GameFile& a, const GameFile& b) {
+        return a.version.value_or(0) < b.version.value_or(0);
+    });
     return out;
 }
 
@@ -326,7 +328,8 @@ std::optional<GameInfo> scan(const QString& folder, const std::optional<QString>
 // ---- Switch 2 dumps ----
 
 std::optional<QString> dumpBaseFolder(const QString& root) {
-    if (Files::exists(joined(root, QStringLiteral("base/exefs/main.npdm")))) return joined(root, QStringLiteral("base"));
+    if (Files::exists(joined(root, QStringLiteral("base/exefs/main.npdm"))))
+        return joined(root, QStringLiteral("base"));
     if (Files::exists(joined(root, QStringLiteral("exefs/main.npdm")))) return root;
     return std::nullopt;
 }
@@ -346,12 +349,14 @@ std::optional<QString> dumpProblem(const QString& root) {
     if (std::all_of(romfs.cbegin(), romfs.cend(), [](const QString& n) { return n.startsWith(QLatin1Char('.')); }))
         missing << prefix + QStringLiteral("romfs");
     if (missing.isEmpty()) return std::nullopt;
-    return format(localized("Incomplete dump: %@ is missing or empty. Dump the game again from your console (or copy the whole folder again: the transfer may have stopped halfway)."),
+    return format(localized("Incomplete dump: %@ is missing or empty. Dump the game again from your console (or copy "
+                            "the whole folder again: the transfer may have stopped halfway)."),
                   missing.join(QStringLiteral(", ")));
 }
 
 std::optional<GameInfo> scanDump(const QString& folder, const std::optional<QString>& toolRoot) {
-    static const QSet<QString> dumpFolderNames = {QStringLiteral("base"), QStringLiteral("exefs"), QStringLiteral("romfs")};
+    static const QSet<QString> dumpFolderNames = {QStringLiteral("base"), QStringLiteral("exefs"),
+                                                  QStringLiteral("romfs")};
     // A folder inside a dump ("exefs", "romfs", or the "base" folder, which is a dump of its own) is
     // scanned from the dump around it, so that the updates and DLC beside the base are found too.
     QString root = folder;

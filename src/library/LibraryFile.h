@@ -54,16 +54,16 @@ bool writePortableLibraryFile(const QList<GameEntry>& games);
 class LibraryFile {
 public:
     enum class LoadStatus {
-        loaded,      // read and decoded
-        firstStart,  // no file yet: empty library
-        movedAside,  // unreadable, kept under movedAsideTo; empty library
-        unreadable,  // unreadable and could not be moved aside; empty library, saves refused
+        loaded, // read and decoded
+        firstStart, // no file yet: empty library
+        movedAside, // unreadable, kept under movedAsideTo; empty library
+        unreadable, // unreadable and could not be moved aside; empty library, saves refused
     };
     struct LoadResult {
         QList<GameEntry> games;
         LoadStatus status = LoadStatus::firstStart;
-        QString problem;                      // why the file could not be used
-        std::optional<QString> movedAsideTo;  // where an unreadable file went
+        QString problem; // why the file could not be used
+        std::optional<QString> movedAsideTo; // where an unreadable file went
     };
 
     // `path` is the library file; by default libraryFilePath() (which creates the support folder).

@@ -20,7 +20,7 @@ namespace quelm {
 QString nativeConsoleID(const QString& bundleIdentifier) {
     if (bundleIdentifier.startsWith(nativeBundlePrefix) || bundleIdentifier.startsWith(legacyNativeBundlePrefix)) {
         return bundleIdentifier.toLower().startsWith(QLatin1String("org.nxnative.04")) ? QStringLiteral("switch2")
-                                                                                        : QStringLiteral("switch");
+                                                                                       : QStringLiteral("switch");
     }
     return QStringLiteral("native");
 }
@@ -79,7 +79,8 @@ QString joined(const QStringList& parts, qsizetype count) {
 
 bool isMountPoint(const QString& folder) {
     if (folder == QLatin1String("/")) return true;
-    struct stat self {}, parent {};
+    struct stat self {
+    }, parent{};
     const QByteArray a = QFile::encodeName(folder);
     const QByteArray b = QFile::encodeName(QFileInfo(folder).absolutePath());
     if (::stat(a.constData(), &self) != 0 || ::stat(b.constData(), &parent) != 0) return false;
@@ -137,7 +138,8 @@ std::optional<GameFootprint> gameFootprint(const GameEntry& game, const Console&
                 GameFootprint fp = folderFootprint(base, file);
                 for (const QString& suffix : {QStringLiteral("-UPDATE"), QStringLiteral("-patch")}) {
                     const QString sibling = base + suffix;
-                    if (Files::exists(sibling) && mayBeGameFolder(sibling, protectedFolders)) fp.sources.append(sibling);
+                    if (Files::exists(sibling) && mayBeGameFolder(sibling, protectedFolders))
+                        fp.sources.append(sibling);
                 }
                 return fp;
             }

@@ -34,7 +34,8 @@ bool supportsSaveStates(const GameEntry& game, const EmulatorServices& emulators
 // The launch
 // =====================================================================================================
 
-LibraryLaunch::LibraryLaunch(LibraryStore& store) : store_(store) {}
+LibraryLaunch::LibraryLaunch(LibraryStore& store)
+    : store_(store) {}
 
 void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
     const EmulatorServices& emulators = store_.emulators();
@@ -110,8 +111,8 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     // Progress.
     const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path);
     const quint64 serial = ++launchSerial_;
-    publishLaunching(Launching{game.id, quelm::now(), isApp || !emulator ? QString() : emulator->name, false, std::nullopt},
-                     serial);
+    publishLaunching(
+        Launching{game.id, quelm::now(), isApp || !emulator ? QString() : emulator->name, false, std::nullopt}, serial);
 
     // Screen: with several, the emulator opens on the screen of the program's window.
     if (ScreenService::shared().screenCount() >= 2) store_.guide().moveMouseToAppScreen();

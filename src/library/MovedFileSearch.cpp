@@ -99,9 +99,11 @@ void LibraryLaunch::waitForDownload(const GameEntry& game, const QString& folder
     }
     if (quelm::now().secondsSince(start) <= LibraryStore::kDownloadLimit) {
         QPointer<LibraryLaunch> self(this);
-        Scheduler::shared().after(LibraryStore::kDownloadPoll, [self, game, folder, start, resume, skipControllerNotice] {
-            if (self) self->waitForDownload(game, folder, start, resume, skipControllerNotice);
-        });
+        Scheduler::shared().after(LibraryStore::kDownloadPoll,
+                                  [self, game, folder, start, resume, skipControllerNotice] {
+                                      if (self)
+                                          self->waitForDownload(game, folder, start, resume, skipControllerNotice);
+                                  });
         return;
     }
     publishLaunching(std::nullopt, 0);
@@ -153,7 +155,8 @@ void LibraryLaunch::applySearchResult(const std::optional<QString>& path, const 
         store_.setMissingFile(game);
         return;
     }
-    if (const std::optional<GameEntry> updated = recordPath(game.id, *path)) relaunch(*updated, resume, skipControllerNotice);
+    if (const std::optional<GameEntry> updated = recordPath(game.id, *path))
+        relaunch(*updated, resume, skipControllerNotice);
 }
 
 std::optional<GameEntry> LibraryLaunch::recordPath(const QUuid& id, const QString& path) {
@@ -177,7 +180,8 @@ void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
     store_.setMissingFile(std::nullopt);
 
     QString start = QFileInfo(game.path).path();
-    while (!Files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty()) start = QFileInfo(start).path();
+    while (!Files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty())
+        start = QFileInfo(start).path();
 
     OpenPanel::Request request;
     request.message = format(localized(QStringLiteral("Where is “%@” now?")), game.title);

@@ -7,7 +7,7 @@ namespace quelm::Nup {
 
 namespace {
 
-constexpr char kTableMagic[4] = {0x54, 0x4F, 0x43, 0x01};   // "TOC" and 1
+constexpr char kTableMagic[4] = {0x54, 0x4F, 0x43, 0x01}; // "TOC" and 1
 // Entries are read in runs of this many, so a large table never needs one large buffer.
 constexpr quint64 kEntriesPerRead = 1024;
 

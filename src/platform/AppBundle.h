@@ -8,11 +8,11 @@ namespace quelm {
 
 // What an application bundle ("X.app/Contents/Info.plist") says about itself.
 struct AppBundleInfo {
-    QString path;                              // the bundle folder
-    std::optional<QString> identifier;         // "CFBundleIdentifier" when it is text
-    std::optional<QString> displayName;        // "CFBundleDisplayName" when it is text
-    std::optional<QString> name;               // "CFBundleName" when it is text
-    std::optional<QString> executable;         // "CFBundleExecutable" when it is text
+    QString path; // the bundle folder
+    std::optional<QString> identifier; // "CFBundleIdentifier" when it is text
+    std::optional<QString> displayName; // "CFBundleDisplayName" when it is text
+    std::optional<QString> name; // "CFBundleName" when it is text
+    std::optional<QString> executable; // "CFBundleExecutable" when it is text
 };
 
 namespace AppBundle {

@@ -8,7 +8,7 @@ namespace quelm::Log {
 namespace {
 QMutex g_mutex;
 std::function<void(const QString&)> g_sink;
-}
+} // namespace
 
 void system(const QString& message) {
     const QString line = message.startsWith(QLatin1String("Quelm")) ? message : QStringLiteral("Quelm: ") + message;

@@ -18,7 +18,9 @@ std::atomic<quint64> g_generation{0};
 } // namespace
 
 UserDefaults::UserDefaults(QString identifier, QObject* parent)
-    : QObject(parent), identifier_(std::move(identifier)), path_(domainPath(identifier_)) {}
+    : QObject(parent),
+      identifier_(std::move(identifier)),
+      path_(domainPath(identifier_)) {}
 
 UserDefaults& UserDefaults::standard() {
     QMutexLocker lock(&g_standardMutex);
@@ -106,25 +108,19 @@ QVariant UserDefaults::object(const QString& key) const {
 std::optional<QString> UserDefaults::string(const QString& key) const {
     const QVariant v = object(key);
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
+    case QMetaType::QString: return v.toString();
     case QMetaType::LongLong:
-    case QMetaType::Double:
-        return v.toString();
-    default:
-        return std::nullopt;
+    case QMetaType::Double: return v.toString();
+    default: return std::nullopt;
     }
 }
 
 bool UserDefaults::boolValue(const QString& key) const {
     const QVariant v = object(key);
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::LongLong:
-        return v.toLongLong() != 0;
-    case QMetaType::Double:
-        return v.toDouble() != 0.0;
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::LongLong: return v.toLongLong() != 0;
+    case QMetaType::Double: return v.toDouble() != 0.0;
     case QMetaType::QString: {
         const QString s = v.toString().trimmed().toLower();
         if (s == u"yes" || s == u"true") return true;
@@ -132,8 +128,7 @@ bool UserDefaults::boolValue(const QString& key) const {
         const qint64 n = s.toLongLong(&ok);
         return ok && n != 0;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -143,17 +138,14 @@ qint64 UserDefaults::integer(const QString& key) const {
     const QVariant v = object(key);
     switch (v.typeId()) {
     case QMetaType::Bool:
-    case QMetaType::LongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-        return qint64(v.toDouble());
+    case QMetaType::LongLong: return v.toLongLong();
+    case QMetaType::Double: return qint64(v.toDouble());
     case QMetaType::QString: {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         return ok ? qint64(d) : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -162,15 +154,13 @@ double UserDefaults::doubleValue(const QString& key) const {
     switch (v.typeId()) {
     case QMetaType::Bool:
     case QMetaType::LongLong:
-    case QMetaType::Double:
-        return v.toDouble();
+    case QMetaType::Double: return v.toDouble();
     case QMetaType::QString: {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         return ok ? d : 0.0;
     }
-    default:
-        return 0.0;
+    default: return 0.0;
     }
 }
 
@@ -219,8 +209,10 @@ void UserDefaults::setValues(const QVariantMap& values) {
         QMutexLocker lock(&mutex_);
         loadLocked();
         for (auto it = values.begin(); it != values.end(); ++it) {
-            if (it.value().isValid()) values_.insert(it.key(), Plist::normalized(it.value()));
-            else values_.remove(it.key());
+            if (it.value().isValid())
+                values_.insert(it.key(), Plist::normalized(it.value()));
+            else
+                values_.remove(it.key());
         }
         writeLocked();
     }

@@ -92,7 +92,8 @@ bool SystemWorkspace::canOpen(const QString& appPath) {
     const auto info = AppBundle::read(appPath);
     if (!info) return false;
     const QString executable = info->executable.value_or(QFileInfo(appPath).completeBaseName());
-    if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QLatin1String("..")) return false;
+    if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QLatin1String(".."))
+        return false;
     const QFileInfo program(appPath + QStringLiteral("/Contents/MacOS/") + executable);
     return program.isFile() && program.isExecutable();
 }

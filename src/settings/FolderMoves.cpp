@@ -66,7 +66,9 @@ QString freeDestination(const QString& path) {
 FileResult FileResult::fail(int code) { return FileResult{QString::fromLocal8Bit(std::strerror(code)), code}; }
 FileResult FileResult::fail(const QString& message, int code) { return FileResult{message, code}; }
 
-SafeMover::SafeMover(VolumeOf volumeOf, MoveFaults faults) : volumeOf_(std::move(volumeOf)), faults_(std::move(faults)) {}
+SafeMover::SafeMover(VolumeOf volumeOf, MoveFaults faults)
+    : volumeOf_(std::move(volumeOf)),
+      faults_(std::move(faults)) {}
 
 FileResult SafeMover::renameNoReplace(const QString& from, const QString& to) const {
     const QByteArray a = native(from), b = native(to);
@@ -293,9 +295,12 @@ int freeGroupNumber(const QString& folder, const QStringList& names) {
         bool free = true;
         for (qsizetype i = 0; i < names.size() && free; ++i) {
             QString candidate;
-            if (i == 0) candidate = numberedName(names[0], n);
-            else if (names[i].startsWith(names[0])) candidate = numberedName(names[0], n) + names[i].mid(names[0].size());
-            else candidate = numberedName(names[i], n);
+            if (i == 0)
+                candidate = numberedName(names[0], n);
+            else if (names[i].startsWith(names[0]))
+                candidate = numberedName(names[0], n) + names[i].mid(names[0].size());
+            else
+                candidate = numberedName(names[i], n);
             free = !lexists(folder + QLatin1Char('/') + candidate);
         }
         if (free) return n;
@@ -338,13 +343,15 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
         const QString base = parentOf(Files::standardized(item.sources.first()));
         for (const QString& source : item.sources) {
             const QString s = Files::standardized(source);
-            targets.append(Files::isInside(s, base) ? destDir + s.mid(base.size()) : destDir + QLatin1Char('/') + nameOf(s));
+            targets.append(Files::isInside(s, base) ? destDir + s.mid(base.size())
+                                                    : destDir + QLatin1Char('/') + nameOf(s));
         }
     } else if (item.sources.size() > 1) {
         QStringList names;
         for (const QString& source : item.sources) names.append(nameOf(Files::standardized(source)));
         const int n = freeGroupNumber(destDir, names);
-        for (qsizetype i = 0; i < names.size(); ++i) targets.append(destDir + QLatin1Char('/') + groupName(names, i, n));
+        for (qsizetype i = 0; i < names.size(); ++i)
+            targets.append(destDir + QLatin1Char('/') + groupName(names, i, n));
     }
 
     auto rollBack = [&] {
@@ -389,8 +396,10 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
     const QString firstTarget = result.pairs.first()[1];
     result.newPath = item.newPath;
     if (firstTarget != expected) {
-        if (item.newPath == expected) result.newPath = firstTarget;
-        else if (item.newPath.startsWith(expected + QLatin1Char('/'))) result.newPath = firstTarget + item.newPath.mid(expected.size());
+        if (item.newPath == expected)
+            result.newPath = firstTarget;
+        else if (item.newPath.startsWith(expected + QLatin1Char('/')))
+            result.newPath = firstTarget + item.newPath.mid(expected.size());
         else if (item.container && item.newPath.startsWith(item.destDir + QLatin1Char('/')))
             result.newPath = destDir + item.newPath.mid(item.destDir.size());
     }

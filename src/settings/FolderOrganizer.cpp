@@ -44,8 +44,7 @@ bool underMissingMount(const QString& path) {
     for (const QString& mount : mountRoots) {
         if (current == mount) return true;
         // "/media/<user>" and "/run/media/<user>" hold the mount points of one user's disks.
-        if (mount != QLatin1String("/Volumes") && mount != QLatin1String("/mnt") &&
-            QFileInfo(current).path() == mount)
+        if (mount != QLatin1String("/Volumes") && mount != QLatin1String("/mnt") && QFileInfo(current).path() == mount)
             return true;
     }
     return false;
@@ -57,7 +56,8 @@ bool underMissingMount(const QString& path) {
 // Making the organiser
 // =====================================================================================================
 
-FolderOrganizer::FolderOrganizer(QObject* parent) : QObject(parent) {}
+FolderOrganizer::FolderOrganizer(QObject* parent)
+    : QObject(parent) {}
 
 FolderOrganizer::~FolderOrganizer() {
     {
@@ -103,7 +103,8 @@ bool FolderOrganizer::onMain(const std::function<void()>& step) {
     // is being destroyed the main thread runs no queued steps at all). `done` is guarded by stepMutex_.
     auto done = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
-        this, [this, step, done] {
+        this,
+        [this, step, done] {
             step();
             QMutexLocker stepLock(&stepMutex_);
             *done = true;
@@ -119,7 +120,8 @@ void FolderOrganizer::runOnWorker(std::function<void()> work) {
     // The job reaches into the organiser (its main-thread steps); the worker is joined before the
     // organiser's members go, so it never outlives them.
     runInBackground(
-        this, worker_, [this, work = std::move(work)] {
+        this, worker_,
+        [this, work = std::move(work)] {
             if (!stopping_) work();
         },
         [this] { --pendingWork_; });
@@ -144,7 +146,8 @@ bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* libr
 // =====================================================================================================
 
 GamePlan FolderOrganizer::planGame(const GameEntry& game, const QString& root, const LibraryStore& library) const {
-    return quelm::planGame(game, root, PlanContext{library.protectedFolders(), FolderServices::hooks().volumeIdentifier});
+    return quelm::planGame(game, root,
+                           PlanContext{library.protectedFolders(), FolderServices::hooks().volumeIdentifier});
 }
 
 void FolderOrganizer::makePlan(LibraryStore& library) {
@@ -160,54 +163,62 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
     const QList<GameEntry> games = library.games();
     const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
     QList<FolderServices::EmulatorRow> rows = FolderServices::hooks().emulators();
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return plainTextCompare(a.name, b.name) < 0; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return plainTextCompare(a.name, b.name) < 0; });
     QList<Installed> installed;
     for (const auto& row : std::as_const(rows)) {
-        if (const auto app = FolderServices::hooks().appPath(row.id)) installed.append({row.id, row.name, Files::standardized(*app)});
+        if (const auto app = FolderServices::hooks().appPath(row.id))
+            installed.append({row.id, row.name, Files::standardized(*app)});
     }
     QSet<QString> running;
     for (const QString& app : FolderServices::hooks().runningApplicationPaths()) running.insert(comparablePath(app));
 
-    runInBackground(this, [root, games, context, installed, running] {
-        FolderPlan plan;
-        plan.root = root;
-        for (const GameEntry& game : games) {
-            GamePlan one = quelm::planGame(game, root, context);
-            if (one.item) plan.games.append(*one.item);
-            else if (one.reason) plan.stay.append({game.title, *one.reason});
-        }
-        std::stable_sort(plan.games.begin(), plan.games.end(), folderItemOrder);
-        for (const Installed& emulator : installed) {
-            if (pathInside(emulator.path, root)) continue;
-            if (emulator.path.startsWith(QLatin1String("/System/"))) continue;
-            if (running.contains(comparablePath(emulator.path))) {
-                plan.stay.append({emulator.name, localized(QStringLiteral("Open right now: quit it first"))});
-                continue;
+    runInBackground(
+        this,
+        [root, games, context, installed, running] {
+            FolderPlan plan;
+            plan.root = root;
+            for (const GameEntry& game : games) {
+                GamePlan one = quelm::planGame(game, root, context);
+                if (one.item)
+                    plan.games.append(*one.item);
+                else if (one.reason)
+                    plan.stay.append({game.title, *one.reason});
             }
-            const QByteArray holder = QFile::encodeName(QFileInfo(emulator.path).path());
-            if (::access(holder.constData(), W_OK | X_OK) != 0) {
-                plan.stay.append({emulator.name, localized(QStringLiteral("Protected by macOS (installed for every user)"))});
-                continue;
+            std::stable_sort(plan.games.begin(), plan.games.end(), folderItemOrder);
+            for (const Installed& emulator : installed) {
+                if (pathInside(emulator.path, root)) continue;
+                if (emulator.path.startsWith(QLatin1String("/System/"))) continue;
+                if (running.contains(comparablePath(emulator.path))) {
+                    plan.stay.append({emulator.name, localized(QStringLiteral("Open right now: quit it first"))});
+                    continue;
+                }
+                const QByteArray holder = QFile::encodeName(QFileInfo(emulator.path).path());
+                if (::access(holder.constData(), W_OK | X_OK) != 0) {
+                    plan.stay.append(
+                        {emulator.name, localized(QStringLiteral("Protected by macOS (installed for every user)"))});
+                    continue;
+                }
+                FolderPlanItem item;
+                item.id = QUuid::createUuid();
+                item.kind = FolderPlanItem::Kind::emulator(emulator.id);
+                item.title = emulator.name;
+                item.group = QStringLiteral("Emulators");
+                item.sources = {emulator.path};
+                item.destDir = root + QStringLiteral("/Emulators");
+                item.newPath = item.destDir + QLatin1Char('/') + QFileInfo(emulator.path).fileName();
+                item.bytes = fileSize(emulator.path);
+                const auto a = context.volumeIdentifier(emulator.path);
+                const auto b = context.volumeIdentifier(root);
+                item.crossVolume = (a || b) && (!a || !b || *a != *b);
+                plan.emulators.append(item);
             }
-            FolderPlanItem item;
-            item.id = QUuid::createUuid();
-            item.kind = FolderPlanItem::Kind::emulator(emulator.id);
-            item.title = emulator.name;
-            item.group = QStringLiteral("Emulators");
-            item.sources = {emulator.path};
-            item.destDir = root + QStringLiteral("/Emulators");
-            item.newPath = item.destDir + QLatin1Char('/') + QFileInfo(emulator.path).fileName();
-            item.bytes = fileSize(emulator.path);
-            const auto a = context.volumeIdentifier(emulator.path);
-            const auto b = context.volumeIdentifier(root);
-            item.crossVolume = (a || b) && (!a || !b || *a != *b);
-            plan.emulators.append(item);
-        }
-        return plan;
-    }, [this](FolderPlan plan) {
-        setPlan(std::move(plan));
-        setPlanning(false);
-    });
+            return plan;
+        },
+        [this](FolderPlan plan) {
+            setPlan(std::move(plan));
+            setPlanning(false);
+        });
 }
 
 // =====================================================================================================
@@ -231,8 +242,10 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
         FileResult rootReady = FileResult::ok();
         if (!Files::isDirectory(root)) {
             const QString parent = QFileInfo(root).path();
-            if (!Files::isDirectory(parent) || underMissingMount(root)) rootReady = FileResult::fail(ENOENT);
-            else if (!QDir().mkdir(root) && !Files::isDirectory(root)) rootReady = FileResult::fail(EACCES);
+            if (!Files::isDirectory(parent) || underMissingMount(root))
+                rootReady = FileResult::fail(ENOENT);
+            else if (!QDir().mkdir(root) && !Files::isDirectory(root))
+                rootReady = FileResult::fail(EACCES);
         }
         if (rootReady) makeFolderUnder(root, root + QStringLiteral("/Games"));
 
@@ -312,7 +325,8 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
             clearFinderCache();
             setProgress(std::nullopt);
             if (failures.isEmpty())
-                setReport(format(localized(QStringLiteral("Done: %ld items are now in the Quelm folder.")), qint64(moved)));
+                setReport(
+                    format(localized(QStringLiteral("Done: %ld items are now in the Quelm folder.")), qint64(moved)));
             else
                 setReport(format(localized(QStringLiteral("%ld items moved. These couldn't be: %@")), qint64(moved),
                                  failures.join(QStringLiteral(" \u00B7 "))));
@@ -327,7 +341,9 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
 
 namespace {
 
-bool isForeign(const FolderMove& record, const QString& tag) { return record.installation && *record.installation != tag; }
+bool isForeign(const FolderMove& record, const QString& tag) {
+    return record.installation && *record.installation != tag;
+}
 
 } // namespace
 
@@ -336,7 +352,8 @@ bool FolderOrganizer::undoAvailable() const {
     if (journal.status != JournalRead::Status::read) return false;
     const QString tag = installationTag();
     if (journal.records.isEmpty()) return true;
-    return std::any_of(journal.records.begin(), journal.records.end(), [&](const FolderMove& r) { return !isForeign(r, tag); });
+    return std::any_of(journal.records.begin(), journal.records.end(),
+                       [&](const FolderMove& r) { return !isForeign(r, tag); });
 }
 
 void FolderOrganizer::undoMoves(LibraryStore& library) {
@@ -367,7 +384,8 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                 kept.append(record);
                 continue;
             }
-            if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); })) return;
+            if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); }))
+                return;
             ++position;
             bool failed = false;
             for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
@@ -381,7 +399,8 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                 }
                 const QString holder = QFileInfo(Files::standardized(pair[0])).path();
                 if (!Files::isDirectory(holder) && !underMissingMount(holder)) Files::makeFolder(holder);
-                if (!Files::isDirectory(holder) || !safe.move(Files::standardized(pair[1]), Files::standardized(pair[0]))) {
+                if (!Files::isDirectory(holder) ||
+                    !safe.move(Files::standardized(pair[1]), Files::standardized(pair[0]))) {
                     failed = true;
                     continue;
                 }
@@ -409,17 +428,21 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             }
         }
         const QString journalPath = root + QLatin1Char('/') + journalFileName;
-        if (kept.isEmpty()) QFile::remove(journalPath);
-        else writeJournal(root, kept);
+        if (kept.isEmpty())
+            QFile::remove(journalPath);
+        else
+            writeJournal(root, kept);
 
         onMain([&] {
             UserDefaults::standard().set(kFolderOrganized, false);
             clearFinderCache();
             setProgress(std::nullopt);
-            if (failedOurs == 0) setReport(localized(QStringLiteral("Everything is back where it was.")));
+            if (failedOurs == 0)
+                setReport(localized(QStringLiteral("Everything is back where it was.")));
             else
-                setReport(format(localized(QStringLiteral("%ld items couldn't go back (their old place is taken or gone).")),
-                                 qint64(failedOurs)));
+                setReport(
+                    format(localized(QStringLiteral("%ld items couldn't go back (their old place is taken or gone).")),
+                           qint64(failedOurs)));
         });
     });
 }
@@ -554,7 +577,8 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
         std::optional<QList<GameEntry>> decoded;
         if (file.open(QIODevice::ReadOnly)) decoded = decodeGames(file.readAll());
         if (!decoded)
-            return localized(QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
+            return localized(
+                QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
         entries = *decoded;
     }
 
@@ -621,12 +645,14 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
     }
     QPointer<LibraryStore> lib(&library);
     QMetaObject::invokeMethod(
-        &library, [lib] {
+        &library,
+        [lib] {
             if (lib) lib->rescan(true);
         },
         Qt::QueuedConnection);
 
-    return format(localized(QStringLiteral("Done: %ld games and %ld emulators found in the folder.")), games, emulators);
+    return format(localized(QStringLiteral("Done: %ld games and %ld emulators found in the folder.")), games,
+                  emulators);
 }
 
 } // namespace quelm

@@ -38,7 +38,8 @@ void resetHooks() { hooks() = defaults(); }
 
 QList<EmulatorRow> tableRows() {
     QList<EmulatorRow> rows;
-    for (const EmulatorDescriptor& def : Emulators::all()) rows.append(EmulatorRow{def.id, def.name, def.appNames, def.bundleIDs});
+    for (const EmulatorDescriptor& def : Emulators::all())
+        rows.append(EmulatorRow{def.id, def.name, def.appNames, def.bundleIDs});
     return rows;
 }
 

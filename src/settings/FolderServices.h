@@ -13,9 +13,9 @@ namespace quelm::FolderServices {
 
 // One row of the emulator table, as far as the organiser uses it.
 struct EmulatorRow {
-    QString id;            // "pcsx2", ...; the key suffix of "emulatorPath."
-    QString name;          // display name
-    QStringList appNames;  // names of its application, without ".app"
+    QString id; // "pcsx2", ...; the key suffix of "emulatorPath."
+    QString name; // display name
+    QStringList appNames; // names of its application, without ".app"
     QStringList bundleIDs; // bundle identifiers of its application
 };
 

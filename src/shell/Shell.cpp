@@ -39,8 +39,7 @@ QString shellQuoted(const QString& value) {
 ShellResult runLoginShell(const QString& command) {
     // An argument cannot carry a NUL character: the command would be cut short at it and run as some
     // other text, so it is refused instead.
-    if (command.contains(QChar(0)))
-        return {-1, QStringLiteral("The command holds a NUL character and was not run.")};
+    if (command.contains(QChar(0))) return {-1, QStringLiteral("The command holds a NUL character and was not run.")};
     QProcess process;
     process.setProgram(QStringLiteral("/bin/zsh"));
     process.setArguments({QStringLiteral("-lc"), loginShellPrefix() + command});
@@ -56,7 +55,8 @@ ShellResult runLoginShell(const QString& command) {
 }
 
 void run(QObject* context, const QString& command, std::function<void(ShellResult)> then) {
-    runInBackground(context, [command] { return runLoginShell(command); }, std::move(then));
+    runInBackground(
+        context, [command] { return runLoginShell(command); }, std::move(then));
 }
 
 QString chosenPython() {
@@ -107,13 +107,15 @@ PythonChoice findPython3Now(const QStringList& requirements, const QStringList& 
     }
     setChosenPython(privatePython);
     if (fallback) return {privatePython, *fallback};
-    return {privatePython, QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
+    return {privatePython,
+            QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
 }
 
 void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then,
                  const QStringList& fixedCandidates) {
-    runInBackground(context, [requirements, fixedCandidates] { return findPython3Now(requirements, fixedCandidates); },
-                    std::move(then));
+    runInBackground(
+        context, [requirements, fixedCandidates] { return findPython3Now(requirements, fixedCandidates); },
+        std::move(then));
 }
 
 QString terminalScriptPath(const QString& name) {

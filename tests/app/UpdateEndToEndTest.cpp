@@ -64,11 +64,16 @@ QByteArray feed(const QString& version, qsizetype length, const std::optional<QB
            "<rss version=\"2.0\" xmlns:q=\"https://quelm.example/update\"><channel><title>Quelm</title>\n"
            "<item><title>Quelm 0.9</title><q:version>0.9.0</q:version>"
            "<enclosure url=\"/old.tar.gz\" length=\"10\" q:edSignature=\"AAAA\"/></item>\n"
-           "<item><title>Quelm " + version.toUtf8() + "</title><q:version>" + version.toUtf8() + "</q:version>"
-           "<q:shortVersionString>" + version.toUtf8() + "</q:shortVersionString>"
-           "<description><![CDATA[<ul lang=\"en\"><li>Signed updates</li><li>Faster &amp; safer</li></ul>]]></description>"
-           "<enclosure url=\"/Quelm.tar.gz\" length=\"" + QByteArray::number(length) + "\" type=\"application/octet-stream\"" +
-           sig + "/></item>\n</channel></rss>\n";
+           "<item><title>Quelm " +
+           version.toUtf8() + "</title><q:version>" + version.toUtf8() +
+           "</q:version>"
+           "<q:shortVersionString>" +
+           version.toUtf8() +
+           "</q:shortVersionString>"
+           "<description><![CDATA[<ul lang=\"en\"><li>Signed updates</li><li>Faster &amp; "
+           "safer</li></ul>]]></description>"
+           "<enclosure url=\"/Quelm.tar.gz\" length=\"" +
+           QByteArray::number(length) + "\" type=\"application/octet-stream\"" + sig + "/></item>\n</channel></rss>\n";
 }
 
 class RecordingInstaller final : public UpdateInstaller {
@@ -80,7 +85,7 @@ public:
         return message;
     }
     QStringList bundles;
-    QStringList versions;  // of the bundles, read while they were handed over
+    QStringList versions; // of the bundles, read while they were handed over
     QString message = localized("Updates aren't available in this build.");
 };
 
@@ -91,7 +96,7 @@ struct Case {
     QString feedVersion;
     QString archiveVersion;
     Signing signing;
-    QString failure;  // the start of the failed phase's message
+    QString failure; // the start of the failed phase's message
     bool installed;
 };
 
@@ -103,21 +108,25 @@ protected:
         setCurrentLanguage(AppLanguage::english);
         keys = Ed25519::generateKeyPair();
         ASSERT_EQ(keys.publicKey.size(), 32);
-        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey), server.base() + QStringLiteral("/appcast.xml"));
-        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey), QString::fromLatin1(keys.publicKey.toBase64()));
+        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey),
+                                     server.base() + QStringLiteral("/appcast.xml"));
+        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey),
+                                     QString::fromLatin1(keys.publicKey.toBase64()));
         UserDefaults::standard().set(QStringLiteral("updateAutomaticChecks"), false);
     }
 
     std::unique_ptr<QuelmUpdater> makeUpdater() {
-        auto updater = std::make_unique<QuelmUpdater>([this](UpdateUserDriver& driver, UpdateFeedDelegate& feedDelegate) {
-            AppcastUpdaterConfig config;
-            config.currentVersion = QStringLiteral("1.0.0");
-            config.publicKey = QuelmUpdater::publicKey();
-            config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
-            config.installer = installer;
-            return std::make_unique<AppcastUpdater>(driver, feedDelegate, std::move(config));
-        });
-        QObject::connect(updater.get(), &QuelmUpdater::phaseChanged, [this, u = updater.get()] { phases << u->phase(); });
+        auto updater =
+            std::make_unique<QuelmUpdater>([this](UpdateUserDriver& driver, UpdateFeedDelegate& feedDelegate) {
+                AppcastUpdaterConfig config;
+                config.currentVersion = QStringLiteral("1.0.0");
+                config.publicKey = QuelmUpdater::publicKey();
+                config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
+                config.installer = installer;
+                return std::make_unique<AppcastUpdater>(driver, feedDelegate, std::move(config));
+            });
+        QObject::connect(updater.get(), &QuelmUpdater::phaseChanged,
+                         [this, u = updater.get()] { phases << u->phase(); });
         return updater;
     }
 
@@ -137,8 +146,8 @@ const Case kCases[] = {
      QStringLiteral("The update's signature is not valid"), false},
     {"unsigned_archive_is_refused", QStringLiteral("1.1.0"), QStringLiteral("1.1.0"), Signing::none,
      QStringLiteral("The update 1.1.0 is not signed"), false},
-    {"signed_archive_holding_an_older_version_is_refused", QStringLiteral("1.1.0"), QStringLiteral("0.9.0"), Signing::good,
-     QStringLiteral("The update holds version 0.9.0, not newer than this one"), false},
+    {"signed_archive_holding_an_older_version_is_refused", QStringLiteral("1.1.0"), QStringLiteral("0.9.0"),
+     Signing::good, QStringLiteral("The update holds version 0.9.0, not newer than this one"), false},
 };
 
 } // namespace
@@ -162,8 +171,10 @@ TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
     updater->checkNow();
     ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind != Kind::checking; }));
     ASSERT_EQ(updater->phase(), QuelmUpdater::Phase::available()) << updater->phase().message.toStdString();
-    EXPECT_EQ(updater->release(), (QuelmUpdater::Release{c.feedVersion, {QStringLiteral("Signed updates"), QStringLiteral("Faster & safer")},
-                                                        archive.size()}));
+    EXPECT_EQ(updater->release(),
+              (QuelmUpdater::Release{c.feedVersion,
+                                     {QStringLiteral("Signed updates"), QStringLiteral("Faster & safer")},
+                                     archive.size()}));
     EXPECT_TRUE(updater->lastCheck().has_value());
 
     updater->installNow();
@@ -207,5 +218,6 @@ TEST_F(UpdateEndToEndTest, MissingFeedFailsTheCheck) {
     updater->start();
     updater->checkNow();
     ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind == Kind::failed; }));
-    EXPECT_TRUE(updater->phase().message.startsWith(QStringLiteral("The update feed couldn't be read"))) << updater->phase().message.toStdString();
+    EXPECT_TRUE(updater->phase().message.startsWith(QStringLiteral("The update feed couldn't be read")))
+        << updater->phase().message.toStdString();
 }

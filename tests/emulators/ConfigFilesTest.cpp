@@ -60,7 +60,8 @@ TEST_F(ConfigFileEdits, MissingFilesAndFoldersAreNeverCreatedOrWritten) {
     EXPECT_EQ(ConfigFiles::mergeINIFile(home("none.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
               EditResult::Outcome::missing);
     EXPECT_FALSE(QFileInfo::exists(home("none.ini")));
-    EXPECT_EQ(Emulators::setYAMLValue(home("none.yml"), s("Video"), s("k"), s("v")).outcome, EditResult::Outcome::missing);
+    EXPECT_EQ(Emulators::setYAMLValue(home("none.yml"), s("Video"), s("k"), s("v")).outcome,
+              EditResult::Outcome::missing);
     EXPECT_FALSE(QFileInfo::exists(home("none.yml")));
 
     QDir().mkpath(home("folder.ini"));
@@ -106,8 +107,10 @@ TEST_P(YAMLGolden, MatchesTheGoldenFile) {
     const QString path = writeFile(home("Library/Application Support/rpcs3/config.yml"), before);
     const EditResult r = Emulators::setYAMLValue(path, s(c.section), s(c.key), s(c.value));
     EXPECT_EQ(r.outcome, c.outcome) << r.problem.toStdString();
-    if (c.outcome == EditResult::Outcome::written) expectGolden(readFile(path), folder + s("/after.yml"));
-    else EXPECT_EQ(readFile(path), before);
+    if (c.outcome == EditResult::Outcome::written)
+        expectGolden(readFile(path), folder + s("/after.yml"));
+    else
+        EXPECT_EQ(readFile(path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,15 +159,18 @@ TEST(YAMLText, SectionsItCannotEditSafelyAreLeftAlone) {
     };
     for (const Case& c : cases) {
         QString problem;
-        EXPECT_FALSE(Emulators::setYAMLValueInText(s(c.text), s("Video"), s("Resolution Scale"), s("1"), &problem)) << c.why;
+        EXPECT_FALSE(Emulators::setYAMLValueInText(s(c.text), s("Video"), s("Resolution Scale"), s("1"), &problem))
+            << c.why;
         EXPECT_FALSE(problem.isEmpty()) << c.why;
     }
     EXPECT_FALSE(Emulators::setYAMLValueInText(s("Video:\n"), s("Video"), s("k"), s("1\nAudio: x")));
     // Keys that would not read back as a two-space entry of the section.
     for (const char* key : {" Scale", "- Scale", "\tScale"})
-        EXPECT_FALSE(Emulators::setYAMLValueInText(s("Video:\n  Renderer: Vulkan\n"), s("Video"), s(key), s("1"))) << key;
+        EXPECT_FALSE(Emulators::setYAMLValueInText(s("Video:\n  Renderer: Vulkan\n"), s("Video"), s(key), s("1")))
+            << key;
     // Comments and blank lines inside the section do not count as entries.
-    const auto ok = Emulators::setYAMLValueInText(s("Video:\n# note\n\n  Renderer: Vulkan\n"), s("Video"), s("k"), s("1"));
+    const auto ok =
+        Emulators::setYAMLValueInText(s("Video:\n# note\n\n  Renderer: Vulkan\n"), s("Video"), s("k"), s("1"));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->toStdString(), "Video:\n  k: 1\n# note\n\n  Renderer: Vulkan\n");
 }
@@ -186,8 +192,10 @@ TEST_P(CemuGolden, MatchesTheGoldenFile) {
     writeFile(Emulators::cemuSettingsPath(), before);
     const EditResult r = Emulators::addCemuGamePath(s(c.gamePath));
     EXPECT_EQ(r.outcome, c.outcome) << r.problem.toStdString();
-    if (c.outcome == EditResult::Outcome::written) expectGolden(readFile(Emulators::cemuSettingsPath()), folder + s("/after.xml"));
-    else EXPECT_EQ(readFile(Emulators::cemuSettingsPath()), before);
+    if (c.outcome == EditResult::Outcome::written)
+        expectGolden(readFile(Emulators::cemuSettingsPath()), folder + s("/after.xml"));
+    else
+        EXPECT_EQ(readFile(Emulators::cemuSettingsPath()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CemuCase{"no-list", "/Users/me/Games/Wii U/Mario Kart.WUA", EditResult::Outcome::written},
                       // Only the empty TV device changes when the folder is listed already.
                       CemuCase{"already-listed", "/Users/me/Games/Wii U/Zelda.wux", EditResult::Outcome::written},
-                      CemuCase{"ampersand", "/Users/me/Games/Mario & Luigi <EU>/game.iso", EditResult::Outcome::written},
+                      CemuCase{"ampersand", "/Users/me/Games/Mario & Luigi <EU>/game.iso",
+                               EditResult::Outcome::written},
                       // A document that does not parse is left alone, even though it has a </content> end.
                       CemuCase{"malformed", "/Users/me/Games/Zelda.wud", EditResult::Outcome::problem},
                       CemuCase{"no-content", "/Users/me/Games/Zelda.wud", EditResult::Outcome::problem}),

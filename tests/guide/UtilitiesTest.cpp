@@ -44,8 +44,12 @@ TEST_F(UtilitiesTest, KeyStrokeOrderAndFlags) {
         {"Shift+Command",
          1,
          shift | cmd,
-         {down(56, shift | cmd), down(55, shift | cmd), down(1, shift | cmd), up(1, shift | cmd), up(55, 0), up(56, 0)}},
-        {"Control carries its flag but gets no stroke", Keys::f, ctrl | cmd, {down(55, ctrl | cmd), down(3, ctrl | cmd), up(3, ctrl | cmd), up(55, 0)}},
+         {down(56, shift | cmd), down(55, shift | cmd), down(1, shift | cmd), up(1, shift | cmd), up(55, 0),
+          up(56, 0)}},
+        {"Control carries its flag but gets no stroke",
+         Keys::f,
+         ctrl | cmd,
+         {down(55, ctrl | cmd), down(3, ctrl | cmd), up(3, ctrl | cmd), up(55, 0)}},
         {"Control alone", Keys::f, ctrl, {down(3, ctrl), up(3, ctrl)}},
     };
     for (const Case& c : cases) EXPECT_EQ(GuideOverlay::keyStrokes(c.code, c.flags), c.events) << c.what;
@@ -81,10 +85,20 @@ TEST_F(UtilitiesTest, KeyTableMapsTheShortcutKeys) {
         std::uint16_t code;
         unsigned long keysym;
     } cases[] = {
-        {122, 0xffbe /* F1 */}, {120, 0xffbf /* F2 */}, {99, 0xffc0 /* F3 */}, {118, 0xffc1 /* F4 */},
-        {1, 's'},               {37, 'l'},              {3, 'f'},              {43, ','},
-        {53, 0xff1b /* Escape */}, {56, 0xffe1 /* Shift_L */}, {55, 0xffe3 /* Control_L */}, {36, 0xff0d /* Return */},
-        {123, 0xff51 /* Left */}, {126, 0xff52 /* Up */},
+        {122, 0xffbe /* F1 */},
+        {120, 0xffbf /* F2 */},
+        {99, 0xffc0 /* F3 */},
+        {118, 0xffc1 /* F4 */},
+        {1, 's'},
+        {37, 'l'},
+        {3, 'f'},
+        {43, ','},
+        {53, 0xff1b /* Escape */},
+        {56, 0xffe1 /* Shift_L */},
+        {55, 0xffe3 /* Control_L */},
+        {36, 0xff0d /* Return */},
+        {123, 0xff51 /* Left */},
+        {126, 0xff52 /* Up */},
     };
     for (const Case& c : cases) EXPECT_EQ(keysymForVirtualKey(c.code), c.keysym) << c.code;
     EXPECT_FALSE(keysymForVirtualKey(52));
@@ -118,7 +132,10 @@ TEST_F(UtilitiesTest, ProcessIdsFromTheListersOutput) {
         {"the documented example", "123\n\n 456 \nabc\n", {123}},
         {"own pid dropped, order kept", "9\n1\n77\n", {9, 77}},
         {"signs and tabs", "+12\n\t-13\t\n-\n+\n", {12, -13}},
-        {"other line breaks", "10\r\n11\r12\xe2\x80\xa8" "13", {10, 11, 12, 13}},
+        {"other line breaks",
+         "10\r\n11\r12\xe2\x80\xa8"
+         "13",
+         {10, 11, 12, 13}},
         {"32-bit limits", "2147483647\n2147483648\n-2147483648\n-2147483649\n", {2147483647, -2147483647 - 1}},
         {"not digits only", "12a\n1 2\n0x10\n", {}},
         {"invalid UTF-8", "12\n\xff\xfe\n", {}},
@@ -133,11 +150,15 @@ TEST_F(UtilitiesTest, HelperProcessesAreThisUsersExactlyNamedOnes) {
     ASSERT_TRUE(sleeper.waitForStarted());
     // A shell that has the name among its arguments is not taken.
     QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("read line"), QStringLiteral("sleep")});
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("read line"), QStringLiteral("sleep")});
     ASSERT_TRUE(shell.waitForStarted());
     const auto sleeperPid = static_cast<std::int32_t>(sleeper.processId());
     const auto shellPid = static_cast<std::int32_t>(shell.processId());
-    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {}).contains(static_cast<std::int32_t>(sleeper.processId())); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {})
+            .contains(static_cast<std::int32_t>(sleeper.processId()));
+    }));
 
     const auto found = GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {});
     EXPECT_TRUE(found.contains(sleeperPid));

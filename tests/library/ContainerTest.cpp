@@ -8,8 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -55,7 +55,7 @@ TEST_F(SwitchScanTest, NupEntriesAndBaseTitle) {
     NupBuilder noBase;
     noBase.entries.append({0x0400000000555800ull, 3, 1, metadataRecord(2, controlData({"Patch Title"}))});
     noBase.entries.append({0x0400000000556001ull, 0, 2, {}});
-    noBase.entries.append({0x0400000000557001ull, 0, 9, {}});   // unknown kind, ignored
+    noBase.entries.append({0x0400000000557001ull, 0, 9, {}}); // unknown kind, ignored
     std::optional<Nup::Contents> c = contentsOf(noBase.build());
     ASSERT_TRUE(c);
     EXPECT_EQ(c->baseTitleID, 0x0400000000555000ull);
@@ -99,10 +99,10 @@ TEST_F(SwitchScanTest, NupHeaderChecks) {
     const QByteArray good = sampleNup();
     ASSERT_TRUE(contentsOf(good));
     QByteArray bad = good;
-    bad[3] = 2;   // format version 2
+    bad[3] = 2; // format version 2
     EXPECT_FALSE(contentsOf(bad));
     bad = good;
-    bad[0x80 + 3] = 2;   // table magic
+    bad[0x80 + 3] = 2; // table magic
     EXPECT_FALSE(contentsOf(bad));
 
     NupBuilder b;
@@ -112,9 +112,9 @@ TEST_F(SwitchScanTest, NupHeaderChecks) {
     b.countOverride.reset();
     b.tableSizeOverride = 0x30 + 64 - 1;
     EXPECT_FALSE(contentsOf(b.build()));
-    b.tableSizeOverride = quint64(1) << 28;   // must stay below 256 MiB
+    b.tableSizeOverride = quint64(1) << 28; // must stay below 256 MiB
     EXPECT_FALSE(contentsOf(b.build()));
-    b.tableSizeOverride = 0x30 + 64 + 16;     // a larger table than the file holds
+    b.tableSizeOverride = 0x30 + 64 + 16; // a larger table than the file holds
     EXPECT_FALSE(contentsOf(b.build()));
     b.tableSizeOverride.reset();
     EXPECT_TRUE(contentsOf(b.build()));
@@ -155,7 +155,7 @@ TEST_F(SwitchScanTest, NupHostileNumbersAreRejectedWithoutReading) {
         EXPECT_FALSE(c->controlTitle);
     }
     bytes = sampleNup();
-    putU32(bytes, 0x80 + 0x30 + 0x28, 0xFFFFFFFFu);   // block runs past the end
+    putU32(bytes, 0x80 + 0x30 + 0x28, 0xFFFFFFFFu); // block runs past the end
     EXPECT_FALSE(contentsOf(bytes)->controlTitle);
 }
 
@@ -165,7 +165,7 @@ TEST_F(SwitchScanTest, ControlDataTitles) {
         QByteArray metadata;
         std::optional<QString> title;
     };
-    QByteArray longTitle(0x200, 'L');   // fills the field without a zero byte
+    QByteArray longTitle(0x200, 'L'); // fills the field without a zero byte
     const Case cases[] = {
         {"first language", metadataRecord(2, controlData({"  \tFirst\t "})), u("First")},
         {"first blank, later named", metadataRecord(2, controlData({"   ", "", "Third"})), u("Third")},
@@ -175,8 +175,8 @@ TEST_F(SwitchScanTest, ControlDataTitles) {
         {"invalid UTF-8 kept with replacements", metadataRecord(2, controlData({"Sky \xff Run"})),
          u("Sky \xef\xbf\xbd Run")},
         {"title without a zero byte", metadataRecord(2, controlData({longTitle})), QString(0x200, QLatin1Char('L'))},
-        {"other records passed over", metadataRecord(7, "abc") + metadataRecord(0, {}) + metadataRecord(2, controlData({"Kept"})),
-         u("Kept")},
+        {"other records passed over",
+         metadataRecord(7, "abc") + metadataRecord(0, {}) + metadataRecord(2, controlData({"Kept"})), u("Kept")},
         {"first control record taken", metadataRecord(2, controlData({})) + metadataRecord(2, controlData({"Later"})),
          std::nullopt},
         {"header cut", metadataRecord(1, "abc") + QByteArray(7, '\0'), std::nullopt},
@@ -237,9 +237,9 @@ TEST_F(SwitchScanTest, IsNupAndFilesThatAreNoContainers) {
 TEST_F(SwitchScanTest, NpdmProgramID) {
     EXPECT_EQ(programIDOf(npdmBytes(0x0400ABCDEF120000ull)), 0x0400ABCDEF120000ull);
     EXPECT_EQ(programIDOf(npdmBytes(0x0400ABCDEF120000ull, 0x78, 24).left(0x78 + 24)), 0x0400ABCDEF120000ull);
-    EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120001ull)));   // low 12 bits set: not a base program
+    EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120001ull))); // low 12 bits set: not a base program
     EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120800ull)));
-    EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120000ull, 0x80, 23)));   // section too short
+    EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120000ull, 0x80, 23))); // section too short
     QByteArray bad = npdmBytes(0x0400ABCDEF120000ull);
     bad[0] = 'X';
     EXPECT_FALSE(programIDOf(bad));
@@ -247,15 +247,17 @@ TEST_F(SwitchScanTest, NpdmProgramID) {
     bad[0x80] = 'X';
     EXPECT_FALSE(programIDOf(bad));
     bad = npdmBytes(0x0400ABCDEF120000ull);
-    putU32(bad, 0x70, 0xFFFFFFFFu);   // section past the end
+    putU32(bad, 0x70, 0xFFFFFFFFu); // section past the end
     EXPECT_FALSE(programIDOf(bad));
 
     // Every truncation before the end of the program id gives none; after it, the id.
     const QByteArray whole = npdmBytes(0x0400ABCDEF120000ull);
     for (qsizetype length = 0; length <= whole.size(); ++length) {
         const std::optional<quint64> pid = programIDOf(whole.left(length));
-        if (length < 0x80 + 24) EXPECT_FALSE(pid) << length;
-        else EXPECT_EQ(pid, 0x0400ABCDEF120000ull) << length;
+        if (length < 0x80 + 24)
+            EXPECT_FALSE(pid) << length;
+        else
+            EXPECT_EQ(pid, 0x0400ABCDEF120000ull) << length;
     }
 
     const QString file = writeFile(home(QStringLiteral("exefs/main.npdm")), whole);

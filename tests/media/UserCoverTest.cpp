@@ -11,7 +11,8 @@ namespace {
 
 class UserCoverTest : public ArtworkTest {
 protected:
-    GameEntry g = GameEntry::make(QStringLiteral("Star & Moon"), QStringLiteral("snes"), QStringLiteral("/games/x.sfc"));
+    GameEntry g =
+        GameEntry::make(QStringLiteral("Star & Moon"), QStringLiteral("snes"), QStringLiteral("/games/x.sfc"));
     QString picture(const QColor& colour, const QString& name) {
         return writeFile(home(name), solidPng(colour, 30, 20));
     }
@@ -21,8 +22,7 @@ protected:
 QImage halves(const QColor& left, const QColor& right) {
     QImage image(32, 32, QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            image.setPixelColor(x, y, x < 16 ? left : right);
+        for (int x = 0; x < 32; ++x) image.setPixelColor(x, y, x < 16 ? left : right);
     return image;
 }
 
@@ -32,7 +32,7 @@ TEST(CoverTintTest, Table) {
     struct Case {
         const char* what;
         QImage image;
-        std::optional<int> hue;  // degrees; nothing when there is no tint
+        std::optional<int> hue; // degrees; nothing when there is no tint
         float saturation;
         float value;
     };
@@ -49,8 +49,7 @@ TEST(CoverTintTest, Table) {
         SCOPED_TRACE(c.what);
         const auto tint = coverTint(c.image);
         ASSERT_EQ(tint.has_value(), c.hue.has_value());
-        if (!tint)
-            continue;
+        if (!tint) continue;
         EXPECT_EQ(tint->hsvHue(), *c.hue);
         EXPECT_NEAR(tint->hsvSaturationF(), c.saturation, 0.01);
         EXPECT_NEAR(tint->valueF(), c.value, 0.01);
@@ -64,7 +63,7 @@ TEST_F(UserCoverTest, TintIsCachedUntilTheCoverChanges) {
     store.storeCover(solidImage(Qt::red), g.id);
     ASSERT_TRUE(store.tint(g.id));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
-    store.storeCover(solidImage(Qt::blue), g.id);  // not a user change: the cached tint stays
+    store.storeCover(solidImage(Qt::blue), g.id); // not a user change: the cached tint stays
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
     ASSERT_TRUE(store.applyCrop(solidImage(Qt::green), g.id));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 120);
@@ -121,7 +120,7 @@ TEST_F(UserCoverTest, ApplyingACropReplacesAnApplicationIcon) {
 
     ASSERT_TRUE(store.applyCrop(solidImage(Qt::green, 900, 1200), g.id));
     EXPECT_TRUE(ArtworkStore::hasUserCover(g.id));
-    EXPECT_EQ(store.covers()[g.id].size(), QSize(480, 640));  // decoded again from the file, at most 640
+    EXPECT_EQ(store.covers()[g.id].size(), QSize(480, 640)); // decoded again from the file, at most 640
     EXPECT_EQ(centre(store.covers()[g.id]), QColor(Qt::green));
     EXPECT_FALSE(store.squareCovers().contains(g.id));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 120);
@@ -146,7 +145,7 @@ TEST_F(UserCoverTest, ResetForgetsEverythingAndDownloadsAgain) {
     ASSERT_TRUE(settle(g.id));
     EXPECT_EQ(centre(store.covers()[g.id]), QColor(Qt::red));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
-    EXPECT_EQ(server.count(boxartPath(repo, name)), 2);  // downloaded again, though the picture is the same
+    EXPECT_EQ(server.count(boxartPath(repo, name)), 2); // downloaded again, though the picture is the same
 }
 
 TEST_F(UserCoverTest, MessagesNameTheGame) {

@@ -29,7 +29,8 @@ TEST(TextFormatTest, FillsPlaceholdersInOnePass) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatText(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected)) << c.format;
-    EXPECT_EQ(format(QStringLiteral("Where is “%@” now?"), QStringLiteral("Ōkami")), QStringLiteral("Where is “Ōkami” now?"));
+    EXPECT_EQ(format(QStringLiteral("Where is “%@” now?"), QStringLiteral("Ōkami")),
+              QStringLiteral("Where is “Ōkami” now?"));
 }
 
 class FilesTest : public test::HomeTest {};

@@ -1,6 +1,6 @@
+#include "platform/UserDefaults.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

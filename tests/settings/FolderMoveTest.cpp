@@ -35,11 +35,13 @@ TEST_F(FolderMoveTest, AMoveWithNothingToMoveStillOrganisesTheFolder) {
 TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     auto store = makeStore();
     // A single file.
-    const GameEntry iso = store->add(QStringLiteral("Okami"), QStringLiteral("ps2"), file(QStringLiteral("Roms/Okami.iso"), "okami"));
+    const GameEntry iso =
+        store->add(QStringLiteral("Okami"), QStringLiteral("ps2"), file(QStringLiteral("Roms/Okami.iso"), "okami"));
     // A cue sheet with its tracks, one of them in a subfolder.
     file(QStringLiteral("Roms/Cue/Track 1.bin"), "t1");
     file(QStringLiteral("Roms/Cue/audio/Track 2.bin"), "t2");
-    const QString cue = file(QStringLiteral("Roms/Cue/Crash.cue"), "FILE \"Track 1.bin\" BINARY\nFILE \"audio/Track 2.bin\" BINARY\n");
+    const QString cue =
+        file(QStringLiteral("Roms/Cue/Crash.cue"), "FILE \"Track 1.bin\" BINARY\nFILE \"audio/Track 2.bin\" BINARY\n");
     const GameEntry crash = store->add(QStringLiteral("Crash"), QStringLiteral("ps1"), cue);
     // A playlist of two cue sheets.
     file(QStringLiteral("Roms/FF/d1.bin"), "d1");
@@ -85,8 +87,9 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     EXPECT_EQ(byGame[crash.id].moves.size(), 3);
     EXPECT_EQ(byGame[ff.id].moves.size(), 5);
     EXPECT_EQ(byGame[ps4.id].moves,
-              (QList<QStringList>{{h(QStringLiteral("Roms/PS4/CUSA00001")), ps4Folder + QStringLiteral("/CUSA00001")},
-                                  {h(QStringLiteral("Roms/PS4/CUSA00001-UPDATE")), ps4Folder + QStringLiteral("/CUSA00001-UPDATE")}}));
+              (QList<QStringList>{
+                  {h(QStringLiteral("Roms/PS4/CUSA00001")), ps4Folder + QStringLiteral("/CUSA00001")},
+                  {h(QStringLiteral("Roms/PS4/CUSA00001-UPDATE")), ps4Folder + QStringLiteral("/CUSA00001-UPDATE")}}));
     EXPECT_EQ(byGame[iso.id].installation, installationTag());
 
     // The portable library holds the paths relative to the folder.
@@ -124,8 +127,10 @@ TEST_F(FolderMoveTest, NameClashesTakeTheNextFreeNameAndNeverReplace) {
     const QString console = root() + QStringLiteral("/Games/PlayStation 2");
     writeFile(console + QStringLiteral("/Game.iso"), "already here");
     // Two games of the same file name placed in one move.
-    const GameEntry a = store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
-    const GameEntry b = store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
+    const GameEntry a =
+        store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
+    const GameEntry b =
+        store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
     // A cue game whose container name is taken: the container gets the free name, the tracks keep theirs.
     writeFile(root() + QStringLiteral("/Games/PlayStation/Crash/Track 1.bin"), "other game's track");
     file(QStringLiteral("Roms/Track 1.bin"), "mine");
@@ -141,7 +146,8 @@ TEST_F(FolderMoveTest, NameClashesTakeTheNextFreeNameAndNeverReplace) {
     moveNow(*store);
     EXPECT_EQ(readFile(console + QStringLiteral("/Game.iso")), "already here");
     const QSet<QString> placed{pathOf(*store, a.id), pathOf(*store, b.id)};
-    EXPECT_EQ(placed, (QSet<QString>{console + QStringLiteral("/Game 2.iso"), console + QStringLiteral("/Game 3.iso")}));
+    EXPECT_EQ(placed,
+              (QSet<QString>{console + QStringLiteral("/Game 2.iso"), console + QStringLiteral("/Game 3.iso")}));
     EXPECT_EQ(readFile(pathOf(*store, a.id)), "one");
     EXPECT_EQ(readFile(pathOf(*store, b.id)), "two");
 
@@ -169,23 +175,26 @@ TEST_F(FolderMoveTest, ACrossVolumeMoveThatFailsHalfwayLeavesEverythingWhole) {
     const QString cue = file(QStringLiteral("Roms/Crash.cue"),
                              "FILE \"t1.bin\" BINARY\nFILE \"t2.bin\" BINARY\nFILE \"t3.bin\" BINARY\n");
     const GameEntry crash = store->add(QStringLiteral("Crash"), QStringLiteral("ps1"), cue);
-    const GameEntry fine = store->add(QStringLiteral("Fine"), QStringLiteral("ps2"), file(QStringLiteral("Roms/fine.iso"), "fine"));
+    const GameEntry fine =
+        store->add(QStringLiteral("Fine"), QStringLiteral("ps2"), file(QStringLiteral("Roms/fine.iso"), "fine"));
     // The PCSX2 bundle moves across too, and one of its files fails to copy.
     const QString pcsx2 = bundle(QStringLiteral("Applications/PCSX2.app"), QStringLiteral("net.pcsx2.pcsx2"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
 
     QStringList copied;
     organizer.setFaults(MoveFaults{[&](const QString& path) -> std::optional<QString> {
-                                        copied << path;
-                                        if (path.endsWith(QLatin1String("t2.bin")) || path.endsWith(QLatin1String("MacOS/run")))
-                                            return QStringLiteral("disk unplugged");
-                                        return std::nullopt;
-                                    },
-                                    {}});
+                                       copied << path;
+                                       if (path.endsWith(QLatin1String("t2.bin")) ||
+                                           path.endsWith(QLatin1String("MacOS/run")))
+                                           return QStringLiteral("disk unplugged");
+                                       return std::nullopt;
+                                   },
+                                   {}});
     moveNow(*store);
 
     // The failed game is back whole where it was; nothing of it is left in the folder.
-    for (const QString& name : {QStringLiteral("Crash.cue"), QStringLiteral("t1.bin"), QStringLiteral("t2.bin"), QStringLiteral("t3.bin")})
+    for (const QString& name :
+         {QStringLiteral("Crash.cue"), QStringLiteral("t1.bin"), QStringLiteral("t2.bin"), QStringLiteral("t3.bin")})
         EXPECT_TRUE(Files::exists(h(QStringLiteral("Roms/") + name))) << name.toStdString();
     EXPECT_EQ(readFile(h(QStringLiteral("Roms/t2.bin"))).size(), 300000);
     EXPECT_EQ(pathOf(*store, crash.id), cue);
@@ -204,12 +213,14 @@ TEST_F(FolderMoveTest, ACrossVolumeMoveThatFailsHalfwayLeavesEverythingWhole) {
     EXPECT_EQ(readFile(pathOf(*store, fine.id)), "fine");
     EXPECT_TRUE(Files::isInside(pathOf(*store, fine.id), disk()));
     EXPECT_FALSE(Files::exists(h(QStringLiteral("Roms/fine.iso"))));
-    EXPECT_EQ(report(), QStringLiteral("1 items moved. These couldn't be: Crash : disk unplugged \u00B7 PCSX2 : disk unplugged"));
+    EXPECT_EQ(report(),
+              QStringLiteral("1 items moved. These couldn't be: Crash : disk unplugged \u00B7 PCSX2 : disk unplugged"));
 }
 
 TEST_F(FolderMoveTest, WhatRunsWhenTheMoveStartsIsSkipped) {
     auto store = makeStore();
-    const GameEntry playing = store->add(QStringLiteral("Playing"), QStringLiteral("ps2"), file(QStringLiteral("Roms/p.iso")));
+    const GameEntry playing =
+        store->add(QStringLiteral("Playing"), QStringLiteral("ps2"), file(QStringLiteral("Roms/p.iso")));
     const QString pcsx2 = bundle(QStringLiteral("Applications/PCSX2.app"), QStringLiteral("net.pcsx2.pcsx2"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
     planNow(*store);
@@ -222,8 +233,9 @@ TEST_F(FolderMoveTest, WhatRunsWhenTheMoveStartsIsSkipped) {
     settle(organizer);
     EXPECT_EQ(pathOf(*store, playing.id), h(QStringLiteral("Roms/p.iso")));
     EXPECT_TRUE(Files::exists(pcsx2));
-    EXPECT_EQ(report(), QStringLiteral("0 items moved. These couldn't be: Playing : Open right now: quit it first \u00B7 "
-                                       "PCSX2 : Open right now: quit it first"));
+    EXPECT_EQ(report(),
+              QStringLiteral("0 items moved. These couldn't be: Playing : Open right now: quit it first \u00B7 "
+                             "PCSX2 : Open right now: quit it first"));
 }
 
 TEST_F(FolderMoveTest, TheRootIsNeverMadeUnderAMissingDisk) {
@@ -243,7 +255,8 @@ TEST_F(FolderMoveTest, AnUnreadableJournalIsMovedAsideBeforeTheFirstRecord) {
     const GameEntry g = store->add(QStringLiteral("G"), QStringLiteral("ps2"), file(QStringLiteral("Roms/g.iso")));
     moveNow(*store);
     EXPECT_EQ(journal().size(), 1);
-    const QStringList aside = QDir(root()).entryList({journalFileName + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden);
+    const QStringList aside =
+        QDir(root()).entryList({journalFileName + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(root() + QLatin1Char('/') + aside[0]), "{not json");
     Q_UNUSED(g);

@@ -56,15 +56,25 @@ TEST(FolderMovesTest, MovesNeverReplace) {
 
 TEST(FolderMovesTest, JournalCodecIsStrictAndRoundTrips) {
     const QList<FolderMove> records{
-        FolderMove{QUuid::createUuid(), std::nullopt, QStringLiteral("/a/b.iso"), {{QStringLiteral("/a/b.iso"), QStringLiteral("/q/b.iso")}}, QStringLiteral("TAG")},
+        FolderMove{QUuid::createUuid(),
+                   std::nullopt,
+                   QStringLiteral("/a/b.iso"),
+                   {{QStringLiteral("/a/b.iso"), QStringLiteral("/q/b.iso")}},
+                   QStringLiteral("TAG")},
         FolderMove{std::nullopt, QStringLiteral("pcsx2"), QStringLiteral("/Applications/PCSX2.app"), {}, std::nullopt},
     };
     EXPECT_EQ(decodeJournal(encodeJournal(records)), records);
     EXPECT_FALSE(encodeJournal(records).contains('\n'));
     EXPECT_TRUE(encodeJournal({records[0]}).contains(uuidText(*records[0].gameID).toUtf8()));
     const char* bad[] = {
-        "{}", "[1]", "[{\"moves\": []}]", "[{\"oldPath\": \"x\"}]", "[{\"oldPath\": \"x\", \"moves\": [[1]]}]",
-        "[{\"oldPath\": \"x\", \"moves\": [], \"gameID\": \"nope\"}]", "[{\"oldPath\": 3, \"moves\": []}]", "[",
+        "{}",
+        "[1]",
+        "[{\"moves\": []}]",
+        "[{\"oldPath\": \"x\"}]",
+        "[{\"oldPath\": \"x\", \"moves\": [[1]]}]",
+        "[{\"oldPath\": \"x\", \"moves\": [], \"gameID\": \"nope\"}]",
+        "[{\"oldPath\": 3, \"moves\": []}]",
+        "[",
     };
     for (const char* text : bad) EXPECT_FALSE(decodeJournal(text).has_value()) << text;
     EXPECT_EQ(decodeJournal("[]")->size(), 0);

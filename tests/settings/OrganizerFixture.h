@@ -32,7 +32,7 @@ protected:
         auto& h = FolderServices::hooks();
         h.volumeIdentifier = [this](const QString& path) -> std::optional<QString> {
             return Files::isInside(path, disk()) || Files::standardized(path) == disk() ? QStringLiteral("disk")
-                                                                                         : QStringLiteral("main");
+                                                                                        : QStringLiteral("main");
         };
         h.runningApplicationPaths = [this] { return running; };
         h.emulators = [this] { return emulatorRows; };
@@ -45,10 +45,18 @@ protected:
         QDir().mkpath(home(QStringLiteral("Applications")));
         QDir().mkpath(disk());
         emulatorRows = {
-            {QStringLiteral("pcsx2"), QStringLiteral("PCSX2"), {QStringLiteral("PCSX2")}, {QStringLiteral("net.pcsx2.pcsx2")}},
-            {QStringLiteral("duckstation"), QStringLiteral("DuckStation"), {QStringLiteral("DuckStation")},
+            {QStringLiteral("pcsx2"),
+             QStringLiteral("PCSX2"),
+             {QStringLiteral("PCSX2")},
+             {QStringLiteral("net.pcsx2.pcsx2")}},
+            {QStringLiteral("duckstation"),
+             QStringLiteral("DuckStation"),
+             {QStringLiteral("DuckStation")},
              {QStringLiteral("com.github.stenzek.duckstation")}},
-            {QStringLiteral("dolphin"), QStringLiteral("Dolphin"), {QStringLiteral("Dolphin")}, {QStringLiteral("org.dolphin-emu.dolphin")}},
+            {QStringLiteral("dolphin"),
+             QStringLiteral("Dolphin"),
+             {QStringLiteral("Dolphin")},
+             {QStringLiteral("org.dolphin-emu.dolphin")}},
         };
     }
     ~OrganizerTest() override {

@@ -19,8 +19,10 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
     const QString iso = writeFile(legacy() + QStringLiteral("/Games/PS2/x.iso"), "x");
     writeFile(h(QStringLiteral("VuzedEza Games/y.iso")), "y");
     auto store = makeStore();
-    const GameEntry x = store->add(QStringLiteral("X"), QStringLiteral("ps2"), iso, legacy() + QStringLiteral("/Games"));
-    const GameEntry y = store->add(QStringLiteral("Y"), QStringLiteral("ps2"), h(QStringLiteral("VuzedEza Games/y.iso")));
+    const GameEntry x =
+        store->add(QStringLiteral("X"), QStringLiteral("ps2"), iso, legacy() + QStringLiteral("/Games"));
+    const GameEntry y =
+        store->add(QStringLiteral("Y"), QStringLiteral("ps2"), h(QStringLiteral("VuzedEza Games/y.iso")));
     store->setRomFolders({legacy(), h(QStringLiteral("VuzedEza Games"))});
     UserDefaults& d = UserDefaults::standard();
     d.set(QStringLiteral("emulatorPath.pcsx2"), legacy() + QStringLiteral("/Emulators/PCSX2.app"));
@@ -29,8 +31,11 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
     d.set(QStringLiteral("nxnativePath"), legacy() + QStringLiteral("/nxnative"));
     d.set(QStringLiteral("keysPath"), legacy() + QStringLiteral("/prod.keys"));
     const GameEntry movedGame = x;
-    writeJournal(legacy(), {FolderMove{movedGame.id, std::nullopt, h(QStringLiteral("Roms/x.iso")),
-                                       {{h(QStringLiteral("Roms/x.iso")), iso}, {legacy() + QStringLiteral("/a"), legacy() + QStringLiteral("/b")}},
+    writeJournal(legacy(), {FolderMove{movedGame.id,
+                                       std::nullopt,
+                                       h(QStringLiteral("Roms/x.iso")),
+                                       {{h(QStringLiteral("Roms/x.iso")), iso},
+                                        {legacy() + QStringLiteral("/a"), legacy() + QStringLiteral("/b")}},
                                        std::nullopt}});
     writeFile(legacy() + QStringLiteral("/VuzedEza Library.json"), "[]");
 
@@ -61,7 +66,8 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
     const auto portable = decodeGames(readFile(now + QStringLiteral("/Quelm Library.json")));
     ASSERT_TRUE(portable.has_value());
     EXPECT_EQ(portable->size(), 2);
-    EXPECT_EQ(organizer.report(), QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed."));
+    EXPECT_EQ(organizer.report(),
+              QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed."));
     EXPECT_GT(cacheClears, 0);
 
     // Once renamed, a later start changes nothing.
@@ -73,7 +79,8 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
 TEST_F(LegacyRenameTest, NothingHappensWhileSomethingRunsOrTheNameIsTaken) {
     writeFile(legacy() + QStringLiteral("/Games/x.iso"), "x");
     auto store = makeStore();
-    const GameEntry g = store->add(QStringLiteral("X"), QStringLiteral("ps2"), legacy() + QStringLiteral("/Games/x.iso"));
+    const GameEntry g =
+        store->add(QStringLiteral("X"), QStringLiteral("ps2"), legacy() + QStringLiteral("/Games/x.iso"));
 
     store->setRunning({g.id});
     organizer.renameLegacy(*store);
@@ -126,7 +133,8 @@ GameEntry entry(const QString& title, const QString& path, double playSeconds) {
 
 TEST_F(AdoptTest, GamesWithRelativePathsEmulatorsArtworkAndTheGamesFolder) {
     auto store = makeStore();
-    const GameEntry known = store->add(QStringLiteral("Known"), QStringLiteral("ps2"), file(QStringLiteral("Roms/known.iso")));
+    const GameEntry known =
+        store->add(QStringLiteral("Known"), QStringLiteral("ps2"), file(QStringLiteral("Roms/known.iso")));
     GameEntry knownThere = known;
     knownThere.path = QStringLiteral("Games/PlayStation 2/known.iso");
     knownThere.playSeconds = 999;
@@ -151,7 +159,8 @@ TEST_F(AdoptTest, GamesWithRelativePathsEmulatorsArtworkAndTheGamesFolder) {
     UserDefaults& d = UserDefaults::standard();
     EXPECT_EQ(d.string(QStringLiteral("quelmFolder")), folder());
     EXPECT_TRUE(d.boolValue(QStringLiteral("folderOrganized")));
-    EXPECT_EQ(d.string(QStringLiteral("emulatorPath.pcsx2")), folder() + QStringLiteral("/Emulators/PCSX2 Nightly.app"));
+    EXPECT_EQ(d.string(QStringLiteral("emulatorPath.pcsx2")),
+              folder() + QStringLiteral("/Emulators/PCSX2 Nightly.app"));
     EXPECT_EQ(d.string(QStringLiteral("emulatorPath.duckstation")), folder() + QStringLiteral("/Emulators/Duck.app"));
 
     // A known game only gets the new path; new ones come whole; paths out of the folder are not taken.
@@ -177,13 +186,15 @@ TEST_F(AdoptTest, GamesWithRelativePathsEmulatorsArtworkAndTheGamesFolder) {
 TEST_F(AdoptTest, AFolderThatIsNotAQuelmFolderOrWhoseLibraryCannotBeReadIsRefused) {
     auto store = makeStore();
     QDir().mkpath(folder());
-    EXPECT_EQ(organizer.adopt(folder(), *store), QStringLiteral("This isn't a Quelm folder (no “Games” folder or library inside)."));
+    EXPECT_EQ(organizer.adopt(folder(), *store),
+              QStringLiteral("This isn't a Quelm folder (no “Games” folder or library inside)."));
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("quelmFolder")));
 
     writeFile(folder() + QStringLiteral("/Quelm Library.json"), "[{\"id\": 1");
     QDir().mkpath(folder() + QStringLiteral("/Games"));
     const QString answer = organizer.adopt(folder(), *store);
-    EXPECT_EQ(answer, QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
+    EXPECT_EQ(answer,
+              QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
     EXPECT_EQ(readFile(folder() + QStringLiteral("/Quelm Library.json")), "[{\"id\": 1");
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("quelmFolder")));
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));

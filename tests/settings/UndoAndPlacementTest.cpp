@@ -81,8 +81,16 @@ TEST_F(UndoTest, UndoOnlyMovesPairsFromInsideTheFolderToAbsolutePlaces) {
     const QString outside = file(QStringLiteral("Elsewhere/keep.txt"), "precious");
     const QString inside = writeFile(root() + QStringLiteral("/Games/x.iso"), "x");
     const QList<FolderMove> records{
-        FolderMove{std::nullopt, std::nullopt, QStringLiteral("a"), {{h(QStringLiteral("Stolen/keep.txt")), outside}}, std::nullopt},
-        FolderMove{std::nullopt, std::nullopt, QStringLiteral("b"), {{QStringLiteral("relative/x.iso"), inside}}, std::nullopt},
+        FolderMove{std::nullopt,
+                   std::nullopt,
+                   QStringLiteral("a"),
+                   {{h(QStringLiteral("Stolen/keep.txt")), outside}},
+                   std::nullopt},
+        FolderMove{std::nullopt,
+                   std::nullopt,
+                   QStringLiteral("b"),
+                   {{QStringLiteral("relative/x.iso"), inside}},
+                   std::nullopt},
         FolderMove{std::nullopt, std::nullopt, QStringLiteral("c"), {{QStringLiteral("/only-one")}}, std::nullopt},
     };
     ASSERT_TRUE(writeJournal(root(), records));
@@ -98,8 +106,11 @@ TEST_F(UndoTest, AForeignOrUnreadableJournalOffersNoUndo) {
     auto store = makeStore();
     QDir().mkpath(root());
     const QString moved = writeFile(root() + QStringLiteral("/Games/x.iso"), "x");
-    const QList<FolderMove> foreign{FolderMove{QUuid::createUuid(), std::nullopt, h(QStringLiteral("Roms/x.iso")),
-                                               {{h(QStringLiteral("Roms/x.iso")), moved}}, QStringLiteral("OTHER-MACHINE")}};
+    const QList<FolderMove> foreign{FolderMove{QUuid::createUuid(),
+                                               std::nullopt,
+                                               h(QStringLiteral("Roms/x.iso")),
+                                               {{h(QStringLiteral("Roms/x.iso")), moved}},
+                                               QStringLiteral("OTHER-MACHINE")}};
     ASSERT_TRUE(writeJournal(root(), foreign));
     const QByteArray before = readFile(journalPath());
     EXPECT_FALSE(organizer.undoAvailable());
@@ -144,7 +155,8 @@ TEST_F(AutoPlaceTest, ANewGameIsPlacedWhenTheFolderIsOrganised) {
     auto store = makeStore();
     QDir().mkpath(root());
     UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
-    const GameEntry g = store->add(QStringLiteral("New"), QStringLiteral("ps2"), file(QStringLiteral("Roms/new.iso"), "new"));
+    const GameEntry g =
+        store->add(QStringLiteral("New"), QStringLiteral("ps2"), file(QStringLiteral("Roms/new.iso"), "new"));
     clock.scheduler.advance(1.4);
     EXPECT_EQ(pathOf(*store, g.id), h(QStringLiteral("Roms/new.iso")));
     waitForPlacement(*store);
@@ -171,7 +183,8 @@ TEST_F(AutoPlaceTest, NothingMovesWhenOffUnorganisedRootMissingOrInsideLibrary) 
     EXPECT_EQ(pathOf(*store, b.id), h(QStringLiteral("Roms/b.iso")));
     // A stored value that is not a flag counts as on; a game inside the home Library stays.
     UserDefaults::standard().set(QStringLiteral("folderAutoPlace"), QStringLiteral("yes"));
-    const GameEntry c = store->add(QStringLiteral("C"), QStringLiteral("ps2"), file(QStringLiteral("Library/Emu/c.iso")));
+    const GameEntry c =
+        store->add(QStringLiteral("C"), QStringLiteral("ps2"), file(QStringLiteral("Library/Emu/c.iso")));
     waitForPlacement(*store);
     EXPECT_EQ(pathOf(*store, c.id), h(QStringLiteral("Library/Emu/c.iso")));
     // The root on a disk that is not plugged in is never made again.
@@ -186,8 +199,10 @@ TEST_F(AutoPlaceTest, TwoPlacementsOfSameNamedGamesAtOnce) {
     auto store = makeStore();
     QDir().mkpath(root());
     UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
-    const GameEntry a = store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
-    const GameEntry b = store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
+    const GameEntry a =
+        store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
+    const GameEntry b =
+        store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
     waitForPlacement(*store);
     const QString console = root() + QStringLiteral("/Games/PlayStation 2");
     EXPECT_EQ(pathOf(*store, a.id), console + QStringLiteral("/Game.iso"));

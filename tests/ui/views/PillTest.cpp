@@ -1,7 +1,7 @@
 #include "ui/views/Pill.h"
+#include "ui/SymbolTable.h"
 #include "ui/views/SectionTitle.h"
 #include "ui/views/Theme.h"
-#include "ui/SymbolTable.h"
 
 #include "platform/Log.h"
 #include "support/TestSupport.h"
@@ -10,8 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -101,8 +101,9 @@ TEST(PillViews, RendersThePillsTitleAndSymbols) {
     {
         QPainter p(&strip);
         int x = 0;
-        for (const char* name : {"gearshape.fill", "gamecontroller.fill", "person.2.fill", "exclamationmark.triangle.fill",
-                                 "power", "play.fill", "heart.fill", "no.such.symbol"}) {
+        for (const char* name :
+             {"gearshape.fill", "gamecontroller.fill", "person.2.fill", "exclamationmark.triangle.fill", "power",
+              "play.fill", "heart.fill", "no.such.symbol"}) {
             drawSymbol(p, QString::fromLatin1(name), QRectF(x, 0, 36, 36), 24, Palette::nearWhite());
             x += 36;
         }
