@@ -231,6 +231,7 @@ TEST_F(GuidePauseTest, StartingTwiceKeepsOneWatchAndTheLatestHooks) {
     AppState otherState;
     guide.start(library.get(), &artwork, &otherState, &buildStore, &controller);
     EXPECT_EQ(guide.startCount(), 2);
+    EXPECT_EQ(ax.systemWideTimeout, 0.5);
     int tickedSessions = 0;
     QObject::connect(library.get(), &LibraryStore::sessionEnded, [&] { ++tickedSessions; });
     apps.end(ico.app);

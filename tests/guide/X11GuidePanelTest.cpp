@@ -1,9 +1,9 @@
 // The guide in a process of its own (the guide probe) on a private Xvfb with openbox: a game started
-// through the library (a shell-script "PCSX2.app" that shows the test window) is paused by Control+Escape
-// typed through XTest, the panel comes up above it with the focus, Escape resumes it, "Save state"
-// sends F1 and records the state file the game writes, and the next launch asks where to start. A probe
-// killed while the game is paused leaves a record that the next one resumes. Skips when Xvfb or openbox
-// is missing.
+// through the library (a shell-script "PCSX2.app" that shows the test window) is paused by
+// Control+Escape typed through XTest, the panel comes up above it with the focus, Escape resumes it,
+// after "Back to Quelm" bringing the game forward resumes it, "Save state" sends F1 and records the
+// state file the game writes, and the next launch asks where to start. A probe killed while the game is
+// paused leaves a record that the next one resumes. Skips when Xvfb or openbox is missing.
 
 #include "guide/GuideOverlay.h"
 #include "library/LibraryStore.h"
@@ -54,21 +54,7 @@ public:
     void send(const QByteArray& command) { process_.write(command + '\n'); }
     // The next line beginning with `prefix` (earlier lines are passed over).
     std::optional<QString> waitFor(const QString& prefix, int timeoutMs = 20000) {
-        std::optional<QString> found;
-        test::waitUntil(
-            [&] {
-                while (process_.canReadLine()) {
-                    const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                    transcript_ << line;
-                    if (line.startsWith(prefix)) {
-                        found = line;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        return found;
+        return test::waitForLine(process_, prefix, timeoutMs, &transcript_);
     }
     qint64 pid() const { return process_.processId(); }
     // Every line read so far (for failure messages).
@@ -83,19 +69,12 @@ private:
     QStringList transcript_;
 };
 
-char processState(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return '?';
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
-}
 bool stopped(qint64 pid) {
-    return test::waitUntil([&] { return processState(pid) == 'T' || processState(pid) == 't'; }, 10000);
+    return test::waitUntil([&] { return test::processState(pid) == 'T' || test::processState(pid) == 't'; }, 10000);
 }
 bool running(qint64 pid) {
     return test::waitUntil([&] {
-        const char s = processState(pid);
+        const char s = test::processState(pid);
         return s != 'T' && s != 't' && s != '?';
     });
 }
@@ -205,6 +184,19 @@ TEST_F(X11GuidePanelTest, ControlEscapePausesTheGameUnderThePanelAndSaveStateRec
     EXPECT_TRUE(probe.waitFor(QStringLiteral("panel hidden")));
     EXPECT_TRUE(running(gamePid));
     EXPECT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(gamePid); }));
+
+    // "Back to Quelm" leaves it paused until the user brings it forward.
+    controlEscape();
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("panel shown")));
+    ASSERT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(probe.pid()); }));
+    for (int i = 0; i < 6; ++i) type(Keys::downArrow);
+    type(Keys::returnKey);
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("panel hidden"))) << probe.transcript();
+    EXPECT_TRUE(stopped(gamePid));
+    windows->activateProcess(std::int32_t(gamePid));
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("thawed"))) << probe.transcript();
+    EXPECT_TRUE(running(gamePid));
+    ASSERT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(gamePid); }));
 
     // Save state: the game resumes, gets F1, writes its state; the library records the file.
     controlEscape();

@@ -112,20 +112,7 @@ public:
     std::int32_t pid() const { return static_cast<std::int32_t>(process_.processId()); }
     // The next output line beginning with `prefix`, waiting at most a few seconds.
     std::optional<QString> waitForLine(const QString& prefix, int timeoutMs = 20000) {
-        std::optional<QString> found;
-        test::waitUntil(
-            [&] {
-                while (process_.canReadLine()) {
-                    const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                    if (line.startsWith(prefix)) {
-                        found = line;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeoutMs);
-        return found;
+        return test::waitForLine(process_, prefix, timeoutMs);
     }
 
 private:

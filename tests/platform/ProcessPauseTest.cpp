@@ -35,14 +35,7 @@ public:
         process.waitForFinished();
     }
     qint64 pid() const { return process.processId(); }
-    // The state letter of /proc/<pid>/stat ('T' while stopped).
-    char state() const {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
-        if (!stat.open(QIODevice::ReadOnly)) return '?';
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        return close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
-    }
+    char state() const { return processState(pid()); }
     bool stopped() const {
         return waitUntil([&] { return state() == 't' || state() == 'T'; }, 5000);
     }
