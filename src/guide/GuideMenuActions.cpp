@@ -92,6 +92,7 @@ void GuideOverlay::activate(GuideItem item) {
     case GuideItem::settings: setPage(GuidePage::settings); return;
     case GuideItem::library: {
         const GameEntry sessionGame = session_->game;
+        returning_ = true;
         hideMenu();
         if (appState_) openGamePage(library_ ? library_->game(sessionGame.id).value_or(sessionGame) : sessionGame);
         returnToApp();
@@ -119,7 +120,10 @@ void GuideOverlay::bringAppForward(int attempt) {
     AppWindows& windows = AppWindows::shared();
     windows.activateIgnoringOtherApps();
     if (AppWindows::Window* window = windows.mainWindow()) window->makeKeyAndOrderFront();
-    if (windows.isActive() || attempt >= kForwardAttempts) return;
+    if (windows.isActive() || attempt >= kForwardAttempts) {
+        returning_ = false;
+        return;
+    }
     QPointer<GuideOverlay> self(this);
     Scheduler::shared().after(kForwardRetry, [self, attempt] {
         if (self) self->bringAppForward(attempt + 1);

@@ -426,6 +426,9 @@ private:
     bool leaving_ = false;
     std::optional<qint64> frozenPID_;
     bool thawWatch_ = false;
+    // Going back to the program: until it is in front, the paused game coming forward (the focus
+    // falling back to it as the panel goes) is not the user's doing and does not resume it.
+    bool returning_ = false;
     std::optional<int> activeObserver_;
     QList<qint64> frozenHelpers_;
     int quitToken_ = 0;

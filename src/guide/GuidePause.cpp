@@ -83,6 +83,7 @@ void GuideOverlay::installPauseObservers() {
 }
 
 void GuideOverlay::appActivated(std::optional<qint64> pid) {
+    if (returning_) return;
     if (frozenPID_ && pid == frozenPID_ && !panelVisible()) thaw(false, [] {});
 }
 

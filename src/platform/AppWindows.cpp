@@ -10,7 +10,7 @@ namespace quelm {
 namespace {
 bool isPlainWindow(const QWindow* w) {
     const Qt::WindowType type = w->type();
-    return (type == Qt::Window) && !w->transientParent();
+    return (type == Qt::Window) && !w->transientParent() && !w->property(AppWindows::floatingPanelProperty()).toBool();
 }
 } // namespace
 

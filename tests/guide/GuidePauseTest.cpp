@@ -143,6 +143,9 @@ TEST_F(GuidePauseTest, BackToQuelmLeavesTheGamePausedUntilTheUserBringsItForward
     EXPECT_TRUE(pause.paused.contains(ico.pid()));
     EXPECT_EQ(appState.detailGame(), ico.game.id);
     EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
+    // The focus falling back to the game as the panel goes is not the user bringing it forward.
+    windows.activateFromOutside(std::int32_t(ico.pid()));
+    EXPECT_TRUE(pause.paused.contains(ico.pid()));
     clock.scheduler.advance(0.15);
     EXPECT_EQ(appWindows.activations, 1);
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
     library.setGuide(&guide);
     guide.setPanelFactory(guidePanelFactory());
     guide.start(&library, &artwork, &appState, &buildStore, &controller);
+    // The program's own window, which "Back to Quelm" brings forward.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Quelm"));
+    window.setGeometry(700, 500, 300, 200);
+    window.show();
     PausedProcesses::installTerminationHandlers(&guide, [] { QCoreApplication::quit(); });
     say(QStringLiteral("started"));
 

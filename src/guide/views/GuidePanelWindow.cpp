@@ -1,6 +1,7 @@
 #include "guide/views/GuidePanelWindow.h"
 
 #include "l10n/Localization.h"
+#include "platform/AppWindows.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quelm {
 
@@ -147,6 +149,8 @@ GuidePanelWindow::GuidePanelWindow(GuideOverlay& guide)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setWindowTitle(QStringLiteral("Quelm"));
+    create(); // its native window carries the mark that it is no main window
+    windowHandle()->setProperty(AppWindows::floatingPanelProperty(), true);
     setAccessibleName(localized(QStringLiteral("Guide")));
 
     sidePanel_ = new QWidget(this);
