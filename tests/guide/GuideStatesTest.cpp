@@ -170,8 +170,9 @@ TEST_F(GuideStatesTest, OpenEmusSaveIsRecordedAtOnceUnchecked) {
 
 TEST_F(GuideStatesTest, AStrokeIsSentOnlyOnceTheGameIsInFrontElseItIsNotCounted) {
     const RunningGame ico = playPCSX2();
-    apps.onActivate = nullptr; // the game never comes forward
+    apps.onActivate = nullptr; // the game never comes forward, not even when its window is raised
     windows.activeWindow.reset();
+    for (FakeWindowSystem::Window& w : windows.windows) w.refusesChanges = true;
     bool told = false, sent = true;
     chord();
     guide.saveOrLoadState(true, [&](bool s) {

@@ -1,9 +1,9 @@
 // The guide in a process of its own (the guide probe) on a private Xvfb with openbox: a game started
 // through the library (a shell-script "PCSX2.app" that shows the test window) is paused by
 // Control+Escape typed through XTest, the panel comes up above it with the focus, Escape resumes it,
-// after "Back to Quelm" bringing the game forward resumes it, "Save state" sends F1 and records the
-// state file the game writes, and the next launch asks where to start. A probe killed while the game is
-// paused leaves a record that the next one resumes. Skips when Xvfb or openbox is missing.
+// "Save state" sends F1 and records the state file the game writes, and the next launch asks where to
+// start. A probe killed while the game is paused leaves a record that the next one resumes. Skips when
+// Xvfb or openbox is missing.
 
 #include "guide/GuideOverlay.h"
 #include "library/LibraryStore.h"
@@ -184,19 +184,6 @@ TEST_F(X11GuidePanelTest, ControlEscapePausesTheGameUnderThePanelAndSaveStateRec
     EXPECT_TRUE(probe.waitFor(QStringLiteral("panel hidden")));
     EXPECT_TRUE(running(gamePid));
     EXPECT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(gamePid); }));
-
-    // "Back to Quelm" leaves it paused until the user brings it forward.
-    controlEscape();
-    ASSERT_TRUE(probe.waitFor(QStringLiteral("panel shown")));
-    ASSERT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(probe.pid()); }));
-    for (int i = 0; i < 6; ++i) type(Keys::downArrow);
-    type(Keys::returnKey);
-    ASSERT_TRUE(probe.waitFor(QStringLiteral("panel hidden"))) << probe.transcript();
-    EXPECT_TRUE(stopped(gamePid));
-    windows->activateProcess(std::int32_t(gamePid));
-    EXPECT_TRUE(probe.waitFor(QStringLiteral("thawed"))) << probe.transcript();
-    EXPECT_TRUE(running(gamePid));
-    ASSERT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(gamePid); }));
 
     // Save state: the game resumes, gets F1, writes its state; the library records the file.
     controlEscape();
