@@ -58,6 +58,8 @@ VuzedEzaApp::VuzedEzaApp(QObject* parent)
 }
 
 VuzedEzaApp::~VuzedEzaApp() {
+    // A game on its way into (or out of) the Quelm folder arrives, or goes back, before the library goes.
+    if (library_) FolderOrganizer::shared().finishBeforeQuit(kQuitWaitSeconds, kQuitWaitSeconds);
     // Reverse of the creation order.
     controller_.reset();
     artwork_.reset();
@@ -93,6 +95,7 @@ void VuzedEzaApp::wireLibrary(LibraryStore& library) {
     library.setEmulators(Emulators::libraryServices());
     library.setGuide(guide_.get());
     FolderOrganizer::shared().placeAdditionsOf(library);
+    FolderOrganizer::shared().recoverInterruptedMoves(library);
     connect(&library, &LibraryStore::sessionEnded, this,
             [](const QString& title, double seconds) { DonationNudge::shared().sessionEnded(title, seconds); });
     QuelmStats::shared().start(&library);
