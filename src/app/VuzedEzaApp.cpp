@@ -51,16 +51,20 @@ QString appShortVersion(const QVariantMap& info) {
 
 VuzedEzaApp::VuzedEzaApp(QObject* parent)
     : QObject(parent),
-      guide_(std::make_unique<GuideOverlay>()) {
+      guide_(std::make_unique<GuideOverlay>()),
+      organizer_(std::make_unique<FolderOrganizer>()),
+      stats_(std::make_unique<QuelmStats>()),
+      nudge_(std::make_unique<DonationNudge>()) {
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
     updater_->start();
 }
 
 VuzedEzaApp::~VuzedEzaApp() {
-    // A game on its way into (or out of) the Quelm folder arrives, or goes back, before the library goes.
-    if (library_) FolderOrganizer::shared().finishBeforeQuit(kQuitWaitSeconds, kQuitWaitSeconds);
-    // Reverse of the creation order.
+    // A game on its way into (or out of) the Quelm folder arrives, or goes back, before the library goes;
+    // then the organiser's worker, then the stores in the reverse of their creation order.
+    if (organizer_ && library_) organizer_->finishBeforeQuit(kQuitWaitSeconds, kQuitWaitSeconds);
+    organizer_.reset();
     controller_.reset();
     artwork_.reset();
     appState_.reset();
@@ -94,11 +98,10 @@ LibraryStore& VuzedEzaApp::library() {
 void VuzedEzaApp::wireLibrary(LibraryStore& library) {
     library.setEmulators(Emulators::libraryServices());
     library.setGuide(guide_.get());
-    FolderOrganizer::shared().placeAdditionsOf(library);
-    FolderOrganizer::shared().recoverInterruptedMoves(library);
-    connect(&library, &LibraryStore::sessionEnded, this,
-            [](const QString& title, double seconds) { DonationNudge::shared().sessionEnded(title, seconds); });
-    QuelmStats::shared().start(&library);
+    organizer_->placeAdditionsOf(library);
+    organizer_->recoverInterruptedMoves(library);
+    connect(&library, &LibraryStore::sessionEnded, nudge_.get(), &DonationNudge::sessionEnded);
+    stats_->start(&library);
 }
 
 AppState& VuzedEzaApp::appState() {
