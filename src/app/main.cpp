@@ -4,6 +4,7 @@
 #include "guide/views/GuidePanelWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessPause.h"
+#include "platform/SingleInstance.h"
 #include "ui/views/MessageBoxAlert.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quelm"));
     QApplication::setApplicationVersion(QStringLiteral(QUELM_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("olvan.com"));
+    // One running copy per user: a second start brings the first to the front and ends.
+    quelm::SingleInstance instance;
+    if (!instance.claim()) return 0;
     quelm::applyDarkScheme();
     quelm::MessageBoxAlert alerts;
     quelm::ModalAlert::installWindowAlerts(&alerts);
@@ -27,6 +31,12 @@ int main(int argc, char** argv) {
     quelm::PausedProcesses::installTerminationHandlers(&app, [] { QCoreApplication::quit(); });
     quelm::MainWindow window(app);
     window.show();
+    QObject::connect(&instance, &quelm::SingleInstance::activationRequested, &window, [&window] {
+        if (window.isMinimized()) window.showNormal();
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     const int status = application.exec();
     quelm::ModalAlert::installWindowAlerts(nullptr);
     return status;
