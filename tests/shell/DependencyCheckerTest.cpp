@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -136,6 +137,8 @@ TEST_F(CheckerTest, RowsStartUnknownAndFollowTheirChecks) {
 }
 
 TEST_F(CheckerTest, OverlappingRefreshesStayCheckingUntilTheLastEnds) {
+    shells.fallback = {0, QStringLiteral("[]\n")}; // everything present: no install follows the checks
+    interpreter(DependencyChecker::privatePython());
     DependencyChecker& c = make();
     int changes = 0;
     QObject::connect(&c, &DependencyChecker::checkingChanged, [&] { ++changes; });
@@ -187,9 +190,11 @@ TEST_F(CheckerTest, TheAutomaticInstallRunsOncePerRequirementSetAndAgainAfterIns
 }
 
 TEST_F(CheckerTest, WithoutABaseInterpreterNothingIsCreated) {
+    // The one base candidate's check waits until the test lets it answer (it does not pass).
+    QSemaphore gate;
+    env.baseCandidates = {interpreter(home(QStringLiteral("old/python3")))};
+    shells.answer(QStringLiteral("import sys, venv, ensurepip"), {1, {}}, [&](const QString&) { gate.acquire(); });
     DependencyChecker& c = make();
-    refresh(std::nullopt);
-    EXPECT_TRUE(shells.commandsWith(QStringLiteral(" -m venv ")).isEmpty());
     std::optional<std::optional<QString>> answer;
     c.installModules(std::nullopt, {}, [&](const std::optional<QString>& m) { answer = m; });
     EXPECT_TRUE(c.settingUpPython());
@@ -200,13 +205,21 @@ TEST_F(CheckerTest, WithoutABaseInterpreterNothingIsCreated) {
     ASSERT_TRUE(second);
     EXPECT_FALSE(*second);
     // A refresh meanwhile leaves the Python row alone.
-    refresh(std::nullopt);
-    ASSERT_TRUE(answer);
+    bool refreshed = false;
+    c.refresh(std::nullopt, [&] { refreshed = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return refreshed; }));
+    EXPECT_EQ(c.item(QStringLiteral("python"))->ok, std::nullopt);
+    EXPECT_EQ(c.item(QStringLiteral("brew"))->ok, false);
+
+    gate.release();
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(Background::waitUntilIdle());
     const QString noBase =
         QStringLiteral("No Python 3.12 or newer on this Mac yet: click “Install everything”, it installs one.");
     EXPECT_EQ(*answer, noBase);
     EXPECT_EQ(c.item(QStringLiteral("python"))->detail, noBase);
     EXPECT_EQ(c.item(QStringLiteral("python"))->ok, false);
+    EXPECT_TRUE(shells.commandsWith(QStringLiteral(" -m venv ")).isEmpty());
 }
 
 // ---- the Terminal installer ---------------------------------------------------------------------------
