@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DependencyChecker::requirementsFromReadme(text).isEmpty()) __builtin_trap();
     for (const QString& word : DependencyChecker::splitShellWords(text))
         if (word.isEmpty()) __builtin_trap();
-    const QStringList modules = DependencyChecker::modulesFromLog(lines);
+    QStringList modules = DependencyChecker::modulesFromLog(lines);
     if (modules.removeDuplicates() != 0) __builtin_trap();
     (void)DependencyChecker::requirementNames(lines);
     (void)DependencyChecker::outputTail(text);
