@@ -6,9 +6,11 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/UserDefaults.h"
+#include "shell/Shell.h"
 #include "support/ScopedService.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeProcessPause.h"
 #include "support/fakes/FakeRunningApplications.h"
@@ -55,6 +57,8 @@ void BM_OpenGuideOverALargeLibrary(benchmark::State& state) {
         FakeAppActivation activation;
         FakeWindowSystem windows;
         FakeScreenService screens;
+        FakeCommandRunner shells;
+        test::ScopedService<CommandRunner> sh{shells};
         test::ScopedService<RunningApplications> a{apps};
         test::ScopedService<ProcessPause> p{pause};
         test::ScopedService<AppWindows> w{appWindows};

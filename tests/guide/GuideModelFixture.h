@@ -15,8 +15,10 @@
 #include "platform/HotKey.h"
 #include "platform/ProcessPause.h"
 #include "platform/RunningApplications.h"
+#include "shell/Shell.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeHotKey.h"
 #include "support/fakes/FakeProcessPause.h"
@@ -112,6 +114,7 @@ protected:
     FakeAppActivation activation;
     ActivationPolicyService policy;
     FakeHotKeyService hotKey;
+    FakeCommandRunner shells; // the build store's tool checks run nothing
     ScopedService<RunningApplications> appsInPlace{apps};
     ScopedService<ProcessPause> pauseInPlace{pause};
     ScopedService<AppWindows> appWindowsInPlace{appWindows};
@@ -119,6 +122,7 @@ protected:
     ScopedService<AppActivation> activationInPlace{activation};
     ScopedService<ActivationPolicyService> policyInPlace{policy};
     ScopedService<HotKeyService> hotKeyInPlace{hotKey};
+    ScopedService<CommandRunner> shellsInPlace{shells};
     AppState appState;
     ArtworkStore artwork;
     BuildStore buildStore;
