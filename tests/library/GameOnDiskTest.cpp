@@ -1,6 +1,6 @@
 #include "library/GameOnDisk.h"
 
-#include "emulators/SfoBytes.h"
+#include "support/SfoBytes.h"
 #include "platform/Background.h"
 #include "platform/FileReveal.h"
 #include "platform/Files.h"
