@@ -171,7 +171,10 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
     TestWindow child(*server, QRect(40, 40, 300, 200));
     ASSERT_TRUE(child.ready());
     const std::int32_t pid = child.pid();
-    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(pid).has_value(); }));
+    // The window list and the application's own windows come from separate requests: wait for both.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return GuideOverlay::gameWindowInfo(pid).has_value() && GuideOverlay::largestWindowElement(pid).has_value();
+    }));
 
     const auto info = GuideOverlay::gameWindowInfo(pid);
     EXPECT_TRUE(kLeft.contains(info->bounds.center()));
