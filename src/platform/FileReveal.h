@@ -15,7 +15,7 @@ class FileReveal {
 public:
     virtual ~FileReveal() = default;
     // Shows `path` selected in a file manager window. A missing file opens its parent folder when that
-    // exists, else nothing happens. Returns at once; nothing is reported.
+    // exists, else nothing happens. Main thread; returns at once; nothing is reported.
     virtual void reveal(const QString& path) = 0;
 
     // The process-wide service (the desktop's one unless a test installed another).

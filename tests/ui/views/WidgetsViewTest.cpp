@@ -210,6 +210,26 @@ TEST_F(WidgetsViewTest, TheRingWidgetFollowsItsElementAndShowsOnlyWhenFocused) {
     EXPECT_EQ(parent.findChildren<FocusRing*>().size(), 0);
 }
 
+TEST_F(WidgetsViewTest, ABubbleMadeWithoutAParentTakesItsShadowAlongIntoALayout) {
+    auto* bubble = new IconBubble(QStringLiteral("clock.fill"), Palette::blue());
+    EXPECT_EQ(bubble->sizeHint(), QSize(46, 46));
+    QWidget holder;
+    auto* row = new QHBoxLayout(&holder);
+    row->setContentsMargins(30, 30, 30, 30);
+    row->addWidget(bubble);
+    holder.show();
+    QApplication::processEvents();
+    const QList<Underlay*> shadows = holder.findChildren<Underlay*>();
+    ASSERT_EQ(shadows.size(), 1);
+    EXPECT_EQ(shadows[0]->element(), bubble);
+    EXPECT_TRUE(shadows[0]->isVisible());
+    EXPECT_TRUE(shadows[0]->geometry().contains(bubble->geometry()));
+    // Drawn under the bubble: the shadow shows just outside the disc.
+    const QImage image = render(holder, 1.0);
+    const QPoint outside = bubble->geometry().center() + QPoint(0, 23 + 4);
+    EXPECT_GT(distance(image.pixelColor(outside), kBackground), 0.05);
+}
+
 TEST_F(WidgetsViewTest, CardBackgroundGradientAndBorder) {
     const QColor accent = Palette::blue();
     QImage image = canvas(QSize(300, 160));
