@@ -10,19 +10,9 @@
 
 namespace quelm {
 
-bool& bigPictureSwitchPending() {
-    static bool pending = false;
-    return pending;
-}
-
-bool& bigPictureOwnsFullScreen() {
-    static bool owns = false;
-    return owns;
-}
-
-Date& bigPictureSwitchedAt() {
-    static Date at = Date::fromSecondsSinceReference(-63113904000.0); // the distant past
-    return at;
+BigPictureSwitchState& bigPictureSwitchState() {
+    static BigPictureSwitchState state;
+    return state;
 }
 
 const QString& closeWindowMenusName() {
@@ -111,13 +101,5 @@ void keepBigPictureFullScreen(AppState& appState) {
         bigPictureOwnsFullScreen() = true;
     }
 }
-
-namespace bigpicture_testing {
-void reset() {
-    bigPictureSwitchPending() = false;
-    bigPictureOwnsFullScreen() = false;
-    bigPictureSwitchedAt() = Date::fromSecondsSinceReference(-63113904000.0);
-}
-} // namespace bigpicture_testing
 
 } // namespace quelm

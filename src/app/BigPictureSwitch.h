@@ -11,13 +11,21 @@ class AppState;
 
 // The one road into and out of Big Picture for the whole program.
 //
-// Process-wide values shared with Big Picture's own exits and the "Report a Problem…" command:
-// a switch into Big Picture waiting for floating windows to close (while set, every further request
-// is ignored), whether Big Picture entered the main window's full screen itself (only then does
-// leaving Big Picture leave it), and when full screen was last toggled for Big Picture.
-bool& bigPictureSwitchPending();
-bool& bigPictureOwnsFullScreen();
-Date& bigPictureSwitchedAt(); // the distant past at start
+// Process-wide values shared with Big Picture's own exits and the "Report a Problem…" command.
+struct BigPictureSwitchState {
+    // A switch into Big Picture waits for floating windows to close; while set, every further request
+    // is ignored.
+    bool pending = false;
+    // Big Picture entered the main window's full screen itself (only then does leaving Big Picture
+    // leave it).
+    bool ownsFullScreen = false;
+    // When full screen was last toggled for Big Picture: the distant past at start.
+    Date switchedAt = Date::fromSecondsSinceReference(-63113904000.0);
+};
+BigPictureSwitchState& bigPictureSwitchState();
+inline bool& bigPictureSwitchPending() { return bigPictureSwitchState().pending; }
+inline bool& bigPictureOwnsFullScreen() { return bigPictureSwitchState().ownsFullScreen; }
+inline Date& bigPictureSwitchedAt() { return bigPictureSwitchState().switchedAt; }
 
 // "quelm.closeWindowMenus": asks open sheets, alerts, menus and popovers to close before the window
 // switches to Big Picture.
@@ -44,10 +52,5 @@ void applyBigPicture(AppState& appState, bool on);
 // Re-asserts the presentation options and full screen while Big Picture is shown and the program is
 // active; never toggles full screen within 2 s of the last toggle.
 void keepBigPictureFullScreen(AppState& appState);
-
-namespace bigpicture_testing {
-// Puts the process-wide values back to their start.
-void reset();
-} // namespace bigpicture_testing
 
 } // namespace quelm

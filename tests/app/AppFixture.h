@@ -11,6 +11,9 @@
 #include "platform/AppWindows.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 #include "support/TestSupport.h"
 
@@ -32,15 +35,13 @@ inline GameInfo gameInfo(const QString& folder, const QString& name, std::option
 class AppTest : public HomeTest {
 protected:
     AppTest() {
-        AppWindows::setShared(&windows);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         reminderShownThisRun() = false;
         RootViewRefs::weakAppState() = nullptr;
         RootViewRefs::weakBuildStore() = nullptr;
     }
     ~AppTest() override {
-        AppWindows::setShared(nullptr);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         reminderShownThisRun() = false;
     }
 
@@ -67,6 +68,7 @@ protected:
 
     ScopedManualScheduler clock;
     FakeAppWindows windows;
+    ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;

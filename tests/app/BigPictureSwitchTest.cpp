@@ -70,7 +70,7 @@ TEST_F(BigPictureSwitchTest, OpenSettingsMakeTheSwitchWaitAndIgnoreOtherRequests
 
 TEST_F(BigPictureSwitchTest, ASheetOrPopoverAlsoMakesItWait) {
     for (int which = 0; which < 2; ++which) {
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         AppState state;
         windows.window.sheet = which == 0;
         windows.popover = which == 1;

@@ -6,6 +6,8 @@
 #include "emulators/Bios.h"
 #include "emulators/Emulators.h"
 #include "platform/Workspace.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -25,7 +27,6 @@ protected:
         Emulators::resetFinder();
     }
     void TearDown() override {
-        Workspace::setShared(nullptr);
         Emulators::resetFinder();
         test::AddOnTest::TearDown();
     }
@@ -138,7 +139,7 @@ TEST_F(BiosTest, PS3FirmwareStartsANewRPCS3WithInstallfw) {
 
 TEST_F(BiosTest, PS3FirmwareAsksTheWorkspaceForANewInstance) {
     FakeWorkspace workspace;
-    Workspace::setShared(&workspace);
+    test::ScopedService<Workspace> workspaceInPlace(workspace);
     const QString app = bundle(QStringLiteral("RPCS3"));
     const QString drop = test::writeFile(home(QStringLiteral("Downloads/PS3UPDAT.PUP")), "pup");
     EXPECT_EQ(Emulators::installBIOS(drop, firmwareReq()), QStringLiteral("✓ RPCS3 is installing the firmware… follow its window."));
@@ -149,7 +150,7 @@ TEST_F(BiosTest, PS3FirmwareAsksTheWorkspaceForANewInstance) {
 }
 
 TEST_F(BiosTest, ALicenceGoesIntoRPCS3sLicenceFolder) {
-    const QString folder = home(QString::fromLatin1(AddOns::rapFolder));
+    const QString folder = AddOns::rapFolder();
     const QString drop = test::writeFile(home(QStringLiteral("Downloads/EP0001-GAME_00-LICENSE.rap")), "licence 1");
     EXPECT_EQ(AddOns::copyRAP(drop), std::nullopt);
     EXPECT_EQ(test::readFile(folder + QStringLiteral("/EP0001-GAME_00-LICENSE.rap")), QByteArray("licence 1"));

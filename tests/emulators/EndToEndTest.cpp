@@ -10,7 +10,10 @@
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeScreens.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +27,7 @@ namespace {
 class EndToEndTest : public HomeTest {
 protected:
     void SetUp() override {
-        RunningApplications::setShared(&processes);
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        ScreenService::setShared(&screens);
-        Workspace::setShared(nullptr); // the system workspace
         ControllerSetup::setConnectedPadNames([] { return QStringList(); });
         Emulators::resetFinder();
     }
@@ -37,8 +37,6 @@ protected:
         store.reset();
         Emulators::resetFinder();
         ControllerSetup::setConnectedPadNames(nullptr);
-        RunningApplications::setShared(nullptr);
-        ScreenService::setShared(nullptr);
     }
 
     // "PCSX2.app" whose executable records "$@" one per line and its environment, then waits for the
@@ -68,6 +66,8 @@ protected:
     ScopedManualScheduler clock;
     ProcessRunningApplications processes;
     FakeScreenService screens;
+    ScopedService<RunningApplications> processesInPlace{processes};
+    ScopedService<ScreenService> screensInPlace{screens};
     std::unique_ptr<LibraryStore> store;
 };
 

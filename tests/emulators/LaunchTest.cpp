@@ -2,6 +2,8 @@
 
 #include "l10n/Localization.h"
 #include "platform/Scheduler.h"
+#include "support/ScopedService.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
 
@@ -116,7 +118,7 @@ TEST_F(LaunchTest, ArgumentTable) {
     for (const Case& c : cases) {
         const QString id = QString::fromLatin1(c.emulator);
         SCOPED_TRACE(QStringLiteral("%1 resume=%2 state=%3 screens=%4").arg(id).arg(int(c.resume)).arg(int(c.statePresent)).arg(c.screens).toStdString());
-        const EmulatorDef def = *Emulators::find(id);
+        const EmulatorDescriptor& def = *Emulators::find(id);
         const auto plan = Emulators::emulatorLaunchPlan(def, P, medium, c.resume, c.statePresent ? S : gone, c.screens);
         QStringList expected;
         for (const QString& a : c.arguments) expected << (a == u"P" ? P : a == u"S" ? S : a);
@@ -294,7 +296,7 @@ TEST_F(LaunchTest, RunningCemuQuitsFirst) {
     const QString app = installByPath(QStringLiteral("cemu"));
     const QString P = game(QStringLiteral("Zelda.wua"));
     SlowToQuit slow;
-    RunningApplications::setShared(&slow);
+    ScopedService<RunningApplications> slowInPlace(slow);
     Emulators::setForceTerminate([&](const RunningApp& a) { forced.append(a); slow.end(a); });
     const RunningApp cemu = slow.add(app);
     const Console wiiu = console(QStringLiteral("wiiu"), {QStringLiteral("cemu")});

@@ -7,6 +7,8 @@
 #include "emulators/ShadPS4Install.h"
 #include "platform/TerminalLauncher.h"
 #include "shell/Shell.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeTerminalLauncher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -112,15 +114,14 @@ protected:
     void SetUp() override {
         test::AddOnTest::SetUp();
         shadps4_testing::setReleaseAPIBase(server.base());
-        TerminalLauncher::setShared(&terminal);
     }
     void TearDown() override {
-        TerminalLauncher::setShared(nullptr);
         shadps4_testing::setReleaseAPIBase(std::nullopt);
         test::AddOnTest::TearDown();
     }
     test::LocalServer server;
     FakeTerminalLauncher terminal;
+    test::ScopedService<TerminalLauncher> terminalInPlace{terminal};
     QObject context;
 };
 

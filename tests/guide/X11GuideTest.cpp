@@ -4,14 +4,17 @@
 #include "guide/GuideOverlay.h"
 #include "guide/PlacementLog.h"
 #include "platform/ActivationPolicy.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
+#include "support/fakes/ScopedWaitRecorder.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -140,19 +143,16 @@ protected:
 
     std::unique_ptr<X11WindowSystem> windows;
     std::unique_ptr<X11KeyboardService> keyboard;
+    std::optional<test::ScopedService<WindowSystem>> windowsInPlace;
+    std::optional<test::ScopedService<KeyboardService>> keyboardInPlace;
 
     void SetUp() override {
         if (server->name().isEmpty()) GTEST_SKIP() << server->why();
         windows = std::make_unique<X11WindowSystem>(server->name());
         keyboard = std::make_unique<X11KeyboardService>(server->name());
         ASSERT_TRUE(windows->isConnected());
-        WindowSystem::setShared(windows.get());
-        KeyboardService::setShared(keyboard.get());
-        ScreenService::setShared(nullptr); // the real screen list
-    }
-    void TearDown() override {
-        WindowSystem::setShared(nullptr);
-        KeyboardService::setShared(nullptr);
+        windowsInPlace.emplace(*windows);
+        keyboardInPlace.emplace(*keyboard);
     }
 };
 
@@ -286,12 +286,11 @@ TEST(X11GuideNoDisplay, EveryServiceAnswersAbsent) {
     X11KeyboardService keyboard(QStringLiteral(":65001"));
     EXPECT_FALSE(keyboard.post({keys::f1, true, 0}));
 
-    WindowSystem::setShared(&windows);
+    test::ScopedService<WindowSystem> windowsInPlace(windows);
     EXPECT_FALSE(GuideOverlay::gameWindowInfo(1));
     EXPECT_FALSE(GuideOverlay::gameWindowState(1, std::nullopt));
     EXPECT_FALSE(GuideOverlay::postKey(1, keys::f1, 0));
     GuideOverlay::moveWindowToScreen(1, kRight, true);
-    WindowSystem::setShared(nullptr);
 }
 
 } // namespace

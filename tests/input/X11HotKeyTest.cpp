@@ -1,6 +1,7 @@
 // The X11 hot key under a private Xvfb, pressed with XTest.
 #include "input/ControllerInput.h"
 #include "platform/HotKey.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
 
@@ -37,7 +38,6 @@ protected:
     }
     void TearDown() override {
         ControllerInput::hotKeyAction() = nullptr;
-        HotKeyService::setShared(nullptr);
         if (typist) XCloseDisplay(typist);
     }
 
@@ -57,7 +57,7 @@ test::XvfbServer* X11HotKeyTest::server = nullptr;
 
 TEST_F(X11HotKeyTest, ControlEscapeRunsTheActionOnce) {
     X11HotKeyService keys(server->name());
-    HotKeyService::setShared(&keys);
+    test::ScopedService<HotKeyService> keysInPlace(keys);
     int presses = 0;
     ControllerInput::hotKeyAction() = [&] { ++presses; };
     ControllerInput::registerGuideHotKey();

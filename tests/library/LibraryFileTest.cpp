@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/QuelmFolder.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -15,7 +15,14 @@
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "settings/DonationNudge.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeCloudFiles.h"
+#include "support/fakes/FakeFileNameSearch.h"
+#include "support/fakes/FakeOpenPanel.h"
+#include "support/fakes/FakeRunningApplications.h"
+#include "support/fakes/FakeScreens.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +76,7 @@ public:
 
 // The launcher's answers, set by each test.
 struct FakeLauncher {
-    QHash<QString, InstalledEmulator> installed;        // by console id
+    QHash<QString, Emulators::FoundEmulator> installed;       // by console id
     QHash<QString, QString> problems;                   // by emulator id
     QHash<QString, QStringList> stateFolders;           // by emulator id
     QHash<QString, QStringList> fullScreenArgs;         // by emulator id
@@ -80,7 +87,7 @@ struct FakeLauncher {
 
     EmulatorServices services() {
         EmulatorServices s = EmulatorServices::real();
-        s.installedEmulator = [this](const Console& c) -> std::optional<InstalledEmulator> {
+        s.installedEmulator = [this](const Console& c) -> std::optional<Emulators::FoundEmulator> {
             const auto it = installed.constFind(c.id);
             if (it == installed.constEnd()) return std::nullopt;
             return *it;
@@ -107,7 +114,7 @@ struct FakeLauncher {
     }
 };
 
-inline InstalledEmulator emulator(const QString& id, const QString& name) {
+inline Emulators::FoundEmulator emulator(const QString& id, const QString& name) {
     return {id, name, QStringLiteral("/Applications/") + name + QStringLiteral(".app")};
 }
 
@@ -120,12 +127,7 @@ inline void drainMainQueue() {
 class PlayingTest : public HomeTest {
 public:
     PlayingTest() : emulatorHooks(launcher.services()) {
-        RunningApplications::setShared(&apps);
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        ScreenService::setShared(&screens);
-        CloudFiles::setShared(&cloud);
-        FileNameSearch::setShared(&search);
-        OpenPanel::setShared(&panel);
         GuideServices::setShared(&guide);
         DonationNudge::setShared(&nudge);
         QDir().mkpath(home(QStringLiteral("NoApps")));
@@ -134,11 +136,6 @@ public:
         // Nothing started by the store may outlive the fakes it reaches.
         Background::waitUntilIdle();
         store.reset();
-        RunningApplications::setShared(nullptr);
-        ScreenService::setShared(nullptr);
-        CloudFiles::setShared(nullptr);
-        FileNameSearch::setShared(nullptr);
-        OpenPanel::setShared(nullptr);
         GuideServices::setShared(nullptr);
         DonationNudge::setShared(nullptr);
     }
@@ -179,6 +176,11 @@ public:
     FakeCloudFiles cloud;
     FakeFileNameSearch search;
     FakeOpenPanel panel;
+    ScopedService<RunningApplications> appsInPlace{apps};
+    ScopedService<ScreenService> screensInPlace{screens};
+    ScopedService<CloudFiles> cloudInPlace{cloud};
+    ScopedService<FileNameSearch> searchInPlace{search};
+    ScopedService<OpenPanel> panelInPlace{panel};
     FakeGuide guide;
     FakeNudge nudge;
     FakeLauncher launcher;

@@ -2,6 +2,7 @@
 // temporary home folder.
 
 #include "PlayingFixture.h"
+#include "support/ScopedService.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -14,12 +15,9 @@ namespace {
 
 class RealServicesTest : public PlayingTest {
 public:
-    RealServicesTest() { RunningApplications::setShared(&real); }
-    ~RealServicesTest() override {
-        store.reset();
-        RunningApplications::setShared(&apps);
-    }
+    ~RealServicesTest() override { store.reset(); }
     ProcessRunningApplications real;
+    ScopedService<RunningApplications> realInPlace{real};
 };
 
 } // namespace

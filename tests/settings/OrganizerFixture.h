@@ -11,6 +11,7 @@
 #include "settings/FolderServices.h"
 #include "settings/QuelmFolder.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>

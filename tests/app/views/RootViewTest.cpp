@@ -15,6 +15,9 @@
 #include "platform/views/FileDialogOpenPanel.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 #include "support/TestSupport.h"
 #include "ui/views/Pill.h"
@@ -35,8 +38,7 @@ class RootViewTest : public test::HomeTest {
 protected:
     RootViewTest() {
         Motion::setEnabled(false);
-        AppWindows::setShared(&windows);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
         store = std::make_unique<BuildStore>();
@@ -54,8 +56,7 @@ protected:
     }
     ~RootViewTest() override {
         root.reset();
-        AppWindows::setShared(nullptr);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         setCurrentLanguage(AppLanguage::english);
         Motion::setEnabled(true);
     }
@@ -87,6 +88,7 @@ protected:
 
     ScopedManualScheduler clock;
     FakeAppWindows windows;
+    test::ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;
