@@ -13,20 +13,16 @@
 namespace quelm {
 
 namespace {
-FileReveal* installed = nullptr;
-
 // Long enough for a file manager that is started by the call itself.
 constexpr int kFileManagerTimeoutMs = 8000;
 } // namespace
 
 FileReveal& FileReveal::shared() {
-    if (installed)
-        return *installed;
+    if (FileReveal* standIn = replacement.get())
+        return *standIn;
     static DesktopFileReveal desktop;
     return desktop;
 }
-
-void FileReveal::setShared(FileReveal* reveal) { installed = reveal; }
 
 std::optional<RevealRequest> revealRequest(const QString& path) {
     if (path.isEmpty())

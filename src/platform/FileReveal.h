@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -18,10 +20,10 @@ public:
     // exists, else nothing happens. Main thread; returns at once; nothing is reported.
     virtual void reveal(const QString& path) = 0;
 
-    // The process-wide service (the desktop's one unless a test installed another).
+    // The process-wide service (the desktop's one unless a test put another in its place).
     static FileReveal& shared();
-    // Installs `reveal` as the shared one (nullptr restores the desktop's). The caller keeps ownership.
-    static void setShared(FileReveal* reveal);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<FileReveal> replacement;
 };
 
 // What revealing a path does: select the item in its folder, open a folder, or nothing.
@@ -63,13 +65,6 @@ public:
 private:
     FileManagerCall fileManager_;
     OpenerStart opener_;
-};
-
-// For tests: records the paths it was asked to reveal.
-class FakeFileReveal final : public FileReveal {
-public:
-    void reveal(const QString& path) override { revealed.append(path); }
-    QStringList revealed;
 };
 
 } // namespace quelm

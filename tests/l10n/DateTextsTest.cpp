@@ -3,6 +3,7 @@
 #include "L10nFixture.h"
 #include "platform/Scheduler.h"
 #include "support/ScopedTimeZone.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,10 @@
 
 #include "support/SfoBytes.h"
 #include "platform/Background.h"
-#include "platform/FileReveal.h"
 #include "platform/Files.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeFileReveal.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,8 +134,7 @@ TEST_F(GameOnDiskTest, SizeTextsAndTheBackgroundLookUp) {
 
 TEST_F(GameOnDiskTest, RevealGoesThroughTheSharedService) {
     FakeFileReveal fake;
-    FileReveal::setShared(&fake);
+    test::ScopedService<FileReveal> guard(fake);
     revealInFinder(game(QStringLiteral("ps2"), h("Games/My Game.iso")));
-    FileReveal::setShared(nullptr);
     EXPECT_EQ(fake.revealed, QStringList{h("Games/My Game.iso")});
 }
