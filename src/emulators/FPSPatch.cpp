@@ -4,9 +4,9 @@
 
 #include "emulators/ConfigEditors.h"
 #include "emulators/Emulators.h"
-#include "emulators/ParamSFO.h"
 #include "l10n/Localization.h"
 #include "library/GameEntry.h"
+#include "library/ParamSFO.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Http.h"

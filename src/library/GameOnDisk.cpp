@@ -1,6 +1,6 @@
 #include "library/GameOnDisk.h"
 
-#include "app/FolderSize.h"
+#include "library/FolderSize.h"
 #include "library/Console.h"
 #include "library/GameScanner.h"
 #include "platform/Background.h"

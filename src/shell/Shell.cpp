@@ -4,7 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
-#include "switchbuild/DependencyChecker.h"
+#include "shell/DependencyChecker.h"
 
 #include <QFileInfo>
 #include <QMutex>

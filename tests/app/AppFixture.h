@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/BigPictureSwitch.h"
 #include "app/QuitPath.h"
 #include "app/StartupSequence.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "feedback/SetupReminder.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
@@ -12,10 +13,10 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedService.h"
+#include "support/TestSupport.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
-#include "support/TestSupport.h"
 
 #include <QDir>
 #include <memory>

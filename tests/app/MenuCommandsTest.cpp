@@ -65,7 +65,7 @@ TEST_F(MenuCommandsTest, TitlesAreLookedUpExceptBigPicture) {
             EXPECT_EQ(item.title(), localized(item.englishTitle));
     }
     EXPECT_NE(MenuCommands::items().first().title(), QStringLiteral("Check for Updates…"));
-    l10n_testing::resetCurrentLanguage();
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(MenuCommandsTest, BigPictureTogglesAndTwiceReturnsToTheWindow) {

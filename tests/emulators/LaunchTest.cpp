@@ -56,7 +56,7 @@ protected:
         });
     }
     bool finished() {
-        return waitUntil([this] { return outcome.calls > 0; }, 2000);
+        return waitUntil([this] { return outcome.calls > 0; });
     }
     QString game(const QString& name) { return writeFile(home(QStringLiteral("Games/") + name), "game"); }
     void setScreens(int n) {

@@ -154,6 +154,21 @@ protected:
         windowsInPlace.emplace(*windows);
         keyboardInPlace.emplace(*keyboard);
     }
+
+    // Hands the activation to `window` once and waits until the window manager has made it the active
+    // window with the input focus. (Asking again on every look floods the window manager, which then
+    // falls seconds behind.)
+    bool activate(const TestWindow& window) const {
+        handOverActivation(window.pid());
+        return test::waitUntil(
+            [&] { return windows->activeProcess() == window.pid() && window.hasInputFocus(*server); });
+    }
+
+    // The window manager has taken on the window of `pid`: it is in both of its client lists (the
+    // manager publishes the stacking order and the plain list one after the other).
+    bool managed(std::int32_t pid) const {
+        return GuideOverlay::gameWindowInfo(pid).has_value() && !windows->applicationWindows(pid).isEmpty();
+    }
 };
 
 XServer* X11GuideTest::server = nullptr;
@@ -171,10 +186,7 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
     TestWindow child(*server, QRect(40, 40, 300, 200));
     ASSERT_TRUE(child.ready());
     const std::int32_t pid = child.pid();
-    // The window list and the application's own windows come from separate requests: wait for both.
-    ASSERT_TRUE(test::waitUntil([&] {
-        return GuideOverlay::gameWindowInfo(pid).has_value() && GuideOverlay::largestWindowElement(pid).has_value();
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return managed(pid); }));
 
     const auto info = GuideOverlay::gameWindowInfo(pid);
     EXPECT_TRUE(kLeft.contains(info->bounds.center()));
@@ -243,23 +255,20 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     TestWindow other(*server, QRect(700, 60, 300, 200));
     ASSERT_TRUE(game.ready());
     ASSERT_TRUE(other.ready());
-    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(other.pid()).has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return managed(game.pid()) && managed(other.pid()); }));
 
-    // The window manager focuses a window it has just managed, possibly after the hand-over, and may
-    // announce the activation before the focus has moved: hand over until the game has both.
-    bool gameActive = false;
-    for (int attempt = 0; attempt < 10 && !gameActive; ++attempt) {
-        handOverActivation(game.pid());
-        gameActive = test::waitUntil(
-            [&] { return windows->activeProcess() == game.pid() && game.hasInputFocus(*server); }, 2000);
-    }
-    ASSERT_TRUE(gameActive);
+    // The window manager focuses each window it manages and takes one request at a time: once it has
+    // honoured an activation of each window it is done with both, and only the hand-overs here move
+    // the focus.
+    ASSERT_TRUE(activate(other));
+    ASSERT_TRUE(activate(game));
     EXPECT_TRUE(GuideOverlay::postKey(game.pid(), keys::f1, keys::shiftFlag));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
 
-    ASSERT_TRUE(test::waitUntil([&] { return handOverActivationChecked(other.pid()); }));
+    ASSERT_TRUE(activate(other));
+    EXPECT_TRUE(handOverActivationChecked(other.pid()));
     EXPECT_FALSE(GuideOverlay::postKey(game.pid(), keys::f3, 0));
     EXPECT_FALSE(game.waitForLine(QStringLiteral("key F3"), 500));
     EXPECT_FALSE(other.waitForLine(QStringLiteral("key F3"), 500));

@@ -2,11 +2,11 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
+#include "shell/DependencyChecker.h"
 #include "shell/Shell.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeTerminalLauncher.h"
-#include "switchbuild/DependencyChecker.h"
 
 #include <QDir>
 #include <QFile>

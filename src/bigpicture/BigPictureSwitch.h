@@ -1,9 +1,11 @@
 #pragma once
 
+#include "input/PadEvent.h"
 #include "platform/AppWindows.h"
 #include "platform/Date.h"
 
 #include <QString>
+#include <functional>
 
 namespace quelm {
 
@@ -27,10 +29,6 @@ inline bool& bigPictureSwitchPending() { return bigPictureSwitchState().pending;
 inline bool& bigPictureOwnsFullScreen() { return bigPictureSwitchState().ownsFullScreen; }
 inline Date& bigPictureSwitchedAt() { return bigPictureSwitchState().switchedAt; }
 
-// "quelm.closeWindowMenus": asks open sheets, alerts, menus and popovers to close before the window
-// switches to Big Picture.
-const QString& closeWindowMenusName();
-
 // The main window (through the shared window service), or none.
 AppWindows::Window* mainWindow();
 
@@ -52,5 +50,8 @@ void applyBigPicture(AppState& appState, bool on);
 // Re-asserts the presentation options and full screen while Big Picture is shown and the program is
 // active; never toggles full screen within 2 s of the last toggle.
 void keepBigPictureFullScreen(AppState& appState);
+
+// The desktop window's handler for the controller's Menu button: only `menu` switches to Big Picture.
+std::function<void(PadEvent)> menuOpensBigPicture(AppState& appState);
 
 } // namespace quelm

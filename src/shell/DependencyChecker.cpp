@@ -1,4 +1,4 @@
-#include "switchbuild/DependencyChecker.h"
+#include "shell/DependencyChecker.h"
 
 #include "platform/Files.h"
 #include "shell/Shell.h"

@@ -1,4 +1,4 @@
-#include "ui/views/ConsoleArtwork.h"
+#include "media/views/ConsoleArtwork.h"
 
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"

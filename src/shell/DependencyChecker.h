@@ -6,8 +6,9 @@
 
 namespace quelm {
 
-// The build tools' checker. For now only the pieces the python search needs: the private interpreter,
-// the requirement names and the module check.
+// The build tools' checker: the pieces the python search (`findPython3`) needs, so they live beside
+// it: the private interpreter, the requirement names and the module check. The native Switch build's
+// own checks build on these.
 class DependencyChecker {
 public:
     // "bin/python3" inside "Library/Application Support/VuzedEza/python" under the home folder.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "guide/GuideOverlay.h"
 #include "platform/RunningApplications.h"
 
 #include <QUuid>
@@ -9,13 +8,13 @@
 
 namespace quelm {
 
-// The in-game guide, as far as the library's launch sequence uses it. The default implementation goes
-// to the guide toolkit (GuideOverlay) for the game's window, the pointer and raising windows; thawing,
-// placing and the save-state watch are stand-ins until the guide lands: they place no window, show no
-// hint and load no state. Tests install a subclass with setShared.
-class GuideServices {
+// What the library's launch sequence and play sessions ask of the in-game guide. The app object hands
+// the store its guide (LibraryStore::setGuide); tests hand a fake. This base is what a store without a
+// guide uses: it thaws nothing (runs `then` at once), places no window, sees no game window, and leaves
+// the pointer and the windows alone.
+class LaunchGuide {
 public:
-    virtual ~GuideServices();
+    virtual ~LaunchGuide();
 
     // When the guide has paused a game: waits (if asked) until no controller button is held, resumes
     // it, then runs `then` on the main thread; runs `then` at once when nothing is paused.
@@ -24,8 +23,8 @@ public:
     virtual void place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain);
     // After a launch that must resume a save state: loads it once the game's window is up.
     virtual void watchLaunch(const RunningApp& app);
-    // The process's main on-screen window; nothing while it has none (any thread).
-    virtual std::optional<GameWindowInfo> gameWindowInfo(qint64 pid);
+    // Whether the process shows its main on-screen window yet (any thread).
+    virtual bool hasGameWindow(qint64 pid);
     // A game has just started in `app` (playing `gameID` when given).
     virtual void gameLaunched(const RunningApp& app, std::optional<QUuid> gameID);
     // With two or more screens, moves the pointer to the centre of the screen that shows the program's
@@ -33,11 +32,6 @@ public:
     virtual void moveMouseToAppScreen();
     // Makes the largest window of the process its main window and raises it (any thread).
     virtual void raiseMainWindow(qint64 pid);
-
-    // The one process-wide guide.
-    static GuideServices& shared();
-    // Installs `guide` as the shared one (nullptr restores the default). The caller keeps ownership.
-    static void setShared(GuideServices* guide);
 };
 
 } // namespace quelm

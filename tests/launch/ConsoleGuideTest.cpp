@@ -1,10 +1,10 @@
-#include "app/ConsoleGuide.h"
+#include "launch/ConsoleGuide.h"
 
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 #include "app/WindowReactions.h"
 #include "l10n/Localization.h"
-#include "platform/TextFormat.h"
 #include "library/GameEntry.h"
+#include "platform/TextFormat.h"
 
 #include <QHash>
 #include <QSet>
@@ -179,7 +179,7 @@ TEST_F(ConsoleGuideTest, TipsAreTranslatedBeforeTheyAreFilled) {
                                    QStringLiteral("Dolphin")));
     EXPECT_NE(localized(QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows you how when you press Play.")),
               QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows you how when you press Play."));
-    l10n_testing::resetCurrentLanguage();
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(ConsoleGuideTest, ExtraTipsByEmulator) {

@@ -1,8 +1,8 @@
-#include "app/BigPictureSwitch.h"
+#include "bigpicture/BigPictureSwitch.h"
 
 #include "platform/NotificationCenter.h"
 
-#include "AppFixture.h"
+#include "app/AppFixture.h"
 
 #include <gtest/gtest.h>
 

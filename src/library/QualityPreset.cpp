@@ -1,4 +1,4 @@
-#include "emulators/QualityPreset.h"
+#include "library/QualityPreset.h"
 
 namespace quelm {
 

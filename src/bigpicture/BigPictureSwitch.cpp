@@ -1,4 +1,4 @@
-#include "app/BigPictureSwitch.h"
+#include "bigpicture/BigPictureSwitch.h"
 
 #include "library/AppState.h"
 #include "platform/NotificationCenter.h"
@@ -13,11 +13,6 @@ namespace quelm {
 BigPictureSwitchState& bigPictureSwitchState() {
     static BigPictureSwitchState state;
     return state;
-}
-
-const QString& closeWindowMenusName() {
-    static const QString name = QStringLiteral("quelm.closeWindowMenus");
-    return name;
 }
 
 AppWindows::Window* mainWindow() { return AppWindows::shared().mainWindow(); }
@@ -100,6 +95,14 @@ void keepBigPictureFullScreen(AppState& appState) {
         window->toggleFullScreen();
         bigPictureOwnsFullScreen() = true;
     }
+}
+
+std::function<void(PadEvent)> menuOpensBigPicture(AppState& appState) {
+    QPointer<AppState> state(&appState);
+    return [state](PadEvent event) {
+        if (event == PadEvent::menu && state)
+            setBigPicture(*state, true);
+    };
 }
 
 } // namespace quelm

@@ -1,4 +1,4 @@
-#include "emulators/ParamSFO.h"
+#include "library/ParamSFO.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "settings/CompanionFiles.h"
+#include "library/CompanionFiles.h"
 
 #include "support/TestSupport.h"
 

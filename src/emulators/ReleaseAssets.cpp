@@ -1,4 +1,4 @@
-#include "desktop/ReleaseAssets.h"
+#include "emulators/ReleaseAssets.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "app/ConsoleGuide.h"
+#include "launch/ConsoleGuide.h"
 
 #include "emulators/Bios.h"
 #include "emulators/ControllerSetup.h"

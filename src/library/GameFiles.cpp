@@ -1,4 +1,4 @@
-#include "desktop/GameFiles.h"
+#include "library/GameFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/FolderSize.h"
+#include "library/FolderSize.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "settings/QuelmFolder.h"
+#include "library/QuelmFolder.h"
 
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "emulators/ParamSFO.h"
+#include "library/ParamSFO.h"
 
 #include "support/SfoBytes.h"
 #include "support/TestSupport.h"
