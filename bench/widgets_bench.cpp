@@ -20,8 +20,8 @@ void BM_HintRowAndCard(benchmark::State& state) {
     image.setDevicePixelRatio(double(state.range(0)));
     const QFont font = Fonts::style(TextStyle::callout, QFont::DemiBold);
     const std::pair<QString, QString> hints[] = {
-        {"A", "Play"},           {"B", "Back"},    {"X", "Details"},     {"Y", "Favorite"},
-        {"LB RB", "Sections"},   {"◀ ▶", "Move"}, {"Menu", "Options"},  {"▲ ▼", "Shelves"},
+        {"A", "Play"},         {"B", "Back"},   {"X", "Details"},    {"Y", "Favorite"},
+        {"LB RB", "Sections"}, {"◀ ▶", "Move"}, {"Menu", "Options"}, {"▲ ▼", "Shelves"},
     };
     for (auto _ : state) {
         QPainter painter(&image);

@@ -30,7 +30,6 @@ struct LocaleFormatters {
     std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
     std::unique_ptr<icu::Calendar> calendar;
     std::optional<QByteArray> zoneID; // the zone they are set to
-
 };
 
 QMutex& cacheMutex() {
@@ -46,10 +45,10 @@ std::map<QString, std::unique_ptr<LocaleFormatters>>& cache() {
 // The current time zone as ICU knows it; the process's default when ICU has no zone of that name.
 icu::TimeZone* makeZone(const QByteArray& id) {
     if (!id.isEmpty()) {
-        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.constData())));
+        std::unique_ptr<icu::TimeZone> zone(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.constData())));
         icu::UnicodeString resolved;
-        if (zone && zone->getID(resolved) != icu::UnicodeString::fromUTF8(UCAL_UNKNOWN_ZONE_ID))
-            return zone.release();
+        if (zone && zone->getID(resolved) != icu::UnicodeString::fromUTF8(UCAL_UNKNOWN_ZONE_ID)) return zone.release();
     }
     return icu::TimeZone::createDefault();
 }
@@ -79,20 +78,16 @@ LocaleFormatters& formattersNow() {
         UErrorCode status = U_ZERO_ERROR;
         entry->relative = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_LONG,
                                                                            UDISPCTX_CAPITALIZATION_NONE, status);
-        if (U_FAILURE(status))
-            entry->relative.reset();
+        if (U_FAILURE(status)) entry->relative.reset();
         status = U_ZERO_ERROR;
         entry->calendar.reset(icu::Calendar::createInstance(locale, status));
-        if (U_FAILURE(status))
-            entry->calendar.reset();
+        if (U_FAILURE(status)) entry->calendar.reset();
     }
     if (entry->zoneID != zoneID) {
         std::unique_ptr<icu::TimeZone> zone(makeZone(zoneID));
         for (auto& format : entry->dates)
-            if (format)
-                format->setTimeZone(*zone);
-        if (entry->calendar)
-            entry->calendar->setTimeZone(*zone);
+            if (format) format->setTimeZone(*zone);
+        if (entry->calendar) entry->calendar->setTimeZone(*zone);
         entry->zoneID = zoneID;
     }
     return *entry;
@@ -107,8 +102,7 @@ UDate udate(const Date& date) { return date.unixSeconds() * 1000.0; }
 QString formatted(Style style, const Date& date) {
     QMutexLocker lock(&cacheMutex());
     icu::DateFormat* format = formattersNow().dates[int(style)].get();
-    if (!format)
-        return {};
+    if (!format) return {};
     icu::UnicodeString out;
     format->format(udate(date), out);
     return toQString(out);
@@ -128,15 +122,14 @@ QString relativeDateText(const Date& date, const Date& reference) {
         UCalendarDateFields field;
         URelativeDateTimeUnit unit;
     } kUnits[] = {
-        {UCAL_YEAR, UDAT_REL_UNIT_YEAR},       {UCAL_MONTH, UDAT_REL_UNIT_MONTH},
+        {UCAL_YEAR, UDAT_REL_UNIT_YEAR},         {UCAL_MONTH, UDAT_REL_UNIT_MONTH},
         {UCAL_WEEK_OF_YEAR, UDAT_REL_UNIT_WEEK}, {UCAL_DATE, UDAT_REL_UNIT_DAY},
-        {UCAL_HOUR_OF_DAY, UDAT_REL_UNIT_HOUR}, {UCAL_MINUTE, UDAT_REL_UNIT_MINUTE},
+        {UCAL_HOUR_OF_DAY, UDAT_REL_UNIT_HOUR},  {UCAL_MINUTE, UDAT_REL_UNIT_MINUTE},
         {UCAL_SECOND, UDAT_REL_UNIT_SECOND},
     };
     QMutexLocker lock(&cacheMutex());
     LocaleFormatters& formatters = formattersNow();
-    if (!formatters.relative || !formatters.calendar)
-        return {};
+    if (!formatters.relative || !formatters.calendar) return {};
     icu::Calendar& calendar = *formatters.calendar;
     UErrorCode status = U_ZERO_ERROR;
     calendar.setTime(udate(reference), status);
@@ -146,8 +139,7 @@ QString relativeDateText(const Date& date, const Date& reference) {
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
     for (const auto& u : kUnits) {
         const int32_t difference = calendar.fieldDifference(target, u.field, status);
-        if (U_FAILURE(status))
-            return {};
+        if (U_FAILURE(status)) return {};
         if (difference != 0) {
             offset = difference;
             unit = u.unit;

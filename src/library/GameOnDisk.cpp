@@ -1,7 +1,7 @@
 #include "library/GameOnDisk.h"
 
-#include "library/FolderSize.h"
 #include "library/Console.h"
+#include "library/FolderSize.h"
 #include "library/GameScanner.h"
 #include "platform/Background.h"
 #include "platform/FileReveal.h"
@@ -9,14 +9,11 @@
 namespace quelm {
 
 qint64 gameDiskSize(const GameEntry& game, const QStringList& protectedFolders) {
-    if (game.path.endsWith(QLatin1String(".app")))
-        return folderSize(game.path);
+    if (game.path.endsWith(QLatin1String(".app"))) return folderSize(game.path);
     const std::optional<Console> console = Console::find(game.consoleID);
-    if (!console)
-        return fileSize(game.path);
+    if (!console) return fileSize(game.path);
     const std::optional<GameFootprint> footprint = gameFootprint(game, *console, protectedFolders);
-    if (!footprint)
-        return fileSize(game.path);
+    if (!footprint) return fileSize(game.path);
     return footprintDiskSize(*footprint);
 }
 
@@ -28,8 +25,7 @@ qint64 footprintDiskSize(const GameFootprint& footprint) {
 }
 
 QString gameSizeText(qint64 bytes) {
-    if (bytes < 1)
-        return QStringLiteral("\u2014");
+    if (bytes < 1) return QStringLiteral("\u2014");
     return byteCountText(bytes);
 }
 

@@ -5,8 +5,7 @@
 namespace quelm {
 
 bool Browser::isWebAddress(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
+    if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
@@ -18,8 +17,7 @@ Browser& Browser::shared() {
 }
 
 bool DesktopBrowser::openURL(const QUrl& url) {
-    if (!isWebAddress(url))
-        return false;
+    if (!isWebAddress(url)) return false;
     // The fully encoded form: no character of the address can reach the opener as anything but data.
     return startDesktopOpener(QString::fromLatin1(url.toEncoded()));
 }

@@ -15,9 +15,7 @@ struct Date {
 
     static Date fromSecondsSinceReference(double s) { return Date{s}; }
     static Date fromUnixSeconds(double s) { return Date{s - kReferenceToUnix}; }
-    static Date fromDateTime(const QDateTime& dt) {
-        return fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0);
-    }
+    static Date fromDateTime(const QDateTime& dt) { return fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0); }
 
     double unixSeconds() const { return secondsSinceReference + kReferenceToUnix; }
     QDateTime toDateTime() const;
@@ -25,7 +23,9 @@ struct Date {
     double secondsSince(const Date& other) const { return secondsSinceReference - other.secondsSinceReference; }
 
     friend bool operator==(const Date&, const Date&) = default;
-    friend auto operator<=>(const Date& a, const Date& b) { return a.secondsSinceReference <=> b.secondsSinceReference; }
+    friend auto operator<=>(const Date& a, const Date& b) {
+        return a.secondsSinceReference <=> b.secondsSinceReference;
+    }
 };
 
 } // namespace quelm

@@ -13,7 +13,7 @@ bool startDesktopOpener(const QString& argument) {
         static bool said = false;
         if (!said) {
             said = true;
-            log::system(QStringLiteral(
+            Log::system(QStringLiteral(
                 "Quelm: no desktop opener (xdg-open) on this system; web pages and folders cannot be opened"));
         }
         return false;

@@ -18,19 +18,16 @@ constexpr int kFileManagerTimeoutMs = 8000;
 } // namespace
 
 FileReveal& FileReveal::shared() {
-    if (FileReveal* standIn = replacement.get())
-        return *standIn;
+    if (FileReveal* standIn = replacement.get()) return *standIn;
     static DesktopFileReveal desktop;
     return desktop;
 }
 
 std::optional<RevealRequest> revealRequest(const QString& path) {
-    if (path.isEmpty())
-        return std::nullopt;
+    if (path.isEmpty()) return std::nullopt;
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const QString parent = QFileInfo(absolute).absolutePath();
-    if (files::exists(absolute))
-        return RevealRequest{RevealRequest::Kind::showItem, absolute, parent};
+    if (Files::exists(absolute)) return RevealRequest{RevealRequest::Kind::showItem, absolute, parent};
     if (absolute != parent && QFileInfo(parent).isDir())
         return RevealRequest{RevealRequest::Kind::openFolder, parent, parent};
     return std::nullopt;
@@ -42,9 +39,9 @@ void callFileManager(const QDBusConnection& bus, const QString& method, const QU
         done(false);
         return;
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), method);
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                          QStringLiteral("/org/freedesktop/FileManager1"),
+                                                          QStringLiteral("org.freedesktop.FileManager1"), method);
     // The item's URI, and an empty start-up id.
     message << QStringList{QString::fromLatin1(item.toEncoded())} << QString();
     QDBusConnection connection(bus);
@@ -64,18 +61,17 @@ DesktopFileReveal::DesktopFileReveal()
           startDesktopOpener) {}
 
 DesktopFileReveal::DesktopFileReveal(FileManagerCall fileManager, OpenerStart opener)
-    : fileManager_(std::move(fileManager)), opener_(std::move(opener)) {}
+    : fileManager_(std::move(fileManager)),
+      opener_(std::move(opener)) {}
 
 void DesktopFileReveal::reveal(const QString& path) {
     const std::optional<RevealRequest> request = revealRequest(path);
-    if (!request)
-        return;
-    const QString method = request->kind == RevealRequest::Kind::showItem ? QStringLiteral("ShowItems")
-                                                                          : QStringLiteral("ShowFolders");
+    if (!request) return;
+    const QString method =
+        request->kind == RevealRequest::Kind::showItem ? QStringLiteral("ShowItems") : QStringLiteral("ShowFolders");
     fileManager_(method, QUrl::fromLocalFile(request->item),
                  [opener = opener_, folder = request->folder](bool answered) {
-                     if (!answered)
-                         opener(folder);
+                     if (!answered) opener(folder);
                  });
 }
 

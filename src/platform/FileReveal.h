@@ -30,7 +30,7 @@ public:
 struct RevealRequest {
     enum class Kind { showItem, openFolder };
     Kind kind;
-    QString item;   // the absolute path to show: the file itself, or the folder to open
+    QString item; // the absolute path to show: the file itself, or the folder to open
     QString folder; // the folder the opener gets when no file manager answers
 
     friend bool operator==(const RevealRequest&, const RevealRequest&) = default;

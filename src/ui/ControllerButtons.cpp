@@ -9,8 +9,7 @@ std::optional<QColor> buttonColor(const QString& label) {
     static const QColor b = sRGBColor(0.88, 0.15, 0.11);
     static const QColor x = sRGBColor(0.12, 0.45, 0.91);
     static const QColor y = sRGBColor(0.96, 0.76, 0.10);
-    if (label.size() != 1)
-        return std::nullopt;
+    if (label.size() != 1) return std::nullopt;
     switch (label.at(0).unicode()) {
     case u'A': return a;
     case u'B': return b;
@@ -26,16 +25,13 @@ QStringList hintButtonPieces(const QString& button) {
 }
 
 QColor hintBadgeFill(const QString& piece) {
-    if (const auto color = buttonColor(piece))
-        return *color;
+    if (const auto color = buttonColor(piece)) return *color;
     return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.14f);
 }
 
 QColor hintBadgeLabelColor(const QString& piece) {
-    if (piece == QLatin1String("Y"))
-        return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.8f);
-    if (buttonColor(piece))
-        return QColor(Qt::white);
+    if (piece == QLatin1String("Y")) return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.8f);
+    if (buttonColor(piece)) return QColor(Qt::white);
     return Palette::nearWhite();
 }
 

@@ -37,22 +37,46 @@ struct LanguageTexts {
 
 const QList<LanguageTexts>& table() {
     static const QList<LanguageTexts> rows{
-        {AppLanguage::english, "3:04" + nnbsp + "PM", "Oct 17, 2024", "October 17, 2024", "October 17, 2024 at 3:04" + nnbsp + "PM",
+        {AppLanguage::english,
+         "3:04" + nnbsp + "PM",
+         "Oct 17, 2024",
+         "October 17, 2024",
+         "October 17, 2024 at 3:04" + nnbsp + "PM",
          {"now", "5 seconds ago", "1 minute ago", "2 hours ago", "23 hours ago", "yesterday", "2 days ago", "last week",
           "last month", "last year", "tomorrow", "in 2 hours"}},
-        {AppLanguage::french, "15:04", "17 oct. 2024", "17 octobre 2024", "17 octobre 2024 à 15:04",
-         {"maintenant", "il y a 5 secondes", "il y a 1 minute", "il y a 2 heures", "il y a 23 heures", "hier", "avant-hier",
-          "la semaine dernière", "le mois dernier", "l’année dernière", "demain", "dans 2 heures"}},
-        {AppLanguage::italian, "15:04", "17 ott 2024", "17 ottobre 2024", "17 ottobre 2024 alle ore 15:04",
+        {AppLanguage::french,
+         "15:04",
+         "17 oct. 2024",
+         "17 octobre 2024",
+         "17 octobre 2024 à 15:04",
+         {"maintenant", "il y a 5 secondes", "il y a 1 minute", "il y a 2 heures", "il y a 23 heures", "hier",
+          "avant-hier", "la semaine dernière", "le mois dernier", "l’année dernière", "demain", "dans 2 heures"}},
+        {AppLanguage::italian,
+         "15:04",
+         "17 ott 2024",
+         "17 ottobre 2024",
+         "17 ottobre 2024 alle ore 15:04",
          {"ora", "5 secondi fa", "1 minuto fa", "2 ore fa", "23 ore fa", "ieri", "l’altro ieri", "settimana scorsa",
           "mese scorso", "anno scorso", "domani", "tra 2 ore"}},
-        {AppLanguage::german, "15:04", "17.10.2024", "17. Oktober 2024", "17. Oktober 2024 um 15:04",
+        {AppLanguage::german,
+         "15:04",
+         "17.10.2024",
+         "17. Oktober 2024",
+         "17. Oktober 2024 um 15:04",
          {"jetzt", "vor 5 Sekunden", "vor 1 Minute", "vor 2 Stunden", "vor 23 Stunden", "gestern", "vorgestern",
           "letzte Woche", "letzten Monat", "letztes Jahr", "morgen", "in 2 Stunden"}},
-        {AppLanguage::spanish, "15:04", "17 oct 2024", "17 de octubre de 2024", "17 de octubre de 2024, 15:04",
+        {AppLanguage::spanish,
+         "15:04",
+         "17 oct 2024",
+         "17 de octubre de 2024",
+         "17 de octubre de 2024, 15:04",
          {"ahora", "hace 5 segundos", "hace 1 minuto", "hace 2 horas", "hace 23 horas", "ayer", "anteayer",
           "la semana pasada", "el mes pasado", "el año pasado", "mañana", "dentro de 2 horas"}},
-        {AppLanguage::portuguese, "15:04", "17 de out. de 2024", "17 de outubro de 2024", "17 de outubro de 2024 às 15:04",
+        {AppLanguage::portuguese,
+         "15:04",
+         "17 de out. de 2024",
+         "17 de outubro de 2024",
+         "17 de outubro de 2024 às 15:04",
          {"agora", "há 5 segundos", "há 1 minuto", "há 2 horas", "há 23 horas", "ontem", "anteontem", "semana passada",
           "mês passado", "ano passado", "amanhã", "em 2 horas"}},
     };
@@ -60,7 +84,7 @@ const QList<LanguageTexts>& table() {
 }
 
 const QList<double>& relativeOffsets() {
-    static const QList<double> offsets{-0.4,      -5,        -60,       -2 * 3600, -23 * 3600, -kDay,
+    static const QList<double> offsets{-0.4,      -5,        -60,        -2 * 3600,   -23 * 3600, -kDay,
                                        -2 * kDay, -7 * kDay, -31 * kDay, -400 * kDay, kDay,       2 * 3600};
     return offsets;
 }

@@ -1,9 +1,9 @@
 #include "library/GameOnDisk.h"
 
-#include "support/SfoBytes.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "support/ScopedService.h"
+#include "support/SfoBytes.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeFileReveal.h"
 
@@ -19,14 +19,18 @@ class GameOnDiskTest : public test::HomeTest {
 protected:
     QString h(const QString& relative) const { return home(relative); }
     // A file of `size` bytes.
-    QString file(const QString& relative, qsizetype size) { return test::writeFile(h(relative), QByteArray(size, 'x')); }
+    QString file(const QString& relative, qsizetype size) {
+        return test::writeFile(h(relative), QByteArray(size, 'x'));
+    }
     void link(const QString& target, const QString& relative) { ASSERT_TRUE(QFile::link(target, h(relative))); }
     GameEntry game(const QString& console, const QString& path) const {
         return GameEntry::make(QStringLiteral("Game"), console, path);
     }
     // What the library guards: the home folder and one watched folder.
-    QStringList guarded() const { return {files::homeFolder(), h(QStringLiteral("Roms"))}; }
-    qint64 size(const QString& console, const QString& path) const { return gameDiskSize(game(console, path), guarded()); }
+    QStringList guarded() const { return {Files::homeFolder(), h(QStringLiteral("Roms"))}; }
+    qint64 size(const QString& console, const QString& path) const {
+        return gameDiskSize(game(console, path), guarded());
+    }
 };
 
 } // namespace
@@ -45,7 +49,8 @@ TEST_F(GameOnDiskTest, SizesByKindOfGame) {
     file("Games/Quest/PS3_GAME/ICON0.PNG", 50);
     file("Games/Saturn/Game (1).bin", 400);
     file("Games/Saturn/Game (2).bin", 600);
-    const QString cue = test::writeFile(h("Games/Saturn/Game.cue"), "FILE \"Game (1).bin\" BINARY\nFILE \"Game (2).bin\" BINARY\n");
+    const QString cue =
+        test::writeFile(h("Games/Saturn/Game.cue"), "FILE \"Game (1).bin\" BINARY\nFILE \"Game (2).bin\" BINARY\n");
     file("Games/Ico.iso", 4096);
     // Games of a console the catalogue does not know: a file, a folder.
     file("Other/game.bin", 77);
@@ -91,9 +96,9 @@ TEST_F(GameOnDiskTest, AFolderDeletedSinceTheFootprintWasTakenAddsNothing) {
 TEST_F(GameOnDiskTest, SymbolicLinksAreNeverFollowedInsideFolders) {
     file("Games/Loop/PS3_GAME/USRDIR/EBOOT.BIN", 100);
     file("Big/huge.bin", 100000);
-    link(h("Games/Loop"), "Games/Loop/PS3_GAME/self");               // a loop back to the game folder
-    link(h("Big"), "Games/Loop/PS3_GAME/USRDIR/elsewhere");          // a folder outside the game
-    link(h("Big/huge.bin"), "Games/Loop/PS3_GAME/USRDIR/huge.bin");  // a file outside the game
+    link(h("Games/Loop"), "Games/Loop/PS3_GAME/self"); // a loop back to the game folder
+    link(h("Big"), "Games/Loop/PS3_GAME/USRDIR/elsewhere"); // a folder outside the game
+    link(h("Big/huge.bin"), "Games/Loop/PS3_GAME/USRDIR/huge.bin"); // a file outside the game
     link(h("Games/Loop"), "Games/Loop.app");
     EXPECT_EQ(size(QStringLiteral("ps3"), h("Games/Loop/PS3_GAME/USRDIR/EBOOT.BIN")), 100);
     // The game's own path may be a link (the bundle is where it leads); the links inside still add 0.

@@ -76,8 +76,7 @@ TEST_F(FileRevealTest, WhatIsShownForAPath) {
         {h("Nowhere/Gone.iso"), std::nullopt},
         {QString(), std::nullopt},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(revealRequest(row.path), row.expected) << row.path.toStdString();
+    for (const auto& row : rows) EXPECT_EQ(revealRequest(row.path), row.expected) << row.path.toStdString();
 
     // A relative path is taken from the working folder, so what is shown is always absolute.
     const QString old = QDir::currentPath();
@@ -138,10 +137,10 @@ class FileManagerBusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed";
+        if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
         const QString config = dir_.filePath(QStringLiteral("bus.conf"));
-        test::writeFile(config, QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+        test::writeFile(
+            config, QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -153,12 +152,13 @@ protected:
     <allow own="*"/>
   </policy>
 </busconfig>
-)").arg(dir_.path()).toUtf8());
+)")
+                        .arg(dir_.path())
+                        .toUtf8());
         daemon_.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                QStringLiteral("--print-address=1")});
         ASSERT_TRUE(daemon_.waitForStarted());
-        while (!daemon_.canReadLine())
-            ASSERT_TRUE(daemon_.waitForReadyRead(10000)) << "the bus did not start";
+        while (!daemon_.canReadLine()) ASSERT_TRUE(daemon_.waitForReadyRead(10000)) << "the bus did not start";
         address_ = QString::fromUtf8(daemon_.readLine().trimmed());
         client_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address_, QStringLiteral("client")));
         ASSERT_TRUE(client_->isConnected()) << client_->lastError().message().toStdString();
@@ -204,8 +204,8 @@ TEST_F(FileManagerBusTest, AnAnsweringFileManagerGetsTheItemsURIAndNoneAnswersWi
 }
 
 TEST(FileManagerCall, AConnectionThatIsNotThereAnswersNoAtOnce) {
-    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                               QStringLiteral("none"));
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none"));
     std::optional<bool> answered;
     callFileManager(none, QStringLiteral("ShowItems"), QUrl::fromLocalFile(QStringLiteral("/tmp/x")),
                     [&](bool yes) { answered = yes; });

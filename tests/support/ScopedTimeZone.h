@@ -9,7 +9,9 @@ namespace quelm::test {
 // lifetime of the object, through the TZ variable; restores the previous one afterwards.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+    explicit ScopedTimeZone(const char* zone)
+        : had_(qEnvironmentVariableIsSet("TZ")),
+          old_(qgetenv("TZ")) {
         qputenv("TZ", zone);
         tzset();
     }

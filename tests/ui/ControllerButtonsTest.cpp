@@ -56,9 +56,8 @@ TEST(ControllerButtonsTest, BadgeColoursOfAHint) {
         QColor fill;
         QColor label;
     } rows[] = {
-        {"A", *buttonColor("A"), white},          {"B", *buttonColor("B"), white},
-        {"X", *buttonColor("X"), white},          {"Y", *buttonColor("Y"), darkLabel},
-        {"LB", faint, Palette::nearWhite()},      {"◀", faint, Palette::nearWhite()},
+        {"A", *buttonColor("A"), white},     {"B", *buttonColor("B"), white},     {"X", *buttonColor("X"), white},
+        {"Y", *buttonColor("Y"), darkLabel}, {"LB", faint, Palette::nearWhite()}, {"◀", faint, Palette::nearWhite()},
         {"y", faint, Palette::nearWhite()},
     };
     for (const auto& row : rows) {

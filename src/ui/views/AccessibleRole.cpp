@@ -10,11 +10,9 @@ const char* kRoleProperty = "quelmAccessibleRole";
 
 QAccessibleInterface* roleFactory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget)
-        return nullptr;
+    if (!widget) return nullptr;
     const QVariant role = widget->property(kRoleProperty);
-    if (!role.isValid())
-        return nullptr;
+    if (!role.isValid()) return nullptr;
     return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
 }
 } // namespace

@@ -67,8 +67,7 @@ HintLayout layOutHint(const QString& button, const QString& text, const QFont& b
         layout.badges[i].rect = QRectF(x, (height - size.height()) / 2, size.width(), size.height());
         x += size.width() + (i + 1 < pieces.size() ? HintMetrics::kBadgeSpacing : 0.0);
     }
-    if (!pieces.isEmpty() && !text.isEmpty())
-        x += HintMetrics::kTextSpacing;
+    if (!pieces.isEmpty() && !text.isEmpty()) x += HintMetrics::kTextSpacing;
     layout.textRect = QRectF(x, 0, textSize.width(), height);
     layout.size = QSizeF(x + textSize.width(), height);
     return layout;
@@ -89,7 +88,8 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
 
 QSizeF buttonBadgeSize(const QString& text) { return badgeSize(preparedText(BadgeMetrics::font(), text).size); }
 
-void paintButtonBadge(QPainter& painter, const QRectF& rect, const QString& text, const QColor& fill, const QColor& fg) {
+void paintButtonBadge(QPainter& painter, const QRectF& rect, const QString& text, const QColor& fill,
+                      const QColor& fg) {
     painter.save();
     paintCapsule(painter, rect, fill);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -111,7 +111,8 @@ double paintHint(QPainter& painter, const QPointF& topLeft, const QString& butto
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (const auto& badge : layout.badges) {
         paintCapsule(painter, badge.rect, hintBadgeFill(badge.label));
-        drawPreparedText(painter, badge.rect, Qt::AlignHCenter, badgeFont, hintBadgeLabelColor(badge.label), badge.prepared);
+        drawPreparedText(painter, badge.rect, Qt::AlignHCenter, badgeFont, hintBadgeLabelColor(badge.label),
+                         badge.prepared);
     }
     for (const QRectF& rect : layout.separators)
         drawPreparedText(painter, rect, Qt::AlignHCenter, separatorFont, Palette::grey(), layout.separator);
@@ -122,15 +123,17 @@ double paintHint(QPainter& painter, const QPointF& topLeft, const QString& butto
 
 QString hintAccessibleName(const QString& button, const QString& text) {
     const QString buttons = hintButtonPieces(button).join(QStringLiteral(" / "));
-    if (buttons.isEmpty())
-        return text;
+    if (buttons.isEmpty()) return text;
     return text.isEmpty() ? buttons : buttons + QStringLiteral(": ") + text;
 }
 
 // ---- ButtonBadge ----
 
 ButtonBadge::ButtonBadge(const QString& text, const QColor& fill, const QColor& fg, QWidget* parent)
-    : QWidget(parent), text_(text), fill_(fill), fg_(fg) {
+    : QWidget(parent),
+      text_(text),
+      fill_(fill),
+      fg_(fg) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleRole(this, QAccessible::StaticText);
@@ -149,7 +152,9 @@ void ButtonBadge::paintEvent(QPaintEvent*) {
 // ---- Hint ----
 
 Hint::Hint(const QString& button, const QString& text, QWidget* parent)
-    : QWidget(parent), button_(button), text_(text) {
+    : QWidget(parent),
+      button_(button),
+      text_(text) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleRole(this, QAccessible::StaticText);
@@ -166,8 +171,7 @@ void Hint::paintEvent(QPaintEvent*) {
 }
 
 void Hint::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
+    if (event->type() == QEvent::FontChange) updateGeometry();
     QWidget::changeEvent(event);
 }
 

@@ -23,17 +23,21 @@ QColor withOpacity(QColor color, double opacity) {
 // ---- Card background ----
 
 void paintCardBackground(QPainter& painter, const QRectF& rect, const QColor& color) {
-    paintCachedShape(painter, rect, QStringLiteral("card|%1").arg(color.rgba(), 8, 16), [&color](QPainter& p, const QRectF& r) {
-        QLinearGradient gradient(r.topLeft(), r.bottomRight());
-        gradient.setColorAt(0, withOpacity(color, CardMetrics::kTopOpacity));
-        gradient.setColorAt(1, withOpacity(color, CardMetrics::kBottomOpacity));
-        p.fillPath(continuousRoundedRect(r, CardMetrics::kRadius), gradient);
-        strokeContinuousRoundedRectInside(p, r, CardMetrics::kRadius,
-                                          QPen(withOpacity(color, CardMetrics::kBorderOpacity), CardMetrics::kBorderWidth));
-    });
+    paintCachedShape(painter, rect, QStringLiteral("card|%1").arg(color.rgba(), 8, 16),
+                     [&color](QPainter& p, const QRectF& r) {
+                         QLinearGradient gradient(r.topLeft(), r.bottomRight());
+                         gradient.setColorAt(0, withOpacity(color, CardMetrics::kTopOpacity));
+                         gradient.setColorAt(1, withOpacity(color, CardMetrics::kBottomOpacity));
+                         p.fillPath(continuousRoundedRect(r, CardMetrics::kRadius), gradient);
+                         strokeContinuousRoundedRectInside(
+                             p, r, CardMetrics::kRadius,
+                             QPen(withOpacity(color, CardMetrics::kBorderOpacity), CardMetrics::kBorderWidth));
+                     });
 }
 
-CardBackground::CardBackground(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {
+CardBackground::CardBackground(const QColor& color, QWidget* parent)
+    : QWidget(parent),
+      color_(color) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleRole(this, QAccessible::Grouping);
 }
@@ -80,7 +84,9 @@ void paintIconBubble(QPainter& painter, const QRectF& rect, const QString& icon,
 }
 
 IconBubble::IconBubble(const QString& icon, const QColor& color, QWidget* parent)
-    : QWidget(parent), icon_(icon), color_(color) {
+    : QWidget(parent),
+      icon_(icon),
+      color_(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleRole(this, QAccessible::Graphic);
@@ -114,9 +120,7 @@ double columnHeight() {
            QFontMetricsF(valueFont(valuePointsFull())).height();
 }
 
-double tileHeight() {
-    return 2 * InfoTileMetrics::kPadding + std::max(IconBubbleMetrics::kSide, columnHeight());
-}
+double tileHeight() { return 2 * InfoTileMetrics::kPadding + std::max(IconBubbleMetrics::kSide, columnHeight()); }
 
 double textLeft() { return InfoTileMetrics::kPadding + IconBubbleMetrics::kSide + InfoTileMetrics::kSpacing; }
 } // namespace
@@ -131,21 +135,19 @@ double infoTileValuePoints(const InfoTileContent& tile, double width) {
     const double available = width - textLeft() - InfoTileMetrics::kPadding;
     const double full = valuePointsFull();
     const double needed = QFontMetricsF(valueFont(full)).horizontalAdvance(tile.value);
-    if (needed <= available || needed <= 0)
-        return full;
+    if (needed <= available || needed <= 0) return full;
     const double minimum = full * InfoTileMetrics::kMinimumValueScale;
     // Whole pixel sizes, largest first, until the value fits.
     for (double points = std::floor(full * available / needed); points > minimum; points -= 1) {
-        if (QFontMetricsF(valueFont(points)).horizontalAdvance(tile.value) <= available)
-            return points;
+        if (QFontMetricsF(valueFont(points)).horizontalAdvance(tile.value) <= available) return points;
     }
     return minimum;
 }
 
 void paintInfoTile(QPainter& painter, const QRectF& rect, const InfoTileContent& tile) {
     paintCardBackground(painter, rect, tile.color);
-    const QRectF content = rect.adjusted(InfoTileMetrics::kPadding, InfoTileMetrics::kPadding, -InfoTileMetrics::kPadding,
-                                         -InfoTileMetrics::kPadding);
+    const QRectF content = rect.adjusted(InfoTileMetrics::kPadding, InfoTileMetrics::kPadding,
+                                         -InfoTileMetrics::kPadding, -InfoTileMetrics::kPadding);
     const QRectF bubble(content.left(), content.center().y() - IconBubbleMetrics::kSide / 2, IconBubbleMetrics::kSide,
                         IconBubbleMetrics::kSide);
     paintIconBubble(painter, bubble, tile.icon, tile.color);
@@ -174,7 +176,9 @@ void paintInfoTile(QPainter& painter, const QRectF& rect, const InfoTileContent&
     painter.restore();
 }
 
-InfoTile::InfoTile(const InfoTileContent& content, QWidget* parent) : QWidget(parent), content_(content) {
+InfoTile::InfoTile(const InfoTileContent& content, QWidget* parent)
+    : QWidget(parent),
+      content_(content) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleRole(this, QAccessible::StaticText);

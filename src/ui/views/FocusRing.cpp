@@ -27,8 +27,7 @@ void strokeCapsuleRing(QPainter& painter, const QRectF& frame) {
 double focusRingOutset(bool capsule) { return capsule ? blurReach(FocusRingMetrics::kGlowRadius) : 0.0; }
 
 void paintFocusRing(QPainter& painter, const QRectF& frame, bool focused, bool capsule) {
-    if (!focused || frame.isEmpty())
-        return;
+    if (!focused || frame.isEmpty()) return;
     if (capsule) {
         paintBlurredShape(painter, frame, QColor::fromRgbF(1, 1, 1, float(FocusRingMetrics::kGlowOpacity)),
                           FocusRingMetrics::kGlowRadius, QStringLiteral("focusRing.capsule"), strokeCapsuleRing);

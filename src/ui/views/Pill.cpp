@@ -18,22 +18,22 @@ const char* kScaleProperty = "pillScale";
 // Animates the press scale of one pill button.
 class PressAnimator : public QObject {
 public:
-    explicit PressAnimator(QPushButton* button) : QObject(button), button_(button) {
+    explicit PressAnimator(QPushButton* button)
+        : QObject(button),
+          button_(button) {
         connect(button, &QPushButton::pressed, this, [this] { animateTo(PillButtonStyle::kPressedScale); });
         connect(button, &QPushButton::released, this, [this] { animateTo(1.0); });
     }
 
 private:
     void animateTo(double target) {
-        if (!button_ || !button_->isEnabled())
-            return;
+        if (!button_ || !button_->isEnabled()) return;
         if (!Motion::enabled()) {
             button_->setProperty(kScaleProperty, target);
             button_->update();
             return;
         }
-        if (animation_)
-            animation_->stop();
+        if (animation_) animation_->stop();
         animation_ = new QVariantAnimation(this);
         animation_->setStartValue(PillButtonStyle::scaleOf(button_));
         animation_->setEndValue(target);
@@ -56,8 +56,7 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (!isEnabled)
-        painter.setOpacity(PillButtonStyle::kDisabledOpacity);
+    if (!isEnabled) painter.setOpacity(PillButtonStyle::kDisabledOpacity);
     const double s = isEnabled ? scale : 1.0; // a disabled button never shrinks
     painter.translate(rect.center());
     painter.scale(s, s);
@@ -78,7 +77,9 @@ QSize PillButtonBody::sizeFor(const QString& label) {
     return {metrics.horizontalAdvance(label) + 2 * PillButtonStyle::kMargin + 1, PillButtonStyle::kHeight};
 }
 
-PillButtonStyle::PillButtonStyle(bool primary) : QProxyStyle(), primary_(primary) {}
+PillButtonStyle::PillButtonStyle(bool primary)
+    : QProxyStyle(),
+      primary_(primary) {}
 
 void PillButtonStyle::apply(QPushButton* button, bool primary) {
     static PillButtonStyle* primaryStyle = new PillButtonStyle(true);
@@ -112,8 +113,7 @@ void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* op
         return;
     }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (!button)
-        return;
+    if (!button) return;
     PillButtonBody body;
     body.label = button->text;
     body.pressed = button->state & State_Sunken;
@@ -125,24 +125,23 @@ void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* op
 
 QSize PillButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                         const QWidget* widget) const {
-    if (type != CT_PushButton)
-        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type != CT_PushButton) return QProxyStyle::sizeFromContents(type, option, size, widget);
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     return PillButtonBody::sizeFor(button ? button->text : QString());
 }
 
 Pill::Pill(const QString& text, bool selected, int height, std::function<void()> action, QWidget* parent)
-    : HoverButton(parent), selected_(selected), height_(height) {
+    : HoverButton(parent),
+      selected_(selected),
+      height_(height) {
     setText(text);
-    if (action)
-        connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+    if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void Pill::setSelected(bool selected) {
-    if (selected_ == selected)
-        return;
+    if (selected_ == selected) return;
     selected_ = selected;
     updateGeometry();
     update();

@@ -5,17 +5,17 @@
 #include <QCache>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
-#include <QPainter>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QRadialGradient>
-#include <QFontMetricsF>
 #include <QStaticText>
 #include <QSvgRenderer>
 #include <QWidget>
@@ -32,8 +32,7 @@ QString systemFamily() {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
         for (const char* name : {"Inter", "Noto Sans", "DejaVu Sans"}) {
-            if (families.contains(QString::fromLatin1(name)))
-                return QString::fromLatin1(name);
+            if (families.contains(QString::fromLatin1(name))) return QString::fromLatin1(name);
         }
         return QString();
     }();
@@ -43,8 +42,7 @@ QString systemFamily() {
 QFont makeFont(double points, QFont::Weight weight) {
     QFont font;
     const QString family = systemFamily();
-    if (!family.isEmpty())
-        font.setFamily(family);
+    if (!family.isEmpty()) font.setFamily(family);
     font.setPixelSize(qMax(1, qRound(points)));
     font.setWeight(weight);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -158,8 +156,7 @@ namespace {
 QSvgRenderer* rendererFor(const QString& name) {
     static QHash<QString, QSvgRenderer*> cache;
     auto it = cache.find(name);
-    if (it != cache.end())
-        return *it;
+    if (it != cache.end()) return *it;
     const QString path = QStringLiteral(":/resources/%1.svg").arg(name);
     auto* renderer = QFile::exists(path) ? new QSvgRenderer(path) : nullptr;
     if (renderer && !renderer->isValid()) {
@@ -173,8 +170,7 @@ QSvgRenderer* rendererFor(const QString& name) {
 
 QPixmap namedImage(const QString& name, const QSize& size, qreal devicePixelRatio) {
     QSvgRenderer* renderer = rendererFor(name);
-    if (!renderer || size.isEmpty())
-        return {};
+    if (!renderer || size.isEmpty()) return {};
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -185,11 +181,9 @@ QPixmap namedImage(const QString& name, const QSize& size, qreal devicePixelRati
 
 void drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect) {
     QSvgRenderer* renderer = rendererFor(name);
-    if (!renderer)
-        return;
+    if (!renderer) return;
     QSizeF natural = renderer->defaultSize();
-    if (natural.isEmpty())
-        natural = rect.size();
+    if (natural.isEmpty()) natural = rect.size();
     natural.scale(rect.size(), Qt::KeepAspectRatio);
     const QRectF target(rect.center().x() - natural.width() / 2, rect.center().y() - natural.height() / 2,
                         natural.width(), natural.height());
@@ -207,8 +201,7 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
 }
 
 void strokeCapsuleInside(QPainter& painter, const QRectF& rect, const QColor& stroke, double width) {
-    if (stroke.alpha() == 0)
-        return;
+    if (stroke.alpha() == 0) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF inner = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
@@ -226,8 +219,7 @@ double radians(double degrees) { return degrees * M_PI / 180.0; }
 QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
     QPainterPath path;
     const QRectF r = rect.normalized();
-    if (r.isEmpty())
-        return path;
+    if (r.isEmpty()) return path;
     const double limit = std::min(r.width(), r.height()) / 2;
     const double radiusUsed = std::clamp(radius, 0.0, limit);
     if (radiusUsed <= 0) {
@@ -264,8 +256,7 @@ QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
         const QPointF arcStart = at(start, a + b + c, d);
         path.cubicTo(at(start, a, 0), at(start, a + b, 0), arcStart);
         const QPointF arcEnd = at(arcStart, arcSide, arcSide);
-        if (arcSide > 0)
-            path.cubicTo(arcStart + dir(tangentIn) * handle, arcEnd - dir(tangentOut) * handle, arcEnd);
+        if (arcSide > 0) path.cubicTo(arcStart + dir(tangentIn) * handle, arcEnd - dir(tangentOut) * handle, arcEnd);
         path.cubicTo(at(arcEnd, d, c), at(arcEnd, d, b + c), at(arcEnd, d, a + b + c));
     };
     const double left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
@@ -286,8 +277,8 @@ void strokeContinuousRoundedRectInside(QPainter& painter, const QRectF& rect, do
     const double inset = pen.widthF() / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(continuousRoundedRect(rect.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset)),
-                       pen);
+    painter.strokePath(
+        continuousRoundedRect(rect.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset)), pen);
     painter.restore();
 }
 
@@ -298,14 +289,13 @@ std::vector<int> gaussianBoxes(double sigma) {
     constexpr int passes = 3;
     const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
     int lower = int(std::floor(ideal));
-    if (lower % 2 == 0)
-        --lower;
+    if (lower % 2 == 0) --lower;
     const int upper = lower + 2;
-    const double m = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
+    const double m =
+        (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
     const int lowerCount = int(std::lround(m));
     std::vector<int> boxes;
-    for (int i = 0; i < passes; ++i)
-        boxes.push_back(i < lowerCount ? lower : upper);
+    for (int i = 0; i < passes; ++i) boxes.push_back(i < lowerCount ? lower : upper);
     return boxes;
 }
 
@@ -318,16 +308,13 @@ void boxPass(std::vector<float>& plane, std::vector<float>& scratch, int width, 
     const float scale = 1.0f / float(2 * radius + 1);
     for (int line = 0; line < lines; ++line) {
         float sum = 0;
-        for (int i = 0; i <= std::min(radius, length - 1); ++i)
-            sum += plane[index(line, i)];
+        for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += plane[index(line, i)];
         for (int i = 0; i < length; ++i) {
             scratch[index(line, i)] = sum * scale;
             const int add = i + radius + 1;
             const int drop = i - radius;
-            if (add < length)
-                sum += plane[index(line, add)];
-            if (drop >= 0)
-                sum -= plane[index(line, drop)];
+            if (add < length) sum += plane[index(line, add)];
+            if (drop >= 0) sum -= plane[index(line, drop)];
         }
     }
     plane.swap(scratch);
@@ -351,13 +338,11 @@ QImage blurredTint(const QSizeF& size, double blurRadius, qreal ratio, const QCo
     std::vector<float> scratch(plane.size());
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            plane[std::size_t(y) * w + x] = float(qAlpha(line[x])) / 255.0f;
+        for (int x = 0; x < w; ++x) plane[std::size_t(y) * w + x] = float(qAlpha(line[x])) / 255.0f;
     }
     for (int box : gaussianBoxes(blurRadius / 2 * ratio)) {
         const int radius = (box - 1) / 2;
-        if (radius <= 0)
-            continue;
+        if (radius <= 0) continue;
         boxPass(plane, scratch, w, h, radius, true);
         boxPass(plane, scratch, w, h, radius, false);
     }
@@ -368,7 +353,8 @@ QImage blurredTint(const QSizeF& size, double blurRadius, qreal ratio, const QCo
         auto* line = reinterpret_cast<QRgb*>(tinted.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const float alpha = std::clamp(plane[std::size_t(y) * w + x], 0.0f, 1.0f) * a;
-            line[x] = qRgba(qRound(r * alpha * 255), qRound(g * alpha * 255), qRound(b * alpha * 255), qRound(alpha * 255));
+            line[x] =
+                qRgba(qRound(r * alpha * 255), qRound(g * alpha * 255), qRound(b * alpha * 255), qRound(alpha * 255));
         }
     }
     return tinted;
@@ -397,8 +383,7 @@ QImage cachedImage(const QString& fullKey, const std::function<QImage()>& make) 
     ShapeCache& cache = shapeCache();
     {
         QMutexLocker lock(&cache.mutex);
-        if (const QImage* cached = cache.images.object(fullKey))
-            return *cached;
+        if (const QImage* cached = cache.images.object(fullKey)) return *cached;
     }
     QImage image = make();
     QMutexLocker lock(&cache.mutex);
@@ -416,11 +401,11 @@ QPointF snapped(const QPointF& point, qreal ratio) {
 
 void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& key,
                       const std::function<void(QPainter&, const QRectF&)>& draw) {
-    if (rect.isEmpty())
-        return;
+    if (rect.isEmpty()) return;
     const qreal ratio = paintRatio(painter);
     const QImage image = cachedImage(shapeKey(key, rect.size(), ratio), [&] {
-        QImage shape(QSize(qCeil(rect.width() * ratio), qCeil(rect.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+        QImage shape(QSize(qCeil(rect.width() * ratio), qCeil(rect.height() * ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
         shape.setDevicePixelRatio(ratio);
         shape.fill(Qt::transparent);
         QPainter p(&shape);
@@ -433,8 +418,7 @@ void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& key,
 
 void paintBlurredShape(QPainter& painter, const QRectF& bounds, const QColor& color, double blurRadius,
                        const QString& key, const std::function<void(QPainter&, const QRectF&)>& draw) {
-    if (bounds.isEmpty() || color.alpha() == 0)
-        return;
+    if (bounds.isEmpty() || color.alpha() == 0) return;
     const qreal ratio = paintRatio(painter);
     const QString fullKey = shapeKey(QStringLiteral("%1|blur %2|%3").arg(key).arg(blurRadius).arg(color.rgba(), 8, 16),
                                      bounds.size(), ratio);
@@ -462,8 +446,7 @@ PreparedText preparedText(const QFont& font, const QString& text) {
     TextCache& cache = textCache();
     {
         QMutexLocker lock(&cache.mutex);
-        if (const PreparedText* found = cache.texts.object(key))
-            return *found;
+        if (const PreparedText* found = cache.texts.object(key)) return *found;
     }
     PreparedText prepared;
     prepared.text.setText(text);
@@ -479,14 +462,12 @@ PreparedText preparedText(const QFont& font, const QString& text) {
 
 void drawPreparedText(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
                       const QColor& color, const QString& text) {
-    if (!text.isEmpty())
-        drawPreparedText(painter, rect, alignment, font, color, preparedText(font, text));
+    if (!text.isEmpty()) drawPreparedText(painter, rect, alignment, font, color, preparedText(font, text));
 }
 
 void drawPreparedText(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
                       const QColor& color, const PreparedText& prepared) {
-    if (prepared.text.text().isEmpty())
-        return;
+    if (prepared.text.text().isEmpty()) return;
     double x = rect.left();
     if (alignment & Qt::AlignHCenter)
         x = rect.center().x() - prepared.size.width() / 2;
@@ -515,8 +496,7 @@ bool enabled() { return motionOn; }
 void setEnabled(bool on) { motionOn = on; }
 
 void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve) {
-    if (!widget)
-        return;
+    if (!widget) return;
     if (!motionOn || seconds <= 0) {
         widget->setGraphicsEffect(nullptr);
         return;
@@ -531,15 +511,13 @@ void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve) {
     animation->setEasingCurve(curve);
     QPointer<QWidget> guard(widget);
     QObject::connect(animation, &QPropertyAnimation::finished, widget, [guard] {
-        if (guard)
-            guard->setGraphicsEffect(nullptr); // drawn plainly again once in
+        if (guard) guard->setGraphicsEffect(nullptr); // drawn plainly again once in
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void fadeOutAndDelete(QWidget* widget, double seconds, const QEasingCurve& curve) {
-    if (!widget)
-        return;
+    if (!widget) return;
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!motionOn || seconds <= 0) {
         widget->hide();

@@ -7,7 +7,10 @@
 namespace quelm {
 
 Underlay::Underlay(QWidget* element, double outset, Paint paint)
-    : QWidget(element->parentWidget()), element_(element), outset_(outset), paint_(std::move(paint)) {
+    : QWidget(element->parentWidget()),
+      element_(element),
+      outset_(outset),
+      paint_(std::move(paint)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -20,8 +23,7 @@ Underlay::Underlay(QWidget* element, double outset, Paint paint)
 }
 
 void Underlay::setOn(bool on) {
-    if (on_ == on)
-        return;
+    if (on_ == on) return;
     on_ = on;
     follow();
 }
@@ -37,11 +39,8 @@ bool Underlay::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-        case QEvent::ZOrderChange:
-            follow();
-            break;
-        default:
-            break;
+        case QEvent::ZOrderChange: follow(); break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -60,8 +59,7 @@ void Underlay::follow() {
 }
 
 void Underlay::paintEvent(QPaintEvent*) {
-    if (!element_)
-        return;
+    if (!element_) return;
     QPainter painter(this);
     const int margin = qCeil(outset_);
     paint_(painter, QRectF(rect().adjusted(margin, margin, -margin, -margin)));

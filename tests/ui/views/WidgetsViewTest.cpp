@@ -61,19 +61,25 @@ class WidgetsViewTest : public ::testing::Test {
 protected:
     WidgetsViewTest() { Motion::setEnabled(false); }
     ~WidgetsViewTest() override { Motion::setEnabled(true); }
-    static double advance(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+    static double advance(const QFont& font, const QString& text) {
+        return QFontMetricsF(font).horizontalAdvance(text);
+    }
 };
 
 // A row that paints its hints through the paint functions, as painted lists do.
 class PaintedHints : public QWidget {
 public:
-    explicit PaintedHints(QWidget* parent) : QWidget(parent) { setFixedSize(760, 40); }
+    explicit PaintedHints(QWidget* parent)
+        : QWidget(parent) {
+        setFixedSize(760, 40);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         double x = 14;
-        for (const auto& [button, text] : {std::pair{"A", "Play"}, {"Y", "Favorite"}, {"LB RB", "Sections"}, {"▲ ▼", "Move"}}) {
+        for (const auto& [button, text] :
+             {std::pair{"A", "Play"}, {"Y", "Favorite"}, {"LB RB", "Sections"}, {"▲ ▼", "Move"}}) {
             const QSizeF size = hintSize(QString::fromUtf8(button), QString::fromUtf8(text), font());
             const QRectF ring(x - 10, (height() - size.height()) / 2 - 5, size.width() + 20, size.height() + 10);
             paintFocusRing(p, ring, QString::fromUtf8(button) == QLatin1String("Y"), true);
@@ -116,7 +122,8 @@ TEST_F(WidgetsViewTest, HintsLayOutTheirPiecesAndAreNeverSqueezed) {
     EXPECT_DOUBLE_EQ(hintSize(QStringLiteral("A"), QStringLiteral("Play"), font).width(),
                      26 + 8 + advance(font, QStringLiteral("Play")));
     for (const QString& blank : {QString(), QStringLiteral("   ")})
-        EXPECT_DOUBLE_EQ(hintSize(blank, QStringLiteral("Only text"), font).width(), advance(font, QStringLiteral("Only text")));
+        EXPECT_DOUBLE_EQ(hintSize(blank, QStringLiteral("Only text"), font).width(),
+                         advance(font, QStringLiteral("Only text")));
     EXPECT_DOUBLE_EQ(hintSize(QStringLiteral("A"), QStringLiteral("x"), font).height(), 26);
 
     QWidget narrow;
@@ -146,8 +153,7 @@ TEST_F(WidgetsViewTest, HintBadgesTakeTheFaceButtonColours) {
     const double step = 26 + 4 + advance(HintMetrics::separatorFont(), QStringLiteral("/")) + 4;
     const QColor faint = over(Qt::white, 0.14, kBackground);
     const QColor expected[] = {*buttonColor("A"), *buttonColor("B"), *buttonColor("X"), *buttonColor("Y"), faint};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_LT(distance(image.pixelColor(int(i * step + 4), 15), expected[i]), 0.06) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_LT(distance(image.pixelColor(int(i * step + 4), 15), expected[i]), 0.06) << i;
     // The "/" between the badges is grey.
     const QColor slashColour = image.pixelColor(int(26 + 4 + advance(HintMetrics::separatorFont(), "/") / 2), 15);
     EXPECT_GT(distance(slashColour, kBackground), 0.0);
@@ -168,8 +174,8 @@ TEST_F(WidgetsViewTest, FocusRingForms) {
         paintFocusRing(p, frame, true, false);
     }
     EXPECT_LT(distance(rect.pixelColor(130, 42), over(Qt::white, 0.07, kBackground)), 0.02); // filled white at 7 %
-    EXPECT_LT(distance(rect.pixelColor(130, 21), QColor(Qt::white)), 0.05);                   // the 2-point line inside
-    EXPECT_EQ(rect.pixel(130, 18), kBackground.rgb());                                          // nothing outside
+    EXPECT_LT(distance(rect.pixelColor(130, 21), QColor(Qt::white)), 0.05); // the 2-point line inside
+    EXPECT_EQ(rect.pixel(130, 18), kBackground.rgb()); // nothing outside
 
     QImage capsule = canvas(QSize(260, 84));
     {
@@ -177,10 +183,10 @@ TEST_F(WidgetsViewTest, FocusRingForms) {
         paintFocusRing(p, frame, true, true);
     }
     EXPECT_LT(distance(capsule.pixelColor(130, 21), QColor(Qt::white)), 0.05); // the line
-    EXPECT_LT(distance(capsule.pixelColor(130, 42), kBackground), 0.25);       // inside: only the glow's edge
+    EXPECT_LT(distance(capsule.pixelColor(130, 42), kBackground), 0.25); // inside: only the glow's edge
     EXPECT_GT(distance(capsule.pixelColor(130, 42), kBackground), 0.0);
-    EXPECT_GT(distance(capsule.pixelColor(130, 15), kBackground), 0.1);  // the glow spreads outside the frame
-    EXPECT_EQ(capsule.pixel(130, 0), kBackground.rgb());                   // within its reach only
+    EXPECT_GT(distance(capsule.pixelColor(130, 15), kBackground), 0.1); // the glow spreads outside the frame
+    EXPECT_EQ(capsule.pixel(130, 0), kBackground.rgb()); // within its reach only
     EXPECT_DOUBLE_EQ(focusRingOutset(false), 0);
     EXPECT_GE(focusRingOutset(true), 12);
 }
@@ -188,7 +194,8 @@ TEST_F(WidgetsViewTest, FocusRingForms) {
 TEST_F(WidgetsViewTest, TheRingWidgetFollowsItsElementAndShowsOnlyWhenFocused) {
     QWidget parent;
     parent.resize(400, 200);
-    auto* pill = new Pill(QStringLiteral("Games"), false, 40, [] {}, &parent);
+    auto* pill = new Pill(
+        QStringLiteral("Games"), false, 40, [] {}, &parent);
     pill->setGeometry(50, 60, 120, 40);
     auto* ring = new FocusRing(pill, true);
     parent.show();
@@ -285,8 +292,11 @@ TEST_F(WidgetsViewTest, SheetOfEveryWidget) {
     column->addWidget(caption(QStringLiteral("Hints"), &sheet));
     auto* hints = new QHBoxLayout;
     hints->setSpacing(26);
-    for (const auto& [button, text] : {std::pair{"A", "Play"}, {"LB RB", "Switch section"}, {"◀ ▶ ", "Move"},
-                                       {"", "No button"}, {"   ", "Only spaces"}}) {
+    for (const auto& [button, text] : {std::pair{"A", "Play"},
+                                       {"LB RB", "Switch section"},
+                                       {"◀ ▶ ", "Move"},
+                                       {"", "No button"},
+                                       {"   ", "Only spaces"}}) {
         hints->addWidget(new Hint(QString::fromUtf8(button), QString::fromUtf8(text), &sheet));
     }
     hints->addStretch();
@@ -316,8 +326,8 @@ TEST_F(WidgetsViewTest, SheetOfEveryWidget) {
         auto* text = new QLabel(QStringLiteral("A card in this accent"), card);
         inside->addWidget(text, 1);
         cards->addWidget(card, 0, columnIndex);
-        auto* tile = new InfoTile({QString::fromUtf8(a.icon), QString::fromUtf8(a.label), QString::fromUtf8(a.value), a.accent},
-                                  &sheet);
+        auto* tile = new InfoTile(
+            {QString::fromUtf8(a.icon), QString::fromUtf8(a.label), QString::fromUtf8(a.value), a.accent}, &sheet);
         cards->addWidget(tile, 1, columnIndex);
         ++columnIndex;
     }
@@ -330,9 +340,11 @@ TEST_F(WidgetsViewTest, SheetOfEveryWidget) {
         for (bool focused : {true, false}) {
             QWidget* element = nullptr;
             if (capsule) {
-                element = new Pill(focused ? QStringLiteral("Focused") : QStringLiteral("Not focused"), false, 40, [] {}, &sheet);
+                element = new Pill(
+                    focused ? QStringLiteral("Focused") : QStringLiteral("Not focused"), false, 40, [] {}, &sheet);
             } else {
-                auto* label = new QLabel(focused ? QStringLiteral("Focused row") : QStringLiteral("Row, not focused"), &sheet);
+                auto* label =
+                    new QLabel(focused ? QStringLiteral("Focused row") : QStringLiteral("Row, not focused"), &sheet);
                 label->setContentsMargins(16, 8, 16, 8);
                 label->setFixedSize(220, 48);
                 element = label;
