@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/Palette.h"
 #include "ui/views/LabelledButton.h"
+#include "ui/views/Pill.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -102,9 +103,9 @@ ReadyToPlaySheet::ReadyToPlaySheet(const GameEntry& game, LibraryStore* library,
         body->setSpacing(8);
         body->addWidget(makeTextLabel(tip.text, Fonts::system(14), Palette::nearWhite(), true, card));
         if (tip.action) {
-            auto* button = makeLabelledButton(tip.action->title, QString(), false, card);
-            // The title arrives translated.
-            button->setText(tip.action->title);
+            // The title arrives translated: shown as it is.
+            auto* button = new QPushButton(tip.action->title, card);
+            PillButtonStyle::apply(button, false);
             button->setAccessibleName(tip.action->title);
             const auto run = tip.action->run;
             connect(button, &QPushButton::clicked, this, [run] {

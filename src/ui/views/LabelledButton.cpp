@@ -1,6 +1,6 @@
 #include "ui/views/LabelledButton.h"
 
-#include "l10n/Localization.h"
+#include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 
 #include <QPushButton>
@@ -10,9 +10,7 @@ namespace quelm {
 QPushButton* makeLabelledButton(const QString& title, const QString& systemImage, bool primary, QWidget* parent) {
     auto* button = new QPushButton(parent);
     PillButtonStyle::apply(button, primary);
-    button->setText(localized(title));
-    button->setAccessibleName(localized(title));
-    button->setProperty("labelSymbol", systemImage);
+    setLabel(button, localizedLabel(title, systemImage));
     return button;
 }
 
