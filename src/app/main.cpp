@@ -1,6 +1,7 @@
 #include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Termination.h"
 #include "ui/views/MessageBoxAlert.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     quelm::installAppActivationNotifications();
 
     quelm::VuzedEzaApp app;
+    // A termination request ends the program as a quit does: the stores write what they hold.
+    quelm::Termination::quitOnSignal(&app);
     quelm::MainWindow window(app);
     window.show();
     const int status = application.exec();

@@ -61,37 +61,53 @@ LibraryStore::LibraryStore(QObject* parent)
 LibraryStore::LibraryStore(Environment environment, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
-      file_(env_.libraryPath.isEmpty() ? libraryFilePath() : env_.libraryPath),
+      writer_(std::make_unique<LibraryWriter>(env_.libraryPath.isEmpty() ? libraryFilePath() : env_.libraryPath,
+                                              [this] { return games_; })),
+      scanMemory_(std::make_shared<RomScanner::Memory>()),
       launch_(std::make_unique<LibraryLaunch>(*this)),
       playSessions_(std::make_unique<PlaySessions>(*this)) {
     start();
 }
 
-LibraryStore::~LibraryStore() = default;
+LibraryStore::~LibraryStore() { flush(); }
 
 void LibraryStore::start() {
     // Watched folders: a list of strings, else nothing (not written back).
     romFolders_ = UserDefaults::standard().stringList(romFoldersKey).value_or(QStringList());
 
-    // Library file: an unreadable one is kept aside by LibraryFile and never overwritten.
-    load_ = file_.load();
-    games_ = load_.games;
+    // Library file, read off the main thread: an unreadable one is kept aside by LibraryFile and never
+    // overwritten.
+    ++pendingTasks_;
+    writer_->load([this](LibraryFile::LoadResult result) {
+        --pendingTasks_;
+        libraryArrived(std::move(result));
+    });
+}
+
+void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
+    // Games added while the file was read come after the library's own (the same id or path once).
+    QList<GameEntry> meanwhile = std::move(games_);
+    games_ = std::move(result.games);
+    result.games = {};
+    load_ = std::move(result);
     gamesDidChange(true, true);
+    bool added = false;
+    for (const GameEntry& g : std::as_const(meanwhile)) {
+        if (index(g.id) || indexOfPath(g.path)) continue;
+        games_.append(g);
+        gamesDidChange(true, true);
+        added = true;
+    }
+    loading_ = false;
+    Q_EMIT loadingChanged();
+    Q_EMIT gamesChanged();
+    if (added || saveCount_ > 0) save();
 
     // Native games: those in the application folders, listed off the main thread.
     scanNativeApps();
 
-    // Quiet rescan of the watched folders, started once the store is in place.
-    if (!romFolders_.isEmpty()) {
-        ++pendingTasks_;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                --pendingTasks_;
-                initialRescan();
-            },
-            Qt::QueuedConnection);
-    }
+    // Quiet rescan of the watched folders.
+    if (!romFolders_.isEmpty()) initialRescan();
 }
 
 void LibraryStore::setEmulators(EmulatorServices emulators) { emulators_ = std::move(emulators); }
@@ -139,6 +155,7 @@ QUELM_SETTER(setSetupIssue, setupIssue_, std::optional<SetupIssue>, setupIssueCh
 QUELM_SETTER(setMissingFile, missingFile_, std::optional<GameEntry>, missingFileChanged)
 QUELM_SETTER(setLaunching, launching_, std::optional<Launching>, launchingChanged)
 QUELM_SETTER(setScanReport, scanReport_, std::optional<QString>, scanReportChanged)
+QUELM_SETTER(setScanLimitNotice, scanLimitNotice_, std::optional<QString>, scanLimitNoticeChanged)
 
 #undef QUELM_SETTER
 
@@ -210,10 +227,12 @@ std::optional<qsizetype> LibraryStore::indexOfPath(const QString& path) const {
 
 void LibraryStore::save() {
     ++saveCount_;
-    file_.save(games_);
+    writer_->markDirty();
 }
 
-void LibraryStore::writePortableLibrary(const QList<GameEntry>& games) { file_.writePortableLibrary(games); }
+bool LibraryStore::flush() { return writer_->flush(); }
+
+void LibraryStore::writePortableLibrary() { writer_->writePortable(); }
 
 // =====================================================================================================
 // Adding, importing and removing
@@ -254,11 +273,19 @@ GameEntry LibraryStore::add(const QString& title, const QString& consoleID, cons
 }
 
 void LibraryStore::rescan(bool silent) {
-    if (scanning_) return;
+    if (scanning_ || loading_) return;
     setScanning(true);
     const QStringList folders = romFolders_;
+    // The paths the library holds now (a share of the index): files already known are dropped off the
+    // main thread. What the scan saw is remembered for the next one (scans never overlap).
+    if (!pathIndexValid_) rebuildPathIndex();
     runCounted(
-        this, &pendingTasks_, [folders] { return RomScanner::scan(folders); },
+        this, &pendingTasks_,
+        [folders, memory = scanMemory_, known = pathIndex_] {
+            RomScanner::Result result = RomScanner::scan(folders, memory.get());
+            result.hits.removeIf([&](const RomScanner::Hit& hit) { return known.contains(pathKey(hit.url)); });
+            return result;
+        },
         [this, silent](const RomScanner::Result& result) { addScanned(result, silent); });
 }
 
@@ -267,8 +294,19 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
     // library between two additions of the batch, so this is the same as saving after each.
     QList<GameEntry> added;
     for (const RomScanner::Hit& hit : result.hits) {
-        if (indexOfPath(hit.url)) continue;
+        if (indexOfPath(hit.url)) continue; // added while the scan ran
         added.append(upsert(hit.title, hit.consoleID, hit.url, std::nullopt).first);
+    }
+    // A folder the file cap cut short is told once (the log has every time).
+    QStringList newlyCut;
+    for (const QString& folder : result.cutShort) {
+        if (!toldCutShort_.contains(folder)) newlyCut.append(folder);
+    }
+    if (!newlyCut.isEmpty()) {
+        for (const QString& folder : std::as_const(newlyCut)) toldCutShort_.insert(folder);
+        setScanLimitNotice(format(localized(QStringLiteral("Only the first %ld files of %@ were looked at. Split it "
+                                                           "into smaller folders to find the rest.")),
+                                  qint64(RomScanner::maxFilesPerFolder), newlyCut.join(QStringLiteral(", "))));
     }
     if (!added.isEmpty()) {
         Q_EMIT gamesChanged();

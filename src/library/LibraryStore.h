@@ -4,6 +4,7 @@
 #include "library/EmulatorServices.h"
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
+#include "library/LibraryWriter.h"
 #include "platform/Date.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
@@ -30,7 +31,8 @@ struct NativeApp;
 class PlaySessions;
 namespace RomScanner {
 struct Result;
-}
+class Memory;
+} // namespace RomScanner
 
 // The files and folders that make up one game on disk (see gameFootprint).
 struct GameFootprint {
@@ -91,14 +93,18 @@ public:
         static Environment standard(); // library.json in the support folder; "/Applications", "~/Applications"
     };
 
-    // Makes the store: reads the watched folders and the library file, lists the application folders
-    // for natively built games and starts the quiet rescan of the watched folders (when there are any).
+    // Makes the store: reads the watched folders, then the library file off the main thread (the store
+    // is `loading` until the games are handed over in one step); once they are in, lists the
+    // application folders for natively built games and starts the quiet rescan of the watched folders
+    // (when there are any).
     explicit LibraryStore(QObject* parent = nullptr);
     explicit LibraryStore(Environment environment, QObject* parent = nullptr);
     ~LibraryStore() override;
 
-    // How the library file was found at start.
+    // How the library file was found at start (its games are in games(); the result keeps none).
     const LibraryFile::LoadResult& loadResult() const { return load_; }
+    // True until the library file has been read and its games handed to the store.
+    bool loading() const { return loading_; }
     const Environment& environment() const { return env_; }
 
     // ---- Services of the layers above (wired by the app object; tests hand fakes) -------------------
@@ -119,6 +125,9 @@ public:
     const QStringList& romFolders() const { return romFolders_; }
     bool scanning() const { return scanning_; }
     const std::optional<QString>& scanReport() const { return scanReport_; }
+    // Set when a scan stopped at the file cap in a folder for the first time in this run (the window
+    // shows it once and clears it).
+    const std::optional<QString>& scanLimitNotice() const { return scanLimitNotice_; }
     const std::optional<GameEntry>& pendingLaunch() const { return pendingLaunch_; }
     const std::optional<ControllerNotice>& controllerNotice() const { return controllerNotice_; }
     const std::optional<GameEntry>& justAdded() const { return justAdded_; }
@@ -140,6 +149,7 @@ public:
     void setSetupIssue(std::optional<SetupIssue> issue);
     void setMissingFile(std::optional<GameEntry> game);
     void setLaunching(std::optional<Launching> launching);
+    void setScanLimitNotice(std::optional<QString> notice);
 
     // ---- Lookups ------------------------------------------------------------------------------------
 
@@ -153,13 +163,21 @@ public:
 
     // ---- Saving -------------------------------------------------------------------------------------
 
-    // Writes all games to library.json (atomically), then the portable copy when the library lives in
-    // the Quelm folder. An unreadable library file found at start is never overwritten (LibraryFile).
+    // Marks the library changed: the library writer writes all games to library.json (atomically) a
+    // moment later off the main thread, then the portable copy when the library lives in the Quelm
+    // folder; the changes of a burst are written once. An unreadable library file found at start is
+    // never overwritten (LibraryFile). A change made while the library is loading is kept and saved
+    // with the library once it is in.
     void save();
-    // Writes the portable copy of `games` into the Quelm folder.
-    void writePortableLibrary(const QList<GameEntry>& games);
-    // How many times save() has written or tried to write the library (for tests and benchmarks).
+    // Writes now, on the calling thread, what is not on disk yet (before the program ends). True when
+    // everything is on disk.
+    bool flush();
+    // Writes the portable copy of the games into the Quelm folder (off the main thread).
+    void writePortableLibrary();
+    // How many times save() was asked for.
     qint64 saveCount() const { return saveCount_; }
+    // The writer of the library file (its write count, its dirty state).
+    const LibraryWriter& writer() const { return *writer_; }
     // Background tasks (scans, listings, footprints) whose results have not been handed back yet.
     int pendingTasks() const { return pendingTasks_; }
 
@@ -213,11 +231,13 @@ public:
 
 Q_SIGNALS:
     void gamesChanged();
+    void loadingChanged();
     void lastErrorChanged();
     void runningChanged();
     void romFoldersChanged();
     void scanningChanged();
     void scanReportChanged();
+    void scanLimitNoticeChanged();
     void pendingLaunchChanged();
     void controllerNoticeChanged();
     void justAddedChanged();
@@ -234,6 +254,8 @@ Q_SIGNALS:
 
 private:
     void start();
+    // The library file was read: its games become the list, together with any game added meanwhile.
+    void libraryArrived(LibraryFile::LoadResult result);
     void setScanning(bool on);
     void setScanReport(std::optional<QString> report);
     // Adds without saving; returns the entry and whether it is new.
@@ -250,17 +272,22 @@ private:
     Environment env_;
     EmulatorServices emulators_;
     LaunchGuide* guide_ = nullptr;
-    LibraryFile file_;
     LibraryFile::LoadResult load_;
+    bool loading_ = true;
     qint64 saveCount_ = 0;
     int pendingTasks_ = 0;
 
     QList<GameEntry> games_;
+    // Declared after the list it writes, so that it is destroyed (and writes the last state) first.
+    std::unique_ptr<LibraryWriter> writer_;
     std::optional<QString> lastError_;
     QSet<QUuid> running_;
     QStringList romFolders_;
     bool scanning_ = false;
     std::optional<QString> scanReport_;
+    std::optional<QString> scanLimitNotice_;
+    QSet<QString> toldCutShort_; // folders whose cut-short scan was told
+    std::shared_ptr<RomScanner::Memory> scanMemory_;
     std::optional<GameEntry> pendingLaunch_;
     std::optional<ControllerNotice> controllerNotice_;
     std::optional<GameEntry> justAdded_;

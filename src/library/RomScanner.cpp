@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 namespace quelm::RomScanner {
@@ -196,18 +197,111 @@ std::optional<QString> consoleForCached(const QString& file, const QString& ext,
     return std::nullopt;
 }
 
+// What one entry of a folder is to the scan, worked out once from its name and place.
+struct ScannedEntry {
+    enum class Kind : quint8 {
+        skipped, // too deep, a "_build"/"_survey" entry or a package: neither looked at nor entered
+        folder, // walked
+        other, // a file that counts towards the cap and is no game (no extension, ignored, a .bin of a .cue)
+        unrecognised, // a game-looking file without a console
+        hit,
+    };
+    Kind kind = Kind::skipped;
+    QString path; // the folder's or the hit's full path
+    Hit hit;
+};
+
+// What a scan saw of each folder: its entries as the scan understood them, valid while the folder's
+// status times and inode are unchanged (a file added, removed or renamed in it changes them). Kept per
+// scanned root, since what a file is depends on the folders between it and the root.
+struct Folder {
+    qint64 mtime = 0, ctime = 0;
+    quint64 inode = 0;
+    std::vector<ScannedEntry> entries;
+};
+using Folders = std::unordered_map<QString, Folder>;
+
+} // namespace
+
+struct Memory::State {
+    std::unordered_map<QString, Folders> roots;
+};
+
+Memory::Memory()
+    : state_(std::make_unique<State>()) {}
+Memory::~Memory() = default;
+Memory::Memory(Memory&&) noexcept = default;
+Memory& Memory::operator=(Memory&&) noexcept = default;
+qsizetype Memory::size() const {
+    qsizetype n = 0;
+    for (const auto& [root, folders] : state_->roots) n += qsizetype(folders.size());
+    return n;
+}
+
+namespace {
+
+qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 struct Walk {
     QString root;
     int files = 0;
     bool cutShort = false;
     Result* result;
     QHash<QString, std::optional<QString>> hints;
+    Folders* memory = nullptr; // what the last scan of this root saw; nullptr: nothing remembered
+    Folders* seen = nullptr; // the folders of this scan
 
     // Lists one folder; returns false when the file cap ended the walk.
     bool folder(const QString& path, int depth) {
         const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+        const qint64 mtime = nanoseconds(st.st_mtim), ctime = nanoseconds(st.st_ctim);
+        Folder listed;
+        const Folder* current = nullptr;
+        if (memory) {
+            auto it = memory->find(path);
+            if (it != memory->end() && it->second.mtime == mtime && it->second.ctime == ctime &&
+                it->second.inode == quint64(st.st_ino)) {
+                listed = std::move(it->second);
+                memory->erase(it);
+                current = &listed;
+            }
+        }
+        if (!current) {
+            listed = Folder{};
+            listed.mtime = mtime;
+            listed.ctime = ctime;
+            listed.inode = quint64(st.st_ino);
+            if (!list(path, native, depth, listed.entries)) return true;
+            current = &listed;
+        }
+        if (seen) current = &(seen->insert_or_assign(path, std::move(listed)).first->second);
+
+        for (const ScannedEntry& e : current->entries) {
+            switch (e.kind) {
+            case ScannedEntry::Kind::skipped: continue;
+            case ScannedEntry::Kind::folder:
+                if (!folder(e.path, depth + 1)) return false;
+                continue;
+            default: break;
+            }
+            if (++files > maxFilesPerFolder) {
+                cutShort = true;
+                return false;
+            }
+            if (e.kind == ScannedEntry::Kind::unrecognised)
+                ++result->unrecognised;
+            else if (e.kind == ScannedEntry::Kind::hit)
+                result->hits.append(e.hit);
+        }
+        return true;
+    }
+
+    // Reads a folder's entries and works out what each is to the scan.
+    bool list(const QString& path, const QByteArray& native, int depth, std::vector<ScannedEntry>& out) {
         DIR* dir = ::opendir(native.constData());
-        if (!dir) return true;
+        if (!dir) return false;
         struct Entry {
             QString name;
             bool isDir;
@@ -238,20 +332,20 @@ struct Walk {
                 cueSheets.insert(e.name.left(dot));
         }
 
+        out.reserve(entries.size());
         for (const Entry& e : entries) {
+            ScannedEntry& scanned = out.emplace_back();
             const int entryDepth = depth + 1;
             if (entryDepth > maxDepth) continue; // too deep: neither looked at nor entered
             if (e.name.endsWith(QLatin1String("_build")) || e.name.endsWith(QLatin1String("_survey"))) continue;
             const QString full = path + QLatin1Char('/') + e.name;
             if (e.isDir) {
                 if (isPackage(e.name)) continue; // packages are not entered
-                if (!folder(full, entryDepth)) return false;
+                scanned.kind = ScannedEntry::Kind::folder;
+                scanned.path = full;
                 continue;
             }
-            if (++files > maxFilesPerFolder) {
-                cutShort = true;
-                return false;
-            }
+            scanned.kind = ScannedEntry::Kind::other;
             const qsizetype dot = e.name.lastIndexOf(QLatin1Char('.'));
             if (dot <= 0 || dot == e.name.size() - 1) continue; // no extension
             const QString ext = e.name.mid(dot + 1).toLower();
@@ -260,12 +354,13 @@ struct Walk {
             if (ext == QLatin1String("bin") && cueSheets.contains(base)) continue;
             const std::optional<QString> console = consoleForCached(full, ext, root, &hints);
             if (!console) {
-                ++result->unrecognised;
+                scanned.kind = ScannedEntry::Kind::unrecognised;
                 continue;
             }
             QString title = cleanTitle(base);
             if (title.isEmpty()) title = e.name;
-            result->hits.append(Hit{full, title, *console});
+            scanned.kind = ScannedEntry::Kind::hit;
+            scanned.hit = Hit{full, title, *console};
         }
         return true;
     }
@@ -287,12 +382,18 @@ std::optional<QString> consoleFor(const QString& file, const QString& ext, const
     return consoleForCached(file, ext, root, nullptr);
 }
 
-Result scan(const QStringList& folders) {
+Result scan(const QStringList& folders, Memory* memory) {
     Result result;
+    std::unordered_map<QString, Folders> walked;
     for (const QString& given : folders) {
         Walk walk;
         walk.root = withoutTrailingSlash(given);
         walk.result = &result;
+        Folders seen;
+        if (memory) {
+            walk.memory = &memory->state_->roots[walk.root];
+            walk.seen = &seen;
+        }
         walk.folder(walk.root, 0);
         if (walk.cutShort) {
             result.cutShort.append(given);
@@ -301,7 +402,10 @@ Result scan(const QStringList& folders) {
                     .arg(given)
                     .arg(maxFilesPerFolder));
         }
+        if (memory) walked[walk.root] = std::move(seen);
     }
+    // Only what this scan walked is remembered (a folder no longer watched or gone is forgotten).
+    if (memory) memory->state_->roots = std::move(walked);
     return result;
 }
 

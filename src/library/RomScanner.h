@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -33,10 +34,30 @@ const QList<std::pair<QString, QString>>& folderHints();
 inline constexpr int maxFilesPerFolder = 20000;
 inline constexpr int maxDepth = 6;
 
+// What earlier scans saw of the folders they walked, so that a rescan does not work out again what an
+// unchanged folder holds. One scan at a time may use it; it may move between threads.
+class Memory {
+public:
+    Memory();
+    ~Memory();
+    Memory(Memory&&) noexcept;
+    Memory& operator=(Memory&&) noexcept;
+    // Folders remembered.
+    qsizetype size() const;
+
+    struct State;
+
+private:
+    friend Result scan(const QStringList& folders, Memory* memory);
+    std::unique_ptr<State> state_;
+};
+
 // Walks every folder (hidden files, packages and "_build"/"_survey" folders left out, six levels deep,
 // at most maxFilesPerFolder files per folder) and returns the game files in the order met, with the
-// number of unrecognised files. A folder cut short by the file cap is logged. Blocking; any thread.
-Result scan(const QStringList& folders);
+// number of unrecognised files. A folder cut short by the file cap is logged. With a `memory`, a folder
+// unchanged since the scan that filled it is taken from it instead of being read and worked out again
+// (the result is the same), and the memory then holds what this scan walked. Blocking; any thread.
+Result scan(const QStringList& folders, Memory* memory = nullptr);
 
 // The console of a file with the lowercase extension `ext`: the only emulator console taking it, or the
 // one that a folder hint between the file and `root` (at most six folders up) names.

@@ -320,7 +320,7 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
         const int total = int(items.size());
         onMain([&] {
             UserDefaults::standard().set(kFolderOrganized, true);
-            if (lib) lib->writePortableLibrary(lib->games());
+            if (lib) lib->writePortableLibrary();
             copyArtworkIntoQuelmFolder();
             clearFinderCache();
             setProgress(std::nullopt);
@@ -458,35 +458,55 @@ void FolderOrganizer::placeAdditionsOf(LibraryStore& library) {
 
 void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& library) {
     if (!UserDefaults::standard().boolValue(kFolderOrganized) || !autoPlaceEnabled()) return;
-    const QString root = quelmFolderPath();
-    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
+    QList<GameEntry>& waiting = placements_[&library];
+    waiting.append(game);
+    if (waiting.size() > 1) return; // the batch's placement is already on its way
     QPointer<LibraryStore> lib(&library);
     ++pendingWork_;
     QPointer<FolderOrganizer> self(this);
-    Scheduler::shared().after(1.5, [self, game, root, context, lib] {
+    Scheduler::shared().after(1.5, [self, lib, key = &library] {
         if (!self) return;
         FolderOrganizer* organizer = self.data();
-        const SafeMover safe = organizer->mover();
-        organizer->runOnWorker([organizer, game, root, context, lib, safe] {
-            // The root must be there: a folder on a disk that is not plugged in is never made again.
-            if (!Files::isDirectory(root)) return;
-            const GamePlan plan = quelm::planGame(game, root, context);
-            if (!plan.item) return;
-            bool busy = false;
-            if (!organizer->onMain([&] { busy = organizer->inUse(*plan.item, lib.data()); }) || busy) return;
-            const ItemMoveResult result = moveItem(*plan.item, root, safe);
-            if (result.error) return;
-            organizer->onMain([&] {
-                if (!lib) return;
-                const auto at = lib->index(game.id);
-                if (!at) return;
-                GameEntry current = lib->games().at(*at);
-                current.path = result.newPath;
-                lib->setGame(*at, current);
-                lib->save();
-            });
-        });
+        const QList<GameEntry> games = organizer->placements_.take(key);
+        if (lib && !games.isEmpty()) organizer->placeBatch(games, *lib);
         --organizer->pendingWork_;
+    });
+}
+
+void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& library) {
+    const QString root = quelmFolderPath();
+    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
+    QPointer<LibraryStore> lib(&library);
+    const SafeMover safe = mover();
+    runOnWorker([this, games, root, context, lib, safe] {
+        // The root must be there: a folder on a disk that is not plugged in is never made again.
+        if (!Files::isDirectory(root)) return;
+        QList<std::pair<QUuid, QString>> placed;
+        for (const GameEntry& game : games) {
+            const GamePlan plan = quelm::planGame(game, root, context);
+            if (!plan.item) continue;
+            bool busy = false;
+            if (!onMain([&] { busy = inUse(*plan.item, lib.data()); })) return;
+            if (busy) continue;
+            const ItemMoveResult result = moveItem(*plan.item, root, safe);
+            if (result.error) continue;
+            placed.append({game.id, result.newPath});
+        }
+        if (placed.isEmpty()) return;
+        // One hand-back for the batch: the new paths, then one save.
+        onMain([&] {
+            if (!lib) return;
+            bool changed = false;
+            for (const auto& [id, newPath] : std::as_const(placed)) {
+                const auto at = lib->index(id);
+                if (!at) continue;
+                GameEntry current = lib->games().at(*at);
+                current.path = newPath;
+                lib->setGame(*at, current);
+                changed = true;
+            }
+            if (changed) lib->save();
+        });
     });
 }
 
@@ -554,7 +574,7 @@ void FolderOrganizer::renameLegacy(LibraryStore& library) {
     }
 
     portableLibraryPath(renamed);
-    library.writePortableLibrary(library.games());
+    library.writePortableLibrary();
     clearFinderCache();
     setReport(localized(QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed.")));
 }

@@ -92,6 +92,7 @@ TEST_F(LibraryStoreTest, FirstStartAddsNativeGamesFromTheApplicationFoldersAndSa
     EXPECT_EQ(store->games()[1].title, QStringLiteral("Quest"));
     EXPECT_EQ(store->games()[1].consoleID, QStringLiteral("switch2"));
     EXPECT_EQ(store->saveCount(), 1);
+    store->flush();
     EXPECT_EQ(fileGames(), store->games());
 }
 
@@ -123,6 +124,7 @@ TEST_F(LibraryStoreTest, LoadsTheLibraryInFileOrderAndSavesChangesBack) {
     store->setGame(*store->index(copy.id), copy);
     store->save();
     EXPECT_EQ(changed.count(), 1);
+    store->flush();
     EXPECT_EQ(fileGames()[0].playSeconds, 12.5);
 }
 
@@ -162,6 +164,7 @@ TEST_F(LibraryStoreTest, AddIsAnUpsertByPath) {
     EXPECT_TRUE(again.settings.has_value());
     EXPECT_EQ(again.sourceFolder, QStringLiteral("/src")) << "an absent source folder keeps the old one";
     EXPECT_EQ(store->saveCount(), 2);
+    store->flush();
     EXPECT_EQ(fileGames(), store->games());
 
     // Canonically equivalent paths are the same path.
@@ -205,6 +208,7 @@ TEST_F(LibraryStoreTest, QuietRescanAtStartAddsNewGamesInOneSaveAndReports) {
     EXPECT_FALSE(store->games()[0].sourceFolder.has_value());
     EXPECT_EQ(store->saveCount(), 1);
     EXPECT_EQ(store->scanReport(), QStringLiteral("3 new game(s) found · 3 file(s) skipped (console unknown)"));
+    store->flush();
     EXPECT_EQ(fileGames(), store->games());
 }
 
