@@ -2,12 +2,13 @@
 # Exec to first frame of the real program under Xvfb, beside a bare Qt window, with libraries of 0,
 # 10,000 and 100,000 games; then resident memory and idle wake-ups at 100,000 games.
 # Usage: bench/start_probe.sh BUILD_DIR [RUNS] [IDLE_SECONDS]
+# (PROGRAM=path runs another build of the program with this build's probe, e.g. an earlier one.)
 set -euo pipefail
 build=${1:?build folder}
 runs=${2:-7}
 idle=${3:-30}
 probe="$build/bench/quelm_start_probe"
-program="$build/src/quelm"
+program=${PROGRAM:-$build/src/quelm}
 scratch=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 

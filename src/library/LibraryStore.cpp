@@ -304,8 +304,7 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
     }
     if (!newlyCut.isEmpty()) {
         for (const QString& folder : std::as_const(newlyCut)) toldCutShort_.insert(folder);
-        setScanLimitNotice(format(localized(QStringLiteral("Only the first %ld files of %@ were looked at. Split it "
-                                                           "into smaller folders to find the rest.")),
+        setScanLimitNotice(format(localized(QStringLiteral("The scan stopped after %ld files in %@.")),
                                   qint64(RomScanner::maxFilesPerFolder), newlyCut.join(QStringLiteral(", "))));
     }
     if (!added.isEmpty()) {

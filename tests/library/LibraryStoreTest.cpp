@@ -1,6 +1,7 @@
 #include "library/LibraryStore.h"
 
 #include "library/LibraryFile.h"
+#include "library/RomScanner.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
@@ -248,6 +249,30 @@ TEST_F(LibraryStoreTest, ARescanRequestWhileOneRunsIsDropped) {
     settle(*store);
     EXPECT_EQ(scanning.count(), 2); // on, then off: one rescan ran
     EXPECT_EQ(store->games().size(), 2);
+}
+
+// A folder cut short by the file cap is told to the user once, on the first rescan that hits it.
+TEST_F(LibraryStoreTest, AFolderCutShortByTheFileCapIsToldOnce) {
+    const QString big = home(QStringLiteral("Big"));
+    QDir().mkpath(big);
+    for (int i = 0; i <= RomScanner::maxFilesPerFolder; ++i) {
+        QFile f(big + QStringLiteral("/f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto store = makeStore();
+    store->setRomFolders({big});
+    QSignalSpy notices(store.get(), &LibraryStore::scanLimitNoticeChanged);
+    store->rescan(true);
+    settle(*store);
+    ASSERT_TRUE(store->scanLimitNotice().has_value());
+    EXPECT_TRUE(store->scanLimitNotice()->contains(big)) << store->scanLimitNotice()->toStdString();
+    EXPECT_TRUE(store->scanLimitNotice()->contains(QStringLiteral("20000")));
+    store->setScanLimitNotice(std::nullopt); // the window showed it
+
+    store->rescan(false);
+    settle(*store);
+    EXPECT_FALSE(store->scanLimitNotice().has_value());
+    EXPECT_EQ(notices.count(), 2);
 }
 
 TEST_F(LibraryStoreTest, RemovingAWatchedFolderKeepsItsGames) {

@@ -153,3 +153,41 @@ TEST_F(RomScannerTest, TheFileCapCutsOneFolderShortAndIsLogged) {
     EXPECT_TRUE(RomScanner::scan({big}).cutShort.isEmpty());
     EXPECT_TRUE(logged.isEmpty());
 }
+
+// A scan with a memory gives what a fresh scan gives, also after files come, go and are renamed; an
+// unchanged folder is not read again.
+TEST_F(RomScannerTest, ARememberedScanFindsWhatAFreshScanFinds) {
+    put(QStringLiteral("PS2/Crash (USA).iso"));
+    put(QStringLiteral("PS1/Game.cue"));
+    put(QStringLiteral("PS1/Game.bin"));
+    put(QStringLiteral("Mixed/Pong.a26"));
+    put(QStringLiteral("Mixed/Disc.chd"));
+    put(QStringLiteral("Deep/1/2/3/4/5/6/Far.gba"));
+    const QString other = home(QStringLiteral("Other"));
+    writeFile(other + QStringLiteral("/PS2/Sub/Ico.iso"), "x");
+
+    RomScanner::Memory memory;
+    const auto same = [&](const char* step) {
+        const RomScanner::Result fresh = RomScanner::scan({root(), other});
+        const RomScanner::Result remembered = RomScanner::scan({root(), other}, &memory);
+        EXPECT_EQ(remembered.hits, fresh.hits) << step;
+        EXPECT_EQ(remembered.unrecognised, fresh.unrecognised) << step;
+        EXPECT_EQ(remembered.cutShort, fresh.cutShort) << step;
+    };
+    same("first");
+    const qsizetype folders = memory.size();
+    EXPECT_GT(folders, 5);
+    same("unchanged");
+    EXPECT_EQ(memory.size(), folders);
+
+    // A file comes, one goes, one is renamed, a folder hint changes by a rename.
+    put(QStringLiteral("PS2/Later.iso"));
+    QFile::remove(root() + QStringLiteral("/Mixed/Pong.a26"));
+    QFile::rename(root() + QStringLiteral("/PS1/Game.bin"), root() + QStringLiteral("/PS1/Alone.bin"));
+    QDir().rename(other + QStringLiteral("/PS2"), other + QStringLiteral("/GameCube"));
+    same("changed");
+
+    // A folder no longer scanned is forgotten.
+    RomScanner::scan({root()}, &memory);
+    EXPECT_LT(memory.size(), folders);
+}

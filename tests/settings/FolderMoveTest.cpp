@@ -94,6 +94,7 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     EXPECT_EQ(byGame[iso.id].installation, installationTag());
 
     // The portable library holds the paths relative to the folder.
+    store->flush();
     const auto portable = decodeGames(readFile(root() + QStringLiteral("/Quelm Library.json")));
     ASSERT_TRUE(portable.has_value());
     QStringList paths;
