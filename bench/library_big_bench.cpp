@@ -134,7 +134,8 @@ void BM_PlaceNewGamesIntoOrganisedLibrary(benchmark::State& state) {
     const QString incoming = benchHome() + QStringLiteral("/Incoming/PS2");
     UserDefaults::standard().set(QStringLiteral("quelmFolder"), root);
     UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
-    FolderOrganizer::shared().placeAdditionsOf(*store);
+    FolderOrganizer organizer;
+    organizer.placeAdditionsOf(*store);
     qint64 writes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -156,7 +157,7 @@ void BM_PlaceNewGamesIntoOrganisedLibrary(benchmark::State& state) {
             for (qsizetype i = 10000; i < store->games().size(); ++i) {
                 if (!store->games()[i].path.startsWith(root)) return false;
             }
-            return !FolderOrganizer::shared().busy();
+            return !organizer.busy();
         };
         while (!placed() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 #ifdef QUELM_BENCH_WRITER
