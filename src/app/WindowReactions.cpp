@@ -89,18 +89,7 @@ std::optional<AlertSpec> WindowReactions::lastErrorAlert() const {
 std::optional<AlertSpec> WindowReactions::currentAlert() const {
     if (auto a = setupIssueAlert()) return a;
     if (auto a = missingFileAlert()) return a;
-    if (auto a = lastErrorAlert()) return a;
-    return scanLimitAlert();
-}
-
-std::optional<AlertSpec> WindowReactions::scanLimitAlert() const {
-    if (!stores_.library || !stores_.library->scanLimitNotice()) return std::nullopt;
-    AlertSpec shown{AlertSpec::Kind::scanLimit,
-                    localized(QStringLiteral("Some files were not looked at")),
-                    *stores_.library->scanLimitNotice(),
-                    {}};
-    shown.buttons.append({QStringLiteral("OK"), AlertButton::Role::cancel, {}});
-    return shown;
+    return lastErrorAlert();
 }
 
 void WindowReactions::dismiss(const AlertSpec& shown, int button) {
@@ -111,7 +100,6 @@ void WindowReactions::dismiss(const AlertSpec& shown, int button) {
     case AlertSpec::Kind::setupIssue: library->setSetupIssue(std::nullopt); break;
     case AlertSpec::Kind::missingFile: library->setMissingFile(std::nullopt); break;
     case AlertSpec::Kind::lastError: library->setLastError(std::nullopt); break;
-    case AlertSpec::Kind::scanLimit: library->setScanLimitNotice(std::nullopt); break;
     }
 }
 

@@ -24,7 +24,7 @@ struct AlertButton {
 // What an alert shows. Closing it in any way clears the field it stands for (see WindowReactions::
 // dismiss); a button runs its action first.
 struct AlertSpec {
-    enum class Kind { setupIssue, missingFile, lastError, scanLimit };
+    enum class Kind { setupIssue, missingFile, lastError };
     Kind kind;
     QString title;
     QString message;
@@ -47,8 +47,6 @@ public:
     std::optional<AlertSpec> setupIssueAlert() const;
     std::optional<AlertSpec> missingFileAlert() const;
     std::optional<AlertSpec> lastErrorAlert() const;
-    // A scan stopped at the file cap of a watched folder (told once per folder and run).
-    std::optional<AlertSpec> scanLimitAlert() const;
     // The first alert that is up, in declaration order.
     std::optional<AlertSpec> currentAlert() const;
     // An alert closed: runs the pressed button's action (index into shown.buttons; -1 for none), then

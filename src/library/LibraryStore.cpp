@@ -63,7 +63,6 @@ LibraryStore::LibraryStore(Environment environment, QObject* parent)
       env_(std::move(environment)),
       writer_(std::make_unique<LibraryWriter>(env_.libraryPath.isEmpty() ? libraryFilePath() : env_.libraryPath,
                                               [this] { return games_; })),
-      scanMemory_(std::make_shared<RomScanner::Memory>()),
       launch_(std::make_unique<LibraryLaunch>(*this)),
       playSessions_(std::make_unique<PlaySessions>(*this)) {
     start();
@@ -91,6 +90,10 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     result.games = {};
     load_ = std::move(result);
     gamesDidChange(true, true);
+    if (load_.status == LibraryFile::LoadStatus::unreachable)
+        setLastError(format(localized(QStringLiteral("Your library couldn't be read (%@). It was left as it is, and "
+                                                     "nothing is saved until Quelm is opened again with it readable.")),
+                            load_.problem));
     bool added = false;
     for (const GameEntry& g : std::as_const(meanwhile)) {
         if (index(g.id) || indexOfPath(g.path)) continue;
@@ -155,7 +158,6 @@ QUELM_SETTER(setSetupIssue, setupIssue_, std::optional<SetupIssue>, setupIssueCh
 QUELM_SETTER(setMissingFile, missingFile_, std::optional<GameEntry>, missingFileChanged)
 QUELM_SETTER(setLaunching, launching_, std::optional<Launching>, launchingChanged)
 QUELM_SETTER(setScanReport, scanReport_, std::optional<QString>, scanReportChanged)
-QUELM_SETTER(setScanLimitNotice, scanLimitNotice_, std::optional<QString>, scanLimitNoticeChanged)
 
 #undef QUELM_SETTER
 
@@ -277,12 +279,12 @@ void LibraryStore::rescan(bool silent) {
     setScanning(true);
     const QStringList folders = romFolders_;
     // The paths the library holds now (a share of the index): files already known are dropped off the
-    // main thread. What the scan saw is remembered for the next one (scans never overlap).
+    // main thread.
     if (!pathIndexValid_) rebuildPathIndex();
     runCounted(
         this, &pendingTasks_,
-        [folders, memory = scanMemory_, known = pathIndex_] {
-            RomScanner::Result result = RomScanner::scan(folders, memory.get());
+        [folders, known = pathIndex_] {
+            RomScanner::Result result = RomScanner::scan(folders);
             result.hits.removeIf([&](const RomScanner::Hit& hit) { return known.contains(pathKey(hit.url)); });
             return result;
         },
@@ -297,28 +299,33 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
         if (indexOfPath(hit.url)) continue; // added while the scan ran
         added.append(upsert(hit.title, hit.consoleID, hit.url, std::nullopt).first);
     }
-    // A folder the file cap cut short is told once (the log has every time).
-    QStringList newlyCut;
-    for (const QString& folder : result.cutShort) {
-        if (!toldCutShort_.contains(folder)) newlyCut.append(folder);
-    }
-    if (!newlyCut.isEmpty()) {
-        for (const QString& folder : std::as_const(newlyCut)) toldCutShort_.insert(folder);
-        setScanLimitNotice(format(localized(QStringLiteral("The scan stopped after %ld files in %@.")),
-                                  qint64(RomScanner::maxFilesPerFolder), newlyCut.join(QStringLiteral(", "))));
-    }
     if (!added.isEmpty()) {
         Q_EMIT gamesChanged();
         save();
         for (const GameEntry& entry : std::as_const(added)) Q_EMIT gameAdded(entry);
     }
     setScanning(false);
-    if (silent && added.isEmpty()) return;
+    if (silent && added.isEmpty() && result.cutShort.isEmpty()) return;
     QString report = format(localized(QStringLiteral("%ld new game(s) found")), added.size());
     if (result.unrecognised > 0) {
         report += QStringLiteral(" · ") +
                   format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), result.unrecognised);
     }
+    // A folder over the file cap: the games after the cap were never looked at, and the user must know.
+    // The report says it every time; the window tells it once per folder and run (the log every time).
+    QStringList cut, newlyCut;
+    for (const QString& folder : result.cutShort) {
+        const QString line = format(
+            localized(QStringLiteral("The scan of “%@” stopped after %ld files: its other files were not read.")),
+            folder, qint64(RomScanner::maxFilesPerFolder));
+        cut << line;
+        if (!toldCutShort_.contains(folder)) {
+            toldCutShort_.insert(folder);
+            newlyCut << line;
+        }
+    }
+    if (!cut.isEmpty()) report += QStringLiteral(" · ") + cut.join(QStringLiteral(" · "));
+    if (!newlyCut.isEmpty()) setLastError(newlyCut.join(QLatin1Char('\n')));
     setScanReport(report);
 }
 

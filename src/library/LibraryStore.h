@@ -31,7 +31,6 @@ struct NativeApp;
 class PlaySessions;
 namespace RomScanner {
 struct Result;
-class Memory;
 } // namespace RomScanner
 
 // The files and folders that make up one game on disk (see gameFootprint).
@@ -125,9 +124,6 @@ public:
     const QStringList& romFolders() const { return romFolders_; }
     bool scanning() const { return scanning_; }
     const std::optional<QString>& scanReport() const { return scanReport_; }
-    // Set when a scan stopped at the file cap in a folder for the first time in this run (the window
-    // shows it once and clears it).
-    const std::optional<QString>& scanLimitNotice() const { return scanLimitNotice_; }
     const std::optional<GameEntry>& pendingLaunch() const { return pendingLaunch_; }
     const std::optional<ControllerNotice>& controllerNotice() const { return controllerNotice_; }
     const std::optional<GameEntry>& justAdded() const { return justAdded_; }
@@ -149,7 +145,6 @@ public:
     void setSetupIssue(std::optional<SetupIssue> issue);
     void setMissingFile(std::optional<GameEntry> game);
     void setLaunching(std::optional<Launching> launching);
-    void setScanLimitNotice(std::optional<QString> notice);
 
     // ---- Lookups ------------------------------------------------------------------------------------
 
@@ -237,7 +232,6 @@ Q_SIGNALS:
     void romFoldersChanged();
     void scanningChanged();
     void scanReportChanged();
-    void scanLimitNoticeChanged();
     void pendingLaunchChanged();
     void controllerNoticeChanged();
     void justAddedChanged();
@@ -285,9 +279,7 @@ private:
     QStringList romFolders_;
     bool scanning_ = false;
     std::optional<QString> scanReport_;
-    std::optional<QString> scanLimitNotice_;
-    QSet<QString> toldCutShort_; // folders whose cut-short scan was told
-    std::shared_ptr<RomScanner::Memory> scanMemory_;
+    QSet<QString> toldCutShort_; // folders whose cut-short scan was told in the window
     std::optional<GameEntry> pendingLaunch_;
     std::optional<ControllerNotice> controllerNotice_;
     std::optional<GameEntry> justAdded_;

@@ -67,7 +67,8 @@ void LibraryWriter::startWrite() {
             inFlight_ = false;
             if (!ok) {
                 Q_EMIT writeFailed();
-                schedule(kRetryDelay);
+                // A file the library must not be written over refuses saves: the next change asks again.
+                if (!savesBlocked()) schedule(kRetryDelay);
             } else if (isDirty()) {
                 schedule(kGatherDelay);
             }

@@ -1,7 +1,9 @@
 #include "library/RomScanner.h"
 
+#include "library/CompanionFiles.h"
 #include "library/Console.h"
 #include "library/TitleText.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
-#include <unordered_map>
 #include <vector>
 
 namespace quelm::RomScanner {
@@ -197,111 +198,31 @@ std::optional<QString> consoleForCached(const QString& file, const QString& ext,
     return std::nullopt;
 }
 
-// What one entry of a folder is to the scan, worked out once from its name and place.
-struct ScannedEntry {
-    enum class Kind : quint8 {
-        skipped, // too deep, a "_build"/"_survey" entry or a package: neither looked at nor entered
-        folder, // walked
-        other, // a file that counts towards the cap and is no game (no extension, ignored, a .bin of a .cue)
-        unrecognised, // a game-looking file without a console
-        hit,
-    };
-    Kind kind = Kind::skipped;
-    QString path; // the folder's or the hit's full path
-    Hit hit;
-};
-
-// What a scan saw of each folder: its entries as the scan understood them, valid while the folder's
-// status times and inode are unchanged (a file added, removed or renamed in it changes them). Kept per
-// scanned root, since what a file is depends on the folders between it and the root.
-struct Folder {
-    qint64 mtime = 0, ctime = 0;
-    quint64 inode = 0;
-    std::vector<ScannedEntry> entries;
-};
-using Folders = std::unordered_map<QString, Folder>;
-
-} // namespace
-
-struct Memory::State {
-    std::unordered_map<QString, Folders> roots;
-};
-
-Memory::Memory()
-    : state_(std::make_unique<State>()) {}
-Memory::~Memory() = default;
-Memory::Memory(Memory&&) noexcept = default;
-Memory& Memory::operator=(Memory&&) noexcept = default;
-qsizetype Memory::size() const {
-    qsizetype n = 0;
-    for (const auto& [root, folders] : state_->roots) n += qsizetype(folders.size());
-    return n;
+bool isListExtension(const QString& ext) {
+    return ext == QLatin1String("cue") || ext == QLatin1String("gdi") || ext == QLatin1String("m3u");
 }
 
-namespace {
-
-qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+// A file of the walk that may be a game: it has an extension that is not ignored.
+struct Candidate {
+    QString path;
+    QString name;
+    QString base; // the name without its extension
+    QString ext; // lowercase
+};
 
 struct Walk {
     QString root;
     int files = 0;
     bool cutShort = false;
-    Result* result;
+    int undecodable = 0;
+    QList<Candidate> candidates; // in the order met
     QHash<QString, std::optional<QString>> hints;
-    Folders* memory = nullptr; // what the last scan of this root saw; nullptr: nothing remembered
-    Folders* seen = nullptr; // the folders of this scan
 
     // Lists one folder; returns false when the file cap ended the walk.
     bool folder(const QString& path, int depth) {
         const QByteArray native = QFile::encodeName(path);
-        struct stat st {};
-        if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-        const qint64 mtime = nanoseconds(st.st_mtim), ctime = nanoseconds(st.st_ctim);
-        Folder listed;
-        const Folder* current = nullptr;
-        if (memory) {
-            auto it = memory->find(path);
-            if (it != memory->end() && it->second.mtime == mtime && it->second.ctime == ctime &&
-                it->second.inode == quint64(st.st_ino)) {
-                listed = std::move(it->second);
-                memory->erase(it);
-                current = &listed;
-            }
-        }
-        if (!current) {
-            listed = Folder{};
-            listed.mtime = mtime;
-            listed.ctime = ctime;
-            listed.inode = quint64(st.st_ino);
-            if (!list(path, native, depth, listed.entries)) return true;
-            current = &listed;
-        }
-        if (seen) current = &(seen->insert_or_assign(path, std::move(listed)).first->second);
-
-        for (const ScannedEntry& e : current->entries) {
-            switch (e.kind) {
-            case ScannedEntry::Kind::skipped: continue;
-            case ScannedEntry::Kind::folder:
-                if (!folder(e.path, depth + 1)) return false;
-                continue;
-            default: break;
-            }
-            if (++files > maxFilesPerFolder) {
-                cutShort = true;
-                return false;
-            }
-            if (e.kind == ScannedEntry::Kind::unrecognised)
-                ++result->unrecognised;
-            else if (e.kind == ScannedEntry::Kind::hit)
-                result->hits.append(e.hit);
-        }
-        return true;
-    }
-
-    // Reads a folder's entries and works out what each is to the scan.
-    bool list(const QString& path, const QByteArray& native, int depth, std::vector<ScannedEntry>& out) {
         DIR* dir = ::opendir(native.constData());
-        if (!dir) return false;
+        if (!dir) return true;
         struct Entry {
             QString name;
             bool isDir;
@@ -310,59 +231,139 @@ struct Walk {
         while (dirent* e = ::readdir(dir)) {
             const char* n = e->d_name;
             if (n[0] == '.') continue; // hidden entries, "." and ".."
-            bool isDir = false;
-            if (e->d_type == DT_DIR) {
-                isDir = true;
-            } else if (e->d_type == DT_UNKNOWN) {
+            const std::string full = std::string(native.constData()) + "/" + n;
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
                 struct stat st {};
-                const std::string full = std::string(native.constData()) + "/" + n;
-                isDir = ::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode); // links are not followed
+                if (::lstat(full.c_str(), &st) != 0) continue;
+                type = S_ISDIR(st.st_mode)   ? DT_DIR
+                       : S_ISLNK(st.st_mode) ? DT_LNK
+                       : S_ISREG(st.st_mode) ? DT_REG
+                                             : DT_FIFO;
             }
-            entries.push_back({QFile::decodeName(n), isDir});
+            bool isDir = false;
+            if (type == DT_DIR) {
+                isDir = true; // links to folders are not followed
+            } else if (type == DT_LNK) {
+                // A link is a game file only when it leads to a regular file.
+                struct stat st {};
+                if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            } else if (type != DT_REG) {
+                continue; // pipes, sockets, devices
+            }
+            // A name that does not read back as the same bytes cannot be stored as a path that exists.
+            const QString name = QFile::decodeName(n);
+            if (QFile::encodeName(name) != QByteArrayView(n)) {
+                ++undecodable;
+                Log::system(QStringLiteral("The scan passed over %1/%2: its name is not valid text.")
+                                .arg(path, QString::fromLatin1(QByteArray(n).toPercentEncoding("/ ()[]-_.,'!&+"))));
+                continue;
+            }
+            entries.push_back({name, isDir});
         }
         ::closedir(dir);
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
-        // Names of this folder by "<name without extension>.<lowercase extension>", for the .bin/.cue rule.
-        QSet<QString> cueSheets;
         for (const Entry& e : entries) {
-            if (e.isDir) continue;
-            const qsizetype dot = e.name.lastIndexOf(QLatin1Char('.'));
-            if (dot > 0 && QStringView(e.name).mid(dot + 1).compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0)
-                cueSheets.insert(e.name.left(dot));
-        }
-
-        out.reserve(entries.size());
-        for (const Entry& e : entries) {
-            ScannedEntry& scanned = out.emplace_back();
             const int entryDepth = depth + 1;
             if (entryDepth > maxDepth) continue; // too deep: neither looked at nor entered
             if (e.name.endsWith(QLatin1String("_build")) || e.name.endsWith(QLatin1String("_survey"))) continue;
             const QString full = path + QLatin1Char('/') + e.name;
             if (e.isDir) {
                 if (isPackage(e.name)) continue; // packages are not entered
-                scanned.kind = ScannedEntry::Kind::folder;
-                scanned.path = full;
+                if (!folder(full, entryDepth)) return false;
                 continue;
             }
-            scanned.kind = ScannedEntry::Kind::other;
+            if (++files > maxFilesPerFolder) {
+                cutShort = true;
+                return false;
+            }
             const qsizetype dot = e.name.lastIndexOf(QLatin1Char('.'));
             if (dot <= 0 || dot == e.name.size() - 1) continue; // no extension
             const QString ext = e.name.mid(dot + 1).toLower();
             if (ignoredExtensions().contains(ext)) continue;
-            const QString base = e.name.left(dot);
-            if (ext == QLatin1String("bin") && cueSheets.contains(base)) continue;
-            const std::optional<QString> console = consoleForCached(full, ext, root, &hints);
-            if (!console) {
-                scanned.kind = ScannedEntry::Kind::unrecognised;
-                continue;
-            }
-            QString title = cleanTitle(base);
-            if (title.isEmpty()) title = e.name;
-            scanned.kind = ScannedEntry::Kind::hit;
-            scanned.hit = Hit{full, title, *console};
+            candidates.append(Candidate{full, e.name, e.name.left(dot), ext});
         }
         return true;
+    }
+
+    // The first console a folder hint between the file and the root names, whatever the extension.
+    std::optional<QString> anyHint(const QString& file) {
+        QString folder = parentOf(file);
+        for (int step = 0; step < 6; ++step) {
+            auto cached = hints.constFind(folder);
+            if (cached == hints.constEnd()) cached = hints.insert(folder, folderHint(lastComponent(folder)));
+            if (*cached) return *cached;
+            if (folder == root || folder.split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty()) return std::nullopt;
+            folder = parentOf(folder);
+        }
+        return std::nullopt;
+    }
+
+    // The console of a track list or playlist. A track list (".cue", ".gdi") is its own extension's
+    // console first, then that of the tracks it names; a playlist (".m3u") takes the console of the
+    // discs it lists, else its folder's hint, else its extension's.
+    std::optional<QString> listConsole(const Candidate& list, const QHash<QString, QStringList>& listed, int depth) {
+        const bool playlist = list.ext == QLatin1String("m3u");
+        if (!playlist)
+            if (auto own = consoleForCached(list.path, list.ext, root, &hints)) return own;
+        if (depth < 4) {
+            for (const QString& file : listed.value(Files::standardized(list.path))) {
+                const QString name = lastComponent(file);
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                if (dot <= 0) continue;
+                const Candidate entry{file, name, name.left(dot), name.mid(dot + 1).toLower()};
+                const std::optional<QString> console = isListExtension(entry.ext)
+                                                           ? listConsole(entry, listed, depth + 1)
+                                                           : consoleForCached(file, entry.ext, root, &hints);
+                if (console) return console;
+            }
+        }
+        if (!playlist) return std::nullopt;
+        if (auto hint = anyHint(list.path)) return hint;
+        return consoleForCached(list.path, list.ext, root, &hints);
+    }
+
+    // The games among the candidates: every file a list of the tree names belongs to that list, which
+    // is the game; a ".bin" beside a ".cue" of the same name that is a game belongs to it too.
+    void collect(Result* result) {
+        QHash<QString, QStringList> listed; // list path -> the files it names
+        QSet<QString> claimed;
+        for (const Candidate& c : std::as_const(candidates)) {
+            if (!isListExtension(c.ext)) continue;
+            const QStringList files = companionFiles(c.path);
+            listed.insert(Files::standardized(c.path), files);
+            for (const QString& file : files) claimed.insert(file);
+        }
+        QHash<QString, std::optional<QString>> consoles; // by path, for the ".bin" rule
+        auto consoleOf = [&](const Candidate& c) -> std::optional<QString> {
+            auto known = consoles.constFind(c.path);
+            if (known != consoles.constEnd()) return *known;
+            const std::optional<QString> console =
+                isListExtension(c.ext) ? listConsole(c, listed, 0) : consoleForCached(c.path, c.ext, root, &hints);
+            consoles.insert(c.path, console);
+            return console;
+        };
+        auto isClaimed = [&](const Candidate& c) { return claimed.contains(Files::standardized(c.path)); };
+        // The sheets by "<folder>/<name without extension>", for the ".bin" rule.
+        QHash<QString, const Candidate*> cueSheets;
+        for (const Candidate& c : std::as_const(candidates))
+            if (c.ext == QLatin1String("cue")) cueSheets.insert(parentOf(c.path) + QLatin1Char('/') + c.base, &c);
+        for (const Candidate& c : std::as_const(candidates)) {
+            if (isClaimed(c)) continue;
+            if (c.ext == QLatin1String("bin")) {
+                const Candidate* cue = cueSheets.value(parentOf(c.path) + QLatin1Char('/') + c.base);
+                if (cue && !isClaimed(*cue) && consoleOf(*cue)) continue;
+            }
+            const std::optional<QString> console = consoleOf(c);
+            if (!console) {
+                ++result->unrecognised;
+                continue;
+            }
+            QString title = cleanTitle(c.base);
+            if (title.isEmpty()) title = c.name;
+            result->hits.append(Hit{c.path, title, *console});
+        }
     }
 
     static bool isPackage(const QString& name) {
@@ -382,19 +383,14 @@ std::optional<QString> consoleFor(const QString& file, const QString& ext, const
     return consoleForCached(file, ext, root, nullptr);
 }
 
-Result scan(const QStringList& folders, Memory* memory) {
+Result scan(const QStringList& folders) {
     Result result;
-    std::unordered_map<QString, Folders> walked;
     for (const QString& given : folders) {
         Walk walk;
         walk.root = withoutTrailingSlash(given);
-        walk.result = &result;
-        Folders seen;
-        if (memory) {
-            walk.memory = &memory->state_->roots[walk.root];
-            walk.seen = &seen;
-        }
         walk.folder(walk.root, 0);
+        walk.collect(&result);
+        result.undecodable += walk.undecodable;
         if (walk.cutShort) {
             result.cutShort.append(given);
             Log::system(
@@ -402,10 +398,7 @@ Result scan(const QStringList& folders, Memory* memory) {
                     .arg(given)
                     .arg(maxFilesPerFolder));
         }
-        if (memory) walked[walk.root] = std::move(seen);
     }
-    // Only what this scan walked is remembered (a folder no longer watched or gone is forgotten).
-    if (memory) memory->state_->roots = std::move(walked);
     return result;
 }
 

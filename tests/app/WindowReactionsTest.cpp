@@ -66,17 +66,6 @@ TEST_F(WindowReactionsTest, EachLaunchStateRaisesItsAlert) {
     ASSERT_EQ(oops->buttons.size(), 2);
     EXPECT_EQ(oops->buttons[0].label, QStringLiteral("OK"));
     EXPECT_EQ(oops->buttons[0].role, AlertButton::Role::cancel);
-    reactions->dismiss(*oops, 0);
-
-    // A scan cut short by the file cap is told in the window; closing the notice clears it.
-    library->setScanLimitNotice(QStringLiteral("The scan stopped after 20000 files in /Roms."));
-    auto cut = reactions->currentAlert();
-    ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->kind, AlertSpec::Kind::scanLimit);
-    EXPECT_EQ(cut->message, QStringLiteral("The scan stopped after 20000 files in /Roms."));
-    reactions->dismiss(*cut, 0);
-    EXPECT_FALSE(library->scanLimitNotice());
-    EXPECT_FALSE(reactions->currentAlert());
 }
 
 TEST_F(WindowReactionsTest, ReportThisProblemOpensTheReportAThirdOfASecondLater) {

@@ -39,7 +39,7 @@ TEST(TranslationKeysTest, KeysAreTheTableOrderWithoutRepeats) {
     const QStringList& keys = translationKeys();
     ASSERT_EQ(keys.size(), kTranslationCount);
     EXPECT_EQ(keys.first(), "Home");
-    EXPECT_EQ(keys.last(), "The scan stopped after %ld files in %@.");
+    EXPECT_EQ(keys.last(), "Quit Quelm");
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) EXPECT_EQ(key, key.trimmed()) << "blank around " << key.toStdString();
 }

@@ -177,7 +177,6 @@ void RootView::attach(const RootStores& stores) {
         connect(library, &LibraryStore::setupIssueChanged, this, &RootView::refreshAlerts);
         connect(library, &LibraryStore::missingFileChanged, this, &RootView::refreshAlerts);
         connect(library, &LibraryStore::lastErrorChanged, this, &RootView::refreshAlerts);
-        connect(library, &LibraryStore::scanLimitNoticeChanged, this, &RootView::refreshAlerts);
     }
     if (ArtworkStore* artwork = stores_.artwork)
         connect(artwork, &ArtworkStore::cropRequestChanged, this, &RootView::refreshSheets);
