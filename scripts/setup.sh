@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth openbox x11-utils
   zsh fonts-dejavu-core fonts-noto-core
+  python3 python3-venv git
   fonts-inter fonts-material-design-icons-iconfont
 )
 missing=()
