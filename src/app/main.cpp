@@ -1,6 +1,9 @@
 #include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
+#include "guide/GuideOverlay.h"
+#include "guide/views/GuidePanelWindow.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessPause.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 #include "ui/views/MessageBoxAlert.h"
@@ -20,8 +23,13 @@ int main(int argc, char** argv) {
     quelm::ModalAlert::installWindowAlerts(&alerts);
     quelm::installAppActivationNotifications();
 
+    // Games an earlier run paused and never resumed (it was killed) run again before anything shows.
+    quelm::PausedProcesses::resumeRecordedPauses();
+
     quelm::VuzedEzaApp app;
-    // A termination request ends the program as a quit does: the stores write what they hold.
+    app.guide().setPanelFactory(quelm::guidePanelFactory());
+    // SIGTERM, SIGINT and SIGHUP end the program as a quit does: paused games are let run again inside
+    // the signal handler, then the event loop ends and the stores write what they hold.
     quelm::Termination::quitOnSignal(&app);
     quelm::MainWindow window(app);
     window.show();
