@@ -3,6 +3,7 @@
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedFoundEmulators.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,10 @@ using namespace quelm;
 
 namespace {
 
-// The emulator finder as the page sees it: the applications "found" are those of `found`.
 class RemindersTest : public test::HomeTest {
 protected:
-    RemindersTest() {
-        Emulators::lookup().appPath = [this](const QString& id) -> std::optional<QString> {
-            if (!found.contains(id)) return std::nullopt;
-            return QStringLiteral("/Applications/") + id + QStringLiteral(".app");
-        };
-        Emulators::lookup().installedEmulator =
-            [this](const Console& console) -> std::optional<Emulators::FoundEmulator> {
-            for (const QString& id : console.emulators)
-                if (found.contains(id)) return Emulators::FoundEmulator{id, id, QStringLiteral("/Applications/x.app")};
-            return std::nullopt;
-        };
-    }
-    ~RemindersTest() override { Emulators::resetLookup(); }
-
-    QSet<QString> found;
+    test::ScopedFoundEmulators emulators;
+    QSet<QString>& found = emulators.found;
 };
 
 TEST_F(RemindersTest, EmulatorsInCodePointOrderWhateverTheTableOrder) {

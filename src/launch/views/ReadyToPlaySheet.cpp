@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/Palette.h"
 #include "ui/views/LabelledButton.h"
+#include "ui/views/Panels.h"
 #include "ui/views/Pill.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/TextLabel.h"
@@ -26,19 +27,6 @@
 namespace quelm {
 
 namespace {
-
-// The tips card: white at 0.05 on a rounded rectangle of radius 16.
-class TipsCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRect(rect(), 16), QColor::fromRgbF(1, 1, 1, 0.05f));
-    }
-};
 
 QLabel* symbolColumn(const QString& icon, double points, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -91,7 +79,7 @@ ReadyToPlaySheet::ReadyToPlaySheet(const GameEntry& game, LibraryStore* library,
     header->addLayout(titles, 1);
     column->addLayout(header);
 
-    auto* card = new TipsCard(this);
+    auto* card = new FilledPanel(QColor::fromRgbF(1, 1, 1, 0.05f), 16, this);
     auto* list = new QVBoxLayout(card);
     list->setContentsMargins(16, 16, 16, 16);
     list->setSpacing(12);

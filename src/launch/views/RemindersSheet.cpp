@@ -7,6 +7,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/HoverButton.h"
 #include "ui/views/LabelledButton.h"
+#include "ui/views/Panels.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/ToggleSwitch.h"
@@ -23,19 +24,6 @@
 namespace quelm {
 
 namespace {
-
-// A card of white at 0.04 on a rounded rectangle of radius 14.
-class FaintCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRect(rect(), 14), QColor::fromRgbF(1, 1, 1, 0.04f));
-    }
-};
 
 // The emulator's name with a chevron, without button chrome; pressing it folds or unfolds the steps.
 class FoldButton : public HoverButton {
@@ -161,7 +149,7 @@ void RemindersSheet::rebuild() {
 
     column->addWidget(heading(QStringLiteral("Controller, before playing"), list_));
     for (const Reminders::EmulatorRow& emulator : Reminders::foundEmulators()) {
-        auto* card = new FaintCard(list_);
+        auto* card = new FilledPanel(QColor::fromRgbF(1, 1, 1, 0.04f), 14, list_);
         card->setObjectName(QStringLiteral("emulator.") + emulator.id);
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(12, 12, 12, 12);

@@ -7,6 +7,7 @@
 #include "ui/Palette.h"
 #include "ui/WhyXbox.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/Panels.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
@@ -42,23 +43,14 @@ double textWidth() {
 
 // The picture scaled to fill its frame, shown only in its soft round middle.
 void paintBadgePicture(QPainter& painter, const QRectF& frame) {
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    QImage picture((frame.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF local(QPointF(0, 0), frame.size());
-        drawNamedImageFilling(p, QStringLiteral("XboxController"), local);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QRadialGradient mask(local.center(), 22);
-        mask.setColorAt(0, Qt::black);
-        mask.setColorAt(6.0 / 22, Qt::black);
-        mask.setColorAt(1, Qt::transparent);
-        p.fillRect(local, mask);
-    }
-    painter.drawImage(frame.topLeft(), picture);
+    QRadialGradient mask(QPointF(frame.width() / 2, frame.height() / 2), 22);
+    mask.setColorAt(0, Qt::black);
+    mask.setColorAt(6.0 / 22, Qt::black);
+    mask.setColorAt(1, Qt::transparent);
+    paintMasked(
+        painter, frame,
+        [](QPainter& p, const QRectF& local) { drawNamedImageFilling(p, QStringLiteral("XboxController"), local); },
+        mask);
 }
 
 } // namespace

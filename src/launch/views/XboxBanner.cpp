@@ -11,6 +11,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/LabelledButton.h"
+#include "ui/views/Panels.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
@@ -46,31 +47,26 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const qreal ratio = devicePixelRatioF();
-        QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        const QRectF local = rect();
-        {
-            QPainter p(&picture);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            QColor glow = Palette::splashBlue();
-            glow.setAlphaF(0.7f);
-            paintBlurredShape(
-                p, local, glow, 30, QStringLiteral("bannerPictureGlow"),
-                [](QPainter& q, const QRectF& r) { drawNamedImageFilling(q, QStringLiteral("XboxController"), r); });
-            drawNamedImageFilling(p, QStringLiteral("XboxController"), local);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            QLinearGradient mask(local.topLeft(), local.topRight());
-            mask.setColorAt(0, Qt::black);
-            mask.setColorAt(0.55, Qt::black);
-            mask.setColorAt(1, Qt::transparent);
-            p.fillRect(local, mask);
-        }
+        QLinearGradient mask(QPointF(0, 0), QPointF(width(), 0));
+        mask.setColorAt(0, Qt::black);
+        mask.setColorAt(0.55, Qt::black);
+        mask.setColorAt(1, Qt::transparent);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // The leading corners follow the card's.
         p.setClipPath(continuousRoundedRect(QRectF(0, 0, width() + 2 * kRadius, height()), kRadius));
-        p.drawImage(0, 0, picture);
+        paintMasked(
+            p, rect(),
+            [](QPainter& q, const QRectF& local) {
+                QColor glow = Palette::splashBlue();
+                glow.setAlphaF(0.7f);
+                paintBlurredShape(q, local, glow, 30, QStringLiteral("bannerPictureGlow"),
+                                  [](QPainter& r, const QRectF& at) {
+                                      drawNamedImageFilling(r, QStringLiteral("XboxController"), at);
+                                  });
+                drawNamedImageFilling(q, QStringLiteral("XboxController"), local);
+            },
+            mask);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/GuideShortcutChip.h"
 #include "ui/views/LabelledButton.h"
+#include "ui/views/Panels.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
@@ -74,23 +75,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const qreal ratio = devicePixelRatioF();
-        QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        {
-            QPainter p(&picture);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            drawNamedImage(p, QStringLiteral("XboxController"), QRectF(rect()));
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            QRadialGradient mask(QPointF(width() / 2.0, height() / 2.0), 46);
-            mask.setColorAt(0, Qt::black);
-            mask.setColorAt(14.0 / 46, Qt::black);
-            mask.setColorAt((14.0 + 16) / 46, Qt::black);
-            mask.setColorAt(1, Qt::transparent);
-            p.fillRect(rect(), mask);
-        }
-        QPainter(this).drawImage(0, 0, picture);
+        QRadialGradient mask(QPointF(width() / 2.0, height() / 2.0), 46);
+        mask.setColorAt(0, Qt::black);
+        mask.setColorAt(14.0 / 46, Qt::black);
+        mask.setColorAt(30.0 / 46, Qt::black);
+        mask.setColorAt(1, Qt::transparent);
+        QPainter p(this);
+        paintMasked(
+            p, rect(),
+            [](QPainter& q, const QRectF& local) { drawNamedImage(q, QStringLiteral("XboxController"), local); }, mask);
     }
 };
 

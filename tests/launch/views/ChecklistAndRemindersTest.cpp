@@ -7,6 +7,7 @@
 #include "launch/views/ReadyToPlaySheet.h"
 #include "launch/views/RemindersSheet.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedFoundEmulators.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/ToggleSwitch.h"
 
@@ -48,12 +49,7 @@ protected:
     ReadyToPlaySheet* showSheet(const GameEntry& g, const QSize& size = {1000, 700}) {
         store->setJustAdded(g);
         auto* sheet = new ReadyToPlaySheet(g, store.get(), &artwork);
-        host = std::make_unique<QWidget>();
-        host->resize(size);
-        host->setAutoFillBackground(true);
-        QPalette pal = host->palette();
-        pal.setColor(QPalette::Window, Palette::nearBlack());
-        host->setPalette(pal);
+        makeHost(size);
         QPointer<LibraryStore> library = store.get();
         panel = new SheetPanel(
             sheet,
@@ -149,27 +145,8 @@ TEST_F(ChecklistTest, AnOpenActionOpensTheEmulatorAndLeavesTheSheetOpen) {
 
 class RemindersViewTest : public test::LaunchViewsTest {
 protected:
-    RemindersViewTest() {
-        Emulators::lookup().appPath = [this](const QString& id) -> std::optional<QString> {
-            if (!found.contains(id)) return std::nullopt;
-            return QStringLiteral("/Applications/") + id + QStringLiteral(".app");
-        };
-        Emulators::lookup().installedEmulator =
-            [this](const Console& console) -> std::optional<Emulators::FoundEmulator> {
-            for (const QString& id : console.emulators)
-                if (found.contains(id)) return Emulators::FoundEmulator{id, id, QStringLiteral("/Applications/x.app")};
-            return std::nullopt;
-        };
-    }
-    ~RemindersViewTest() override { Emulators::resetLookup(); }
-
     RemindersSheet* showPage(const QSize& size = {620, 700}) {
-        host = std::make_unique<QWidget>();
-        host->resize(size);
-        host->setAutoFillBackground(true);
-        QPalette pal = host->palette();
-        pal.setColor(QPalette::Window, sRGBColor(0.08, 0.09, 0.12));
-        host->setPalette(pal);
+        makeHost(size, sRGBColor(0.08, 0.09, 0.12));
         auto* page = new RemindersSheet(host.get());
         page->setGeometry(host->rect().adjusted(24, 24, -24, -24));
         host->show();
@@ -181,8 +158,9 @@ protected:
         return holder ? holder->findChild<ToggleSwitch*>(name) : nullptr;
     }
 
-    QSet<QString> found{QStringLiteral("rpcs3"), QStringLiteral("pcsx2"), QStringLiteral("dolphin"),
-                        QStringLiteral("mgba"), QStringLiteral("melonds")};
+    test::ScopedFoundEmulators emulators{{QStringLiteral("rpcs3"), QStringLiteral("pcsx2"), QStringLiteral("dolphin"),
+                                          QStringLiteral("mgba"), QStringLiteral("melonds")}};
+    QSet<QString>& found = emulators.found;
 };
 
 TEST_F(RemindersViewTest, SwitchesWriteTheirFlagsAndResetTurnsEveryOneBackOn) {

@@ -30,6 +30,15 @@ protected:
         return show(new LaunchChoiceView(*store->pendingLaunch(), store.get(), &artwork, &controller), size);
     }
 
+    // A new question for a new game, with nothing launched yet.
+    LaunchChoiceView* freshChoice() {
+        launcher.requests.clear();
+        launcher.completions.clear();
+        if (store) store->setLaunching(std::nullopt);
+        gameWithState();
+        return showChoice();
+    }
+
     // The resume flag of the one launch that was started, or nothing.
     std::optional<bool> started() const {
         if (launcher.requests.size() != 1) return std::nullopt;
@@ -56,12 +65,7 @@ TEST_F(LaunchChoiceViewTest, KeysMoveWithoutWrappingAndConfirmOrCancel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        launcher.requests.clear();
-        launcher.completions.clear();
-        if (!store) makeStore();
-        store->setLaunching(std::nullopt);
-        gameWithState();
-        LaunchChoiceView* view = showChoice();
+        LaunchChoiceView* view = freshChoice();
         for (int key : c.keys) {
             press(view, key);
             EXPECT_TRUE(lastKeyAccepted);
@@ -104,12 +108,7 @@ TEST_F(LaunchChoiceViewTest, PadTableAndNothingReachesTheScreenBeneath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        launcher.requests.clear();
-        launcher.completions.clear();
-        if (!store) makeStore();
-        store->setLaunching(std::nullopt);
-        gameWithState();
-        LaunchChoiceView* view = showChoice();
+        LaunchChoiceView* view = freshChoice();
         for (PadElement button : c.buttons) tap(button);
         EXPECT_EQ(view->choice(), c.choice);
         EXPECT_EQ(started(), c.resume);

@@ -76,16 +76,22 @@ public:
         image.save(path);
     }
 
-    // Puts `overlay` into a window-sized host over a plain desktop, shows it and lets covers arrive.
-    template <typename View>
-    View* show(View* overlay, const QSize& size = {1000, 700}) {
+    // A window-sized host on the window's background.
+    QWidget* makeHost(const QSize& size, const QColor& background = Palette::nearBlack()) {
         host = std::make_unique<QWidget>();
         host->resize(size);
         host->setAutoFillBackground(true);
         QPalette pal = host->palette();
-        pal.setColor(QPalette::Window, Palette::nearBlack());
+        pal.setColor(QPalette::Window, background);
         pal.setColor(QPalette::WindowText, Palette::nearWhite());
         host->setPalette(pal);
+        return host.get();
+    }
+
+    // Puts `overlay` into a window-sized host over a plain desktop, shows it and lets covers arrive.
+    template <typename View>
+    View* show(View* overlay, const QSize& size = {1000, 700}) {
+        makeHost(size);
         overlay->setParent(host.get());
         overlay->setGeometry(QRect(QPoint(0, 0), size));
         host->show();

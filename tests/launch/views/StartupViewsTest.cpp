@@ -101,12 +101,7 @@ TEST_F(StartupViewsTest, RendersTheSplash) {
 class BannerTest : public StartupViewsTest {
 protected:
     XboxBanner* showBanner(const QSize& size = {1000, 700}) {
-        host = std::make_unique<QWidget>();
-        host->resize(size);
-        host->setAutoFillBackground(true);
-        QPalette pal = host->palette();
-        pal.setColor(QPalette::Window, Palette::nearBlack());
-        host->setPalette(pal);
+        makeHost(size);
         auto* banner = new XboxBanner(
             &controller, [this] { ++done; }, host.get());
         banner->place(host->rect());
