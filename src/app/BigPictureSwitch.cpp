@@ -21,7 +21,7 @@ bool& bigPictureOwnsFullScreen() {
 }
 
 Date& bigPictureSwitchedAt() {
-    static Date at = Date::fromSecondsSinceReference(-63113904000.0); // the distant past
+    static Date at = Date::distantPast();
     return at;
 }
 
@@ -116,7 +116,7 @@ namespace bigpicture_testing {
 void reset() {
     bigPictureSwitchPending() = false;
     bigPictureOwnsFullScreen() = false;
-    bigPictureSwitchedAt() = Date::fromSecondsSinceReference(-63113904000.0);
+    bigPictureSwitchedAt() = Date::distantPast();
 }
 } // namespace bigpicture_testing
 

@@ -1,0 +1,271 @@
+#include "media/ScreenshotStore.h"
+
+#include "media/Thumbnails.h"
+#include "platform/Files.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace quelm {
+
+namespace {
+
+// " yyyy-MM-dd HH.mm.ss.heic": the longest end a capture's name gets.
+constexpr int kNameEndBytes = 25;
+constexpr int kTimeLength = 19;
+
+QString canonical(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
+
+bool isScreenshotExtension(QStringView extension) {
+    for (const char* known : {"png", "jpg", "jpeg", "heic"})
+        if (extension.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The text cut at the last character boundary that keeps it within `maxBytes` of UTF-8.
+QString cutToBytes(const QString& text, int maxBytes) {
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    for (qsizetype end = boundaries.toNextBoundary(); end > 0; end = boundaries.toNextBoundary()) {
+        bytes += QStringView(text).mid(kept, end - kept).toUtf8().size();
+        if (bytes > maxBytes)
+            break;
+        kept = end;
+    }
+    return text.left(kept);
+}
+
+int twoDigits(QStringView text, int at) {
+    const QChar a = text[at], b = text[at + 1];
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
+        return -1;
+    return (a.unicode() - u'0') * 10 + (b.unicode() - u'0');
+}
+
+} // namespace
+
+size_t qHash(const Screenshot& shot, size_t seed) {
+    return qHashMulti(seed, shot.url, shot.title, shot.date.secondsSinceReference);
+}
+
+QString fileSafeTitle(const QString& title) {
+    QString safe = title;
+    safe.replace(QLatin1Char('/'), QLatin1Char('-'));
+    safe.replace(QLatin1Char(':'), QLatin1Char('-'));
+    if (safe.startsWith(QLatin1Char('.')))
+        safe[0] = QLatin1Char('-');
+    return cutToBytes(safe, ScreenshotStore::kMaxFileNameBytes - kNameEndBytes);
+}
+
+QString screenshotFileName(const QString& title, const QDateTime& time, const QString& extension) {
+    const QDateTime local = time.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    const QString stamp = QString::asprintf("%04d-%02d-%02d %02d.%02d.%02d", d.year(), d.month(), d.day(), t.hour(),
+                                            t.minute(), t.second());
+    return fileSafeTitle(title) + QLatin1Char(' ') + stamp + QLatin1Char('.') + extension;
+}
+
+ScreenshotStore::ScreenshotStore(QObject* parent) : QObject(parent) {}
+ScreenshotStore::~ScreenshotStore() = default;
+
+ScreenshotStore& ScreenshotStore::shared() {
+    static ScreenshotStore* store = new ScreenshotStore();
+    return *store;
+}
+
+QString ScreenshotStore::folder() { return files::picturesFolder() + QStringLiteral("/Quelm"); }
+
+std::optional<Date> ScreenshotStore::parseCaptureTime(QStringView text) {
+    if (text.size() != kTimeLength)
+        return std::nullopt;
+    for (int i = 0; i < 4; ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    if (text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u'.' || text[16] != u'.')
+        return std::nullopt;
+    const int year = text.left(4).toInt();
+    const int month = twoDigits(text, 5), day = twoDigits(text, 8);
+    const int hour = twoDigits(text, 11), minute = twoDigits(text, 14), second = twoDigits(text, 17);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    const QDateTime moment(date, QTime(hour, minute, second));
+    if (!moment.isValid())
+        return std::nullopt;
+    return Date::fromDateTime(moment);
+}
+
+std::optional<Date> ScreenshotStore::birthTime(const QString& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &info) != 0)
+        return std::nullopt;
+    if (!(info.stx_mask & STATX_BTIME))
+        return std::nullopt;
+    return Date::fromUnixSeconds(double(info.stx_btime.tv_sec) + double(info.stx_btime.tv_nsec) / 1e9);
+}
+
+Screenshot ScreenshotStore::parseFile(const QString& path, const std::function<std::optional<Date>()>& creation) {
+    Screenshot shot;
+    shot.url = QUrl::fromLocalFile(path);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringView name = QStringView(path).mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = (dot > 0 ? name.left(dot) : name).toString();
+
+    // Walk back over the last 20 user-perceived characters; the title is what stays before them.
+    if (base.size() >= kTimeLength + 2) {
+        QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, base);
+        boundaries.toEnd();
+        qsizetype timeStart = -1;
+        qsizetype titleEnd = -1;
+        for (int step = 1; step <= kTimeLength + 1; ++step) {
+            const qsizetype at = boundaries.toPreviousBoundary();
+            if (at <= 0)
+                break;
+            if (step == kTimeLength)
+                timeStart = at;
+            if (step == kTimeLength + 1)
+                titleEnd = at;
+        }
+        if (titleEnd > 0) {
+            if (const auto date = parseCaptureTime(QStringView(base).mid(timeStart))) {
+                shot.title = base.left(titleEnd);
+                shot.date = *date;
+                return shot;
+            }
+        }
+    }
+    shot.title = base;
+    const std::optional<Date> created = creation ? creation() : std::nullopt;
+    shot.date = created.value_or(Date::distantPast());
+    return shot;
+}
+
+QList<Screenshot> ScreenshotStore::scan(const QString& folder) {
+    QStringList names;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot > 0 && isScreenshotExtension(QStringView(name).mid(dot + 1)))
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    // The listing's own order is the file system's; name order makes it the same everywhere.
+    std::sort(names.begin(), names.end());
+    QList<Screenshot> shots;
+    shots.reserve(names.size());
+    const QString prefix = folder + QLatin1Char('/');
+    for (const QString& name : names) {
+        const QString path = prefix + name;
+        shots.append(parseFile(path, [&path] { return birthTime(path); }));
+    }
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return a.date > b.date; });
+    return shots;
+}
+
+void ScreenshotStore::reload() {
+    deletedSinceReload_.clear();
+    runInBackground(this, listing_, listing_.next(), [folder = folder()] { return scan(folder); },
+                    [this](QList<Screenshot> shots) { publish(std::move(shots)); });
+}
+
+void ScreenshotStore::publish(QList<Screenshot> shots) {
+    if (!deletedSinceReload_.isEmpty())
+        shots.removeIf([this](const Screenshot& shot) { return deletedSinceReload_.contains(shot.url); });
+    all_ = std::move(shots);
+    regroup();
+    Q_EMIT allChanged();
+    if (!loaded_) {
+        loaded_ = true;
+        Q_EMIT loadedChanged();
+    }
+}
+
+void ScreenshotStore::regroup() {
+    titleGroups_.clear();
+    QHash<QString, qsizetype> index;
+    for (const Screenshot& shot : std::as_const(all_)) {
+        const QString key = canonical(shot.title);
+        auto found = index.constFind(key);
+        if (found == index.cend()) {
+            found = index.insert(key, titleGroups_.size());
+            titleGroups_.append({shot.title, {}});
+        }
+        titleGroups_[*found].shots.append(shot);
+    }
+    groupsValid_ = false;
+}
+
+QList<ScreenshotGroup> ScreenshotStore::groups(const QList<GameEntry>& games) const {
+    if (groupsValid_ && games.constData() == groupedGames_.constData() && games.size() == groupedGames_.size())
+        return groupsCache_;
+    QHash<QString, qsizetype> gameByTitle;
+    gameByTitle.reserve(games.size());
+    // Walked backwards, so that of games sharing a file-name title the first one stays.
+    for (qsizetype i = games.size() - 1; i >= 0; --i)
+        gameByTitle.insert(canonical(fileSafeTitle(games[i].title)), i);
+
+    QList<ScreenshotGroup> result;
+    result.reserve(titleGroups_.size());
+    for (const TitleGroup& collected : titleGroups_) {
+        ScreenshotGroup group;
+        group.id = collected.title;
+        group.shots = collected.shots;
+        const auto found = gameByTitle.constFind(canonical(collected.title));
+        if (found != gameByTitle.cend()) {
+            group.game = games[*found];
+            group.title = group.game->title;
+        } else {
+            group.title = collected.title;
+        }
+        result.append(std::move(group));
+    }
+    const auto newest = [](const ScreenshotGroup& g) { return g.shots.isEmpty() ? Date::distantPast() : g.shots.first().date; };
+    std::stable_sort(result.begin(), result.end(),
+                     [&](const ScreenshotGroup& a, const ScreenshotGroup& b) { return newest(a) > newest(b); });
+    groupedGames_ = games;
+    groupsCache_ = result;
+    groupsValid_ = true;
+    return result;
+}
+
+void ScreenshotStore::deleteShot(const QUrl& url, QObject* context, std::function<void(bool)> done) {
+    QPointer<QObject> caller(context);
+    runInBackground(this, [path = url.toLocalFile()] { return !path.isEmpty() && QFile::moveToTrash(path); },
+                    [this, url, caller, done = std::move(done)](bool moved) {
+                        if (moved) {
+                            deletedSinceReload_.insert(url);
+                            const qsizetype before = all_.size();
+                            all_.removeIf([&url](const Screenshot& shot) { return shot.url == url; });
+                            thumbnailCache().clear();
+                            if (all_.size() != before) {
+                                regroup();
+                                Q_EMIT allChanged();
+                            }
+                        }
+                        if (caller && done)
+                            done(moved);
+                    });
+}
+
+} // namespace quelm
