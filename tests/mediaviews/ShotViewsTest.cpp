@@ -157,6 +157,9 @@ TEST_F(ShotViewsTest, ChipsRender) {
     row(true, false);
     row(false, true);
     sheet.resize(560, 280);
+    // The sheet keeps the focus, so the renders show the three looks without a focus ring.
+    sheet.setFocusPolicy(Qt::StrongFocus);
+    sheet.setFocus();
     save(sheet, QStringLiteral("shot-chips.png"));
 
     // The selected chip is white; a hovered one is brighter than a resting one.

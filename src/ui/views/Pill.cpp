@@ -76,7 +76,7 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
     QRectF textRect = body.adjusted(PillButtonStyle::kMargin, 0, -PillButtonStyle::kMargin, 0);
     if (!symbol.isEmpty()) {
         // Symbol and label centred together.
-        const double symbolSize = font.pointSizeF();
+        const double symbolSize = PillButtonBody::kSymbolSize;
         const double content = symbolSize + kSymbolSpacing + QFontMetricsF(font).horizontalAdvance(label);
         const double left = textRect.center().x() - std::min(content, textRect.width()) / 2;
         drawSymbol(painter, symbol, QRectF(left, body.center().y() - symbolSize / 2, symbolSize, symbolSize), symbolSize,
@@ -92,7 +92,7 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
 QSize PillButtonBody::sizeFor(const QString& label, const QString& symbol) {
     const QFont font = Fonts::system(15, QFont::Bold);
     const QFontMetrics metrics(font);
-    const int symbolWidth = symbol.isEmpty() ? 0 : int(std::ceil(font.pointSizeF() + kSymbolSpacing));
+    const int symbolWidth = symbol.isEmpty() ? 0 : int(std::ceil(kSymbolSize + kSymbolSpacing));
     return {metrics.horizontalAdvance(label) + symbolWidth + 2 * PillButtonStyle::kMargin + 1, PillButtonStyle::kHeight};
 }
 

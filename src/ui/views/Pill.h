@@ -47,6 +47,7 @@ private:
 
 // What the style draws for one button: its label, pressed state, look and enabled state.
 struct PillButtonBody {
+    static constexpr double kSymbolSize = 15;  // the label's size
     static constexpr double kSymbolSpacing = 6;
 
     QString label;
