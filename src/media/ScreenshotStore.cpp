@@ -87,7 +87,7 @@ ScreenshotStore& ScreenshotStore::shared() {
 
 QString ScreenshotStore::folder() { return files::picturesFolder() + QStringLiteral("/Quelm"); }
 
-std::optional<Date> ScreenshotStore::parseCaptureTime(QStringView text) {
+std::optional<Date> ScreenshotStore::parseCaptureTime(QStringView text, const QTimeZone& zone) {
     if (text.size() != kTimeLength)
         return std::nullopt;
     for (int i = 0; i < 4; ++i)
@@ -104,7 +104,7 @@ std::optional<Date> ScreenshotStore::parseCaptureTime(QStringView text) {
     const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
-    const QDateTime moment(date, QTime(hour, minute, second));
+    const QDateTime moment(date, QTime(hour, minute, second), zone);
     if (!moment.isValid())
         return std::nullopt;
     return Date::fromDateTime(moment);
@@ -119,7 +119,8 @@ std::optional<Date> ScreenshotStore::birthTime(const QString& path) {
     return Date::fromUnixSeconds(double(info.stx_btime.tv_sec) + double(info.stx_btime.tv_nsec) / 1e9);
 }
 
-Screenshot ScreenshotStore::parseFile(const QString& path, const std::function<std::optional<Date>()>& creation) {
+Screenshot ScreenshotStore::parseFile(const QString& path, const std::function<std::optional<Date>()>& creation,
+                                      const QTimeZone& zone) {
     Screenshot shot;
     shot.url = QUrl::fromLocalFile(path);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -143,7 +144,7 @@ Screenshot ScreenshotStore::parseFile(const QString& path, const std::function<s
                 titleEnd = at;
         }
         if (titleEnd > 0) {
-            if (const auto date = parseCaptureTime(QStringView(base).mid(timeStart))) {
+            if (const auto date = parseCaptureTime(QStringView(base).mid(timeStart), zone)) {
                 shot.title = base.left(titleEnd);
                 shot.date = *date;
                 return shot;
@@ -174,26 +175,49 @@ QList<Screenshot> ScreenshotStore::scan(const QString& folder) {
     QList<Screenshot> shots;
     shots.reserve(names.size());
     const QString prefix = folder + QLatin1Char('/');
+    const QTimeZone zone = QTimeZone::systemTimeZone();  // one for the whole listing
     for (const QString& name : names) {
         const QString path = prefix + name;
-        shots.append(parseFile(path, [&path] { return birthTime(path); }));
+        shots.append(parseFile(path, [&path] { return birthTime(path); }, zone));
     }
     std::stable_sort(shots.begin(), shots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.date > b.date; });
     return shots;
 }
 
-void ScreenshotStore::reload() {
-    deletedSinceReload_.clear();
-    runInBackground(this, listing_, listing_.next(), [folder = folder()] { return scan(folder); },
-                    [this](QList<Screenshot> shots) { publish(std::move(shots)); });
+ScreenshotStore::Listing ScreenshotStore::listing(const QString& folder) {
+    Listing result;
+    result.shots = scan(folder);
+    result.byTitle = groupByTitle(result.shots);
+    return result;
 }
 
-void ScreenshotStore::publish(QList<Screenshot> shots) {
-    if (!deletedSinceReload_.isEmpty())
-        shots.removeIf([this](const Screenshot& shot) { return deletedSinceReload_.contains(shot.url); });
-    all_ = std::move(shots);
-    regroup();
+QList<ScreenshotStore::TitleGroup> ScreenshotStore::groupByTitle(const QList<Screenshot>& shots) {
+    QList<TitleGroup> groups;
+    QHash<QString, qsizetype> index;
+    for (const Screenshot& shot : shots) {
+        const QString key = canonical(shot.title);
+        auto found = index.constFind(key);
+        if (found == index.cend()) {
+            found = index.insert(key, groups.size());
+            groups.append({shot.title, {}});
+        }
+        groups[*found].shots.append(shot);
+    }
+    return groups;
+}
+
+void ScreenshotStore::reload() {
+    deletedSinceReload_.clear();
+    runInBackground(this, listing_, listing_.next(), [folder = folder()] { return listing(folder); },
+                    [this](Listing result) { publish(std::move(result)); });
+}
+
+void ScreenshotStore::publish(Listing result) {
+    all_ = std::move(result.shots);
+    titleGroups_ = std::move(result.byTitle);
+    for (const QUrl& url : std::as_const(deletedSinceReload_))
+        forget(url);
     Q_EMIT allChanged();
     if (!loaded_) {
         loaded_ = true;
@@ -201,24 +225,26 @@ void ScreenshotStore::publish(QList<Screenshot> shots) {
     }
 }
 
-void ScreenshotStore::regroup() {
-    titleGroups_.clear();
-    QHash<QString, qsizetype> index;
-    for (const Screenshot& shot : std::as_const(all_)) {
-        const QString key = canonical(shot.title);
-        auto found = index.constFind(key);
-        if (found == index.cend()) {
-            found = index.insert(key, titleGroups_.size());
-            titleGroups_.append({shot.title, {}});
-        }
-        titleGroups_[*found].shots.append(shot);
+bool ScreenshotStore::forget(const QUrl& url) {
+    const auto shot = std::find_if(all_.cbegin(), all_.cend(), [&url](const Screenshot& s) { return s.url == url; });
+    if (shot == all_.cend())
+        return false;
+    const QString key = canonical(shot->title);
+    all_.removeIf([&url](const Screenshot& s) { return s.url == url; });
+    for (qsizetype i = 0; i < titleGroups_.size(); ++i) {
+        if (canonical(titleGroups_[i].title) != key)
+            continue;
+        titleGroups_[i].shots.removeIf([&url](const Screenshot& s) { return s.url == url; });
+        if (titleGroups_[i].shots.isEmpty())
+            titleGroups_.removeAt(i);
+        else
+            titleGroups_[i].title = titleGroups_[i].shots.first().title;
+        break;
     }
-    groupsValid_ = false;
+    return true;
 }
 
 QList<ScreenshotGroup> ScreenshotStore::groups(const QList<GameEntry>& games) const {
-    if (groupsValid_ && games.constData() == groupedGames_.constData() && games.size() == groupedGames_.size())
-        return groupsCache_;
     QHash<QString, qsizetype> gameByTitle;
     gameByTitle.reserve(games.size());
     // Walked backwards, so that of games sharing a file-name title the first one stays.
@@ -241,11 +267,10 @@ QList<ScreenshotGroup> ScreenshotStore::groups(const QList<GameEntry>& games) co
         result.append(std::move(group));
     }
     const auto newest = [](const ScreenshotGroup& g) { return g.shots.isEmpty() ? Date::distantPast() : g.shots.first().date; };
-    std::stable_sort(result.begin(), result.end(),
-                     [&](const ScreenshotGroup& a, const ScreenshotGroup& b) { return newest(a) > newest(b); });
-    groupedGames_ = games;
-    groupsCache_ = result;
-    groupsValid_ = true;
+    const auto newer = [&](const ScreenshotGroup& a, const ScreenshotGroup& b) { return newest(a) > newest(b); };
+    // Groups made in listing order already come newest first; sort only what is not.
+    if (!std::is_sorted(result.cbegin(), result.cend(), newer))
+        std::stable_sort(result.begin(), result.end(), newer);
     return result;
 }
 
@@ -255,13 +280,9 @@ void ScreenshotStore::deleteShot(const QUrl& url, QObject* context, std::functio
                     [this, url, caller, done = std::move(done)](bool moved) {
                         if (moved) {
                             deletedSinceReload_.insert(url);
-                            const qsizetype before = all_.size();
-                            all_.removeIf([&url](const Screenshot& shot) { return shot.url == url; });
                             thumbnailCache().clear();
-                            if (all_.size() != before) {
-                                regroup();
+                            if (forget(url))
                                 Q_EMIT allChanged();
-                            }
                         }
                         if (caller && done)
                             done(moved);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QTimeZone>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -73,13 +74,31 @@ public:
 
     // The screenshots grouped by file-name title and matched to `games` (the library's games in
     // library order), groups with the newest shots first. Titles that are canonically equivalent
-    // (a composed and a decomposed accent) are one title.
+    // (a composed and a decomposed accent) are one title. Worked out afresh on every call, from the
+    // grouping by title made with the listing.
     QList<ScreenshotGroup> groups(const QList<GameEntry>& games) const;
 
     // Moves the file to the desktop's Trash in the background. On success the shot leaves `all` and
     // the whole thumbnail cache is emptied. `done` gets the answer on the main thread, unless
     // `context` is gone by then; the store's own update happens either way.
     void deleteShot(const QUrl& url, QObject* context, std::function<void(bool)> done);
+
+    // The screenshots of one canonical title, in listing order.
+    struct TitleGroup {
+        QString title;  // the title of its newest shot, as written
+        QList<Screenshot> shots;
+    };
+    // A listing ready to publish: the screenshots and, made with them, their groups by title in the
+    // order of first appearance.
+    struct Listing {
+        QList<Screenshot> shots;
+        QList<TitleGroup> byTitle;
+    };
+    // scan() and the grouping, for any thread.
+    static Listing listing(const QString& folder);
+    static QList<TitleGroup> groupByTitle(const QList<Screenshot>& shots);
+    // Publishes a listing (reload's hand-back; main thread): `all` and, the first time, `loaded`.
+    void publish(Listing listing);
 
     // The listing, for any thread: direct entries of `folder` only, hidden ones skipped, "png", "jpg",
     // "jpeg" and "heic" in any case (entries are not tested for being files), newest first, equal dates
@@ -90,10 +109,12 @@ public:
     // characters whose last 19 are a time "yyyy-MM-dd HH.mm.ss" (strictly, local time) gives the title
     // without its last 20 characters; otherwise the whole base name, dated by `creation` (called only
     // then), else the distant past.
-    static Screenshot parseFile(const QString& path, const std::function<std::optional<Date>()>& creation = {});
+    // `zone` is the local time zone (one for a whole listing; the system's when not given).
+    static Screenshot parseFile(const QString& path, const std::function<std::optional<Date>()>& creation = {},
+                                const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     // The capture time in a base name's last 19 characters, when they are one.
-    static std::optional<Date> parseCaptureTime(QStringView text);
+    static std::optional<Date> parseCaptureTime(QStringView text, const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     // The file's birth time where the file system keeps one.
     static std::optional<Date> birthTime(const QString& path);
@@ -103,13 +124,8 @@ Q_SIGNALS:
     void loadedChanged();
 
 private:
-    // A published listing grouped once by canonical title, in the order of first appearance.
-    struct TitleGroup {
-        QString title;
-        QList<Screenshot> shots;
-    };
-    void publish(QList<Screenshot> shots);
-    void regroup();
+    // Takes a deleted file out of the published listing; true when it was there.
+    bool forget(const QUrl& url);
 
     QList<Screenshot> all_;
     bool loaded_ = false;
@@ -117,12 +133,6 @@ private:
     // Files deleted since the newest reload began; its listing may still hold them.
     QSet<QUrl> deletedSinceReload_;
     QList<TitleGroup> titleGroups_;
-
-    // The last answer of groups(), kept while neither the listing nor the games list changed. The
-    // copy of the games list holds its buffer, so an unchanged buffer means unchanged games.
-    mutable QList<GameEntry> groupedGames_;
-    mutable QList<ScreenshotGroup> groupsCache_;
-    mutable bool groupsValid_ = false;
 };
 
 } // namespace quelm

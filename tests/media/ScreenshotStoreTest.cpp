@@ -50,6 +50,17 @@ TEST(ScreenshotParseTest, TitleAndTimeComeBackFromTheName) {
     }
 }
 
+TEST(ScreenshotParseTest, TheTimeIsReadInTheCurrentTimeZone) {
+    const QByteArray old = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    const Screenshot shot = ScreenshotStore::parseFile(QStringLiteral("/p/Game 2025-07-04 21.04.09.png"));
+    EXPECT_EQ(shot.date, Date::fromDateTime(QDateTime(QDate(2025, 7, 5), QTime(1, 4, 9), Qt::UTC)));
+    if (old.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", old);
+}
+
 TEST(ScreenshotParseTest, WithoutACreationDateTheDistantPast) {
     const Screenshot shot = ScreenshotStore::parseFile(QStringLiteral("/p/notes.png"), [] { return std::optional<Date>(); });
     EXPECT_EQ(shot.date, Date::distantPast());
