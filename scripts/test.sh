@@ -6,4 +6,4 @@ bash scripts/setup.sh
 bash scripts/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --repeat until-pass:2
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"

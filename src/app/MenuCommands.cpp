@@ -30,9 +30,9 @@ const QList<Item>& items() {
     return all;
 }
 
-void run(Command command, AppState& appState) {
+void run(Command command, AppState& appState, QuelmUpdater& updater) {
     switch (command) {
-    case Command::checkForUpdates: checkForUpdates(appState, QuelmUpdater::shared()); break;
+    case Command::checkForUpdates: checkForUpdates(appState, updater); break;
     case Command::supportQuelm: openDonationPage(); break;
     case Command::reportProblem: reportProblem(appState); break;
     case Command::joinDiscord: openCommunityInvite(); break;

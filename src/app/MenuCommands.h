@@ -29,8 +29,8 @@ struct Item {
 // The items in menu order.
 const QList<Item>& items();
 
-// Runs a command on the app object's AppState and the shared updater.
-void run(Command command, AppState& appState);
+// Runs a command on the app object's AppState and updater.
+void run(Command command, AppState& appState, QuelmUpdater& updater);
 
 // Check for Updates: outside Big Picture opens the settings at General; then asks the updater for a
 // check (which it ignores while it has not started or already offers a release).

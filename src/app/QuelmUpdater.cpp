@@ -46,11 +46,6 @@ QuelmUpdater::Factory appcastFactory() {
 }
 } // namespace
 
-QuelmUpdater& QuelmUpdater::shared() {
-    static QuelmUpdater* instance = new QuelmUpdater();
-    return *instance;
-}
-
 QuelmUpdater::QuelmUpdater(Factory factory, QObject* parent)
     : QObject(parent),
       factory_(factory ? std::move(factory) : appcastFactory()),

@@ -54,8 +54,6 @@ public:
     static QString defaultPublicKey();
     static QByteArray publicKey();
 
-    // The process-wide instance, over the feed-reading framework.
-    static QuelmUpdater& shared();
     // A fresh instance over the framework `factory` makes (the feed-reading one when empty).
     explicit QuelmUpdater(Factory factory = {}, QObject* parent = nullptr);
     ~QuelmUpdater() override;

@@ -13,14 +13,18 @@ class ArtworkStore;
 class BuildStore;
 class ControllerInput;
 class LibraryStore;
+class QuelmUpdater;
 
-// The five stores the window root is handed, in the order it holds them.
+// What the window root is handed: the five stores, in the order it holds them, and beside them the
+// app object's other long-lived model objects. All are owned by the app object (VuzedEzaApp).
 struct RootStores {
     AppState* appState = nullptr;
     LibraryStore* library = nullptr;
     BuildStore* store = nullptr;
     ControllerInput* controller = nullptr;
     ArtworkStore* artwork = nullptr;
+
+    QuelmUpdater* updater = nullptr;
 };
 
 // Set when the welcome tour finishes and when the setup reminder sheet is shown; never cleared. While

@@ -50,7 +50,8 @@ QString appShortVersion(const QVariantMap& info) {
 
 VuzedEzaApp::VuzedEzaApp(QObject* parent) : QObject(parent) {
     migrateLegacySettings();
-    QuelmUpdater::shared().start();
+    updater_ = std::make_unique<QuelmUpdater>();
+    updater_->start();
 }
 
 VuzedEzaApp::~VuzedEzaApp() {
@@ -60,6 +61,7 @@ VuzedEzaApp::~VuzedEzaApp() {
     appState_.reset();
     library_.reset();
     store_.reset();
+    updater_.reset();
 }
 
 void VuzedEzaApp::created(const QString& name) {

@@ -13,17 +13,21 @@ class ArtworkStore;
 class BuildStore;
 class ControllerInput;
 class LibraryStore;
+class QuelmUpdater;
 
-// The app object: copies the legacy settings once, starts the self-updater, and owns the five
-// long-lived stores for the life of the process. Each store is made on its first read; the window
-// reads them, right after making its window root, in the order BuildStore, LibraryStore, AppState,
-// ArtworkStore, ControllerInput (readStores), so they are made in that order, after the copy.
+// The app object: copies the legacy settings once, makes and starts the self-updater, and owns it and
+// the five long-lived stores for the life of the process. Each store is made on its first read; the
+// window reads them, right after making its window root, in the order BuildStore, LibraryStore,
+// AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order, after the copy.
+// The window hands them, and the app object's other model objects, to its views (RootStores).
 class VuzedEzaApp : public QObject {
     Q_OBJECT
 public:
-    // The start-up steps: migrateLegacySettings(), then QuelmUpdater.shared().start().
+    // The start-up steps: migrateLegacySettings(), then the updater is made and started.
     explicit VuzedEzaApp(QObject* parent = nullptr);
     ~VuzedEzaApp() override;
+
+    QuelmUpdater& updater() { return *updater_; }
 
     BuildStore& store();
     LibraryStore& library();
@@ -42,6 +46,7 @@ public:
 private:
     void created(const QString& name);
 
+    std::unique_ptr<QuelmUpdater> updater_;
     // Declared in creation order, so they are destroyed in the reverse order.
     std::unique_ptr<BuildStore> store_;
     std::unique_ptr<LibraryStore> library_;

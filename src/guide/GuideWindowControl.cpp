@@ -2,10 +2,10 @@
 
 #include "platform/ActivationPolicy.h"
 #include "platform/AppActivation.h"
+#include "platform/Background.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -20,15 +20,10 @@ constexpr double kLeaveFullScreenWait = 1.2;
 constexpr double kEnterFullScreenWait = 0.6;
 constexpr double kResizableWidth = 1000;
 
-bool onMainThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 // Runs `fn` on the main thread and waits for it (from a background thread).
 void runOnMainAndWait(const std::function<void()>& fn) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || onMainThread()) {
+    if (!app || isMainThread()) {
         fn();
         return;
     }
@@ -165,7 +160,7 @@ bool handOverActivationChecked(std::int32_t pid) {
 }
 
 void GuideOverlay::activateAndRaise(std::int32_t pid) {
-    if (onMainThread() && QCoreApplication::instance()) return; // it waits for the main thread
+    if (isMainThread() && QCoreApplication::instance()) return; // it waits for the main thread
     runOnMainAndWait([] { AppActivation::shared().activateIgnoringOtherApps(); });
     blockingWait(0.35);
     runOnMainAndWait([pid] { handOverActivation(pid); });
@@ -186,7 +181,7 @@ void GuideOverlay::restoreRegularPolicy(double delay) {
             if (policy.policy() != ActivationPolicy::regular) policy.setPolicy(ActivationPolicy::regular);
         });
     };
-    if (onMainThread()) schedule();
+    if (isMainThread()) schedule();
     else QMetaObject::invokeMethod(QCoreApplication::instance(), schedule, Qt::QueuedConnection);
 }
 

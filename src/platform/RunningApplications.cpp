@@ -3,7 +3,6 @@
 #include "platform/AppBundle.h"
 #include "platform/Files.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -157,8 +156,16 @@ struct ProcessRunningApplications::Impl {
     ProcessRunningApplications* owner = nullptr;
     std::map<qint64, Followed> followed; // by pid, in start order through `order`
     QList<RunningApp> order;
+    // Where the system has no pidfd: one thread per child blocked in waitpid, joined once its child's
+    // end has been handed back, and when the service goes.
+    std::map<qint64, std::thread> waiters;
 
     void ended(qint64 pid) {
+        if (auto waiter = waiters.find(pid); waiter != waiters.end()) {
+            // Its last act was handing this end back: the join returns at once.
+            waiter->second.join();
+            waiters.erase(waiter);
+        }
         auto it = followed.find(pid);
         if (it == followed.end()) return;
         Followed f = it->second;
@@ -180,6 +187,9 @@ ProcessRunningApplications::ProcessRunningApplications(QObject* parent)
 }
 
 ProcessRunningApplications::~ProcessRunningApplications() {
+    // A child still followed by a waiter thread keeps the service until it ends: the thread is joined,
+    // never left behind. (The process-wide service lives as long as the program.)
+    for (auto& [pid, waiter] : d_->waiters) waiter.join();
     for (auto& [pid, f] : d_->followed) {
         delete f.notifier;
         if (f.pidfd >= 0) ::close(f.pidfd);
@@ -242,20 +252,21 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
             });
         } else {
             // No pidfd here: a helper thread waits for this one child (waitpid on its own pid only, so
-            // no other child of the program is reaped by mistake).
+            // no other child of the program is reaped by mistake) and hands its end back to the service.
             std::weak_ptr<Impl> weak = d_;
             const qint64 p = pid;
-            std::thread([weak, p] {
+            d_->waiters[p] = std::thread([this, weak, p] {
                 int status = 0;
                 while (::waitpid(pid_t(p), &status, 0) < 0 && errno == EINTR) {
                 }
+                // The service joins this thread before it is destroyed, so `this` is still there.
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
+                    this,
                     [weak, p] {
                         if (auto d = weak.lock()) d->ended(p);
                     },
                     Qt::QueuedConnection);
-            }).detach();
+            });
         }
         d_->followed[qint64(pid)] = f;
         d_->order.append(app);

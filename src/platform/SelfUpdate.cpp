@@ -255,11 +255,11 @@ void AppcastUpdater::downloaded() {
     unpackFolder_ = config_.stagingFolder + QStringLiteral("/unpacked");
     QDir(unpackFolder_).removeRecursively();
     const quint64 t = token_;
-    QPointer<AppcastUpdater> self(this);
+    // The updater is the context: a result for an updater that is gone is dropped.
     runInBackground(
         this, [archive = archivePath_, folder = unpackFolder_] { return unpackArchive(archive, folder); },
-        [self, t](const std::optional<QString>& error) {
-            if (self && self->current(t)) self->unpacked(error);
+        [this, t](const std::optional<QString>& error) {
+            if (current(t)) unpacked(error);
         });
 }
 

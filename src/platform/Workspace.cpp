@@ -17,15 +17,15 @@ namespace {
 
 std::atomic<Workspace*> g_override{nullptr};
 
-// Runs `fn` on the main thread at the next turn of its event loop (at once without an application
-// object, so nothing is lost).
+// Runs a completion at a later turn of the main loop, queued on the running-applications service like
+// the completion of every application it starts (at once without an application object, so nothing is
+// lost).
 void later(std::function<void()> fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
+    if (!QCoreApplication::instance()) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&RunningApplications::shared(), std::move(fn), Qt::QueuedConnection);
 }
 
 QString bundleFileStem(const QString& path) {

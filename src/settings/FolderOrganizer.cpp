@@ -17,10 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QSemaphore>
 #include <QSet>
-#include <QtConcurrent>
+#include <QUuid>
 
 #include <algorithm>
 #include <unistd.h>
@@ -59,14 +57,14 @@ bool underMissingMount(const QString& path) {
 // Making the organiser
 // =====================================================================================================
 
-FolderOrganizer::FolderOrganizer(QObject* parent) : QObject(parent) {
-    // One worker: moves, undos and placements never run side by side.
-    worker_.setMaxThreadCount(1);
-    worker_.setExpiryTimeout(-1);
-}
+FolderOrganizer::FolderOrganizer(QObject* parent) : QObject(parent) {}
 
 FolderOrganizer::~FolderOrganizer() {
-    stopping_ = true;
+    {
+        QMutexLocker lock(&stepMutex_);
+        stopping_ = true;
+        stepDone_.wakeAll();
+    }
     worker_.waitForDone();
 }
 
@@ -99,26 +97,32 @@ void FolderOrganizer::setReport(std::optional<QString> report) {
 }
 
 bool FolderOrganizer::onMain(const std::function<void()>& step) {
+    QMutexLocker lock(&stepMutex_);
     if (stopping_) return false;
-    auto done = std::make_shared<QSemaphore>();
+    // The step is queued on this organiser, so it never runs once the organiser is gone (and while it
+    // is being destroyed the main thread runs no queued steps at all). `done` is guarded by stepMutex_.
+    auto done = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
-        this, [step, done] {
+        this, [this, step, done] {
             step();
-            done->release();
+            QMutexLocker stepLock(&stepMutex_);
+            *done = true;
+            stepDone_.wakeAll();
         },
         Qt::QueuedConnection);
-    while (!done->tryAcquire(1, 20)) {
-        if (stopping_) return false;
-    }
-    return true;
+    while (!*done && !stopping_) stepDone_.wait(&stepMutex_);
+    return *done;
 }
 
 void FolderOrganizer::runOnWorker(std::function<void()> work) {
     ++pendingWork_;
-    (void)QtConcurrent::run(&worker_, [this, work = std::move(work)] {
-        if (!stopping_) work();
-        QMetaObject::invokeMethod(this, [this] { --pendingWork_; }, Qt::QueuedConnection);
-    });
+    // The job reaches into the organiser (its main-thread steps); the worker is joined before the
+    // organiser's members go, so it never outlives them.
+    runInBackground(
+        this, worker_, [this, work = std::move(work)] {
+            if (!stopping_) work();
+        },
+        [this] { --pendingWork_; });
 }
 
 SafeMover FolderOrganizer::mover() const { return SafeMover(folderServices::hooks().volumeIdentifier, faults_); }
@@ -164,13 +168,7 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
     QSet<QString> running;
     for (const QString& app : folderServices::hooks().runningApplicationPaths()) running.insert(comparablePath(app));
 
-    auto* watcher = new QFutureWatcher<FolderPlan>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        setPlan(watcher->result());
-        setPlanning(false);
-    });
-    watcher->setFuture(QtConcurrent::run([root, games, context, installed, running] {
+    runInBackground(this, [root, games, context, installed, running] {
         FolderPlan plan;
         plan.root = root;
         for (const GameEntry& game : games) {
@@ -206,7 +204,10 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
             plan.emulators.append(item);
         }
         return plan;
-    }));
+    }, [this](FolderPlan plan) {
+        setPlan(std::move(plan));
+        setPlanning(false);
+    });
 }
 
 // =====================================================================================================

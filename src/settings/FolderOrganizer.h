@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/Background.h"
 #include "settings/FolderMoves.h"
 #include "settings/FolderPlan.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -21,9 +23,10 @@ class LibraryStore;
 // starts on the main thread.
 //
 // File work runs off the main thread: planning on a snapshot in a background task; moving, undoing
-// and automatic placement one at a time on the organiser's one worker thread, which hands every
-// change of the library, the user defaults, the finder's cache and the published fields back to the
-// main thread and waits for it. No move ever replaces a file or folder.
+// and automatic placement one at a time on the organiser's own serial worker, which hands every change
+// of the library, the user defaults, the finder's cache and the published fields to the main thread
+// and waits for it there. Destroying the organiser ends those waits and joins the worker. No move ever
+// replaces a file or folder.
 class FolderOrganizer : public QObject {
     Q_OBJECT
 public:
@@ -97,7 +100,7 @@ private:
     void setPlanning(bool on);
     void setProgress(std::optional<Progress> progress);
     // Runs `step` on the main thread and waits for it (from the worker). False when the organiser is
-    // going away (the step may not have run).
+    // going away (the step then never runs).
     bool onMain(const std::function<void()>& step);
     void runOnWorker(std::function<void()> work);
     SafeMover mover() const;
@@ -111,9 +114,13 @@ private:
     std::optional<QString> report_;
 
     MoveFaults faults_;
-    QThreadPool worker_;
     int pendingWork_ = 0;
+    // The worker's waits for the main thread: a step's end or the organiser going away wakes them.
+    QMutex stepMutex_;
+    QWaitCondition stepDone_;
     std::atomic<bool> stopping_{false};
+    // Last: destroyed (joined) first, while everything its jobs touch is still there.
+    SerialWorker worker_;
 };
 
 // The path rule applied to the library: every game's path and source folder, and the watched folders

@@ -1,5 +1,6 @@
 #include "shell/Shell.h"
 
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
@@ -9,7 +10,6 @@
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace quelm {
 
@@ -58,8 +58,8 @@ ShellResult runLoginShell(const QString& command) {
     return {process.exitCode(), QString::fromUtf8(bytes)};
 }
 
-QFuture<ShellResult> run(const QString& command) {
-    return QtConcurrent::run([command] { return runLoginShell(command); });
+void run(QObject* context, const QString& command, std::function<void(ShellResult)> then) {
+    runInBackground(context, [command] { return runLoginShell(command); }, std::move(then));
 }
 
 QString chosenPython() {
@@ -114,8 +114,8 @@ PythonChoice findPython3Now(const QStringList& requirements) {
     return {privatePython, QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
 }
 
-QFuture<PythonChoice> findPython3(const QStringList& requirements) {
-    return QtConcurrent::run([requirements] { return findPython3Now(requirements); });
+void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then) {
+    runInBackground(context, [requirements] { return findPython3Now(requirements); }, std::move(then));
 }
 
 QString terminalScriptPath(const QString& name) {

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QFuture>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace quelm {
 
@@ -28,9 +30,10 @@ QString shellQuoted(const QString& value);
 // the calling thread until the command ends (no time-out). The caller quotes its own arguments.
 ShellResult runLoginShell(const QString& command);
 
-// The asynchronous form: `runLoginShell` on the global thread pool. Never fails: a shell that cannot
-// be started gives status -1 and the system's description of the error.
-QFuture<ShellResult> run(const QString& command);
+// The asynchronous form: `runLoginShell` off the main thread, its result handed to `then` on
+// `context`'s thread (never when `context` is gone first). Never fails: a shell that cannot be started
+// gives status -1 and the system's description of the error.
+void run(QObject* context, const QString& command, std::function<void(ShellResult)> then);
 
 // The interpreter the native Switch build uses: "python3" until a python search has chosen one.
 // Safe to read and write from any thread.
@@ -49,9 +52,9 @@ QStringList fixedPythonCandidates();
 
 // Picks a python3 of version 3.12 or newer with every requirement satisfied: the private interpreter
 // first, then the login shell's python3, then the fixed candidates; when none is ready, the private
-// interpreter with what it lacks. Runs on the thread pool (never on the main thread) and stores its
-// choice in `chosenPython`.
-QFuture<PythonChoice> findPython3(const QStringList& requirements);
+// interpreter with what it lacks. Runs off the main thread, stores its choice in `chosenPython` and
+// hands it to `then` on `context`'s thread (never when `context` is gone first).
+void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then);
 // The search itself, on the calling thread (blocks while it runs the interpreters).
 PythonChoice findPython3Now(const QStringList& requirements);
 

@@ -1,12 +1,11 @@
 #include "ui/DropRules.h"
 
-#include <QCoreApplication>
+#include "platform/Background.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QMimeData>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace quelm {
 
@@ -37,12 +36,12 @@ bool acceptsChoice(const QString& path, const QStringList& allowedExtensions, bo
 
 } // namespace DropRules
 
-bool handleFileDrop(const QMimeData* data, std::function<void(const QString&)> onPick) {
+bool handleFileDrop(const QMimeData* data, QObject* context, std::function<void(const QString&)> onPick) {
     const std::optional<QString> path = DropRules::firstDroppedPath(data);
-    if (!path)
+    if (!path || !context)
         return false;
     QMetaObject::invokeMethod(
-        qApp, [path = *path, onPick = std::move(onPick)] {
+        context, [path = *path, onPick = std::move(onPick)] {
             if (onPick)
                 onPick(path);
         },
@@ -50,21 +49,17 @@ bool handleFileDrop(const QMimeData* data, std::function<void(const QString&)> o
     return true;
 }
 
-bool handleLogoDrop(const QMimeData* data, std::function<void(const QString&)> setLogo) {
+bool handleLogoDrop(const QMimeData* data, QObject* context, std::function<void(const QString&)> setLogo) {
     const std::optional<QString> path = DropRules::firstDroppedPath(data);
-    if (!path)
+    if (!path || !context)
         return false;
-    (void)QtConcurrent::run([path = *path, setLogo = std::move(setLogo)] {
-        QImageReader reader(path);
-        if (reader.read().isNull())
-            return; // not a picture: nothing changes
-        QMetaObject::invokeMethod(
-            qApp, [path, setLogo] {
-                if (setLogo)
-                    setLogo(path);
-            },
-            Qt::QueuedConnection);
-    });
+    runInBackground(
+        context, [path = *path] { return !QImageReader(path).read().isNull(); },
+        [path = *path, setLogo = std::move(setLogo)](bool isPicture) {
+            // Not a picture: nothing changes.
+            if (isPicture && setLogo)
+                setLogo(path);
+        });
     return true;
 }
 

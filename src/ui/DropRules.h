@@ -8,6 +8,7 @@
 #include <optional>
 
 class QMimeData;
+class QObject;
 
 namespace quelm {
 
@@ -28,14 +29,14 @@ bool acceptsChoice(const QString& path, const QStringList& allowedExtensions, bo
 
 } // namespace DropRules
 
-// The drop zone's drop step: the first location of a drop reaches `onPick` from a later turn of the main
-// loop (never inside the drop itself), with no check of its type. Returns whether the drop is accepted
-// (false when it carries no file location).
-bool handleFileDrop(const QMimeData* data, std::function<void(const QString&)> onPick);
+// The drop zone's drop step: the first location of a drop reaches `onPick` from a later turn of
+// `context`'s event loop (never inside the drop itself, and not at all once `context` is gone), with no
+// check of its type. Returns whether the drop is accepted (false when it carries no file location).
+bool handleFileDrop(const QMimeData* data, QObject* context, std::function<void(const QString&)> onPick);
 
 // A console tile's drop: accepted when it carries a file location; the first file is tested as a
-// picture off the main thread and, when it decodes, handed to `setLogo` on the main thread. Anything
-// else ends silently.
-bool handleLogoDrop(const QMimeData* data, std::function<void(const QString&)> setLogo);
+// picture off the main thread and, when it decodes, handed to `setLogo` on `context`'s thread (dropped
+// when `context` is gone first). Anything else ends silently.
+bool handleLogoDrop(const QMimeData* data, QObject* context, std::function<void(const QString&)> setLogo);
 
 } // namespace quelm

@@ -13,11 +13,11 @@ namespace quelm::test {
 inline QString s(const char* text) { return QString::fromUtf8(text); }
 
 // Golden before/after files of the emulator configuration editors live under
-// tests/fixtures/emulators. Run a test program with QUELM_UPDATE_GOLDENS=1 to write the "after" files
+// tests/emulators/fixtures. Run a test program with QUELM_UPDATE_GOLDENS=1 to write the "after" files
 // from what the code produces (then read the differences before committing them).
 
 inline QString goldenPath(const QString& relative) {
-    return QStringLiteral(QUELM_TEST_SOURCE_DIR "/fixtures/emulators/") + relative;
+    return QStringLiteral(QUELM_TEST_SOURCE_DIR "/emulators/fixtures/") + relative;
 }
 
 inline QByteArray golden(const QString& relative) {

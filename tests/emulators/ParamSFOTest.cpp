@@ -1,6 +1,6 @@
 #include "emulators/ParamSFO.h"
 
-#include "SfoBytes.h"
+#include "support/SfoBytes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

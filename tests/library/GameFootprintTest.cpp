@@ -1,6 +1,6 @@
 #include "library/LibraryStore.h"
 
-#include "emulators/SfoBytes.h"
+#include "support/SfoBytes.h"
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"

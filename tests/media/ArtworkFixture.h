@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalServer.h"
+#include "support/LocalServer.h"
 #include "media/ArtworkStore.h"
 #include "media/Images.h"
 #include "platform/Scheduler.h"

@@ -1,3 +1,4 @@
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
@@ -17,7 +18,24 @@ using quelm::test::HomeTest;
 
 namespace {
 
-ShellResult runAndWait(const QString& command) { return run(command).result(); }
+// Starts an asynchronous call for a receiver and waits for the result it hands back.
+template <typename Result, typename Start>
+Result awaitResult(Start start) {
+    QObject receiver;
+    std::optional<Result> result;
+    start(&receiver, [&](Result r) { result = std::move(r); });
+    EXPECT_TRUE(Background::waitUntilIdle());
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(Result{});
+}
+
+ShellResult runAndWait(const QString& command) {
+    return awaitResult<ShellResult>([&](QObject* receiver, auto then) { run(receiver, command, then); });
+}
+
+PythonChoice findPython3AndWait(const QStringList& requirements) {
+    return awaitResult<PythonChoice>([&](QObject* receiver, auto then) { findPython3(receiver, requirements, then); });
+}
 
 } // namespace
 
@@ -140,7 +158,7 @@ TEST_F(PythonSearchTest, TooOldEverywhereWithoutPrivateEnvironmentGivesPrivatePa
     const QString old1 = fakePython(home(QStringLiteral("a/python3.11")), R"(["Python 3.12+", "capstone"])");
     const QString old2 = fakePython(home(QStringLiteral("b/python3")), R"(["Python 3.12+"])");
     shell_testing::setFixedPythonCandidates(QStringList{old1, old2, home(QStringLiteral("missing/python3"))});
-    const PythonChoice choice = findPython3(requirements).result();
+    const PythonChoice choice = findPython3AndWait(requirements);
     EXPECT_EQ(choice.path, privatePath());
     EXPECT_EQ(choice.problems, (QStringList{QStringLiteral("Python 3.12+"), QStringLiteral("lz4"), QStringLiteral("capstone"),
                                             QStringLiteral("backports.zstd")}));
@@ -152,7 +170,7 @@ TEST_F(PythonSearchTest, ReadySystemInterpreterWinsOverPrivateOneMissingAModule)
     fakePython(privatePath(), R"(["capstone"])");
     const QString system = fakePython(home(QStringLiteral("brew/python3.13")), "[]");
     shell_testing::setFixedPythonCandidates(QStringList{system});
-    const PythonChoice choice = findPython3(requirements).result();
+    const PythonChoice choice = findPython3AndWait(requirements);
     EXPECT_EQ(choice, (PythonChoice{system, {}}));
     EXPECT_EQ(chosenPython(), system);
 }
@@ -163,7 +181,7 @@ TEST_F(PythonSearchTest, PrivateInterpreterListIsTheFallbackWhenNothingIsReady) 
     const QString broken = fakePython(home(QStringLiteral("brew/python3.14")), "not json", 0);
     const QString failing = fakePython(home(QStringLiteral("brew/python3.12")), "[]", 1);
     shell_testing::setFixedPythonCandidates(QStringList{lacking, broken, failing});
-    const PythonChoice choice = findPython3(requirements).result();
+    const PythonChoice choice = findPython3AndWait(requirements);
     EXPECT_EQ(choice, (PythonChoice{privatePath(), {QStringLiteral("capstone")}}));
     EXPECT_EQ(calls().size(), 4);
 }
@@ -172,7 +190,7 @@ TEST_F(PythonSearchTest, ReadyPrivateInterpreterIsChosenFirst) {
     fakePython(privatePath(), "[]");
     const QString other = fakePython(home(QStringLiteral("brew/python3")), "[]");
     shell_testing::setFixedPythonCandidates(QStringList{other});
-    EXPECT_EQ(findPython3(requirements).result(), (PythonChoice{privatePath(), {}}));
+    EXPECT_EQ(findPython3AndWait(requirements), (PythonChoice{privatePath(), {}}));
     EXPECT_EQ(calls(), QStringList{privatePath()});
 }
 
@@ -181,11 +199,11 @@ TEST_F(PythonSearchTest, LoginShellLookupCountsOnlyItsLastLineAndEachPathIsCheck
     const QString python = fakePython(bin + QStringLiteral("/python3"), R"(["Python 3.12+"])");
     test::writeFile(home(QStringLiteral(".zshrc")),
                     "echo 'Welcome to this shell'\necho\nPATH='" + bin.toUtf8() + "':/usr/bin:/bin\n");
-    findPython3(requirements).result();
+    findPython3AndWait(requirements);
     EXPECT_EQ(calls(), QStringList{python});  // found by the lookup despite the greeting lines
     QFile::remove(log_);
     shell_testing::setFixedPythonCandidates(QStringList{python});
-    findPython3(requirements).result();
+    findPython3AndWait(requirements);
     EXPECT_EQ(calls(), QStringList{python});  // found by the lookup and listed again: checked once
 }
 
@@ -193,7 +211,7 @@ TEST_F(PythonSearchTest, LookupAnsweringAnAliasAddsNoCandidate) {
     test::writeFile(home(QStringLiteral(".zshrc")), "alias python3=/nowhere/python3\n");
     const QString fixed = fakePython(home(QStringLiteral("brew/python3")), R"(["lz4"])");
     shell_testing::setFixedPythonCandidates(QStringList{fixed});
-    const PythonChoice choice = findPython3(requirements).result();
+    const PythonChoice choice = findPython3AndWait(requirements);
     EXPECT_EQ(calls(), QStringList{fixed});
     EXPECT_EQ(choice.path, privatePath());
 }

@@ -1,5 +1,6 @@
 #include "app/views/AppMenu.h"
 
+#include "app/QuelmUpdater.h"
 #include "library/AppState.h"
 
 #include <QAction>
@@ -13,7 +14,8 @@ namespace quelm {
 using MenuCommands::Command;
 using MenuCommands::Menu;
 
-AppMenu::AppMenu(QWidget* window, AppState& appState) : QObject(window), appState_(&appState) {
+AppMenu::AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater)
+    : QObject(window), appState_(&appState), updater_(&updater) {
     for (const MenuCommands::Item& item : MenuCommands::items()) {
         auto* action = new QAction(item.title(), window);
         action->setObjectName(QStringLiteral("menu.") + item.englishTitle);
@@ -25,8 +27,8 @@ AppMenu::AppMenu(QWidget* window, AppState& appState) : QObject(window), appStat
             action->setMenuRole(QAction::QuitRole);
         const Command command = item.command;
         connect(action, &QAction::triggered, this, [this, command] {
-            if (appState_)
-                MenuCommands::run(command, *appState_);
+            if (appState_ && updater_)
+                MenuCommands::run(command, *appState_, *updater_);
         });
         window->addAction(action); // the keys work without a visible menu
         actions_.append(action);
@@ -61,10 +63,11 @@ void AppMenu::retitle() {
         actions_[i]->setText(MenuCommands::items()[i].title());
 }
 
-void showCommandMenu(QWidget* parent, AppState& appState, const QPoint& globalPosition) {
+void showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition) {
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AppState> state = &appState;
+    QPointer<QuelmUpdater> updates = &updater;
     Menu section = Menu::application;
     for (const MenuCommands::Item& item : MenuCommands::items()) {
         if (item.menu != section) {
@@ -77,9 +80,9 @@ void showCommandMenu(QWidget* parent, AppState& appState, const QPoint& globalPo
             title += QLatin1Char('\t') + QKeySequence(item.shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
         QAction* action = menu->addAction(title);
         const Command command = item.command;
-        QObject::connect(action, &QAction::triggered, menu, [state, command] {
-            if (state)
-                MenuCommands::run(command, *state);
+        QObject::connect(action, &QAction::triggered, menu, [state, updates, command] {
+            if (state && updates)
+                MenuCommands::run(command, *state, *updates);
         });
     }
     menu->popup(globalPosition);

@@ -14,6 +14,7 @@
 namespace quelm {
 
 class AppState;
+class QuelmUpdater;
 
 // The menu commands on the program's window: one action per command, with its key ("Quit Quelm"
 // Ctrl+Q, "Big Picture" Ctrl+Shift+B) working wherever the focus is in the window; a menu bar with the
@@ -23,7 +24,7 @@ class AppState;
 class AppMenu : public QObject {
     Q_OBJECT
 public:
-    AppMenu(QWidget* window, AppState& appState);
+    AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater);
     ~AppMenu() override;
 
     QAction* action(MenuCommands::Command command) const;
@@ -34,6 +35,7 @@ public:
 private:
     void retitle();
     QPointer<AppState> appState_;
+    QPointer<QuelmUpdater> updater_;
     QList<QAction*> actions_;
     QPointer<QMenuBar> menuBar_;
     QPointer<QMenu> applicationMenu_;
@@ -41,6 +43,6 @@ private:
 };
 
 // The same commands as a context menu (the top bar's), built afresh with the current titles.
-void showCommandMenu(QWidget* parent, AppState& appState, const QPoint& globalPosition);
+void showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition);
 
 } // namespace quelm

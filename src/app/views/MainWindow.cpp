@@ -66,9 +66,10 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent) : QWidget(parent) {
     stores.store = &app.store();
     stores.controller = &app.controller();
     stores.artwork = &app.artwork();
+    stores.updater = &app.updater();
     root_->attach(stores);
     root_->setGeometry(rect());
-    new AppMenu(this, app.appState()); // the menu commands and their keys
+    new AppMenu(this, app.appState(), app.updater()); // the menu commands and their keys
 
     qApp->installEventFilter(this);
 

@@ -366,8 +366,8 @@ void TopBar::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TopBar::contextMenuEvent(QContextMenuEvent* event) {
-    if (stores_.appState)
-        showCommandMenu(this, *stores_.appState, event->globalPos());
+    if (stores_.appState && stores_.updater)
+        showCommandMenu(this, *stores_.appState, *stores_.updater, event->globalPos());
 }
 
 } // namespace quelm

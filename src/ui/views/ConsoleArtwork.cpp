@@ -186,7 +186,9 @@ void ConsoleArtwork::dragMoveEvent(QDragMoveEvent* event) {
 void ConsoleArtwork::dropEvent(QDropEvent* event) {
     QPointer<ArtworkStore> artwork = artwork_;
     const Console console = console_;
-    if (handleLogoDrop(event->mimeData(), [artwork, console](const QString& path) {
+    // The decoded logo belongs to the store: it is kept even when this tile is rebuilt meanwhile.
+    QObject* owner = artwork ? static_cast<QObject*>(artwork.data()) : this;
+    if (handleLogoDrop(event->mimeData(), owner, [artwork, console](const QString& path) {
             if (artwork)
                 artwork->setCustomLogo(path, console);
         }))

@@ -146,7 +146,7 @@ void DropZone::dragLeaveEvent(QDragLeaveEvent* event) {
 void DropZone::dropEvent(QDropEvent* event) {
     setTargeted(false);
     QPointer<DropZone> self = this;
-    if (handleFileDrop(event->mimeData(), [self](const QString& path) {
+    if (handleFileDrop(event->mimeData(), this, [self](const QString& path) {
             if (self && self->onPick_)
                 self->onPick_(path);
         }))

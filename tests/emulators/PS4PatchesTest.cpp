@@ -275,16 +275,16 @@ TEST_F(PS4Patches, ShadPS4PatchFilesAndList) {
     FPSPatch::syncShadPS4Patches(other, true);
     FPSPatch::syncShadPS4Patches(game + QStringLiteral("/eboot.bin"), true);
     const QByteArray written = readFile(folder + QStringLiteral("/CUSA00001.xml"));
-    expectGolden(written, QStringLiteral("CUSA00001.xml"));
+    expectGolden(written, QStringLiteral("fps/CUSA00001.xml"));
     EXPECT_EQ(written.count("isEnabled=\"true\""), 2);  // both patches named "60 FPS": matched by name only
     EXPECT_EQ(written.count("isEnabled="), 3);
-    expectGolden(readFile(folder + QStringLiteral("/files.json")), QStringLiteral("files-two-games.json"));
+    expectGolden(readFile(folder + QStringLiteral("/files.json")), QStringLiteral("fps/files-two-games.json"));
 
     // 60 FPS off: this game's file and entry go, the other game's stay.
     FPSPatch::syncShadPS4Patches(game, false);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/CUSA00001.xml")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/CUSA00002.xml")));
-    expectGolden(readFile(folder + QStringLiteral("/files.json")), QStringLiteral("files-one-game.json"));
+    expectGolden(readFile(folder + QStringLiteral("/files.json")), QStringLiteral("fps/files-one-game.json"));
 
     // A files.json of another shape is replaced by one built from the current game alone (the old one is kept aside).
     writeFile(folder + QStringLiteral("/files.json"), "{\"CUSA00002.xml\": \"not an array\"}");

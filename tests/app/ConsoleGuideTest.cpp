@@ -1,6 +1,6 @@
 #include "app/ConsoleGuide.h"
 
-#include "app/AppFixture.h"
+#include "AppFixture.h"
 #include "app/WindowReactions.h"
 #include "l10n/Localization.h"
 #include "platform/TextFormat.h"

@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "EmulatorFixture.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "support/LocalServer.h"
 #include "platform/Http.h"
 #include "support/TestSupport.h"
 

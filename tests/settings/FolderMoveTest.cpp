@@ -1,6 +1,6 @@
 #include "OrganizerFixture.h"
 
-#include "emulators/SfoBytes.h"
+#include "support/SfoBytes.h"
 #include "settings/CompanionFiles.h"
 #include "settings/FolderMoves.h"
 
@@ -262,4 +262,20 @@ TEST_F(FolderMoveTest, ASecondMoveAddsRecordsAfterTheFirst) {
     const QList<FolderMove> records = journal();
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[1].gameID, two.id);
+}
+
+TEST_F(FolderMoveTest, AnOrganiserDestroyedDuringAMoveStopsAtOnceAndMovesNothing) {
+    auto store = makeStore();
+    const QString iso = file(QStringLiteral("Roms/Okami.iso"), "okami");
+    const GameEntry game = store->add(QStringLiteral("Okami"), QStringLiteral("ps2"), iso);
+    auto leaving = std::make_unique<FolderOrganizer>();
+    leaving->makePlan(*store);
+    ASSERT_TRUE(waitUntil([&] { return leaving->plan().has_value(); }));
+    leaving->applyPlan(*store, true);
+    // The worker's first step waits for the main thread, which is busy destroying the organiser: the
+    // wait ends, the worker is joined and the step never runs.
+    leaving.reset();
+    EXPECT_TRUE(Background::waitUntilIdle());
+    EXPECT_EQ(pathOf(*store, game.id), iso);
+    EXPECT_EQ(readFile(iso), "okami");
 }

@@ -1,7 +1,7 @@
 // The latest-release lookup and the installer's hand-over, against release records served on 127.0.0.1.
 
 #include "AddOnFixtures.h"
-#include "media/LocalServer.h"
+#include "support/LocalServer.h"
 
 #include "desktop/ReleaseAssets.h"
 #include "emulators/ShadPS4Install.h"

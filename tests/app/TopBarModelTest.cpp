@@ -1,6 +1,6 @@
 #include "app/TopBarModel.h"
 
-#include "app/AppFixture.h"
+#include "AppFixture.h"
 #include "library/Console.h"
 
 #include <gtest/gtest.h>

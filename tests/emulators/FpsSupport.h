@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Golden.h"
 #include "emulators/FPSPatch.h"
-#include "emulators/SfoBytes.h"
+#include "support/SfoBytes.h"
 #include "l10n/Localization.h"
 #include "support/TestSupport.h"
 
@@ -195,17 +196,6 @@ inline void ageFile(const QString& path, double days) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(qint64(-days * 86400)), QFileDevice::FileModificationTime));
-}
-
-inline QString fixturePath(const QString& name) {
-    return QStringLiteral(QUELM_TEST_SOURCE_DIR) + QStringLiteral("/fixtures/fps/") + name;
-}
-
-// Compares `actual` with a golden file (written there first when QUELM_WRITE_GOLDEN is set).
-inline void expectGolden(const QByteArray& actual, const QString& name) {
-    const QString path = fixturePath(name);
-    if (qEnvironmentVariableIsSet("QUELM_WRITE_GOLDEN")) writeFile(path, actual);
-    EXPECT_EQ(QString::fromUtf8(actual), QString::fromUtf8(readFile(path))) << "golden file " << name.toStdString();
 }
 
 } // namespace quelm::test

@@ -1,6 +1,6 @@
 #include "app/MenuCommands.h"
 
-#include "app/AppFixture.h"
+#include "AppFixture.h"
 #include "app/QuelmUpdater.h"
 #include "l10n/Localization.h"
 #include "platform/Browser.h"
@@ -33,6 +33,13 @@ protected:
     ~MenuCommandsTest() override { Browser::setShared(nullptr); }
 
     FakeBrowser browser;
+    // The updater the commands are given, over a framework that counts checks (once started).
+    CountingFramework* framework = nullptr;
+    QuelmUpdater updater{[this](UpdateUserDriver&, UpdateFeedDelegate&) {
+        auto f = std::make_unique<CountingFramework>();
+        framework = f.get();
+        return f;
+    }};
 };
 
 TEST_F(MenuCommandsTest, TheItemsInMenuOrderWithTheirKeys) {
@@ -61,15 +68,15 @@ TEST_F(MenuCommandsTest, TitlesAreLookedUpExceptBigPicture) {
 }
 
 TEST_F(MenuCommandsTest, BigPictureTogglesAndTwiceReturnsToTheWindow) {
-    MenuCommands::run(Command::bigPicture, *appState);
+    MenuCommands::run(Command::bigPicture, *appState, updater);
     EXPECT_TRUE(appState->bigPicture());
-    MenuCommands::run(Command::bigPicture, *appState);
+    MenuCommands::run(Command::bigPicture, *appState, updater);
     EXPECT_FALSE(appState->bigPicture());
     EXPECT_FALSE(windows.window.fullScreen);
 }
 
 TEST_F(MenuCommandsTest, ReportAProblemAsksForANewReportFromALaterTurn) {
-    MenuCommands::run(Command::reportProblem, *appState);
+    MenuCommands::run(Command::reportProblem, *appState, updater);
     EXPECT_FALSE(appState->report()); // never inside the menu action
     clock.scheduler.advance(0);
     ASSERT_TRUE(appState->report());
@@ -79,7 +86,7 @@ TEST_F(MenuCommandsTest, ReportAProblemAsksForANewReportFromALaterTurn) {
     EXPECT_TRUE(first.note.isEmpty());
     EXPECT_FALSE(first.id.isNull());
 
-    MenuCommands::run(Command::reportProblem, *appState);
+    MenuCommands::run(Command::reportProblem, *appState, updater);
     clock.scheduler.advance(0);
     ASSERT_TRUE(appState->report());
     EXPECT_NE(appState->report()->id, first.id); // a fresh request each time
@@ -98,12 +105,6 @@ TEST_F(MenuCommandsTest, ReportAProblemInBigPictureLeavesItThenWaitsNineTenths) 
 }
 
 TEST_F(MenuCommandsTest, CheckForUpdatesOpensGeneralOnlyOnTheDesktopAndChecksOnlyWithoutAnOffer) {
-    CountingFramework* framework = nullptr;
-    QuelmUpdater updater([&](UpdateUserDriver&, UpdateFeedDelegate&) {
-        auto f = std::make_unique<CountingFramework>();
-        framework = f.get();
-        return f;
-    });
     updater.start();
     ASSERT_TRUE(framework);
 
@@ -128,11 +129,19 @@ TEST_F(MenuCommandsTest, CheckForUpdatesOpensGeneralOnlyOnTheDesktopAndChecksOnl
     EXPECT_EQ(framework->checks, 2);
 }
 
+TEST_F(MenuCommandsTest, CheckForUpdatesAsksTheUpdaterItIsGiven) {
+    updater.start();
+    ASSERT_TRUE(framework);
+    MenuCommands::run(Command::checkForUpdates, *appState, updater);
+    EXPECT_EQ(framework->checks, 1);
+    EXPECT_EQ(appState->settings(), SettingsSection::general);
+}
+
 TEST_F(MenuCommandsTest, QuitGoesThroughTheQuitPath) {
     int terminated = 0;
     setTerminateAction([&] { ++terminated; });
     RootViewRefs::weakAppState() = appState.get();
-    MenuCommands::run(Command::quit, *appState);
+    MenuCommands::run(Command::quit, *appState, updater);
     EXPECT_TRUE(appState->quitting()); // the closing overlay first
     EXPECT_EQ(terminated, 0);
     clock.scheduler.advance(kQuitOverlayDelay);
@@ -141,8 +150,8 @@ TEST_F(MenuCommandsTest, QuitGoesThroughTheQuitPath) {
 }
 
 TEST_F(MenuCommandsTest, TheTwoPagesOpenInTheBrowser) {
-    MenuCommands::run(Command::supportQuelm, *appState);
-    MenuCommands::run(Command::joinDiscord, *appState);
+    MenuCommands::run(Command::supportQuelm, *appState, updater);
+    MenuCommands::run(Command::joinDiscord, *appState, updater);
     EXPECT_EQ(browser.opened, (QList<QUrl>{donationPageURL(), communityInviteURL()}));
     EXPECT_TRUE(Browser::isWebAddress(donationPageURL()));
     EXPECT_TRUE(Browser::isWebAddress(communityInviteURL()));

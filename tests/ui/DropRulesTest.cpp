@@ -1,10 +1,12 @@
 #include "ui/DropRules.h"
 
+#include "platform/Background.h"
 #include "support/TestSupport.h"
 #include "ui/GuideShortcut.h"
 #include "l10n/Localization.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -23,7 +25,10 @@ std::unique_ptr<QMimeData> filesDrag(const QStringList& paths) {
     return data;
 }
 
-class DropRulesTest : public test::HomeTest {};
+class DropRulesTest : public test::HomeTest {
+protected:
+    QObject receiver; // the object the drops are for
+};
 
 TEST_F(DropRulesTest, OnlyTheFirstOfSeveralFilesReachesTheHandlerFromALaterTurn) {
     const QString a = test::writeFile(home(QStringLiteral("a.iso")), "a");
@@ -31,7 +36,7 @@ TEST_F(DropRulesTest, OnlyTheFirstOfSeveralFilesReachesTheHandlerFromALaterTurn)
     const QString c = test::writeFile(home(QStringLiteral("c.iso")), "c");
     QStringList picked;
     auto drag = filesDrag({a, b, c});
-    EXPECT_TRUE(handleFileDrop(drag.get(), [&](const QString& p) { picked << p; }));
+    EXPECT_TRUE(handleFileDrop(drag.get(), &receiver, [&](const QString& p) { picked << p; }));
     EXPECT_TRUE(picked.isEmpty()); // not inside the drop itself
     test::waitUntil([&] { return !picked.isEmpty(); });
     EXPECT_EQ(picked, QStringList{a});
@@ -45,7 +50,7 @@ TEST_F(DropRulesTest, AFolderAndAnyExtensionReachTheHandlerUnchecked) {
         QStringList picked;
         auto drag = filesDrag({path});
         EXPECT_TRUE(DropRules::carriesFiles(drag.get()));
-        EXPECT_TRUE(handleFileDrop(drag.get(), [&](const QString& p) { picked << p; }));
+        EXPECT_TRUE(handleFileDrop(drag.get(), &receiver, [&](const QString& p) { picked << p; }));
         test::waitUntil([&] { return !picked.isEmpty(); });
         EXPECT_EQ(picked, QStringList{path});
     }
@@ -61,10 +66,11 @@ TEST_F(DropRulesTest, DragsWithoutFileLocationsAreRefused) {
     for (const QMimeData* data : {static_cast<const QMimeData*>(&text), static_cast<const QMimeData*>(&web),
                                   static_cast<const QMimeData*>(&empty), static_cast<const QMimeData*>(nullptr)}) {
         EXPECT_FALSE(DropRules::carriesFiles(data));
-        EXPECT_FALSE(handleFileDrop(data, [&](const QString&) { called = true; }));
-        EXPECT_FALSE(handleLogoDrop(data, [&](const QString&) { called = true; }));
+        EXPECT_FALSE(handleFileDrop(data, &receiver, [&](const QString&) { called = true; }));
+        EXPECT_FALSE(handleLogoDrop(data, &receiver, [&](const QString&) { called = true; }));
     }
-    test::waitUntil([] { return false; }, 50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Background::waitUntilIdle());
     EXPECT_FALSE(called);
 }
 
@@ -91,15 +97,32 @@ TEST_F(DropRulesTest, ALogoDropTakesTheFirstPictureAndIgnoresOtherFiles) {
 
     QStringList set;
     auto drag = filesDrag({png, second});
-    EXPECT_TRUE(handleLogoDrop(drag.get(), [&](const QString& p) { set << p; }));
+    EXPECT_TRUE(handleLogoDrop(drag.get(), &receiver, [&](const QString& p) { set << p; }));
     EXPECT_TRUE(test::waitUntil([&] { return !set.isEmpty(); }));
     EXPECT_EQ(set, QStringList{png});
 
     set.clear();
     auto textDrag = filesDrag({text});
-    EXPECT_TRUE(handleLogoDrop(textDrag.get(), [&](const QString& p) { set << p; })); // accepted…
-    test::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(handleLogoDrop(textDrag.get(), &receiver, [&](const QString& p) { set << p; })); // accepted…
+    EXPECT_TRUE(Background::waitUntilIdle());
     EXPECT_TRUE(set.isEmpty()); // …but nothing changes
+}
+
+TEST_F(DropRulesTest, NothingReachesAReceiverThatIsGone) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    const QString png = home(QStringLiteral("logo.png"));
+    ASSERT_TRUE(image.save(png));
+    auto drag = filesDrag({png});
+    bool called = false;
+    {
+        QObject gone;
+        EXPECT_TRUE(handleLogoDrop(drag.get(), &gone, [&](const QString&) { called = true; }));
+        EXPECT_TRUE(handleFileDrop(drag.get(), &gone, [&](const QString&) { called = true; }));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Background::waitUntilIdle());
+    EXPECT_FALSE(called);
 }
 
 TEST(GuideShortcut, GlyphMeasuresFollowTheBaseSize) {

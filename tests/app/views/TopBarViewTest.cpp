@@ -2,6 +2,7 @@
 
 #include "app/AppFixture.h"
 #include "app/MenuCommands.h"
+#include "app/QuelmUpdater.h"
 #include "app/views/AppMenu.h"
 #include "app/views/MainWindow.h"
 #include "app/views/QuitAppButton.h"
@@ -208,7 +209,8 @@ TEST(QuitAppButtonView, HoverRaisesTheCircleAndAPressQuits) {
 
 TEST_F(TopBarViewTest, TheMenuCommandsAreWindowActionsWithTheirKeys) {
     QWidget window;
-    AppMenu menu(&window, *appState);
+    QuelmUpdater updater;
+    AppMenu menu(&window, *appState, updater);
     ASSERT_EQ(menu.actions().size(), MenuCommands::items().size());
     QAction* quit = menu.action(MenuCommands::Command::quit);
     QAction* bigPicture = menu.action(MenuCommands::Command::bigPicture);

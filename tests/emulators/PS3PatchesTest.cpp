@@ -190,7 +190,7 @@ TEST_F(PS3Patches, PatchConfigBeforeAndAfterKeepsUserEntries) {
 
     FPSPatch::syncRPCS3Patches(eboot, QStringLiteral("Demon's Souls"), true);
     const QByteArray on = readFile(rpcs3(QStringLiteral("patch_config.yml")));
-    expectGolden(on, QStringLiteral("patch_config-on.yml"));
+    expectGolden(on, QStringLiteral("fps/patch_config-on.yml"));
     EXPECT_FALSE(QFileInfo::exists(rpcs3(QStringLiteral("config"))));  // RPCS3 keeps no config folder here: none is made
     // 240 (PPU-1234) and 120 (PPU-2222): the larger wins.
     EXPECT_TRUE(readFile(rpcs3(QStringLiteral("config.yml"))).contains("  Vblank Rate: 240\n"));
@@ -217,7 +217,7 @@ TEST_F(PS3Patches, TheCopyRPCS3ReadsIsTheOneWritten) {
     const QString eboot = writePS3Game(QStringLiteral("Souls"), "BLUS30443");
     FPSPatch::syncRPCS3Patches(eboot, QStringLiteral("Demon's Souls"), true);
     const QByteArray current = readFile(rpcs3(QStringLiteral("config/patch_config.yml")));
-    EXPECT_EQ(current, readFile(fixturePath(QStringLiteral("patch_config-on.yml"))));
+    EXPECT_EQ(current, golden(QStringLiteral("fps/patch_config-on.yml")));
     EXPECT_EQ(readFile(rpcs3(QStringLiteral("patch_config.yml"))), current);
 
     // With only the copy in "config", the text starts from it and both places are written.
