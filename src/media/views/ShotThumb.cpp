@@ -53,10 +53,10 @@ void ShotThumb::hideEvent(QHideEvent* event) {
 void ShotThumb::load() {
     const quint64 request = ++request_;
     cache_.load(url_.toLocalFile(), maxPixel_, this, [this, request](std::optional<QImage> image) {
-        // Only the answer for the current url counts, and a failure keeps what is shown.
-        if (request != request_ || !image)
+        // Only the answer for the current url counts; a failure brings the spinner back.
+        if (request != request_)
             return;
-        image_ = std::move(*image);
+        image_ = image ? std::move(*image) : QImage();
         scaled_ = QPixmap();
         updateSpinner();
         update();

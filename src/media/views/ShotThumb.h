@@ -14,7 +14,8 @@ class ThumbnailCache;
 // One screenshot at a requested pixel size: a faint white fill with a small spinner until the image
 // is decoded (off the main thread, through the thumbnail cache), then the image fitted into the frame
 // or filling it, clipped to the frame's rounded corners. A new url keeps the previous picture until the
-// new one arrives; a caller that wants the spinner back makes a new view.
+// new one arrives; a caller that wants the spinner back makes a new view. A file that cannot be
+// decoded shows the spinner, and the next showing tries again.
 class ShotThumb : public QWidget {
     Q_OBJECT
 public:

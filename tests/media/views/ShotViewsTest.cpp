@@ -1,4 +1,4 @@
-#include "../media/ScreenshotFixture.h"
+#include "media/ScreenshotFixture.h"
 
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
@@ -171,6 +171,25 @@ TEST_F(ShotViewsTest, ChipsRender) {
     };
     EXPECT_GT(fillAt(1), 0.95);
     EXPECT_GT(fillAt(2), fillAt(0));
+}
+
+TEST_F(ShotViewsTest, AThumbKeepsItsPictureUntilTheNextOneArrives) {
+    const QString wide = shot(QStringLiteral("Wide 2025-03-07 21.04.09.png"), png(400, 100));
+    const QString tall = shot(QStringLiteral("Tall 2025-03-07 21.04.09.png"), png(100, 400));
+    ShotThumb thumb(QUrl::fromLocalFile(wide), 200, true);
+    EXPECT_TRUE(thumb.image().isNull());
+    thumb.resize(120, 80);
+    thumb.show();
+    ASSERT_TRUE(Background::waitUntilIdle());
+    EXPECT_EQ(thumb.image().size(), QSize(200, 50));
+    thumb.setUrl(QUrl::fromLocalFile(tall));
+    EXPECT_EQ(thumb.image().size(), QSize(200, 50));
+    ASSERT_TRUE(Background::waitUntilIdle());
+    EXPECT_EQ(thumb.image().size(), QSize(50, 200));
+    // A picture that cannot be decoded shows the spinner.
+    thumb.setUrl(QUrl::fromLocalFile(shot(QStringLiteral("broken.png"), "no picture")));
+    ASSERT_TRUE(Background::waitUntilIdle());
+    EXPECT_TRUE(thumb.image().isNull());
 }
 
 TEST_F(ShotViewsTest, TheIndexIsLimitedToTheList) {
