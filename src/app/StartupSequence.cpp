@@ -66,7 +66,8 @@ void StartupSequence::windowAppeared() {
             store->setKeysPath(*keys);
     }
     Emulators::findMissingApps();
-    GuideOverlay::shared().start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
+    if (stores_.guide)
+        stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
     RootViewRefs::weakAppState() = stores_.appState;
     RootViewRefs::weakBuildStore() = stores_.store;
     if (stores_.controller && stores_.appState)

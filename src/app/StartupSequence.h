@@ -12,6 +12,7 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class GuideOverlay;
 class LibraryStore;
 class QuelmUpdater;
 
@@ -25,6 +26,7 @@ struct RootStores {
     ArtworkStore* artwork = nullptr;
 
     QuelmUpdater* updater = nullptr;
+    GuideOverlay* guide = nullptr;
 };
 
 // Set when the welcome tour finishes and when the setup reminder sheet is shown; never cleared. While

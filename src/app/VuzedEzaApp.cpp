@@ -1,6 +1,7 @@
 #include "app/VuzedEzaApp.h"
 
 #include "app/QuelmUpdater.h"
+#include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
@@ -48,7 +49,7 @@ QString appShortVersion(const QVariantMap& info) {
     return QStringLiteral("—");
 }
 
-VuzedEzaApp::VuzedEzaApp(QObject* parent) : QObject(parent) {
+VuzedEzaApp::VuzedEzaApp(QObject* parent) : QObject(parent), guide_(std::make_unique<GuideOverlay>()) {
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
     updater_->start();

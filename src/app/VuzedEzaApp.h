@@ -12,14 +12,16 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class GuideOverlay;
 class LibraryStore;
 class QuelmUpdater;
 
-// The app object: copies the legacy settings once, makes and starts the self-updater, and owns it and
-// the five long-lived stores for the life of the process. Each store is made on its first read; the
-// window reads them, right after making its window root, in the order BuildStore, LibraryStore,
-// AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order, after the copy.
-// The window hands them, and the app object's other model objects, to its views (RootStores).
+// The app object: copies the legacy settings once, makes and starts the self-updater, and owns it, the
+// in-game guide and the five long-lived stores for the life of the process. Each store is made on its
+// first read; the window reads them, right after making its window root, in the order BuildStore,
+// LibraryStore, AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order,
+// after the copy. The window hands them, and the app object's other model objects, to its views
+// (RootStores).
 class VuzedEzaApp : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ public:
     AppState& appState();
     ArtworkStore& artwork();
     ControllerInput& controller();
+    // The in-game guide, made with the app object.
+    GuideOverlay& guide() { return *guide_; }
 
     // Reads the five stores in their order (making those not made yet).
     void readStores();
@@ -47,6 +51,8 @@ private:
     void created(const QString& name);
 
     std::unique_ptr<QuelmUpdater> updater_;
+    // Outlives the stores it is started with.
+    std::unique_ptr<GuideOverlay> guide_;
     // Declared in creation order, so they are destroyed in the reverse order.
     std::unique_ptr<BuildStore> store_;
     std::unique_ptr<LibraryStore> library_;

@@ -22,11 +22,6 @@ double intersectionArea(const QRectF& a, const QRectF& b) {
 }
 } // namespace
 
-GuideOverlay& GuideOverlay::shared() {
-    static GuideOverlay* guide = new GuideOverlay();
-    return *guide;
-}
-
 std::optional<QRectF> GuideOverlay::appScreenBounds() {
     for (const AppWindowInfo& w : ScreenService::shared().appWindows()) {
         if (w.panel || !w.canBecomeMain || !w.visible) continue;

@@ -8,6 +8,10 @@
 
 namespace quelm {
 
+GuideOverlay::GuideOverlay(QObject* parent) : QObject(parent) {}
+
+GuideOverlay::~GuideOverlay() { showCursor(); }
+
 void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
                          ControllerInput* controller) {
     library_ = library;

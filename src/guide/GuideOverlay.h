@@ -42,15 +42,18 @@ struct GameWindowState {
     bool operator==(const GameWindowState&) const = default;
 };
 
-// The in-game guide. The operations here are its toolkit for acting on a running emulator from outside:
-// the geometry of screens and of the game's windows, presses of the emulator's menu items and dialog
-// buttons, moving and raising its windows and making them full screen, synthetic keys, the pointer,
-// and the held-input check. They keep no state of their own (except the pointer-hiding values below).
+// The in-game guide. One object, owned by the app object and handed to those that use it, holds the
+// guide's state: the application being placed, whether its panel is up, the hidden pointer and the
+// stores it was started with. The static operations are its toolkit for acting on a running emulator
+// from outside: the geometry of screens and of the game's windows, presses of the emulator's menu
+// items and dialog buttons, moving and raising its windows and making them full screen, synthetic keys
+// and the held-input check; they keep no state.
 class GuideOverlay : public QObject {
     Q_OBJECT
 public:
-    // The one guide.
-    static GuideOverlay& shared();
+    explicit GuideOverlay(QObject* parent = nullptr);
+    // Gives the pointer back when this guide hid it.
+    ~GuideOverlay() override;
 
     // The application whose window is being placed after a launch; null when none (main thread).
     RunningApp placingApp;
@@ -119,9 +122,9 @@ public:
     // waiting between the steps. Background thread only (it waits for the main thread); on the main
     // thread it does nothing.
     static void activateAndRaise(std::int32_t pid);
-    // After `delay` seconds (main thread): back to the regular activation policy unless the guide panel
-    // is visible again.
-    static void restoreRegularPolicy(double delay);
+    // After `delay` seconds (on the guide's thread; callable from any thread): back to the regular
+    // activation policy unless the guide panel is visible again.
+    void restoreRegularPolicy(double delay);
 
     // ---- Keys, pointer, controllers, helper processes ----
 
@@ -132,10 +135,14 @@ public:
     // sending, nothing is sent and the answer is false. Events that cannot be made are skipped.
     static bool postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uint64_t flags);
     // Hides the pointer over a running game until the mouse is used (main thread).
-    static void hideCursorOverGame();
+    void hideCursorOverGame();
     // Gives the pointer back when the guide hid it (main thread); otherwise nothing.
-    static void showCursor();
-    static void showCursorFromMonitor();
+    void showCursor();
+    // The mouse monitor's call (any thread): showCursor() on the guide's thread.
+    void showCursorFromMonitor();
+    // Whether the guide hid the pointer, and the mouse monitor that gives it back meanwhile.
+    bool cursorHiddenOverGame() const { return cursorHiddenOverGame_; }
+    const std::optional<int>& cursorMonitor() const { return cursorMonitor_; }
     // True while any controller has a button held or a d-pad or stick deflected by more than 0.3.
     static bool anyControllerInputHeld();
     // OpenEmu's helper processes: this user's processes named exactly "OpenEmuHelperApp", without this
@@ -146,8 +153,8 @@ public:
     static QList<std::int32_t> processIdsFromOutput(const QByteArray& output, std::int32_t ownPid, std::int32_t appPid);
     // The processes of this user whose program name is exactly `name`, without the `excluded` ones.
     static QList<std::int32_t> ownProcessesNamed(const QString& name, const QList<std::int32_t>& excluded);
-    // Clears `placingApp` of the shared guide when it is `app` (the same process; main thread).
-    static void forgetPlacingApp(const RunningApp& app);
+    // Clears `placingApp` when it is `app` (the same process; main thread).
+    void forgetPlacingApp(const RunningApp& app);
 
     // ---- Start (the window root calls it at every appearance) ----
 
@@ -164,7 +171,8 @@ private:
     QPointer<BuildStore> store_;
     QPointer<ControllerInput> controller_;
     int starts_ = 0;
-    GuideOverlay() = default;
+    bool cursorHiddenOverGame_ = false;
+    std::optional<int> cursorMonitor_;
 };
 
 // The bundle identifier of OpenEmu.
@@ -173,10 +181,6 @@ inline const QString openEmuBundleIdentifier = QStringLiteral("org.openemu.OpenE
 // Moves the pointer to the centre of the program's screen when there are several screens and it is
 // elsewhere (before a game opens, so that it opens there). Main thread.
 void moveMouseToAppScreen();
-
-// The pointer-hiding state over a running game (main thread only).
-extern bool cursorHiddenOverGame;
-extern std::optional<int> cursorMonitor;
 
 // Accessibility reads; an attribute that cannot be read gives the neutral answer.
 QList<AXElementPtr> axChildren(const AXElementPtr& element);

@@ -16,9 +16,6 @@
 
 namespace quelm {
 
-bool cursorHiddenOverGame = false;
-std::optional<int> cursorMonitor;
-
 namespace {
 
 constexpr std::uint16_t kShiftKey = 56;
@@ -109,28 +106,28 @@ bool GuideOverlay::postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uin
 // ---- pointer ----
 
 void GuideOverlay::hideCursorOverGame() {
-    if (cursorHiddenOverGame) return;
+    if (cursorHiddenOverGame_) return;
     WindowSystem& windows = WindowSystem::shared();
     windows.hidePointer();
-    cursorHiddenOverGame = true;
-    cursorMonitor = windows.addMouseMonitor([] { GuideOverlay::showCursorFromMonitor(); });
+    cursorHiddenOverGame_ = true;
+    // The monitor is removed before this guide goes (showCursor), so it never outlives it.
+    cursorMonitor_ = windows.addMouseMonitor([this] { showCursorFromMonitor(); });
 }
 
 void GuideOverlay::showCursor() {
-    if (!cursorHiddenOverGame) return;
-    cursorHiddenOverGame = false;
+    if (!cursorHiddenOverGame_) return;
+    cursorHiddenOverGame_ = false;
     WindowSystem& windows = WindowSystem::shared();
     windows.showPointer();
-    if (cursorMonitor) {
-        windows.removeMouseMonitor(*cursorMonitor);
-        cursorMonitor.reset();
+    if (cursorMonitor_) {
+        windows.removeMouseMonitor(*cursorMonitor_);
+        cursorMonitor_.reset();
     }
 }
 
 void GuideOverlay::showCursorFromMonitor() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) showCursor();
-    else QMetaObject::invokeMethod(app, [] { showCursor(); }, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread()) showCursor();
+    else QMetaObject::invokeMethod(this, [this] { showCursor(); }, Qt::QueuedConnection);
 }
 
 // ---- controllers ----
@@ -201,9 +198,7 @@ std::function<void()> terminateAction(std::int32_t pid) {
 }
 
 void GuideOverlay::forgetPlacingApp(const RunningApp& app) {
-    GuideOverlay& guide = shared();
-    if (guide.placingApp && app && guide.placingApp->processIdentifier() == app->processIdentifier())
-        guide.placingApp.reset();
+    if (placingApp && app && placingApp->processIdentifier() == app->processIdentifier()) placingApp.reset();
 }
 
 } // namespace quelm

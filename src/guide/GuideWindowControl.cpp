@@ -174,15 +174,16 @@ void GuideOverlay::activateAndRaise(std::int32_t pid) {
 }
 
 void GuideOverlay::restoreRegularPolicy(double delay) {
-    auto schedule = [delay] {
-        Scheduler::shared().after(delay, [] {
-            if (GuideOverlay::shared().panelVisible) return;
+    QPointer<GuideOverlay> self(this);
+    auto schedule = [self, delay] {
+        Scheduler::shared().after(delay, [self] {
+            if (self && self->panelVisible) return;
             ActivationPolicyService& policy = ActivationPolicyService::shared();
             if (policy.policy() != ActivationPolicy::regular) policy.setPolicy(ActivationPolicy::regular);
         });
     };
-    if (isMainThread()) schedule();
-    else QMetaObject::invokeMethod(QCoreApplication::instance(), schedule, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread()) schedule();
+    else QMetaObject::invokeMethod(this, schedule, Qt::QueuedConnection);
 }
 
 } // namespace quelm

@@ -7,15 +7,14 @@
 #include "emulators/EmulatorServices.h"
 #include "guide/GuideServices.h"
 #include "l10n/Localization.h"
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace quelm {
 
@@ -58,7 +57,7 @@ bool supportsSaveStates(const GameEntry& game) {
 void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
     EmulatorServices& emulators = EmulatorServices::shared();
 
-    // 1. Already running: resume it if the guide paused it, and bring it forward.
+    // Already running: resume it if the guide paused it, and bring it forward.
     if (auto it = sessions_.constFind(requested.id); it != sessions_.constEnd() && it->app && !it->app->isTerminated()) {
         const Session session = *it;
         QPointer<LibraryStore> self(this);
@@ -68,23 +67,23 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         return;
     }
 
-    // 2. The game as the library holds it.
+    // The game as the library holds it.
     const GameEntry game = this->game(requested.id).value_or(requested);
 
-    // 3. Console.
+    // Console known.
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console) {
         setLastError(localized(QStringLiteral("Unknown console.")));
         return;
     }
 
-    // 4. File.
+    // File present, else its recovery.
     if (!files::exists(game.path)) {
         recoverMissingFile(game, resume, skipControllerNotice);
         return;
     }
 
-    // 5. Emulator ready.
+    // Emulator ready.
     const std::optional<InstalledEmulator> emulator = emulators.installedEmulator(*console);
     if (console->engine == Engine::emulator && emulator) {
         if (const std::optional<QString> problem = emulators.setupProblem(emulator->id)) {
@@ -93,7 +92,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         }
     }
 
-    // 6. Controller notice.
+    // Controller notice, once per emulator that the user maps by hand.
     if (!resume && !skipControllerNotice && console->engine != Engine::nxnative && !isAppPath(game.path) && emulator &&
         !emulators.automaticSetup(emulator->id).has_value()) {
         UserDefaults& defaults = UserDefaults::standard();
@@ -103,10 +102,9 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
             return;
         }
     }
-    // 7.
     setControllerNotice(std::nullopt);
 
-    // 8. A save state whose file is gone is forgotten, and the game starts normally.
+    // Stale save state: one whose file is gone is forgotten, and the game starts normally.
     if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path).isEmpty() &&
         (!game.statePath || !files::exists(*game.statePath))) {
         clearSaveState(game.id);
@@ -119,24 +117,23 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         return;
     }
 
-    // 9. Ask whether to continue from the save state.
+    // Save-state question: whether to continue from the save state.
     if (!resume && game.stateSavedAt && supportsSaveStates(game)) {
         setPendingLaunch(game);
         return;
     }
-    // 10.
     setPendingLaunch(std::nullopt);
 
-    // 11-12. Progress.
+    // Progress.
     const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path);
     const quint64 serial = ++launchSerial_;
     publishLaunching(Launching{game.id, quelm::now(), isApp || !emulator ? QString() : emulator->name, false, std::nullopt},
                      serial);
 
-    // 13. With several screens the emulator opens on the screen of the program's window.
+    // Screen: with several, the emulator opens on the screen of the program's window.
     if (ScreenService::shared().screenCount() >= 2) GuideServices::shared().moveMouseToAppScreen();
 
-    // 14-15. Start.
+    // Start.
     const GameSettings settings = game.effectiveSettings();
     EmulatorLaunchRequest request;
     request.path = game.path;
@@ -151,16 +148,17 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     awaitingApplication_.insert(serial);
     const std::optional<QString> error =
         emulators.launch(request, [self, serial, id](RunningApp app, bool loadStateAfterLaunch) {
-            // Any thread: hop to the main thread before the store is touched.
+            // Any thread: hop to the store's thread before it is touched.
+            if (!self) return;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                self.data(),
                 [self, serial, id, app = std::move(app), loadStateAfterLaunch] {
                     if (self) self->launched(serial, id, app, loadStateAfterLaunch);
                 },
                 Qt::QueuedConnection);
         });
 
-    // 16. The launcher refused.
+    // Refusal: the launcher could not start it.
     if (error) {
         awaitingApplication_.remove(serial);
         publishLaunching(std::nullopt, 0);
@@ -168,7 +166,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         return;
     }
 
-    // 17. Record the launch.
+    // Record: the launch counts as played now.
     const std::optional<qsizetype> at = index(game.id);
     if (!at) return;
     GameEntry updated = games_[*at];
@@ -258,7 +256,7 @@ void LibraryStore::endLaunch(quint64 serial, const QUuid& id) {
 void LibraryStore::bringToFront(const Session& session) {
     RunningApplications::shared().activate(session.app);
     const qint64 pid = session.app->processIdentifier();
-    [[maybe_unused]] auto raised = QtConcurrent::run([pid] { GuideServices::shared().raiseMainWindow(pid); });
+    runInBackground(this, [pid] { GuideServices::shared().raiseMainWindow(pid); });
     GuideServices::shared().place(session.app, true, false, false);
 }
 

@@ -4,6 +4,7 @@
 #include "l10n/Localization.h"
 #include "library/RomScanner.h"
 #include "platform/AppBundle.h"
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
@@ -11,10 +12,7 @@
 #include "settings/QuelmFolder.h"
 
 #include <QCollator>
-#include <QFutureWatcher>
 #include <QMetaObject>
-#include <QPointer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -33,13 +31,14 @@ QString pathKey(const QString& path) {
     return path;
 }
 
-template <typename Watcher, typename Fn>
-void whenFinished(QObject* context, int* pending, Watcher* watcher, Fn fn) {
+// Runs `work` off the main thread and hands its result to `then` on the store, counted in `pending`
+// until it is handed back.
+template <typename Work, typename Then>
+void runCounted(LibraryStore* store, int* pending, Work work, Then then) {
     ++*pending;
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, pending, fn = std::move(fn)]() mutable {
-        watcher->deleteLater();
+    runInBackground(store, std::move(work), [pending, then = std::move(then)](auto result) mutable {
         --*pending;
-        fn(watcher->result());
+        then(std::move(result));
     });
 }
 
@@ -67,18 +66,18 @@ LibraryStore::LibraryStore(Environment environment, QObject* parent)
 LibraryStore::~LibraryStore() = default;
 
 void LibraryStore::start() {
-    // 1. The watched folders: a list of strings, else nothing (not written back).
+    // Watched folders: a list of strings, else nothing (not written back).
     romFolders_ = UserDefaults::standard().stringList(romFoldersKey).value_or(QStringList());
 
-    // 3-4. The library file. An unreadable one is kept aside by LibraryFile and never overwritten.
+    // Library file: an unreadable one is kept aside by LibraryFile and never overwritten.
     load_ = file_.load();
     games_ = load_.games;
     gamesDidChange(true, true);
 
-    // 5. Natively built games in the application folders (listed off the main thread).
+    // Native games: those in the application folders, listed off the main thread.
     scanNativeApps();
 
-    // 7. The quiet rescan of the watched folders, started once the store is in place.
+    // Quiet rescan of the watched folders, started once the store is in place.
     if (!romFolders_.isEmpty()) {
         ++pendingTasks_;
         QMetaObject::invokeMethod(
@@ -90,7 +89,7 @@ void LibraryStore::start() {
             Qt::QueuedConnection);
     }
 
-    // 8. The daily statistics.
+    // Daily statistics.
     QuelmStats::shared().start(this);
 }
 
@@ -248,57 +247,60 @@ void LibraryStore::rescan(bool silent) {
     if (scanning_) return;
     setScanning(true);
     const QStringList folders = romFolders_;
-    auto* watcher = new QFutureWatcher<RomScanner::Result>(this);
-    whenFinished(this, &pendingTasks_, watcher, [this, silent](const RomScanner::Result& result) {
-        // One batch: every new file is added, then the library is saved once. Nothing can look at the
-        // library between two additions of the batch, so this is the same as saving after each.
-        QList<GameEntry> added;
-        for (const RomScanner::Hit& hit : result.hits) {
-            if (indexOfPath(hit.url)) continue;
-            added.append(upsert(hit.title, hit.consoleID, hit.url, std::nullopt).first);
-        }
-        if (!added.isEmpty()) {
-            Q_EMIT gamesChanged();
-            save();
-            for (const GameEntry& entry : std::as_const(added)) FolderOrganizer::autoPlace(entry, *this);
-        }
-        setScanning(false);
-        if (silent && added.isEmpty()) return;
-        QString report = format(localized(QStringLiteral("%ld new game(s) found")), added.size());
-        if (result.unrecognised > 0) {
-            report += QStringLiteral(" · ") +
-                      format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), result.unrecognised);
-        }
-        setScanReport(report);
-    });
-    watcher->setFuture(QtConcurrent::run([folders] { return RomScanner::scan(folders); }));
+    runCounted(this, &pendingTasks_, [folders] { return RomScanner::scan(folders); },
+               [this, silent](const RomScanner::Result& result) { addScanned(result, silent); });
+}
+
+void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
+    // One batch: every new file is added, then the library is saved once. Nothing can look at the
+    // library between two additions of the batch, so this is the same as saving after each.
+    QList<GameEntry> added;
+    for (const RomScanner::Hit& hit : result.hits) {
+        if (indexOfPath(hit.url)) continue;
+        added.append(upsert(hit.title, hit.consoleID, hit.url, std::nullopt).first);
+    }
+    if (!added.isEmpty()) {
+        Q_EMIT gamesChanged();
+        save();
+        for (const GameEntry& entry : std::as_const(added)) FolderOrganizer::autoPlace(entry, *this);
+    }
+    setScanning(false);
+    if (silent && added.isEmpty()) return;
+    QString report = format(localized(QStringLiteral("%ld new game(s) found")), added.size());
+    if (result.unrecognised > 0) {
+        report += QStringLiteral(" · ") +
+                  format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), result.unrecognised);
+    }
+    setScanReport(report);
 }
 
 void LibraryStore::scanNativeApps(std::function<void()> done) {
     const QStringList folders = env_.applicationFolders;
-    auto* watcher = new QFutureWatcher<QList<NativeApp>>(this);
-    whenFinished(this, &pendingTasks_, watcher, [this, done = std::move(done)](const QList<NativeApp>& apps) {
-        bool changed = false;
-        for (const NativeApp& app : apps) {
-            if (const std::optional<qsizetype> i = indexOfPath(app.path)) {
-                GameEntry& existing = games_[*i];
-                if (existing.consoleID == QLatin1String("switch") && app.consoleID == QLatin1String("switch2")) {
-                    existing.consoleID = app.consoleID;
-                    gamesDidChange(false, false);
-                    changed = true;
-                }
-                continue;
+    runCounted(this, &pendingTasks_, [folders] { return findNativeApps(folders); },
+               [this, done = std::move(done)](const QList<NativeApp>& apps) {
+                   addNativeApps(apps);
+                   if (done) done();
+               });
+}
+
+void LibraryStore::addNativeApps(const QList<NativeApp>& apps) {
+    bool changed = false;
+    for (const NativeApp& app : apps) {
+        if (const std::optional<qsizetype> i = indexOfPath(app.path)) {
+            GameEntry& existing = games_[*i];
+            if (existing.consoleID == QLatin1String("switch") && app.consoleID == QLatin1String("switch2")) {
+                existing.consoleID = app.consoleID;
+                gamesDidChange(false, false);
+                changed = true;
             }
-            upsert(app.title, app.consoleID, app.path, std::nullopt);
-            changed = true;
+            continue;
         }
-        if (changed) {
-            Q_EMIT gamesChanged();
-            save();
-        }
-        if (done) done();
-    });
-    watcher->setFuture(QtConcurrent::run([folders] { return findNativeApps(folders); }));
+        upsert(app.title, app.consoleID, app.path, std::nullopt);
+        changed = true;
+    }
+    if (!changed) return;
+    Q_EMIT gamesChanged();
+    save();
 }
 
 qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& entries) {
@@ -451,11 +453,10 @@ void LibraryStore::footprint(const QUuid& id, std::function<void(std::optional<G
         return;
     }
     const QStringList guarded = protectedFolders();
-    auto* watcher = new QFutureWatcher<std::optional<GameFootprint>>(const_cast<LibraryStore*>(this));
-    whenFinished(const_cast<LibraryStore*>(this), &const_cast<LibraryStore*>(this)->pendingTasks_, watcher,
-                 [done = std::move(done)](const std::optional<GameFootprint>& fp) { done(fp); });
-    watcher->setFuture(QtConcurrent::run(
-        [game = *g, console = *console, guarded] { return gameFootprint(game, console, guarded); }));
+    auto* self = const_cast<LibraryStore*>(this);
+    runCounted(self, &self->pendingTasks_,
+               [game = *g, console = *console, guarded] { return gameFootprint(game, console, guarded); },
+               [done = std::move(done)](const std::optional<GameFootprint>& fp) { done(fp); });
 }
 
 } // namespace quelm

@@ -23,6 +23,10 @@
 namespace quelm {
 
 struct FileNameQuery;
+struct NativeApp;
+namespace RomScanner {
+struct Result;
+}
 
 // The files and folders that make up one game on disk (see gameFootprint).
 struct GameFootprint {
@@ -209,6 +213,9 @@ private:
     // Adds without saving; returns the entry and whether it is new.
     std::pair<GameEntry, bool> upsert(const QString& title, const QString& consoleID, const QString& path,
                                       const std::optional<QString>& sourceFolder);
+    // The hand-backs of rescan() and scanNativeApps(): the new games in one batch, one save.
+    void addScanned(const RomScanner::Result& result, bool silent);
+    void addNativeApps(const QList<NativeApp>& apps);
     void gamesDidChange(bool idsChanged, bool pathsChanged);
     void rebuildIdIndex() const;
     void rebuildPathIndex() const;

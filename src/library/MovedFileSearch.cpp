@@ -4,6 +4,7 @@
 
 #include "desktop/GameFiles.h"
 #include "l10n/Localization.h"
+#include "platform/Background.h"
 #include "platform/CloudFiles.h"
 #include "platform/FileNameSearch.h"
 #include "platform/Files.h"
@@ -13,9 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace quelm {
 
@@ -67,13 +66,11 @@ void LibraryStore::recoverMissingFile(const GameEntry& game, std::optional<bool>
     const QString title = game.title;
     const QString home = files::homeFolder();
     const MovedFileContext context = movedFileContext(game);
-    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, game, resume, skipControllerNotice] {
-        watcher->deleteLater();
-        applySearchResult(watcher->result(), game, resume, skipControllerNotice);
-    });
-    watcher->setFuture(QtConcurrent::run(
-        [home, name, ext, title, context] { return searchMovedFile(home, name, ext, title, context); }));
+    runInBackground(
+        this, [home, name, ext, title, context] { return searchMovedFile(home, name, ext, title, context); },
+        [this, game, resume, skipControllerNotice](const std::optional<QString>& path) {
+            applySearchResult(path, game, resume, skipControllerNotice);
+        });
 }
 
 LibraryStore::MovedFileContext LibraryStore::movedFileContext(const GameEntry& game) const {

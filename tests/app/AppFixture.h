@@ -3,6 +3,7 @@
 #include "app/BigPictureSwitch.h"
 #include "app/QuitPath.h"
 #include "app/StartupSequence.h"
+#include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
@@ -55,8 +56,9 @@ protected:
         controller = std::make_unique<ControllerInput>();
     }
 
-    RootStores stores() const {
-        return RootStores{appState.get(), library.get(), store.get(), controller.get(), artwork.get()};
+    RootStores stores() {
+        return RootStores{.appState = appState.get(), .library = library.get(), .store = store.get(),
+                          .controller = controller.get(), .artwork = artwork.get(), .guide = &guide};
     }
 
     static void setFlag(const char* key, bool on = true) {
@@ -65,6 +67,7 @@ protected:
 
     ScopedManualScheduler clock;
     FakeAppWindows windows;
+    GuideOverlay guide;
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;
     std::unique_ptr<AppState> appState;

@@ -168,15 +168,14 @@ TEST_F(StartupSequenceTest, AppearingSetsThePathsReferencesGuideAndMenuHandler) 
     UserDefaults::standard().set(QStringLiteral("keysPath"), QStringLiteral("/keys/prod.keys"));
     store->setNxnativePath(QStringLiteral("/chosen/by/store"));
     UserDefaults::standard().remove(QStringLiteral("nxnativePath"));
-    const int guideStarts = GuideOverlay::shared().startCount();
     const int searches = Emulators::findMissingAppsCalls();
 
     auto sequence = make();
     sequence->windowAppeared();
     EXPECT_EQ(store->nxnativePath(), QStringLiteral("/chosen/by/store")); // absent setting: kept
     EXPECT_EQ(store->keysPath(), QStringLiteral("/keys/prod.keys"));
-    EXPECT_EQ(GuideOverlay::shared().startCount(), guideStarts + 1);
-    EXPECT_EQ(GuideOverlay::shared().library(), library.get());
+    EXPECT_EQ(guide.startCount(), 1);
+    EXPECT_EQ(guide.library(), library.get());
     EXPECT_EQ(Emulators::findMissingAppsCalls(), searches + 1);
     EXPECT_EQ(RootViewRefs::weakAppState(), appState.get());
     EXPECT_EQ(RootViewRefs::weakBuildStore(), store.get());

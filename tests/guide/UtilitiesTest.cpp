@@ -159,34 +159,45 @@ TEST_F(UtilitiesTest, HelperProcessesAreThisUsersExactlyNamedOnes) {
 }
 
 TEST_F(UtilitiesTest, PointerHideAndShowStayBalanced) {
-    GuideOverlay::showCursor(); // never hidden: nothing happens
+    GuideOverlay guide;
+    guide.showCursor(); // never hidden: nothing happens
     EXPECT_TRUE(windows.operations.isEmpty());
 
-    GuideOverlay::hideCursorOverGame();
-    GuideOverlay::hideCursorOverGame(); // once
-    EXPECT_TRUE(cursorHiddenOverGame);
-    EXPECT_TRUE(cursorMonitor.has_value());
+    guide.hideCursorOverGame();
+    guide.hideCursorOverGame(); // once
+    EXPECT_TRUE(guide.cursorHiddenOverGame());
+    EXPECT_TRUE(guide.cursorMonitor().has_value());
     EXPECT_EQ(windows.operations, QStringList{QStringLiteral("hide pointer")});
     EXPECT_EQ(windows.monitors.size(), 1u);
 
     windows.moveMouse(); // the monitor gives the pointer back and removes itself
-    EXPECT_FALSE(cursorHiddenOverGame);
-    EXPECT_FALSE(cursorMonitor.has_value());
+    EXPECT_FALSE(guide.cursorHiddenOverGame());
+    EXPECT_FALSE(guide.cursorMonitor().has_value());
     EXPECT_TRUE(windows.monitors.empty());
     EXPECT_FALSE(windows.pointerHidden);
     windows.moveMouse();
-    GuideOverlay::showCursor();
+    guide.showCursor();
     EXPECT_EQ(windows.operations, (QStringList{QStringLiteral("hide pointer"), QStringLiteral("show pointer")}));
 }
 
+TEST_F(UtilitiesTest, AGuideThatGoesGivesThePointerBack) {
+    {
+        GuideOverlay guide;
+        guide.hideCursorOverGame();
+        EXPECT_EQ(windows.monitors.size(), 1u);
+    }
+    EXPECT_TRUE(windows.monitors.empty()) << "no monitor calls a guide that is gone";
+    EXPECT_FALSE(windows.pointerHidden);
+}
+
 TEST_F(UtilitiesTest, ForgetPlacingAppOnlyForTheSameApp) {
-    GuideOverlay& guide = GuideOverlay::shared();
+    GuideOverlay guide;
     guide.placingApp = app(kGame, std::nullopt, QStringLiteral("Emu"));
-    GuideOverlay::forgetPlacingApp(app(kGame + 1));
+    guide.forgetPlacingApp(app(kGame + 1));
     EXPECT_TRUE(guide.placingApp != nullptr);
-    GuideOverlay::forgetPlacingApp(nullptr);
+    guide.forgetPlacingApp(nullptr);
     EXPECT_TRUE(guide.placingApp != nullptr);
-    GuideOverlay::forgetPlacingApp(app(kGame)); // another object for the same process
+    guide.forgetPlacingApp(app(kGame)); // another object for the same process
     EXPECT_EQ(guide.placingApp, nullptr);
 }
 

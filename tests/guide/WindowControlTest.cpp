@@ -174,21 +174,20 @@ TEST_F(WindowControlTest, RegularPolicyComesBackUnlessThePanelIsOpenAgain) {
     ScopedManualScheduler time;
     ActivationPolicyService policy;
     ActivationPolicyService::setShared(&policy);
-    GuideOverlay& guide = GuideOverlay::shared();
+    GuideOverlay guide;
 
     policy.setPolicy(ActivationPolicy::accessory);
-    GuideOverlay::restoreRegularPolicy(0.8);
+    guide.restoreRegularPolicy(0.8);
     time.scheduler.advance(0.7);
     EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
     time.scheduler.advance(0.1);
     EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
 
     policy.setPolicy(ActivationPolicy::accessory);
-    GuideOverlay::restoreRegularPolicy(0.8);
+    guide.restoreRegularPolicy(0.8);
     guide.panelVisible = true; // reopened within the delay
     time.scheduler.advance(1);
     EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
-    guide.panelVisible = false;
     ActivationPolicyService::setShared(nullptr);
 }
 

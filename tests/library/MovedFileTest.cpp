@@ -1,5 +1,6 @@
 #include "PlayingFixture.h"
 
+#include "platform/Background.h"
 #include "platform/Files.h"
 
 using namespace quelm;
@@ -151,8 +152,7 @@ TEST_F(MovedFileTest, GameRemovedDuringTheSearchStopsTheRecovery) {
     store->launch(g);
     store->remove(g.id);
     release = true;
-    EXPECT_TRUE(waitUntil([&] { return search.searches.load() >= 1 && store->pendingTasks() == 0; }));
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(Background::waitUntilIdle()); // the search and its hand-back
     EXPECT_TRUE(launcher.requests.isEmpty());
     EXPECT_FALSE(store->missingFile().has_value());
     EXPECT_EQ(search.searches.load(), 1);

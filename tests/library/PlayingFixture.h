@@ -7,6 +7,7 @@
 #include "guide/GuideServices.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
+#include "platform/Background.h"
 #include "platform/CloudFiles.h"
 #include "platform/FileNameSearch.h"
 #include "platform/OpenPanel.h"
@@ -130,6 +131,8 @@ public:
         QDir().mkpath(home(QStringLiteral("NoApps")));
     }
     ~PlayingTest() override {
+        // Nothing started by the store may outlive the fakes it reaches.
+        Background::waitUntilIdle();
         store.reset();
         RunningApplications::setShared(nullptr);
         ScreenService::setShared(nullptr);

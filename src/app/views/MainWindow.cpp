@@ -66,6 +66,7 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent) : QWidget(parent) {
     stores.store = &app.store();
     stores.controller = &app.controller();
     stores.artwork = &app.artwork();
+    stores.guide = &app.guide();
     stores.updater = &app.updater();
     root_->attach(stores);
     root_->setGeometry(rect());

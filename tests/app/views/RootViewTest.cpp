@@ -3,6 +3,7 @@
 #include "app/BigPictureSwitch.h"
 #include "app/views/MainWindow.h"
 #include "app/VuzedEzaApp.h"
+#include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
@@ -61,7 +62,8 @@ protected:
 
     RootView& show(const QSize& size) {
         root = std::make_unique<RootView>();
-        root->attach(RootStores{appState.get(), library.get(), store.get(), controller.get(), artwork.get()});
+        root->attach(RootStores{.appState = appState.get(), .library = library.get(), .store = store.get(),
+                                .controller = controller.get(), .artwork = artwork.get(), .guide = &guide});
         root->resize(size);
         root->show();
         settle();
@@ -85,6 +87,7 @@ protected:
 
     ScopedManualScheduler clock;
     FakeAppWindows windows;
+    GuideOverlay guide;
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;
     std::unique_ptr<AppState> appState;
