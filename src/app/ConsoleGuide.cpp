@@ -29,7 +29,7 @@ Facts realFacts() {
     f.setupProblem = [](const QString& id) { return Emulators::setupProblem(id); };
     f.automaticSetup = [](const QString& id) { return ControllerSetup::automaticSetup(id); };
     f.addOnsMode = [](const QString& id) { return AddOns::mode(id); };
-    f.withoutSaveStates = [](const QString& id) { return Emulators::withoutSaveStates().contains(id); };
+    f.withoutSaveStates = [](const QString& id) { return Emulators::noReachableStates().contains(id); };
     f.openApplication = [](const QString& appPath) { Emulators::lookup().openApplication(appPath); };
     return f;
 }

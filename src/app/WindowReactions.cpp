@@ -33,13 +33,13 @@ std::optional<AlertSpec> WindowReactions::setupIssueAlert() const {
         return std::nullopt;
     const LibraryStore::SetupIssue issue = *stores_.library->setupIssue();
     QPointer<LibraryStore> library = stores_.library;
-    const std::optional<EmulatorDef> emulator = Emulators::find(issue.emulatorID);
+    const EmulatorDescriptor* emulator = Emulators::find(issue.emulatorID);
     AlertSpec shown{AlertSpec::Kind::setupIssue, localized(QStringLiteral("Set up the emulator first")), issue.message, {}};
     shown.buttons.append({format(localized(QStringLiteral("Open %@")), emulator ? emulator->name : QString()),
                          AlertButton::Role::normal, [emulator] {
                              if (!emulator)
                                  return;
-                             if (const auto app = Emulators::appURL(*emulator))
+                             if (const auto app = Emulators::appPath(*emulator))
                                  Workspace::shared().openApplication(*app); // a refused open is ignored
                          }});
     shown.buttons.append({localized(QStringLiteral("Cancel")), AlertButton::Role::cancel, {}});

@@ -13,37 +13,25 @@
 namespace quelm::AddOns {
 
 Mode mode(const QString& emulatorID) {
-    if (emulatorID == QLatin1String("shadps4")) return Mode::automatic;
-    if (emulatorID == QLatin1String("rpcs3") || emulatorID == QLatin1String("cemu") || emulatorID == QLatin1String("azahar"))
-        return Mode::inEmulator;
-    return Mode::included;
+    const EmulatorDescriptor* emulator = Emulators::find(emulatorID);
+    return emulator ? emulator->addOns : Mode::included;
 }
 
 QStringList steps(const QString& emulatorID) {
-    if (emulatorID == QLatin1String("shadps4"))
-        return {localized(QStringLiteral("Drop the update's folder or the DLC's folder here (dumped from your PS4, like the game).")),
-                localized(QStringLiteral("Quelm sees which one it is and puts it where shadPS4 looks: the update next to the game, the DLC in shadPS4's add-on folder.")),
-                localized(QStringLiteral("Only one update counts: the newest one. Drop it again to replace an older one."))};
-    if (emulatorID == QLatin1String("rpcs3"))
-        return {localized(QStringLiteral("Updates and DLC come as .pkg files (DLC often with a .rap license file).")),
-                localized(QStringLiteral("Drop the .rap files here: Quelm puts them in RPCS3's license folder.")),
-                localized(QStringLiteral("Open RPCS3 (button below), menu File → Install Packages/Raps/Edats, pick the .pkg files: RPCS3 installs them. Then close RPCS3 and play from Quelm."))};
-    if (emulatorID == QLatin1String("cemu"))
-        return {localized(QStringLiteral("A .wua file usually already holds the updates and DLC: nothing to do.")),
-                localized(QStringLiteral("Separate update or DLC folders (with meta, code and content inside): open Cemu (button below), menu File → Install game title, update or DLC, and pick the update's meta folder.")),
-                localized(QStringLiteral("Then close Cemu and play from Quelm."))};
-    if (emulatorID == QLatin1String("azahar"))
-        return {localized(QStringLiteral("Updates and DLC come as .cia files.")),
-                localized(QStringLiteral("Open Azahar (button below), menu File → Install CIA…, pick the update and DLC .cia files.")),
-                localized(QStringLiteral("Then close Azahar and play from Quelm."))};
-    if (emulatorID == QLatin1String("nxnative"))
+    if (const EmulatorDescriptor* emulator = Emulators::find(emulatorID); emulator && emulator->addOnSteps)
+        return emulator->addOnSteps();
+    if (emulatorID == EmulatorID::nxnative)
         return {localized(QStringLiteral("Switch updates and DLC aren't handled yet: the game is built from its base version."))};
     return {localized(QStringLiteral("Games for this console have no separate updates or DLC: the game file is all you need."))};
 }
 
+QString rapFolder() {
+    return Emulators::find(EmulatorID::rpcs3)->pathInFolder(QStringLiteral("dev_hdd0/home/00000001/exdata"));
+}
+
 std::optional<QString> copyRAP(const QString& rapPath) {
     const auto failed = [](const QString& why) { return format(localized(QStringLiteral("Copy failed: %@")), why); };
-    const QString folder = files::underHome(QString::fromLatin1(rapFolder));
+    const QString folder = rapFolder();
     QString error;
     if (!addonfiles::makeFolder(folder, &error)) return failed(error);
     const QString destination = folder + QLatin1Char('/') + QFileInfo(rapPath).fileName();
@@ -119,6 +107,6 @@ bool matchesAppFile(const QString& appFilePath, const QStringList& appNames) {
     return false;
 }
 
-bool matchesAppFile(const QString& appFilePath, const EmulatorDef& emulator) { return matchesAppFile(appFilePath, emulator.appNames); }
+bool matchesAppFile(const QString& appFilePath, const EmulatorDescriptor& emulator) { return matchesAppFile(appFilePath, emulator.appNames); }
 
 } // namespace quelm::Emulators

@@ -8,21 +8,15 @@
 
 namespace quelm::AddOns {
 
-// How a game's updates and DLC reach an emulator.
-enum class Mode {
-    automatic,   // the program places them itself
-    inEmulator,  // the user installs them from the emulator's own menu
-    included,    // nothing separate: the game file is all there is
-};
-
-// "shadps4": automatic; "rpcs3", "cemu", "azahar": inEmulator; any other id: included.
+// How a game's updates and DLC reach an emulator (`Mode`, with the emulator descriptor): "shadps4":
+// automatic; "rpcs3", "cemu", "azahar": inEmulator; any other id: included.
 Mode mode(const QString& emulatorID);
 
 // The help lines about updates and DLC for an emulator, translated.
 QStringList steps(const QString& emulatorID);
 
-// RPCS3's licence folder under the home folder, where .rap files go.
-inline constexpr const char* rapFolder = "Library/Application Support/rpcs3/dev_hdd0/home/00000001/exdata";
+// RPCS3's licence folder, where .rap files go: "dev_hdd0/home/00000001/exdata" in RPCS3's folder.
+QString rapFolder();
 
 // Puts an RPCS3 licence (.rap) file into RPCS3's licence folder, replacing one of the same name; nothing
 // on success (also when the file dropped already is the installed one), else "Copy failed: %@". The new
@@ -41,6 +35,6 @@ std::optional<QString> ps4Title(const QString& path);
 // Whether an application file belongs to an emulator: its name without the extension, folded with
 // searchKey, begins with one of the emulator's application names folded the same way.
 bool matchesAppFile(const QString& appFilePath, const QStringList& appNames);
-bool matchesAppFile(const QString& appFilePath, const EmulatorDef& emulator);
+bool matchesAppFile(const QString& appFilePath, const EmulatorDescriptor& emulator);
 
 } // namespace quelm::Emulators

@@ -20,17 +20,19 @@ const QString checkMark = QStringLiteral("✓ ");
 QList<InstalledEmulator> installedEmulators(const Console& console) {
     QList<InstalledEmulator> out;
     for (const QString& id : console.emulators) {
-        const std::optional<EmulatorDef> row = find(id);
+        const EmulatorDescriptor* row = find(id);
         if (!row) continue;
-        if (const std::optional<QString> app = appURL(*row)) out.append({*row, *app});
+        if (const std::optional<QString> app = appPath(*row)) out.append({*row, *app});
     }
     return out;
 }
 
+QString ps3FirmwareFolder() { return find(EmulatorID::rpcs3)->pathInFolder(QStringLiteral("dev_flash/vsh")); }
+
 QString installBIOS(const QString& droppedPath, const BiosReq& requirement) {
     if (requirement.dest.kind == BiosDest::Kind::ps3Firmware) {
-        const std::optional<EmulatorDef> row = find(QStringLiteral("rpcs3"));
-        const std::optional<QString> rpcs3 = row ? appURL(*row) : std::nullopt;
+        const EmulatorDescriptor* row = find(EmulatorID::rpcs3);
+        const std::optional<QString> rpcs3 = row ? appPath(*row) : std::nullopt;
         if (!rpcs3) return localized(QStringLiteral("Install RPCS3 first."));
         OpenConfiguration configuration;
         configuration.arguments = {QStringLiteral("--installfw"), QFileInfo(droppedPath).absoluteFilePath()};
@@ -52,7 +54,7 @@ QString installBIOS(const QString& droppedPath, const BiosReq& requirement) {
 
 bool isBiosInstalled(const BiosReq& requirement) {
     if (requirement.dest.kind == BiosDest::Kind::ps3Firmware)
-        return files::exists(files::underHome(QString::fromLatin1(ps3FirmwareFolder)));
+        return files::exists(ps3FirmwareFolder());
     const QDir folder(files::underHome(requirement.dest.path));
     if (!folder.exists()) return false;
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);

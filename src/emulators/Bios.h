@@ -11,8 +11,8 @@ namespace quelm::Emulators {
 // The console's emulators whose application is found, in the order of the console's list.
 QList<InstalledEmulator> installedEmulators(const Console& console);
 
-// Where RPCS3 keeps the installed PS3 firmware, under the home folder.
-inline constexpr const char* ps3FirmwareFolder = "Library/Application Support/rpcs3/dev_flash/vsh";
+// Where RPCS3 keeps the installed PS3 firmware: "dev_flash/vsh" in RPCS3's folder.
+QString ps3FirmwareFolder();
 
 // Puts a dropped BIOS file where the console's emulator looks for it, or has RPCS3 install a dropped PS3
 // firmware file (RPCS3 started as a new instance with "--installfw" and the file's path, not awaited).

@@ -1,6 +1,7 @@
 #include "emulators/ConfigEditors.h"
 
 #include "emulators/EmulatorLookup.h"
+#include "emulators/Emulators.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
@@ -394,10 +395,10 @@ std::optional<QString> addCemuGamePathInText(const QString& text, const QString&
     return out;
 }
 
-QString cemuSettingsPath() { return files::underHome(QStringLiteral("Library/Application Support/Cemu/settings.xml")); }
+QString cemuSettingsPath() { return find(EmulatorID::cemu)->pathInFolder(QStringLiteral("settings.xml")); }
 
 EditResult addCemuGamePath(const QString& gamePath) {
-    if (lookup().isRunning(QStringLiteral("cemu"))) return EditResult::skipped();
+    if (lookup().isRunning(EmulatorID::cemu)) return EditResult::skipped();
     static const QStringList extensions{QStringLiteral("wud"), QStringLiteral("wux"), QStringLiteral("wua"),
                                         QStringLiteral("rpx"), QStringLiteral("iso")};
     if (!extensions.contains(QFileInfo(gamePath).suffix().toLower())) return EditResult::skipped();

@@ -116,7 +116,8 @@ EditResult setYAMLValue(const QString& path, const QString& section, const QStri
 // with a "</content>" end, or when the edit would not leave one.
 std::optional<QString> addCemuGamePathInText(const QString& text, const QString& gamePath, QString* problem = nullptr);
 
-// The path of Cemu's settings: "Library/Application Support/Cemu/settings.xml" under the home folder.
+// The path of Cemu's settings: "settings.xml" in Cemu's folder ("Library/Application Support/Cemu" under
+// the home folder).
 QString cemuSettingsPath();
 
 // Adds the folder of a Wii U game being launched to Cemu's game paths. Does nothing while Cemu runs,

@@ -1,6 +1,7 @@
 #include "emulators/ControllerSetup.h"
 
 #include "emulators/EmulatorLookup.h"
+#include "emulators/Emulators.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "platform/Controllers.h"
@@ -21,8 +22,13 @@ QString pair(const char* text) { return QString::fromLatin1(text); }
 } // namespace
 
 std::optional<bool> automaticSetup(const QString& id) {
-    if (id == u"pcsx2" || id == u"duckstation") return true;
-    if (id == u"flycast" || id == u"xemu" || id == u"mgba" || id == u"shadps4") return false;
+    const EmulatorDescriptor* emulator = Emulators::find(id);
+    if (!emulator) return std::nullopt;
+    switch (emulator->controller) {
+    case ControllerSetupKind::bindingsWritten: return true;
+    case ControllerSetupKind::detectedByEmulator: return false;
+    case ControllerSetupKind::mappedByUser: return std::nullopt;
+    }
     return std::nullopt;
 }
 
@@ -50,9 +56,9 @@ bool xboxControllerConnected() {
 }
 
 std::optional<QString> configFile(const QString& id) {
-    if (id == u"pcsx2") return files::underHome(QStringLiteral("Library/Application Support/PCSX2/inis/PCSX2.ini"));
-    if (id == u"duckstation") return files::underHome(QStringLiteral("Library/Application Support/DuckStation/settings.ini"));
-    return std::nullopt;
+    const EmulatorDescriptor* emulator = Emulators::find(id);
+    if (!emulator || emulator->bindingsFile.isEmpty()) return std::nullopt;
+    return emulator->pathInFolder(emulator->bindingsFile);
 }
 
 const INIPairs& pad1Bindings() {
@@ -113,95 +119,27 @@ bool applyXboxBindings(const QString& id) {
 }
 
 QString mappingHint(const QString& id) {
-    if (id == u"mgba")
-        return localized(QStringLiteral("mGBA: Tools → Settings → Controllers → Gamepad, pick the controller, then click each button and press it."));
-    if (id == u"dolphin")
-        return localized(QStringLiteral("Dolphin: Controllers → Port 1 “Standard Controller” → Configure → Device: your controller, then map each button."));
-    if (id == u"rpcs3")
-        return localized(QStringLiteral("RPCS3: Pads → Handler “SDL”, Device: your controller (the default mapping fits an Xbox layout)."));
-    if (id == u"cemu")
-        return localized(QStringLiteral("Cemu: Options → Input settings → “Wii U GamePad”, “+”, API “SDLController”, pick “Controller”, then Save."));
-    if (id == u"ppsspp")
-        return localized(QStringLiteral("PPSSPP: Settings → Controls → Control mapping → Autoconfigure, then map the left stick and L / R."));
-    if (id == u"azahar")
-        return localized(QStringLiteral("Azahar: Settings → Controls → “Auto Map”, then pick the controller."));
-    if (id == u"melonds")
-        return localized(QStringLiteral("melonDS: Config → Input and hotkeys → Joystick: your controller, then map each button."));
-    if (id == u"openemu")
-        return localized(QStringLiteral("OpenEmu: Preferences → Controls → pick the console, Input: your controller, then map."));
+    if (const EmulatorDescriptor* emulator = Emulators::find(id); emulator && emulator->mappingHint)
+        return emulator->mappingHint();
     return localized(QStringLiteral("Map the controller once in the emulator's settings."));
 }
 
 QStringList steps(const QString& id) {
-    if (id == u"melonds")
-        return {
-            localized(QStringLiteral("Open melonDS on its own (button below).")),
-            localized(QStringLiteral("In the menu bar at the top of the screen: Config → Input and hotkeys (not Emu settings).")),
-            localized(QStringLiteral("In the “DS keypad” tab, pick your controller in the Joystick list at the bottom of the window.")),
-            localized(QStringLiteral("Click each box (A, B, X, Y, L, R, Start, Select, D-pad) and press the matching controller button.")),
-            localized(QStringLiteral("Click OK. It now works for all your DS games.")),
-        };
-    if (id == u"dolphin")
-        return {
-            localized(QStringLiteral("Open Dolphin on its own (button below), then click Controllers in the toolbar.")),
-            localized(QStringLiteral("GameCube games: Port 1 “Standard Controller” → Configure. Device: SDL/0/Xbox Series X Controller. Set L and R on the LT / RT triggers.")),
-            localized(QStringLiteral("Wii games: Wii Remote 1 “Emulated Wii Remote” → Configure. Same Device, and tick “Sideways Wii Remote” in General and Options.")),
-            localized(QStringLiteral("Map the Wii Remote: 2 = A, 1 = X, + = Start, − = Back, D-pad on the D-pad, and Motion Simulation → Shake on B.")),
-            localized(QStringLiteral("Save each setup as a Profile, then Close.")),
-        };
-    if (id == u"rpcs3")
-        return {
-            localized(QStringLiteral("First launch: in “Welcome to RPCS3”, tick “I have read the Quickstart guide”, untick “Show at startup”, then Continue. Otherwise this window stays open behind your games.")),
-            localized(QStringLiteral("If it offers an update: tick “Don't show again for this version” (Quelm updates RPCS3 from Essentials).")),
-            localized(QStringLiteral("Open RPCS3 on its own (button below), then click Pads in the toolbar.")),
-            localized(QStringLiteral("Player 1 → Handlers: pick “SDL”, then click Refresh.")),
-            localized(QStringLiteral("Devices: pick your Xbox controller. The buttons fill in by themselves (Cross = A, Circle = B…).")),
-            localized(QStringLiteral("No device detected? System Settings → Privacy & Security → Input Monitoring → + → RPCS3, then quit and reopen RPCS3.")),
-            localized(QStringLiteral("PS Button: set it to “Guide” only, so View + Menu opens Quelm's menu without RPCS3's.")),
-            localized(QStringLiteral("Click Save.")),
-        };
-    if (id == u"cemu")
-        return {
-            localized(QStringLiteral("Turn your controller on, then open Cemu on its own.")),
-            localized(QStringLiteral("Menu Options → Input settings → tab “Controller 1”.")),
-            localized(QStringLiteral("Emulated controller: “Wii U GamePad”.")),
-            localized(QStringLiteral("Click “+”, API “SDLController”, click Refresh, then pick the one called just “Controller” (the “Xbox Series X Controller” one often doesn't respond on a Mac).")),
-            localized(QStringLiteral("Move the left stick: the red dot must move. If it doesn't, click “–”, then “+” and pick the other one.")),
-            localized(QStringLiteral("The buttons are already mapped: type a profile name (e.g. Quelm), click Save, close the window.")),
-        };
-    if (id == u"azahar")
-        return {
-            localized(QStringLiteral("Open Azahar on its own (button below).")),
-            localized(QStringLiteral("Menu Emulation → Configure → Controls.")),
-            localized(QStringLiteral("Click “Auto Map”, then press a button on your controller: everything is set at once.")),
-            localized(QStringLiteral("Click OK.")),
-        };
-    if (id == u"pcsx2" || id == u"duckstation")
+    const EmulatorDescriptor* emulator = Emulators::find(id);
+    if (!emulator) return {mappingHint(id)};
+    if (emulator->controllerSteps) return emulator->controllerSteps();
+    switch (emulator->controller) {
+    case ControllerSetupKind::bindingsWritten:
         return {
             localized(QStringLiteral("Nothing to do: Quelm sets the Xbox controller up in it for you, before each game.")),
             localized(QStringLiteral("If it doesn't respond: open the emulator once on its own, then play again from Quelm.")),
         };
-    if (id == u"ppsspp")
-        return {
-            localized(QStringLiteral("Turn your controller on, then open PPSSPP on its own (or press Esc on the keyboard during a game).")),
-            localized(QStringLiteral("Settings → Controls → Control mapping.")),
-            localized(QStringLiteral("Click “Autoconfigure” and pick your controller: A, B, X, Y, the D-pad, Start and Select are set at once.")),
-            localized(QStringLiteral("Analog stick: click “Up stick”, then push the left stick up. Same for “Down stick”, “Left stick” and “Right stick”.")),
-            localized(QStringLiteral("L and R: click L and press LB, then click R and press RB. Delete the old ones with the trash can if there are any.")),
-            localized(QStringLiteral("Go back: PPSSPP saves by itself. The PSP only had one stick: the right one isn't used in PSP games.")),
-        };
-    if (id == u"openemu")
-        return {
-            localized(QStringLiteral("macOS must let OpenEmu read the controller: System Settings → Privacy & Security → Input Monitoring. Remove OpenEmu with − if it's there, then + and pick OpenEmu in the Quelm folder › Emulators.")),
-            localized(QStringLiteral("Same in Privacy & Security → Bluetooth (for a wireless controller): add OpenEmu.")),
-            localized(QStringLiteral("Quit OpenEmu completely and open it again (button below).")),
-            localized(QStringLiteral("OpenEmu → Settings → Controls: pick the console at the top right, then Input: your Xbox controller (at the bottom).")),
-            localized(QStringLiteral("Click each box (Up, Down, A, B, Start…) and press the matching button. Do it once per console.")),
-        };
-    if (id == u"flycast" || id == u"xemu" || id == u"mgba" || id == u"shadps4")
+    case ControllerSetupKind::detectedByEmulator:
         return {
             localized(QStringLiteral("Nothing to do: it detects the Xbox controller by itself.")),
         };
+    case ControllerSetupKind::mappedByUser: break;
+    }
     return {mappingHint(id)};
 }
 

@@ -15,7 +15,8 @@
 namespace quelm::ControllerSetup {
 
 // true: bindings written before each game (pcsx2, duckstation); false: the emulator detects the
-// controller by itself (flycast, xemu, mgba, shadps4); nothing: manual mapping (every other id).
+// controller by itself (flycast, xemu, mgba, shadps4); nothing: manual mapping (every other id). As the
+// emulator's descriptor says.
 std::optional<bool> automaticSetup(const QString& emulatorID);
 
 // The "autoXboxSetup" setting: true when absent or not stored as a Bool.
@@ -31,8 +32,9 @@ QStringList connectedPadNames();
 // True when a connected controller's vendor name contains "xbox" in any letter case.
 bool xboxControllerConnected();
 
-// The settings file bindings are written into: PCSX2's "PCSX2/inis/PCSX2.ini" and DuckStation's
-// "DuckStation/settings.ini" under "Library/Application Support"; nothing for every other id.
+// The settings file bindings are written into (the descriptor's bindings file in the emulator's folder):
+// PCSX2's "PCSX2/inis/PCSX2.ini" and DuckStation's "DuckStation/settings.ini" under
+// "Library/Application Support"; nothing for every other id.
 std::optional<QString> configFile(const QString& emulatorID);
 
 // The 26 bindings of the first pad, in the order written (section "Pad1").
@@ -48,7 +50,8 @@ bool applyXboxBindings(const QString& emulatorID);
 // The one-line mapping hint of an emulator (translated).
 QString mappingHint(const QString& emulatorID);
 
-// The numbered set-up steps of an emulator (translated).
+// The numbered set-up steps of an emulator (translated): its own, else those of its kind of set-up, else
+// its mapping hint.
 QStringList steps(const QString& emulatorID);
 
 // The controller set-up of a game's emulator.

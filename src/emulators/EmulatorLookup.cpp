@@ -17,7 +17,7 @@ Lookup realLookup() {
     };
     l.appPath = [](const QString& id) -> std::optional<QString> {
         const auto emulator = find(id);
-        return emulator ? appURL(*emulator) : std::nullopt;
+        return emulator ? appPath(*emulator) : std::nullopt;
     };
     l.isRunning = [](const QString& id) {
         const auto emulator = find(id);

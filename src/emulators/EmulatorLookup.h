@@ -8,7 +8,7 @@
 
 // What the configuration writers and the controller set-up need of the emulator table and the
 // application finder, reached by emulator id: hooks over `Emulators::installedEmulator`,
-// `Emulators::appURL`, the running applications and the workspace, which tests replace.
+// `Emulators::appPath`, the running applications and the workspace, which tests replace.
 
 namespace quelm::Emulators {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulators/EmulatorLookup.h"
 #include "library/Console.h"
 #include "library/GameEntry.h"
 #include "platform/RunningApplications.h"
@@ -11,26 +12,15 @@
 
 namespace quelm {
 
-// An emulator whose application was found.
-struct InstalledEmulator {
-    QString id;       // the short emulator id ("pcsx2")
-    QString name;     // its display name ("PCSX2")
-    QString appPath;  // its application
-};
-
 // What a launch hands to the emulator launcher.
 struct EmulatorLaunchRequest {
     QString path;
     Console console;
-    qint64 resolutionScale = 1;
-    quint64 flags = 0;                     // packLaunchFlags()
+    GameSettings settings;                 // the game's effective settings
     bool resume = false;                   // start from the save state
     std::optional<QString> statePath;
     std::optional<QString> title;
 };
-
-// The game settings packed in a request (the inverse of packLaunchFlags).
-GameSettings unpackLaunchFlags(qint64 resolutionScale, quint64 flags);
 
 // Called once the system opened the application (or could not: nothing), on any thread.
 // loadStateAfterLaunch: a resume was asked for that the emulator's arguments could not carry.
@@ -40,7 +30,7 @@ using EmulatorLaunchCompletion = std::function<void(RunningApp app, bool loadSta
 // namespace; tests install fakes. Every hook is always set.
 struct EmulatorServices {
     // Emulators.installedEmulator: the chosen emulator of the console whose application is found.
-    std::function<std::optional<InstalledEmulator>(const Console& console)> installedEmulator;
+    std::function<std::optional<Emulators::FoundEmulator>(const Console& console)> installedEmulator;
     // Emulators.setupProblem: why the emulator cannot start a game yet (a final, translated text).
     std::function<std::optional<QString>(const QString& emulatorID)> setupProblem;
     // Emulators.saveStateFolders: where the emulator writes save states for the game.

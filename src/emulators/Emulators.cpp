@@ -2,11 +2,12 @@
 
 #include "emulators/ConfigEditors.h"
 #include "emulators/ControllerSetup.h"
-#include "emulators/FPSPatch.h"
 #include "emulators/OpenEmuRoad.h"
+#include "emulators/descriptors/Descriptors.h"
 #include "emulators/Quality.h"
 #include "l10n/Localization.h"
 #include "library/TitleText.h"
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -17,10 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSysInfo>
-#include <QThreadPool>
 #include <memory>
 #include <signal.h>
 
@@ -30,65 +30,25 @@ namespace Emulators {
 
 namespace {
 
-QStringList pathOnly(const QString& p) { return {p}; }
+// The finder's memory (main thread): its remembered answers, the Spotlight hits and whether a search
+// runs. It is also the context the background search hands its hits back to.
+class AppFinder : public QObject {
+public:
+    QHash<QString, std::optional<QString>> cache;
+    QHash<QString, QString> spotlightHits;
+    bool searchRunning = false;
+    int findMissingAppsCalls = 0;
+};
 
-EmulatorDef row(const char* id, const char* name, QStringList appNames, const char* bundleID, const char* website,
-                std::optional<QString> cask, std::function<QStringList(const QString&)> args) {
-    EmulatorDef d;
-    d.id = QString::fromLatin1(id);
-    d.name = QString::fromLatin1(name);
-    d.appNames = std::move(appNames);
-    d.bundleIDs = {QString::fromLatin1(bundleID)};
-    d.website = QString::fromLatin1(website);
-    d.cask = std::move(cask);
-    d.args = std::move(args);
-    return d;
+AppFinder& finder() {
+    // On the main thread, and never destroyed: a search may still be handing back while the program ends.
+    static AppFinder* instance = [] {
+        auto* f = new AppFinder;
+        if (QCoreApplication* app = QCoreApplication::instance()) f->moveToThread(app->thread());
+        return f;
+    }();
+    return *instance;
 }
-
-QHash<QString, EmulatorDef> buildTable() {
-    const auto batch = [](const QString& p) { return QStringList{QStringLiteral("-batch"), QStringLiteral("--"), p}; };
-    const auto dashG = [](const QString& p) { return QStringList{QStringLiteral("-g"), p}; };
-    const QList<EmulatorDef> rows = {
-        row("openemu", "OpenEmu", {QStringLiteral("OpenEmu-Silicon"), QStringLiteral("OpenEmu")}, "org.openemu.OpenEmu",
-            "https://openemu.org", QStringLiteral("openemu"), nullptr),
-        row("mgba", "mGBA", {QStringLiteral("mGBA")}, "com.endrift.mgba", "https://mgba.io", QStringLiteral("mgba"), nullptr),
-        row("duckstation", "DuckStation", {QStringLiteral("DuckStation")}, "com.github.stenzek.duckstation",
-            "https://www.duckstation.org", std::nullopt, batch),
-        row("flycast", "Flycast", {QStringLiteral("Flycast")}, "com.flyinghead.Flycast",
-            "https://github.com/flyinghead/flycast/releases", std::nullopt, pathOnly),
-        row("pcsx2", "PCSX2", {QStringLiteral("PCSX2")}, "net.pcsx2.pcsx2", "https://pcsx2.net", QStringLiteral("pcsx2"), batch),
-        row("dolphin", "Dolphin", {QStringLiteral("Dolphin")}, "org.dolphin-emu.dolphin", "https://dolphin-emu.org",
-            QStringLiteral("dolphin"),
-            [](const QString& p) { return QStringList{QStringLiteral("-b"), QStringLiteral("-e"), p}; }),
-        row("xemu", "xemu", {QStringLiteral("xemu")}, "xemu.app.0", "https://xemu.app", std::nullopt,
-            [](const QString& p) { return QStringList{QStringLiteral("-dvd_path"), p}; }),
-        row("melonds", "melonDS", {QStringLiteral("melonDS")}, "net.kuribo64.melonDS", "https://melonds.kuribo64.net",
-            std::nullopt, pathOnly),
-        row("ppsspp", "PPSSPP", {QStringLiteral("PPSSPP"), QStringLiteral("PPSSPPSDL")}, "org.ppsspp.ppsspp",
-            "https://www.ppsspp.org", QStringLiteral("ppsspp"), pathOnly),
-        row("rpcs3", "RPCS3", {QStringLiteral("RPCS3")}, "net.rpcs3.rpcs3", "https://rpcs3.net", std::nullopt,
-            [](const QString& p) { return QStringList{QStringLiteral("--no-gui"), p}; }),
-        row("azahar", "Azahar", {QStringLiteral("Azahar"), QStringLiteral("Lime3DS"), QStringLiteral("Citra")},
-            "org.azahar-emu.azahar", "https://azahar-emu.org", std::nullopt, pathOnly),
-        row("cemu", "Cemu", {QStringLiteral("Cemu")}, "info.cemu.Cemu", "https://cemu.info", std::nullopt, dashG),
-        row("shadps4", "shadPS4", {QStringLiteral("shadPS4")}, "ver.erodevod.odored4", "https://shadps4.net",
-            std::nullopt, dashG),
-    };
-    QHash<QString, EmulatorDef> table;
-    for (const EmulatorDef& d : rows) table.insert(d.id, d);
-    return table;
-}
-
-// ---- Finder state (main thread) ----
-QHash<QString, std::optional<QString>>& appURLCache() {
-    static QHash<QString, std::optional<QString>> cache;
-    return cache;
-}
-QHash<QString, QString>& spotlightHits() {
-    static QHash<QString, QString> hits;
-    return hits;
-}
-bool g_searchRunning = false;
 
 SpotlightQuery& spotlightQueryHook() {
     static SpotlightQuery hook;
@@ -121,14 +81,6 @@ bool foldedNameMatches(const QString& bundlePath, const QStringList& appNames) {
     return false;
 }
 
-// Runs `fn` on the main thread at the next turn of its event loop.
-void onMainThread(std::function<void()> fn) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-    else
-        fn();
-}
-
 ForceTerminate& forceTerminateHook() {
     static ForceTerminate hook;
     return hook;
@@ -148,16 +100,19 @@ HostSystem defaultHostSystem() {
 
 // ---- The table ----------------------------------------------------------------------------------------
 
-const QHash<QString, EmulatorDef>& all() {
-    static const QHash<QString, EmulatorDef> table = buildTable();
+const QHash<QString, EmulatorDescriptor>& all() {
+    static const QHash<QString, EmulatorDescriptor> table = [] {
+        QHash<QString, EmulatorDescriptor> byID;
+        for (const EmulatorDescriptor& descriptor : Descriptors::every()) byID.insert(descriptor.id, descriptor);
+        return byID;
+    }();
     return table;
 }
 
-std::optional<EmulatorDef> find(const QString& emulatorID) {
+const EmulatorDescriptor* find(const QString& emulatorID) {
     const auto& table = all();
     const auto it = table.constFind(emulatorID);
-    if (it == table.constEnd()) return std::nullopt;
-    return it.value();
+    return it == table.constEnd() ? nullptr : &it.value();
 }
 
 // ---- Finding applications -------------------------------------------------------------------------------
@@ -170,22 +125,22 @@ std::optional<QString> chosenEmulatorID(const Console& console) {
     return UserDefaults::standard().string(QStringLiteral("emulator.") + console.id);
 }
 
-std::optional<QString> findApp(const EmulatorDef& emulator) {
-    // 1. The user's located application.
+std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
+    // Located by the user.
     if (const auto located = userAppPath(emulator.id); located && !located->isEmpty() && QFileInfo::exists(*located))
         return *located;
-    // 2. The application registry, outside the Trash.
+    // Registered: the application registry, outside the Trash.
     for (const QString& identifier : emulator.bundleIDs)
         for (const QString& path : Workspace::shared().applicationPaths(identifier))
             if (!path.contains(QLatin1String("/.Trash/"))) return path;
-    // 3. The fixed folders and their extension-less entries one level deep.
+    // Where to look: the fixed folders and their extension-less entries one level deep.
     QStringList folders = {QStringLiteral("/Applications"), files::underHome(QStringLiteral("Applications")),
                            files::underHome(QStringLiteral("Downloads")), files::underHome(QStringLiteral("Desktop"))};
     const QStringList roots = folders;
     for (const QString& root : roots)
         for (const QFileInfo& entry : visibleEntries(root))
             if (entry.suffix().isEmpty()) folders.append(entry.filePath());
-    // 4. The first bundle whose folded name begins with a folded application name.
+    // Matching: the first bundle whose folded name begins with a folded application name.
     for (const QString& folder : folders)
         for (const QFileInfo& entry : visibleEntries(folder))
             if (entry.suffix() == QLatin1String("app") && foldedNameMatches(entry.filePath(), emulator.appNames))
@@ -193,30 +148,31 @@ std::optional<QString> findApp(const EmulatorDef& emulator) {
     return std::nullopt;
 }
 
-std::optional<QString> appURL(const EmulatorDef& emulator) {
-    auto& cache = appURLCache();
+std::optional<QString> appPath(const EmulatorDescriptor& emulator) {
+    auto& cache = finder().cache;
     if (const auto it = cache.constFind(emulator.id); it != cache.constEnd()) return it.value();
     std::optional<QString> answer = findApp(emulator);
     if (!answer) {
-        const auto hit = spotlightHits().constFind(emulator.id);
-        if (hit != spotlightHits().constEnd() && QFileInfo::exists(hit.value())) answer = hit.value();
+        const auto& hits = finder().spotlightHits;
+        const auto hit = hits.constFind(emulator.id);
+        if (hit != hits.constEnd() && QFileInfo::exists(hit.value())) answer = hit.value();
     }
     cache.insert(emulator.id, answer);
     return answer;
 }
 
-void clearAppCache() { appURLCache().clear(); }
+void clearAppCache() { finder().cache.clear(); }
 
-bool searchRunning() { return g_searchRunning; }
+bool searchRunning() { return finder().searchRunning; }
 
 void setSpotlightQuery(SpotlightQuery query) { spotlightQueryHook() = std::move(query); }
 
 void resetFinder() {
-    appURLCache().clear();
-    spotlightHits().clear();
+    finder().cache.clear();
+    finder().spotlightHits.clear();
 }
 
-std::optional<QString> spotlightSearch(const EmulatorDef& emulator) {
+std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator) {
     const SpotlightQuery query = spotlightQueryHook() ? spotlightQueryHook() : SpotlightQuery(runMdfind);
     for (const QString& name : emulator.appNames) {
         const QString text = QStringLiteral("kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == '") +
@@ -232,63 +188,66 @@ std::optional<QString> spotlightSearch(const EmulatorDef& emulator) {
     return std::nullopt;
 }
 
-namespace {
-int g_findMissingAppsCalls = 0;
-}
+int findMissingAppsCalls() { return finder().findMissingAppsCalls; }
 
-int findMissingAppsCalls() { return g_findMissingAppsCalls; }
+void findMissingApps() { findMissingApps(nullptr, {}); }
 
-void findMissingApps(std::function<void()> completion) {
-    ++g_findMissingAppsCalls;
-    if (g_searchRunning) return;
-    QList<EmulatorDef> missing;
-    for (const EmulatorDef& emulator : all())
+void findMissingApps(QObject* context, std::function<void()> completion) {
+    AppFinder& state = finder();
+    ++state.findMissingAppsCalls;
+    if (state.searchRunning) return;
+    QList<EmulatorDescriptor> missing;
+    for (const EmulatorDescriptor& emulator : all())
         if (!findApp(emulator)) missing.append(emulator);
     if (missing.isEmpty()) return;
-    g_searchRunning = true;
-    QThreadPool::globalInstance()->start([missing, completion = std::move(completion)]() {
-        QHash<QString, QString> found;
-        for (const EmulatorDef& emulator : missing)
-            if (const auto hit = spotlightSearch(emulator)) found.insert(emulator.id, *hit);
-        onMainThread([missing, found, completion]() {
-            g_searchRunning = false;
-            auto& hits = spotlightHits();
+    state.searchRunning = true;
+    runInBackground(
+        &state,
+        [missing] {
+            QHash<QString, QString> found;
+            for (const EmulatorDescriptor& emulator : missing)
+                if (const auto hit = spotlightSearch(emulator)) found.insert(emulator.id, *hit);
+            return found;
+        },
+        [&state, missing, caller = QPointer<QObject>(context), completion = std::move(completion)](
+            const QHash<QString, QString>& found) {
+            state.searchRunning = false;
+            auto& hits = state.spotlightHits;
             bool changed = false;
-            for (const EmulatorDef& emulator : missing) {
+            for (const EmulatorDescriptor& emulator : missing) {
                 const auto now = found.constFind(emulator.id);
                 const auto before = hits.constFind(emulator.id);
                 const bool hasNow = now != found.constEnd();
                 const bool hadBefore = before != hits.constEnd();
                 if (hasNow != hadBefore || (hasNow && now.value() != before.value())) changed = true;
             }
-            for (const EmulatorDef& emulator : missing) {
+            for (const EmulatorDescriptor& emulator : missing) {
                 if (found.contains(emulator.id))
                     hits.insert(emulator.id, found.value(emulator.id));
                 else
                     hits.remove(emulator.id);
             }
-            appURLCache().clear();
-            if (completion && changed) completion();
+            state.cache.clear();
+            if (completion && changed && caller) completion();
         });
-    });
 }
 
 std::optional<InstalledEmulator> installedEmulator(const Console& console) {
     if (const auto chosen = chosenEmulatorID(console)) {
         if (const auto emulator = find(*chosen))
-            if (const auto app = appURL(*emulator)) return InstalledEmulator{*emulator, *app};
+            if (const auto app = appPath(*emulator)) return InstalledEmulator{*emulator, *app};
     }
     for (const QString& id : console.emulators) {
         const auto emulator = find(id);
         if (!emulator) continue;
-        if (const auto app = appURL(*emulator)) return InstalledEmulator{*emulator, *app};
+        if (const auto app = appPath(*emulator)) return InstalledEmulator{*emulator, *app};
     }
     return std::nullopt;
 }
 
 // ---- Running emulators ----------------------------------------------------------------------------------
 
-QList<RunningApp> runningInstances(const EmulatorDef& emulator) {
+QList<RunningApp> runningInstances(const EmulatorDescriptor& emulator) {
     QList<RunningApp> out;
     for (const RunningApp& app : RunningApplications::shared().runningApplications())
         if (app && !app->isTerminated() && app->bundleIdentifier() && emulator.bundleIDs.contains(*app->bundleIdentifier()))
@@ -312,13 +271,13 @@ void forceTerminate(const RunningApp& app) {
 std::optional<QString> emulatorID(const RunningApp& app) {
     if (!app) return std::nullopt;
     if (const auto& identifier = app->bundleIdentifier()) {
-        for (const EmulatorDef& emulator : all())
+        for (const EmulatorDescriptor& emulator : all())
             if (emulator.bundleIDs.contains(*identifier)) return emulator.id;
     }
     const auto& bundlePath = app->bundlePath();
     if (!bundlePath || bundlePath->isEmpty()) return std::nullopt;
     const QString bundleKey = searchKey(fileStem(QDir::cleanPath(*bundlePath)));
-    for (const EmulatorDef& emulator : all())
+    for (const EmulatorDescriptor& emulator : all())
         for (const QString& name : emulator.appNames) {
             const QString folded = searchKey(name);
             if (!folded.isEmpty() && bundleKey.startsWith(folded)) return emulator.id;
@@ -326,10 +285,10 @@ std::optional<QString> emulatorID(const RunningApp& app) {
     return std::nullopt;
 }
 
-std::optional<QString> newestStateDate(const QString& emulatorID, const QString& gamePath, Date since) {
+std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since) {
     const QStringList folders = saveStateFolders(emulatorID, gamePath);
     if (folders.isEmpty()) return std::nullopt;
-    const bool besideGame = emulatorID == QLatin1String("mgba") || emulatorID == QLatin1String("melonds");
+    const bool besideGame = find(emulatorID)->statesBesideGame;
     const QFileInfo game(gamePath);
     const QString gameStem = game.completeBaseName();
     const QString gameExtension = game.suffix();
@@ -360,68 +319,68 @@ SettingsSupport settingsSupport(const Console& console) {
     if (console.engine == Engine::nxnative) {
         s.fps = true;
         s.hud = true;
-        s.emulatorName = QStringLiteral("nxnative");
+        s.emulatorName = EmulatorID::nxnative;
         return s;
     }
-    std::optional<EmulatorDef> emulator;
+    std::optional<EmulatorDescriptor> emulator;
     if (const auto installed = installedEmulator(console))
         emulator = installed->emulator;
     else if (!console.emulators.isEmpty())
-        if (const auto first = find(console.emulators.first())) emulator = *first;
+        if (const EmulatorDescriptor* first = find(console.emulators.first())) emulator = *first;
     s.hud = true;
     if (!emulator) return s;
-    const QString& id = emulator->id;
-    s.fps = id == QLatin1String("shadps4") || id == QLatin1String("rpcs3");
-    s.widescreen = id == QLatin1String("dolphin");
-    s.fullScreen = !fullScreenArguments(id).isEmpty();
+    s.fps = emulator->fps60Patches;
+    s.widescreen = emulator->widescreen;
+    s.fullScreen = !emulator->fullScreenArguments.isEmpty();
     s.emulatorName = emulator->name;
-    s.emulatorID = id;
-    s.quality = hasQualityPresets(id);
+    s.emulatorID = emulator->id;
+    s.quality = emulator->quality.has_value();
     return s;
 }
 
 QStringList fullScreenArguments(const QString& emulatorID) {
-    static const QHash<QString, QStringList> table = {
-        {QStringLiteral("melonds"), {QStringLiteral("-f")}},
-        {QStringLiteral("mgba"), {QStringLiteral("-f")}},
-        {QStringLiteral("cemu"), {QStringLiteral("-f")}},
-        {QStringLiteral("azahar"), {QStringLiteral("-f")}},
-        {QStringLiteral("shadps4"), {QStringLiteral("-f"), QStringLiteral("true")}},
-        {QStringLiteral("pcsx2"), {QStringLiteral("-fullscreen")}},
-        {QStringLiteral("duckstation"), {QStringLiteral("-fullscreen")}},
-        {QStringLiteral("ppsspp"), {QStringLiteral("--fullscreen")}},
-        {QStringLiteral("dolphin"), {QStringLiteral("-C"), QStringLiteral("Dolphin.Display.Fullscreen=True")}},
-        {QStringLiteral("xemu"), {QStringLiteral("-full-screen")}},
-    };
-    return table.value(emulatorID);
+    const EmulatorDescriptor* emulator = find(emulatorID);
+    return emulator ? emulator->fullScreenArguments : QStringList();
 }
 
+namespace {
+
+// The ids of the emulators whose save states are reached as `accepted` says.
+QSet<QString> emulatorsWhoseStates(std::initializer_list<SaveStateAccess> accepted) {
+    QSet<QString> ids;
+    for (const EmulatorDescriptor& emulator : all())
+        if (std::find(accepted.begin(), accepted.end(), emulator.saveStates) != accepted.end()) ids.insert(emulator.id);
+    return ids;
+}
+
+} // namespace
+
 const QSet<QString>& ownStateMenu() {
-    static const QSet<QString> set = {QStringLiteral("xemu"), QStringLiteral("rpcs3"), QStringLiteral("ppsspp")};
+    static const QSet<QString> set =
+        emulatorsWhoseStates({SaveStateAccess::ownMenu, SaveStateAccess::ownMenuOnEscape});
     return set;
 }
 
 const QSet<QString>& escapeStateMenu() {
-    static const QSet<QString> set = {QStringLiteral("ppsspp")};
+    static const QSet<QString> set = emulatorsWhoseStates({SaveStateAccess::ownMenuOnEscape});
     return set;
 }
 
 const QSet<QString>& noReachableStates() {
-    static const QSet<QString> set = {QStringLiteral("cemu"), QStringLiteral("shadps4")};
+    static const QSet<QString> set = emulatorsWhoseStates({SaveStateAccess::unreachable});
     return set;
 }
 
 bool guideHandlesStates(const QString& emulatorID) {
-    return !ownStateMenu().contains(emulatorID) && !noReachableStates().contains(emulatorID);
+    const EmulatorDescriptor* emulator = find(emulatorID);
+    return !emulator || emulator->saveStates == SaveStateAccess::guide;
 }
 
 QStringList saveStateFolders(const QString& emulatorID, const QString& gamePath) {
-    const QString support = files::underHome(QStringLiteral("Library/Application Support"));
-    if (emulatorID == QLatin1String("pcsx2")) return {support + QStringLiteral("/PCSX2/sstates")};
-    if (emulatorID == QLatin1String("duckstation")) return {support + QStringLiteral("/DuckStation/savestates")};
-    if (emulatorID == QLatin1String("dolphin")) return {support + QStringLiteral("/Dolphin/StateSaves")};
-    if (emulatorID == QLatin1String("mgba") || emulatorID == QLatin1String("melonds"))
-        return {QFileInfo(gamePath).absolutePath()};
+    const EmulatorDescriptor* emulator = find(emulatorID);
+    if (!emulator) return {};
+    if (emulator->statesBesideGame) return {QFileInfo(gamePath).absolutePath()};
+    if (!emulator->stateFolder.isEmpty()) return {emulator->pathInFolder(emulator->stateFolder)};
     return {};
 }
 
@@ -473,37 +432,9 @@ std::optional<QString> tomlValue(const QString& key, const QString& text) {
 }
 
 std::optional<QString> setupProblem(const QString& emulatorID) {
-    if (emulatorID == QLatin1String("shadps4")) {
-        const std::optional<int> major = hostSystem().macOSMajorVersion();
-        if (!major) return std::nullopt; // not macOS: neither the version nor Rosetta applies here
-        if (*major < 26)
-            return localized(QStringLiteral("shadPS4 needs macOS 26 or newer on an Apple Silicon Mac. Update macOS "
-                                            "(System Settings → General → Software Update), then play again."));
-        if (hostSystem().rosettaInstalled()) return std::nullopt;
-        return localized(QStringLiteral("shadPS4 runs through Rosetta (the PS4 has an Intel-type processor, and its "
-                                        "games run on it directly). Install Rosetta from the shadPS4 card in "
-                                        "Essentials, then play again."));
-    }
-    if (emulatorID == QLatin1String("xemu")) {
-        QFile file(files::underHome(QStringLiteral("Library/Application Support/xemu/xemu/xemu.toml")));
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QString text = QString::fromUtf8(file.readAll());
-        static const QList<std::pair<QString, QString>> settings = {
-            {QStringLiteral("bootrom_path"), QStringLiteral("MCPX Boot ROM")},
-            {QStringLiteral("flashrom_path"), QStringLiteral("Flash ROM (BIOS)")},
-            {QStringLiteral("hdd_path"), QStringLiteral("Hard disk image")},
-        };
-        QStringList missing;
-        for (const auto& [key, label] : settings) {
-            const auto path = tomlValue(key, text);
-            if (!path || !QFileInfo::exists(*path)) missing.append(localized(label));
-        }
-        if (missing.isEmpty()) return std::nullopt;
-        return format(localized(QStringLiteral("xemu isn't set up yet. Missing: %@. Open xemu → Machine → Settings → "
-                                               "System and choose these files, then play again.")),
-                      missing.join(QStringLiteral(", ")));
-    }
-    return std::nullopt;
+    const EmulatorDescriptor* emulator = find(emulatorID);
+    if (!emulator || !emulator->setupProblem) return std::nullopt;
+    return emulator->setupProblem();
 }
 
 // ---- Launch ---------------------------------------------------------------------------------------------
@@ -521,11 +452,10 @@ QMap<QString, QString> launchEnvironment(const GameSettings& settings, bool nati
     return env;
 }
 
-LaunchPlan emulatorLaunchPlan(const EmulatorDef& emulator, const QString& path, const GameSettings& settings,
+LaunchPlan emulatorLaunchPlan(const EmulatorDescriptor& emulator, const QString& path, const GameSettings& settings,
                               bool resume, const std::optional<QString>& statePath, int screens) {
     LaunchPlan plan;
     plan.environment = launchEnvironment(settings, false);
-    const QString& id = emulator.id;
 
     // Resume arguments.
     QStringList list;
@@ -533,32 +463,15 @@ LaunchPlan emulatorLaunchPlan(const EmulatorDef& emulator, const QString& path, 
     if (resume) {
         const std::optional<QString> state =
             statePath && !statePath->isEmpty() && QFileInfo::exists(*statePath) ? statePath : std::nullopt;
-        if (id == QLatin1String("pcsx2") || id == QLatin1String("duckstation")) {
-            if (state) list << QStringLiteral("-state") << QStringLiteral("1");
-        } else if (id == QLatin1String("dolphin")) {
-            if (state)
-                list << QStringLiteral("-s") << *state;
-            else
-                loadState = true;
-        } else if (id == QLatin1String("mgba")) {
-            const QFileInfo game(path);
-            const QString suffix = game.suffix();
-            const QString besideGame =
-                (suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1)) + QStringLiteral(".ss1");
-            if (state)
-                list << QStringLiteral("-t") << *state;
-            else if (QFileInfo::exists(besideGame))
-                list << QStringLiteral("-t") << besideGame;
-            else
-                loadState = true;
-        } else {
+        if (emulator.resumeArguments)
+            list = emulator.resumeArguments(path, state, &loadState);
+        else
             loadState = true;
-        }
     }
     // Full screen only on a single screen.
-    if (screens <= 1) list += fullScreenArguments(id);
+    if (screens <= 1) list += emulator.fullScreenArguments;
 
-    if (!emulator.args) {
+    if (!emulator.gameArguments) {
         if (list.isEmpty()) {
             plan.asDocument = true;
             plan.loadStateAfterLaunch = loadState;
@@ -570,16 +483,9 @@ LaunchPlan emulatorLaunchPlan(const EmulatorDef& emulator, const QString& path, 
         return plan;
     }
     QStringList arguments;
-    if (id == QLatin1String("dolphin")) {
-        const QualityPreset preset = settings.quality.value_or(defaultQualityPreset());
-        arguments << QStringLiteral("-C")
-                  << QStringLiteral("GFX.Settings.InternalResolution=") + QString::number(qualityMultiplier(id, preset))
-                  << QStringLiteral("-C")
-                  << QStringLiteral("GFX.Settings.wideScreenHack=") +
-                         (settings.widescreen ? QStringLiteral("True") : QStringLiteral("False"));
-    }
+    if (emulator.settingsArguments) arguments += emulator.settingsArguments(settings);
     arguments += list;
-    arguments += emulator.args(path);
+    arguments += emulator.gameArguments(path);
     plan.arguments = arguments;
     plan.newInstance = true;
     plan.loadStateAfterLaunch = loadState;
@@ -599,9 +505,9 @@ void runDeferred(const QString& path, const Console& console, const GameSettings
     if (message && completion) completion(nullptr, false);
 }
 
-// Polls every 0.1 s until every Cemu has ended or the deadline has passed, forces the rest to quit,
-// waits 0.5 s and runs the launch again.
-void waitForCemuToQuit(QList<RunningApp> apps, Date deadline, std::function<void()> relaunch) {
+// Polls every 0.1 s until every running instance has ended or the deadline has passed, forces the rest
+// to quit, waits 0.5 s and runs the launch again.
+void waitForSingleInstanceToQuit(QList<RunningApp> apps, Date deadline, std::function<void()> relaunch) {
     bool allEnded = true;
     for (const RunningApp& app : apps)
         if (!app->isTerminated()) {
@@ -609,7 +515,7 @@ void waitForCemuToQuit(QList<RunningApp> apps, Date deadline, std::function<void
             break;
         }
     if (!allEnded && quelm::now() < deadline) {
-        Scheduler::shared().after(0.1, [apps, deadline, relaunch]() { waitForCemuToQuit(apps, deadline, relaunch); });
+        Scheduler::shared().after(0.1, [apps, deadline, relaunch]() { waitForSingleInstanceToQuit(apps, deadline, relaunch); });
         return;
     }
     for (const RunningApp& app : apps)
@@ -622,14 +528,14 @@ void waitForCemuToQuit(QList<RunningApp> apps, Date deadline, std::function<void
 std::optional<QString> launch(const QString& givenPath, const Console& console, const GameSettings& settings,
                               bool resume, const std::optional<QString>& statePath, const std::optional<QString>& title,
                               LaunchCompletion completion) {
-    // 1. The game file.
+    // The game file.
     if (givenPath.isEmpty() || !QFileInfo::exists(givenPath))
         return format(localized(QStringLiteral("File not found: %@")), givenPath);
     // The path goes on the emulator's command line as one argument: always absolute, so that a file
     // name beginning with "-" can never be taken for one of the emulator's options.
     const QString path = QDir::isAbsolutePath(givenPath) ? givenPath : QFileInfo(givenPath).absoluteFilePath();
 
-    // 3. A native game is opened itself.
+    // Native: a native game is opened itself.
     if (console.engine == Engine::nxnative || QFileInfo(path).suffix() == QLatin1String("app")) {
         OpenConfiguration configuration;
         configuration.environment = launchEnvironment(settings, true);
@@ -641,7 +547,7 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
         return std::nullopt;
     }
 
-    // 4. The emulator of the console.
+    // The emulator: the console's chosen one, else the first of its list, whose application is found.
     const auto installed = installedEmulator(console);
     if (!installed) {
         QStringList names;
@@ -650,37 +556,35 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
         return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")), console.name,
                       names.join(QStringLiteral(" / ")));
     }
-    const EmulatorDef& emulator = installed->emulator;
+    const EmulatorDescriptor& emulator = installed->emulator;
     const QString& id = emulator.id;
 
-    // 5. A running Cemu quits first; the game starts in a second run.
-    if (id == QLatin1String("cemu")) {
-        const QList<RunningApp> cemus = runningInstances(emulator);
-        if (!cemus.isEmpty()) {
-            for (const RunningApp& app : cemus) RunningApplications::shared().terminate(app);
+    // Single instance: a running one (Cemu) quits first; the game starts in a second run.
+    if (emulator.singleInstance) {
+        const QList<RunningApp> running = runningInstances(emulator);
+        if (!running.isEmpty()) {
+            for (const RunningApp& app : running) RunningApplications::shared().terminate(app);
             auto relaunch = [=]() { runDeferred(path, console, settings, resume, statePath, title, completion); };
-            waitForCemuToQuit(cemus, quelm::now().addingSeconds(cemuQuitDeadline), relaunch);
+            waitForSingleInstanceToQuit(running, quelm::now().addingSeconds(cemuQuitDeadline), relaunch);
             return std::nullopt;
         }
     }
 
-    // 6. OpenEmu is made ready first.
-    if (id == QLatin1String("openemu") && !g_skipOpenEmuPreparation) {
+    // OpenEmu: made ready first.
+    if (id == EmulatorID::openemu && !g_skipOpenEmuPreparation) {
         launchInOpenEmu(installed->appPath, [=](bool ready) {
             continueInOpenEmu(ready, path, console, settings, resume, statePath, title, completion);
         });
         return std::nullopt;
     }
 
-    // 7. The game's settings into the emulator's files (failures never stop the launch).
+    // Settings: the game's settings into the emulator's files (failures never stop the launch).
     ControllerSetup::applyXboxBindings(id);
-    if (id == QLatin1String("cemu")) addCemuGamePath(path);
     applyQuality(id, settings.quality.value_or(defaultQualityPreset()));
-    const QString gameTitle = title.value_or(QFileInfo(path).completeBaseName());
-    if (id == QLatin1String("shadps4")) FPSPatch::syncShadPS4Patches(path, settings.fps60);
-    if (id == QLatin1String("rpcs3")) FPSPatch::syncRPCS3Patches(path, gameTitle, settings.fps60);
+    if (emulator.writeGameFiles)
+        emulator.writeGameFiles(path, title.value_or(QFileInfo(path).completeBaseName()), settings);
 
-    // 8-11. Environment, arguments, open.
+    // Start: environment, arguments, open.
     const LaunchPlan plan =
         emulatorLaunchPlan(emulator, path, settings, resume, statePath, ScreenService::shared().screenCount());
     OpenConfiguration configuration;
@@ -691,7 +595,7 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
     };
     if (plan.asDocument) {
         QString document = path;
-        if (id == QLatin1String("openemu"))
+        if (id == EmulatorID::openemu)
             if (const auto copy = openEmuLibraryCopy(path)) document = *copy;
         Workspace::shared().openDocument(document, installed->appPath, configuration, finish);
         return std::nullopt;
@@ -708,7 +612,7 @@ std::optional<QString> openEmuLibraryCopy(const QString& gamePath) {
     const QFileInfo game(gamePath);
     const bool sizeKnown = game.isFile();
     const qint64 gameSize = sizeKnown ? game.size() : -1;
-    const QString library = files::underHome(QStringLiteral("Library/Application Support/OpenEmu/Game Library/roms"));
+    const QString library = find(EmulatorID::openemu)->pathInFolder(QStringLiteral("Game Library/roms"));
     const QString gameStandard = files::standardized(gamePath);
     for (const QFileInfo& entry : visibleEntries(library)) {
         const QString candidate = entry.filePath() + QLatin1Char('/') + game.fileName();
@@ -722,7 +626,7 @@ std::optional<QString> openEmuLibraryCopy(const QString& gamePath) {
 }
 
 void prepareOpenEmuDefaults() {
-    const auto openEmu = find(QStringLiteral("openemu"));
+    const EmulatorDescriptor* openEmu = find(EmulatorID::openemu);
     if (!openEmu || openEmu->bundleIDs.isEmpty()) return;
     UserDefaults domain(openEmu->bundleIDs.first());
     for (const QString& key : {QStringLiteral("loadAutosaveDialogChoice"), QStringLiteral("stopEmulationWithoutConfirmation")})

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "emulators/EmulatorDescriptor.h"
 #include "library/Console.h"
 #include "library/GameEntry.h"
 #include "platform/Date.h"
 #include "platform/Workspace.h"
 
 #include <QHash>
+#include <QObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -20,27 +22,14 @@
 
 namespace quelm {
 
-// One supported emulator.
-struct EmulatorDef {
-    QString id;          // short lower-case id ("pcsx2")
-    QString name;        // shown to the user ("PCSX2")
-    QStringList appNames; // application bundle names without ".app", in order of preference
-    QStringList bundleIDs;
-    QString website;
-    std::optional<QString> cask; // the Homebrew cask that installs it
-    // The command-line arguments that open a game file; unset when the game is handed to the
-    // application as a document instead.
-    std::function<QStringList(const QString& gamePath)> args;
-};
-
 namespace Emulators {
 
 // ---- The table ----------------------------------------------------------------------------------------
 
-// The thirteen rows by id. Walking it gives no particular order.
-const QHash<QString, EmulatorDef>& all();
-// The row of an id, or nothing.
-std::optional<EmulatorDef> find(const QString& emulatorID);
+// The thirteen descriptors by id. Walking it gives no particular order.
+const QHash<QString, EmulatorDescriptor>& all();
+// The descriptor of an id, or null.
+const EmulatorDescriptor* find(const QString& emulatorID);
 
 // ---- Finding applications -------------------------------------------------------------------------------
 
@@ -52,23 +41,25 @@ std::optional<QString> chosenEmulatorID(const Console& console);
 // The ordinary search, without caches: the user's located path, the application registry (outside the
 // Trash), then "/Applications", "~/Applications", "~/Downloads", "~/Desktop" and their extension-less
 // subfolders, matching bundle names by their folded beginnings.
-std::optional<QString> findApp(const EmulatorDef& emulator);
+std::optional<QString> findApp(const EmulatorDescriptor& emulator);
 // The cached lookup: a remembered answer (a miss included), else the ordinary search, else the last
 // Spotlight hit while its file exists.
-std::optional<QString> appURL(const EmulatorDef& emulator);
+std::optional<QString> appPath(const EmulatorDescriptor& emulator);
 // Empties the cache so that every application is looked for again.
 void clearAppCache();
 
 // Runs the Spotlight search for every emulator the ordinary search does not find: nothing while one
-// runs or when every emulator is found; the slow part runs in the background and the completion runs
-// on the main thread only when the search changed what it knows.
-void findMissingApps(std::function<void()> completion = {});
+// runs or when every emulator is found. The slow part runs in the background; once it is back the
+// finder knows the hits, and `completion` runs on the main thread, while `context` lives, only when the
+// search changed what the finder knows.
+void findMissingApps();
+void findMissingApps(QObject* context, std::function<void()> completion);
 // How many times findMissingApps was called in this process (for tests of its callers).
 int findMissingAppsCalls();
 // True while a Spotlight search is under way.
 bool searchRunning();
 // One emulator's Spotlight search (blocking; background only).
-std::optional<QString> spotlightSearch(const EmulatorDef& emulator);
+std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator);
 // The program that answers a Spotlight query with one path a line; "/usr/bin/mdfind" unless a test
 // sets another (nullptr restores it). Nothing when it cannot be run.
 using SpotlightQuery = std::function<std::optional<QByteArray>(const QString& query)>;
@@ -78,7 +69,7 @@ void resetFinder();
 
 // An emulator and its application.
 struct InstalledEmulator {
-    EmulatorDef emulator;
+    EmulatorDescriptor emulator;
     QString appPath;
 };
 // The chosen emulator of a console when its application is found, else the first of the console's
@@ -88,7 +79,7 @@ std::optional<InstalledEmulator> installedEmulator(const Console& console);
 // ---- Running emulators ----------------------------------------------------------------------------------
 
 // The running applications of the emulator's bundle identifiers that have not ended.
-QList<RunningApp> runningInstances(const EmulatorDef& emulator);
+QList<RunningApp> runningInstances(const EmulatorDescriptor& emulator);
 // Forces a running application to end at once (SIGKILL for a process this program started). Tests
 // replace it (nullptr restores it).
 using ForceTerminate = std::function<void(const RunningApp&)>;
@@ -101,7 +92,7 @@ std::optional<QString> emulatorID(const RunningApp& app);
 
 // The path of the newest file in the emulator's save-state folders (for mGBA and melonDS, the files
 // beside the game named after it) modified at or after `since`; nothing when there is none.
-std::optional<QString> newestStateDate(const QString& emulatorID, const QString& gamePath, Date since);
+std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since);
 
 // ---- Capabilities ---------------------------------------------------------------------------------------
 
@@ -129,8 +120,6 @@ const QSet<QString>& ownStateMenu();
 const QSet<QString>& escapeStateMenu();
 // Emulators whose save states cannot be reached at all.
 const QSet<QString>& noReachableStates();
-// The same set under the name the library uses.
-inline const QSet<QString>& withoutSaveStates() { return noReachableStates(); }
 // True when the guide can save and load states of the emulator.
 bool guideHandlesStates(const QString& emulatorID);
 
@@ -142,7 +131,7 @@ bool rosettaInstalled();
 
 // ---- Readiness ------------------------------------------------------------------------------------------
 
-// Why an emulator cannot start a game yet (translated), or nothing.
+// Why an emulator cannot start a game yet (translated), or nothing (also for an unknown id).
 std::optional<QString> setupProblem(const QString& emulatorID);
 // The value of a key in a TOML-like text (first matching line anywhere, quotes stripped, "~" expanded).
 std::optional<QString> tomlValue(const QString& key, const QString& text);
@@ -179,7 +168,7 @@ QMap<QString, QString> launchEnvironment(const GameSettings& settings, bool nati
 
 // The arguments of an emulator start (resume, full screen on a single screen, Dolphin's switches, the
 // emulator's own arguments) for `screens` screens.
-LaunchPlan emulatorLaunchPlan(const EmulatorDef& emulator, const QString& path, const GameSettings& settings,
+LaunchPlan emulatorLaunchPlan(const EmulatorDescriptor& emulator, const QString& path, const GameSettings& settings,
                               bool resume, const std::optional<QString>& statePath, int screens);
 
 // Starts a game: a native application directly, else in the emulator that serves its console after

@@ -3,6 +3,7 @@
 #include "platform/Background.h"
 
 #include "emulators/ConfigEditors.h"
+#include "emulators/Emulators.h"
 #include "emulators/ParamSFO.h"
 #include "l10n/Localization.h"
 #include "library/GameEntry.h"
@@ -27,10 +28,9 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -52,14 +52,6 @@ constexpr UnpackLimits kRepositoryLimits{4LL * 1024 * 1024 * 1024, 500000};
 Endpoints& endpointStore() {
     static Endpoints e;
     return e;
-}
-
-bool onMainThread() { return qApp && QThread::currentThread() == qApp->thread(); }
-
-// Runs `work` on the shared thread pool and hands its result to `then` on the main thread.
-template <typename Work, typename Then>
-void inBackground(Work work, Then then) {
-    runInBackground(qApp, std::move(work), std::move(then));
 }
 
 QUrl joined(const QUrl& base, const QString& path) {
@@ -97,20 +89,33 @@ QString safeBranch(const QByteArray& record) {
 
 // ---- shared refresh runs ------------------------------------------------------------------------------
 
-struct Run {
+// One refresh of a list, shared by every caller that asks while it runs. It lives on the main thread
+// and is the context of its own background steps; each waiter is answered while its context lives.
+struct Run : QObject {
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void(bool)> done;
+    };
     bool running = false;
-    QList<std::function<void(bool)>> waiters;
+    QList<Waiter> waiters;
     std::shared_ptr<HttpTransfer> transfer;
 };
 
-Run& ps4Run() {
-    static Run run;
+// A run on the main thread, never destroyed: a refresh may still be handing back while the program ends.
+Run* newRun() {
+    auto* run = new Run;
+    if (QCoreApplication* app = QCoreApplication::instance()) run->moveToThread(app->thread());
     return run;
 }
 
+Run& ps4Run() {
+    static Run* run = newRun();
+    return *run;
+}
+
 Run& rpcs3Run() {
-    static Run run;
-    return run;
+    static Run* run = newRun();
+    return *run;
 }
 
 void finishRun(Run& run, bool result) {
@@ -119,12 +124,12 @@ void finishRun(Run& run, bool result) {
     run.running = false;
     run.transfer.reset();
     for (const auto& waiter : waiters)
-        if (waiter) waiter(result);
+        if (waiter.context && waiter.done) waiter.done(result);
 }
 
 // Joins the run, starting it when none is going. True when the caller must start it.
-bool join(Run& run, std::function<void(bool)> done) {
-    run.waiters.append(std::move(done));
+bool join(Run& run, QObject* context, std::function<void(bool)> done) {
+    run.waiters.append({context, std::move(done)});
     if (run.running) return false;
     run.running = true;
     return true;
@@ -265,11 +270,11 @@ void startPS4Download(const QString& branch) {
             return;
         }
         const QString archive = file->fileName();
-        inBackground([archive] { return buildPS4Index(archive, ps4RepositoryFolder()); },
-                     [file](bool built) {
-                         // An older index kept after a failed rebuild can still be read.
-                         finishRun(ps4Run(), built || files::exists(ps4IndexPath()));
-                     });
+        runInBackground(&ps4Run(), [archive] { return buildPS4Index(archive, ps4RepositoryFolder()); },
+                        [file](bool built) {
+                            // An older index kept after a failed rebuild can still be read.
+                            finishRun(ps4Run(), built || files::exists(ps4IndexPath()));
+                        });
     };
     run.transfer = HttpClient::shared().get(url, kDownloadSilence, std::move(handlers));
 }
@@ -352,22 +357,23 @@ void setEndpoints(const Endpoints& e) { endpointStore() = e; }
 
 // ---- lookup -------------------------------------------------------------------------------------------
 
-void status(const GameEntry& game, const QString& emulatorID, std::function<void(Status)> done) {
+void status(QObject* context, const GameEntry& game, const QString& emulatorID, std::function<void(Status)> done) {
     const QString path = game.path;
     const QString title = game.title;
-    if (emulatorID == QLatin1String("shadps4")) {
-        inBackground([path] { return ps4TitleIDAndVersion(path).has_value(); }, [path, done](bool hasSerial) {
+    if (emulatorID == EmulatorID::shadps4) {
+        runInBackground(context, [path] { return ps4TitleIDAndVersion(path).has_value(); }, [context, path, done](bool hasSerial) {
             if (!hasSerial) {
                 done(Status::unavailable(localized(QStringLiteral("Quelm can't read this game's serial (sce_sys/param.sfo)."))));
                 return;
             }
-            refreshPS4Patches([path, done](bool ready) {
+            refreshPS4Patches(context, [context, path, done](bool ready) {
                 if (!ready) {
                     done(Status::unavailable(localized(QStringLiteral("Couldn't download the PS4 patch list. Check your Internet connection."))));
                     return;
                 }
                 using Found = std::pair<QStringList, std::optional<QString>>;
-                inBackground(
+                runInBackground(
+                    context,
                     [path]() -> Found {
                         if (auto choice = ps4Patches(path)) return {choice->names, std::nullopt};
                         const auto ids = ps4TitleIDAndVersion(path);
@@ -387,13 +393,14 @@ void status(const GameEntry& game, const QString& emulatorID, std::function<void
         });
         return;
     }
-    if (emulatorID == QLatin1String("rpcs3")) {
-        refreshRPCS3Patches([path, title, done](bool ready) {
+    if (emulatorID == EmulatorID::rpcs3) {
+        refreshRPCS3Patches(context, [context, path, title, done](bool ready) {
             if (!ready) {
                 done(Status::unavailable(localized(QStringLiteral("Couldn't download RPCS3's patch list. Check your Internet connection."))));
                 return;
             }
-            inBackground(
+            runInBackground(
+                context,
                 [path, title] {
                     const auto ids = ps3TitleIDAndVersion(path);
                     const auto chosen = ps3Patches(ids ? std::optional<QString>(ids->first) : std::nullopt, title);
@@ -406,7 +413,7 @@ void status(const GameEntry& game, const QString& emulatorID, std::function<void
         });
         return;
     }
-    QMetaObject::invokeMethod(qApp, [done] { done(Status::unavailable(QString())); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context, [done] { done(Status::unavailable(QString())); }, Qt::QueuedConnection);
 }
 
 // ---- PS4 ----------------------------------------------------------------------------------------------
@@ -435,17 +442,21 @@ std::optional<std::pair<QString, std::optional<QString>>> ps4TitleIDAndVersion(c
     return std::make_pair(serial, version);
 }
 
-void refreshPS4Patches(std::function<void(bool)> done) {
-    if (!onMainThread()) {
-        QMetaObject::invokeMethod(qApp, [done = std::move(done)]() mutable { refreshPS4Patches(std::move(done)); }, Qt::QueuedConnection);
+void refreshPS4Patches(QObject* context, std::function<void(bool)> done) {
+    Run& run = ps4Run();
+    if (!isMainThread()) {
+        QMetaObject::invokeMethod(
+            &run, [context = QPointer<QObject>(context), done = std::move(done)]() mutable {
+                if (context) refreshPS4Patches(context, std::move(done));
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (isFresh(ps4IndexPath())) {
         done(true);
         return;
     }
-    Run& run = ps4Run();
-    if (!join(run, std::move(done))) return;
+    if (!join(run, context, std::move(done))) return;
     const Endpoints e = endpoints();
     const QUrl url = joined(e.gitHubAPI, QStringLiteral("/repos/%1/%2").arg(e.repositoryOwner, kRepositoryName));
     auto record = std::make_shared<QByteArray>();
@@ -540,7 +551,7 @@ std::optional<PS4Choice> ps4Patches(const QString& path) {
 
 // ---- PS3 ----------------------------------------------------------------------------------------------
 
-QString rpcs3Folder() { return files::underHome(QStringLiteral("Library/Application Support/rpcs3")); }
+QString rpcs3Folder() { return Emulators::find(EmulatorID::rpcs3)->folder(); }
 QString rpcs3PatchListPath() { return rpcs3Folder() + QStringLiteral("/patches/patch.yml"); }
 
 std::optional<std::pair<QString, std::optional<QString>>> ps3TitleIDAndVersion(const QString& path) {
@@ -565,17 +576,21 @@ std::optional<std::pair<QString, std::optional<QString>>> ps3TitleIDAndVersion(c
     return std::make_pair(serial, version);
 }
 
-void refreshRPCS3Patches(std::function<void(bool)> done) {
-    if (!onMainThread()) {
-        QMetaObject::invokeMethod(qApp, [done = std::move(done)]() mutable { refreshRPCS3Patches(std::move(done)); }, Qt::QueuedConnection);
+void refreshRPCS3Patches(QObject* context, std::function<void(bool)> done) {
+    Run& run = rpcs3Run();
+    if (!isMainThread()) {
+        QMetaObject::invokeMethod(
+            &run, [context = QPointer<QObject>(context), done = std::move(done)]() mutable {
+                if (context) refreshRPCS3Patches(context, std::move(done));
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (isFresh(rpcs3PatchListPath())) {
         done(true);
         return;
     }
-    Run& run = rpcs3Run();
-    if (!join(run, std::move(done))) return;
+    if (!join(run, context, std::move(done))) return;
     QUrl url = joined(endpoints().rpcs3Site, QStringLiteral("/compatibility"));
     url.setQuery(QStringLiteral("patch&api=v1&v=1.2"));
     auto body = std::make_shared<QByteArray>();
@@ -593,7 +608,8 @@ void refreshRPCS3Patches(std::function<void(bool)> done) {
             finishRun(rpcs3Run(), files::exists(rpcs3PatchListPath()));
             return;
         }
-        inBackground([body] { return storeRPCS3PatchList(*body); }, [](bool stored) { finishRun(rpcs3Run(), stored); });
+        runInBackground(&rpcs3Run(), [body] { return storeRPCS3PatchList(*body); },
+                        [](bool stored) { finishRun(rpcs3Run(), stored); });
     };
     run.transfer = HttpClient::shared().getWithHeaders(url, kRequestTimeout, kUserAgent, std::move(handlers));
 }
@@ -607,7 +623,7 @@ QList<PS3Patch> ps3Patches(const std::optional<QString>& serial, const QString& 
 // ---- shadPS4 ------------------------------------------------------------------------------------------
 
 QString shadPS4PatchFolder() {
-    return files::underHome(QStringLiteral("Library/Application Support/shadPS4/patches/VuzedEza"));
+    return Emulators::find(EmulatorID::shadps4)->pathInFolder(QStringLiteral("patches/VuzedEza"));
 }
 
 void syncShadPS4Patches(const QString& path, bool fps60) {

@@ -3,6 +3,7 @@
 #include "emulators/PatchText.h"
 #include "emulators/PatchXml.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -61,8 +62,9 @@ inline constexpr double kFreshSeconds = 604800;
 
 // Whether a 60 FPS patch exists for `game` in the emulator `emulatorID` ("shadps4" or "rpcs3"; any other
 // answers unavailable with an empty text). Call on the main thread; the blocking steps run in the
-// background and `done` is called once, on the main thread (never `checking`).
-void status(const GameEntry& game, const QString& emulatorID, std::function<void(Status)> done);
+// background and `done` is called once, on the main thread (never `checking`), unless `context` (the
+// caller, never null) is destroyed first.
+void status(QObject* context, const GameEntry& game, const QString& emulatorID, std::function<void(Status)> done);
 
 // ---- PS4 -----------------------------------------------------------------------------------------------
 
@@ -77,8 +79,9 @@ std::optional<std::pair<QString, std::optional<QString>>> ps4TitleIDAndVersion(c
 
 // Makes sure an index is there to read: at once when it is fresh; otherwise the repository archive is
 // downloaded and indexed again. `done(true)` when an index can be read (fresh, rebuilt, or an older one
-// kept after a failure). Main thread; two calls while a refresh runs share it.
-void refreshPS4Patches(std::function<void(bool)> done);
+// kept after a failure), on the main thread while `context` lives. Two calls while a refresh runs share
+// it; a call from another thread joins on the main thread.
+void refreshPS4Patches(QObject* context, std::function<void(bool)> done);
 
 // Unpacks the downloaded archive next to `repositoryFolder`, indexes its patch files and only then puts
 // the new repository and "index.json" (beside the folder) in place of the old ones. A failure leaves
@@ -90,7 +93,7 @@ std::optional<PS4Choice> ps4Patches(const QString& path);
 
 // ---- PS3 -----------------------------------------------------------------------------------------------
 
-// "Library/Application Support/rpcs3" under the home folder, and its "patches/patch.yml".
+// RPCS3's folder ("Library/Application Support/rpcs3" under the home folder), and its "patches/patch.yml".
 QString rpcs3Folder();
 QString rpcs3PatchListPath();
 
@@ -99,15 +102,17 @@ QString rpcs3PatchListPath();
 std::optional<std::pair<QString, std::optional<QString>>> ps3TitleIDAndVersion(const QString& path);
 
 // Makes sure RPCS3's patch list is there: at once when fresh, else downloaded again. `done(true)` when a
-// list can be read. Main thread; two calls while a refresh runs share it.
-void refreshRPCS3Patches(std::function<void(bool)> done);
+// list can be read, on the main thread while `context` lives. Two calls while a refresh runs share it; a
+// call from another thread joins on the main thread.
+void refreshRPCS3Patches(QObject* context, std::function<void(bool)> done);
 
 // The 60 FPS patches of patch.yml that fit a game (by serial, or by title), in file order.
 QList<PS3Patch> ps3Patches(const std::optional<QString>& serial, const QString& gameTitle);
 
 // ---- writing the emulators' patch files before a launch -----------------------------------------------
 
-// shadPS4's patch folder for this program: "Library/Application Support/shadPS4/patches/VuzedEza".
+// shadPS4's patch folder for this program: "patches/VuzedEza" in shadPS4's folder
+// ("Library/Application Support/shadPS4").
 QString shadPS4PatchFolder();
 
 // Writes (60 FPS on and a patch fits) or removes the game's "<serial>.xml" in shadPS4's patch folder and

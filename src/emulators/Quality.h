@@ -11,14 +11,13 @@
 
 namespace quelm::Emulators {
 
-// The number written for a preset: dolphin 1/2/4, pcsx2 1/2/4, duckstation 1/4/8, ppsspp 1/4/8,
-// rpcs3 100/150/300, xemu 1/2/3, azahar 1/3/6, flycast 480/960/1920; 1 for every other id.
+// The number written for a preset (its descriptor's quality values); 1 for an emulator without presets.
 int qualityMultiplier(const QString& emulatorID, QualityPreset preset);
 
-// The native picture height of the eight emulators with presets; nothing for the others.
+// The native picture height of an emulator with presets; nothing for the others.
 std::optional<int> nativeHeight(const QString& emulatorID);
 
-// True for the eight emulators whose quality is set by a preset.
+// True for the emulators whose quality is set by a preset (eight of them).
 bool hasQualityPresets(const QString& emulatorID);
 
 // One file a preset is written into.
@@ -30,8 +29,9 @@ struct QualityTarget {
     QString separator;
 };
 
-// The files, sections and values a preset writes for an emulator (empty for dolphin, whose value goes
-// on its command line, and for emulators without presets).
+// The files, sections and values a preset writes for an emulator: each of its quality files in each of
+// its folders (empty for dolphin, whose value goes on its command line, and for emulators without
+// presets).
 QList<QualityTarget> qualityTargets(const QString& emulatorID, QualityPreset preset);
 
 // Writes a preset into the emulator's settings file(s) before a launch. Missing files are skipped
@@ -48,5 +48,8 @@ QString heightLabel(int height);
 
 // Why quality cannot be chosen for an emulator (translated); nothing for the eight with presets.
 std::optional<QString> qualityNotHandledText(const QString& emulatorID);
+
+// Why quality is not chosen for the emulators of retro consoles (translated).
+QString retroConsoleQualityText();
 
 } // namespace quelm::Emulators

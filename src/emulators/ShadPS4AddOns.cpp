@@ -1,36 +1,22 @@
 #include "emulators/ShadPS4AddOns.h"
 
 #include "emulators/AddOnFiles.h"
+#include "emulators/Emulators.h"
 #include "emulators/ParamSFO.h"
 #include "emulators/ShadPS4Install.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 
 namespace quelm::ShadPS4 {
 
 namespace {
-
-// One worker: add-ons dropped together are installed one after another, never into the same folder
-// at the same time.
-QThreadPool& installQueue() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
-}
 
 QString sfoPath(const QString& folder) { return folder + QStringLiteral("/sce_sys/param.sfo"); }
 
@@ -92,7 +78,7 @@ std::optional<QString> placeAddOn(const QString& dropped, AddOnKind kind, const 
 
 } // namespace
 
-QString addOnFolder() { return files::underHome(QStringLiteral("Library/Application Support/shadPS4/addcont")); }
+QString addOnFolder() { return Emulators::find(EmulatorID::shadps4)->pathInFolder(QStringLiteral("addcont")); }
 
 std::optional<AddOnKind> addOnKind(const QString& droppedFolder) {
     if (const auto found = Emulators::ps4GameFolder(droppedFolder)) {
@@ -111,24 +97,26 @@ std::optional<AddOnKind> addOnKind(const QString& droppedFolder) {
     return std::nullopt;
 }
 
-void installAddOn(const QString& droppedFolder, const GameEntry& game, AddOnKind kind, Completion completion) {
+AddOnInstaller::AddOnInstaller(QObject* parent) : QObject(parent) {}
+
+AddOnInstaller::~AddOnInstaller() = default;
+
+void AddOnInstaller::install(const QString& droppedFolder, const GameEntry& game, AddOnKind kind, Completion completion) {
     const std::optional<QString> folder = gameFolder(game);
     if (!folder) {
         if (completion) completion(localized(QStringLiteral("Quelm can't find this game's folder (with sce_sys inside).")));
         return;
     }
     const QString addOns = addOnFolder();
-    const QString program = appURL() + QStringLiteral("/Contents/MacOS/shadps4");
-    (void)QtConcurrent::run(&installQueue(), [=, completion = std::move(completion)]() mutable {
-        std::optional<QString> result = placeAddOn(droppedFolder, kind, *folder, addOns, program);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [completion = std::move(completion), result = std::move(result)] {
-                if (completion) completion(result);
-            },
-            Qt::QueuedConnection);
-    });
+    const QString program = appPath() + QStringLiteral("/Contents/MacOS/shadps4");
+    runInBackground(
+        this, worker_, [=, gameFolder = *folder] { return placeAddOn(droppedFolder, kind, gameFolder, addOns, program); },
+        [completion = std::move(completion)](const std::optional<QString>& result) {
+            if (completion) completion(result);
+        });
 }
+
+void AddOnInstaller::waitForInstalls() { worker_.waitForDone(); }
 
 std::optional<InstalledUpdate> installedUpdate(const GameEntry& game) {
     const std::optional<QString> folder = gameFolder(game);
@@ -163,7 +151,5 @@ QList<InstalledDLC> installedDLC(const GameEntry& game) {
                      [](const InstalledDLC& a, const InstalledDLC& b) { return a.title.toUcs4() < b.title.toUcs4(); });
     return out;
 }
-
-void waitForInstalls() { installQueue().waitForDone(); }
 
 } // namespace quelm::ShadPS4

@@ -108,8 +108,8 @@ std::shared_ptr<HttpCall> install(QObject* context, std::function<void(std::opti
     });
 }
 
-QString appURL() {
-    if (const std::optional<QString> located = Emulators::userAppPath(QStringLiteral("shadps4"))) {
+QString appPath() {
+    if (const std::optional<QString> located = Emulators::userAppPath(EmulatorID::shadps4)) {
         if (located->endsWith(QLatin1String(".app")) && files::exists(*located))
             return QFileInfo(*located).absoluteFilePath();
     }
@@ -128,7 +128,7 @@ QString installScript(const QUrl& archiveURL, const QString& version, const std:
     line(QStringLiteral("plist_version=") + word(version.toHtmlEscaped()));
     line(QStringLiteral("url=") + word(accepted ? archiveURL.toString(QUrl::FullyEncoded) : QString()));
     line(QStringLiteral("sum=") + word(sum));
-    line(QStringLiteral("dest=") + word(appURL()));
+    line(QStringLiteral("dest=") + word(appPath()));
     line(QStringLiteral(R"SH(printf '%s\n' "Quelm: installing shadPS4 $version (PS4 emulator).")SH"));
     line(QStringLiteral(R"SH(echo "shadPS4 exists only as an Intel build: on Apple Silicon it runs through Rosetta. That's expected.")SH"));
     line(QStringLiteral(R"SH(if [ ! -e /Library/Apple/usr/share/rosetta/rosetta ] && [ ! -e /usr/libexec/rosetta/oahd ]; then)SH"));

@@ -54,7 +54,7 @@ QString installScript(const QUrl& archiveURL, const QString& version, const std:
 
 // shadPS4's application: the located application ("emulatorPath.shadps4") when that path ends in
 // ".app" and exists, else "Applications/shadPS4.app" in the home folder.
-QString appURL();
+QString appPath();
 
 } // namespace quelm::ShadPS4
 

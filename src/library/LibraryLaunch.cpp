@@ -24,29 +24,10 @@ bool isAppPath(const QString& path) { return path.endsWith(QLatin1String(".app")
 
 } // namespace
 
-quint64 packLaunchFlags(const GameSettings& s) {
-    quint64 flags = 0;
-    if (s.fps60) flags |= quint64(1) << 0;
-    if (s.widescreen) flags |= quint64(1) << 8;
-    if (s.showFPS) flags |= quint64(1) << 16;
-    const quint64 fullScreen = s.fullScreen ? (*s.fullScreen ? 1 : 0) : 2;
-    flags |= fullScreen << 24;
-    quint64 quality = 3;
-    if (s.quality) {
-        switch (*s.quality) {
-        case QualityPreset::minimum: quality = 0; break;
-        case QualityPreset::medium: quality = 1; break;
-        case QualityPreset::maximum: quality = 2; break;
-        }
-    }
-    flags |= quality << 32;
-    return flags;
-}
-
 bool supportsSaveStates(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console || console->engine == Engine::nxnative || isAppPath(game.path)) return false;
-    const std::optional<InstalledEmulator> emulator = EmulatorServices::shared().installedEmulator(*console);
+    const std::optional<Emulators::FoundEmulator> emulator = EmulatorServices::shared().installedEmulator(*console);
     return emulator && EmulatorServices::shared().guideHandlesStates(emulator->id);
 }
 
@@ -84,7 +65,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     }
 
     // Emulator ready.
-    const std::optional<InstalledEmulator> emulator = emulators.installedEmulator(*console);
+    const std::optional<Emulators::FoundEmulator> emulator = emulators.installedEmulator(*console);
     if (console->engine == Engine::emulator && emulator) {
         if (const std::optional<QString> problem = emulators.setupProblem(emulator->id)) {
             setSetupIssue(SetupIssue{emulator->id, *problem});
@@ -134,12 +115,10 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     if (ScreenService::shared().screenCount() >= 2) GuideServices::shared().moveMouseToAppScreen();
 
     // Start.
-    const GameSettings settings = game.effectiveSettings();
     EmulatorLaunchRequest request;
     request.path = game.path;
     request.console = *console;
-    request.resolutionScale = settings.resolutionScale;
-    request.flags = packLaunchFlags(settings);
+    request.settings = game.effectiveSettings();
     request.resume = resume.value_or(false);
     request.statePath = game.statePath;
     request.title = game.title;

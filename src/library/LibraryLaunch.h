@@ -8,11 +8,6 @@
 
 namespace quelm {
 
-// The settings of a launch packed for the emulator launcher: bit 0 fps60, bit 8 widescreen, bit 16
-// showFPS, bits 24-31 fullScreen (0 off, 1 on, 2 unset), bits 32-39 quality (0 minimum, 1 medium,
-// 2 maximum, 3 unset).
-quint64 packLaunchFlags(const GameSettings& settings);
-
 // Whether the game's save states can be made and loaded through the in-game guide: its console is
 // known and played by an emulator that is installed and offers them.
 bool supportsSaveStates(const GameEntry& game);

@@ -1,6 +1,6 @@
 #include "platform/OpenPanel.h"
 
-#include <QCoreApplication>
+#include <QObject>
 #include <QMetaObject>
 #include <atomic>
 
@@ -9,13 +9,13 @@ namespace quelm {
 namespace {
 std::atomic<OpenPanel*> g_override{nullptr};
 
-// No window yet: nothing can be asked, so every request ends as cancelled.
-class NoWindowOpenPanel final : public OpenPanel {
+// No window yet: nothing can be asked, so every request ends as cancelled (from a later turn of the
+// main loop, queued on this panel).
+class NoWindowOpenPanel final : public QObject, public OpenPanel {
 public:
     void run(const Request&, Completion completion) override {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [completion = std::move(completion)] { completion(std::nullopt); },
-            Qt::QueuedConnection);
+            this, [completion = std::move(completion)] { completion(std::nullopt); }, Qt::QueuedConnection);
     }
 };
 } // namespace

@@ -38,14 +38,14 @@ void resetHooks() { hooks() = defaults(); }
 
 QList<EmulatorRow> tableRows() {
     QList<EmulatorRow> rows;
-    for (const EmulatorDef& def : Emulators::all()) rows.append(EmulatorRow{def.id, def.name, def.appNames, def.bundleIDs});
+    for (const EmulatorDescriptor& def : Emulators::all()) rows.append(EmulatorRow{def.id, def.name, def.appNames, def.bundleIDs});
     return rows;
 }
 
 std::optional<QString> defaultAppURL(const QString& emulatorID) {
-    const std::optional<EmulatorDef> def = Emulators::find(emulatorID);
+    const EmulatorDescriptor* def = Emulators::find(emulatorID);
     if (!def) return std::nullopt;
-    return Emulators::appURL(*def);
+    return Emulators::appPath(*def);
 }
 
 QStringList runningBundles() {

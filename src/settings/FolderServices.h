@@ -38,7 +38,7 @@ Hooks& hooks();
 // Puts the default behaviour back (tests).
 void resetHooks();
 
-// The defaults. Emulator table: Emulators::all(). appURL: Emulators::appURL (with its cache, which
+// The defaults. Emulator table: Emulators::all(). appURL: Emulators::appPath (with its cache, which
 // reads "emulatorPath.<id>" first). Cache: Emulators::clearAppCache(). Running applications: the
 // bundles of RunningApplications::shared() (the applications this program started) and every ".app"
 // bundle whose Contents/MacOS executable runs now (read from /proc). Volume: the device number of the

@@ -149,7 +149,7 @@ TEST_F(BiosTest, PS3FirmwareAsksTheWorkspaceForANewInstance) {
 }
 
 TEST_F(BiosTest, ALicenceGoesIntoRPCS3sLicenceFolder) {
-    const QString folder = home(QString::fromLatin1(AddOns::rapFolder));
+    const QString folder = AddOns::rapFolder();
     const QString drop = test::writeFile(home(QStringLiteral("Downloads/EP0001-GAME_00-LICENSE.rap")), "licence 1");
     EXPECT_EQ(AddOns::copyRAP(drop), std::nullopt);
     EXPECT_EQ(test::readFile(folder + QStringLiteral("/EP0001-GAME_00-LICENSE.rap")), QByteArray("licence 1"));

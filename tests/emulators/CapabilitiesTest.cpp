@@ -30,7 +30,6 @@ TEST(Capabilities, FullScreenArgumentsAndStateSets) {
     EXPECT_EQ(Emulators::ownStateMenu(), (QSet<QString>{"xemu", "rpcs3", "ppsspp"}));
     EXPECT_EQ(Emulators::escapeStateMenu(), (QSet<QString>{"ppsspp"}));
     EXPECT_EQ(Emulators::noReachableStates(), (QSet<QString>{"cemu", "shadps4"}));
-    EXPECT_EQ(&Emulators::withoutSaveStates(), &Emulators::noReachableStates());
     for (const char* id : {"pcsx2", "duckstation", "dolphin", "mgba", "melonds", "openemu", "flycast", "azahar"})
         EXPECT_TRUE(Emulators::guideHandlesStates(QString::fromLatin1(id))) << id;
     for (const char* id : {"xemu", "rpcs3", "ppsspp", "cemu", "shadps4"})
@@ -154,10 +153,10 @@ TEST_F(CapabilitiesTest, NewestStateFile) {
     const QString sav = file(QStringLiteral("Zelda.sav"), 20);
     file(QStringLiteral("Other.ss1"), 50);
     file(QStringLiteral("Zelda (Europe).old"), -5);
-    EXPECT_EQ(Emulators::newestStateDate(QStringLiteral("mgba"), game, sinceDate), sav) << "the game itself never counts";
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), sav) << "the game itself never counts";
     const QString europe = file(QStringLiteral("Zelda (Europe).ss1"), 30);
-    EXPECT_EQ(Emulators::newestStateDate(QStringLiteral("mgba"), game, sinceDate), europe);
-    EXPECT_EQ(Emulators::newestStateDate(QStringLiteral("mgba"), game, sinceDate.addingSeconds(31)), std::nullopt);
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), europe);
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate.addingSeconds(31)), std::nullopt);
 
     // Exactly at since counts; a moment before does not. Equal dates: the first found stays.
     const QString states = home(QStringLiteral("Library/Application Support/PCSX2/sstates"));
@@ -167,11 +166,11 @@ TEST_F(CapabilitiesTest, NewestStateFile) {
     touch(a, since);
     touch(b, since);
     touch(hidden, since.addMSecs(-1));
-    EXPECT_EQ(Emulators::newestStateDate(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso"), sinceDate), a);
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso"), sinceDate), a);
     touch(hidden, since.addSecs(1));
-    EXPECT_EQ(Emulators::newestStateDate(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso"), sinceDate), hidden)
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso"), sinceDate), hidden)
         << "any entry of the state folder counts, hidden ones too";
 
-    EXPECT_EQ(Emulators::newestStateDate(QStringLiteral("rpcs3"), game, sinceDate), std::nullopt);
-    EXPECT_EQ(Emulators::newestStateDate(QStringLiteral("duckstation"), game, sinceDate), std::nullopt) << "no folder";
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("rpcs3"), game, sinceDate), std::nullopt);
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("duckstation"), game, sinceDate), std::nullopt) << "no folder";
 }

@@ -49,13 +49,30 @@ TEST(EmulatorTable, EveryRowAsPublished) {
         EXPECT_EQ(def->bundleIDs.size(), 1);
         EXPECT_FALSE(def->website.isEmpty());
         if (r.args.isEmpty())
-            EXPECT_FALSE(def->args);
+            EXPECT_FALSE(def->gameArguments);
         else
-            EXPECT_EQ(def->args(QStringLiteral("P")), r.args);
+            EXPECT_EQ(def->gameArguments(QStringLiteral("P")), r.args);
     }
     EXPECT_EQ(Emulators::find(QStringLiteral("shadps4"))->bundleIDs.first(), u"ver.erodevod.odored4");
     EXPECT_EQ(Emulators::find(QStringLiteral("flycast"))->website, u"https://github.com/flyinghead/flycast/releases");
     EXPECT_FALSE(Emulators::find(QStringLiteral("nope")));
+}
+
+TEST(EmulatorTable, EachIdConstantNamesItsDescriptor) {
+    const QList<QLatin1StringView> ids = {EmulatorID::openemu, EmulatorID::mgba,   EmulatorID::duckstation,
+                                          EmulatorID::flycast, EmulatorID::pcsx2,  EmulatorID::dolphin,
+                                          EmulatorID::xemu,    EmulatorID::melonds, EmulatorID::ppsspp,
+                                          EmulatorID::rpcs3,   EmulatorID::azahar, EmulatorID::cemu,
+                                          EmulatorID::shadps4};
+    QSet<QString> seen;
+    for (const QLatin1StringView id : ids) {
+        const EmulatorDescriptor* descriptor = Emulators::find(id);
+        ASSERT_TRUE(descriptor) << id.data();
+        EXPECT_EQ(descriptor->id, id);
+        seen.insert(descriptor->id);
+    }
+    EXPECT_EQ(seen.size(), Emulators::all().size());
+    EXPECT_FALSE(Emulators::find(EmulatorID::nxnative)) << "native builds have no emulator";
 }
 
 TEST_F(FinderTest, UserLocationComesFirstAndAVanishedOneIsPassedOver) {
@@ -115,19 +132,19 @@ TEST_F(FinderTest, AlternativeApplicationNames) {
 }
 
 TEST_F(FinderTest, CachedLookupRemembersAMissUntilEmptied) {
-    const EmulatorDef mgba = *Emulators::find(QStringLiteral("mgba"));
-    EXPECT_EQ(Emulators::appURL(mgba), std::nullopt);
+    const EmulatorDescriptor& mgba = *Emulators::find(QStringLiteral("mgba"));
+    EXPECT_EQ(Emulators::appPath(mgba), std::nullopt);
     const QString path = makeBundle(home(QStringLiteral("Applications/mGBA.app")));
-    EXPECT_EQ(Emulators::appURL(mgba), std::nullopt) << "a remembered miss";
+    EXPECT_EQ(Emulators::appPath(mgba), std::nullopt) << "a remembered miss";
     Emulators::clearAppCache();
-    EXPECT_EQ(Emulators::appURL(mgba), path);
+    EXPECT_EQ(Emulators::appPath(mgba), path);
     QDir(path).removeRecursively();
-    EXPECT_EQ(Emulators::appURL(mgba), path) << "a remembered hit";
+    EXPECT_EQ(Emulators::appPath(mgba), path) << "a remembered hit";
 }
 
 TEST_F(FinderTest, SpotlightSearchOfTheMissingApplications) {
     // Every emulator but xemu is found by the ordinary search.
-    for (const EmulatorDef& def : Emulators::all())
+    for (const EmulatorDescriptor& def : Emulators::all())
         if (def.id != u"xemu") installByPath(def.id);
     const QString hit = makeBundle(home(QStringLiteral("Volumes/Games/xemu-0.8.app")));
     QStringList queries;
@@ -138,35 +155,36 @@ TEST_F(FinderTest, SpotlightSearchOfTheMissingApplications) {
         queries << q;
         return answer;
     });
-    const EmulatorDef xemu = *Emulators::find(QStringLiteral("xemu"));
-    EXPECT_EQ(Emulators::appURL(xemu), std::nullopt);
+    const EmulatorDescriptor& xemu = *Emulators::find(QStringLiteral("xemu"));
+    EXPECT_EQ(Emulators::appPath(xemu), std::nullopt);
 
+    QObject requester;
     int completions = 0;
-    Emulators::findMissingApps([&] { ++completions; });
+    Emulators::findMissingApps(&requester, [&] { ++completions; });
     EXPECT_TRUE(Emulators::searchRunning());
-    Emulators::findMissingApps([&] { completions += 100; }); // ignored while one runs
+    Emulators::findMissingApps(&requester, [&] { completions += 100; }); // ignored while one runs
     ASSERT_TRUE(waitUntil([] { return !Emulators::searchRunning(); }));
     EXPECT_EQ(completions, 1);
     ASSERT_EQ(queries.size(), 1);
     EXPECT_EQ(queries.first(),
               u"kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == 'xemu*'cd");
-    EXPECT_EQ(Emulators::appURL(xemu), hit) << "the cache was emptied and the hit is used";
+    EXPECT_EQ(Emulators::appPath(xemu), hit) << "the cache was emptied and the hit is used";
 
     // The same answer again: the cache is emptied but nothing changed.
-    Emulators::appURL(xemu);
-    Emulators::findMissingApps([&] { ++completions; });
+    Emulators::appPath(xemu);
+    Emulators::findMissingApps(&requester, [&] { ++completions; });
     ASSERT_TRUE(waitUntil([] { return !Emulators::searchRunning(); }));
     EXPECT_EQ(completions, 1);
 
     // A hit whose file is gone is not used.
     QDir(hit).removeRecursively();
     Emulators::clearAppCache();
-    EXPECT_EQ(Emulators::appURL(xemu), std::nullopt);
+    EXPECT_EQ(Emulators::appPath(xemu), std::nullopt);
 
     // With everything found, nothing runs.
     makeBundle(home(QStringLiteral("Applications/xemu.app")));
     queries.clear();
-    Emulators::findMissingApps([&] { ++completions; });
+    Emulators::findMissingApps(&requester, [&] { ++completions; });
     EXPECT_FALSE(Emulators::searchRunning());
     EXPECT_TRUE(queries.isEmpty());
 }

@@ -108,6 +108,7 @@ protected:
     void TearDown() override { FPSPatch::setEndpoints({}); }
 
     PatchServer server;
+    QObject requester;  // the context lookups and refreshes answer
 };
 
 // One entry of an archive built for a test.

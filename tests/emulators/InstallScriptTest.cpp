@@ -156,7 +156,7 @@ TEST_F(InstallScriptTest, InstallsInASandboxTakingEveryValueLiterally) {
     const QString dest = home(QStringLiteral("Apps/it's $(touch pwned-d1) \"x\" `touch pwned-d2`;.app"));
     test::writeFile(dest + QStringLiteral("/Contents/MacOS/old"), "old");
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), dest);
-    ASSERT_EQ(ShadPS4::appURL(), dest);
+    ASSERT_EQ(ShadPS4::appPath(), dest);
 
     const QString url = kDownloads + QStringLiteral("shadps4-macos'$(touch pwned-u1)`touch pwned-u2`;.zip");
     ASSERT_TRUE(ShadPS4::isAcceptedArchiveURL(QUrl(url)));
@@ -200,7 +200,7 @@ TEST_F(InstallScriptTest, InstallsInASandboxTakingEveryValueLiterally) {
 TEST_F(InstallScriptTest, InstallsIntoTheHomeApplicationsWithoutALocatedBundle) {
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), home(QStringLiteral("gone/shadPS4.app")));
     const QString dest = home(QStringLiteral("Applications/shadPS4.app"));
-    EXPECT_EQ(ShadPS4::appURL(), dest);
+    EXPECT_EQ(ShadPS4::appPath(), dest);
     const ScriptRun r = run(ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("shadps4-macos.zip")), QStringLiteral("0.12.0")));
     ASSERT_EQ(r.status, 0) << r.output.toStdString();
     EXPECT_TRUE(QFile::exists(dest + QStringLiteral("/Contents/MacOS/shadps4")));

@@ -116,7 +116,7 @@ TEST_F(LaunchTest, ArgumentTable) {
     for (const Case& c : cases) {
         const QString id = QString::fromLatin1(c.emulator);
         SCOPED_TRACE(QStringLiteral("%1 resume=%2 state=%3 screens=%4").arg(id).arg(int(c.resume)).arg(int(c.statePresent)).arg(c.screens).toStdString());
-        const EmulatorDef def = *Emulators::find(id);
+        const EmulatorDescriptor& def = *Emulators::find(id);
         const auto plan = Emulators::emulatorLaunchPlan(def, P, medium, c.resume, c.statePresent ? S : gone, c.screens);
         QStringList expected;
         for (const QString& a : c.arguments) expected << (a == u"P" ? P : a == u"S" ? S : a);

@@ -66,14 +66,14 @@ protected:
 
     std::optional<bool> refresh() {
         std::optional<bool> result;
-        FPSPatch::refreshRPCS3Patches([&](bool ok) { result = ok; });
+        FPSPatch::refreshRPCS3Patches(&requester, [&](bool ok) { result = ok; });
         waitUntil([&] { return result.has_value(); });
         return result;
     }
 
     Status lookup(const QString& title, const QString& path) {
         std::optional<Status> result;
-        FPSPatch::status(GameEntry::make(title, QStringLiteral("ps3"), path), QStringLiteral("rpcs3"), [&](Status s) { result = s; });
+        FPSPatch::status(&requester, GameEntry::make(title, QStringLiteral("ps3"), path), QStringLiteral("rpcs3"), [&](Status s) { result = s; });
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
         return result.value_or(Status::checking());
     }

@@ -47,14 +47,14 @@ protected:
 
     std::optional<bool> refresh() {
         std::optional<bool> result;
-        FPSPatch::refreshPS4Patches([&](bool ok) { result = ok; });
+        FPSPatch::refreshPS4Patches(&requester, [&](bool ok) { result = ok; });
         waitUntil([&] { return result.has_value(); });
         return result;
     }
 
     Status lookup(const QString& path) {
         std::optional<Status> result;
-        FPSPatch::status(GameEntry::make(QStringLiteral("Bloodlines"), QStringLiteral("ps4"), path), QStringLiteral("shadps4"),
+        FPSPatch::status(&requester, GameEntry::make(QStringLiteral("Bloodlines"), QStringLiteral("ps4"), path), QStringLiteral("shadps4"),
                          [&](Status s) { result = s; });
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
         return result.value_or(Status::checking());
@@ -175,8 +175,8 @@ TEST_F(PS4Patches, DownloadsTheDefaultBranchOrFallsBackToMain) {
 TEST_F(PS4Patches, TwoRefreshesShareOneRun) {
     serveRepository(repositoryZip());
     std::optional<bool> first, second;
-    FPSPatch::refreshPS4Patches([&](bool ok) { first = ok; });
-    FPSPatch::refreshPS4Patches([&](bool ok) { second = ok; });
+    FPSPatch::refreshPS4Patches(&requester, [&](bool ok) { first = ok; });
+    FPSPatch::refreshPS4Patches(&requester, [&](bool ok) { second = ok; });
     ASSERT_TRUE(waitUntil([&] { return first && second; }));
     EXPECT_TRUE(*first && *second);
     EXPECT_EQ(server.requests.size(), 2);  // one record, one archive
@@ -253,7 +253,7 @@ TEST_F(PS4Patches, StatusMessages) {
 
     // Emulators without patches.
     std::optional<Status> other;
-    FPSPatch::status(GameEntry::make(QStringLiteral("X"), QStringLiteral("gba"), QStringLiteral("/x.gba")), QStringLiteral("mgba"),
+    FPSPatch::status(&requester, GameEntry::make(QStringLiteral("X"), QStringLiteral("gba"), QStringLiteral("/x.gba")), QStringLiteral("mgba"),
                      [&](Status s) { other = s; });
     ASSERT_TRUE(waitUntil([&] { return other.has_value(); }));
     EXPECT_EQ(*other, Status::unavailable(QString()));

@@ -59,7 +59,7 @@ protected:
 
     std::optional<QString> install(const QString& dropped, AddOnKind kind) {
         std::optional<std::optional<QString>> got;
-        ShadPS4::installAddOn(dropped, game, kind, [&](std::optional<QString> m) { got = m; });
+        installer.install(dropped, game, kind, [&](std::optional<QString> m) { got = m; });
         EXPECT_TRUE(test::waitUntil([&] { return got.has_value(); }));
         return got.value_or(QStringLiteral("no answer"));
     }
@@ -70,6 +70,7 @@ protected:
 
     QString gameFolder, updateDest, dlcFolder;
     GameEntry game;
+    ShadPS4::AddOnInstaller installer;
 };
 
 TEST_F(ShadPS4AddOnsTest, AnUpdateGoesBesideTheGameAndReplacesTheEarlierOne) {
@@ -125,8 +126,8 @@ TEST_F(ShadPS4AddOnsTest, DropsMadeTogetherAreInstalledOneAfterAnother) {
     for (int i = 0; i < 50; ++i) test::writeFile(first + QStringLiteral("/data/%1.bin").arg(i), QByteArray(20000, 'a'));
     QStringList order;
     int done = 0;
-    ShadPS4::installAddOn(first, game, AddOnKind::update, [&](std::optional<QString> m) { order << QStringLiteral("first") + m.value_or(QString()); ++done; });
-    ShadPS4::installAddOn(second, game, AddOnKind::update, [&](std::optional<QString> m) { order << QStringLiteral("second") + m.value_or(QString()); ++done; });
+    installer.install(first, game, AddOnKind::update, [&](std::optional<QString> m) { order << QStringLiteral("first") + m.value_or(QString()); ++done; });
+    installer.install(second, game, AddOnKind::update, [&](std::optional<QString> m) { order << QStringLiteral("second") + m.value_or(QString()); ++done; });
     ASSERT_TRUE(test::waitUntil([&] { return done == 2; }));
     EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     // The later drop is the one installed, whole, and the earlier one is whole in the Trash.
@@ -189,7 +190,7 @@ TEST_F(ShadPS4AddOnsTest, TheInstalledUpdatePrefersUPDATEOverPatch) {
 TEST_F(ShadPS4AddOnsTest, AGameAwayFromItsFolderGetsTheMessageAtOnce) {
     game.path = home(QStringLiteral("Elsewhere/a/b/c/eboot.bin"));
     std::optional<std::optional<QString>> got;
-    ShadPS4::installAddOn(update(QStringLiteral("U"), "1"), game, AddOnKind::update, [&](std::optional<QString> m) { got = m; });
+    installer.install(update(QStringLiteral("U"), "1"), game, AddOnKind::update, [&](std::optional<QString> m) { got = m; });
     ASSERT_TRUE(got.has_value());  // on the caller's thread, before any background work
     EXPECT_EQ(*got, QStringLiteral("Quelm can't find this game's folder (with sce_sys inside)."));
     EXPECT_EQ(ShadPS4::installedUpdate(game), std::nullopt);

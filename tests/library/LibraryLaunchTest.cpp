@@ -235,8 +235,7 @@ TEST_F(LaunchTest, ProgressNamesTheEmulatorAndTheEntryRecordsThePlay) {
     const EmulatorLaunchRequest& r = launcher.requests.first();
     EXPECT_EQ(r.path, g.path);
     EXPECT_EQ(r.console.id, u"ps2"_s);
-    EXPECT_EQ(r.resolutionScale, 3);
-    EXPECT_EQ(r.flags, packLaunchFlags(s));
+    EXPECT_EQ(r.settings, s);
     EXPECT_EQ(r.title, g.title);
     EXPECT_EQ(store->game(g.id)->lastPlayed, quelm::now());
     EXPECT_EQ(store->game(g.id)->status, GameStatus::playing);
@@ -272,41 +271,6 @@ TEST_F(LaunchTest, UnknownConsoleIsTranslated) {
     store->launch(g);
     EXPECT_EQ(store->lastError(), u"Unknown console."_s);
     EXPECT_TRUE(launcher.requests.isEmpty());
-}
-
-// ---- Packed settings -------------------------------------------------------------------------------------
-
-TEST(LaunchFlags, EachSettingHasItsBits) {
-    struct Row {
-        const char* name;
-        std::function<void(GameSettings&)> set;
-        quint64 flags;
-    };
-    const quint64 unsetFs = quint64(2) << 24, unsetQ = quint64(3) << 32;
-    const std::vector<Row> rows = {
-        {"defaults", [](GameSettings&) {}, unsetFs | unsetQ},
-        {"fps60", [](GameSettings& s) { s.fps60 = true; }, 1 | unsetFs | unsetQ},
-        {"widescreen", [](GameSettings& s) { s.widescreen = true; }, (1u << 8) | unsetFs | unsetQ},
-        {"showFPS", [](GameSettings& s) { s.showFPS = true; }, (1u << 16) | unsetFs | unsetQ},
-        {"full screen off", [](GameSettings& s) { s.fullScreen = false; }, unsetQ},
-        {"full screen on", [](GameSettings& s) { s.fullScreen = true; }, (quint64(1) << 24) | unsetQ},
-        {"minimum", [](GameSettings& s) { s.quality = QualityPreset::minimum; }, unsetFs},
-        {"medium", [](GameSettings& s) { s.quality = QualityPreset::medium; }, unsetFs | (quint64(1) << 32)},
-        {"maximum", [](GameSettings& s) { s.quality = QualityPreset::maximum; }, unsetFs | (quint64(2) << 32)},
-        {"all",
-         [](GameSettings& s) {
-             s.fps60 = s.widescreen = s.showFPS = true;
-             s.fullScreen = true;
-             s.quality = QualityPreset::maximum;
-         },
-         0x0000'0002'0101'0101ull},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        GameSettings s;
-        r.set(s);
-        EXPECT_EQ(packLaunchFlags(s), r.flags);
-    }
 }
 
 // ---- The launch result and the watch ---------------------------------------------------------------------

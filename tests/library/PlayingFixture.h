@@ -69,7 +69,7 @@ public:
 
 // The launcher's answers, set by each test.
 struct FakeLauncher {
-    QHash<QString, InstalledEmulator> installed;        // by console id
+    QHash<QString, Emulators::FoundEmulator> installed;       // by console id
     QHash<QString, QString> problems;                   // by emulator id
     QHash<QString, QStringList> stateFolders;           // by emulator id
     QHash<QString, QStringList> fullScreenArgs;         // by emulator id
@@ -80,7 +80,7 @@ struct FakeLauncher {
 
     EmulatorServices services() {
         EmulatorServices s = EmulatorServices::real();
-        s.installedEmulator = [this](const Console& c) -> std::optional<InstalledEmulator> {
+        s.installedEmulator = [this](const Console& c) -> std::optional<Emulators::FoundEmulator> {
             const auto it = installed.constFind(c.id);
             if (it == installed.constEnd()) return std::nullopt;
             return *it;
@@ -107,7 +107,7 @@ struct FakeLauncher {
     }
 };
 
-inline InstalledEmulator emulator(const QString& id, const QString& name) {
+inline Emulators::FoundEmulator emulator(const QString& id, const QString& name) {
     return {id, name, QStringLiteral("/Applications/") + name + QStringLiteral(".app")};
 }
 

@@ -194,6 +194,8 @@ TEST_F(ScreenshotStoreTest, DeleteMovesToTheTrashAndEmptiesTheWholeCache) {
     QSignalSpy changed(&store, &ScreenshotStore::allChanged);
     EXPECT_TRUE(deleteAndWait(gone));
     EXPECT_EQ(titles(), QStringList{"Kept"});
+    ASSERT_EQ(store.groups({}).size(), 1);
+    EXPECT_EQ(store.groups({}).first().id, QStringLiteral("Kept"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(thumbnailCache().count(), 0);
     EXPECT_FALSE(QFileInfo::exists(gone));

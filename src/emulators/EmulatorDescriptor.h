@@ -1,0 +1,154 @@
+#pragma once
+
+#include "emulators/ConfigEditors.h"
+#include "library/GameEntry.h"
+
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+// Everything the program knows of one emulator, in one place: how it is found and started, where it
+// keeps its files, its save states, its picture quality, its controller set-up, its add-ons and what it
+// writes before a game. Each emulator's descriptor is written in its own file under
+// src/emulators/descriptors/; the rest of src/emulators/ reads the descriptors instead of comparing ids.
+
+namespace quelm {
+
+// The emulator ids: the keys of the emulator table, of "emulatorPath.<id>" and of "emulator.<console>".
+namespace EmulatorID {
+inline constexpr QLatin1StringView openemu{"openemu"};
+inline constexpr QLatin1StringView mgba{"mgba"};
+inline constexpr QLatin1StringView duckstation{"duckstation"};
+inline constexpr QLatin1StringView flycast{"flycast"};
+inline constexpr QLatin1StringView pcsx2{"pcsx2"};
+inline constexpr QLatin1StringView dolphin{"dolphin"};
+inline constexpr QLatin1StringView xemu{"xemu"};
+inline constexpr QLatin1StringView melonds{"melonds"};
+inline constexpr QLatin1StringView ppsspp{"ppsspp"};
+inline constexpr QLatin1StringView rpcs3{"rpcs3"};
+inline constexpr QLatin1StringView azahar{"azahar"};
+inline constexpr QLatin1StringView cemu{"cemu"};
+inline constexpr QLatin1StringView shadps4{"shadps4"};
+// Not an emulator: the native builds of Switch games, named where a page asks for an emulator.
+inline constexpr QLatin1StringView nxnative{"nxnative"};
+} // namespace EmulatorID
+
+namespace AddOns {
+
+// How a game's updates and DLC reach an emulator.
+enum class Mode {
+    automatic,   // the program places them itself
+    inEmulator,  // the user installs them from the emulator's own menu
+    included,    // nothing separate: the game file is all there is
+};
+
+} // namespace AddOns
+
+// How the Xbox controller is set up in an emulator.
+enum class ControllerSetupKind {
+    bindingsWritten,     // the program writes the bindings before each game
+    detectedByEmulator,  // the emulator finds the controller by itself
+    mappedByUser,        // the user maps it once in the emulator
+};
+
+// Who makes and loads an emulator's save states.
+enum class SaveStateAccess {
+    guide,            // the in-game guide
+    ownMenu,          // the emulator's own menu
+    ownMenuOnEscape,  // the emulator's own menu, opened with Esc
+    unreachable,      // nobody: its states cannot be reached
+};
+
+// One file a quality preset is written into, under each of the emulator's folders.
+struct QualityFile {
+    enum class Format { ini, yaml };
+    QString file;  // under the emulator's folder
+    Format format = Format::ini;
+    QString section;
+    INIPairs fixedPairs;  // written before the value, as they are
+    QString key;          // takes the preset's value
+    QString separator;    // ini only
+};
+
+// How an emulator's picture quality follows a preset.
+struct QualityScale {
+    // What the written number is, for the caption: a multiple of the native height, a percentage of
+    // it, or the picture height itself.
+    enum class Value { multiple, percent, height };
+    std::array<int, 3> values{1, 1, 1};  // minimum, medium, maximum
+    int nativeHeight = 0;
+    Value value = Value::multiple;
+    QList<QualityFile> files;  // none: the number goes on the command line
+};
+
+struct EmulatorDescriptor {
+    // ---- Finding it
+    QString id;             // short lower-case id (EmulatorID)
+    QString name;           // shown to the user ("PCSX2")
+    QStringList appNames;   // application bundle names without ".app", in order of preference
+    QStringList bundleIDs;
+    QString website;
+    std::optional<QString> cask;  // the Homebrew cask that installs it
+
+    // ---- Its files
+    // The folders it keeps its files in, under the home folder: the first is the one it reads its
+    // settings from, the others are older names of it that it may still use. Empty when the program
+    // touches none of its files.
+    QStringList folders;
+
+    // ---- Starting a game
+    // The command-line arguments that open a game file; unset when the game is handed to the
+    // application as a document instead.
+    std::function<QStringList(const QString& gamePath)> gameArguments;
+    // The arguments that start it in full screen; empty when it has none.
+    QStringList fullScreenArguments;
+    // The arguments that start a game from its save state (`state`: the state file, when it exists);
+    // sets `loadAfterLaunch` when they cannot carry the state and it must be loaded once the game runs.
+    // Unset: the state is always loaded once the game runs.
+    QStringList (*resumeArguments)(const QString& gamePath, const std::optional<QString>& state,
+                                   bool* loadAfterLaunch) = nullptr;
+    // The arguments that carry a game's settings, in front of the others; unset: none.
+    QStringList (*settingsArguments)(const GameSettings& settings) = nullptr;
+    // One instance at a time: a running one quits before another game starts.
+    bool singleInstance = false;
+    // Why it cannot start a game yet (translated), or nothing; unset: always ready.
+    std::optional<QString> (*setupProblem)() = nullptr;
+
+    // ---- Save states
+    SaveStateAccess saveStates = SaveStateAccess::guide;
+    QString stateFolder;            // under its first folder; empty: none there
+    bool statesBesideGame = false;  // its states lie beside the game, named after it
+
+    // ---- A game's settings
+    bool fps60Patches = false;  // 60 FPS comes from community patches
+    bool widescreen = false;    // it has a widescreen switch
+    std::optional<QualityScale> quality;
+    // Why quality cannot be chosen for it (translated); unset: the general text.
+    QString (*qualityNotHandled)() = nullptr;
+    // Writes what it reads of a game beyond quality and controller bindings (patches, game folders)
+    // before the game starts; failures never stop the launch. Unset: nothing.
+    void (*writeGameFiles)(const QString& gamePath, const QString& title, const GameSettings& settings) = nullptr;
+
+    // ---- Controller
+    ControllerSetupKind controller = ControllerSetupKind::mappedByUser;
+    QString bindingsFile;  // under its first folder: where written bindings go
+    QString (*mappingHint)() = nullptr;        // the one-line hint (translated); unset: the general one
+    QStringList (*controllerSteps)() = nullptr; // its own set-up steps (translated); unset: by its kind
+
+    // ---- Updates and DLC
+    AddOns::Mode addOns = AddOns::Mode::included;
+    QStringList (*addOnSteps)() = nullptr;  // its own help lines (translated); unset: the general ones
+
+    // Its first folder as a full path; empty when it has none.
+    QString folder() const;
+    // Every one of its folders as a full path.
+    QStringList allFolders() const;
+    // A path inside its first folder.
+    QString pathInFolder(const QString& relative) const;
+};
+
+} // namespace quelm

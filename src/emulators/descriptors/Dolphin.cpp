@@ -1,0 +1,64 @@
+#include "emulators/descriptors/Descriptors.h"
+
+#include "emulators/Quality.h"
+#include "l10n/Localization.h"
+
+namespace quelm::Emulators::Descriptors {
+
+namespace {
+
+QStringList resumeArguments(const QString &, const std::optional<QString> &state, bool *loadAfterLaunch) {
+    if (state) return {QStringLiteral("-s"), *state};
+    *loadAfterLaunch = true;
+    return {};
+}
+
+QString mappingHint() {
+    return localized(QStringLiteral(
+        "Dolphin: Controllers → Port 1 “Standard Controller” → Configure → Device: your controller, then map each button."));
+}
+
+QStringList controllerSteps() {
+    return {
+        localized(QStringLiteral("Open Dolphin on its own (button below), then click Controllers in the toolbar.")),
+        localized(QStringLiteral(
+            "GameCube games: Port 1 “Standard Controller” → Configure. Device: SDL/0/Xbox Series X Controller. Set L and R on the LT / RT triggers.")),
+        localized(QStringLiteral(
+            "Wii games: Wii Remote 1 “Emulated Wii Remote” → Configure. Same Device, and tick “Sideways Wii Remote” in General and Options.")),
+        localized(QStringLiteral(
+            "Map the Wii Remote: 2 = A, 1 = X, + = Start, − = Back, D-pad on the D-pad, and Motion Simulation → Shake on B.")),
+        localized(QStringLiteral("Save each setup as a Profile, then Close.")),
+    };
+}
+
+// The quality and widescreen of the game, as Dolphin's command-line settings.
+QStringList settingsArguments(const GameSettings &settings) {
+    const QualityPreset preset = settings.quality.value_or(defaultQualityPreset());
+    return {QStringLiteral("-C"),
+            QStringLiteral("GFX.Settings.InternalResolution=") +
+                QString::number(qualityMultiplier(EmulatorID::dolphin, preset)),
+            QStringLiteral("-C"),
+            QStringLiteral("GFX.Settings.wideScreenHack=") +
+                (settings.widescreen ? QStringLiteral("True") : QStringLiteral("False"))};
+}
+
+} // namespace
+
+EmulatorDescriptor dolphin() {
+    EmulatorDescriptor d = described(EmulatorID::dolphin, QStringLiteral("Dolphin"), {QStringLiteral("Dolphin")},
+                                     QStringLiteral("org.dolphin-emu.dolphin"),
+                                     QStringLiteral("https://dolphin-emu.org"), QStringLiteral("dolphin"));
+    d.folders = {applicationSupport(QStringLiteral("Dolphin"))};
+    d.gameArguments = [](const QString &path) { return QStringList{QStringLiteral("-b"), QStringLiteral("-e"), path}; };
+    d.fullScreenArguments = {QStringLiteral("-C"), QStringLiteral("Dolphin.Display.Fullscreen=True")};
+    d.resumeArguments = resumeArguments;
+    d.stateFolder = QStringLiteral("StateSaves");
+    d.widescreen = true;
+    d.quality = qualityScale({1, 2, 4}, 480);
+    d.mappingHint = mappingHint;
+    d.controllerSteps = controllerSteps;
+    d.settingsArguments = settingsArguments;
+    return d;
+}
+
+} // namespace quelm::Emulators::Descriptors

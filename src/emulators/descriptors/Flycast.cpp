@@ -1,0 +1,19 @@
+#include "emulators/descriptors/Descriptors.h"
+
+namespace quelm::Emulators::Descriptors {
+
+EmulatorDescriptor flycast() {
+    EmulatorDescriptor d = described(EmulatorID::flycast, QStringLiteral("Flycast"), {QStringLiteral("Flycast")},
+                                     QStringLiteral("com.flyinghead.Flycast"),
+                                     QStringLiteral("https://github.com/flyinghead/flycast/releases"));
+    d.folders = {applicationSupport(QStringLiteral("Flycast"))};
+    d.gameArguments = gamePathOnly;
+    d.quality = qualityScale(
+        {480, 960, 1920}, 480,
+        {iniQualityFile(QStringLiteral("emu.cfg"), QStringLiteral("config"), QStringLiteral("rend.Resolution"))},
+        QualityScale::Value::height);
+    d.controller = ControllerSetupKind::detectedByEmulator;
+    return d;
+}
+
+} // namespace quelm::Emulators::Descriptors

@@ -1,0 +1,43 @@
+#include "emulators/descriptors/Descriptors.h"
+
+#include "emulators/Quality.h"
+#include "l10n/Localization.h"
+
+#include <QFileInfo>
+
+namespace quelm::Emulators::Descriptors {
+
+namespace {
+
+// The state file, else slot 1 beside the game ("<game>.ss1").
+QStringList resumeArguments(const QString &gamePath, const std::optional<QString> &state, bool *loadAfterLaunch) {
+    if (state) return {QStringLiteral("-t"), *state};
+    const QString suffix = QFileInfo(gamePath).suffix();
+    const QString besideGame =
+        (suffix.isEmpty() ? gamePath : gamePath.left(gamePath.size() - suffix.size() - 1)) + QStringLiteral(".ss1");
+    if (QFileInfo::exists(besideGame)) return {QStringLiteral("-t"), besideGame};
+    *loadAfterLaunch = true;
+    return {};
+}
+
+QString mappingHint() {
+    return localized(QStringLiteral(
+        "mGBA: Tools → Settings → Controllers → Gamepad, pick the controller, then click each button and press it."));
+}
+
+} // namespace
+
+EmulatorDescriptor mGBA() {
+    EmulatorDescriptor d =
+        described(EmulatorID::mgba, QStringLiteral("mGBA"), {QStringLiteral("mGBA")},
+                  QStringLiteral("com.endrift.mgba"), QStringLiteral("https://mgba.io"), QStringLiteral("mgba"));
+    d.fullScreenArguments = {QStringLiteral("-f")};
+    d.resumeArguments = resumeArguments;
+    d.statesBesideGame = true;
+    d.qualityNotHandled = retroConsoleQualityText;
+    d.controller = ControllerSetupKind::detectedByEmulator;
+    d.mappingHint = mappingHint;
+    return d;
+}
+
+} // namespace quelm::Emulators::Descriptors

@@ -1,0 +1,22 @@
+#include "emulators/descriptors/Descriptors.h"
+
+namespace quelm::Emulators::Descriptors {
+
+EmulatorDescriptor pcsx2() {
+    EmulatorDescriptor d =
+        described(EmulatorID::pcsx2, QStringLiteral("PCSX2"), {QStringLiteral("PCSX2")},
+                  QStringLiteral("net.pcsx2.pcsx2"), QStringLiteral("https://pcsx2.net"), QStringLiteral("pcsx2"));
+    d.folders = {applicationSupport(QStringLiteral("PCSX2"))};
+    d.gameArguments = batchArguments;
+    d.fullScreenArguments = {QStringLiteral("-fullscreen")};
+    d.resumeArguments = stateOfSlot1;
+    d.stateFolder = QStringLiteral("sstates");
+    d.quality = qualityScale({1, 2, 4}, 448,
+                             {iniQualityFile(QStringLiteral("inis/PCSX2.ini"), QStringLiteral("EmuCore/GS"),
+                                             QStringLiteral("upscale_multiplier"))});
+    d.controller = ControllerSetupKind::bindingsWritten;
+    d.bindingsFile = QStringLiteral("inis/PCSX2.ini");
+    return d;
+}
+
+} // namespace quelm::Emulators::Descriptors
