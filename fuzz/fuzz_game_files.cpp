@@ -6,8 +6,8 @@
 //   mkdir -p build-fuzz/corpus-game-files
 //   ./build-fuzz/fuzz/fuzz_game_files -max_total_time=60 build-fuzz/corpus-game-files fuzz/corpus/game_files
 
-#include "emulators/ParamSFO.h"
-#include "settings/CompanionFiles.h"
+#include "library/CompanionFiles.h"
+#include "library/ParamSFO.h"
 
 #include <QDir>
 #include <QFile>

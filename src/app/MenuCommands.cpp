@@ -1,14 +1,14 @@
 #include "app/MenuCommands.h"
 
-#include "app/BigPictureSwitch.h"
 #include "app/QuelmUpdater.h"
 #include "app/QuitPath.h"
-#include "feedback/ReportRequest.h"
+#include "bigpicture/BigPictureSwitch.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/ReportRequest.h"
+#include "library/SettingsSection.h"
 #include "platform/Browser.h"
 #include "platform/Scheduler.h"
-#include "settings/SettingsSection.h"
 
 #include <QPointer>
 

@@ -1,8 +1,9 @@
 #include "app/StartupSequence.h"
 
-#include "app/BigPictureSwitch.h"
 #include "app/QuitPath.h"
+#include "bigpicture/BigPictureSwitch.h"
 #include "emulators/Emulators.h"
+#include "feedback/SetupReminder.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
@@ -13,19 +14,6 @@
 #include "switchbuild/BuildStore.h"
 
 namespace quelm {
-
-bool& reminderShownThisRun() {
-    static bool shown = false;
-    return shown;
-}
-
-std::function<void(PadEvent)> menuOpensBigPicture(AppState& appState) {
-    QPointer<AppState> state(&appState);
-    return [state](PadEvent event) {
-        if (event == PadEvent::menu && state)
-            setBigPicture(*state, true);
-    };
-}
 
 StartupSequence::StartupSequence(QObject* parent) : QObject(parent) {
     const auto& defaults = UserDefaults::standard();

@@ -1,40 +1,10 @@
 #pragma once
 
-#include "input/PadEvent.h"
+#include "ui/RootStores.h"
 
 #include <QObject>
-#include <QPointer>
-#include <functional>
 
 namespace quelm {
-
-class AppState;
-class ArtworkStore;
-class BuildStore;
-class ControllerInput;
-class GuideOverlay;
-class LibraryStore;
-class QuelmUpdater;
-
-// What the window root is handed: the five stores, in the order it holds them, and beside them the
-// app object's other long-lived model objects. All are owned by the app object (VuzedEzaApp).
-struct RootStores {
-    AppState* appState = nullptr;
-    LibraryStore* library = nullptr;
-    BuildStore* store = nullptr;
-    ControllerInput* controller = nullptr;
-    ArtworkStore* artwork = nullptr;
-
-    QuelmUpdater* updater = nullptr;
-    GuideOverlay* guide = nullptr;
-};
-
-// Set when the welcome tour finishes and when the setup reminder sheet is shown; never cleared. While
-// it is set the start-up sequence shows no setup reminder.
-bool& reminderShownThisRun();
-
-// The desktop window's handler for the controller's Menu button: only `menu` switches to Big Picture.
-std::function<void(PadEvent)> menuOpensBigPicture(AppState& appState);
 
 // Delays of the visible chain.
 inline constexpr double kAfterIntroWithoutBanners = 0.5;

@@ -1,6 +1,6 @@
 #include "app/TopBarModel.h"
 
-#include "app/BigPictureSwitch.h"
+#include "bigpicture/BigPictureSwitch.h"
 
 namespace quelm {
 

@@ -1,12 +1,16 @@
 #include "app/VuzedEzaApp.h"
 
 #include "app/QuelmUpdater.h"
+#include "emulators/EmulatorServices.h"
+#include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/UserDefaults.h"
+#include "settings/DonationNudge.h"
+#include "settings/FolderOrganizer.h"
 #include "switchbuild/BuildStore.h"
 
 namespace quelm {
@@ -82,9 +86,19 @@ BuildStore& VuzedEzaApp::store() {
 LibraryStore& VuzedEzaApp::library() {
     if (!library_) {
         library_ = std::make_unique<LibraryStore>();
+        wireLibrary(*library_);
         created(QStringLiteral("LibraryStore"));
     }
     return *library_;
+}
+
+void VuzedEzaApp::wireLibrary(LibraryStore& library) {
+    library.setEmulators(Emulators::libraryServices());
+    library.setGuide(guide_.get());
+    FolderOrganizer::shared().placeAdditionsOf(library);
+    connect(&library, &LibraryStore::sessionEnded, this,
+            [](const QString& title, double seconds) { DonationNudge::shared().sessionEnded(title, seconds); });
+    QuelmStats::shared().start(&library);
 }
 
 AppState& VuzedEzaApp::appState() {

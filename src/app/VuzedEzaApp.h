@@ -49,6 +49,9 @@ public:
 
 private:
     void created(const QString& name);
+    // Hands the library what it needs from the layers above: the emulator launcher, the guide, the
+    // automatic placement of added games, the donation prompt's session notices and the statistics.
+    void wireLibrary(LibraryStore& library);
 
     std::unique_ptr<QuelmUpdater> updater_;
     // Outlives the stores it is started with.

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/ConsoleGuide.h"
 #include "app/StartupSequence.h"
+#include "launch/ConsoleGuide.h"
 #include "library/GameEntry.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -12,13 +12,13 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("olvan.com"));
     quelm::applyDarkScheme();
     quelm::MessageBoxAlert alerts;
-    quelm::ModalAlert::setShared(&alerts);
+    quelm::ModalAlert::installWindowAlerts(&alerts);
     quelm::installAppActivationNotifications();
 
     quelm::VuzedEzaApp app;
     quelm::MainWindow window(app);
     window.show();
     const int status = application.exec();
-    quelm::ModalAlert::setShared(nullptr);
+    quelm::ModalAlert::installWindowAlerts(nullptr);
     return status;
 }

@@ -1,8 +1,8 @@
 #include "emulators/AddOns.h"
 
 #include "emulators/AddOnFiles.h"
-#include "emulators/ParamSFO.h"
 #include "l10n/Localization.h"
+#include "library/ParamSFO.h"
 #include "library/TitleText.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"

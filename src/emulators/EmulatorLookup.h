@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Console.h"
+#include "library/FoundEmulator.h"
 
 #include <QString>
 #include <functional>
@@ -11,13 +12,6 @@
 // `Emulators::appPath`, the running applications and the workspace, which tests replace.
 
 namespace quelm::Emulators {
-
-// An emulator that serves a console and whose application was found.
-struct FoundEmulator {
-    QString id;      // the emulator id ("pcsx2", "cemu", ...)
-    QString name;    // its display name ("PCSX2")
-    QString appPath; // its application bundle
-};
 
 struct Lookup {
     // The emulator that would run a console's games and whose application is present.

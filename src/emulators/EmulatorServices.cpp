@@ -5,12 +5,12 @@
 
 namespace quelm {
 
-EmulatorServices EmulatorServices::real() {
+EmulatorServices Emulators::libraryServices() {
     EmulatorServices s;
-    s.installedEmulator = [](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+    s.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
         const auto installed = Emulators::installedEmulator(console);
         if (!installed) return std::nullopt;
-        return Emulators::FoundEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
+        return FoundEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
     };
     s.setupProblem = [](const QString& id) { return Emulators::setupProblem(id); };
     s.saveStateFolders = [](const QString& id, const QString& gamePath) { return Emulators::saveStateFolders(id, gamePath); };
@@ -25,11 +25,6 @@ EmulatorServices EmulatorServices::real() {
     s.automaticSetup = [](const QString& id) { return ControllerSetup::automaticSetup(id); };
     s.guideHandlesStates = [](const QString& id) { return Emulators::guideHandlesStates(id); };
     return s;
-}
-
-EmulatorServices& EmulatorServices::shared() {
-    static EmulatorServices services = real();
-    return services;
 }
 
 } // namespace quelm

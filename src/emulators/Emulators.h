@@ -67,7 +67,8 @@ void setSpotlightQuery(SpotlightQuery query);
 // Forgets the Spotlight hits and the cache (tests).
 void resetFinder();
 
-// An emulator and its application.
+// The finder's answer: an emulator's descriptor and its application. (The replaceable hooks hand out
+// the plain `FoundEmulator` of EmulatorLookup.h: id, name and application.)
 struct InstalledEmulator {
     EmulatorDescriptor emulator;
     QString appPath;

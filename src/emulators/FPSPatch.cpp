@@ -4,9 +4,9 @@
 
 #include "emulators/ConfigEditors.h"
 #include "emulators/Emulators.h"
-#include "emulators/ParamSFO.h"
 #include "l10n/Localization.h"
 #include "library/GameEntry.h"
+#include "library/ParamSFO.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -125,6 +125,17 @@ void finishRun(Run& run, bool result) {
     run.transfer.reset();
     for (const auto& waiter : waiters)
         if (waiter.context && waiter.done) waiter.done(result);
+}
+
+// Makes the same request from the main thread (where the run lives), while its requester lives.
+void askAgainOnMainThread(Run& run, void (*refresh)(QObject*, std::function<void(bool)>), QObject* context,
+                          std::function<void(bool)> done) {
+    QMetaObject::invokeMethod(
+        &run,
+        [refresh, context = QPointer<QObject>(context), done = std::move(done)]() mutable {
+            if (context) refresh(context, std::move(done));
+        },
+        Qt::QueuedConnection);
 }
 
 // Joins the run, starting it when none is going. True when the caller must start it.
@@ -445,11 +456,7 @@ std::optional<std::pair<QString, std::optional<QString>>> ps4TitleIDAndVersion(c
 void refreshPS4Patches(QObject* context, std::function<void(bool)> done) {
     Run& run = ps4Run();
     if (!isMainThread()) {
-        QMetaObject::invokeMethod(
-            &run, [context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-                if (context) refreshPS4Patches(context, std::move(done));
-            },
-            Qt::QueuedConnection);
+        askAgainOnMainThread(run, refreshPS4Patches, context, std::move(done));
         return;
     }
     if (isFresh(ps4IndexPath())) {
@@ -579,11 +586,7 @@ std::optional<std::pair<QString, std::optional<QString>>> ps3TitleIDAndVersion(c
 void refreshRPCS3Patches(QObject* context, std::function<void(bool)> done) {
     Run& run = rpcs3Run();
     if (!isMainThread()) {
-        QMetaObject::invokeMethod(
-            &run, [context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-                if (context) refreshRPCS3Patches(context, std::move(done));
-            },
-            Qt::QueuedConnection);
+        askAgainOnMainThread(run, refreshRPCS3Patches, context, std::move(done));
         return;
     }
     if (isFresh(rpcs3PatchListPath())) {

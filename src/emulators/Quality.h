@@ -1,7 +1,7 @@
 #pragma once
 
 #include "emulators/ConfigEditors.h"
-#include "emulators/QualityPreset.h"
+#include "library/QualityPreset.h"
 
 #include <QList>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "emulators/AddOnFiles.h"
 #include "emulators/Emulators.h"
-#include "emulators/ParamSFO.h"
 #include "emulators/ShadPS4Install.h"
 #include "l10n/Localization.h"
+#include "library/ParamSFO.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
 

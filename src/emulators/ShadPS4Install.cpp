@@ -1,7 +1,7 @@
 #include "emulators/ShadPS4Install.h"
 
-#include "desktop/ReleaseAssets.h"
 #include "emulators/Emulators.h"
+#include "emulators/ReleaseAssets.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -11,15 +11,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QRegularExpression>
 
 namespace quelm {
 
 namespace {
-
-QMutex g_baseMutex;
-std::optional<QString> g_baseOverride;
 
 // A value as one shell word; NUL characters cannot be passed through a shell and are dropped.
 QString word(QString value) {
@@ -29,19 +25,9 @@ QString word(QString value) {
 
 } // namespace
 
-namespace shadps4_testing {
-void setReleaseAPIBase(std::optional<QString> base) {
-    QMutexLocker lock(&g_baseMutex);
-    g_baseOverride = std::move(base);
-}
-} // namespace shadps4_testing
-
 namespace ShadPS4 {
 
-QString releaseAPIBase() {
-    QMutexLocker lock(&g_baseMutex);
-    return g_baseOverride.value_or(QStringLiteral("https://api.github.com"));
-}
+QString releaseAPIBase() { return QStringLiteral("https://api.github.com"); }
 
 QUrl latestReleaseURL() { return QUrl(releaseAPIBase() + QStringLiteral("/repos/shadps4-emu/shadPS4/releases/latest")); }
 

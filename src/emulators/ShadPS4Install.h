@@ -22,8 +22,7 @@ struct Release {
     friend bool operator==(const Release&, const Release&) = default;
 };
 
-// Where shadPS4's release record is asked for: the GitHub REST API's host, "https://api.github.com"
-// unless a test pointed it elsewhere.
+// Where shadPS4's release record is asked for: the GitHub REST API's host, "https://api.github.com".
 QString releaseAPIBase();
 // The full address of the latest-release record.
 QUrl latestReleaseURL();
@@ -57,8 +56,3 @@ QString installScript(const QUrl& archiveURL, const QString& version, const std:
 QString appPath();
 
 } // namespace quelm::ShadPS4
-
-namespace quelm::shadps4_testing {
-// Points the release lookup at another base address (nothing restores the built-in one).
-void setReleaseAPIBase(std::optional<QString> base);
-} // namespace quelm::shadps4_testing

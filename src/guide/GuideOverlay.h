@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/LaunchGuide.h"
 #include "platform/Accessibility.h"
 #include "platform/Keyboard.h"
 #include "platform/RunningApplications.h"
@@ -48,7 +49,11 @@ struct GameWindowState {
 // from outside: the geometry of screens and of the game's windows, presses of the emulator's menu
 // items and dialog buttons, moving and raising its windows and making them full screen, synthetic keys
 // and the held-input check; they keep no state.
-class GuideOverlay : public QObject {
+//
+// The guide is also what the library's launch sequence asks of it (LaunchGuide): the game's window, the
+// pointer and raising windows go to the toolkit; thawing, placing and the save-state watch are still
+// the LaunchGuide stand-ins (they place no window, show no hint and load no state).
+class GuideOverlay : public QObject, public LaunchGuide {
     Q_OBJECT
 public:
     explicit GuideOverlay(QObject* parent = nullptr);
@@ -163,6 +168,12 @@ public:
                ControllerInput* controller);
     int startCount() const { return starts_; }
     LibraryStore* library() const;
+
+    // ---- As the library's launch guide ----
+
+    bool hasGameWindow(qint64 pid) override;
+    void moveMouseToAppScreen() override;
+    void raiseMainWindow(qint64 pid) override;
 
 private:
     QPointer<LibraryStore> library_;

@@ -1,5 +1,6 @@
 #include "l10n/Localization.h"
 
+#include "platform/SystemLocale.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>
@@ -17,46 +18,16 @@ constexpr int kLanguageCount = 6;
 
 int indexOf(AppLanguage language) { return static_cast<int>(language); }
 
-// ---- System preferences (replaceable by tests) ----
-
-QMutex& overrideMutex() {
-    static QMutex mutex;
-    return mutex;
-}
-std::optional<QStringList>& preferredLanguagesOverride() {
-    static std::optional<QStringList> value;
-    return value;
-}
-std::optional<QString>& systemRegionOverride() {
-    static std::optional<QString> value;
-    return value;
-}
-
-QStringList systemPreferredLanguages() {
-    {
-        QMutexLocker lock(&overrideMutex());
-        if (preferredLanguagesOverride())
-            return *preferredLanguagesOverride();
-    }
-    return QLocale::system().uiLanguages();
-}
-
-QString systemRegion() {
-    {
-        QMutexLocker lock(&overrideMutex());
-        if (systemRegionOverride())
-            return *systemRegionOverride();
-    }
-    const QLocale::Territory territory = QLocale::system().territory();
-    if (territory == QLocale::AnyTerritory)
-        return {};
-    return QLocale::territoryToCode(territory);
-}
-
 // ---- The current language ----
 
-// -1 while not yet made; otherwise the index of the language.
-std::atomic<int> gCurrentLanguage{-1};
+// The language together with the settings it was made for: the standard settings' generation in the
+// upper bits, the language's index + 1 in the low byte; 0 while not yet made. A language made for
+// settings that have since been dropped (another home folder) is made again on its next use.
+std::atomic<quint64> gCurrentLanguage{0};
+
+quint64 languageEntry(AppLanguage language, quint64 generation) {
+    return (generation << 8) | quint64(indexOf(language) + 1);
+}
 QMutex& currentLanguageMutex() {
     static QMutex mutex;
     return mutex;
@@ -180,24 +151,26 @@ const QStringList& allowedRegions(AppLanguage language) {
 // ---- Current and preferred language ----
 
 AppLanguage currentLanguage() {
-    int value = gCurrentLanguage.load(std::memory_order_acquire);
-    if (value < 0) {
+    const quint64 generation = UserDefaults::standardGeneration();
+    const auto isCurrent = [generation](quint64 entry) { return entry != 0 && (entry >> 8) == generation; };
+    quint64 entry = gCurrentLanguage.load(std::memory_order_acquire);
+    if (!isCurrent(entry)) {
         QMutexLocker lock(&currentLanguageMutex());
-        value = gCurrentLanguage.load(std::memory_order_acquire);
-        if (value < 0) {
-            value = indexOf(initialLanguage());
-            gCurrentLanguage.store(value, std::memory_order_release);
+        entry = gCurrentLanguage.load(std::memory_order_acquire);
+        if (!isCurrent(entry)) {
+            entry = languageEntry(initialLanguage(), generation);
+            gCurrentLanguage.store(entry, std::memory_order_release);
         }
     }
-    return static_cast<AppLanguage>(value);
+    return static_cast<AppLanguage>(int(entry & 0xff) - 1);
 }
 
 void setCurrentLanguage(AppLanguage language) {
     QMutexLocker lock(&currentLanguageMutex());
-    gCurrentLanguage.store(indexOf(language), std::memory_order_release);
+    gCurrentLanguage.store(languageEntry(language, UserDefaults::standardGeneration()), std::memory_order_release);
 }
 
-AppLanguage preferredLanguage() { return preferredLanguage(systemPreferredLanguages()); }
+AppLanguage preferredLanguage() { return preferredLanguage(SystemLocale::shared().preferredLanguages()); }
 
 AppLanguage preferredLanguage(const QStringList& languageTags) {
     for (const QString& original : languageTags) {
@@ -214,7 +187,7 @@ AppLanguage preferredLanguage(const QStringList& languageTags) {
 
 // ---- Locale ----
 
-QLocale appLocale() { return appLocale(currentLanguage(), systemRegion()); }
+QLocale appLocale() { return appLocale(currentLanguage(), SystemLocale::shared().region()); }
 
 QLocale appLocale(AppLanguage language, const QString& systemRegion) {
     const QStringList& allowed = allowedRegions(language);
@@ -323,26 +296,5 @@ QString tellingTranslation(const TellingRow& row, AppLanguage language) {
     }
     return QString::fromUtf8(row.key);
 }
-
-// ---- Test hooks ----
-
-namespace l10n_testing {
-
-void resetCurrentLanguage() {
-    QMutexLocker lock(&currentLanguageMutex());
-    gCurrentLanguage.store(-1, std::memory_order_release);
-}
-
-void setPreferredLanguagesOverride(std::optional<QStringList> tags) {
-    QMutexLocker lock(&overrideMutex());
-    preferredLanguagesOverride() = std::move(tags);
-}
-
-void setSystemRegionOverride(std::optional<QString> region) {
-    QMutexLocker lock(&overrideMutex());
-    systemRegionOverride() = std::move(region);
-}
-
-} // namespace l10n_testing
 
 } // namespace quelm

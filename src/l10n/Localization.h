@@ -23,12 +23,13 @@ const QList<AppLanguage>& allAppLanguages();
 const QStringList& allowedRegions(AppLanguage language);
 
 // The interface language of the process. Made once on first use (thread-safe): the stored
-// "appLanguage" choice when it is one of the six raw values, else preferredLanguage().
+// "appLanguage" choice when it is one of the six raw values, else preferredLanguage(). Made again
+// only when the standard settings are replaced (another home folder).
 AppLanguage currentLanguage();
 // Replaces the current language (main thread). The next lookup uses it.
 void setCurrentLanguage(AppLanguage language);
 
-// The language the system's preferred-language list suggests; english when nothing matches.
+// The language the system's preferred-language list (SystemLocale) suggests; english when nothing matches.
 AppLanguage preferredLanguage();
 // The same rule over a given list of language tags ("fr-FR", "en-US", ...).
 AppLanguage preferredLanguage(const QStringList& languageTags);
@@ -83,15 +84,5 @@ bool isTranslationTableBuilt(AppLanguage language);
 
 // The number of entries a table is made with room for.
 inline constexpr int kTranslationCount = 1192;
-
-// Test hooks.
-namespace l10n_testing {
-// Forgets the current language so the next use reads "appLanguage" again.
-void resetCurrentLanguage();
-// Replaces the system's preferred-language list (nothing restores the system's own).
-void setPreferredLanguagesOverride(std::optional<QStringList> tags);
-// Replaces the system locale's region code (nothing restores the system's own).
-void setSystemRegionOverride(std::optional<QString> region);
-} // namespace l10n_testing
 
 } // namespace quelm

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "feedback/ReportRequest.h"
-#include "library/Console.h"
 #include "l10n/Localization.h"
-#include "settings/SettingsSection.h"
+#include "library/Console.h"
+#include "library/ReportRequest.h"
+#include "library/SettingsSection.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emulators/QualityPreset.h"
+#include "library/QualityPreset.h"
 #include "platform/Date.h"
 
 #include <QHashFunctions>

@@ -1,9 +1,9 @@
 #include "library/LibraryFile.h"
 
+#include "library/QuelmFolder.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
-#include "settings/QuelmFolder.h"
 
 #include <QFile>
 

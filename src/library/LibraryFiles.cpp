@@ -1,11 +1,11 @@
 // Application bundles, file sizes and the files that make up a game on disk.
 #include "library/LibraryStore.h"
 
-#include "app/FolderSize.h"
-#include "emulators/ParamSFO.h"
+#include "library/CompanionFiles.h"
+#include "library/FolderSize.h"
+#include "library/ParamSFO.h"
 #include "platform/AppBundle.h"
 #include "platform/Files.h"
-#include "settings/CompanionFiles.h"
 
 #include <QFileInfo>
 

@@ -2,11 +2,10 @@
 // of the started application until its first window is up.
 
 #include "library/LibraryLaunch.h"
-#include "library/LibraryStore.h"
 
-#include "emulators/EmulatorServices.h"
-#include "guide/GuideServices.h"
 #include "l10n/Localization.h"
+#include "library/EmulatorServices.h"
+#include "library/LaunchGuide.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
@@ -24,37 +23,40 @@ bool isAppPath(const QString& path) { return path.endsWith(QLatin1String(".app")
 
 } // namespace
 
-bool supportsSaveStates(const GameEntry& game) {
+bool supportsSaveStates(const GameEntry& game, const EmulatorServices& emulators) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console || console->engine == Engine::nxnative || isAppPath(game.path)) return false;
-    const std::optional<Emulators::FoundEmulator> emulator = EmulatorServices::shared().installedEmulator(*console);
-    return emulator && EmulatorServices::shared().guideHandlesStates(emulator->id);
+    const std::optional<Emulators::FoundEmulator> emulator = emulators.installedEmulator(*console);
+    return emulator && emulators.guideHandlesStates(emulator->id);
 }
 
 // =====================================================================================================
 // The launch
 // =====================================================================================================
 
-void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
-    EmulatorServices& emulators = EmulatorServices::shared();
+LibraryLaunch::LibraryLaunch(LibraryStore& store) : store_(store) {}
+
+void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
+    const EmulatorServices& emulators = store_.emulators();
 
     // Already running: resume it if the guide paused it, and bring it forward.
-    if (auto it = sessions_.constFind(requested.id); it != sessions_.constEnd() && it->app && !it->app->isTerminated()) {
-        const Session session = *it;
-        QPointer<LibraryStore> self(this);
-        GuideServices::shared().thaw(true, [self, session] {
+    if (auto it = store_.sessions().constFind(requested.id);
+        it != store_.sessions().constEnd() && it->app && !it->app->isTerminated()) {
+        const LibraryStore::Session session = *it;
+        QPointer<LibraryLaunch> self(this);
+        store_.guide().thaw(true, [self, session] {
             if (self) self->bringToFront(session);
         });
         return;
     }
 
     // The game as the library holds it.
-    const GameEntry game = this->game(requested.id).value_or(requested);
+    const GameEntry game = store_.game(requested.id).value_or(requested);
 
     // Console known.
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console) {
-        setLastError(localized(QStringLiteral("Unknown console.")));
+        store_.setLastError(localized(QStringLiteral("Unknown console.")));
         return;
     }
 
@@ -68,7 +70,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     const std::optional<Emulators::FoundEmulator> emulator = emulators.installedEmulator(*console);
     if (console->engine == Engine::emulator && emulator) {
         if (const std::optional<QString> problem = emulators.setupProblem(emulator->id)) {
-            setSetupIssue(SetupIssue{emulator->id, *problem});
+            store_.setSetupIssue(LibraryStore::SetupIssue{emulator->id, *problem});
             return;
         }
     }
@@ -79,17 +81,17 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
         UserDefaults& defaults = UserDefaults::standard();
         if (!defaults.boolValue(QStringLiteral("hideControllerNotice.") + emulator->id) &&
             !defaults.boolValue(QStringLiteral("controllerConfigured.") + emulator->id)) {
-            setControllerNotice(ControllerNotice{game, emulator->id});
+            store_.setControllerNotice(LibraryStore::ControllerNotice{game, emulator->id});
             return;
         }
     }
-    setControllerNotice(std::nullopt);
+    store_.setControllerNotice(std::nullopt);
 
     // Stale save state: one whose file is gone is forgotten, and the game starts normally.
     if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path).isEmpty() &&
         (!game.statePath || !files::exists(*game.statePath))) {
-        clearSaveState(game.id);
-        GameEntry again = this->game(game.id).value_or(game);
+        store_.clearSaveState(game.id);
+        GameEntry again = store_.game(game.id).value_or(game);
         // The record relaunched with carries no state either, also when the game is not in the library:
         // the next launch cannot come back here.
         again.stateSavedAt.reset();
@@ -99,11 +101,11 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     }
 
     // Save-state question: whether to continue from the save state.
-    if (!resume && game.stateSavedAt && supportsSaveStates(game)) {
-        setPendingLaunch(game);
+    if (!resume && game.stateSavedAt && supportsSaveStates(game, emulators)) {
+        store_.setPendingLaunch(game);
         return;
     }
-    setPendingLaunch(std::nullopt);
+    store_.setPendingLaunch(std::nullopt);
 
     // Progress.
     const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path);
@@ -112,7 +114,7 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
                      serial);
 
     // Screen: with several, the emulator opens on the screen of the program's window.
-    if (ScreenService::shared().screenCount() >= 2) GuideServices::shared().moveMouseToAppScreen();
+    if (ScreenService::shared().screenCount() >= 2) store_.guide().moveMouseToAppScreen();
 
     // Start.
     EmulatorLaunchRequest request;
@@ -122,12 +124,12 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     request.resume = resume.value_or(false);
     request.statePath = game.statePath;
     request.title = game.title;
-    QPointer<LibraryStore> self(this);
+    QPointer<LibraryLaunch> self(this);
     const QUuid id = game.id;
     awaitingApplication_.insert(serial);
     const std::optional<QString> error =
         emulators.launch(request, [self, serial, id](RunningApp app, bool loadStateAfterLaunch) {
-            // Any thread: hop to the store's thread before it is touched.
+            // Any thread: hop to the launch's thread before it is touched.
             if (!self) return;
             QMetaObject::invokeMethod(
                 self.data(),
@@ -141,37 +143,37 @@ void LibraryStore::launch(const GameEntry& requested, std::optional<bool> resume
     if (error) {
         awaitingApplication_.remove(serial);
         publishLaunching(std::nullopt, 0);
-        setLastError(*error);
+        store_.setLastError(*error);
         return;
     }
 
     // Record: the launch counts as played now.
-    const std::optional<qsizetype> at = index(game.id);
+    const std::optional<qsizetype> at = store_.index(game.id);
     if (!at) return;
-    GameEntry updated = games_[*at];
+    GameEntry updated = store_.games()[*at];
     updated.lastPlayed = quelm::now();
     if (!updated.status) updated.status = GameStatus::playing;
-    setGame(*at, updated);
-    save();
+    store_.setGame(*at, updated);
+    store_.save();
 }
 
-void LibraryStore::cancelLaunch() {
-    if (launching_ && launchingSerial_ != 0 && awaitingApplication_.contains(launchingSerial_)) {
+void LibraryLaunch::cancelLaunch() {
+    if (store_.launching() && launchingSerial_ != 0 && awaitingApplication_.contains(launchingSerial_)) {
         cancelledLaunches_.insert(launchingSerial_);
     }
     publishLaunching(std::nullopt, 0);
 }
 
-void LibraryStore::publishLaunching(std::optional<Launching> record, quint64 serial) {
+void LibraryLaunch::publishLaunching(std::optional<Launching> record, quint64 serial) {
     launchingSerial_ = record ? serial : 0;
-    setLaunching(std::move(record));
+    store_.setLaunching(std::move(record));
 }
 
-bool LibraryStore::launchIsCurrent(quint64 serial, const QUuid& id) const {
-    return launching_ && launching_->gameID == id && launchingSerial_ == serial;
+bool LibraryLaunch::launchIsCurrent(quint64 serial, const QUuid& id) const {
+    return store_.launching() && store_.launching()->gameID == id && launchingSerial_ == serial;
 }
 
-void LibraryStore::launched(quint64 serial, const QUuid& id, const RunningApp& app, bool loadStateAfterLaunch) {
+void LibraryLaunch::launched(quint64 serial, const QUuid& id, const RunningApp& app, bool loadStateAfterLaunch) {
     awaitingApplication_.remove(serial);
     if (cancelledLaunches_.remove(serial)) {
         // The user cancelled before the application was up: end it rather than count it as played.
@@ -182,71 +184,62 @@ void LibraryStore::launched(quint64 serial, const QUuid& id, const RunningApp& a
         if (launchIsCurrent(serial, id)) publishLaunching(std::nullopt, 0);
         return;
     }
-    startSession(id, app);
+    store_.startSession(id, app);
     watchLaunch(serial, id, app);
 
     bool alreadyFullScreen = false;
     if (ScreenService::shared().screenCount() < 2) {
-        EmulatorServices& emulators = EmulatorServices::shared();
+        const EmulatorServices& emulators = store_.emulators();
         if (const std::optional<QString> emulatorID = emulators.emulatorID(app)) {
             alreadyFullScreen = !emulators.fullScreenArguments(*emulatorID).isEmpty();
         } else {
             alreadyFullScreen = true; // a native game opens full screen by itself
         }
     }
-    GuideServices::shared().place(app, true, alreadyFullScreen, true);
-    if (loadStateAfterLaunch) GuideServices::shared().watchLaunch(app);
+    store_.guide().place(app, true, alreadyFullScreen, true);
+    if (loadStateAfterLaunch) store_.guide().watchLaunch(app);
 }
 
-void LibraryStore::watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app) {
+void LibraryLaunch::watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app) {
     if (!launchIsCurrent(serial, id)) return;
-    Launching loading = *launching_;
+    Launching loading = *store_.launching();
     loading.loading = true;
     publishLaunching(loading, serial);
     watchLaunchStep(serial, id, app, quelm::now());
 }
 
-void LibraryStore::watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start) {
+void LibraryLaunch::watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start) {
     if (!launchIsCurrent(serial, id)) return;
     if (app->isTerminated()) {
         publishLaunching(std::nullopt, 0);
         return;
     }
-    if (quelm::now().secondsSince(start) > kLaunchWatchLimit) {
+    if (quelm::now().secondsSince(start) > LibraryStore::kLaunchWatchLimit) {
         publishLaunching(std::nullopt, 0);
         return;
     }
-    QPointer<LibraryStore> self(this);
-    if (!GuideServices::shared().gameWindowInfo(app->processIdentifier())) {
-        Scheduler::shared().after(kLaunchWatchPoll, [self, serial, id, app, start] {
+    QPointer<LibraryLaunch> self(this);
+    if (!store_.guide().hasGameWindow(app->processIdentifier())) {
+        Scheduler::shared().after(LibraryStore::kLaunchWatchPoll, [self, serial, id, app, start] {
             if (self) self->watchLaunchStep(serial, id, app, start);
         });
         return;
     }
-    Scheduler::shared().after(kLaunchEndDelay, [self, serial, id] {
+    Scheduler::shared().after(LibraryStore::kLaunchEndDelay, [self, serial, id] {
         if (self) self->endLaunch(serial, id);
     });
 }
 
-void LibraryStore::endLaunch(quint64 serial, const QUuid& id) {
+void LibraryLaunch::endLaunch(quint64 serial, const QUuid& id) {
     if (launchIsCurrent(serial, id)) publishLaunching(std::nullopt, 0);
 }
 
-void LibraryStore::bringToFront(const Session& session) {
+void LibraryLaunch::bringToFront(const LibraryStore::Session& session) {
     RunningApplications::shared().activate(session.app);
     const qint64 pid = session.app->processIdentifier();
-    runInBackground(this, [pid] { GuideServices::shared().raiseMainWindow(pid); });
-    GuideServices::shared().place(session.app, true, false, false);
-}
-
-void LibraryStore::clearSaveState(const QUuid& id) {
-    const std::optional<qsizetype> at = index(id);
-    if (!at) return;
-    GameEntry updated = games_[*at];
-    updated.stateSavedAt.reset();
-    updated.statePath.reset();
-    setGame(*at, updated);
-    save();
+    LaunchGuide* guide = &store_.guide(); // the guide outlives the store
+    runInBackground(this, [guide, pid] { guide->raiseMainWindow(pid); });
+    guide->place(session.app, true, false, false);
 }
 
 } // namespace quelm

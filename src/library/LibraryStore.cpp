@@ -1,15 +1,16 @@
 #include "library/LibraryStore.h"
 
-#include "feedback/QuelmStats.h"
 #include "l10n/Localization.h"
+#include "library/LaunchGuide.h"
+#include "library/LibraryLaunch.h"
+#include "library/PlaySessions.h"
+#include "library/QuelmFolder.h"
 #include "library/RomScanner.h"
 #include "platform/AppBundle.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
-#include "settings/FolderOrganizer.h"
-#include "settings/QuelmFolder.h"
 
 #include <QCollator>
 #include <QMetaObject>
@@ -59,7 +60,9 @@ LibraryStore::LibraryStore(QObject* parent) : LibraryStore(Environment::standard
 LibraryStore::LibraryStore(Environment environment, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
-      file_(env_.libraryPath.isEmpty() ? libraryFileURL() : env_.libraryPath) {
+      file_(env_.libraryPath.isEmpty() ? libraryFileURL() : env_.libraryPath),
+      launch_(std::make_unique<LibraryLaunch>(*this)),
+      playSessions_(std::make_unique<PlaySessions>(*this)) {
     start();
 }
 
@@ -88,9 +91,15 @@ void LibraryStore::start() {
             },
             Qt::QueuedConnection);
     }
+}
 
-    // Daily statistics.
-    QuelmStats::shared().start(this);
+void LibraryStore::setEmulators(EmulatorServices emulators) { emulators_ = std::move(emulators); }
+
+void LibraryStore::setGuide(LaunchGuide* guide) { guide_ = guide; }
+
+LaunchGuide& LibraryStore::guide() const {
+    static LaunchGuide standIn;
+    return guide_ ? *guide_ : standIn;
 }
 
 // =====================================================================================================
@@ -239,7 +248,7 @@ GameEntry LibraryStore::add(const QString& title, const QString& consoleID, cons
     auto [entry, isNew] = upsert(title, consoleID, path, sourceFolder);
     Q_EMIT gamesChanged();
     save();
-    if (isNew) FolderOrganizer::autoPlace(entry, *this);
+    if (isNew) Q_EMIT gameAdded(entry);
     return entry;
 }
 
@@ -262,7 +271,7 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
     if (!added.isEmpty()) {
         Q_EMIT gamesChanged();
         save();
-        for (const GameEntry& entry : std::as_const(added)) FolderOrganizer::autoPlace(entry, *this);
+        for (const GameEntry& entry : std::as_const(added)) Q_EMIT gameAdded(entry);
     }
     setScanning(false);
     if (silent && added.isEmpty()) return;
@@ -384,6 +393,26 @@ void LibraryStore::toggleFavorite(const QUuid& id) {
     save();
 }
 
+void LibraryStore::markStateSaved(const QUuid& id, const std::optional<QString>& statePath) {
+    const std::optional<qsizetype> at = index(id);
+    if (!at) return;
+    GameEntry updated = games_[*at];
+    updated.stateSavedAt = quelm::now();
+    if (statePath) updated.statePath = statePath;
+    setGame(*at, updated);
+    save();
+}
+
+void LibraryStore::clearSaveState(const QUuid& id) {
+    const std::optional<qsizetype> at = index(id);
+    if (!at) return;
+    GameEntry updated = games_[*at];
+    updated.stateSavedAt.reset();
+    updated.statePath.reset();
+    setGame(*at, updated);
+    save();
+}
+
 // =====================================================================================================
 // Lists
 // =====================================================================================================
@@ -458,5 +487,34 @@ void LibraryStore::footprint(const QUuid& id, std::function<void(std::optional<G
                [game = *g, console = *console, guarded] { return gameFootprint(game, console, guarded); },
                [done = std::move(done)](const std::optional<GameFootprint>& fp) { done(fp); });
 }
+
+// =====================================================================================================
+// Launching and play sessions (the collaborators)
+// =====================================================================================================
+
+void LibraryStore::launch(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
+    launch_->launch(game, resume, skipControllerNotice);
+}
+void LibraryStore::cancelLaunch() { launch_->cancelLaunch(); }
+void LibraryStore::bringToFront(const Session& session) { launch_->bringToFront(session); }
+void LibraryStore::recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
+    launch_->recoverMissingFile(game, resume, skipControllerNotice);
+}
+void LibraryStore::relocate(const GameEntry& game, bool launchAfter) { launch_->relocate(game, launchAfter); }
+
+void LibraryStore::startSession(const QUuid& id, const RunningApp& app) { playSessions_->startSession(id, app); }
+void LibraryStore::tick() { playSessions_->tick(); }
+void LibraryStore::addPlayTime(const QUuid& id, const Date& date, double seconds) {
+    playSessions_->addPlayTime(id, date, seconds);
+}
+RunningApp LibraryStore::isRunning(const QUuid& id) const { return playSessions_->isRunning(id); }
+std::optional<LibraryStore::CurrentGame> LibraryStore::currentGame() const { return playSessions_->currentGame(); }
+const QHash<QUuid, LibraryStore::Session>& LibraryStore::sessions() const { return playSessions_->sessions(); }
+bool LibraryStore::sessionTimerActive() const { return playSessions_->timerActive(); }
+QList<GameEntry> LibraryStore::recentlyPlayed() const { return playSessions_->recentlyPlayed(); }
+QList<GameEntry> LibraryStore::heroGames() const { return playSessions_->heroGames(); }
+double LibraryStore::totalPlaySeconds() const { return playSessions_->totalPlaySeconds(); }
+double LibraryStore::weekPlaySeconds() const { return playSessions_->weekPlaySeconds(); }
+std::optional<GameEntry> LibraryStore::mostPlayed() const { return playSessions_->mostPlayed(); }
 
 } // namespace quelm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Console.h"
+#include "library/EmulatorServices.h"
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
 #include "platform/Date.h"
@@ -23,7 +24,10 @@
 namespace quelm {
 
 struct FileNameQuery;
+class LaunchGuide;
+class LibraryLaunch;
 struct NativeApp;
+class PlaySessions;
 namespace RomScanner {
 struct Result;
 }
@@ -40,6 +44,12 @@ struct GameFootprint {
 // The one game library of the process: a main-thread store. Every published field has a getter and a
 // change signal, sent after the value changed. Screens change a game by writing a changed copy back
 // with setGame(index(id), copy) and then calling save().
+//
+// The store's own files hold the game list, its indexes and saving. The launch sequence (LibraryLaunch)
+// and the play sessions (PlaySessions) are collaborators it owns; their entry points below keep their
+// names here. What the library needs from the layers above it is handed in by the app object: the
+// emulator launcher (setEmulators) and the in-game guide (setGuide); what it tells them goes out as
+// signals (gameAdded for the automatic placement, sessionEnded for the donation prompt).
 class LibraryStore : public QObject {
     Q_OBJECT
 public:
@@ -82,8 +92,7 @@ public:
     };
 
     // Makes the store: reads the watched folders and the library file, lists the application folders
-    // for natively built games, starts the quiet rescan of the watched folders (when there are any) and
-    // the statistics.
+    // for natively built games and starts the quiet rescan of the watched folders (when there are any).
     explicit LibraryStore(QObject* parent = nullptr);
     explicit LibraryStore(Environment environment, QObject* parent = nullptr);
     ~LibraryStore() override;
@@ -91,6 +100,16 @@ public:
     // How the library file was found at start.
     const LibraryFile::LoadResult& loadResult() const { return load_; }
     const Environment& environment() const { return env_; }
+
+    // ---- Services of the layers above (wired by the app object; tests hand fakes) -------------------
+
+    // The emulator launcher the launch goes through; until one is set, a library without emulators.
+    void setEmulators(EmulatorServices emulators);
+    const EmulatorServices& emulators() const { return emulators_; }
+    // The in-game guide of the launch and the play sessions; nullptr (the default) is the stand-in
+    // LaunchGuide, which does nothing. The guide must outlive the store.
+    void setGuide(LaunchGuide* guide);
+    LaunchGuide& guide() const;
 
     // ---- Published fields ---------------------------------------------------------------------------
 
@@ -206,6 +225,13 @@ Q_SIGNALS:
     void missingFileChanged();
     void launchingChanged();
 
+    // A game new to the library was added by add() or a rescan, and saved (the app object hands it to
+    // the folder organiser's automatic placement).
+    void gameAdded(const quelm::GameEntry& game);
+    // The play session of the game titled `title` ended after `seconds` (the app object tells the
+    // donation prompt).
+    void sessionEnded(const QString& title, double seconds);
+
 private:
     void start();
     void setScanning(bool on);
@@ -222,6 +248,8 @@ private:
     const QList<qsizetype>& titleOrder() const;
 
     Environment env_;
+    EmulatorServices emulators_;
+    LaunchGuide* guide_ = nullptr;
     LibraryFile file_;
     LibraryFile::LoadResult load_;
     qint64 saveCount_ = 0;
@@ -256,7 +284,7 @@ private:
     mutable QHash<QString, CachedList> consoleGames_;
 
     // ---- Launching, play sessions and recovery ------------------------------------------------------
-    // (LibraryLaunch.cpp, PlaySessions.cpp, MovedFileSearch.cpp)
+    // (the collaborators LibraryLaunch and PlaySessions; the searches in MovedFileSearch.cpp)
 public:
     // The play session of a running game.
     struct Session {
@@ -305,8 +333,8 @@ public:
     RunningApp isRunning(const QUuid& id) const;
     std::optional<CurrentGame> currentGame() const;
     void markStateSaved(const QUuid& id, const std::optional<QString>& statePath);
-    const QHash<QUuid, Session>& sessions() const { return sessions_; }
-    bool sessionTimerActive() const { return sessionTimer_ != 0; }
+    const QHash<QUuid, Session>& sessions() const;
+    bool sessionTimerActive() const;
 
     QList<GameEntry> recentlyPlayed() const;
     QList<GameEntry> heroGames() const;
@@ -326,28 +354,9 @@ public:
     static QStringList spotlightSearch(const FileNameQuery& query, const QString& home);
 
 private:
-    QMetaObject::Connection observeTerminations();
-    void launched(quint64 serial, const QUuid& id, const RunningApp& app, bool loadStateAfterLaunch);
-    void watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app);
-    void watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start);
-    void endLaunch(quint64 serial, const QUuid& id);
-    bool launchIsCurrent(quint64 serial, const QUuid& id) const;
-    void publishLaunching(std::optional<Launching> record, quint64 serial);
-    void waitForDownload(const GameEntry& game, const QString& folder, const Date& start, std::optional<bool> resume,
-                         bool skipControllerNotice);
-    void applySearchResult(const std::optional<QString>& path, const GameEntry& game, std::optional<bool> resume,
-                           bool skipControllerNotice);
-    void relaunch(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice);
-    MovedFileContext movedFileContext(const GameEntry& game) const;
-
-    QHash<QUuid, Session> sessions_;
-    Scheduler::TimerId sessionTimer_ = 0;
-    Scheduler* sessionScheduler_ = nullptr;
-    quint64 launchSerial_ = 0;              // the identity of the latest launch
-    quint64 launchingSerial_ = 0;           // the launch whose record `launching` holds
-    QSet<quint64> awaitingApplication_;     // launches handed to the launcher, application not yet seen
-    QSet<quint64> cancelledLaunches_;
-    QMetaObject::Connection terminateObserver_ = observeTerminations();
+    // Made before start() runs, so the sessions follow terminations from the first moment.
+    std::unique_ptr<LibraryLaunch> launch_;
+    std::unique_ptr<PlaySessions> playSessions_;
 };
 
 // ---- Orderings --------------------------------------------------------------------------------------

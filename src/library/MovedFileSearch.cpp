@@ -1,9 +1,9 @@
 // Getting a moved or evicted game file back: the cloud download, the search by name and the open panel.
 
-#include "library/LibraryStore.h"
+#include "library/LibraryLaunch.h"
 
-#include "desktop/GameFiles.h"
 #include "l10n/Localization.h"
+#include "library/GameFiles.h"
 #include "platform/Background.h"
 #include "platform/CloudFiles.h"
 #include "platform/FileNameSearch.h"
@@ -43,7 +43,7 @@ std::optional<QString> inOldFolder(const QStringList& paths, const QString& oldF
 
 } // namespace
 
-void LibraryStore::recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
+void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
     const QFileInfo file(game.path);
     const QString folder = file.path();
     const QString name = file.fileName();
@@ -65,29 +65,30 @@ void LibraryStore::recoverMissingFile(const GameEntry& game, std::optional<bool>
     const QString ext = file.suffix();
     const QString title = game.title;
     const QString home = files::homeFolder();
-    const MovedFileContext context = movedFileContext(game);
+    const LibraryStore::MovedFileContext context = movedFileContext(game);
     runInBackground(
-        this, [home, name, ext, title, context] { return searchMovedFile(home, name, ext, title, context); },
+        this,
+        [home, name, ext, title, context] { return LibraryStore::searchMovedFile(home, name, ext, title, context); },
         [this, game, resume, skipControllerNotice](const std::optional<QString>& path) {
             applySearchResult(path, game, resume, skipControllerNotice);
         });
 }
 
-LibraryStore::MovedFileContext LibraryStore::movedFileContext(const GameEntry& game) const {
-    MovedFileContext context;
+LibraryStore::MovedFileContext LibraryLaunch::movedFileContext(const GameEntry& game) const {
+    LibraryStore::MovedFileContext context;
     context.oldFolderName = QFileInfo(QFileInfo(game.path).path()).fileName();
-    for (const GameEntry& g : games_) {
+    for (const GameEntry& g : store_.games()) {
         if (g.id != game.id) context.takenPaths.insert(files::standardized(g.path));
     }
     return context;
 }
 
-void LibraryStore::waitForDownload(const GameEntry& game, const QString& folder, const Date& start,
-                                   std::optional<bool> resume, bool skipControllerNotice) {
+void LibraryLaunch::waitForDownload(const GameEntry& game, const QString& folder, const Date& start,
+                                    std::optional<bool> resume, bool skipControllerNotice) {
     // The overlay was dismissed, or another launch began.
-    if (!launching_ || launching_->gameID != game.id) return;
+    if (!store_.launching() || store_.launching()->gameID != game.id) return;
     // The game left the library meanwhile: nothing to start.
-    if (!index(game.id)) {
+    if (!store_.index(game.id)) {
         publishLaunching(std::nullopt, 0);
         return;
     }
@@ -96,15 +97,15 @@ void LibraryStore::waitForDownload(const GameEntry& game, const QString& folder,
         relaunch(game, resume, skipControllerNotice);
         return;
     }
-    if (quelm::now().secondsSince(start) <= kDownloadLimit) {
-        QPointer<LibraryStore> self(this);
-        Scheduler::shared().after(kDownloadPoll, [self, game, folder, start, resume, skipControllerNotice] {
+    if (quelm::now().secondsSince(start) <= LibraryStore::kDownloadLimit) {
+        QPointer<LibraryLaunch> self(this);
+        Scheduler::shared().after(LibraryStore::kDownloadPoll, [self, game, folder, start, resume, skipControllerNotice] {
             if (self) self->waitForDownload(game, folder, start, resume, skipControllerNotice);
         });
         return;
     }
     publishLaunching(std::nullopt, 0);
-    setMissingFile(game);
+    store_.setMissingFile(game);
 }
 
 QStringList LibraryStore::spotlightSearch(const FileNameQuery& query, const QString& home) {
@@ -144,31 +145,36 @@ std::optional<QString> LibraryStore::searchMovedFile(const QString& home, const 
     return std::nullopt;
 }
 
-void LibraryStore::applySearchResult(const std::optional<QString>& path, const GameEntry& game,
-                                     std::optional<bool> resume, bool skipControllerNotice) {
-    const std::optional<qsizetype> at = index(game.id);
+void LibraryLaunch::applySearchResult(const std::optional<QString>& path, const GameEntry& game,
+                                      std::optional<bool> resume, bool skipControllerNotice) {
     // The game was removed from the library while the search ran: nothing to record or start.
-    if (!at) return;
+    if (!store_.index(game.id)) return;
     if (!path) {
-        setMissingFile(game);
+        store_.setMissingFile(game);
         return;
     }
-    GameEntry updated = games_[*at];
-    updated.path = *path;
-    setGame(*at, updated);
-    save();
-    relaunch(updated, resume, skipControllerNotice);
+    if (const std::optional<GameEntry> updated = recordPath(game.id, *path)) relaunch(*updated, resume, skipControllerNotice);
 }
 
-void LibraryStore::relaunch(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
+std::optional<GameEntry> LibraryLaunch::recordPath(const QUuid& id, const QString& path) {
+    const std::optional<qsizetype> at = store_.index(id);
+    if (!at) return std::nullopt;
+    GameEntry updated = store_.games()[*at];
+    updated.path = path;
+    store_.setGame(*at, updated);
+    store_.save();
+    return updated;
+}
+
+void LibraryLaunch::relaunch(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
     // The game removed from the library ends the recovery: a relaunch would only search again.
-    const std::optional<GameEntry> current = this->game(game.id);
+    const std::optional<GameEntry> current = store_.game(game.id);
     if (!current) return;
     launch(*current, resume, skipControllerNotice);
 }
 
-void LibraryStore::relocate(const GameEntry& game, bool launchAfter) {
-    setMissingFile(std::nullopt);
+void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
+    store_.setMissingFile(std::nullopt);
 
     QString start = QFileInfo(game.path).path();
     while (!files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty()) start = QFileInfo(start).path();
@@ -181,7 +187,7 @@ void LibraryStore::relocate(const GameEntry& game, bool launchAfter) {
     request.canChooseFolders = true;
     request.packagesAsItems = true;
 
-    QPointer<LibraryStore> self(this);
+    QPointer<LibraryLaunch> self(this);
     const QUuid id = game.id;
     const QString consoleID = game.consoleID;
     OpenPanel::shared().run(request, [self, id, consoleID, launchAfter](std::optional<QString> answer) {
@@ -193,14 +199,9 @@ void LibraryStore::relocate(const GameEntry& game, bool launchAfter) {
             }
         }
         chosen = preferCueFile(chosen);
-        const std::optional<qsizetype> at = self->index(id);
         // Removed from the library while the panel was open: nothing to record or start.
-        if (!at) return;
-        GameEntry updated = self->games_[*at];
-        updated.path = chosen;
-        self->setGame(*at, updated);
-        self->save();
-        if (launchAfter) self->launch(updated, std::nullopt, false);
+        const std::optional<GameEntry> updated = self->recordPath(id, chosen);
+        if (updated && launchAfter) self->launch(*updated, std::nullopt, false);
     });
 }
 

@@ -1,14 +1,12 @@
 // Play sessions: time played per game and per day, finished sessions, and the statistics read from
 // them.
 
-#include "library/LibraryLaunch.h"
-#include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 
-#include "guide/GuideServices.h"
 #include "l10n/Localization.h"
-#include "platform/Scheduler.h"
+#include "library/LaunchGuide.h"
+#include "library/LibraryLaunch.h"
 #include "platform/TextFormat.h"
-#include "settings/DonationNudge.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -19,24 +17,24 @@
 
 namespace quelm {
 
-QMetaObject::Connection LibraryStore::observeTerminations() {
+PlaySessions::PlaySessions(LibraryStore& store) : store_(store) {
     // Any started application that ends runs the tick at once, so a game's own exit closes its session
     // without waiting for the timer.
-    return connect(&RunningApplications::shared(), &RunningApplications::didTerminate, this,
-                   [this](const RunningApp&) { tick(); });
+    connect(&RunningApplications::shared(), &RunningApplications::didTerminate, this,
+            [this](const RunningApp&) { tick(); });
 }
 
-void LibraryStore::startSession(const QUuid& id, const RunningApp& app) {
+void PlaySessions::startSession(const QUuid& id, const RunningApp& app) {
     const Date now = quelm::now();
-    sessions_.insert(id, Session{app, now, now});
-    QSet<QUuid> running = running_;
+    sessions_.insert(id, LibraryStore::Session{app, now, now});
+    QSet<QUuid> running = store_.running();
     running.insert(id);
-    setRunning(std::move(running));
-    GuideServices::shared().gameLaunched(app, id);
-    if (sessionTimer_ == 0) {
-        QPointer<LibraryStore> self(this);
-        sessionScheduler_ = &Scheduler::shared();
-        sessionTimer_ = sessionScheduler_->every(kSessionTick, [self] {
+    store_.setRunning(std::move(running));
+    store_.guide().gameLaunched(app, id);
+    if (timer_ == 0) {
+        QPointer<PlaySessions> self(this);
+        timerScheduler_ = &Scheduler::shared();
+        timer_ = timerScheduler_->every(LibraryStore::kSessionTick, [self] {
             if (self) self->tick();
         });
     }
@@ -45,61 +43,61 @@ void LibraryStore::startSession(const QUuid& id, const RunningApp& app) {
     if (app->isTerminated()) tick();
 }
 
-void LibraryStore::tick() {
+void PlaySessions::tick() {
     if (sessions_.isEmpty()) return;
     const Date now = quelm::now();
-    const QHash<QUuid, Session> snapshot = sessions_;
-    QSet<QUuid> running = running_;
+    const QHash<QUuid, LibraryStore::Session> snapshot = sessions_;
+    QSet<QUuid> running = store_.running();
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
         const QUuid& id = it.key();
-        const Session& session = it.value();
+        const LibraryStore::Session& session = it.value();
         addPlayTime(id, now, now.secondsSince(session.last));
         if (session.app->isTerminated()) {
             const double length = now.secondsSince(session.start);
-            if (const std::optional<qsizetype> at = index(id)) {
-                GameEntry updated = games_[*at];
+            if (const std::optional<qsizetype> at = store_.index(id)) {
+                GameEntry updated = store_.games()[*at];
                 updated.sessionCount = updated.sessionCount.value_or(0) + 1;
                 updated.lastSessionSeconds = length;
-                setGame(*at, updated);
-                DonationNudge::shared().sessionEnded(updated.title, length);
+                store_.setGame(*at, updated);
+                Q_EMIT store_.sessionEnded(updated.title, length);
             }
             sessions_.remove(id);
             running.remove(id);
         } else {
-            sessions_.insert(id, Session{session.app, now, session.start});
+            sessions_.insert(id, LibraryStore::Session{session.app, now, session.start});
         }
     }
-    setRunning(std::move(running));
-    if (sessions_.isEmpty() && sessionTimer_ != 0) {
-        if (sessionScheduler_ == &Scheduler::shared()) sessionScheduler_->cancel(sessionTimer_);
-        sessionTimer_ = 0;
-        sessionScheduler_ = nullptr;
+    store_.setRunning(std::move(running));
+    if (sessions_.isEmpty() && timer_ != 0) {
+        if (timerScheduler_ == &Scheduler::shared()) timerScheduler_->cancel(timer_);
+        timer_ = 0;
+        timerScheduler_ = nullptr;
     }
-    save();
+    store_.save();
 }
 
-void LibraryStore::addPlayTime(const QUuid& id, const Date& date, double seconds) {
+void PlaySessions::addPlayTime(const QUuid& id, const Date& date, double seconds) {
     if (!(seconds > 0)) return; // also not-a-number
-    const std::optional<qsizetype> at = index(id);
+    const std::optional<qsizetype> at = store_.index(id);
     if (!at) return;
-    GameEntry updated = games_[*at];
+    GameEntry updated = store_.games()[*at];
     updated.playSeconds = updated.playSeconds.value_or(0) + seconds;
     DailyPlay daily = updated.daily.value_or(DailyPlay());
     daily[dayKey(date)] += seconds;
     updated.daily = std::move(daily);
-    setGame(*at, updated);
+    store_.setGame(*at, updated);
 }
 
-RunningApp LibraryStore::isRunning(const QUuid& id) const {
+RunningApp PlaySessions::isRunning(const QUuid& id) const {
     const auto it = sessions_.constFind(id);
     if (it == sessions_.constEnd() || !it->app || it->app->isTerminated()) return nullptr;
     return it->app;
 }
 
-std::optional<LibraryStore::CurrentGame> LibraryStore::currentGame() const {
+std::optional<LibraryStore::CurrentGame> PlaySessions::currentGame() const {
     const RunningApp front = RunningApplications::shared().frontmostApplication();
     const QUuid* chosen = nullptr;
-    const Session* chosenSession = nullptr;
+    const LibraryStore::Session* chosenSession = nullptr;
     for (auto it = sessions_.cbegin(); it != sessions_.cend(); ++it) {
         if (!it->app || it->app->isTerminated()) continue;
         if (front && it->app->processIdentifier() == front->processIdentifier()) {
@@ -113,39 +111,29 @@ std::optional<LibraryStore::CurrentGame> LibraryStore::currentGame() const {
         }
     }
     if (!chosen) return std::nullopt;
-    const std::optional<GameEntry> g = game(*chosen);
+    const std::optional<GameEntry> g = store_.game(*chosen);
     if (!g) return std::nullopt;
-    return CurrentGame{*g, chosenSession->app, chosenSession->start};
-}
-
-void LibraryStore::markStateSaved(const QUuid& id, const std::optional<QString>& statePath) {
-    const std::optional<qsizetype> at = index(id);
-    if (!at) return;
-    GameEntry updated = games_[*at];
-    updated.stateSavedAt = quelm::now();
-    if (statePath) updated.statePath = statePath;
-    setGame(*at, updated);
-    save();
+    return LibraryStore::CurrentGame{*g, chosenSession->app, chosenSession->start};
 }
 
 // =====================================================================================================
 // Statistics
 // =====================================================================================================
 
-QList<GameEntry> LibraryStore::recentlyPlayed() const {
+QList<GameEntry> PlaySessions::recentlyPlayed() const {
     QList<GameEntry> out;
-    for (const GameEntry& g : games_) {
+    for (const GameEntry& g : store_.games()) {
         if (g.lastPlayed) out.append(g);
     }
     sortByLastPlayed(out);
     return out;
 }
 
-QList<GameEntry> LibraryStore::heroGames() const {
+QList<GameEntry> PlaySessions::heroGames() const {
     QList<GameEntry> candidates = recentlyPlayed();
     if (candidates.size() >= 5) candidates.resize(4);
-    candidates.append(favorites());
-    QList<GameEntry> added = games_;
+    candidates.append(store_.favorites());
+    QList<GameEntry> added = store_.games();
     sortByAdded(added);
     candidates.append(added);
     QList<GameEntry> out;
@@ -159,26 +147,26 @@ QList<GameEntry> LibraryStore::heroGames() const {
     return out;
 }
 
-double LibraryStore::totalPlaySeconds() const {
+double PlaySessions::totalPlaySeconds() const {
     double total = 0;
-    for (const GameEntry& g : games_) total += g.playSeconds.value_or(0);
+    for (const GameEntry& g : store_.games()) total += g.playSeconds.value_or(0);
     return total;
 }
 
-double LibraryStore::weekPlaySeconds() const {
+double PlaySessions::weekPlaySeconds() const {
     double total = 0;
     for (const Date& day : recentDays(7)) {
         const QString key = dayKey(day);
-        for (const GameEntry& g : games_) {
+        for (const GameEntry& g : store_.games()) {
             if (g.daily) total += g.daily->value(key, 0.0);
         }
     }
     return total;
 }
 
-std::optional<GameEntry> LibraryStore::mostPlayed() const {
+std::optional<GameEntry> PlaySessions::mostPlayed() const {
     const GameEntry* best = nullptr;
-    for (const GameEntry& g : games_) {
+    for (const GameEntry& g : store_.games()) {
         if (!g.playSeconds || !(*g.playSeconds > 0)) continue;
         if (!best || *g.playSeconds > *best->playSeconds) best = &g;
     }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <mutex>
-#include <QList>
+#include "platform/ServiceReplacement.h"
 
 namespace quelm {
 
@@ -20,31 +18,27 @@ public:
 
     // The process-wide service (a plain stored value unless a test installed another).
     static ActivationPolicyService& shared();
-    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(ActivationPolicyService* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<ActivationPolicyService> replacement;
 
 private:
     ActivationPolicy policy_ = ActivationPolicy::regular;
 };
 
 // Waits that block the calling (background) thread, as the window placement steps need between their
-// requests. Tests replace the waiting with a recorder so that nothing sleeps.
-void blockingWait(double seconds);
-// Installs `waiter` in place of sleeping (nullptr restores real sleeping).
-void setBlockingWaiter(std::function<void(double)> waiter);
-
-// Records the waits asked for during its lifetime, without sleeping.
-class ScopedWaitRecorder {
+// requests: the calling thread sleeps. Tests put a recorder in its place so that nothing sleeps.
+class BlockingWaiter {
 public:
-    ScopedWaitRecorder();
-    ~ScopedWaitRecorder();
-    QList<double> waits() const;
-    // Also runs `hook` at every wait (for example to note the wait in a fake's operation list).
-    std::function<void(double)> hook;
+    virtual ~BlockingWaiter();
+    virtual void wait(double seconds);
 
-private:
-    mutable std::mutex mutex_;
-    QList<double> waits_;
+    // The process-wide waiter (sleeping unless a test installed another).
+    static BlockingWaiter& shared();
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<BlockingWaiter> replacement;
 };
+
+// BlockingWaiter::shared().wait(seconds).
+void blockingWait(double seconds);
 
 } // namespace quelm

@@ -3,13 +3,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
-#include <atomic>
 
 namespace quelm {
 
 namespace {
-std::atomic<AppActivation*> g_override{nullptr};
-
 // Takes the blank override cursor away again at the first mouse movement, click or wheel turn.
 class CursorRestorer final : public QObject {
 public:
@@ -45,12 +42,10 @@ protected:
 AppActivation::~AppActivation() = default;
 
 AppActivation& AppActivation::shared() {
-    if (AppActivation* s = g_override.load()) return *s;
+    if (AppActivation* s = replacement.get()) return *s;
     static QtAppActivation* real = new QtAppActivation();
     return *real;
 }
-
-void AppActivation::setShared(AppActivation* service) { g_override.store(service); }
 
 bool QtAppActivation::isActive() const {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;

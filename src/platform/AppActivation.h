@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 namespace quelm {
 
 // Whether this program is the active application, bringing it forward, and the pointer's
@@ -17,8 +19,8 @@ public:
 
     // The process-wide service (the Qt one unless a test installed another).
     static AppActivation& shared();
-    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(AppActivation* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<AppActivation> replacement;
 };
 
 // Through Qt's application state and windows. Without a GUI application the program is never active.
@@ -27,21 +29,6 @@ public:
     bool isActive() const override;
     void activateIgnoringOtherApps() override;
     void hideCursorUntilMouseMoves() override;
-};
-
-// For tests: an active flag set by hand; activation makes it active and is counted.
-class FakeAppActivation final : public AppActivation {
-public:
-    bool isActive() const override { return active; }
-    void activateIgnoringOtherApps() override {
-        ++activations;
-        active = true;
-    }
-    void hideCursorUntilMouseMoves() override { ++cursorHides; }
-
-    bool active = true;
-    int activations = 0;
-    int cursorHides = 0;
 };
 
 } // namespace quelm

@@ -8,8 +8,6 @@
 namespace quelm {
 
 namespace {
-AppWindows* installed = nullptr;
-
 bool isPlainWindow(const QWindow* w) {
     const Qt::WindowType type = w->type();
     return (type == Qt::Window) && !w->transientParent();
@@ -17,13 +15,10 @@ bool isPlainWindow(const QWindow* w) {
 } // namespace
 
 AppWindows& AppWindows::shared() {
-    if (installed)
-        return *installed;
+    if (AppWindows* s = replacement.get()) return *s;
     static QtAppWindows real;
     return real;
 }
-
-void AppWindows::setShared(AppWindows* service) { installed = service; }
 
 class QtAppWindows::QtWindow final : public AppWindows::Window {
 public:

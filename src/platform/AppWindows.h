@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
 #include <memory>
 
@@ -45,8 +47,8 @@ public:
 
     // The process-wide service (the Qt one unless a test installed another).
     static AppWindows& shared();
-    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(AppWindows* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<AppWindows> replacement;
 
     // The dynamic property a window root sets on its QWindow while one of its in-window sheets is up.
     static const char* sheetOpenProperty() { return "quelmSheetOpen"; }
@@ -68,47 +70,6 @@ private:
     class QtWindow;
     std::unique_ptr<QtWindow> window_;
     int options_ = 0;
-};
-
-// For tests: one optional window with flags set by hand; toggles and activations are counted.
-class FakeAppWindows final : public AppWindows {
-public:
-    class FakeWindow final : public Window {
-    public:
-        bool isFullScreen() const override { return fullScreen; }
-        void toggleFullScreen() override {
-            fullScreen = !fullScreen;
-            ++toggles;
-        }
-        void makeKeyAndOrderFront() override { ++frontings; }
-        bool hasAttachedSheet() const override { return sheet; }
-
-        bool fullScreen = false;
-        bool sheet = false;
-        int toggles = 0;
-        int frontings = 0;
-    };
-
-    Window* mainWindow() override { return hasWindow ? &window : nullptr; }
-    bool anyPopoverVisible() const override { return popover; }
-    bool isActive() const override { return active; }
-    void activateIgnoringOtherApps() override {
-        ++activations;
-        active = true;
-    }
-    int presentationOptions() const override { return options; }
-    void setPresentationOptions(int value) override {
-        options = value;
-        ++optionWrites;
-    }
-
-    FakeWindow window;
-    bool hasWindow = true;
-    bool popover = false;
-    bool active = true;
-    int activations = 0;
-    int options = 0;
-    int optionWrites = 0;
 };
 
 } // namespace quelm

@@ -7,10 +7,6 @@
 
 namespace quelm {
 
-namespace {
-Browser* installed = nullptr;
-}
-
 bool Browser::isWebAddress(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -19,13 +15,10 @@ bool Browser::isWebAddress(const QUrl& url) {
 }
 
 Browser& Browser::shared() {
-    if (installed)
-        return *installed;
+    if (Browser* b = replacement.get()) return *b;
     static DesktopBrowser desktop;
     return desktop;
 }
-
-void Browser::setShared(Browser* browser) { installed = browser; }
 
 bool DesktopBrowser::openURL(const QUrl& url) {
     if (!isWebAddress(url))

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "platform/ServiceReplacement.h"
+
 #include <QUrl>
 
 namespace quelm {
@@ -19,8 +20,8 @@ public:
 
     // The process-wide browser (the desktop's one unless a test installed another).
     static Browser& shared();
-    // Installs `browser` as the shared one (nullptr restores the desktop's). The caller keeps ownership.
-    static void setShared(Browser* browser);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<Browser> replacement;
 };
 
 // The desktop's opener ("xdg-open"), started detached with the address as its one argument (never a
@@ -28,18 +29,6 @@ public:
 class DesktopBrowser final : public Browser {
 public:
     bool openURL(const QUrl& url) override;
-};
-
-// For tests: records the addresses it was asked to open.
-class FakeBrowser final : public Browser {
-public:
-    bool openURL(const QUrl& url) override {
-        if (!isWebAddress(url))
-            return false;
-        opened.append(url);
-        return true;
-    }
-    QList<QUrl> opened;
 };
 
 } // namespace quelm

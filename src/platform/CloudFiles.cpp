@@ -1,13 +1,8 @@
 #include "platform/CloudFiles.h"
 
 #include <QFileInfo>
-#include <atomic>
 
 namespace quelm {
-
-namespace {
-std::atomic<CloudFiles*> g_override{nullptr};
-}
 
 CloudFiles::~CloudFiles() = default;
 
@@ -25,12 +20,10 @@ std::optional<QString> CloudFiles::evictedName(const QString& placeholderName) {
 }
 
 CloudFiles& CloudFiles::shared() {
-    if (CloudFiles* s = g_override.load()) return *s;
+    if (CloudFiles* s = replacement.get()) return *s;
     static UnavailableCloudFiles* real = new UnavailableCloudFiles();
     return *real;
 }
-
-void CloudFiles::setShared(CloudFiles* service) { g_override.store(service); }
 
 std::optional<QString> UnavailableCloudFiles::startDownloading(const QString&) {
     return QStringLiteral("Cloud downloads are not available on this system.");

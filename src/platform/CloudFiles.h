@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace quelm {
@@ -25,8 +26,8 @@ public:
 
     // The process-wide service (the unavailable one unless a test installed another).
     static CloudFiles& shared();
-    // Installs `service` as the shared one (nullptr restores the default). The caller keeps ownership.
-    static void setShared(CloudFiles* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<CloudFiles> replacement;
 };
 
 // This system has no cloud drive that evicts files: nothing can be downloaded.
@@ -34,17 +35,6 @@ class UnavailableCloudFiles final : public CloudFiles {
 public:
     bool isAvailable() const override { return false; }
     std::optional<QString> startDownloading(const QString&) override;
-};
-
-// For tests: records the requests; the test puts the files in place itself.
-class FakeCloudFiles final : public CloudFiles {
-public:
-    bool isAvailable() const override { return true; }
-    std::optional<QString> startDownloading(const QString& path) override {
-        requested.append(path);
-        return std::nullopt;
-    }
-    QStringList requested;
 };
 
 } // namespace quelm

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <vector>
@@ -11,10 +10,6 @@
 #include <sys/stat.h>
 
 namespace quelm {
-
-namespace {
-std::atomic<FileNameSearch*> g_override{nullptr};
-}
 
 bool FileNameQuery::matches(const QString& fileName) const {
     switch (kind) {
@@ -31,12 +26,10 @@ bool FileNameQuery::matches(const QString& fileName) const {
 FileNameSearch::~FileNameSearch() = default;
 
 FileNameSearch& FileNameSearch::shared() {
-    if (FileNameSearch* s = g_override.load()) return *s;
+    if (FileNameSearch* s = replacement.get()) return *s;
     static FolderWalkSearch* real = new FolderWalkSearch();
     return *real;
 }
-
-void FileNameSearch::setShared(FileNameSearch* service) { g_override.store(service); }
 
 QStringList FolderWalkSearch::search(const QString& root, const FileNameQuery& query) const {
     using Clock = std::chrono::steady_clock;

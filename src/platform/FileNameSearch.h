@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
 #include <QStringList>
-#include <atomic>
-#include <functional>
 
 namespace quelm {
 
@@ -34,8 +34,8 @@ public:
 
     // The process-wide service (the folder walk unless a test installed another).
     static FileNameSearch& shared();
-    // Installs `service` as the shared one (nullptr restores the walk). The caller keeps ownership.
-    static void setShared(FileNameSearch* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<FileNameSearch> replacement;
 };
 
 // A breadth-first walk of the folder, entries of each folder in name order. It never follows symbolic
@@ -50,17 +50,6 @@ public:
 private:
     qint64 maxEntries_;
     double maxSeconds_;
-};
-
-// For tests: answers through `answer` (no paths when unset) and counts the searches.
-class FakeFileNameSearch final : public FileNameSearch {
-public:
-    QStringList search(const QString& root, const FileNameQuery& query) const override {
-        ++searches;
-        return answer ? answer(root, query) : QStringList();
-    }
-    std::function<QStringList(const QString& root, const FileNameQuery& query)> answer;
-    mutable std::atomic<int> searches{0};
 };
 
 } // namespace quelm

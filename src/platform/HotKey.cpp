@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
-#include <atomic>
 #include <vector>
 
 // Xlib after Qt: its macros (None, Bool, KeyPress...) would otherwise clash with Qt's names.
@@ -14,8 +13,6 @@
 namespace quelm {
 
 namespace {
-std::atomic<HotKeyService*> g_override{nullptr};
-
 // Errors of the grab arrive asynchronously; the handler is installed only around the grab and its sync.
 bool g_grabFailed = false;
 int recordGrabError(Display*, XErrorEvent*) {
@@ -27,12 +24,10 @@ int recordGrabError(Display*, XErrorEvent*) {
 HotKeyService::~HotKeyService() = default;
 
 HotKeyService& HotKeyService::shared() {
-    if (HotKeyService* s = g_override.load()) return *s;
+    if (HotKeyService* s = replacement.get()) return *s;
     static X11HotKeyService* real = new X11HotKeyService();
     return *real;
 }
-
-void HotKeyService::setShared(HotKeyService* service) { g_override.store(service); }
 
 // ---- X11 ----
 
@@ -142,19 +137,6 @@ void X11HotKeyService::processEvents() {
             d->keyDown = false;
         }
     }
-}
-
-// ---- Fake ----
-
-bool FakeHotKeyService::registerControlEscape(std::function<void()> pressed) {
-    if (fails_) return false;
-    ++registrations_;
-    pressed_ = std::move(pressed);
-    return true;
-}
-
-void FakeHotKeyService::press() {
-    if (pressed_) pressed_();
 }
 
 } // namespace quelm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -19,8 +21,8 @@ public:
 
     // The process-wide service (X11 on the display named by DISPLAY unless a test installed another).
     static HotKeyService& shared();
-    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(HotKeyService* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<HotKeyService> replacement;
 };
 
 // The hot key as a passive grab of Escape with Control on the X root window (with the Caps Lock and
@@ -40,24 +42,6 @@ public:
 private:
     struct State;
     std::unique_ptr<State> d;
-};
-
-// A hot key pressed by hand, for tests.
-class FakeHotKeyService final : public HotKeyService {
-public:
-    bool registerControlEscape(std::function<void()> pressed) override;
-    bool isRegistered() const override { return static_cast<bool>(pressed_); }
-
-    // Makes the next registrations fail (or succeed again).
-    void setFails(bool fails) { fails_ = fails; }
-    int registrations() const { return registrations_; }
-    // A press of Control+Escape: the callback runs now (when registered).
-    void press();
-
-private:
-    std::function<void()> pressed_;
-    bool fails_ = false;
-    int registrations_ = 0;
 };
 
 } // namespace quelm

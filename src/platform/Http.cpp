@@ -1,20 +1,15 @@
 #include "platform/Http.h"
 
-#include "platform/Scheduler.h"
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 namespace quelm {
 
 namespace {
-HttpClient* g_shared = nullptr;
-
 class NetworkTransfer final : public HttpTransfer {
 public:
     explicit NetworkTransfer(QNetworkReply* reply) : reply_(reply) {}
@@ -31,20 +26,13 @@ public:
 private:
     QPointer<QNetworkReply> reply_;
 };
-
-class FakeTransfer final : public HttpTransfer {
-public:
-    void cancel() override { cancelled = true; }
-    bool cancelled = false;
-};
 } // namespace
 
 HttpClient& HttpClient::shared() {
     static NetworkHttpClient network;
-    return g_shared ? *g_shared : network;
+    if (HttpClient* c = replacement.get()) return *c;
+    return network;
 }
-
-void HttpClient::setShared(HttpClient* client) { g_shared = client; }
 
 NetworkHttpClient::NetworkHttpClient() = default;
 NetworkHttpClient::~NetworkHttpClient() = default;
@@ -104,42 +92,10 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url,
     return transfer;
 }
 
-std::shared_ptr<HttpTransfer> FakeHttpClient::get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) {
-    return getWithHeaders(url, timeoutSeconds, {}, std::move(handlers));
-}
-
-std::shared_ptr<HttpTransfer> FakeHttpClient::getWithHeaders(const QUrl& url, double, const HttpHeaders& headers,
-                                                             HttpHandlers handlers) {
-    requested << url.toString();
-    requestedHeaders << headers;
-    auto transfer = std::make_shared<FakeTransfer>();
-    Response response;
-    if (auto it = responses.constFind(url.toString()); it != responses.constEnd()) response = *it;
-    else response.status = 404;
-    const int chunk = std::max(1, chunkSize);
-    Scheduler::shared().after(0, [transfer, handlers, response, chunk] {
-        if (transfer->cancelled) return;
-        if (handlers.onResponse)
-            handlers.onResponse(response.status, response.announceLength ? response.body.size() : -1);
-        for (qsizetype at = 0; at < response.body.size(); at += chunk) {
-            if (transfer->cancelled) return;
-            if (handlers.onData) handlers.onData(response.body.mid(at, chunk));
-        }
-        if (transfer->cancelled) return;
-        std::optional<QString> error = response.error;
-        if (!error && response.status >= 400) error = QStringLiteral("The server answered %1.").arg(response.status);
-        if (handlers.onFinished) handlers.onFinished(error);
-    });
-    return transfer;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Whole answers, gathered from the streaming client above.
 
 namespace {
-
-Http* g_installed = nullptr;
-
 // One whole-body request over a streaming transfer. The answer is handed back at most once: not after
 // cancel(), and not when the context is gone.
 class NetworkCall final : public HttpCall, public std::enable_shared_from_this<NetworkCall> {
@@ -206,22 +162,13 @@ private:
     bool ended_ = false;
 };
 
-class FakeCall final : public HttpCall {
-public:
-    void cancel() override { cancelled = true; }
-    bool cancelled = false;
-};
-
 } // namespace
 
 Http& Http::shared() {
-    if (g_installed)
-        return *g_installed;
+    if (Http* h = replacement.get()) return *h;
     static NetworkHttp network;
     return network;
 }
-
-void Http::setShared(Http* http) { g_installed = http; }
 
 NetworkHttp::NetworkHttp() = default;
 NetworkHttp::~NetworkHttp() = default;
@@ -229,25 +176,6 @@ NetworkHttp::~NetworkHttp() = default;
 std::shared_ptr<HttpCall> NetworkHttp::get(const HttpRequest& request, QObject* context, Done done) {
     auto call = std::make_shared<NetworkCall>(context, request.maxBytes, std::move(done));
     call->start(client_, request);
-    return call;
-}
-
-std::shared_ptr<HttpCall> FakeHttp::get(const HttpRequest& request, QObject* context, Done done) {
-    requests_.append(request);
-    auto call = std::make_shared<FakeCall>();
-    HttpResponse response;
-    const auto found = answers_.constFind(request.url.toString(QUrl::FullyEncoded));
-    if (found != answers_.constEnd())
-        response = *found;
-    else
-        response.status = 404;
-    std::weak_ptr<FakeCall> weak = call;
-    QTimer::singleShot(0, context, [weak, response, done = std::move(done)] {
-        auto c = weak.lock();
-        if (c && c->cancelled)
-            return;
-        done(response);
-    });
     return call;
 }
 

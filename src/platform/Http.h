@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -53,8 +53,8 @@ public:
 
     // The process-wide client (the network unless a test installed another).
     static HttpClient& shared();
-    // Installs `client` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(HttpClient* client);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<HttpClient> replacement;
 };
 
 // The network, through one QNetworkAccessManager on the main thread.
@@ -68,25 +68,6 @@ public:
 
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;
-};
-
-// Canned answers by address, delivered on the shared scheduler (after 0 s), the body in chunks.
-class FakeHttpClient final : public HttpClient {
-public:
-    struct Response {
-        int status = 200;
-        QByteArray body;
-        bool announceLength = true;
-        std::optional<QString> error;  // ends the transfer with this message after the body
-    };
-    std::shared_ptr<HttpTransfer> get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) override;
-    std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
-                                                 HttpHandlers handlers) override;
-
-    QHash<QString, Response> responses;  // by full address; others answer 404
-    QStringList requested;
-    QList<HttpHeaders> requestedHeaders;  // the extra header fields of each request, in step with `requested`
-    int chunkSize = 1024;
 };
 
 // Whole answers: a GET whose body is handed back in one piece, with the "User-Agent" header and a cap
@@ -126,8 +107,8 @@ public:
 
     // The process-wide client (the network one unless a test installed another).
     static Http& shared();
-    // Installs `http` as the shared client (nullptr restores the network one). The caller keeps ownership.
-    static void setShared(Http* http);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<Http> replacement;
 };
 
 // Gathers the body from a NetworkHttpClient transfer; lives on the thread that made it (the main thread).
@@ -139,26 +120,6 @@ public:
 
 private:
     NetworkHttpClient client_;  // the one place network requests are made
-};
-
-// In memory, for tests: answers from a table keyed by the full URL (404 for anything else), handed back
-// through the event loop. Records every request.
-class FakeHttp final : public Http {
-public:
-    std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override;
-    void answer(const QUrl& url, HttpResponse response) { answers_.insert(url.toString(QUrl::FullyEncoded), std::move(response)); }
-    const QList<HttpRequest>& requests() const { return requests_; }
-
-private:
-    QHash<QString, HttpResponse> answers_;
-    QList<HttpRequest> requests_;
-};
-
-// Installs a client as the shared one for the lifetime of the guard.
-class ScopedHttp {
-public:
-    explicit ScopedHttp(Http& http) { Http::setShared(&http); }
-    ~ScopedHttp() { Http::setShared(nullptr); }
 };
 
 } // namespace quelm

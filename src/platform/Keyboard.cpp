@@ -1,7 +1,6 @@
 #include "platform/Keyboard.h"
 
 #include <QByteArray>
-#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -13,8 +12,6 @@
 namespace quelm {
 
 namespace {
-std::atomic<KeyboardService*> g_override{nullptr};
-
 const std::unordered_map<std::uint16_t, unsigned long>& keyTable() {
     static const std::unordered_map<std::uint16_t, unsigned long> table = {
         {0, XK_a}, {1, XK_s}, {2, XK_d}, {3, XK_f}, {4, XK_h}, {5, XK_g}, {6, XK_z}, {7, XK_x}, {8, XK_c},
@@ -46,12 +43,10 @@ std::optional<unsigned long> keysymForVirtualKey(std::uint16_t code) {
 KeyboardService::~KeyboardService() = default;
 
 KeyboardService& KeyboardService::shared() {
-    if (KeyboardService* s = g_override.load()) return *s;
+    if (KeyboardService* s = replacement.get()) return *s;
     static X11KeyboardService* real = new X11KeyboardService();
     return *real;
 }
-
-void KeyboardService::setShared(KeyboardService* service) { g_override.store(service); }
 
 struct X11KeyboardService::State {
     std::mutex mutex;
@@ -81,12 +76,6 @@ bool X11KeyboardService::post(const KeyEvent& event) {
     const bool sent = XTestFakeKeyEvent(d->display, code, event.down ? True : False, CurrentTime);
     XSync(d->display, False);
     return sent;
-}
-
-bool FakeKeyboardService::post(const KeyEvent& event) {
-    if (unmapped.contains(event.code)) return false;
-    events.append(event);
-    return true;
 }
 
 } // namespace quelm

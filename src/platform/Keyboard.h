@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -39,8 +40,8 @@ public:
 
     // The process-wide service (XTest on the display named by DISPLAY unless a test installed another).
     static KeyboardService& shared();
-    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(KeyboardService* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<KeyboardService> replacement;
 };
 
 // Key events through the XTest extension. The modifier state of an event comes from the modifier keys
@@ -56,14 +57,6 @@ public:
 private:
     struct State;
     std::unique_ptr<State> d;
-};
-
-// Records the events sent; codes listed in `unmapped` cannot be made.
-class FakeKeyboardService final : public KeyboardService {
-public:
-    bool post(const KeyEvent& event) override;
-    QList<KeyEvent> events;
-    QList<std::uint16_t> unmapped;
 };
 
 } // namespace quelm

@@ -7,16 +7,16 @@ class NoModalAlert final : public ModalAlert {
 public:
     int run(const ModalAlertRequest&) override { return -1; }
 };
-ModalAlert* installed = nullptr;
+ModalAlert* g_windowAlerts = nullptr;
 } // namespace
 
 ModalAlert& ModalAlert::shared() {
-    if (installed)
-        return *installed;
+    if (ModalAlert* s = replacement.get()) return *s;
+    if (g_windowAlerts) return *g_windowAlerts;
     static NoModalAlert none;
     return none;
 }
 
-void ModalAlert::setShared(ModalAlert* service) { installed = service; }
+void ModalAlert::installWindowAlerts(ModalAlert* alerts) { g_windowAlerts = alerts; }
 
 } // namespace quelm

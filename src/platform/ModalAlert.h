@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <vector>
 
 namespace quelm {
 
@@ -23,24 +23,10 @@ public:
     virtual int run(const ModalAlertRequest& request) = 0;
 
     static ModalAlert& shared();
-    // Installs `service` as the shared one (nullptr restores the one that answers -1). The caller keeps
-    // ownership.
-    static void setShared(ModalAlert* service);
-};
-
-// For tests: records the requests and answers from a queue (-1 once it is empty).
-class ScriptedModalAlert final : public ModalAlert {
-public:
-    int run(const ModalAlertRequest& request) override {
-        asked.push_back(request);
-        if (answers.empty())
-            return -1;
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    std::vector<int> answers;
-    std::vector<ModalAlertRequest> asked;
+    // The window layer's alerts (nullptr when they go). The caller keeps ownership.
+    static void installWindowAlerts(ModalAlert* alerts);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<ModalAlert> replacement;
 };
 
 } // namespace quelm

@@ -16,6 +16,11 @@ const QString& appDidBecomeActiveName() {
     return name;
 }
 
+const QString& closeWindowMenusName() {
+    static const QString name = QStringLiteral("quelm.closeWindowMenus");
+    return name;
+}
+
 void installAppActivationNotifications() {
     static bool installed = false;
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());

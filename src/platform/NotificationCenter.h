@@ -32,6 +32,10 @@ Q_SIGNALS:
 // the build page's tool check, the screenshot list and Big Picture's full-screen keeper listen to it.
 const QString& appDidBecomeActiveName();
 
+// "quelm.closeWindowMenus": asks open sheets, alerts, menus and popovers to close before the window
+// switches to Big Picture.
+const QString& closeWindowMenusName();
+
 // Starts posting appDidBecomeActiveName() on every change of the GUI application's state to active.
 // Does nothing without a GUI application or when already installed.
 void installAppActivationNotifications();

@@ -7,7 +7,7 @@
 namespace quelm {
 
 namespace {
-std::atomic<OpenPanel*> g_override{nullptr};
+std::atomic<OpenPanel*> g_windowPanel{nullptr};
 
 // No window yet: nothing can be asked, so every request ends as cancelled (from a later turn of the
 // main loop, queued on this panel).
@@ -23,11 +23,14 @@ public:
 OpenPanel::~OpenPanel() = default;
 
 OpenPanel& OpenPanel::shared() {
-    if (OpenPanel* s = g_override.load()) return *s;
+    if (OpenPanel* s = replacement.get()) return *s;
+    if (OpenPanel* window = g_windowPanel.load()) return *window;
     static NoWindowOpenPanel* fallback = new NoWindowOpenPanel();
     return *fallback;
 }
 
-void OpenPanel::setShared(OpenPanel* panel) { g_override.store(panel); }
+void OpenPanel::installWindowPanel(OpenPanel* panel) { g_windowPanel.store(panel); }
+
+void OpenPanel::withdrawWindowPanel(OpenPanel* panel) { g_windowPanel.compare_exchange_strong(panel, nullptr); }
 
 } // namespace quelm

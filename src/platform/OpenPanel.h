@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -28,25 +29,12 @@ public:
     // The process-wide panel: the one the window root installed; until then every request is answered
     // as cancelled (there is no window to show a panel in).
     static OpenPanel& shared();
-    // Installs `panel` as the shared one (nullptr restores the default). The caller keeps ownership.
-    static void setShared(OpenPanel* panel);
-};
-
-// For tests: records the requests and answers with `answer` (cancelled when unset), at once or later.
-class FakeOpenPanel final : public OpenPanel {
-public:
-    void run(const Request& request, Completion completion) override {
-        requests.append(request);
-        if (deferred) {
-            pending = std::move(completion);
-            return;
-        }
-        completion(answer);
-    }
-    QList<Request> requests;
-    std::optional<QString> answer;
-    bool deferred = false;
-    Completion pending;
+    // The window root's panel. The caller keeps ownership and withdraws it before it goes (withdrawing
+    // a panel that another window has replaced since changes nothing).
+    static void installWindowPanel(OpenPanel* panel);
+    static void withdrawWindowPanel(OpenPanel* panel);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<OpenPanel> replacement;
 };
 
 } // namespace quelm

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <map>
@@ -30,8 +29,6 @@ extern char** environ;
 namespace quelm {
 
 namespace {
-
-std::atomic<RunningApplications*> g_override{nullptr};
 
 const int kRunningAppMetaType = qRegisterMetaType<quelm::RunningApp>();
 
@@ -111,12 +108,10 @@ bool activateWindow(Display* d, Window w) {
 RunningApplications::~RunningApplications() = default;
 
 RunningApplications& RunningApplications::shared() {
-    if (RunningApplications* s = g_override.load()) return *s;
+    if (RunningApplications* s = replacement.get()) return *s;
     static ProcessRunningApplications* real = new ProcessRunningApplications();
     return *real;
 }
-
-void RunningApplications::setShared(RunningApplications* service) { g_override.store(service); }
 
 void RunningApplications::openBundle(const QString& bundlePath, QStringList arguments,
                                      QMap<QString, QString> environment, OpenCompletion completion) {
@@ -301,52 +296,6 @@ bool ProcessRunningApplications::terminate(const RunningApp& app) {
     // belong to someone else by now.
     if (d_->followed.find(app->processIdentifier()) == d_->followed.end()) return false;
     return ::kill(pid_t(app->processIdentifier()), SIGTERM) == 0;
-}
-
-// =====================================================================================================
-// Fake
-// =====================================================================================================
-
-RunningApp FakeRunningApplications::makeApp(const QString& name, std::optional<QString> bundleIdentifier,
-                                             std::optional<QString> bundlePath) {
-    auto app = std::make_shared<RunningApplication>(nextPid_++, std::move(bundleIdentifier), std::move(bundlePath), name);
-    apps_.append(app);
-    return app;
-}
-
-void FakeRunningApplications::end(const RunningApp& app) {
-    if (!app) return;
-    const bool wasRunning = apps_.removeAll(app) > 0;
-    const bool first = !app->isTerminated() || wasRunning;
-    app->markTerminated();
-    if (first) Q_EMIT didTerminate(app);
-}
-
-void FakeRunningApplications::open(OpenRequest request, OpenCompletion completion) {
-    RunningApp app = makeApp(request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name,
-                             request.bundleIdentifier, request.bundlePath);
-    opened.append(std::move(request));
-    completion(app);
-}
-
-QList<RunningApp> FakeRunningApplications::runningApplications() const {
-    QList<RunningApp> out;
-    for (const RunningApp& a : apps_) {
-        if (!a->isTerminated()) out.append(a);
-    }
-    return out;
-}
-
-bool FakeRunningApplications::activate(const RunningApp& app) {
-    activated.append(app);
-    return app && !app->isTerminated();
-}
-
-bool FakeRunningApplications::terminate(const RunningApp& app) {
-    terminated.append(app);
-    if (!app || app->isTerminated()) return false;
-    end(app);
-    return true;
 }
 
 } // namespace quelm

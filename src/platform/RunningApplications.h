@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QMap>
 #include <QMetaType>
 #include <QObject>
@@ -82,8 +84,8 @@ public:
 
     // The process-wide service (the real one unless a test installed another).
     static RunningApplications& shared();
-    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(RunningApplications* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<RunningApplications> replacement;
 
 Q_SIGNALS:
     void didTerminate(quelm::RunningApp app);
@@ -108,37 +110,6 @@ public:
 private:
     struct Impl;
     std::shared_ptr<Impl> d_;
-};
-
-// For tests: applications made by hand, ended by hand.
-class FakeRunningApplications final : public RunningApplications {
-    Q_OBJECT
-public:
-    using RunningApplications::RunningApplications;
-
-    // A running application with a made-up process id.
-    RunningApp makeApp(const QString& name, std::optional<QString> bundleIdentifier = std::nullopt,
-                       std::optional<QString> bundlePath = std::nullopt);
-    // Ends an application: sets its flag and sends didTerminate (once).
-    void end(const RunningApp& app);
-    // Ends an application without the notice (as if the notice had not arrived yet).
-    void endQuietly(const RunningApp& app) { app->markTerminated(); }
-
-    // open() records the request and answers with `openResult` (a new app when unset) at once.
-    void open(OpenRequest request, OpenCompletion completion) override;
-    QList<RunningApp> runningApplications() const override;
-    RunningApp frontmostApplication() const override { return frontmost; }
-    bool activate(const RunningApp& app) override;
-    bool terminate(const RunningApp& app) override;
-
-    QList<OpenRequest> opened;
-    QList<RunningApp> activated;
-    QList<RunningApp> terminated;   // apps asked to end through terminate()
-    RunningApp frontmost;
-
-private:
-    QList<RunningApp> apps_;
-    qint64 nextPid_ = 40000;
 };
 
 } // namespace quelm

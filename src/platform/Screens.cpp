@@ -4,13 +4,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <atomic>
 
 namespace quelm {
-
-namespace {
-std::atomic<ScreenService*> g_override{nullptr};
-}
 
 QList<ScreenInfo> screensFromBounds(const QList<QRectF>& bounds) {
     QList<ScreenInfo> screens;
@@ -24,12 +19,10 @@ QList<ScreenInfo> screensFromBounds(const QList<QRectF>& bounds) {
 ScreenService::~ScreenService() = default;
 
 ScreenService& ScreenService::shared() {
-    if (ScreenService* s = g_override.load()) return *s;
+    if (ScreenService* s = replacement.get()) return *s;
     static QtScreenService* real = new QtScreenService();
     return *real;
 }
-
-void ScreenService::setShared(ScreenService* service) { g_override.store(service); }
 
 QList<ScreenInfo> QtScreenService::screens() const {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -42,8 +44,8 @@ public:
 
     // The process-wide service (the Qt one unless a test installed another).
     static ScreenService& shared();
-    // Installs `service` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(ScreenService* service);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<ScreenService> replacement;
 };
 
 // Qt's screens (the primary one first) and top-level windows. In a process without a GUI application the
@@ -52,17 +54,6 @@ class QtScreenService final : public ScreenService {
 public:
     QList<ScreenInfo> screens() const override;
     QList<AppWindowInfo> appWindows() const override;
-};
-
-// For tests: screens and windows set by hand (no screen until set).
-class FakeScreenService final : public ScreenService {
-public:
-    QList<ScreenInfo> screens() const override { return screenList; }
-    QList<AppWindowInfo> appWindows() const override { return windows; }
-    void setScreens(const QList<QRectF>& bounds) { screenList = screensFromBounds(bounds); }
-
-    QList<ScreenInfo> screenList;
-    QList<AppWindowInfo> windows;
 };
 
 } // namespace quelm

@@ -6,16 +6,11 @@
 
 namespace quelm {
 
-namespace {
-TerminalLauncher* g_shared = nullptr;
-}
-
 TerminalLauncher& TerminalLauncher::shared() {
     static DesktopTerminalLauncher desktop;
-    return g_shared ? *g_shared : desktop;
+    if (TerminalLauncher* t = replacement.get()) return *t;
+    return desktop;
 }
-
-void TerminalLauncher::setShared(TerminalLauncher* launcher) { g_shared = launcher; }
 
 const QList<QStringList>& DesktopTerminalLauncher::terminalCommands() {
     static const QList<QStringList> commands = {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,8 +17,8 @@ public:
 
     // The process-wide launcher (the desktop's terminal unless a test installed another).
     static TerminalLauncher& shared();
-    // Installs `launcher` as the shared one (nullptr restores the real one). The caller keeps ownership.
-    static void setShared(TerminalLauncher* launcher);
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<TerminalLauncher> replacement;
 };
 
 // The desktop's terminal: tries the known terminal programs in turn, each started directly with the
@@ -26,17 +28,6 @@ public:
     std::optional<QString> open(const QString& scriptPath) override;
     // Program and arguments for each terminal tried, in order; the script path follows the arguments.
     static const QList<QStringList>& terminalCommands();
-};
-
-// Records the scripts it was asked to open.
-class FakeTerminalLauncher final : public TerminalLauncher {
-public:
-    std::optional<QString> open(const QString& scriptPath) override {
-        opened << scriptPath;
-        return failure;
-    }
-    QStringList opened;
-    std::optional<QString> failure;
 };
 
 } // namespace quelm

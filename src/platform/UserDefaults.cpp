@@ -14,6 +14,7 @@ namespace {
 QMutex g_standardMutex;
 std::unique_ptr<UserDefaults> g_standard;
 QString g_identifier = QString::fromLatin1(UserDefaults::kIdentifier);
+std::atomic<quint64> g_generation{0};
 } // namespace
 
 UserDefaults::UserDefaults(QString identifier, QObject* parent)
@@ -34,12 +35,16 @@ void UserDefaults::setStandardIdentifier(const QString& identifier) {
     QMutexLocker lock(&g_standardMutex);
     g_identifier = identifier;
     g_standard.reset();
+    ++g_generation;
 }
 
 void UserDefaults::resetStandard() {
     QMutexLocker lock(&g_standardMutex);
     g_standard.reset();
+    ++g_generation;
 }
+
+quint64 UserDefaults::standardGeneration() { return g_generation.load(std::memory_order_acquire); }
 
 QString UserDefaults::domainPath(const QString& identifier) {
     return files::underHome(QStringLiteral("Library/Preferences/") + identifier + QStringLiteral(".plist"));

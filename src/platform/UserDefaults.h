@@ -30,6 +30,9 @@ public:
     static void setStandardIdentifier(const QString& identifier);
     // Forgets the standard instance so the next use re-reads the (possibly new) home folder. Tests only.
     static void resetStandard();
+    // Changes each time the standard instance is dropped (for another home folder or identifier): a
+    // value made from the standard settings and kept is made again once this differs.
+    static quint64 standardGeneration();
     // Reads another domain's values without keeping an instance (empty when absent or unreadable).
     static QVariantMap readDomain(const QString& identifier);
     // The file of a domain under the current home folder.

@@ -1,24 +1,17 @@
 #include "platform/WindowSystem.h"
 
 #include <QLocale>
-#include <atomic>
 #include <cmath>
 
 namespace quelm {
 
-namespace {
-std::atomic<WindowSystem*> g_override{nullptr};
-}
-
 WindowSystem::~WindowSystem() = default;
 
 WindowSystem& WindowSystem::shared() {
-    if (WindowSystem* s = g_override.load()) return *s;
+    if (WindowSystem* s = replacement.get()) return *s;
     static X11WindowSystem* real = new X11WindowSystem();
     return *real;
 }
-
-void WindowSystem::setShared(WindowSystem* service) { g_override.store(service); }
 
 std::optional<QRectF> WindowSystem::mainDisplayBounds() const {
     const QList<QRectF> displays = activeDisplays(1);
@@ -45,179 +38,6 @@ QString describe(QSizeF s) {
 QString describe(const QRectF& r) {
     return QStringLiteral("(%1, %2, %3, %4)")
         .arg(describeNumber(r.x()), describeNumber(r.y()), describeNumber(r.width()), describeNumber(r.height()));
-}
-
-// ---- fake ----
-
-std::uint32_t FakeWindowSystem::addWindow(std::int32_t pid, QRectF bounds, int layer, bool front) {
-    std::lock_guard lock(mutex_);
-    Window w;
-    w.number = nextNumber_++;
-    w.pid = pid;
-    w.layer = layer;
-    w.bounds = bounds;
-    if (front) windows.prepend(w);
-    else windows.append(w);
-    return w.number;
-}
-
-FakeWindowSystem::Window* FakeWindowSystem::window(std::uint32_t number) {
-    for (Window& w : windows)
-        if (w.number == number) return &w;
-    return nullptr;
-}
-
-void FakeWindowSystem::note(const QString& operation) const {
-    std::lock_guard lock(mutex_);
-    operations.append(operation);
-}
-
-std::optional<QList<WindowListEntry>> FakeWindowSystem::windowList(unsigned options) const {
-    std::lock_guard lock(mutex_);
-    if (!listReadable) return std::nullopt;
-    QList<WindowListEntry> list;
-    for (const Window& w : windows) {
-        if ((options & windowListOnScreenOnly) && !w.onScreen) continue;
-        if ((options & windowListExcludeDesktopElements) && w.desktopElement) continue;
-        list.append({w.number, w.pid, w.layer, w.bounds, w.onScreen});
-    }
-    return list;
-}
-
-QList<QRectF> FakeWindowSystem::activeDisplays(int maxDisplays) const {
-    std::lock_guard lock(mutex_);
-    return displays.mid(0, maxDisplays);
-}
-
-QList<std::uint32_t> FakeWindowSystem::applicationWindows(std::int32_t pid) const {
-    std::lock_guard lock(mutex_);
-    QList<std::uint32_t> list;
-    for (const Window& w : windows)
-        if (w.pid == pid && !w.desktopElement) list.append(w.number);
-    return list;
-}
-
-std::optional<QSizeF> FakeWindowSystem::windowSize(std::uint32_t number) const {
-    std::lock_guard lock(mutex_);
-    for (const Window& w : windows)
-        if (w.number == number) return w.bounds.size();
-    return std::nullopt;
-}
-
-std::optional<bool> FakeWindowSystem::isFullScreen(std::uint32_t number) const {
-    std::lock_guard lock(mutex_);
-    for (const Window& w : windows)
-        if (w.number == number) return w.fullScreen;
-    return std::nullopt;
-}
-
-bool FakeWindowSystem::setFullScreen(std::uint32_t number, bool on) {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("fullscreen %1 %2").arg(number).arg(on ? QStringLiteral("true") : QStringLiteral("false")));
-    Window* w = window(number);
-    if (!w || w->refusesChanges) return false;
-    w->fullScreen = on;
-    return true;
-}
-
-bool FakeWindowSystem::setPosition(std::uint32_t number, QPointF topLeft) {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("position %1 %2").arg(number).arg(describe(topLeft)));
-    Window* w = window(number);
-    if (!w || w->refusesChanges) return false;
-    w->bounds.moveTopLeft(topLeft);
-    return true;
-}
-
-bool FakeWindowSystem::setSize(std::uint32_t number, QSizeF size) {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("size %1 %2").arg(number).arg(describe(size)));
-    Window* w = window(number);
-    if (!w || w->refusesChanges) return false;
-    w->bounds.setSize(size);
-    return true;
-}
-
-bool FakeWindowSystem::raise(std::uint32_t number) {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("raise %1").arg(number));
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        if (windows[i].number != number) continue;
-        if (windows[i].refusesChanges) return false;
-        windows.move(i, 0);
-        return true;
-    }
-    return false;
-}
-
-bool FakeWindowSystem::focus(std::uint32_t number) {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("focus %1").arg(number));
-    Window* w = window(number);
-    if (!w || w->refusesChanges) return false;
-    activeWindow = number;
-    return true;
-}
-
-std::optional<std::int32_t> FakeWindowSystem::activeProcess() const {
-    std::lock_guard lock(mutex_);
-    if (!activeWindow) return std::nullopt;
-    for (const Window& w : windows)
-        if (w.number == *activeWindow) return w.pid;
-    return std::nullopt;
-}
-
-bool FakeWindowSystem::activateProcess(std::int32_t pid) {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("activate %1").arg(pid));
-    for (const Window& w : windows) {
-        if (w.pid != pid) continue;
-        activeWindow = w.number;
-        return true;
-    }
-    return false;
-}
-
-bool FakeWindowSystem::warpPointer(QPointF location) {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("warp %1").arg(describe(location)));
-    pointer = location;
-    return true;
-}
-
-bool FakeWindowSystem::hidePointer() {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("hide pointer"));
-    pointerHidden = true;
-    return true;
-}
-
-bool FakeWindowSystem::showPointer() {
-    std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("show pointer"));
-    pointerHidden = false;
-    return true;
-}
-
-std::optional<int> FakeWindowSystem::addMouseMonitor(std::function<void()> handler) {
-    std::lock_guard lock(mutex_);
-    const int token = nextMonitor_++;
-    monitors[token] = std::move(handler);
-    return token;
-}
-
-void FakeWindowSystem::removeMouseMonitor(int token) {
-    std::lock_guard lock(mutex_);
-    monitors.erase(token);
-}
-
-void FakeWindowSystem::moveMouse() {
-    std::vector<std::function<void()>> handlers;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [token, handler] : monitors) handlers.push_back(handler);
-    }
-    for (auto& handler : handlers) handler();
 }
 
 } // namespace quelm

@@ -9,13 +9,10 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
-#include <atomic>
 
 namespace quelm {
 
 namespace {
-
-std::atomic<Workspace*> g_override{nullptr};
 
 // Runs a completion at a later turn of the main loop, queued on the running-applications service like
 // the completion of every application it starts (at once without an application object, so nothing is
@@ -28,23 +25,15 @@ void later(std::function<void()> fn) {
     QMetaObject::invokeMethod(&RunningApplications::shared(), std::move(fn), Qt::QueuedConnection);
 }
 
-QString bundleFileStem(const QString& path) {
-    QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-    if (name.endsWith(QLatin1String(".app"))) name.chop(4);
-    return name;
-}
-
 } // namespace
 
 Workspace::~Workspace() = default;
 
 Workspace& Workspace::shared() {
-    if (Workspace* w = g_override.load()) return *w;
+    if (Workspace* w = replacement.get()) return *w;
     static SystemWorkspace* real = new SystemWorkspace();
     return *real;
 }
-
-void Workspace::setShared(Workspace* workspace) { g_override.store(workspace); }
 
 bool Workspace::openApplication(const QString& appPath) {
     if (!canOpen(appPath)) return false;
@@ -55,7 +44,6 @@ bool Workspace::openApplication(const QString& appPath) {
 // ---- System workspace --------------------------------------------------------------------------------
 
 namespace {
-
 void startApplication(const QString& appPath, QStringList arguments, const OpenConfiguration& configuration,
                       Workspace::OpenCompletion completion) {
     const QMap<QString, QString> environment = configuration.environment.value_or(QMap<QString, QString>());
@@ -136,44 +124,6 @@ QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {
         if (info && info->identifier == bundleIdentifier) out.append(clean);
     }
     return out;
-}
-
-// ---- Fake workspace ------------------------------------------------------------------------------------
-
-void FakeWorkspace::answer(const QString& appPath, OpenCompletion completion) {
-    RunningApp app;
-    if (!failOpens) {
-        std::optional<QString> identifier;
-        for (auto it = registry.constBegin(); it != registry.constEnd(); ++it)
-            if (it->contains(appPath)) identifier = it.key();
-        app = std::make_shared<RunningApplication>(nextProcessIdentifier++, identifier, appPath, bundleFileStem(appPath));
-        started.append(app);
-    }
-    auto run = [completion = std::move(completion), app]() {
-        if (completion) completion(app);
-    };
-    if (holdCompletions)
-        pending_.append(std::move(run));
-    else
-        later(std::move(run));
-}
-
-void FakeWorkspace::openApplication(const QString& appPath, const OpenConfiguration& configuration,
-                                    OpenCompletion completion) {
-    opens.append({appPath, std::nullopt, configuration});
-    answer(appPath, std::move(completion));
-}
-
-void FakeWorkspace::openDocument(const QString& documentPath, const QString& appPath,
-                                 const OpenConfiguration& configuration, OpenCompletion completion) {
-    opens.append({appPath, documentPath, configuration});
-    answer(appPath, std::move(completion));
-}
-
-int FakeWorkspace::finishPending() {
-    const auto pending = std::exchange(pending_, {});
-    for (const auto& run : pending) run();
-    return static_cast<int>(pending.size());
 }
 
 } // namespace quelm

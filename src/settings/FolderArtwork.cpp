@@ -1,8 +1,8 @@
 #include "settings/FolderArtwork.h"
 
+#include "library/QuelmFolder.h"
 #include "platform/Files.h"
 #include "settings/FolderMoves.h"
-#include "settings/QuelmFolder.h"
 
 #include <QDir>
 

@@ -4,6 +4,7 @@
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryStore.h"
+#include "library/QuelmFolder.h"
 #include "platform/AppBundle.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -12,7 +13,6 @@
 #include "platform/UserDefaults.h"
 #include "settings/FolderArtwork.h"
 #include "settings/FolderServices.h"
-#include "settings/QuelmFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -427,6 +427,11 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
 // =====================================================================================================
 // Automatic placement
 // =====================================================================================================
+
+void FolderOrganizer::placeAdditionsOf(LibraryStore& library) {
+    connect(&library, &LibraryStore::gameAdded, this,
+            [this, lib = &library](const GameEntry& game) { placeAutomatically(game, *lib); });
+}
 
 void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& library) {
     if (!UserDefaults::standard().boolValue(kFolderOrganized) || !autoPlaceEnabled()) return;

@@ -68,10 +68,11 @@ public:
     bool undoAvailable() const;
 
     // Places a game just added to the library into the Quelm folder, 1.5 s later, when the library lives
-    // there ("folderOrganized") and automatic placement is on. Called by the library on the shared
-    // organiser.
-    static void autoPlace(const GameEntry& game, LibraryStore& library) { shared().placeAutomatically(game, library); }
+    // there ("folderOrganized") and automatic placement is on.
     void placeAutomatically(const GameEntry& game, LibraryStore& library);
+    // From now on places every game the library announces as added (LibraryStore::gameAdded), for as
+    // long as both exist. The app object calls it on the library it makes.
+    void placeAdditionsOf(LibraryStore& library);
 
     // Gives a Quelm folder still named "VuzedEza" the name "Quelm" beside it, and makes every stored
     // path follow. Synchronous; stops silently while anything runs or the name is taken. Called by the

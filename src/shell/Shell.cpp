@@ -4,7 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
-#include "switchbuild/DependencyChecker.h"
+#include "shell/DependencyChecker.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -17,9 +17,6 @@ namespace {
 
 QMutex g_pythonMutex;
 QString g_chosenPython = QStringLiteral("python3");
-
-QMutex g_candidatesMutex;
-std::optional<QStringList> g_candidatesOverride;
 
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
@@ -73,7 +70,7 @@ void setChosenPython(const QString& path) {
 }
 
 QStringList fixedPythonCandidates() {
-    static const QStringList builtIn = {
+    static const QStringList candidates = {
         QStringLiteral("/opt/homebrew/opt/python@3.14/bin/python3.14"),
         QStringLiteral("/opt/homebrew/bin/python3.14"),
         QStringLiteral("/opt/homebrew/bin/python3"),
@@ -81,11 +78,10 @@ QStringList fixedPythonCandidates() {
         QStringLiteral("/opt/homebrew/opt/python@3.12/bin/python3.12"),
         QStringLiteral("/usr/local/bin/python3"),
     };
-    QMutexLocker lock(&g_candidatesMutex);
-    return g_candidatesOverride ? *g_candidatesOverride : builtIn;
+    return candidates;
 }
 
-PythonChoice findPython3Now(const QStringList& requirements) {
+PythonChoice findPython3Now(const QStringList& requirements, const QStringList& fixedCandidates) {
     const QString privatePython = DependencyChecker::privatePython();
     QStringList candidates{privatePython};
 
@@ -94,7 +90,7 @@ PythonChoice findPython3Now(const QStringList& requirements) {
     const ShellResult lookup = runLoginShell(QStringLiteral("/bin/zsh -ic 'command -v python3' 2>/dev/null"));
     QStringList lines = lookup.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!lines.isEmpty() && lines.last().startsWith(QLatin1Char('/'))) candidates << lines.last();
-    candidates << fixedPythonCandidates();
+    candidates << fixedCandidates;
 
     QSet<QString> checked;
     std::optional<QStringList> fallback;
@@ -114,8 +110,10 @@ PythonChoice findPython3Now(const QStringList& requirements) {
     return {privatePython, QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
 }
 
-void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then) {
-    runInBackground(context, [requirements] { return findPython3Now(requirements); }, std::move(then));
+void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then,
+                 const QStringList& fixedCandidates) {
+    runInBackground(context, [requirements, fixedCandidates] { return findPython3Now(requirements, fixedCandidates); },
+                    std::move(then));
 }
 
 QString terminalScriptPath(const QString& name) {
@@ -140,12 +138,5 @@ void runInTerminal(const QString& script, const QString& name) {
     if (const std::optional<QString> problem = TerminalLauncher::shared().open(path))
         log::system(QStringLiteral("Quelm: could not open ") + name + QStringLiteral(" in a terminal: ") + *problem);
 }
-
-namespace shell_testing {
-void setFixedPythonCandidates(std::optional<QStringList> candidates) {
-    QMutexLocker lock(&g_candidatesMutex);
-    g_candidatesOverride = std::move(candidates);
-}
-} // namespace shell_testing
 
 } // namespace quelm

@@ -51,12 +51,14 @@ struct PythonChoice {
 QStringList fixedPythonCandidates();
 
 // Picks a python3 of version 3.12 or newer with every requirement satisfied: the private interpreter
-// first, then the login shell's python3, then the fixed candidates; when none is ready, the private
+// first, then the login shell's python3, then `fixedCandidates`; when none is ready, the private
 // interpreter with what it lacks. Runs off the main thread, stores its choice in `chosenPython` and
 // hands it to `then` on `context`'s thread (never when `context` is gone first).
-void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then);
+void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then,
+                 const QStringList& fixedCandidates = fixedPythonCandidates());
 // The search itself, on the calling thread (blocks while it runs the interpreters).
-PythonChoice findPython3Now(const QStringList& requirements);
+PythonChoice findPython3Now(const QStringList& requirements,
+                            const QStringList& fixedCandidates = fixedPythonCandidates());
 
 // Writes "#!/bin/zsh", a line feed and `script` into "<name>.command" in the support folder (atomically,
 // mode 0755, replacing an earlier file) and opens it in a terminal. Failures go to the system log. A
@@ -64,10 +66,5 @@ PythonChoice findPython3Now(const QStringList& requirements);
 void runInTerminal(const QString& script, const QString& name);
 // The path `runInTerminal` writes for a name.
 QString terminalScriptPath(const QString& name);
-
-namespace shell_testing {
-// Replaces the fixed interpreter candidates (nothing restores the built-in list).
-void setFixedPythonCandidates(std::optional<QStringList> candidates);
-} // namespace shell_testing
 
 } // namespace quelm

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/BigPictureSwitch.h"
 #include "app/QuitPath.h"
 #include "app/StartupSequence.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "feedback/SetupReminder.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
@@ -11,8 +12,11 @@
 #include "platform/AppWindows.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
-#include "switchbuild/BuildStore.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/ManualScheduler.h"
+#include "switchbuild/BuildStore.h"
 
 #include <QDir>
 #include <memory>
@@ -32,15 +36,13 @@ inline GameInfo gameInfo(const QString& folder, const QString& name, std::option
 class AppTest : public HomeTest {
 protected:
     AppTest() {
-        AppWindows::setShared(&windows);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         reminderShownThisRun() = false;
         RootViewRefs::weakAppState() = nullptr;
         RootViewRefs::weakBuildStore() = nullptr;
     }
     ~AppTest() override {
-        AppWindows::setShared(nullptr);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         reminderShownThisRun() = false;
     }
 
@@ -67,6 +69,7 @@ protected:
 
     ScopedManualScheduler clock;
     FakeAppWindows windows;
+    ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;

@@ -2,6 +2,12 @@
 
 #include "AppFixture.h"
 
+#include "emulators/Emulators.h"
+#include "feedback/QuelmStats.h"
+#include "guide/GuideOverlay.h"
+#include "settings/DonationNudge.h"
+#include "settings/FolderOrganizer.h"
+
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -80,6 +86,33 @@ TEST_F(AppObjectTest, StoresAreMadeOnFirstReadInTheirOrderAfterTheMigration) {
     app.readStores(); // a second read makes nothing new
     EXPECT_EQ(app.creationOrder(), order);
     test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
+}
+
+TEST_F(AppObjectTest, TheLibraryReachesTheGuideStatisticsDonationPromptAndOrganiser) {
+    class Nudge final : public DonationNudge {
+    public:
+        void sessionEnded(const QString& title, double seconds) override { ended.append({title, seconds}); }
+        QList<std::pair<QString, double>> ended;
+    } nudge;
+    DonationNudge::setShared(&nudge);
+    VuzedEzaApp app;
+    LibraryStore& library = app.library();
+    test::waitUntil([&] { return library.pendingTasks() == 0 && !library.scanning(); });
+
+    EXPECT_EQ(&library.guide(), static_cast<LaunchGuide*>(&app.guide()));
+    EXPECT_EQ(QuelmStats::shared().library(), &library);
+    EXPECT_EQ(library.emulators().guideHandlesStates(QStringLiteral("pcsx2")),
+              Emulators::guideHandlesStates(QStringLiteral("pcsx2")));
+    Q_EMIT library.sessionEnded(QStringLiteral("Okami"), 50);
+    DonationNudge::setShared(nullptr);
+    EXPECT_EQ(nudge.ended, (QList<std::pair<QString, double>>{{QStringLiteral("Okami"), 50.0}}));
+
+    // A game added to an organised library goes to the automatic placement.
+    UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
+    library.add(QStringLiteral("New"), QStringLiteral("ps2"), test::writeFile(home(QStringLiteral("Roms/new.iso")), "x"));
+    EXPECT_TRUE(FolderOrganizer::shared().busy());
+    clock.scheduler.advance(1.5);
+    EXPECT_TRUE(test::waitUntil([] { return !FolderOrganizer::shared().busy(); }));
 }
 
 TEST(AppShortVersion, ReadsTheInfoDictionaryOrGivesADash) {

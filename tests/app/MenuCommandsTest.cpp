@@ -5,6 +5,8 @@
 #include "l10n/Localization.h"
 #include "platform/Browser.h"
 #include "platform/NotificationCenter.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +30,10 @@ class MenuCommandsTest : public test::AppTest {
 protected:
     MenuCommandsTest() {
         appState = std::make_unique<AppState>();
-        Browser::setShared(&browser);
     }
-    ~MenuCommandsTest() override { Browser::setShared(nullptr); }
 
     FakeBrowser browser;
+    test::ScopedService<Browser> browserInPlace{browser};
     // The updater the commands are given, over a framework that counts checks (once started).
     CountingFramework* framework = nullptr;
     QuelmUpdater updater{[this](UpdateUserDriver&, UpdateFeedDelegate&) {
@@ -64,7 +65,7 @@ TEST_F(MenuCommandsTest, TitlesAreLookedUpExceptBigPicture) {
             EXPECT_EQ(item.title(), localized(item.englishTitle));
     }
     EXPECT_NE(MenuCommands::items().first().title(), QStringLiteral("Check for Updates…"));
-    l10n_testing::resetCurrentLanguage();
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(MenuCommandsTest, BigPictureTogglesAndTwiceReturnsToTheWindow) {

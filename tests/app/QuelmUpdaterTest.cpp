@@ -4,6 +4,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,6 @@ INSTANTIATE_TEST_SUITE_P(Callbacks, UpdaterTableTest, ::testing::ValuesIn(kRows)
 
 TEST(QuelmUpdaterTest, FoundReleaseCarriesVersionNotesSizeAndCheckTime) {
     test::TempHome home;
-    l10n_testing::resetCurrentLanguage();
     setCurrentLanguage(AppLanguage::english);
     Harness h;
     h.offer();
@@ -214,7 +214,7 @@ TEST(QuelmUpdaterTest, FoundReleaseCarriesVersionNotesSizeAndCheckTime) {
     h.driver().showUpdateFound(UpdateItem{QStringLiteral("1.3"), QStringLiteral("130"), QStringLiteral("Plain line"), 5},
                                UpdateState{}, h.reply(QStringLiteral("x")));
     EXPECT_EQ(h.updater.release()->notes, QStringList{QStringLiteral("Plain line")});
-    l10n_testing::resetCurrentLanguage();
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST(QuelmUpdaterTest, CheckNowOnlyWithoutOfferAndWhenTheFrameworkCan) {

@@ -3,6 +3,8 @@
 #include "platform/ModalAlert.h"
 
 #include "AppFixture.h"
+#include "support/ScopedService.h"
+#include "support/fakes/ScriptedModalAlert.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -19,11 +21,9 @@ protected:
         RootViewRefs::weakAppState() = appState.get();
         RootViewRefs::weakBuildStore() = store.get();
         setTerminateAction([this] { ++terminations; });
-        ModalAlert::setShared(&alert);
     }
     ~QuitPathTest() override {
         setTerminateAction(nullptr);
-        ModalAlert::setShared(nullptr);
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished(5000);
@@ -37,6 +37,7 @@ protected:
         store->setState(BuildState::running());
     }
     ScriptedModalAlert alert;
+    test::ScopedService<ModalAlert> alertInPlace{alert};
     QProcess process;
     int terminations = 0;
 };

@@ -9,7 +9,7 @@ namespace {
 
 class ReleaseNotesTest : public ::testing::Test {
 protected:
-    void TearDown() override { l10n_testing::resetCurrentLanguage(); }
+    void TearDown() override { setCurrentLanguage(AppLanguage::english); }
     static QStringList linesIn(AppLanguage language, const QString& description) {
         setCurrentLanguage(language);
         return releaseNoteLines(description);

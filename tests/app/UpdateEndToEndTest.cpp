@@ -9,12 +9,11 @@
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "support/LocalServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -23,42 +22,6 @@ using namespace quelm;
 using Kind = QuelmUpdater::Phase::Kind;
 
 namespace {
-
-// Answers GET requests for the paths it holds (404 for the others), one request per connection.
-class TinyServer {
-public:
-    TinyServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    if (buffer->endsWith("\r\n\r\n!")) return;
-                    *buffer += socket->readAll();
-                    if (!buffer->contains("\r\n\r\n")) return;
-                    const QByteArray path = buffer->left(buffer->indexOf("\r\n")).split(' ').value(1);
-                    *buffer = "\r\n\r\n!";
-                    requests << QString::fromUtf8(path);
-                    const auto it = files.constFind(QString::fromUtf8(path));
-                    const QByteArray body = it == files.constEnd() ? QByteArray("missing") : *it;
-                    socket->write((it == files.constEnd() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") +
-                                  QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-    }
-    QHash<QString, QByteArray> files;
-    QStringList requests;
-
-private:
-    QTcpServer server_;
-};
 
 QByteArray tarGz(const QList<std::pair<QString, QByteArray>>& entries) {
     QByteArray buffer(4 << 20, '\0');
@@ -137,15 +100,13 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class UpdateEndToEndTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        l10n_testing::resetCurrentLanguage();
         setCurrentLanguage(AppLanguage::english);
         keys = ed25519::generateKeyPair();
         ASSERT_EQ(keys.publicKey.size(), 32);
-        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey), server.url(QStringLiteral("/appcast.xml")));
+        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey), server.base() + QStringLiteral("/appcast.xml"));
         UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey), QString::fromLatin1(keys.publicKey.toBase64()));
         UserDefaults::standard().set(QStringLiteral("updateAutomaticChecks"), false);
     }
-    void TearDown() override { l10n_testing::resetCurrentLanguage(); }
 
     std::unique_ptr<QuelmUpdater> makeUpdater() {
         auto updater = std::make_unique<QuelmUpdater>([this](UpdateUserDriver& driver, UpdateFeedDelegate& feedDelegate) {
@@ -161,7 +122,7 @@ protected:
     }
 
     test::TempHome home;
-    TinyServer server;
+    test::LocalServer server;
     ed25519::KeyPair keys;
     std::shared_ptr<RecordingInstaller> installer = std::make_shared<RecordingInstaller>();
     QList<QuelmUpdater::Phase> phases;
@@ -192,8 +153,8 @@ TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
     case Signing::otherKey: signature = ed25519::sign(archive, ed25519::generateKeyPair().privateKey); break;
     case Signing::none: break;
     }
-    server.files[QStringLiteral("/appcast.xml")] = feed(c.feedVersion, archive.size(), signature);
-    server.files[QStringLiteral("/Quelm.tar.gz")] = archive;
+    server.route(QStringLiteral("/appcast.xml"), 200, feed(c.feedVersion, archive.size(), signature));
+    server.route(QStringLiteral("/Quelm.tar.gz"), 200, archive);
 
     auto updater = makeUpdater();
     updater->start();
@@ -224,7 +185,7 @@ TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
         // Nothing of a refused archive was unpacked.
         EXPECT_FALSE(QDir(files::supportFolder() + QStringLiteral("/Updates/unpacked")).exists());
     }
-    EXPECT_FALSE(server.requests.contains(QStringLiteral("/old.tar.gz")));
+    EXPECT_EQ(server.count(QStringLiteral("/old.tar.gz")), 0);
     // The session has ended: a new check may start.
     EXPECT_TRUE(test::waitUntil([&] { return updater->updater()->canCheckForUpdates(); }));
 }
@@ -233,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Served, UpdateEndToEndTest, ::testing::ValuesIn(kCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateEndToEndTest, FeedWithNothingNewerIsUpToDate) {
-    server.files[QStringLiteral("/appcast.xml")] = feed(QStringLiteral("1.0.0"), 10, QByteArray("x"));
+    server.route(QStringLiteral("/appcast.xml"), 200, feed(QStringLiteral("1.0.0"), 10, QByteArray("x")));
     auto updater = makeUpdater();
     updater->start();
     updater->checkNow();

@@ -6,6 +6,8 @@
 #include "emulators/Bios.h"
 #include "emulators/Emulators.h"
 #include "platform/Workspace.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -25,7 +27,6 @@ protected:
         Emulators::resetFinder();
     }
     void TearDown() override {
-        Workspace::setShared(nullptr);
         Emulators::resetFinder();
         test::AddOnTest::TearDown();
     }
@@ -138,7 +139,7 @@ TEST_F(BiosTest, PS3FirmwareStartsANewRPCS3WithInstallfw) {
 
 TEST_F(BiosTest, PS3FirmwareAsksTheWorkspaceForANewInstance) {
     FakeWorkspace workspace;
-    Workspace::setShared(&workspace);
+    test::ScopedService<Workspace> workspaceInPlace(workspace);
     const QString app = bundle(QStringLiteral("RPCS3"));
     const QString drop = test::writeFile(home(QStringLiteral("Downloads/PS3UPDAT.PUP")), "pup");
     EXPECT_EQ(Emulators::installBIOS(drop, firmwareReq()), QStringLiteral("✓ RPCS3 is installing the firmware… follow its window."));

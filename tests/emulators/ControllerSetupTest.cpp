@@ -5,6 +5,8 @@
 #include "l10n/Localization.h"
 #include "platform/Controllers.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeControllers.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -152,7 +154,7 @@ TEST_F(ControllerTest, XboxControllerDetection) {
 TEST_F(ControllerTest, WithoutASourceTheControllerServiceIsAsked) {
     ControllerSetup::setConnectedPadNames(nullptr);
     FakeControllerService pads;
-    ControllerService::setShared(&pads);
+    test::ScopedService<ControllerService> padsInPlace(pads);
     EXPECT_FALSE(ControllerSetup::xboxControllerConnected());
     ControllerInfo other;
     other.vendorName = s("DualSense Wireless Controller");
@@ -165,7 +167,6 @@ TEST_F(ControllerTest, WithoutASourceTheControllerServiceIsAsked) {
               (QStringList{s("DualSense Wireless Controller"), s(""), s("Xbox Wireless Controller")}));
     pads.unplug(xbox);
     EXPECT_FALSE(ControllerSetup::xboxControllerConnected());
-    ControllerService::setShared(nullptr);
 }
 
 TEST(ControllerTables, KindsFilesAndBindings) {

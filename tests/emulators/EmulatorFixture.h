@@ -5,7 +5,11 @@
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeRunningApplications.h"
+#include "support/fakes/FakeScreens.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,10 +35,7 @@ inline QString makeBundle(const QString& path, const QString& identifier = QStri
 class EmulatorTest : public HomeTest {
 protected:
     void SetUp() override {
-        Workspace::setShared(&workspace);
-        RunningApplications::setShared(&running);
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        ScreenService::setShared(&screens);
         Emulators::resetFinder();
         Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return std::nullopt; });
         Emulators::setForceTerminate([this](const RunningApp& app) { forced.append(app); running.end(app); });
@@ -45,9 +46,6 @@ protected:
         Emulators::setSpotlightQuery(nullptr);
         Emulators::setForceTerminate(nullptr);
         Emulators::resetHostSystem();
-        Workspace::setShared(nullptr);
-        RunningApplications::setShared(nullptr);
-        ScreenService::setShared(nullptr);
     }
 
     // Locates an emulator's application by hand (a bundle made under the home folder).
@@ -72,6 +70,9 @@ protected:
     FakeWorkspace workspace;
     FakeRunningApplications running;
     FakeScreenService screens;
+    ScopedService<Workspace> workspaceInPlace{workspace};
+    ScopedService<RunningApplications> runningInPlace{running};
+    ScopedService<ScreenService> screensInPlace{screens};
     QList<RunningApp> forced;
 };
 

@@ -3,14 +3,19 @@
 // script that records its arguments and environment and runs until the test lets it end.
 
 #include "emulators/ControllerSetup.h"
+#include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
+#include "guide/GuideOverlay.h"
 #include "library/LibraryStore.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeScreens.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,21 +29,16 @@ namespace {
 class EndToEndTest : public HomeTest {
 protected:
     void SetUp() override {
-        RunningApplications::setShared(&processes);
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        ScreenService::setShared(&screens);
-        Workspace::setShared(nullptr); // the system workspace
         ControllerSetup::setConnectedPadNames([] { return QStringList(); });
         Emulators::resetFinder();
     }
     void TearDown() override {
         QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
-        if (store) waitUntil([&] { return store->running().isEmpty(); }, 5000);
+        if (store) waitUntil([&] { return store->running().isEmpty(); });
         store.reset();
         Emulators::resetFinder();
         ControllerSetup::setConnectedPadNames(nullptr);
-        RunningApplications::setShared(nullptr);
-        ScreenService::setShared(nullptr);
     }
 
     // "PCSX2.app" whose executable records "$@" one per line and its environment, then waits for the
@@ -65,9 +65,23 @@ protected:
         return bundle;
     }
 
+    // The store as the app object wires it, over a library file in the temporary home.
+    void makeStore() {
+        LibraryStore::Environment env;
+        env.libraryPath = home(QStringLiteral("library.json"));
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        store = std::make_unique<LibraryStore>(env);
+        store->setEmulators(Emulators::libraryServices());
+        store->setGuide(&guide);
+        ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+    }
+
     ScopedManualScheduler clock;
     ProcessRunningApplications processes;
     FakeScreenService screens;
+    ScopedService<RunningApplications> processesInPlace{processes};
+    ScopedService<ScreenService> screensInPlace{screens};
+    GuideOverlay guide;
     std::unique_ptr<LibraryStore> store;
 };
 
@@ -83,11 +97,7 @@ TEST_F(EndToEndTest, ScriptAppRecordsItsLaunchAndTheSessionCountsPlayTime) {
     settings.fps60 = true; // no pacing variables for an emulator
     game.settings = settings;
 
-    LibraryStore::Environment env;
-    env.libraryPath = home(QStringLiteral("library.json"));
-    env.applicationFolders = {home(QStringLiteral("NoApps"))};
-    store = std::make_unique<LibraryStore>(env);
-    ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+    makeStore();
     store->setGames({game});
     store->save();
 
@@ -123,7 +133,7 @@ TEST_F(EndToEndTest, ScriptAppRecordsItsLaunchAndTheSessionCountsPlayTime) {
     clock.scheduler.advance(95);
     EXPECT_TRUE(store->running().contains(game.id));
     QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
     EXPECT_TRUE(app->isTerminated());
     const auto after = store->game(game.id);
     ASSERT_TRUE(after);
@@ -139,11 +149,7 @@ TEST_F(EndToEndTest, ABundleWithoutItsExecutableEndsTheLaunchWithoutASession) {
     QFile::remove(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
     const GameEntry game = GameEntry::make(QStringLiteral("G"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("g.iso")), "g"));
-    LibraryStore::Environment env;
-    env.libraryPath = home(QStringLiteral("library.json"));
-    env.applicationFolders = {home(QStringLiteral("NoApps"))};
-    store = std::make_unique<LibraryStore>(env);
-    ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+    makeStore();
     store->setGames({game});
     store->launch(game);
     ASSERT_TRUE(store->launching());

@@ -2,15 +2,15 @@
 
 #include "Golden.h"
 #include "emulators/FPSPatch.h"
-#include "support/SfoBytes.h"
 #include "l10n/Localization.h"
+#include "support/LocalServer.h"
+#include "support/ScopedService.h"
+#include "support/SfoBytes.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeSystemLocale.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QHash>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -18,74 +18,6 @@
 #include <memory>
 
 namespace quelm::test {
-
-// Answers GET requests on 127.0.0.1 from a table of request targets (path and query), one request per
-// connection; records each request's target and header fields.
-class PatchServer {
-public:
-    struct Answer {
-        int status = 200;
-        QByteArray body;
-    };
-    struct Request {
-        QString target;
-        QHash<QByteArray, QByteArray> headers;  // names in lower case
-    };
-
-    PatchServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                auto done = std::make_shared<bool>(false);
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, done] {
-                    if (*done) return;
-                    *buffer += socket->readAll();
-                    if (!buffer->contains("\r\n\r\n")) return;
-                    *done = true;
-                    const QList<QByteArray> lines = buffer->left(buffer->indexOf("\r\n\r\n")).split('\n');
-                    Request request;
-                    request.target = QString::fromUtf8(lines.value(0).split(' ').value(1));
-                    for (qsizetype i = 1; i < lines.size(); ++i) {
-                        const QByteArray line = lines[i].trimmed();
-                        const qsizetype colon = line.indexOf(':');
-                        if (colon > 0) request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-                    }
-                    requests << request;
-                    const auto it = answers.constFind(request.target);
-                    const Answer answer = it == answers.constEnd() ? Answer{404, "missing"} : *it;
-                    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status < 400 ? " OK" : " Error") +
-                                  "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + answer.body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-    }
-
-    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
-    QStringList targets() const {
-        QStringList out;
-        for (const Request& r : requests) out << r.target;
-        return out;
-    }
-
-    QHash<QString, Answer> answers;
-    QList<Request> requests;
-
-private:
-    QTcpServer server_;
-};
-
-// An address on 127.0.0.1 where nothing listens.
-inline QUrl closedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 // Points every patch service at `base` (owner "community").
 inline void useEndpoints(const QUrl& base) {
@@ -97,17 +29,16 @@ inline void useEndpoints(const QUrl& base) {
     FPSPatch::setEndpoints(e);
 }
 
-// A temporary home, English texts and every patch service pointed at a local PatchServer.
+// A temporary home, English texts and every patch service pointed at a local server.
 class PatchServiceTest : public HomeTest {
 protected:
-    void SetUp() override {
-        l10n_testing::setPreferredLanguagesOverride(QStringList{QStringLiteral("en-US")});
-        l10n_testing::resetCurrentLanguage();
-        useEndpoints(server.base());
-    }
+    void SetUp() override { useEndpoints(QUrl(server.base())); }
     void TearDown() override { FPSPatch::setEndpoints({}); }
 
-    PatchServer server;
+    FakeSystemLocale systemLocale; // prefers US English
+    ScopedService<SystemLocale> systemLocaleInPlace{systemLocale};
+    LocalServer server;
+    ClosedPort closed;
     QObject requester;  // the context lookups and refreshes answer
 };
 

@@ -2,6 +2,8 @@
 
 #include "l10n/Localization.h"
 #include "platform/Scheduler.h"
+#include "support/ScopedService.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
 
@@ -54,7 +56,7 @@ protected:
         });
     }
     bool finished() {
-        return waitUntil([this] { return outcome.calls > 0; }, 2000);
+        return waitUntil([this] { return outcome.calls > 0; });
     }
     QString game(const QString& name) { return writeFile(home(QStringLiteral("Games/") + name), "game"); }
     void setScreens(int n) {
@@ -294,7 +296,7 @@ TEST_F(LaunchTest, RunningCemuQuitsFirst) {
     const QString app = installByPath(QStringLiteral("cemu"));
     const QString P = game(QStringLiteral("Zelda.wua"));
     SlowToQuit slow;
-    RunningApplications::setShared(&slow);
+    ScopedService<RunningApplications> slowInPlace(slow);
     Emulators::setForceTerminate([&](const RunningApp& a) { forced.append(a); slow.end(a); });
     const RunningApp cemu = slow.add(app);
     const Console wiiu = console(QStringLiteral("wiiu"), {QStringLiteral("cemu")});

@@ -109,9 +109,9 @@ TEST_F(PS3Patches, ListFreshStaleAndMissingWithoutNetwork) {
     writeFile(list, kPatchList);
     ageFile(list, 6);
     EXPECT_EQ(refresh(), true);
-    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
 
-    useEndpoints(closedPort());
+    useEndpoints(QUrl(closed.base()));
     ageFile(list, 8);
     EXPECT_EQ(refresh(), true);
     EXPECT_EQ(readFile(list), kPatchList);
@@ -129,27 +129,27 @@ TEST_F(PS3Patches, DownloadKeepsABackupAndRefusesUnusableAnswers) {
     ageFile(list, 8);
 
     for (const QByteArray& bad : {listAnswer(kPatchList, 1), listAnswer(""), QByteArray("[]"), QByteArray("{\"return_code\":0}")}) {
-        server.answers.insert(kListTarget, {200, bad});
-        server.requests.clear();
+        server.route(kListTarget, 200, bad);
+        server.clearRequests();
         EXPECT_EQ(refresh(), true) << bad.constData();  // the older list is there
-        EXPECT_EQ(server.targets(), QStringList{kListTarget});
+        EXPECT_EQ(server.paths(), QStringList{kListTarget});
         EXPECT_EQ(readFile(list), QByteArray("old list\n"));
         EXPECT_EQ(readFile(list + QStringLiteral(".old")), QByteArray("older list\n"));
     }
 
-    server.answers.insert(kListTarget, {200, listAnswer(kPatchList)});
-    server.requests.clear();
+    server.route(kListTarget, 200, listAnswer(kPatchList));
+    server.clearRequests();
     EXPECT_EQ(refresh(), true);
-    EXPECT_EQ(server.requests.value(0).headers.value("user-agent"), QByteArray("Quelm"));
+    EXPECT_EQ(server.requests().value(0).userAgent, QByteArray("Quelm"));
     EXPECT_EQ(readFile(list), kPatchList);
     EXPECT_EQ(readFile(list + QStringLiteral(".old")), QByteArray("old list\n"));
     // Now fresh: no further request.
     EXPECT_EQ(refresh(), true);
-    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(PS3Patches, LookupBySerialOrTitle) {
-    server.answers.insert(kListTarget, {200, listAnswer(kPatchList)});
+    server.route(kListTarget, 200, listAnswer(kPatchList));
     EXPECT_EQ(lookup(QStringLiteral("Whatever"), writePS3Game(QStringLiteral("Souls"), "BLUS30443")),
               Status::available(QStringLiteral("60 FPS")));
     // No readable PARAM.SFO: found by the title, folded.
@@ -157,7 +157,7 @@ TEST_F(PS3Patches, LookupBySerialOrTitle) {
               Status::available(QStringLiteral("60 FPS")));
     EXPECT_EQ(lookup(QStringLiteral("Nothing"), writePS3Game(QStringLiteral("Other"), "BLUS00001")),
               Status::unavailable(QStringLiteral("No 60 FPS patch for this game yet.")));
-    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 // ---- RPCS3's patch configuration and frame rate ---------------------------------------------------------

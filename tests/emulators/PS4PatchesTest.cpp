@@ -40,9 +40,8 @@ QByteArray repositoryZip() {
 class PS4Patches : public PatchServiceTest {
 protected:
     void serveRepository(const QByteArray& zip, const QByteArray& branch = "main") {
-        server.answers.insert(QStringLiteral("/repos/community/PS4-PS5-Game-Patch"),
-                              {200, "{\"default_branch\":\"" + branch + "\"}"});
-        server.answers.insert(QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/") + QString::fromUtf8(branch), {200, zip});
+        server.route(QStringLiteral("/repos/community/PS4-PS5-Game-Patch"), 200, "{\"default_branch\":\"" + branch + "\"}");
+        server.route(QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/") + QString::fromUtf8(branch), 200, zip);
     }
 
     std::optional<bool> refresh() {
@@ -134,10 +133,10 @@ TEST_F(PS4Patches, FreshAndStaleIndexWithoutNetwork) {
     // Six days old: answered from disk without a request.
     ageFile(FPSPatch::ps4IndexPath(), 6);
     EXPECT_EQ(refresh(), true);
-    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
 
     // Eight days old and no network: the older index is used.
-    useEndpoints(closedPort());
+    useEndpoints(QUrl(closed.base()));
     ageFile(FPSPatch::ps4IndexPath(), 8);
     EXPECT_EQ(refresh(), true);
     EXPECT_EQ(readFile(FPSPatch::ps4IndexPath()), index);
@@ -153,22 +152,22 @@ TEST_F(PS4Patches, FreshAndStaleIndexWithoutNetwork) {
 TEST_F(PS4Patches, DownloadsTheDefaultBranchOrFallsBackToMain) {
     serveRepository(repositoryZip(), "trunk");
     EXPECT_EQ(refresh(), true);
-    ASSERT_EQ(server.targets(), (QStringList{QStringLiteral("/repos/community/PS4-PS5-Game-Patch"),
+    ASSERT_EQ(server.paths(), (QStringList{QStringLiteral("/repos/community/PS4-PS5-Game-Patch"),
                                              QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/trunk")}));
-    EXPECT_EQ(server.requests[0].headers.value("user-agent"), QByteArray("Quelm"));
+    EXPECT_EQ(server.requests()[0].userAgent, QByteArray("Quelm"));
     EXPECT_TRUE(QJsonDocument::fromJson(readFile(FPSPatch::ps4IndexPath())).object().contains(QStringLiteral("CUSA00003")));
 
     // An error answer from the API, or a branch name that would change the address: "main".
-    for (const auto& record : {PatchServer::Answer{500, "{\"message\":\"rate limited\"}"},
-                               PatchServer::Answer{200, "{\"default_branch\":\"../../evil\"}"},
-                               PatchServer::Answer{200, "{\"default_branch\":\"a?b=c\"}"},
-                               PatchServer::Answer{200, "not json"}}) {
-        server.requests.clear();
+    for (const auto& record : {LocalServer::Route{500, "{\"message\":\"rate limited\"}"},
+                               LocalServer::Route{200, "{\"default_branch\":\"../../evil\"}"},
+                               LocalServer::Route{200, "{\"default_branch\":\"a?b=c\"}"},
+                               LocalServer::Route{200, "not json"}}) {
+        server.clearRequests();
         ageFile(FPSPatch::ps4IndexPath(), 8);
-        server.answers.insert(QStringLiteral("/repos/community/PS4-PS5-Game-Patch"), record);
-        server.answers.insert(QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/main"), {200, repositoryZip()});
+        server.route(QStringLiteral("/repos/community/PS4-PS5-Game-Patch"), record);
+        server.route(QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/main"), 200, repositoryZip());
         EXPECT_EQ(refresh(), true);
-        EXPECT_EQ(server.targets().value(1), QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/main")) << record.body.constData();
+        EXPECT_EQ(server.paths().value(1), QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/main")) << record.body.constData();
     }
 }
 
@@ -179,7 +178,20 @@ TEST_F(PS4Patches, TwoRefreshesShareOneRun) {
     FPSPatch::refreshPS4Patches(&requester, [&](bool ok) { second = ok; });
     ASSERT_TRUE(waitUntil([&] { return first && second; }));
     EXPECT_TRUE(*first && *second);
-    EXPECT_EQ(server.requests.size(), 2);  // one record, one archive
+    EXPECT_EQ(server.requests().size(), 2);  // one record, one archive
+}
+
+TEST_F(PS4Patches, ARefreshAnswersOnlyTheRequestersStillThere) {
+    serveRepository(repositoryZip());
+    auto gone = std::make_unique<QObject>();
+    bool goneAnswered = false;
+    std::optional<bool> kept;
+    FPSPatch::refreshPS4Patches(gone.get(), [&](bool) { goneAnswered = true; });
+    FPSPatch::refreshPS4Patches(&requester, [&](bool ok) { kept = ok; });
+    gone.reset();
+    ASSERT_TRUE(waitUntil([&] { return kept.has_value(); }));
+    EXPECT_TRUE(*kept);
+    EXPECT_FALSE(goneAnswered);
 }
 
 TEST_F(PS4Patches, FailedRefreshKeepsTheOldRepositoryAndIndex) {
@@ -239,7 +251,7 @@ TEST_F(PS4Patches, StatusMessages) {
     writeFile(home(QStringLiteral("games/Nothing/eboot.bin")), "ELF");
     EXPECT_EQ(lookup(home(QStringLiteral("games/Nothing/eboot.bin"))),
               Status::unavailable(QStringLiteral("Quelm can't read this game's serial (sce_sys/param.sfo).")));
-    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
 
     ASSERT_TRUE(build(makeArchive({{kTop + "g.xml", patchXml({QStringLiteral("CUSA00001")},
                                                              {meta("A 60fps", "mask"), meta("B uncapped fps", "01.05"),

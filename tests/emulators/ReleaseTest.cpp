@@ -2,11 +2,14 @@
 
 #include "AddOnFixtures.h"
 #include "support/LocalServer.h"
+#include "support/RedirectedHttp.h"
 
-#include "desktop/ReleaseAssets.h"
+#include "emulators/ReleaseAssets.h"
 #include "emulators/ShadPS4Install.h"
 #include "platform/TerminalLauncher.h"
 #include "shell/Shell.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeTerminalLauncher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,23 +112,14 @@ TEST(ReleaseChoiceTest, VersionNumbers) {
 
 class ReleaseServerTest : public test::AddOnTest {
 protected:
-    void SetUp() override {
-        test::AddOnTest::SetUp();
-        shadps4_testing::setReleaseAPIBase(server.base());
-        TerminalLauncher::setShared(&terminal);
-    }
-    void TearDown() override {
-        TerminalLauncher::setShared(nullptr);
-        shadps4_testing::setReleaseAPIBase(std::nullopt);
-        test::AddOnTest::TearDown();
-    }
     test::LocalServer server;
+    test::RedirectedHttp http{ShadPS4::releaseAPIBase(), server.base()}; // the GitHub API, served here
     FakeTerminalLauncher terminal;
+    test::ScopedService<TerminalLauncher> terminalInPlace{terminal};
     QObject context;
 };
 
 TEST_F(ReleaseServerTest, AsksTheLatestReleaseRecordAndReadsIt) {
-    EXPECT_EQ(ShadPS4::releaseAPIBase(), server.base());
     server.route(kPath, 200, record("v.0.12.0", QJsonArray{asset("shadps4-macos-qt-0.12.0.zip", {}, "sha256:" + kSum)}));
     std::optional<std::optional<ShadPS4::Release>> got;
     ShadPS4::latestRelease(&context, [&](std::optional<ShadPS4::Release> r) { got = r; });
@@ -171,7 +165,7 @@ TEST_F(ReleaseServerTest, InstallWithoutAUsableReleaseSaysSoAndWritesNoScript) {
         EXPECT_EQ(*got, message);
     }
     // A server that is not there at all.
-    shadps4_testing::setReleaseAPIBase(QStringLiteral("http://127.0.0.1:1"));
+    http.setTarget(QStringLiteral("http://127.0.0.1:1"));
     std::optional<std::optional<QString>> got;
     ShadPS4::install(&context, [&](std::optional<QString> m) { got = m; });
     ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }));

@@ -187,6 +187,18 @@ TEST_F(ShadPS4AddOnsTest, TheInstalledUpdatePrefersUPDATEOverPatch) {
     EXPECT_EQ(ShadPS4::installedUpdate(game), (ShadPS4::InstalledUpdate{updateDest, std::nullopt}));
 }
 
+TEST_F(ShadPS4AddOnsTest, AnInstallerDestroyedEarlyFinishesTheCopyAndAnswersNobody) {
+    const QString drop = update(QStringLiteral("Update"), "01.01");
+    bool answered = false;
+    {
+        ShadPS4::AddOnInstaller early;
+        early.install(drop, game, AddOnKind::update, [&](std::optional<QString>) { answered = true; });
+    }
+    EXPECT_TRUE(Background::waitUntilIdle());
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(test::readFile(updateDest + QStringLiteral("/eboot.bin")), QByteArray("01.01"));
+}
+
 TEST_F(ShadPS4AddOnsTest, AGameAwayFromItsFolderGetsTheMessageAtOnce) {
     game.path = home(QStringLiteral("Elsewhere/a/b/c/eboot.bin"));
     std::optional<std::optional<QString>> got;

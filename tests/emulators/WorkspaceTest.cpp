@@ -1,4 +1,6 @@
 #include "EmulatorFixture.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeRunningApplications.h"
 
 #include <QFile>
 
@@ -9,11 +11,7 @@ namespace {
 
 class SystemWorkspaceTest : public HomeTest {
 protected:
-    void SetUp() override { RunningApplications::setShared(&running); }
-    void TearDown() override {
-        QCoreApplication::processEvents();
-        RunningApplications::setShared(nullptr);
-    }
+    void TearDown() override { QCoreApplication::processEvents(); }
     QString executableBundle(const QString& path, const QString& identifier, const QString& executable = QStringLiteral("run")) {
         makeBundle(path, identifier, executable);
         const QString program = writeFile(path + QStringLiteral("/Contents/MacOS/") + executable, "#!/bin/sh\n");
@@ -33,6 +31,7 @@ protected:
 
     SystemWorkspace workspace;
     FakeRunningApplications running;
+    ScopedService<RunningApplications> runningInPlace{running};
 };
 
 } // namespace

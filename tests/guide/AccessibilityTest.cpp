@@ -1,5 +1,7 @@
 // Menu presses and question answers over fake accessibility trees.
 #include "GuideFixture.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeAccessibility.h"
 
 using namespace quelm;
 
@@ -306,7 +308,7 @@ TEST_F(AccessibilityTest, WithoutTrustNothingIsFoundOrPressed) {
 
     // This system's own accessibility service: never trusted, no elements.
     UnavailableAccessibilityService unavailable;
-    AccessibilityService::setShared(&unavailable);
+    test::ScopedService<AccessibilityService> unavailableInPlace(unavailable);
     EXPECT_FALSE(unavailable.isProcessTrusted(true));
     EXPECT_EQ(unavailable.applicationElement(kGame), nullptr);
     EXPECT_FALSE(unavailable.setMessagingTimeout(unavailable.systemWideElement(), 0.5));

@@ -5,7 +5,12 @@
 #include "platform/Keyboard.h"
 #include "platform/Screens.h"
 #include "platform/WindowSystem.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeAccessibility.h"
+#include "support/fakes/FakeKeyboard.h"
+#include "support/fakes/FakeScreens.h"
+#include "support/fakes/FakeWindowSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +23,10 @@ protected:
     FakeScreenService screens;
     FakeAccessibilityService ax;
     FakeKeyboardService keyboard;
-
-    void SetUp() override {
-        WindowSystem::setShared(&windows);
-        ScreenService::setShared(&screens);
-        AccessibilityService::setShared(&ax);
-        KeyboardService::setShared(&keyboard);
-    }
-    void TearDown() override {
-        WindowSystem::setShared(nullptr);
-        ScreenService::setShared(nullptr);
-        AccessibilityService::setShared(nullptr);
-        KeyboardService::setShared(nullptr);
-    }
+    ScopedService<WindowSystem> windowsInPlace{windows};
+    ScopedService<ScreenService> screensInPlace{screens};
+    ScopedService<AccessibilityService> axInPlace{ax};
+    ScopedService<KeyboardService> keyboardInPlace{keyboard};
 
     // Two screens side by side: the main one 1440 x 900, a 1920 x 1080 one to its right.
     void sideBySide() {

@@ -2,6 +2,8 @@
 #include "GuideFixture.h"
 
 #include "platform/Controllers.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeControllers.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -91,7 +93,7 @@ TEST_F(UtilitiesTest, KeyTableMapsTheShortcutKeys) {
 
 TEST_F(UtilitiesTest, HeldControllerInput) {
     FakeControllerService pads;
-    ControllerService::setShared(&pads);
+    test::ScopedService<ControllerService> padsInPlace(pads);
     EXPECT_FALSE(GuideOverlay::anyControllerInputHeld()); // no controller
     const int pad = pads.plugIn(FakeControllerService::xboxPad());
     EXPECT_FALSE(GuideOverlay::anyControllerInputHeld());
@@ -105,7 +107,6 @@ TEST_F(UtilitiesTest, HeldControllerInput) {
     EXPECT_TRUE(GuideOverlay::anyControllerInputHeld());
     pads.release(second, PadElement::leftTrigger);
     EXPECT_FALSE(GuideOverlay::anyControllerInputHeld());
-    ControllerService::setShared(nullptr);
 }
 
 TEST_F(UtilitiesTest, ProcessIdsFromTheListersOutput) {

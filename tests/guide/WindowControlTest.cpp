@@ -4,6 +4,10 @@
 #include "platform/ActivationPolicy.h"
 #include "platform/AppActivation.h"
 #include "platform/Scheduler.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/ManualScheduler.h"
+#include "support/fakes/ScopedWaitRecorder.h"
 
 #include <QtConcurrent>
 
@@ -145,7 +149,7 @@ TEST_F(WindowControlTest, AWindowWiderThanItsListEntryIsNotResized) {
 TEST_F(WindowControlTest, ActivationHandOverFromABackgroundThread) {
     FakeAppActivation activation;
     activation.active = false;
-    AppActivation::setShared(&activation);
+    test::ScopedService<AppActivation> activationInPlace(activation);
     const auto n = windows.addWindow(kGame, QRectF(100, 100, 800, 600));
     windows.addWindow(kGame + 5, QRectF(100, 100, 800, 600), 0, true);
     windows.activeWindow = windows.windows.first().number;
@@ -160,7 +164,6 @@ TEST_F(WindowControlTest, ActivationHandOverFromABackgroundThread) {
               (QStringList{QStringLiteral("wait 0.35"), QStringLiteral("activate %1").arg(kGame), QStringLiteral("wait 0.35"),
                            QStringLiteral("raise %1").arg(n), QStringLiteral("focus %1").arg(n), QStringLiteral("wait 0.3")}));
     EXPECT_EQ(windows.activeProcess(), kGame);
-    AppActivation::setShared(nullptr);
 }
 
 TEST_F(WindowControlTest, CheckedHandOverSaysWhetherTheAppIsActive) {
@@ -173,7 +176,7 @@ TEST_F(WindowControlTest, CheckedHandOverSaysWhetherTheAppIsActive) {
 TEST_F(WindowControlTest, RegularPolicyComesBackUnlessThePanelIsOpenAgain) {
     ScopedManualScheduler time;
     ActivationPolicyService policy;
-    ActivationPolicyService::setShared(&policy);
+    test::ScopedService<ActivationPolicyService> policyInPlace(policy);
     GuideOverlay guide;
 
     policy.setPolicy(ActivationPolicy::accessory);
@@ -188,7 +191,6 @@ TEST_F(WindowControlTest, RegularPolicyComesBackUnlessThePanelIsOpenAgain) {
     guide.panelVisible = true; // reopened within the delay
     time.scheduler.advance(1);
     EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
-    ActivationPolicyService::setShared(nullptr);
 }
 
 } // namespace

@@ -4,14 +4,17 @@
 #include "guide/GuideOverlay.h"
 #include "guide/PlacementLog.h"
 #include "platform/ActivationPolicy.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
+#include "support/fakes/ScopedWaitRecorder.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -140,19 +143,31 @@ protected:
 
     std::unique_ptr<X11WindowSystem> windows;
     std::unique_ptr<X11KeyboardService> keyboard;
+    std::optional<test::ScopedService<WindowSystem>> windowsInPlace;
+    std::optional<test::ScopedService<KeyboardService>> keyboardInPlace;
 
     void SetUp() override {
         if (server->name().isEmpty()) GTEST_SKIP() << server->why();
         windows = std::make_unique<X11WindowSystem>(server->name());
         keyboard = std::make_unique<X11KeyboardService>(server->name());
         ASSERT_TRUE(windows->isConnected());
-        WindowSystem::setShared(windows.get());
-        KeyboardService::setShared(keyboard.get());
-        ScreenService::setShared(nullptr); // the real screen list
+        windowsInPlace.emplace(*windows);
+        keyboardInPlace.emplace(*keyboard);
     }
-    void TearDown() override {
-        WindowSystem::setShared(nullptr);
-        KeyboardService::setShared(nullptr);
+
+    // Hands the activation to `window` once and waits until the window manager has made it the active
+    // window with the input focus. (Asking again on every look floods the window manager, which then
+    // falls seconds behind.)
+    bool activate(const TestWindow& window) const {
+        handOverActivation(window.pid());
+        return test::waitUntil(
+            [&] { return windows->activeProcess() == window.pid() && window.hasInputFocus(*server); });
+    }
+
+    // The window manager has taken on the window of `pid`: it is in both of its client lists (the
+    // manager publishes the stacking order and the plain list one after the other).
+    bool managed(std::int32_t pid) const {
+        return GuideOverlay::gameWindowInfo(pid).has_value() && !windows->applicationWindows(pid).isEmpty();
     }
 };
 
@@ -171,7 +186,7 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
     TestWindow child(*server, QRect(40, 40, 300, 200));
     ASSERT_TRUE(child.ready());
     const std::int32_t pid = child.pid();
-    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(pid).has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return managed(pid); }));
 
     const auto info = GuideOverlay::gameWindowInfo(pid);
     EXPECT_TRUE(kLeft.contains(info->bounds.center()));
@@ -240,23 +255,20 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     TestWindow other(*server, QRect(700, 60, 300, 200));
     ASSERT_TRUE(game.ready());
     ASSERT_TRUE(other.ready());
-    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::gameWindowInfo(other.pid()).has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return managed(game.pid()) && managed(other.pid()); }));
 
-    // The window manager focuses a window it has just managed, possibly after the hand-over, and may
-    // announce the activation before the focus has moved: hand over until the game has both.
-    bool gameActive = false;
-    for (int attempt = 0; attempt < 10 && !gameActive; ++attempt) {
-        handOverActivation(game.pid());
-        gameActive = test::waitUntil(
-            [&] { return windows->activeProcess() == game.pid() && game.hasInputFocus(*server); }, 2000);
-    }
-    ASSERT_TRUE(gameActive);
+    // The window manager focuses each window it manages and takes one request at a time: once it has
+    // honoured an activation of each window it is done with both, and only the hand-overs here move
+    // the focus.
+    ASSERT_TRUE(activate(other));
+    ASSERT_TRUE(activate(game));
     EXPECT_TRUE(GuideOverlay::postKey(game.pid(), keys::f1, keys::shiftFlag));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
 
-    ASSERT_TRUE(test::waitUntil([&] { return handOverActivationChecked(other.pid()); }));
+    ASSERT_TRUE(activate(other));
+    EXPECT_TRUE(handOverActivationChecked(other.pid()));
     EXPECT_FALSE(GuideOverlay::postKey(game.pid(), keys::f3, 0));
     EXPECT_FALSE(game.waitForLine(QStringLiteral("key F3"), 500));
     EXPECT_FALSE(other.waitForLine(QStringLiteral("key F3"), 500));
@@ -283,12 +295,11 @@ TEST(X11GuideNoDisplay, EveryServiceAnswersAbsent) {
     X11KeyboardService keyboard(QStringLiteral(":65001"));
     EXPECT_FALSE(keyboard.post({keys::f1, true, 0}));
 
-    WindowSystem::setShared(&windows);
+    test::ScopedService<WindowSystem> windowsInPlace(windows);
     EXPECT_FALSE(GuideOverlay::gameWindowInfo(1));
     EXPECT_FALSE(GuideOverlay::gameWindowState(1, std::nullopt));
     EXPECT_FALSE(GuideOverlay::postKey(1, keys::f1, 0));
     GuideOverlay::moveWindowToScreen(1, kRight, true);
-    WindowSystem::setShared(nullptr);
 }
 
 } // namespace

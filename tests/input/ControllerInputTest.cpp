@@ -3,7 +3,12 @@
 #include "platform/Controllers.h"
 #include "platform/HotKey.h"
 #include "platform/Scheduler.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/FakeControllers.h"
+#include "support/fakes/FakeHotKey.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QFile>
 #include <QStringList>
@@ -456,13 +461,12 @@ TEST(InputAccessFromDevices, UnreadableControllerDevicesCountAsDenied) {
 class HotKeyTest : public ::testing::Test {
 protected:
     FakeHotKeyService keys;
+    test::ScopedService<HotKeyService> keysInPlace{keys};
     void SetUp() override {
-        HotKeyService::setShared(&keys);
         ControllerInput::hotKeyAction() = nullptr;
     }
     void TearDown() override {
         ControllerInput::hotKeyAction() = nullptr;
-        HotKeyService::setShared(nullptr);
     }
 };
 

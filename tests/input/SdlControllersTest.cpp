@@ -3,6 +3,8 @@
 #include "platform/AppActivation.h"
 #include "platform/SdlControllers.h"
 #include "platform/Scheduler.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QStringList>
 #include <SDL.h>

@@ -1,6 +1,7 @@
 // The X11 hot key under a private Xvfb, pressed with XTest.
 #include "input/ControllerInput.h"
 #include "platform/HotKey.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
 
@@ -37,7 +38,6 @@ protected:
     }
     void TearDown() override {
         ControllerInput::hotKeyAction() = nullptr;
-        HotKeyService::setShared(nullptr);
         if (typist) XCloseDisplay(typist);
     }
 
@@ -57,7 +57,7 @@ test::XvfbServer* X11HotKeyTest::server = nullptr;
 
 TEST_F(X11HotKeyTest, ControlEscapeRunsTheActionOnce) {
     X11HotKeyService keys(server->name());
-    HotKeyService::setShared(&keys);
+    test::ScopedService<HotKeyService> keysInPlace(keys);
     int presses = 0;
     ControllerInput::hotKeyAction() = [&] { ++presses; };
     ControllerInput::registerGuideHotKey();
@@ -65,14 +65,14 @@ TEST_F(X11HotKeyTest, ControlEscapeRunsTheActionOnce) {
     ASSERT_TRUE(keys.isRegistered());
 
     controlEscape();
-    EXPECT_TRUE(test::waitUntil([&] { return presses >= 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return presses >= 1; }));
     EXPECT_EQ(presses, 1);
 
     // Escape alone is not the hot key; the Control+Escape that follows is the second action.
     key(XK_Escape, true);
     key(XK_Escape, false);
     controlEscape();
-    EXPECT_TRUE(test::waitUntil([&] { return presses >= 2; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return presses >= 2; }));
     XSync(typist, False);
     keys.processEvents();
     QCoreApplication::processEvents();
@@ -94,7 +94,7 @@ TEST_F(X11HotKeyTest, GrabHeldElsewhereFailsQuietlyAndCanBeRetried) {
     XSync(typist, False);
     ASSERT_TRUE(keys.registerControlEscape([&] { ++presses; }));
     controlEscape();
-    EXPECT_TRUE(test::waitUntil([&] { return presses >= 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return presses >= 1; }));
     keys.processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(presses, 1);

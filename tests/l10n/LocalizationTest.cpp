@@ -60,7 +60,7 @@ TEST_F(L10nTest, AnyOtherStoredValueFallsBackToTheSystem) {
     preferSystemLanguages({"de-DE"});
     for (const QVariant& stored : {QVariant(QStringLiteral("pt")), QVariant(QStringLiteral("Italian")),
                                    QVariant(QStringLiteral("FR")), QVariant(qint64(3)), QVariant(true), QVariant()}) {
-        l10n_testing::resetCurrentLanguage();
+        test::TempHome freshStart; // a home whose settings have not been read yet
         storeLanguage(stored);
         EXPECT_EQ(currentLanguage(), AppLanguage::german) << stored.toString().toStdString();
     }

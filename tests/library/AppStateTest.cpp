@@ -1,7 +1,9 @@
 #include "library/AppState.h"
 
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeSystemLocale.h"
 #include "ui/Palette.h"
 
 #include <QSignalSpy>
@@ -17,14 +19,8 @@ Console console(const char* id) { return *Console::find(QString::fromLatin1(id))
 
 class AppStateTest : public quelm::test::HomeTest {
 protected:
-    void SetUp() override {
-        l10n_testing::resetCurrentLanguage();
-        l10n_testing::setPreferredLanguagesOverride(QStringList{QStringLiteral("en-US")});
-    }
-    void TearDown() override {
-        l10n_testing::resetCurrentLanguage();
-        l10n_testing::setPreferredLanguagesOverride(std::nullopt);
-    }
+    FakeSystemLocale systemLocale; // prefers US English
+    test::ScopedService<SystemLocale> systemLocaleInPlace{systemLocale};
 };
 
 } // namespace
@@ -159,7 +155,7 @@ TEST_F(AppStateTest, SettingTheLanguageMakesItCurrentAndStoresItEvenWhenUnchange
 }
 
 TEST_F(AppStateTest, AFreshStateStartsInTheChosenLanguageOverTheSystems) {
-    l10n_testing::setPreferredLanguagesOverride(QStringList{"fr-FR"});
+    systemLocale.languages = QStringList{"fr-FR"};
     UserDefaults::standard().set("appLanguage", QStringLiteral("de"));
     AppState state;
     EXPECT_EQ(state.language(), AppLanguage::german);

@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,11 +1,12 @@
 #include "library/LibraryFile.h"
 
+#include "library/QuelmFolder.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
-#include "settings/QuelmFolder.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFileInfo>

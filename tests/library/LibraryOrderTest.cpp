@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 

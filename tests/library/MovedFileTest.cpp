@@ -2,6 +2,7 @@
 
 #include "platform/Background.h"
 #include "platform/Files.h"
+#include "support/ScopedService.h"
 
 using namespace quelm;
 using namespace quelm::test;
@@ -215,7 +216,8 @@ TEST_F(MovedFileTest, DownloadThatNeverEndsRaisesTheAlertAfterTenMinutes) {
 }
 
 TEST_F(MovedFileTest, WithoutCloudDownloadsAPlaceholderLeadsToTheSearch) {
-    CloudFiles::setShared(nullptr); // this system's own: not available
+    UnavailableCloudFiles systemCloud; // this system's own: not available
+    ScopedService<CloudFiles> systemCloudInPlace(systemCloud);
     GameEntry g = game(u"Crash"_s, u"switch"_s, u"Cloud/crash.app"_s, false);
     writeFile(home(u"Cloud/.crash.app.icloud"_s), "");
     makeStore({g});
@@ -225,7 +227,6 @@ TEST_F(MovedFileTest, WithoutCloudDownloadsAPlaceholderLeadsToTheSearch) {
     EXPECT_EQ(search.searches.load(), 2); // the exact name, then title and extension
     EXPECT_TRUE(cloud.requested.isEmpty());
     EXPECT_EQ(store->missingFile()->id, g.id);
-    CloudFiles::setShared(&cloud);
 }
 
 // ---- Pointing to the file by hand --------------------------------------------------------------------------

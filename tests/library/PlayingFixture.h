@@ -3,8 +3,8 @@
 // A library store wired to fakes of the emulator launcher, the guide, the running applications and the
 // other platform services, on the manual clock.
 
-#include "emulators/EmulatorServices.h"
-#include "guide/GuideServices.h"
+#include "library/EmulatorServices.h"
+#include "library/LaunchGuide.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/Background.h"
@@ -14,8 +14,14 @@
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
-#include "settings/DonationNudge.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeCloudFiles.h"
+#include "support/fakes/FakeFileNameSearch.h"
+#include "support/fakes/FakeOpenPanel.h"
+#include "support/fakes/FakeRunningApplications.h"
+#include "support/fakes/FakeScreens.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +32,7 @@
 
 namespace quelm::test {
 
-class FakeGuide final : public GuideServices {
+class FakeGuide final : public LaunchGuide {
 public:
     struct Placement {
         RunningApp app;
@@ -42,10 +48,9 @@ public:
         placements.append({app, fs, already, curtain});
     }
     void watchLaunch(const RunningApp& app) override { stateLoads.append(app); }
-    std::optional<GameWindowInfo> gameWindowInfo(qint64 pid) override {
+    bool hasGameWindow(qint64 pid) override {
         ++windowPolls;
-        if (windows.contains(pid)) return GameWindowInfo{1, QRectF(0, 0, 640, 480)};
-        return std::nullopt;
+        return windows.contains(pid);
     }
     void gameLaunched(const RunningApp& app, std::optional<QUuid> id) override { launched.append({app, id}); }
     void moveMouseToAppScreen() override { ++mouseMoves; }
@@ -61,9 +66,8 @@ public:
     std::atomic<int> raises{0};
 };
 
-class FakeNudge final : public DonationNudge {
-public:
-    void sessionEnded(const QString& title, double seconds) override { ended.append({title, seconds}); }
+// The sessions the store announced as ended.
+struct EndedSessions {
     QList<std::pair<QString, double>> ended;
 };
 
@@ -74,12 +78,16 @@ struct FakeLauncher {
     QHash<QString, QStringList> stateFolders;           // by emulator id
     QHash<QString, QStringList> fullScreenArgs;         // by emulator id
     QHash<qint64, QString> emulatorOfPid;
+    // The emulators that set the controller up themselves (absent: the user maps it once by hand), and
+    // those whose save states the guide cannot reach, as the launcher answers for them.
+    QHash<QString, bool> automaticSetup{{QStringLiteral("pcsx2"), true}, {QStringLiteral("duckstation"), true}};
+    QSet<QString> statesOutsideGuide{QStringLiteral("ppsspp")};
     std::optional<QString> error;
     QList<EmulatorLaunchRequest> requests;
     QList<EmulatorLaunchCompletion> completions;
 
     EmulatorServices services() {
-        EmulatorServices s = EmulatorServices::real();
+        EmulatorServices s;
         s.installedEmulator = [this](const Console& c) -> std::optional<Emulators::FoundEmulator> {
             const auto it = installed.constFind(c.id);
             if (it == installed.constEnd()) return std::nullopt;
@@ -92,6 +100,12 @@ struct FakeLauncher {
         };
         s.saveStateFolders = [this](const QString& id, const QString&) { return stateFolders.value(id); };
         s.fullScreenArguments = [this](const QString& id) { return fullScreenArgs.value(id); };
+        s.automaticSetup = [this](const QString& id) -> std::optional<bool> {
+            const auto it = automaticSetup.constFind(id);
+            if (it == automaticSetup.constEnd()) return std::nullopt;
+            return *it;
+        };
+        s.guideHandlesStates = [this](const QString& id) { return !statesOutsideGuide.contains(id); };
         s.emulatorID = [this](const RunningApp& app) -> std::optional<QString> {
             const auto it = emulatorOfPid.constFind(app->processIdentifier());
             if (it == emulatorOfPid.constEnd()) return std::nullopt;
@@ -119,35 +133,26 @@ inline void drainMainQueue() {
 
 class PlayingTest : public HomeTest {
 public:
-    PlayingTest() : emulatorHooks(launcher.services()) {
-        RunningApplications::setShared(&apps);
+    PlayingTest() {
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        ScreenService::setShared(&screens);
-        CloudFiles::setShared(&cloud);
-        FileNameSearch::setShared(&search);
-        OpenPanel::setShared(&panel);
-        GuideServices::setShared(&guide);
-        DonationNudge::setShared(&nudge);
         QDir().mkpath(home(QStringLiteral("NoApps")));
     }
     ~PlayingTest() override {
         // Nothing started by the store may outlive the fakes it reaches.
         Background::waitUntilIdle();
         store.reset();
-        RunningApplications::setShared(nullptr);
-        ScreenService::setShared(nullptr);
-        CloudFiles::setShared(nullptr);
-        FileNameSearch::setShared(nullptr);
-        OpenPanel::setShared(nullptr);
-        GuideServices::setShared(nullptr);
-        DonationNudge::setShared(nullptr);
     }
 
-    // Makes the store over `games` (saved to its file) and waits for its start-up work.
+    // Makes the store over `games` (saved to its file), wired to the fake launcher and guide, and waits
+    // for its start-up work.
     LibraryStore& makeStore(const QList<GameEntry>& games = {}) {
         LibraryStore::Environment env;
         env.applicationFolders = {home(QStringLiteral("NoApps"))};
         store = std::make_unique<LibraryStore>(env);
+        store->setEmulators(launcher.services());
+        store->setGuide(&guide);
+        QObject::connect(store.get(), &LibraryStore::sessionEnded,
+                         [this](const QString& title, double seconds) { nudge.ended.append({title, seconds}); });
         EXPECT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
         store->setGames(games);
         store->save();
@@ -179,10 +184,14 @@ public:
     FakeCloudFiles cloud;
     FakeFileNameSearch search;
     FakeOpenPanel panel;
+    ScopedService<RunningApplications> appsInPlace{apps};
+    ScopedService<ScreenService> screensInPlace{screens};
+    ScopedService<CloudFiles> cloudInPlace{cloud};
+    ScopedService<FileNameSearch> searchInPlace{search};
+    ScopedService<OpenPanel> panelInPlace{panel};
     FakeGuide guide;
-    FakeNudge nudge;
+    EndedSessions nudge;
     FakeLauncher launcher;
-    ScopedEmulatorServices emulatorHooks;
     std::unique_ptr<LibraryStore> store;
 };
 

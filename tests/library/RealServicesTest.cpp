@@ -2,6 +2,7 @@
 // temporary home folder.
 
 #include "PlayingFixture.h"
+#include "support/ScopedService.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -14,12 +15,9 @@ namespace {
 
 class RealServicesTest : public PlayingTest {
 public:
-    RealServicesTest() { RunningApplications::setShared(&real); }
-    ~RealServicesTest() override {
-        store.reset();
-        RunningApplications::setShared(&apps);
-    }
+    ~RealServicesTest() override { store.reset(); }
     ProcessRunningApplications real;
+    ScopedService<RunningApplications> realInPlace{real};
 };
 
 } // namespace
@@ -36,9 +34,9 @@ TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
         RunningApplications::shared().open(r, [done](RunningApp app) { done(app, false); });
         return std::nullopt;
     };
-    ScopedEmulatorServices scoped(hooks);
     GameEntry g = game(u"Short"_s, u"switch"_s, u"Apps/Short.app"_s);
     makeStore({g});
+    store->setEmulators(hooks);
     QSignalSpy ended(&real, &RunningApplications::didTerminate);
     store->launch(g);
     ASSERT_TRUE(waitUntil([&] { return store->running().contains(g.id); }));
@@ -50,7 +48,7 @@ TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
     QElapsedTimer timer;
     timer.start();
     // The manual clock never fires the 20 s tick: only the exit notice can close the session.
-    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_TRUE(app->isTerminated());
     EXPECT_EQ(ended.count(), 1);
@@ -72,7 +70,7 @@ TEST_F(RealServicesTest, TerminateEndsTheProcessAndAMissingProgramGivesNothing) 
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->localizedName(), u"sleep"_s);
     EXPECT_TRUE(real.terminate(app));
-    ASSERT_TRUE(waitUntil([&] { return app->isTerminated(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->isTerminated(); }));
     EXPECT_FALSE(real.terminate(app));
 
     r.executable = home(u"no-such-program"_s);
@@ -104,7 +102,7 @@ TEST_F(RealServicesTest, OpenBundleRunsItsExecutable) {
     EXPECT_EQ(app->bundleIdentifier(), u"org.example.tool"_s);
     EXPECT_EQ(app->bundlePath(), bundle);
     EXPECT_EQ(app->localizedName(), u"Tool"_s);
-    EXPECT_TRUE(waitUntil([&] { return app->isTerminated(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return app->isTerminated(); }));
 }
 
 // ---- The folder walk --------------------------------------------------------------------------------------

@@ -132,7 +132,6 @@ inline QString writeList(const QString& folder, const QString& titleID, const QB
 class SwitchScanTest : public HomeTest {
 protected:
     void SetUp() override { setCurrentLanguage(AppLanguage::english); }
-    void TearDown() override { l10n_testing::resetCurrentLanguage(); }
 };
 
 } // namespace quelm::test

@@ -1,6 +1,8 @@
 #include "support/LocalServer.h"
 #include "platform/Http.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeHttp.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -85,7 +87,7 @@ TEST(HttpTest, CancelledCallsAreNotAnswered) {
 
 TEST(HttpTest, FakeAnswersFromItsTable) {
     FakeHttp fake;
-    ScopedHttp scoped(fake);
+    test::ScopedService<Http> scoped(fake);
     HttpResponse canned;
     canned.status = 200;
     canned.body = "canned";

@@ -1,4 +1,5 @@
 #include "platform/Scheduler.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -6,6 +6,8 @@
 #include "platform/SelfUpdate.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeHttp.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "OrganizerFixture.h"
 
-#include "support/SfoBytes.h"
-#include "settings/CompanionFiles.h"
+#include "library/CompanionFiles.h"
 #include "settings/FolderMoves.h"
+#include "support/SfoBytes.h"
 
 using namespace quelm;
 using namespace quelm::test;

@@ -1,6 +1,6 @@
 #include "OrganizerFixture.h"
 
-#include "settings/CompanionFiles.h"
+#include "library/CompanionFiles.h"
 
 using namespace quelm;
 using namespace quelm::test;

@@ -2,6 +2,7 @@
 
 #include "library/LibraryFile.h"
 #include "library/LibraryStore.h"
+#include "library/QuelmFolder.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
@@ -9,8 +10,8 @@
 #include "platform/UserDefaults.h"
 #include "settings/FolderOrganizer.h"
 #include "settings/FolderServices.h"
-#include "settings/QuelmFolder.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,7 @@ protected:
         LibraryStore::Environment env;
         env.applicationFolders = {home(QStringLiteral("NoApps"))};
         auto store = std::make_unique<LibraryStore>(env);
+        FolderOrganizer::shared().placeAdditionsOf(*store); // as the app object wires it
         settle(*store);
         return store;
     }

@@ -2,9 +2,11 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
+#include "shell/DependencyChecker.h"
 #include "shell/Shell.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
-#include "switchbuild/DependencyChecker.h"
+#include "support/fakes/FakeTerminalLauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +35,9 @@ ShellResult runAndWait(const QString& command) {
     return awaitResult<ShellResult>([&](QObject* receiver, auto then) { run(receiver, command, then); });
 }
 
-PythonChoice findPython3AndWait(const QStringList& requirements) {
-    return awaitResult<PythonChoice>([&](QObject* receiver, auto then) { findPython3(receiver, requirements, then); });
+PythonChoice findPython3AndWait(const QStringList& requirements, const QStringList& fixedCandidates) {
+    return awaitResult<PythonChoice>(
+        [&](QObject* receiver, auto then) { findPython3(receiver, requirements, then, fixedCandidates); });
 }
 
 } // namespace
@@ -130,11 +133,9 @@ protected:
     void SetUp() override {
         log_ = home(QStringLiteral("calls.log"));
         setChosenPython(QStringLiteral("python3"));
-        shell_testing::setFixedPythonCandidates(QStringList{});
         // The interactive shell the search asks finds nothing of the machine's own unless a test says so.
         test::writeFile(home(QStringLiteral(".zshrc")), "PATH=/usr/bin:/bin\n");
     }
-    void TearDown() override { shell_testing::setFixedPythonCandidates(std::nullopt); }
 
     // A stand-in interpreter that records its calls and answers a fixed module-check result.
     QString fakePython(const QString& path, const QByteArray& answer, int status = 0) {
@@ -150,6 +151,7 @@ protected:
     const QStringList requirements{QStringLiteral("lz4"), QStringLiteral("capstone>=5,<6"),
                                    QStringLiteral("backports.zstd; python_version < '3.14'")};
     QString log_;
+    QStringList candidates; // the fixed candidates the search is given (none of the machine's own)
 };
 
 } // namespace
@@ -157,8 +159,8 @@ protected:
 TEST_F(PythonSearchTest, TooOldEverywhereWithoutPrivateEnvironmentGivesPrivatePathAndEveryName) {
     const QString old1 = fakePython(home(QStringLiteral("a/python3.11")), R"(["Python 3.12+", "capstone"])");
     const QString old2 = fakePython(home(QStringLiteral("b/python3")), R"(["Python 3.12+"])");
-    shell_testing::setFixedPythonCandidates(QStringList{old1, old2, home(QStringLiteral("missing/python3"))});
-    const PythonChoice choice = findPython3AndWait(requirements);
+    candidates = QStringList{old1, old2, home(QStringLiteral("missing/python3"))};
+    const PythonChoice choice = findPython3AndWait(requirements, candidates);
     EXPECT_EQ(choice.path, privatePath());
     EXPECT_EQ(choice.problems, (QStringList{QStringLiteral("Python 3.12+"), QStringLiteral("lz4"), QStringLiteral("capstone"),
                                             QStringLiteral("backports.zstd")}));
@@ -169,8 +171,8 @@ TEST_F(PythonSearchTest, TooOldEverywhereWithoutPrivateEnvironmentGivesPrivatePa
 TEST_F(PythonSearchTest, ReadySystemInterpreterWinsOverPrivateOneMissingAModule) {
     fakePython(privatePath(), R"(["capstone"])");
     const QString system = fakePython(home(QStringLiteral("brew/python3.13")), "[]");
-    shell_testing::setFixedPythonCandidates(QStringList{system});
-    const PythonChoice choice = findPython3AndWait(requirements);
+    candidates = QStringList{system};
+    const PythonChoice choice = findPython3AndWait(requirements, candidates);
     EXPECT_EQ(choice, (PythonChoice{system, {}}));
     EXPECT_EQ(chosenPython(), system);
 }
@@ -180,8 +182,8 @@ TEST_F(PythonSearchTest, PrivateInterpreterListIsTheFallbackWhenNothingIsReady) 
     const QString lacking = fakePython(home(QStringLiteral("brew/python3.13")), R"(["lz4"])");
     const QString broken = fakePython(home(QStringLiteral("brew/python3.14")), "not json", 0);
     const QString failing = fakePython(home(QStringLiteral("brew/python3.12")), "[]", 1);
-    shell_testing::setFixedPythonCandidates(QStringList{lacking, broken, failing});
-    const PythonChoice choice = findPython3AndWait(requirements);
+    candidates = QStringList{lacking, broken, failing};
+    const PythonChoice choice = findPython3AndWait(requirements, candidates);
     EXPECT_EQ(choice, (PythonChoice{privatePath(), {QStringLiteral("capstone")}}));
     EXPECT_EQ(calls().size(), 4);
 }
@@ -189,8 +191,8 @@ TEST_F(PythonSearchTest, PrivateInterpreterListIsTheFallbackWhenNothingIsReady) 
 TEST_F(PythonSearchTest, ReadyPrivateInterpreterIsChosenFirst) {
     fakePython(privatePath(), "[]");
     const QString other = fakePython(home(QStringLiteral("brew/python3")), "[]");
-    shell_testing::setFixedPythonCandidates(QStringList{other});
-    EXPECT_EQ(findPython3AndWait(requirements), (PythonChoice{privatePath(), {}}));
+    candidates = QStringList{other};
+    EXPECT_EQ(findPython3AndWait(requirements, candidates), (PythonChoice{privatePath(), {}}));
     EXPECT_EQ(calls(), QStringList{privatePath()});
 }
 
@@ -199,19 +201,19 @@ TEST_F(PythonSearchTest, LoginShellLookupCountsOnlyItsLastLineAndEachPathIsCheck
     const QString python = fakePython(bin + QStringLiteral("/python3"), R"(["Python 3.12+"])");
     test::writeFile(home(QStringLiteral(".zshrc")),
                     "echo 'Welcome to this shell'\necho\nPATH='" + bin.toUtf8() + "':/usr/bin:/bin\n");
-    findPython3AndWait(requirements);
+    findPython3AndWait(requirements, candidates);
     EXPECT_EQ(calls(), QStringList{python});  // found by the lookup despite the greeting lines
     QFile::remove(log_);
-    shell_testing::setFixedPythonCandidates(QStringList{python});
-    findPython3AndWait(requirements);
+    candidates = QStringList{python};
+    findPython3AndWait(requirements, candidates);
     EXPECT_EQ(calls(), QStringList{python});  // found by the lookup and listed again: checked once
 }
 
 TEST_F(PythonSearchTest, LookupAnsweringAnAliasAddsNoCandidate) {
     test::writeFile(home(QStringLiteral(".zshrc")), "alias python3=/nowhere/python3\n");
     const QString fixed = fakePython(home(QStringLiteral("brew/python3")), R"(["lz4"])");
-    shell_testing::setFixedPythonCandidates(QStringList{fixed});
-    const PythonChoice choice = findPython3AndWait(requirements);
+    candidates = QStringList{fixed};
+    const PythonChoice choice = findPython3AndWait(requirements, candidates);
     EXPECT_EQ(calls(), QStringList{fixed});
     EXPECT_EQ(choice.path, privatePath());
 }
@@ -243,14 +245,13 @@ namespace {
 class TerminalTest : public HomeTest {
 protected:
     void SetUp() override {
-        TerminalLauncher::setShared(&launcher);
         log::setSink([this](const QString& line) { logged << line; });
     }
     void TearDown() override {
-        TerminalLauncher::setShared(nullptr);
         log::setSink(nullptr);
     }
     FakeTerminalLauncher launcher;
+    test::ScopedService<TerminalLauncher> launcherInPlace{launcher};
     QStringList logged;
 };
 

@@ -12,6 +12,11 @@
 #include <QUrl>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace quelm::test {
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: answers GET requests from a table of routes (keyed
@@ -44,6 +49,14 @@ public:
     void route(const QString& path, int status, const QByteArray& body = {}) { route(path, Route{status, body, false}); }
 
     const QList<Request>& requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+    // The decoded paths of the requests, in the order they came.
+    QStringList paths() const {
+        QStringList out;
+        for (const Request& r : requests_)
+            out << r.path;
+        return out;
+    }
     int count(const QString& path) const {
         int n = 0;
         for (const Request& r : requests_)
@@ -100,6 +113,33 @@ private:
     QHash<QString, Route> routes_;
     QList<Request> requests_;
     QList<std::pair<QPointer<QTcpSocket>, Route>> held_;
+};
+
+// An address on 127.0.0.1 where connections are refused. The port stays bound (without listening) for
+// as long as the object lives, so no server of a test running beside this one can be given it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~ClosedPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
 };
 
 } // namespace quelm::test

@@ -7,9 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 namespace quelm::test {
+
+namespace {
+constexpr int kLookAgainMs = 5;
+} // namespace
 
 TempHome::TempHome() : oldHome_(qgetenv("HOME")) {
     qputenv("HOME", QFile::encodeName(dir_.path()));
@@ -35,6 +42,14 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+std::unique_ptr<QMimeData> filesDrag(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    data->setUrls(urls);
+    return data;
+}
+
 QString outputDir() {
 #ifdef QUELM_TEST_OUTPUT_DIR
     const QString dir = QStringLiteral(QUELM_TEST_OUTPUT_DIR);
@@ -49,8 +64,15 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
+        if (done()) break;
+        // Sleep in the event loop until something arrives, looking again at least every few
+        // milliseconds for what changes without an event (another process, another thread): a
+        // spinning wait would take the processor from the very work it waits for.
+        QEventLoop idle;
+        QTimer::singleShot(kLookAgainMs, &idle, &QEventLoop::quit);
+        idle.processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMimeData>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
+
 
 namespace quelm::test {
 
@@ -32,6 +36,9 @@ protected:
 // Writes a file (creating its folders); returns its path.
 QString writeFile(const QString& path, const QByteArray& data);
 QByteArray readFile(const QString& path);
+
+// What a drag of these files from a file manager carries (their file URLs).
+std::unique_ptr<QMimeData> filesDrag(const QStringList& paths);
 
 // Where tests put files for a person to look at (PNG renders of views and the like).
 QString outputDir();

@@ -84,7 +84,11 @@ bool XvfbServer::startWindowManager(const QString& program, const QStringList& a
     }
     wm_.setProgram(path);
     wm_.setArguments(arguments);
-    wm_.setProcessEnvironment(environment());
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), wmHome_.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        env.remove(QString::fromLatin1(name));
+    wm_.setProcessEnvironment(env);
     wm_.setStandardOutputFile(QProcess::nullDevice());
     wm_.setStandardErrorFile(QProcess::nullDevice());
     wm_.start();

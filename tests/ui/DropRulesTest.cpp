@@ -16,15 +16,6 @@ using namespace quelm;
 
 namespace {
 
-std::unique_ptr<QMimeData> filesDrag(const QStringList& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data->setUrls(urls);
-    return data;
-}
-
 class DropRulesTest : public test::HomeTest {
 protected:
     QObject receiver; // the object the drops are for
@@ -35,7 +26,7 @@ TEST_F(DropRulesTest, OnlyTheFirstOfSeveralFilesReachesTheHandlerFromALaterTurn)
     const QString b = test::writeFile(home(QStringLiteral("b.iso")), "b");
     const QString c = test::writeFile(home(QStringLiteral("c.iso")), "c");
     QStringList picked;
-    auto drag = filesDrag({a, b, c});
+    auto drag = test::filesDrag({a, b, c});
     EXPECT_TRUE(handleFileDrop(drag.get(), &receiver, [&](const QString& p) { picked << p; }));
     EXPECT_TRUE(picked.isEmpty()); // not inside the drop itself
     test::waitUntil([&] { return !picked.isEmpty(); });
@@ -48,7 +39,7 @@ TEST_F(DropRulesTest, AFolderAndAnyExtensionReachTheHandlerUnchecked) {
     const QString text = test::writeFile(home(QStringLiteral("notes.TXT")), "x");
     for (const QString& path : {folder, text}) {
         QStringList picked;
-        auto drag = filesDrag({path});
+        auto drag = test::filesDrag({path});
         EXPECT_TRUE(DropRules::carriesFiles(drag.get()));
         EXPECT_TRUE(handleFileDrop(drag.get(), &receiver, [&](const QString& p) { picked << p; }));
         test::waitUntil([&] { return !picked.isEmpty(); });
@@ -96,13 +87,13 @@ TEST_F(DropRulesTest, ALogoDropTakesTheFirstPictureAndIgnoresOtherFiles) {
     const QString text = test::writeFile(home(QStringLiteral("readme.txt")), "not a picture");
 
     QStringList set;
-    auto drag = filesDrag({png, second});
+    auto drag = test::filesDrag({png, second});
     EXPECT_TRUE(handleLogoDrop(drag.get(), &receiver, [&](const QString& p) { set << p; }));
     EXPECT_TRUE(test::waitUntil([&] { return !set.isEmpty(); }));
     EXPECT_EQ(set, QStringList{png});
 
     set.clear();
-    auto textDrag = filesDrag({text});
+    auto textDrag = test::filesDrag({text});
     EXPECT_TRUE(handleLogoDrop(textDrag.get(), &receiver, [&](const QString& p) { set << p; })); // accepted…
     EXPECT_TRUE(Background::waitUntilIdle());
     EXPECT_TRUE(set.isEmpty()); // …but nothing changes
@@ -113,7 +104,7 @@ TEST_F(DropRulesTest, NothingReachesAReceiverThatIsGone) {
     image.fill(Qt::blue);
     const QString png = home(QStringLiteral("logo.png"));
     ASSERT_TRUE(image.save(png));
-    auto drag = filesDrag({png});
+    auto drag = test::filesDrag({png});
     bool called = false;
     {
         QObject gone;
@@ -150,7 +141,7 @@ TEST(GuideShortcut, TheChipsTexts) {
                                 GuideShortcutTexts::note()})
         EXPECT_FALSE(text.isEmpty());
     EXPECT_NE(GuideShortcutTexts::note(), QStringLiteral("While the menu is open the game is paused, so your presses never reach it."));
-    l10n_testing::resetCurrentLanguage();
+    setCurrentLanguage(AppLanguage::english);
 }
 
 } // namespace

@@ -77,11 +77,11 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent) : QWidget(parent) {
     // From now on the open panel (a moved game's "Where is … now?") shows over this window; without it
     // every such request would count as cancelled.
     openPanel_ = std::make_unique<FileDialogOpenPanel>(this);
-    OpenPanel::setShared(openPanel_.get());
+    OpenPanel::installWindowPanel(openPanel_.get());
 }
 
 MainWindow::~MainWindow() {
-    if (&OpenPanel::shared() == openPanel_.get()) OpenPanel::setShared(nullptr);
+    OpenPanel::withdrawWindowPanel(openPanel_.get());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,7 @@
 #include "app/views/RootView.h"
 
-#include "app/BigPictureSwitch.h"
 #include "app/views/TopBar.h"
+#include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "desktop/views/ConsolesView.h"

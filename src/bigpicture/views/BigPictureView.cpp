@@ -1,6 +1,6 @@
 #include "bigpicture/views/BigPictureView.h"
 
-#include "app/BigPictureSwitch.h"
+#include "bigpicture/BigPictureSwitch.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"

@@ -4,7 +4,7 @@
 // (B or Menu leave) and offers a way back to the desktop; the library, sections and focus movement
 // come with the Big Picture work.
 
-#include "app/StartupSequence.h"
+#include "ui/RootStores.h"
 
 #include <QWidget>
 

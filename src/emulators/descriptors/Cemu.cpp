@@ -46,12 +46,12 @@ EmulatorDescriptor cemu() {
     EmulatorDescriptor d = described(EmulatorID::cemu, QStringLiteral("Cemu"), {QStringLiteral("Cemu")},
                                      QStringLiteral("info.cemu.Cemu"), QStringLiteral("https://cemu.info"));
     d.folders = {applicationSupport(QStringLiteral("Cemu"))};
-    d.gameArguments = [](const QString &path) { return QStringList{QStringLiteral("-g"), path}; };
+    d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-g"), path}; };
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.singleInstance = true;
     d.saveStates = SaveStateAccess::unreachable;
     d.qualityNotHandled = qualityNotHandled;
-    d.writeGameFiles = [](const QString &path, const QString &, const GameSettings &) { addCemuGamePath(path); };
+    d.writeGameFiles = [](const QString& path, const QString&, const GameSettings&) { addCemuGamePath(path); };
     d.mappingHint = mappingHint;
     d.controllerSteps = controllerSteps;
     d.addOns = AddOns::Mode::inEmulator;

@@ -7,7 +7,7 @@ namespace quelm::Emulators::Descriptors {
 
 namespace {
 
-QStringList resumeArguments(const QString &, const std::optional<QString> &state, bool *loadAfterLaunch) {
+QStringList resumeArguments(const QString&, const std::optional<QString>& state, bool* loadAfterLaunch) {
     if (state) return {QStringLiteral("-s"), *state};
     *loadAfterLaunch = true;
     return {};
@@ -32,7 +32,7 @@ QStringList controllerSteps() {
 }
 
 // The quality and widescreen of the game, as Dolphin's command-line settings.
-QStringList settingsArguments(const GameSettings &settings) {
+QStringList settingsArguments(const GameSettings& settings) {
     const QualityPreset preset = settings.quality.value_or(defaultQualityPreset());
     return {QStringLiteral("-C"),
             QStringLiteral("GFX.Settings.InternalResolution=") +
@@ -49,7 +49,7 @@ EmulatorDescriptor dolphin() {
                                      QStringLiteral("org.dolphin-emu.dolphin"),
                                      QStringLiteral("https://dolphin-emu.org"), QStringLiteral("dolphin"));
     d.folders = {applicationSupport(QStringLiteral("Dolphin"))};
-    d.gameArguments = [](const QString &path) { return QStringList{QStringLiteral("-b"), QStringLiteral("-e"), path}; };
+    d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-b"), QStringLiteral("-e"), path}; };
     d.fullScreenArguments = {QStringLiteral("-C"), QStringLiteral("Dolphin.Display.Fullscreen=True")};
     d.resumeArguments = resumeArguments;
     d.stateFolder = QStringLiteral("StateSaves");

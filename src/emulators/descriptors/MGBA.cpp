@@ -10,7 +10,7 @@ namespace quelm::Emulators::Descriptors {
 namespace {
 
 // The state file, else slot 1 beside the game ("<game>.ss1").
-QStringList resumeArguments(const QString &gamePath, const std::optional<QString> &state, bool *loadAfterLaunch) {
+QStringList resumeArguments(const QString& gamePath, const std::optional<QString>& state, bool* loadAfterLaunch) {
     if (state) return {QStringLiteral("-t"), *state};
     const QString suffix = QFileInfo(gamePath).suffix();
     const QString besideGame =

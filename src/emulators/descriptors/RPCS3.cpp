@@ -45,7 +45,7 @@ EmulatorDescriptor rpcs3() {
     EmulatorDescriptor d = described(EmulatorID::rpcs3, QStringLiteral("RPCS3"), {QStringLiteral("RPCS3")},
                                      QStringLiteral("net.rpcs3.rpcs3"), QStringLiteral("https://rpcs3.net"));
     d.folders = {applicationSupport(QStringLiteral("rpcs3"))};
-    d.gameArguments = [](const QString &path) { return QStringList{QStringLiteral("--no-gui"), path}; };
+    d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("--no-gui"), path}; };
     d.saveStates = SaveStateAccess::ownMenu;
     d.fps60Patches = true;
     d.quality = qualityScale({100, 150, 300}, 720,
@@ -56,7 +56,7 @@ EmulatorDescriptor rpcs3() {
                                QStringLiteral("Resolution Scale"),
                                QString()}},
                              QualityScale::Value::percent);
-    d.writeGameFiles = [](const QString &path, const QString &title, const GameSettings &settings) {
+    d.writeGameFiles = [](const QString& path, const QString& title, const GameSettings& settings) {
         FPSPatch::syncRPCS3Patches(path, title, settings.fps60);
     };
     d.mappingHint = mappingHint;

@@ -41,13 +41,13 @@ EmulatorDescriptor shadPS4() {
     EmulatorDescriptor d = described(EmulatorID::shadps4, QStringLiteral("shadPS4"), {QStringLiteral("shadPS4")},
                                      QStringLiteral("ver.erodevod.odored4"), QStringLiteral("https://shadps4.net"));
     d.folders = {applicationSupport(QStringLiteral("shadPS4"))};
-    d.gameArguments = [](const QString &path) { return QStringList{QStringLiteral("-g"), path}; };
+    d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-g"), path}; };
     d.fullScreenArguments = {QStringLiteral("-f"), QStringLiteral("true")};
     d.setupProblem = setupProblem;
     d.saveStates = SaveStateAccess::unreachable;
     d.fps60Patches = true;
     d.qualityNotHandled = qualityNotHandled;
-    d.writeGameFiles = [](const QString &path, const QString &, const GameSettings &settings) {
+    d.writeGameFiles = [](const QString& path, const QString&, const GameSettings& settings) {
         FPSPatch::syncShadPS4Patches(path, settings.fps60);
     };
     d.controller = ControllerSetupKind::detectedByEmulator;

@@ -25,7 +25,7 @@ std::optional<QString> setupProblem() {
         {QStringLiteral("hdd_path"), QStringLiteral("Hard disk image")},
     };
     QStringList missing;
-    for (const auto &[key, label] : settings) {
+    for (const auto& [key, label] : settings) {
         const auto path = tomlValue(key, text);
         if (!path || !QFileInfo::exists(*path)) missing.append(localized(label));
     }
@@ -42,7 +42,7 @@ EmulatorDescriptor xemu() {
     EmulatorDescriptor d = described(EmulatorID::xemu, QStringLiteral("xemu"), {QStringLiteral("xemu")},
                                      QStringLiteral("xemu.app.0"), QStringLiteral("https://xemu.app"));
     d.folders = {applicationSupport(QStringLiteral("xemu"))};
-    d.gameArguments = [](const QString &path) { return QStringList{QStringLiteral("-dvd_path"), path}; };
+    d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-dvd_path"), path}; };
     d.fullScreenArguments = {QStringLiteral("-full-screen")};
     d.setupProblem = setupProblem;
     d.saveStates = SaveStateAccess::ownMenu;

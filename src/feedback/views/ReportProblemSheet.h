@@ -3,7 +3,7 @@
 // Stand-in: the problem-report sheet. Shows the note it was opened with; the form and the upload come
 // with the notices and reports work.
 
-#include "feedback/ReportRequest.h"
+#include "library/ReportRequest.h"
 #include "ui/views/StandIn.h"
 
 #include <QLabel>

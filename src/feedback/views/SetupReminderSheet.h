@@ -3,7 +3,7 @@
 // Stand-in: the setup reminder sheet. Sets the process-wide "shown this run" flag when shown and offers
 // its don't-show-again switch; the checklist itself comes with the notices and help work.
 
-#include "app/StartupSequence.h"
+#include "feedback/SetupReminder.h"
 #include "l10n/Localization.h"
 #include "platform/UserDefaults.h"
 #include "ui/views/StandIn.h"

@@ -1,7 +1,7 @@
 #include "launch/views/XboxBadge.h"
 
-#include "app/ConsoleGuide.h"
 #include "l10n/Localization.h"
+#include "launch/ConsoleGuide.h"
 #include "platform/Browser.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"

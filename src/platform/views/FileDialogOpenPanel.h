@@ -8,7 +8,7 @@
 namespace quelm {
 
 // The open panel as a Qt file dialog, modal to the given window. The window root installs it with
-// OpenPanel::setShared once its window exists.
+// OpenPanel::installWindowPanel once its window exists.
 class FileDialogOpenPanel final : public OpenPanel {
 public:
     explicit FileDialogOpenPanel(QWidget* window) : window_(window) {}

@@ -5,7 +5,7 @@
 
 #include "l10n/Localization.h"
 #include "library/AppState.h"
-#include "settings/SettingsSection.h"
+#include "library/SettingsSection.h"
 #include "ui/views/Pill.h"
 #include "ui/views/StandIn.h"
 

@@ -1,6 +1,5 @@
 #include "ui/views/GuideShortcutChip.h"
 
-#include "app/BigPictureSwitch.h"
 #include "platform/NotificationCenter.h"
 #include "ui/GuideShortcut.h"
 #include "ui/Palette.h"

@@ -1,8 +1,8 @@
 #include "app/views/RootView.h"
 
-#include "app/BigPictureSwitch.h"
-#include "app/views/MainWindow.h"
 #include "app/VuzedEzaApp.h"
+#include "app/views/MainWindow.h"
+#include "bigpicture/BigPictureSwitch.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
@@ -12,11 +12,14 @@
 #include "platform/AppWindows.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
-#include "platform/views/FileDialogOpenPanel.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
-#include "switchbuild/BuildStore.h"
+#include "platform/views/FileDialogOpenPanel.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/ManualScheduler.h"
+#include "switchbuild/BuildStore.h"
 #include "ui/views/Pill.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
@@ -35,8 +38,7 @@ class RootViewTest : public test::HomeTest {
 protected:
     RootViewTest() {
         Motion::setEnabled(false);
-        AppWindows::setShared(&windows);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
         store = std::make_unique<BuildStore>();
@@ -54,8 +56,7 @@ protected:
     }
     ~RootViewTest() override {
         root.reset();
-        AppWindows::setShared(nullptr);
-        bigpicture_testing::reset();
+        bigPictureSwitchState() = {};
         setCurrentLanguage(AppLanguage::english);
         Motion::setEnabled(true);
     }
@@ -87,6 +88,7 @@ protected:
 
     ScopedManualScheduler clock;
     FakeAppWindows windows;
+    test::ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;

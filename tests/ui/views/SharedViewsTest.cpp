@@ -1,15 +1,14 @@
-#include "ui/views/ConsoleArtwork.h"
 #include "ui/views/DropZone.h"
 #include "ui/views/FilePicker.h"
 #include "ui/views/GuideShortcutChip.h"
 
-#include "app/BigPictureSwitch.h"
 #include "app/views/MainWindow.h"
-#include "library/Console.h"
-#include "media/ArtworkStore.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
+#include "support/ViewSupport.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
@@ -28,22 +27,8 @@ using namespace quelm;
 
 namespace {
 
-QImage renderOnDark(QWidget& widget, int margin = 16) {
-    QImage image(widget.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Palette::nearBlack());
-    QPainter p(&image);
-    widget.render(&p, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-std::unique_ptr<QMimeData> filesData(const QStringList& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data->setUrls(urls);
-    return data;
-}
+using test::filesDrag;
+using test::renderOnDark;
 
 class DropZoneViewTest : public test::HomeTest {
 protected:
@@ -89,7 +74,7 @@ TEST_F(DropZoneViewTest, IdleAndTargetedRenders) {
     EXPECT_TRUE(renderOnDark(*z).save(test::outputDir() + QStringLiteral("/dropzone-idle.png")));
 
     const QString file = test::writeFile(home(QStringLiteral("game.nsp")), "x");
-    auto data = filesData({file});
+    auto data = filesDrag({file});
     EXPECT_TRUE(enter(*z, data.get()));
     EXPECT_TRUE(z->targeted());
     const QImage targeted = renderOnDark(*z);
@@ -111,7 +96,7 @@ TEST_F(DropZoneViewTest, DroppedFilesAndFoldersReachTheHandlerAndOtherDragsAreRe
     auto z = zone(false, false, {QStringLiteral("nsp")});
     const QString iso = test::writeFile(home(QStringLiteral("one.iso")), "x");
     const QString other = test::writeFile(home(QStringLiteral("two.nsp")), "x");
-    auto files = filesData({iso, other});
+    auto files = filesDrag({iso, other});
     EXPECT_TRUE(drop(*z, files.get()));
     EXPECT_FALSE(z->targeted());
     test::waitUntil([&] { return !picked.isEmpty(); });
@@ -119,7 +104,7 @@ TEST_F(DropZoneViewTest, DroppedFilesAndFoldersReachTheHandlerAndOtherDragsAreRe
 
     picked.clear();
     QDir().mkpath(home(QStringLiteral("A Folder")));
-    auto folder = filesData({home(QStringLiteral("A Folder"))});
+    auto folder = filesDrag({home(QStringLiteral("A Folder"))});
     EXPECT_TRUE(drop(*z, folder.get())); // a folder even though folders cannot be chosen
     test::waitUntil([&] { return !picked.isEmpty(); });
     EXPECT_EQ(picked, QStringList{home(QStringLiteral("A Folder"))});
@@ -130,7 +115,8 @@ TEST_F(DropZoneViewTest, DroppedFilesAndFoldersReachTheHandlerAndOtherDragsAreRe
     EXPECT_FALSE(enter(*z, &text));
     EXPECT_FALSE(z->targeted());
     EXPECT_FALSE(drop(*z, &text));
-    test::waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(Background::waitUntilIdle());
+    QCoreApplication::sendPostedEvents(); // a pick would be queued
     EXPECT_TRUE(picked.isEmpty());
 }
 
@@ -205,107 +191,6 @@ TEST(GuideShortcutChipView, CompactAndFullChipsAndThePopover) {
     NotificationCenter::defaultCenter().post(closeWindowMenusName());
     EXPECT_FALSE(full->isOpen());
     Motion::setEnabled(true);
-}
-
-class ConsoleArtworkViewTest : public test::HomeTest {
-protected:
-    ConsoleArtworkViewTest() {
-        Motion::setEnabled(false);
-        applyDarkScheme();
-    }
-    ~ConsoleArtworkViewTest() override {
-        setPathPickerForTesting({});
-        Motion::setEnabled(true);
-    }
-    ArtworkStore artwork;
-};
-
-TEST_F(ConsoleArtworkViewTest, TilesWithTheDrawnBadgeAndAChosenLogo) {
-    // No download: the logo service answers from a host that does not exist.
-    UserDefaults::standard().set(QString::fromLatin1(ArtworkStore::kRawHostKey), QStringLiteral("http://127.0.0.1:9"));
-    UserDefaults::standard().set(QString::fromLatin1(ArtworkStore::kAPIHostKey), QStringLiteral("http://127.0.0.1:9"));
-    QWidget panel;
-    auto* row = new QHBoxLayout(&panel);
-    const Console gba = *Console::find(u"gba");
-    const Console ps2 = *Console::find(u"ps2");
-    Console longName = *Console::find(u"gc");
-    longName.shortName = QStringLiteral("GAMECUBE DELUXE EDITION");
-    auto* handheld = new ConsoleArtwork(gba, 18, &artwork, &panel);
-    auto* home = new ConsoleArtwork(ps2, 18, &artwork, &panel);
-    auto* square = new ConsoleArtwork(longName, 0, &artwork, &panel);
-    for (ConsoleArtwork* tile : {handheld, home, square}) {
-        tile->setFixedSize(150, 150);
-        row->addWidget(tile);
-    }
-    panel.show();
-    EXPECT_TRUE(artwork.hasTriedLogo(QStringLiteral("gba"))); // loaded when shown
-    EXPECT_TRUE(artwork.hasTriedLogo(QStringLiteral("ps2")));
-    EXPECT_GT(ConsoleLogo::nameSize(longName, 1, 126), 12.99);
-    EXPECT_LT(ConsoleLogo::nameSize(longName, 1, 126), 26);
-    EXPECT_DOUBLE_EQ(ConsoleLogo::nameSize(ps2, 1, 126), 26);
-
-    // The menu offers a reset only once there is a logo of the user's own.
-    std::unique_ptr<QMenu> menu(home->logoMenu(nullptr));
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Choose a logo…"));
-    QImage logo(64, 40, QImage::Format_ARGB32);
-    logo.fill(Qt::transparent);
-    {
-        QPainter p(&logo);
-        p.setBrush(Qt::white);
-        p.drawEllipse(4, 4, 56, 32);
-    }
-    const QString file = QDir(this->home.path()).filePath(QStringLiteral("ps2logo.png"));
-    ASSERT_TRUE(logo.save(file));
-    setPathPickerForTesting([&](const PickRequest& r) {
-        EXPECT_TRUE(r.imagesOnly);
-        return std::optional<QString>(file);
-    });
-    menu->actions()[0]->trigger();
-    EXPECT_TRUE(artwork.hasCustomLogo(ps2));
-    EXPECT_TRUE(artwork.consoleImages().contains(QStringLiteral("ps2")));
-    menu.reset(home->logoMenu(nullptr));
-    ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Reset logo"));
-    QApplication::processEvents();
-    EXPECT_TRUE(renderOnDark(panel).save(test::outputDir() + QStringLiteral("/console-artwork.png")));
-    menu->actions()[1]->trigger();
-    EXPECT_FALSE(artwork.hasCustomLogo(ps2));
-
-    // Another console on the same tile starts a load for it.
-    EXPECT_FALSE(artwork.hasTriedLogo(QStringLiteral("ps1")));
-    home->setConsole(*Console::find(u"ps1"));
-    EXPECT_TRUE(artwork.hasTriedLogo(QStringLiteral("ps1")));
-}
-
-TEST_F(ConsoleArtworkViewTest, ADroppedPictureBecomesTheLogoAndATextFileChangesNothing) {
-    UserDefaults::standard().set(QString::fromLatin1(ArtworkStore::kRawHostKey), QStringLiteral("http://127.0.0.1:9"));
-    const Console gc = *Console::find(u"gc");
-    ConsoleArtwork tile(gc, 12, &artwork);
-    tile.resize(120, 120);
-    const QString text = test::writeFile(home(QStringLiteral("notes.txt")), "hello");
-    auto textData = filesData({text});
-    QDragEnterEvent enterText(QPoint(10, 10), Qt::CopyAction, textData.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&tile, &enterText);
-    EXPECT_TRUE(enterText.isAccepted());
-    QDropEvent dropText(QPointF(10, 10), Qt::CopyAction, textData.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&tile, &dropText);
-    EXPECT_TRUE(dropText.isAccepted());
-    test::waitUntil([] { return false; }, 200);
-    EXPECT_FALSE(artwork.hasCustomLogo(gc));
-
-    QImage picture(10, 10, QImage::Format_ARGB32);
-    picture.fill(Qt::green);
-    const QString first = home(QStringLiteral("first.png"));
-    const QString second = home(QStringLiteral("second.png"));
-    ASSERT_TRUE(picture.save(first));
-    ASSERT_TRUE(picture.save(second));
-    auto pictures = filesData({first, second});
-    QDragEnterEvent enterPictures(QPoint(10, 10), Qt::CopyAction, pictures.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&tile, &enterPictures);
-    QDropEvent dropPictures(QPointF(10, 10), Qt::CopyAction, pictures.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&tile, &dropPictures);
-    EXPECT_TRUE(test::waitUntil([&] { return artwork.hasCustomLogo(gc); }));
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "feedback/SetupReminder.h"
+
+namespace quelm {
+
+bool& reminderShownThisRun() {
+    static bool shown = false;
+    return shown;
+}
+
+} // namespace quelm

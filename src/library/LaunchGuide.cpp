@@ -1,0 +1,23 @@
+#include "library/LaunchGuide.h"
+
+namespace quelm {
+
+LaunchGuide::~LaunchGuide() = default;
+
+void LaunchGuide::thaw(bool, std::function<void()> then) {
+    if (then) then();
+}
+
+void LaunchGuide::place(const RunningApp&, bool, bool, bool) {}
+
+void LaunchGuide::watchLaunch(const RunningApp&) {}
+
+bool LaunchGuide::hasGameWindow(qint64) { return false; }
+
+void LaunchGuide::gameLaunched(const RunningApp&, std::optional<QUuid>) {}
+
+void LaunchGuide::moveMouseToAppScreen() {}
+
+void LaunchGuide::raiseMainWindow(qint64) {}
+
+} // namespace quelm

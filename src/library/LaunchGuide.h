@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/RunningApplications.h"
+
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace quelm {
+
+// What the library's launch sequence and play sessions ask of the in-game guide. The app object hands
+// the store its guide (LibraryStore::setGuide); tests hand a fake. This base is what a store without a
+// guide uses: it thaws nothing (runs `then` at once), places no window, sees no game window, and leaves
+// the pointer and the windows alone.
+class LaunchGuide {
+public:
+    virtual ~LaunchGuide();
+
+    // When the guide has paused a game: waits (if asked) until no controller button is held, resumes
+    // it, then runs `then` on the main thread; runs `then` at once when nothing is paused.
+    virtual void thaw(bool waitForRelease, std::function<void()> then);
+    // Starts placing a just-launched or re-activated game window (screen, full screen, curtain).
+    virtual void place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain);
+    // After a launch that must resume a save state: loads it once the game's window is up.
+    virtual void watchLaunch(const RunningApp& app);
+    // Whether the process shows its main on-screen window yet (any thread).
+    virtual bool hasGameWindow(qint64 pid);
+    // A game has just started in `app` (playing `gameID` when given).
+    virtual void gameLaunched(const RunningApp& app, std::optional<QUuid> gameID);
+    // With two or more screens, moves the pointer to the centre of the screen that shows the program's
+    // window when it is elsewhere, so that an emulator opens there (main thread).
+    virtual void moveMouseToAppScreen();
+    // Makes the largest window of the process its main window and raises it (any thread).
+    virtual void raiseMainWindow(qint64 pid);
+};
+
+} // namespace quelm

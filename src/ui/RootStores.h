@@ -1,0 +1,27 @@
+#pragma once
+
+namespace quelm {
+
+class AppState;
+class ArtworkStore;
+class BuildStore;
+class ControllerInput;
+class GuideOverlay;
+class LibraryStore;
+class QuelmUpdater;
+
+// What the window root is handed: the five stores, in the order it holds them, and beside them the
+// app object's other long-lived model objects. All are owned by the app object (VuzedEzaApp). Every
+// screen is built over these; a view includes the headers of the objects it uses.
+struct RootStores {
+    AppState* appState = nullptr;
+    LibraryStore* library = nullptr;
+    BuildStore* store = nullptr;
+    ControllerInput* controller = nullptr;
+    ArtworkStore* artwork = nullptr;
+
+    QuelmUpdater* updater = nullptr;
+    GuideOverlay* guide = nullptr;
+};
+
+} // namespace quelm

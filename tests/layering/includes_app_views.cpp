@@ -1,0 +1,1 @@
+#include "app/views/TopBar.h"

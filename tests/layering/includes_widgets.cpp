@@ -1,0 +1,3 @@
+#include <QtWidgets/QWidget>
+
+int layerCheckWidgets() { return QWidget().isVisible() ? 1 : 0; }

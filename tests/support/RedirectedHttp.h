@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Http.h"
+#include "support/ScopedService.h"
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <utility>
+
+namespace quelm::test {
+
+// For its lifetime, the program's requests to one outside site go to another address (a local test
+// server) through the real network client, the rest of each address kept: a test answers what the
+// program asks an outside service without the program carrying a way to be pointed elsewhere.
+class RedirectedHttp final : public Http {
+public:
+    // `site` and `target` are address beginnings such as "https://api.github.com" and
+    // "http://127.0.0.1:4000".
+    RedirectedHttp(QString site, QString target) : site_(std::move(site)), target_(std::move(target)) {}
+    void setTarget(QString target) { target_ = std::move(target); }
+
+    std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override {
+        HttpRequest redirected = request;
+        const QString address = request.url.toString(QUrl::FullyEncoded);
+        if (address.startsWith(site_))
+            redirected.url = QUrl(target_ + address.mid(site_.size()), QUrl::StrictMode);
+        return network_.get(redirected, context, std::move(done));
+    }
+
+private:
+    QString site_;
+    QString target_;
+    NetworkHttp network_;
+    ScopedService<Http> inPlace_{*this};
+};
+
+} // namespace quelm::test

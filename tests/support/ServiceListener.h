@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quelm::test {
+
+// Adds the listener that fails any test which ends with a platform service still replaced (a
+// test::ScopedService that outlived it, the manual scheduler among them). Called by the test mains.
+void listenForReplacedServices();
+
+} // namespace quelm::test

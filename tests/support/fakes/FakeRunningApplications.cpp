@@ -1,0 +1,49 @@
+#include "support/fakes/FakeRunningApplications.h"
+
+#include <QFileInfo>
+
+namespace quelm {
+
+RunningApp FakeRunningApplications::makeApp(const QString& name, std::optional<QString> bundleIdentifier,
+                                             std::optional<QString> bundlePath) {
+    auto app = std::make_shared<RunningApplication>(nextPid_++, std::move(bundleIdentifier), std::move(bundlePath), name);
+    apps_.append(app);
+    return app;
+}
+
+void FakeRunningApplications::end(const RunningApp& app) {
+    if (!app) return;
+    const bool wasRunning = apps_.removeAll(app) > 0;
+    const bool first = !app->isTerminated() || wasRunning;
+    app->markTerminated();
+    if (first) Q_EMIT didTerminate(app);
+}
+
+void FakeRunningApplications::open(OpenRequest request, OpenCompletion completion) {
+    RunningApp app = makeApp(request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name,
+                             request.bundleIdentifier, request.bundlePath);
+    opened.append(std::move(request));
+    completion(app);
+}
+
+QList<RunningApp> FakeRunningApplications::runningApplications() const {
+    QList<RunningApp> out;
+    for (const RunningApp& a : apps_) {
+        if (!a->isTerminated()) out.append(a);
+    }
+    return out;
+}
+
+bool FakeRunningApplications::activate(const RunningApp& app) {
+    activated.append(app);
+    return app && !app->isTerminated();
+}
+
+bool FakeRunningApplications::terminate(const RunningApp& app) {
+    terminated.append(app);
+    if (!app || app->isTerminated()) return false;
+    end(app);
+    return true;
+}
+
+} // namespace quelm

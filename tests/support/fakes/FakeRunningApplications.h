@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/RunningApplications.h"
+
+#include <QList>
+#include <optional>
+
+namespace quelm {
+
+// For tests: applications made by hand, ended by hand.
+class FakeRunningApplications final : public RunningApplications {
+    Q_OBJECT
+public:
+    using RunningApplications::RunningApplications;
+
+    // A running application with a made-up process id.
+    RunningApp makeApp(const QString& name, std::optional<QString> bundleIdentifier = std::nullopt,
+                       std::optional<QString> bundlePath = std::nullopt);
+    // Ends an application: sets its flag and sends didTerminate (once).
+    void end(const RunningApp& app);
+    // Ends an application without the notice (as if the notice had not arrived yet).
+    void endQuietly(const RunningApp& app) { app->markTerminated(); }
+
+    // open() records the request and answers with `openResult` (a new app when unset) at once.
+    void open(OpenRequest request, OpenCompletion completion) override;
+    QList<RunningApp> runningApplications() const override;
+    RunningApp frontmostApplication() const override { return frontmost; }
+    bool activate(const RunningApp& app) override;
+    bool terminate(const RunningApp& app) override;
+
+    QList<OpenRequest> opened;
+    QList<RunningApp> activated;
+    QList<RunningApp> terminated;   // apps asked to end through terminate()
+    RunningApp frontmost;
+
+private:
+    QList<RunningApp> apps_;
+    qint64 nextPid_ = 40000;
+};
+
+} // namespace quelm

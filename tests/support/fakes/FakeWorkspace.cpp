@@ -1,0 +1,57 @@
+#include "support/fakes/FakeWorkspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <utility>
+
+namespace quelm {
+
+namespace {
+
+// The file name without ".app" ("/Applications/Dolphin.app" -> "Dolphin").
+QString bundleFileStem(const QString& path) {
+    QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    if (name.endsWith(QLatin1String(".app"))) name.chop(4);
+    return name;
+}
+
+} // namespace
+
+void FakeWorkspace::answer(const QString& appPath, OpenCompletion completion) {
+    RunningApp app;
+    if (!failOpens) {
+        std::optional<QString> identifier;
+        for (auto it = registry.constBegin(); it != registry.constEnd(); ++it)
+            if (it->contains(appPath)) identifier = it.key();
+        app = std::make_shared<RunningApplication>(nextProcessIdentifier++, identifier, appPath, bundleFileStem(appPath));
+        started.append(app);
+    }
+    auto run = [completion = std::move(completion), app]() {
+        if (completion) completion(app);
+    };
+    if (holdCompletions)
+        pending_.append(std::move(run));
+    else
+        QMetaObject::invokeMethod(&RunningApplications::shared(), std::move(run), Qt::QueuedConnection);
+}
+
+void FakeWorkspace::openApplication(const QString& appPath, const OpenConfiguration& configuration,
+                                    OpenCompletion completion) {
+    opens.append({appPath, std::nullopt, configuration});
+    answer(appPath, std::move(completion));
+}
+
+void FakeWorkspace::openDocument(const QString& documentPath, const QString& appPath,
+                                 const OpenConfiguration& configuration, OpenCompletion completion) {
+    opens.append({appPath, documentPath, configuration});
+    answer(appPath, std::move(completion));
+}
+
+int FakeWorkspace::finishPending() {
+    const auto pending = std::exchange(pending_, {});
+    for (const auto& run : pending) run();
+    return static_cast<int>(pending.size());
+}
+
+} // namespace quelm

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ActivationPolicy.h"
+#include "support/ScopedService.h"
+
+#include <QList>
+#include <functional>
+#include <mutex>
+
+namespace quelm {
+
+// Records the waits asked for during its lifetime, without sleeping.
+class ScopedWaitRecorder final : public BlockingWaiter {
+public:
+    void wait(double seconds) override {
+        {
+            std::lock_guard lock(mutex_);
+            waits_.append(seconds);
+        }
+        if (hook) hook(seconds);
+    }
+    QList<double> waits() const {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+    // Also runs `hook` at every wait (for example to note the wait in a fake's operation list).
+    std::function<void(double)> hook;
+
+private:
+    mutable std::mutex mutex_;
+    QList<double> waits_;
+    test::ScopedService<BlockingWaiter> guard_{*this};
+};
+
+} // namespace quelm
