@@ -21,9 +21,11 @@ QList<GameEntry> sampleLibrary(int count) {
         const QString console = QString::fromLatin1(consoles[i % 10]);
         GameEntry g;
         g.id = QUuid::createUuid();
-        g.title = (i % 7 == 0 ? QStringLiteral("Pokémon Édition ") : QStringLiteral("The Legend of Game ")) + QString::number(i);
+        g.title = (i % 7 == 0 ? QStringLiteral("Pokémon Édition ") : QStringLiteral("The Legend of Game ")) +
+                  QString::number(i);
         g.consoleID = console;
-        g.path = QStringLiteral("/Users/player/Quelm/Games/%1/%2 (Europe) (En,Fr,De).iso").arg(console.toUpper(), g.title);
+        g.path =
+            QStringLiteral("/Users/player/Quelm/Games/%1/%2 (Europe) (En,Fr,De).iso").arg(console.toUpper(), g.title);
         g.addedAt = Date::fromSecondsSinceReference(700000000.0 + i * 37.123456);
         g.lastPlayed = Date::fromSecondsSinceReference(760000000.0 + seconds(rng));
         GameSettings s;
@@ -40,7 +42,9 @@ QList<GameEntry> sampleLibrary(int count) {
         g.lastSessionSeconds = seconds(rng);
         DailyPlay daily;
         for (int d = 0; d < 10; ++d)
-            daily.insert(QStringLiteral("2025-%1-%2").arg(1 + d % 12, 2, 10, QLatin1Char('0')).arg(1 + (i + d) % 28, 2, 10, QLatin1Char('0')),
+            daily.insert(QStringLiteral("2025-%1-%2")
+                             .arg(1 + d % 12, 2, 10, QLatin1Char('0'))
+                             .arg(1 + (i + d) % 28, 2, 10, QLatin1Char('0')),
                          seconds(rng));
         g.daily = daily;
         g.favorite = i % 9 == 0;
@@ -101,4 +105,3 @@ void BM_QJsonDocumentParseOnly10k(benchmark::State& state) {
 BENCHMARK(BM_QJsonDocumentParseOnly10k)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

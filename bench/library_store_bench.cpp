@@ -55,12 +55,17 @@ QString romTree() {
                 const QString folder = QStringLiteral("%1/%2/Set %3").arg(r, QString::fromLatin1(consoles[c])).arg(sub);
                 QDir().mkpath(folder);
                 for (int i = 0; i < 50; ++i) {
-                    const QString base = QStringLiteral("%1/Game %2-%3 (Europe) [v1.%4]").arg(folder).arg(sub).arg(i).arg(c);
+                    const QString base =
+                        QStringLiteral("%1/Game %2-%3 (Europe) [v1.%4]").arg(folder).arg(sub).arg(i).arg(c);
                     switch (c) {
                     case 0: touch(base + QStringLiteral(".gba")); break;
                     case 1: touch(base + QStringLiteral(".nds")); break;
                     case 2: touch(base + QStringLiteral(".iso")); break;
-                    case 3: touch(base + QStringLiteral(".cue")); touch(base + QStringLiteral(".bin")); ++files; break;
+                    case 3:
+                        touch(base + QStringLiteral(".cue"));
+                        touch(base + QStringLiteral(".bin"));
+                        ++files;
+                        break;
                     }
                     touch(base + QStringLiteral(".sav"));
                     touch(base + QStringLiteral(".png"));

@@ -27,8 +27,9 @@ const QString& shotsFolder() {
     static const bool made = [] {
         const QDateTime start(QDate(2024, 1, 1), QTime(9, 0));
         for (int i = 0; i < kShots; ++i) {
-            const QString name = i % 1000 == 999 ? QStringLiteral("Holiday %1.png").arg(i)
-                                                 : screenshotFileName(gameTitle(i % kGames), start.addSecs(qint64(i) * 997));
+            const QString name = i % 1000 == 999
+                                     ? QStringLiteral("Holiday %1.png").arg(i)
+                                     : screenshotFileName(gameTitle(i % kGames), start.addSecs(qint64(i) * 997));
             QFile file(dir.path() + QLatin1Char('/') + name);
             file.open(QIODevice::WriteOnly);
         }

@@ -30,7 +30,8 @@ struct Fixture {
         QDir().mkpath(folder);
         for (int i = 0; i < 2000; ++i) {
             QString name;
-            if (i == 0) name = QStringLiteral("Star Fighter [0100ABCDEF123000][v0].nsp");
+            if (i == 0)
+                name = QStringLiteral("Star Fighter [0100ABCDEF123000][v0].nsp");
             else if (i % 3 == 1)
                 name = QStringLiteral("Star Fighter Update %1 [0100ABCDEF123800][v%2].nsp").arg(i).arg(i * 65536);
             else

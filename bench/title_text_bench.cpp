@@ -9,8 +9,8 @@ namespace {
 // dump tags, some with accented letters, some in Japanese.
 const QStringList& titles() {
     static const QStringList list = [] {
-        const QStringList words{"Super", "Kart", "Racer", "Star", "Fighter", "Quest", "Legend", "Dragon", "Puzzle",
-                                "Block", "Party", "Sky", "Ocean", "Turbo", "Cup", "Rally", "Shadow", "Knight"};
+        const QStringList words{"Super", "Kart",  "Racer", "Star",  "Fighter", "Quest", "Legend", "Dragon", "Puzzle",
+                                "Block", "Party", "Sky",   "Ocean", "Turbo",   "Cup",   "Rally",  "Shadow", "Knight"};
         const QStringList accented{"Pokémon", "Édition", "Ærø", "Über", "Señor", "Crème"};
         const QStringList japanese{"東京クエスト", "ドラゴン", "冒険"};
         const QStringList tags{"(USA)", "(Europe) (Rev 1)", "[ABCDEF][Rev A]", "(Japan) (En,Ja)", "[!]", "(v1.02)", ""};
@@ -20,14 +20,11 @@ const QStringList& titles() {
             QString name;
             const int n = 2 + i % 4;
             for (int w = 0; w < n; ++w) {
-                if (w)
-                    name += (i % 7 == 0) ? QStringLiteral("  -  ") : QStringLiteral(" ");
+                if (w) name += (i % 7 == 0) ? QStringLiteral("  -  ") : QStringLiteral(" ");
                 name += words[(i * 7 + w * 3) % words.size()];
             }
-            if (i % 10 == 3)
-                name += QLatin1Char(' ') + accented[i % accented.size()];
-            if (i % 25 == 11)
-                name = japanese[i % japanese.size()] + QLatin1Char(' ') + name;
+            if (i % 10 == 3) name += QLatin1Char(' ') + accented[i % accented.size()];
+            if (i % 25 == 11) name = japanese[i % japanese.size()] + QLatin1Char(' ') + name;
             name += QStringLiteral(": ") + QString::number(i % 5 + 1);
             name += QLatin1Char(' ') + tags[i % tags.size()];
             out.append(name);
@@ -40,8 +37,7 @@ const QStringList& titles() {
 void BM_SearchKey10k(benchmark::State& state) {
     const QStringList& list = titles();
     for (auto _ : state) {
-        for (const QString& title : list)
-            benchmark::DoNotOptimize(quelm::searchKey(title));
+        for (const QString& title : list) benchmark::DoNotOptimize(quelm::searchKey(title));
     }
     state.SetItemsProcessed(state.iterations() * list.size());
 }
@@ -49,8 +45,7 @@ void BM_SearchKey10k(benchmark::State& state) {
 void BM_CleanTitle10k(benchmark::State& state) {
     const QStringList& list = titles();
     for (auto _ : state) {
-        for (const QString& title : list)
-            benchmark::DoNotOptimize(quelm::cleanTitle(title));
+        for (const QString& title : list) benchmark::DoNotOptimize(quelm::cleanTitle(title));
     }
     state.SetItemsProcessed(state.iterations() * list.size());
 }

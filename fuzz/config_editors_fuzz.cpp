@@ -57,7 +57,8 @@ void fuzzINI(const QList<QString>& f) {
     INIPairs pairs;
     for (qsizetype i = 3; i + 1 < f.size(); i += 2) pairs.append({f[i], f[i + 1]});
     const QString once = ControllerSetup::mergeINI(text, section, pairs, separator);
-    if (ControllerSetup::mergeINI(once, section, pairs, separator) != once) fail("mergeINI twice differs from once", text);
+    if (ControllerSetup::mergeINI(once, section, pairs, separator) != once)
+        fail("mergeINI twice differs from once", text);
     if (once == text) return;
     const qsizetype header = headerOffset(text, section);
     if (header < 0) {

@@ -37,7 +37,8 @@ void yamlSide(const QByteArray& bytes) {
         if (!mentions60FPS(patch.name)) fail("a chosen patch does not speak of 60 FPS", bytes);
         requiredVblankRate(patch.notes);
         for (const QString& s : {patch.name, patch.title, patch.hash})
-            if (yamlKeyText(QStringLiteral("  ") + yamlQuoted(s) + QLatin1Char(':')) != s) fail("quoted text does not read back", bytes);
+            if (yamlKeyText(QStringLiteral("  ") + yamlQuoted(s) + QLatin1Char(':')) != s)
+                fail("quoted text does not read back", bytes);
     }
     if (yamlKeyText(yamlQuoted(text) + QLatin1Char(':')) != text) fail("quoted input does not read back", bytes);
     yamlScalar(text);
@@ -57,7 +58,8 @@ void xmlSide(const QByteArray& bytes) {
     for (XmlNode* element : document->metadata()) {
         const QString name = element->attribute(QStringLiteral("Name")).value_or(QString());
         element->removeAttribute(QStringLiteral("isEnabled"));
-        element->setAttribute(QStringLiteral("isEnabled"), mentions60FPS(name) ? QStringLiteral("true") : QStringLiteral("false"));
+        element->setAttribute(QStringLiteral("isEnabled"),
+                              mentions60FPS(name) ? QStringLiteral("true") : QStringLiteral("false"));
     }
     const QByteArray written = serializeXml(*document);
     const auto again = parseXml(written);

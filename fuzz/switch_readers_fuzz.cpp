@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
 
     MemoryByteSource container(bytes);
-    if (const std::optional<nup::Contents> contents = nup::readContents(container)) {
+    if (const std::optional<Nup::Contents> contents = Nup::readContents(container)) {
         if (contents->baseTitleID == 0) __builtin_trap();
     }
-    (void)nup::controlDataTitle(bytes);
+    (void)Nup::controlDataTitle(bytes);
 
     MemoryByteSource metadata(bytes);
-    if (const std::optional<quint64> id = npdm::programID(metadata)) {
+    if (const std::optional<quint64> id = Npdm::programID(metadata)) {
         if ((*id & 0xFFF) != 0) __builtin_trap();
     }
 

@@ -42,8 +42,7 @@ void run(Command command, AppState& appState, QuelmUpdater& updater) {
 }
 
 void checkForUpdates(AppState& appState, QuelmUpdater& updater) {
-    if (!appState.bigPicture())
-        appState.setSettings(SettingsSection::general);
+    if (!appState.bigPicture()) appState.setSettings(SettingsSection::general);
     updater.checkNow();
 }
 
@@ -55,8 +54,7 @@ void reportProblem(AppState& appState) {
     }
     QPointer<AppState> state = &appState;
     Scheduler::shared().after(delay, [state] {
-        if (state)
-            state->setReport(ReportRequest::make(std::nullopt, BugReport::Category::other, QString()));
+        if (state) state->setReport(ReportRequest::make(std::nullopt, BugReport::Category::other, QString()));
     });
 }
 
@@ -69,14 +67,12 @@ QUrl communityInviteURL() { return QUrl(QStringLiteral("https://quelm.app/discor
 
 void openDonationPage() {
     const QUrl url = donationPageURL();
-    if (Browser::isWebAddress(url))
-        Browser::shared().openURL(url);
+    if (Browser::isWebAddress(url)) Browser::shared().openURL(url);
 }
 
 void openCommunityInvite() {
     const QUrl url = communityInviteURL();
-    if (Browser::isWebAddress(url))
-        Browser::shared().openURL(url);
+    if (Browser::isWebAddress(url)) Browser::shared().openURL(url);
 }
 
 } // namespace quelm

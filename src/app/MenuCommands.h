@@ -20,8 +20,8 @@ struct Item {
     Command command;
     Menu menu;
     QString englishTitle; // as written; `title()` gives the shown form
-    bool localizedTitle;  // looked up each time the menu is built
-    QString shortcut;     // portable key sequence text ("Ctrl+Q"), empty for none
+    bool localizedTitle; // looked up each time the menu is built
+    QString shortcut; // portable key sequence text ("Ctrl+Q"), empty for none
     // The title shown now: the localised text when `localizedTitle`, else the English one.
     QString title() const;
 };

@@ -23,13 +23,16 @@ QString QuelmUpdater::defaultFeedURL() { return QStringLiteral("https://quelm.ap
 QString QuelmUpdater::defaultPublicKey() { return QStringLiteral("NPnyEgV4g3UFchft7fjz0ZRYca8esGuvetnY1cW8HF0="); }
 
 QByteArray QuelmUpdater::publicKey() {
-    const QString text = UserDefaults::standard().string(QString::fromLatin1(kPublicKeyKey)).value_or(defaultPublicKey());
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QString text =
+        UserDefaults::standard().string(QString::fromLatin1(kPublicKeyKey)).value_or(defaultPublicKey());
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? *decoded : QByteArray();
 }
 
 QString UpdaterFeed::feedURLString() {
-    const std::optional<QString> stored = UserDefaults::standard().string(QString::fromLatin1(QuelmUpdater::kFeedURLKey));
+    const std::optional<QString> stored =
+        UserDefaults::standard().string(QString::fromLatin1(QuelmUpdater::kFeedURLKey));
     return stored && !stored->trimmed().isEmpty() ? stored->trimmed() : QuelmUpdater::defaultFeedURL();
 }
 
@@ -39,8 +42,9 @@ QuelmUpdater::Factory appcastFactory() {
         AppcastUpdaterConfig config;
         config.currentVersion = QStringLiteral(QUELM_VERSION);
         config.publicKey = QuelmUpdater::publicKey();
-        config.stagingFolder = files::supportFolder() + QStringLiteral("/Updates");
-        config.installer = std::make_shared<UnavailableUpdateInstaller>(localized("Updates aren't available in this build."));
+        config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
+        config.installer =
+            std::make_shared<UnavailableUpdateInstaller>(localized("Updates aren't available in this build."));
         return std::make_unique<AppcastUpdater>(driver, feed, std::move(config));
     };
 }
@@ -63,7 +67,7 @@ void QuelmUpdater::start() {
     std::unique_ptr<SelfUpdater> updater = factory_(*driver_, *feed_);
     const std::optional<QString> error = updater ? updater->start() : QStringLiteral("no update framework");
     if (error) {
-        log::system(QStringLiteral("Quelm updates: the update framework didn't start: ") + *error);
+        Log::system(QStringLiteral("Quelm updates: the update framework didn't start: ") + *error);
         return;
     }
     updater_ = std::move(updater);
@@ -133,7 +137,8 @@ void UpdaterDriver::showUpdateFound(const UpdateItem& item, const UpdateState& s
     if (!owner) return;
     reply = std::move(answer);
     QuelmUpdater::Release release{item.displayVersion, releaseNoteLines(item.description),
-                                  item.contentLength ? std::optional<qint64>(qint64(item.contentLength)) : std::nullopt};
+                                  item.contentLength ? std::optional<qint64>(qint64(item.contentLength))
+                                                     : std::nullopt};
     owner->setRelease(release);
     owner->setLastCheck(now());
     const std::optional<QString> wanted = std::exchange(owner->installWhenFound_, std::nullopt);
@@ -185,8 +190,10 @@ void UpdaterDriver::showDownloadDidReceiveExpectedContentLength(quint64 length) 
 void UpdaterDriver::showDownloadDidReceiveData(quint64 length) {
     received += length;
     if (!owner || !owner->release()) return;
-    if (expected == 0) owner->setPhase(QuelmUpdater::Phase::downloading());
-    else owner->setPhase(QuelmUpdater::Phase::downloading(std::min(double(received) / double(expected), 1.0)));
+    if (expected == 0)
+        owner->setPhase(QuelmUpdater::Phase::downloading());
+    else
+        owner->setPhase(QuelmUpdater::Phase::downloading(std::min(double(received) / double(expected), 1.0)));
 }
 
 void UpdaterDriver::showDownloadDidStartExtractingUpdate() {

@@ -30,10 +30,12 @@ public:
     struct Phase {
         enum class Kind { downloading, failed, idle, checking, upToDate, available, installing };
         Kind kind = Kind::idle;
-        std::optional<double> fraction;  // downloading only
-        QString message;                 // failed only
+        std::optional<double> fraction; // downloading only
+        QString message; // failed only
 
-        static Phase downloading(std::optional<double> fraction = std::nullopt) { return {Kind::downloading, fraction, {}}; }
+        static Phase downloading(std::optional<double> fraction = std::nullopt) {
+            return {Kind::downloading, fraction, {}};
+        }
         static Phase failed(const QString& message) { return {Kind::failed, std::nullopt, message}; }
         static Phase idle() { return {Kind::idle, std::nullopt, {}}; }
         static Phase checking() { return {Kind::checking, std::nullopt, {}}; }

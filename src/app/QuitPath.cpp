@@ -35,12 +35,10 @@ std::function<void()>& terminateAction() {
 // Interrupts the build tool's process (as Control+C does) when it still runs.
 void interruptBuild(BuildStore& store) {
     QProcess* process = store.process();
-    if (!process || process->state() == QProcess::NotRunning)
-        return;
+    if (!process || process->state() == QProcess::NotRunning) return;
     store.setState(BuildState::cancelling());
     const qint64 pid = process->processId();
-    if (pid > 0)
-        ::kill(pid_t(pid), SIGINT);
+    if (pid > 0) ::kill(pid_t(pid), SIGINT);
 }
 } // namespace
 
@@ -61,16 +59,15 @@ void quitApp() {
         ModalAlertRequest request;
         request.messageText = localized(QStringLiteral("A game is being built"));
         const QString name = store->game() ? store->game()->name : QString();
-        request.informativeText = format(
-            localized(QStringLiteral("Quitting Quelm stops the build of %@. What's already done is kept, and the next build picks up from there.")),
-            name);
+        request.informativeText =
+            format(localized(QStringLiteral("Quitting Quelm stops the build of %@. What's already done is kept, and "
+                                            "the next build picks up from there.")),
+                   name);
         request.buttons = {localized(QStringLiteral("Keep building")), localized(QStringLiteral("Quit anyway"))};
         const int answer = ModalAlert::shared().run(request);
-        if (answer != 1)
-            return;
+        if (answer != 1) return;
         // The alert ran its own event loop: the store may be gone by now.
-        if (store)
-            interruptBuild(*store);
+        if (store) interruptBuild(*store);
     }
 
     if (appState && !appState->quitting()) {

@@ -15,7 +15,8 @@
 
 namespace quelm {
 
-StartupSequence::StartupSequence(QObject* parent) : QObject(parent) {
+StartupSequence::StartupSequence(QObject* parent)
+    : QObject(parent) {
     const auto& defaults = UserDefaults::standard();
     const bool skipLogo = defaults.boolValue(QStringLiteral("skipLogoIntro"));
     showSplash_ = !skipLogo;
@@ -23,30 +24,26 @@ StartupSequence::StartupSequence(QObject* parent) : QObject(parent) {
 }
 
 void StartupSequence::setShowSplash(bool on) {
-    if (showSplash_ == on)
-        return;
+    if (showSplash_ == on) return;
     showSplash_ = on;
     Q_EMIT showSplashChanged(on);
 }
 
 void StartupSequence::setShowXboxBanner(bool on) {
-    if (showXboxBanner_ == on)
-        return;
+    if (showXboxBanner_ == on) return;
     showXboxBanner_ = on;
     Q_EMIT showXboxBannerChanged(on);
 }
 
 void StartupSequence::setShowSetupReminder(bool on) {
-    if (showSetupReminder_ == on)
-        return;
+    if (showSetupReminder_ == on) return;
     showSetupReminder_ = on;
     Q_EMIT showSetupReminderChanged(on);
 }
 
 void StartupSequence::windowAppeared() {
     auto& defaults = UserDefaults::standard();
-    if (stores_.library)
-        FolderOrganizer::renameLegacyFolder(*stores_.library);
+    if (stores_.library) FolderOrganizer::renameLegacyFolder(*stores_.library);
     if (BuildStore* store = stores_.store) {
         if (auto path = defaults.string(QStringLiteral("nxnativePath")); path && *path != store->nxnativePath())
             store->setNxnativePath(*path);
@@ -58,23 +55,19 @@ void StartupSequence::windowAppeared() {
         stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
     RootViewRefs::weakAppState() = stores_.appState;
     RootViewRefs::weakBuildStore() = stores_.store;
-    if (stores_.controller && stores_.appState)
-        stores_.controller->onEvent = menuOpensBigPicture(*stores_.appState);
-    if (!showSplash_ && !showXboxBanner_)
-        afterIntroIn(kAfterIntroWithoutBanners);
+    if (stores_.controller && stores_.appState) stores_.controller->onEvent = menuOpensBigPicture(*stores_.appState);
+    if (!showSplash_ && !showXboxBanner_) afterIntroIn(kAfterIntroWithoutBanners);
 }
 
 void StartupSequence::afterIntroIn(double seconds) {
     QPointer<StartupSequence> self(this);
     Scheduler::shared().after(seconds, [self] {
-        if (self)
-            self->afterIntro();
+        if (self) self->afterIntro();
     });
 }
 
 void StartupSequence::splashDone() {
-    if (!showSplash_)
-        return;
+    if (!showSplash_) return;
     setShowSplash(false);
     if (UserDefaults::standard().boolValue(QStringLiteral("skipXboxBanner"))) {
         // The banner is never drawn; the chain goes on as if it had closed.
@@ -85,8 +78,7 @@ void StartupSequence::splashDone() {
 }
 
 void StartupSequence::closeXboxBanner() {
-    if (!showXboxBanner_)
-        return;
+    if (!showXboxBanner_) return;
     setShowXboxBanner(false);
     afterIntroIn(kAfterIntroAfterBanner);
 }
@@ -94,8 +86,7 @@ void StartupSequence::closeXboxBanner() {
 void StartupSequence::afterIntro() {
     const auto& defaults = UserDefaults::standard();
     if (!defaults.boolValue(QStringLiteral("onboardingDone"))) {
-        if (stores_.appState)
-            stores_.appState->setOnboarding(true);
+        if (stores_.appState) stores_.appState->setOnboarding(true);
     } else if (!reminderShownThisRun() && !defaults.boolValue(QStringLiteral("hideSetupReminder"))) {
         setShowSetupReminder(true);
     }
@@ -104,10 +95,8 @@ void StartupSequence::afterIntro() {
 void StartupSequence::tourFinished() {
     UserDefaults::standard().set(QStringLiteral("onboardingDone"), true);
     reminderShownThisRun() = true;
-    if (stores_.controller)
-        stores_.controller->overlayHandler = nullptr;
-    if (stores_.appState)
-        stores_.appState->setOnboarding(false);
+    if (stores_.controller) stores_.controller->overlayHandler = nullptr;
+    if (stores_.appState) stores_.appState->setOnboarding(false);
 }
 
 } // namespace quelm

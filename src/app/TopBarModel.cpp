@@ -23,15 +23,13 @@ TopBarMetrics TopBarMetrics::forWidth(double width) {
 namespace TopBarActions {
 
 void selectTab(AppState& appState, AppTab tab) {
-    if (tab == AppTab::consoles && appState.tab() == AppTab::consoles)
-        appState.setSelectedConsole(std::nullopt);
+    if (tab == AppTab::consoles && appState.tab() == AppTab::consoles) appState.setSelectedConsole(std::nullopt);
     appState.setTab(tab);
     appState.setDetailGame(std::nullopt);
 }
 
 void searchChanged(AppState& appState, const QString& text) {
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     appState.setDetailGame(std::nullopt);
     appState.setTab(AppTab::games);
 }
@@ -47,10 +45,10 @@ bool isHighlighted(const AppState& appState, AppTab tab) {
 } // namespace TopBarActions
 
 TopBarSearchReaction::TopBarSearchReaction(AppState& appState, QObject* parent)
-    : QObject(parent), appState_(&appState) {
+    : QObject(parent),
+      appState_(&appState) {
     connect(&appState, &AppState::searchChanged, this, [this](const QString& text) {
-        if (appState_)
-            TopBarActions::searchChanged(*appState_, text);
+        if (appState_) TopBarActions::searchChanged(*appState_, text);
     });
 }
 

@@ -19,22 +19,22 @@ struct TopBarMetrics {
     static constexpr int kTrailingPadding = 24;
     static constexpr int kTopPadding = 14;
     static constexpr int kBottomPadding = 10;
-    static constexpr int kControlHeight = 38;  // tabs, search field, Big Picture button, chip
+    static constexpr int kControlHeight = 38; // tabs, search field, Big Picture button, chip
     static constexpr int kTabSpacing = 6;
     static constexpr int kGapMinimum = 8;
     static constexpr int kSearchMinimumWidth = 120;
 
     bool wide = false;
     bool widest = false;
-    int spacing = 12;          // between the row's items
+    int spacing = 12; // between the row's items
     int logoSide = 40;
     bool showName = false;
     double nameSize = 26;
     int logoTrailingPadding = 4;
     bool bigPictureText = false;
-    bool compactBadge = true;   // the controller badge
+    bool compactBadge = true; // the controller badge
     int searchMaximumWidth = 190;
-    bool compactChip = true;    // the in-game menu chip
+    bool compactChip = true; // the in-game menu chip
 
     static TopBarMetrics forWidth(double width);
     friend bool operator==(const TopBarMetrics&, const TopBarMetrics&) = default;

@@ -21,16 +21,13 @@ const QString kMigratedKey = QStringLiteral("migratedFromLegacyIdentifier");
 
 void migrateLegacySettings() {
     UserDefaults& defaults = UserDefaults::standard();
-    if (defaults.boolValue(kMigratedKey))
-        return;
+    if (defaults.boolValue(kMigratedKey)) return;
     const QString legacy = QString::fromLatin1(UserDefaults::kLegacyIdentifier);
-    if (UserDefaults::standardIdentifier() == legacy)
-        return;
+    if (UserDefaults::standardIdentifier() == legacy) return;
     const QVariantMap old = UserDefaults::readDomain(legacy);
     QVariantMap copy;
     for (auto it = old.cbegin(); it != old.cend(); ++it) {
-        if (!defaults.contains(it.key()))
-            copy.insert(it.key(), it.value());
+        if (!defaults.contains(it.key())) copy.insert(it.key(), it.value());
     }
     copy.insert(kMigratedKey, true);
     defaults.setValues(copy);
@@ -48,12 +45,13 @@ QString appShortVersion() { return appShortVersion(mainBundleInfo()); }
 
 QString appShortVersion(const QVariantMap& info) {
     const QVariant value = info.value(QStringLiteral("CFBundleShortVersionString"));
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
+    if (value.typeId() == QMetaType::QString) return value.toString();
     return QStringLiteral("—");
 }
 
-VuzedEzaApp::VuzedEzaApp(QObject* parent) : QObject(parent), guide_(std::make_unique<GuideOverlay>()) {
+VuzedEzaApp::VuzedEzaApp(QObject* parent)
+    : QObject(parent),
+      guide_(std::make_unique<GuideOverlay>()) {
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
     updater_->start();
@@ -71,8 +69,7 @@ VuzedEzaApp::~VuzedEzaApp() {
 
 void VuzedEzaApp::created(const QString& name) {
     creationOrder_ << name;
-    if (onStoreCreated)
-        onStoreCreated(name);
+    if (onStoreCreated) onStoreCreated(name);
 }
 
 BuildStore& VuzedEzaApp::store() {

@@ -22,84 +22,80 @@
 namespace quelm {
 
 WindowReactions::WindowReactions(const RootStores& stores, StartupSequence* sequence, QObject* parent)
-    : QObject(parent), tips(&ConsoleGuide::tips), stores_(stores), sequence_(sequence) {
-    if (stores_.store)
-        connect(stores_.store, &BuildStore::stateChanged, this, &WindowReactions::buildStateChanged);
+    : QObject(parent),
+      tips(&ConsoleGuide::tips),
+      stores_(stores),
+      sequence_(sequence) {
+    if (stores_.store) connect(stores_.store, &BuildStore::stateChanged, this, &WindowReactions::buildStateChanged);
     NotificationCenter::defaultCenter().observe(closeWindowMenusName(), this, [this] { closeWindowMenus(); });
 }
 
 std::optional<AlertSpec> WindowReactions::setupIssueAlert() const {
-    if (!stores_.library || !stores_.library->setupIssue())
-        return std::nullopt;
+    if (!stores_.library || !stores_.library->setupIssue()) return std::nullopt;
     const LibraryStore::SetupIssue issue = *stores_.library->setupIssue();
     QPointer<LibraryStore> library = stores_.library;
     const EmulatorDescriptor* emulator = Emulators::find(issue.emulatorID);
-    AlertSpec shown{AlertSpec::Kind::setupIssue, localized(QStringLiteral("Set up the emulator first")), issue.message, {}};
+    AlertSpec shown{
+        AlertSpec::Kind::setupIssue, localized(QStringLiteral("Set up the emulator first")), issue.message, {}};
     shown.buttons.append({format(localized(QStringLiteral("Open %@")), emulator ? emulator->name : QString()),
-                         AlertButton::Role::normal, [emulator] {
-                             if (!emulator)
-                                 return;
-                             if (const auto app = Emulators::appPath(*emulator))
-                                 Workspace::shared().openApplication(*app); // a refused open is ignored
-                         }});
+                          AlertButton::Role::normal, [emulator] {
+                              if (!emulator) return;
+                              if (const auto app = Emulators::appPath(*emulator))
+                                  Workspace::shared().openApplication(*app); // a refused open is ignored
+                          }});
     shown.buttons.append({localized(QStringLiteral("Cancel")), AlertButton::Role::cancel, {}});
     return shown;
 }
 
 std::optional<AlertSpec> WindowReactions::missingFileAlert() const {
-    if (!stores_.library || !stores_.library->missingFile())
-        return std::nullopt;
+    if (!stores_.library || !stores_.library->missingFile()) return std::nullopt;
     const GameEntry game = *stores_.library->missingFile();
     QPointer<LibraryStore> library = stores_.library;
-    AlertSpec shown{AlertSpec::Kind::missingFile, localized(QStringLiteral("Game file not found")),
-                   format(localized(QStringLiteral("“%@” isn't at its usual place anymore, and Quelm couldn't find it on your Mac. It was maybe moved to an external drive, renamed or deleted.")),
-                          QFileInfo(game.path).fileName()),
-                   {}};
+    AlertSpec shown{
+        AlertSpec::Kind::missingFile,
+        localized(QStringLiteral("Game file not found")),
+        format(localized(QStringLiteral("“%@” isn't at its usual place anymore, and Quelm couldn't find it on your "
+                                        "Mac. It was maybe moved to an external drive, renamed or deleted.")),
+               QFileInfo(game.path).fileName()),
+        {}};
     shown.buttons.append({localized(QStringLiteral("Relocate…")), AlertButton::Role::normal, [library, game] {
-                             if (library)
-                                 relocate(*library, game);
-                         }});
-    shown.buttons.append({localized(QStringLiteral("Remove from library")), AlertButton::Role::destructive,
-                         [library, game] {
-                             if (library)
-                                 library->remove(game.id);
-                         }});
+                              if (library) relocate(*library, game);
+                          }});
+    shown.buttons.append(
+        {localized(QStringLiteral("Remove from library")), AlertButton::Role::destructive, [library, game] {
+             if (library) library->remove(game.id);
+         }});
     shown.buttons.append({localized(QStringLiteral("Cancel")), AlertButton::Role::cancel, {}});
     return shown;
 }
 
 std::optional<AlertSpec> WindowReactions::lastErrorAlert() const {
-    if (!stores_.library || !stores_.library->lastError())
-        return std::nullopt;
+    if (!stores_.library || !stores_.library->lastError()) return std::nullopt;
     AlertSpec shown{AlertSpec::Kind::lastError, localized(QStringLiteral("Oops")), *stores_.library->lastError(), {}};
     // The platform's own "OK", not the program's lookup.
     shown.buttons.append({QStringLiteral("OK"), AlertButton::Role::cancel, {}});
     QPointer<LibraryStore> library = stores_.library;
     QPointer<AppState> appState = stores_.appState;
-    shown.buttons.append({localized(QStringLiteral("Report this problem")), AlertButton::Role::normal, [library, appState] {
-                             const QString text = library && library->lastError() ? *library->lastError() : QString();
-                             Scheduler::shared().after(kReportDelay, [appState, text] {
-                                 if (appState)
-                                     appState->setReport(ReportRequest::make(std::nullopt, BugReport::Category::game, text));
-                             });
-                         }});
+    shown.buttons.append(
+        {localized(QStringLiteral("Report this problem")), AlertButton::Role::normal, [library, appState] {
+             const QString text = library && library->lastError() ? *library->lastError() : QString();
+             Scheduler::shared().after(kReportDelay, [appState, text] {
+                 if (appState) appState->setReport(ReportRequest::make(std::nullopt, BugReport::Category::game, text));
+             });
+         }});
     return shown;
 }
 
 std::optional<AlertSpec> WindowReactions::currentAlert() const {
-    if (auto a = setupIssueAlert())
-        return a;
-    if (auto a = missingFileAlert())
-        return a;
+    if (auto a = setupIssueAlert()) return a;
+    if (auto a = missingFileAlert()) return a;
     return lastErrorAlert();
 }
 
 void WindowReactions::dismiss(const AlertSpec& shown, int button) {
-    if (button >= 0 && button < shown.buttons.size() && shown.buttons[button].action)
-        shown.buttons[button].action();
+    if (button >= 0 && button < shown.buttons.size() && shown.buttons[button].action) shown.buttons[button].action();
     LibraryStore* library = stores_.library;
-    if (!library)
-        return;
+    if (!library) return;
     switch (shown.kind) {
     case AlertSpec::Kind::setupIssue: library->setSetupIssue(std::nullopt); break;
     case AlertSpec::Kind::missingFile: library->setMissingFile(std::nullopt); break;
@@ -108,27 +104,21 @@ void WindowReactions::dismiss(const AlertSpec& shown, int button) {
 }
 
 std::optional<GameEntry> WindowReactions::readyToPlayGame() const {
-    if (!stores_.library || !stores_.library->justAdded())
-        return std::nullopt;
+    if (!stores_.library || !stores_.library->justAdded()) return std::nullopt;
     const GameEntry& game = *stores_.library->justAdded();
-    if (UserDefaults::standard().boolValue(QStringLiteral("hideAddedTips.") + game.consoleID))
-        return std::nullopt;
-    if (!tips || tips(game).isEmpty())
-        return std::nullopt;
+    if (UserDefaults::standard().boolValue(QStringLiteral("hideAddedTips.") + game.consoleID)) return std::nullopt;
+    if (!tips || tips(game).isEmpty()) return std::nullopt;
     return game;
 }
 
 void WindowReactions::buildStateChanged() {
     BuildStore* store = stores_.store;
     LibraryStore* library = stores_.library;
-    if (!store || !library)
-        return;
+    if (!store || !library) return;
     const BuildState& state = store->state();
-    if (state.kind != BuildState::Kind::success || !state.builtApp)
-        return;
+    if (state.kind != BuildState::Kind::success || !state.builtApp) return;
     QString appPath = *state.builtApp;
-    while (appPath.size() > 1 && appPath.endsWith(QLatin1Char('/')))
-        appPath.chop(1);
+    while (appPath.size() > 1 && appPath.endsWith(QLatin1Char('/'))) appPath.chop(1);
     const QFileInfo info(appPath);
     if (info.suffix() != QLatin1String("app")) // an iPhone or iPad package is not added
         return;
@@ -137,24 +127,22 @@ void WindowReactions::buildStateChanged() {
     std::optional<QString> sourceFolder;
     if (const auto& game = store->game()) {
         title = game->name;
-        consoleID = game->titleID && game->titleID->toUpper().startsWith(QLatin1String("04")) ? QStringLiteral("switch2")
-                                                                                              : QStringLiteral("switch");
+        consoleID = game->titleID && game->titleID->toUpper().startsWith(QLatin1String("04"))
+                        ? QStringLiteral("switch2")
+                        : QStringLiteral("switch");
         sourceFolder = game->folder;
     } else {
         title = info.completeBaseName();
-        const auto bundle = appbundle::read(appPath);
+        const auto bundle = AppBundle::read(appPath);
         consoleID = nativeConsoleID(bundle && bundle->identifier ? *bundle->identifier : QString());
     }
     library->add(title, consoleID, appPath, sourceFolder);
 }
 
 void WindowReactions::closeWindowMenus() {
-    if (sequence_)
-        sequence_->setShowSetupReminder(false);
-    if (LibraryStore* library = stores_.library)
-        library->setJustAdded(std::nullopt);
-    if (ArtworkStore* artwork = stores_.artwork)
-        artwork->setCropRequest(std::nullopt);
+    if (sequence_) sequence_->setShowSetupReminder(false);
+    if (LibraryStore* library = stores_.library) library->setJustAdded(std::nullopt);
+    if (ArtworkStore* artwork = stores_.artwork) artwork->setCropRequest(std::nullopt);
     if (LibraryStore* library = stores_.library) {
         library->setSetupIssue(std::nullopt);
         library->setMissingFile(std::nullopt);

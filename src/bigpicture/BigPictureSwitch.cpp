@@ -18,8 +18,7 @@ BigPictureSwitchState& bigPictureSwitchState() {
 AppWindows::Window* mainWindow() { return AppWindows::shared().mainWindow(); }
 
 void setBigPicture(AppState& appState, bool on) {
-    if (on == appState.bigPicture() || bigPictureSwitchPending())
-        return;
+    if (on == appState.bigPicture() || bigPictureSwitchPending()) return;
     if (!on) {
         applyBigPicture(appState, false);
         return;
@@ -45,14 +44,12 @@ void setBigPicture(AppState& appState, bool on) {
     QPointer<AppState> guard(&appState);
     Scheduler::shared().after(kBigPictureCloseDelay, [guard] {
         bigPictureSwitchPending() = false;
-        if (guard)
-            applyBigPicture(*guard, true);
+        if (guard) applyBigPicture(*guard, true);
     });
 }
 
 void applyBigPicture(AppState& appState, bool on) {
-    if (on == appState.bigPicture())
-        return;
+    if (on == appState.bigPicture()) return;
     if (on) {
         auto& defaults = UserDefaults::standard();
         defaults.set(QStringLiteral("gettingStarted.bigPicture"), true);
@@ -64,11 +61,9 @@ void applyBigPicture(AppState& appState, bool on) {
     AppWindows& windows = AppWindows::shared();
     windows.setPresentationOptions(on ? kBigPicturePresentation : 0);
     AppWindows::Window* window = windows.mainWindow();
-    if (!window)
-        return;
+    if (!window) return;
     if (on) {
-        if (window->isFullScreen())
-            return;
+        if (window->isFullScreen()) return;
         windows.activateIgnoringOtherApps();
         window->makeKeyAndOrderFront();
         window->toggleFullScreen();
@@ -83,11 +78,9 @@ void applyBigPicture(AppState& appState, bool on) {
 
 void keepBigPictureFullScreen(AppState& appState) {
     AppWindows& windows = AppWindows::shared();
-    if (!appState.bigPicture() || !windows.isActive())
-        return;
+    if (!appState.bigPicture() || !windows.isActive()) return;
     AppWindows::Window* window = windows.mainWindow();
-    if (!window)
-        return;
+    if (!window) return;
     if (windows.presentationOptions() != kBigPicturePresentation)
         windows.setPresentationOptions(kBigPicturePresentation);
     if (!window->isFullScreen() && now().secondsSince(bigPictureSwitchedAt()) > kBigPictureToggleGuard) {
@@ -100,8 +93,7 @@ void keepBigPictureFullScreen(AppState& appState) {
 std::function<void(PadEvent)> menuOpensBigPicture(AppState& appState) {
     QPointer<AppState> state(&appState);
     return [state](PadEvent event) {
-        if (event == PadEvent::menu && state)
-            setBigPicture(*state, true);
+        if (event == PadEvent::menu && state) setBigPicture(*state, true);
     };
 }
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace quelm::addonfiles {
+namespace quelm::AddOnFiles {
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ bool fail(QString* error, const QString& text) {
 QString temporaryBeside(const QString& destination, const QString& tag) {
     const QFileInfo info(destination);
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + tag + QLatin1Char('-') +
-        QUuid::createUuid().toString(QUuid::Id128).left(12);
+           QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
 bool copyEntry(const fs::path& from, const fs::path& to, QString* error) {
@@ -181,4 +181,4 @@ bool replaceWithCopy(const QString& source, const QString& destination, OldCopy 
     return true;
 }
 
-} // namespace quelm::addonfiles
+} // namespace quelm::AddOnFiles

@@ -8,7 +8,7 @@
 // name beside its destination and takes the destination's place only once it is complete, so a failed
 // copy never loses what was installed before.
 
-namespace quelm::addonfiles {
+namespace quelm::AddOnFiles {
 
 // The canonical form of an existing path (links resolved); nothing when it does not exist.
 std::optional<QString> canonical(const QString& path);
@@ -27,8 +27,8 @@ bool copyTree(const QString& source, const QString& destination, QString* error)
 
 // How an earlier copy at the destination is put aside when the new one replaces it.
 enum class OldCopy {
-    remove,   // deleted once the new copy is in place
-    trash,    // moved to the Trash before the new copy is moved in (brought back when that fails)
+    remove, // deleted once the new copy is in place
+    trash, // moved to the Trash before the new copy is moved in (brought back when that fails)
 };
 
 // Copies `source` to a temporary name in the destination's folder and, once complete, puts it at
@@ -40,4 +40,4 @@ bool replaceWithCopy(const QString& source, const QString& destination, OldCopy 
 // could not be moved.
 std::optional<QString> moveToTrash(const QString& path, QString* error);
 
-} // namespace quelm::addonfiles
+} // namespace quelm::AddOnFiles

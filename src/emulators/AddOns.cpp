@@ -21,8 +21,10 @@ QStringList steps(const QString& emulatorID) {
     if (const EmulatorDescriptor* emulator = Emulators::find(emulatorID); emulator && emulator->addOnSteps)
         return emulator->addOnSteps();
     if (emulatorID == EmulatorID::nxnative)
-        return {localized(QStringLiteral("Switch updates and DLC aren't handled yet: the game is built from its base version."))};
-    return {localized(QStringLiteral("Games for this console have no separate updates or DLC: the game file is all you need."))};
+        return {localized(
+            QStringLiteral("Switch updates and DLC aren't handled yet: the game is built from its base version."))};
+    return {localized(
+        QStringLiteral("Games for this console have no separate updates or DLC: the game file is all you need."))};
 }
 
 QString rapFolder() {
@@ -33,10 +35,10 @@ std::optional<QString> copyRAP(const QString& rapPath) {
     const auto failed = [](const QString& why) { return format(localized(QStringLiteral("Copy failed: %@")), why); };
     const QString folder = rapFolder();
     QString error;
-    if (!addonfiles::makeFolder(folder, &error)) return failed(error);
+    if (!AddOnFiles::makeFolder(folder, &error)) return failed(error);
     const QString destination = folder + QLatin1Char('/') + QFileInfo(rapPath).fileName();
-    if (addonfiles::isAlreadyInstalled(rapPath, destination)) return std::nullopt;
-    if (!addonfiles::replaceWithCopy(rapPath, destination, addonfiles::OldCopy::remove, &error)) return failed(error);
+    if (AddOnFiles::isAlreadyInstalled(rapPath, destination)) return std::nullopt;
+    if (!AddOnFiles::replaceWithCopy(rapPath, destination, AddOnFiles::OldCopy::remove, &error)) return failed(error);
     return std::nullopt;
 }
 
@@ -107,6 +109,8 @@ bool matchesAppFile(const QString& appFilePath, const QStringList& appNames) {
     return false;
 }
 
-bool matchesAppFile(const QString& appFilePath, const EmulatorDescriptor& emulator) { return matchesAppFile(appFilePath, emulator.appNames); }
+bool matchesAppFile(const QString& appFilePath, const EmulatorDescriptor& emulator) {
+    return matchesAppFile(appFilePath, emulator.appNames);
+}
 
 } // namespace quelm::Emulators

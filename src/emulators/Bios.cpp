@@ -41,21 +41,24 @@ QString installBIOS(const QString& droppedPath, const BiosReq& requirement) {
         return checkMark + localized(QStringLiteral("RPCS3 is installing the firmware… follow its window."));
     }
 
-    const auto failed = [](const QString& why) { return format(localized(QStringLiteral("Could not copy the BIOS: %@")), why); };
-    const QString folder = files::underHome(requirement.dest.path);
+    const auto failed = [](const QString& why) {
+        return format(localized(QStringLiteral("Could not copy the BIOS: %@")), why);
+    };
+    const QString folder = Files::underHome(requirement.dest.path);
     QString error;
-    if (!addonfiles::makeFolder(folder, &error)) return failed(error);
+    if (!AddOnFiles::makeFolder(folder, &error)) return failed(error);
     const QString name = QFileInfo(droppedPath).fileName();
     const QString destination = folder + QLatin1Char('/') + name;
-    if (addonfiles::isAlreadyInstalled(droppedPath, destination)) return checkMark + localized(QStringLiteral("Installed"));
-    if (!addonfiles::replaceWithCopy(droppedPath, destination, addonfiles::OldCopy::remove, &error)) return failed(error);
+    if (AddOnFiles::isAlreadyInstalled(droppedPath, destination))
+        return checkMark + localized(QStringLiteral("Installed"));
+    if (!AddOnFiles::replaceWithCopy(droppedPath, destination, AddOnFiles::OldCopy::remove, &error))
+        return failed(error);
     return checkMark + format(localized(QStringLiteral("%@ copied to %@")), name, requirement.dest.path);
 }
 
 bool isBiosInstalled(const BiosReq& requirement) {
-    if (requirement.dest.kind == BiosDest::Kind::ps3Firmware)
-        return files::exists(ps3FirmwareFolder());
-    const QDir folder(files::underHome(requirement.dest.path));
+    if (requirement.dest.kind == BiosDest::Kind::ps3Firmware) return Files::exists(ps3FirmwareFolder());
+    const QDir folder(Files::underHome(requirement.dest.path));
     if (!folder.exists()) return false;
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (const QString& e : entries)

@@ -21,7 +21,7 @@ const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 struct Line {
     QString text;
     bool carriageReturn = false; // the line ended with "\r"
-    bool terminated = false;     // a line feed followed it in the text read
+    bool terminated = false; // a line feed followed it in the text read
 };
 
 struct Lines {
@@ -170,7 +170,7 @@ QByteArray TextFile::encode(const QString& newText) const {
     return byteOrderMark ? kByteOrderMark + newText.toUtf8() : newText.toUtf8();
 }
 
-namespace configfiles {
+namespace ConfigFiles {
 
 std::optional<TextFile> read(const QString& path, bool* missing, QString* problem) {
     if (missing) *missing = false;
@@ -212,14 +212,14 @@ std::optional<TextFile> read(const QString& path, bool* missing, QString* proble
 }
 
 EditResult report(const QString& path, const QString& why) {
-    log::system(QStringLiteral("left ") + path + QStringLiteral(" untouched: ") + why);
+    Log::system(QStringLiteral("left ") + path + QStringLiteral(" untouched: ") + why);
     return EditResult::failed(why);
 }
 
 EditResult writeIfChanged(const QString& path, const TextFile& file, const QString& newText) {
     if (newText == file.text) return EditResult::unchanged();
     QString error;
-    if (!files::atomicWrite(path, file.encode(newText), &error))
+    if (!Files::atomicWrite(path, file.encode(newText), &error))
         return report(path, QStringLiteral("could not write it: ") + error);
     return EditResult::written();
 }
@@ -228,10 +228,10 @@ QString backupPath(const QString& path) { return path + QStringLiteral(".vuzedez
 
 bool writeBackupOnce(const QString& path, const QByteArray& bytes) {
     const QString backup = backupPath(path);
-    if (files::exists(backup)) return true;
+    if (Files::exists(backup)) return true;
     QString error;
-    if (files::atomicWrite(backup, bytes, &error)) return true;
-    log::system(QStringLiteral("could not write the backup ") + backup + QStringLiteral(": ") + error);
+    if (Files::atomicWrite(backup, bytes, &error)) return true;
+    Log::system(QStringLiteral("could not write the backup ") + backup + QStringLiteral(": ") + error);
     return false;
 }
 
@@ -244,7 +244,7 @@ EditResult mergeINIFile(const QString& path, const QString& section, const INIPa
     return writeIfChanged(path, *file, ControllerSetup::mergeINI(file->text, section, pairs, separator));
 }
 
-} // namespace configfiles
+} // namespace ConfigFiles
 
 namespace ControllerSetup {
 
@@ -352,12 +352,12 @@ std::optional<QString> setYAMLValueInText(const QString& text, const QString& se
 EditResult setYAMLValue(const QString& path, const QString& section, const QString& key, const QString& value) {
     bool missing = false;
     QString problem;
-    const auto file = configfiles::read(path, &missing, &problem);
+    const auto file = ConfigFiles::read(path, &missing, &problem);
     if (missing) return EditResult::missing();
-    if (!file) return configfiles::report(path, problem);
+    if (!file) return ConfigFiles::report(path, problem);
     const auto edited = setYAMLValueInText(file->text, section, key, value, &problem);
-    if (!edited) return configfiles::report(path, problem);
-    return configfiles::writeIfChanged(path, *file, *edited);
+    if (!edited) return ConfigFiles::report(path, problem);
+    return ConfigFiles::writeIfChanged(path, *file, *edited);
 }
 
 std::optional<QString> addCemuGamePathInText(const QString& text, const QString& gamePath, QString* problem) {
@@ -405,12 +405,12 @@ EditResult addCemuGamePath(const QString& gamePath) {
     const QString path = cemuSettingsPath();
     bool missing = false;
     QString problem;
-    const auto file = configfiles::read(path, &missing, &problem);
+    const auto file = ConfigFiles::read(path, &missing, &problem);
     if (missing) return EditResult::missing();
-    if (!file) return configfiles::report(path, problem);
+    if (!file) return ConfigFiles::report(path, problem);
     const auto edited = addCemuGamePathInText(file->text, gamePath, &problem);
-    if (!edited) return configfiles::report(path, problem);
-    return configfiles::writeIfChanged(path, *file, *edited);
+    if (!edited) return ConfigFiles::report(path, problem);
+    return ConfigFiles::writeIfChanged(path, *file, *edited);
 }
 
 } // namespace Emulators

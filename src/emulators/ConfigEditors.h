@@ -17,11 +17,11 @@ namespace quelm {
 // What happened to a file an editor was asked to change.
 struct EditResult {
     enum class Outcome {
-        written,    // the text changed and the new text is on disk
-        unchanged,  // the file already held the values; nothing was written
-        missing,    // there is no file (nothing is created)
-        skipped,    // nothing to do here (the editor's own rule says so: wrong file type, emulator running)
-        problem,    // the file was left untouched: unreadable, not UTF-8, not understood, or the write failed
+        written, // the text changed and the new text is on disk
+        unchanged, // the file already held the values; nothing was written
+        missing, // there is no file (nothing is created)
+        skipped, // nothing to do here (the editor's own rule says so: wrong file type, emulator running)
+        problem, // the file was left untouched: unreadable, not UTF-8, not understood, or the write failed
     };
     Outcome outcome = Outcome::unchanged;
     QString problem; // what went wrong, for the log (never shown to the user); empty unless `problem`
@@ -49,7 +49,7 @@ struct TextFile {
     QByteArray encode(const QString& newText) const;
 };
 
-namespace configfiles {
+namespace ConfigFiles {
 
 // Reads a whole file. `missing` is set when there is no file; otherwise nothing is returned and
 // `problem` describes why when the file cannot be read or is not valid UTF-8.
@@ -72,7 +72,7 @@ bool writeBackupOnce(const QString& path, const QByteArray& bytes);
 // it changed. A missing file is left missing.
 EditResult mergeINIFile(const QString& path, const QString& section, const INIPairs& pairs, const QString& separator);
 
-} // namespace configfiles
+} // namespace ConfigFiles
 
 namespace ControllerSetup {
 

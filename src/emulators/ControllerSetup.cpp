@@ -104,18 +104,18 @@ bool applyXboxBindings(const QString& id) {
     if (!path) return false;
     bool missing = false;
     QString problem;
-    const auto file = configfiles::read(*path, &missing, &problem);
+    const auto file = ConfigFiles::read(*path, &missing, &problem);
     if (missing) return false; // the emulator has never been opened: nothing is created
     if (!file) {
-        configfiles::report(*path, problem);
+        ConfigFiles::report(*path, problem);
         return false;
     }
-    configfiles::writeBackupOnce(*path, file->bytes);
+    ConfigFiles::writeBackupOnce(*path, file->bytes);
     const QString separator = QStringLiteral(" = ");
     QString merged = mergeINI(file->text, QStringLiteral("InputSources"),
                               {{QStringLiteral("SDL"), QStringLiteral("true")}}, separator);
     merged = mergeINI(merged, QStringLiteral("Pad1"), pad1Bindings(), separator);
-    return configfiles::writeIfChanged(*path, *file, merged).holdsValues();
+    return ConfigFiles::writeIfChanged(*path, *file, merged).holdsValues();
 }
 
 QString mappingHint(const QString& id) {
@@ -131,8 +131,10 @@ QStringList steps(const QString& id) {
     switch (emulator->controller) {
     case ControllerSetupKind::bindingsWritten:
         return {
-            localized(QStringLiteral("Nothing to do: Quelm sets the Xbox controller up in it for you, before each game.")),
-            localized(QStringLiteral("If it doesn't respond: open the emulator once on its own, then play again from Quelm.")),
+            localized(
+                QStringLiteral("Nothing to do: Quelm sets the Xbox controller up in it for you, before each game.")),
+            localized(QStringLiteral(
+                "If it doesn't respond: open the emulator once on its own, then play again from Quelm.")),
         };
     case ControllerSetupKind::detectedByEmulator:
         return {
@@ -159,7 +161,8 @@ std::optional<GameGuide> guide(const GameEntry& game) {
     g.name = emulator->name;
     g.steps = steps(emulator->id);
     g.manual = !automaticSetup(emulator->id).has_value();
-    g.configured = g.manual && UserDefaults::standard().boolValue(QStringLiteral("controllerConfigured.") + emulator->id);
+    g.configured =
+        g.manual && UserDefaults::standard().boolValue(QStringLiteral("controllerConfigured.") + emulator->id);
     return g;
 }
 
@@ -176,8 +179,8 @@ void resetReminders() {
     static const QStringList keys{QStringLiteral("hideSetupReminder"), QStringLiteral("readNotices")};
     const QStringList stored = defaults.dictionaryRepresentation().keys();
     for (const QString& key : stored) {
-        const bool prefixed = std::any_of(prefixes.begin(), prefixes.end(),
-                                          [&](const QString& p) { return key.startsWith(p); });
+        const bool prefixed =
+            std::any_of(prefixes.begin(), prefixes.end(), [&](const QString& p) { return key.startsWith(p); });
         if (prefixed || keys.contains(key)) defaults.remove(key);
     }
 }

@@ -57,10 +57,10 @@ QStringList steps(const QString& emulatorID);
 // The controller set-up of a game's emulator.
 struct GameGuide {
     std::optional<QString> emulatorID; // none for a native game
-    QString name;                      // the emulator's name, or the native-game text
-    bool manual = false;               // the emulator needs a one-time mapping by the user
+    QString name; // the emulator's name, or the native-game text
+    bool manual = false; // the emulator needs a one-time mapping by the user
     QStringList steps;
-    bool configured = false;           // the user marked the emulator as set up (only when manual)
+    bool configured = false; // the user marked the emulator as set up (only when manual)
 
     friend bool operator==(const GameGuide&, const GameGuide&) = default;
 };

@@ -5,21 +5,23 @@
 
 namespace quelm {
 
-QString EmulatorDescriptor::folder() const { return folders.isEmpty() ? QString() : files::underHome(folders.first()); }
+QString EmulatorDescriptor::folder() const { return folders.isEmpty() ? QString() : Files::underHome(folders.first()); }
 
 QStringList EmulatorDescriptor::allFolders() const {
     QStringList out;
-    for (const QString& relative : folders) out << files::underHome(relative);
+    for (const QString& relative : folders) out << Files::underHome(relative);
     return out;
 }
 
-QString EmulatorDescriptor::pathInFolder(const QString& relative) const { return folder() + QLatin1Char('/') + relative; }
+QString EmulatorDescriptor::pathInFolder(const QString& relative) const {
+    return folder() + QLatin1Char('/') + relative;
+}
 
 namespace Emulators::Descriptors {
 
 QList<EmulatorDescriptor> every() {
-    return {openEmu(), mGBA(), duckStation(), flycast(), pcsx2(), dolphin(), xemu(),
-            melonDS(), ppsspp(), rpcs3(), azahar(), cemu(), shadPS4()};
+    return {openEmu(), mGBA(),   duckStation(), flycast(), pcsx2(), dolphin(), xemu(),
+            melonDS(), ppsspp(), rpcs3(),       azahar(),  cemu(),  shadPS4()};
 }
 
 EmulatorDescriptor described(QLatin1StringView id, const QString& name, const QStringList& appNames,
@@ -38,7 +40,9 @@ QString applicationSupport(const QString& name) { return QStringLiteral("Library
 
 QStringList gamePathOnly(const QString& gamePath) { return {gamePath}; }
 
-QStringList batchArguments(const QString& gamePath) { return {QStringLiteral("-batch"), QStringLiteral("--"), gamePath}; }
+QStringList batchArguments(const QString& gamePath) {
+    return {QStringLiteral("-batch"), QStringLiteral("--"), gamePath};
+}
 
 QStringList stateOfSlot1(const QString&, const std::optional<QString>& state, bool*) {
     if (!state) return {};

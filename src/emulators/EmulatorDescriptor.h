@@ -41,37 +41,37 @@ namespace AddOns {
 
 // How a game's updates and DLC reach an emulator.
 enum class Mode {
-    automatic,   // the program places them itself
-    inEmulator,  // the user installs them from the emulator's own menu
-    included,    // nothing separate: the game file is all there is
+    automatic, // the program places them itself
+    inEmulator, // the user installs them from the emulator's own menu
+    included, // nothing separate: the game file is all there is
 };
 
 } // namespace AddOns
 
 // How the Xbox controller is set up in an emulator.
 enum class ControllerSetupKind {
-    bindingsWritten,     // the program writes the bindings before each game
-    detectedByEmulator,  // the emulator finds the controller by itself
-    mappedByUser,        // the user maps it once in the emulator
+    bindingsWritten, // the program writes the bindings before each game
+    detectedByEmulator, // the emulator finds the controller by itself
+    mappedByUser, // the user maps it once in the emulator
 };
 
 // Who makes and loads an emulator's save states.
 enum class SaveStateAccess {
-    guide,            // the in-game guide
-    ownMenu,          // the emulator's own menu
-    ownMenuOnEscape,  // the emulator's own menu, opened with Esc
-    unreachable,      // nobody: its states cannot be reached
+    guide, // the in-game guide
+    ownMenu, // the emulator's own menu
+    ownMenuOnEscape, // the emulator's own menu, opened with Esc
+    unreachable, // nobody: its states cannot be reached
 };
 
 // One file a quality preset is written into, under each of the emulator's folders.
 struct QualityFile {
     enum class Format { ini, yaml };
-    QString file;  // under the emulator's folder
+    QString file; // under the emulator's folder
     Format format = Format::ini;
     QString section;
-    INIPairs fixedPairs;  // written before the value, as they are
-    QString key;          // takes the preset's value
-    QString separator;    // ini only
+    INIPairs fixedPairs; // written before the value, as they are
+    QString key; // takes the preset's value
+    QString separator; // ini only
 };
 
 // How an emulator's picture quality follows a preset.
@@ -79,20 +79,20 @@ struct QualityScale {
     // What the written number is, for the caption: a multiple of the native height, a percentage of
     // it, or the picture height itself.
     enum class Value { multiple, percent, height };
-    std::array<int, 3> values{1, 1, 1};  // minimum, medium, maximum
+    std::array<int, 3> values{1, 1, 1}; // minimum, medium, maximum
     int nativeHeight = 0;
     Value value = Value::multiple;
-    QList<QualityFile> files;  // none: the number goes on the command line
+    QList<QualityFile> files; // none: the number goes on the command line
 };
 
 struct EmulatorDescriptor {
     // ---- Finding it
-    QString id;             // short lower-case id (EmulatorID)
-    QString name;           // shown to the user ("PCSX2")
-    QStringList appNames;   // application bundle names without ".app", in order of preference
+    QString id; // short lower-case id (EmulatorID)
+    QString name; // shown to the user ("PCSX2")
+    QStringList appNames; // application bundle names without ".app", in order of preference
     QStringList bundleIDs;
     QString website;
-    std::optional<QString> cask;  // the Homebrew cask that installs it
+    std::optional<QString> cask; // the Homebrew cask that installs it
 
     // ---- Its files
     // The folders it keeps its files in, under the home folder: the first is the one it reads its
@@ -120,12 +120,12 @@ struct EmulatorDescriptor {
 
     // ---- Save states
     SaveStateAccess saveStates = SaveStateAccess::guide;
-    QString stateFolder;            // under its first folder; empty: none there
-    bool statesBesideGame = false;  // its states lie beside the game, named after it
+    QString stateFolder; // under its first folder; empty: none there
+    bool statesBesideGame = false; // its states lie beside the game, named after it
 
     // ---- A game's settings
-    bool fps60Patches = false;  // 60 FPS comes from community patches
-    bool widescreen = false;    // it has a widescreen switch
+    bool fps60Patches = false; // 60 FPS comes from community patches
+    bool widescreen = false; // it has a widescreen switch
     std::optional<QualityScale> quality;
     // Why quality cannot be chosen for it (translated); unset: the general text.
     QString (*qualityNotHandled)() = nullptr;
@@ -135,13 +135,13 @@ struct EmulatorDescriptor {
 
     // ---- Controller
     ControllerSetupKind controller = ControllerSetupKind::mappedByUser;
-    QString bindingsFile;  // under its first folder: where written bindings go
-    QString (*mappingHint)() = nullptr;        // the one-line hint (translated); unset: the general one
+    QString bindingsFile; // under its first folder: where written bindings go
+    QString (*mappingHint)() = nullptr; // the one-line hint (translated); unset: the general one
     QStringList (*controllerSteps)() = nullptr; // its own set-up steps (translated); unset: by its kind
 
     // ---- Updates and DLC
     AddOns::Mode addOns = AddOns::Mode::included;
-    QStringList (*addOnSteps)() = nullptr;  // its own help lines (translated); unset: the general ones
+    QStringList (*addOnSteps)() = nullptr; // its own help lines (translated); unset: the general ones
 
     // Its first folder as a full path; empty when it has none.
     QString folder() const;

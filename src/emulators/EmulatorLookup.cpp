@@ -39,7 +39,7 @@ void resetLookup() { lookup() = realLookup(); }
 
 void openApplicationBundle(const QString& appPath) {
     Workspace::shared().openApplication(appPath, OpenConfiguration{}, [appPath](RunningApp app) {
-        if (!app) log::system(QStringLiteral("could not open ") + appPath);
+        if (!app) Log::system(QStringLiteral("could not open ") + appPath);
     });
 }
 

@@ -13,10 +13,12 @@ EmulatorServices Emulators::libraryServices() {
         return FoundEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
     };
     s.setupProblem = [](const QString& id) { return Emulators::setupProblem(id); };
-    s.saveStateFolders = [](const QString& id, const QString& gamePath) { return Emulators::saveStateFolders(id, gamePath); };
+    s.saveStateFolders = [](const QString& id, const QString& gamePath) {
+        return Emulators::saveStateFolders(id, gamePath);
+    };
     s.launch = [](const EmulatorLaunchRequest& r, EmulatorLaunchCompletion completion) -> std::optional<QString> {
-        return Emulators::launch(r.path, r.console, r.settings, r.resume, r.statePath,
-                                 r.title, [completion = std::move(completion)](RunningApp app, bool loadState) {
+        return Emulators::launch(r.path, r.console, r.settings, r.resume, r.statePath, r.title,
+                                 [completion = std::move(completion)](RunningApp app, bool loadState) {
                                      if (completion) completion(std::move(app), loadState);
                                  });
     };

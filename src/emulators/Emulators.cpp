@@ -134,8 +134,8 @@ std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
         for (const QString& path : Workspace::shared().applicationPaths(identifier))
             if (!path.contains(QLatin1String("/.Trash/"))) return path;
     // Where to look: the fixed folders and their extension-less entries one level deep.
-    QStringList folders = {QStringLiteral("/Applications"), files::underHome(QStringLiteral("Applications")),
-                           files::underHome(QStringLiteral("Downloads")), files::underHome(QStringLiteral("Desktop"))};
+    QStringList folders = {QStringLiteral("/Applications"), Files::underHome(QStringLiteral("Applications")),
+                           Files::underHome(QStringLiteral("Downloads")), Files::underHome(QStringLiteral("Desktop"))};
     const QStringList roots = folders;
     for (const QString& root : roots)
         for (const QFileInfo& entry : visibleEntries(root))
@@ -175,8 +175,9 @@ void resetFinder() {
 std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator) {
     const SpotlightQuery query = spotlightQueryHook() ? spotlightQueryHook() : SpotlightQuery(runMdfind);
     for (const QString& name : emulator.appNames) {
-        const QString text = QStringLiteral("kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == '") +
-                             name + QStringLiteral("*'cd");
+        const QString text =
+            QStringLiteral("kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == '") + name +
+            QStringLiteral("*'cd");
         const std::optional<QByteArray> output = query(text);
         if (!output) continue;
         const QStringList lines = QString::fromUtf8(*output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -209,8 +210,8 @@ void findMissingApps(QObject* context, std::function<void()> completion) {
                 if (const auto hit = spotlightSearch(emulator)) found.insert(emulator.id, *hit);
             return found;
         },
-        [&state, missing, caller = QPointer<QObject>(context), completion = std::move(completion)](
-            const QHash<QString, QString>& found) {
+        [&state, missing, caller = QPointer<QObject>(context),
+         completion = std::move(completion)](const QHash<QString, QString>& found) {
             state.searchRunning = false;
             auto& hits = state.spotlightHits;
             bool changed = false;
@@ -250,7 +251,8 @@ std::optional<InstalledEmulator> installedEmulator(const Console& console) {
 QList<RunningApp> runningInstances(const EmulatorDescriptor& emulator) {
     QList<RunningApp> out;
     for (const RunningApp& app : RunningApplications::shared().runningApplications())
-        if (app && !app->isTerminated() && app->bundleIdentifier() && emulator.bundleIDs.contains(*app->bundleIdentifier()))
+        if (app && !app->isTerminated() && app->bundleIdentifier() &&
+            emulator.bundleIDs.contains(*app->bundleIdentifier()))
             out.append(app);
     return out;
 }
@@ -356,8 +358,7 @@ QSet<QString> emulatorsWhoseStates(std::initializer_list<SaveStateAccess> accept
 } // namespace
 
 const QSet<QString>& ownStateMenu() {
-    static const QSet<QString> set =
-        emulatorsWhoseStates({SaveStateAccess::ownMenu, SaveStateAccess::ownMenuOnEscape});
+    static const QSet<QString> set = emulatorsWhoseStates({SaveStateAccess::ownMenu, SaveStateAccess::ownMenuOnEscape});
     return set;
 }
 
@@ -425,7 +426,7 @@ std::optional<QString> tomlValue(const QString& key, const QString& text) {
         while (!value.isEmpty() && isQuote(value.front())) value.remove(0, 1);
         while (!value.isEmpty() && isQuote(value.back())) value.chop(1);
         if (value.isEmpty()) return std::nullopt;
-        if (value.startsWith(QLatin1Char('~'))) value = files::homeFolder() + value.mid(1);
+        if (value.startsWith(QLatin1Char('~'))) value = Files::homeFolder() + value.mid(1);
         return value;
     }
     return std::nullopt;
@@ -515,7 +516,8 @@ void waitForSingleInstanceToQuit(QList<RunningApp> apps, Date deadline, std::fun
             break;
         }
     if (!allEnded && quelm::now() < deadline) {
-        Scheduler::shared().after(0.1, [apps, deadline, relaunch]() { waitForSingleInstanceToQuit(apps, deadline, relaunch); });
+        Scheduler::shared().after(
+            0.1, [apps, deadline, relaunch]() { waitForSingleInstanceToQuit(apps, deadline, relaunch); });
         return;
     }
     for (const RunningApp& app : apps)
@@ -540,10 +542,9 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
         OpenConfiguration configuration;
         configuration.environment = launchEnvironment(settings, true);
         configuration.createsNewInstance = true;
-        Workspace::shared().openApplication(path, configuration,
-                                            [completion](RunningApp app) {
-                                                if (completion) completion(std::move(app), false);
-                                            });
+        Workspace::shared().openApplication(path, configuration, [completion](RunningApp app) {
+            if (completion) completion(std::move(app), false);
+        });
         return std::nullopt;
     }
 
@@ -553,8 +554,8 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
         QStringList names;
         for (const QString& id : console.emulators)
             if (const auto emulator = find(id)) names.append(emulator->name);
-        return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")), console.name,
-                      names.join(QStringLiteral(" / ")));
+        return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")),
+                      console.name, names.join(QStringLiteral(" / ")));
     }
     const EmulatorDescriptor& emulator = installed->emulator;
     const QString& id = emulator.id;
@@ -613,12 +614,12 @@ std::optional<QString> openEmuLibraryCopy(const QString& gamePath) {
     const bool sizeKnown = game.isFile();
     const qint64 gameSize = sizeKnown ? game.size() : -1;
     const QString library = find(EmulatorID::openemu)->pathInFolder(QStringLiteral("Game Library/roms"));
-    const QString gameStandard = files::standardized(gamePath);
+    const QString gameStandard = Files::standardized(gamePath);
     for (const QFileInfo& entry : visibleEntries(library)) {
         const QString candidate = entry.filePath() + QLatin1Char('/') + game.fileName();
         const QFileInfo info(candidate);
         if (!info.exists()) continue;
-        if (files::standardized(candidate) == gameStandard) continue;
+        if (Files::standardized(candidate) == gameStandard) continue;
         if (sizeKnown && (!info.isFile() || info.size() != gameSize)) continue;
         return candidate;
     }
@@ -629,7 +630,8 @@ void prepareOpenEmuDefaults() {
     const EmulatorDescriptor* openEmu = find(EmulatorID::openemu);
     if (!openEmu || openEmu->bundleIDs.isEmpty()) return;
     UserDefaults domain(openEmu->bundleIDs.first());
-    for (const QString& key : {QStringLiteral("loadAutosaveDialogChoice"), QStringLiteral("stopEmulationWithoutConfirmation")})
+    for (const QString& key :
+         {QStringLiteral("loadAutosaveDialogChoice"), QStringLiteral("stopEmulationWithoutConfirmation")})
         if (!domain.contains(key)) domain.set(key, qint64(1));
 }
 

@@ -7,8 +7,8 @@
 #include "platform/Workspace.h"
 
 #include <QHash>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -154,8 +154,8 @@ using LaunchCompletion = std::function<void(RunningApp, bool loadStateAfterLaunc
 
 // The command line of an emulator start.
 struct LaunchPlan {
-    QStringList arguments;     // empty and `asDocument` set: the game is opened as a document
-    bool asDocument = false;   // open the game file (or OpenEmu's copy) with the application
+    QStringList arguments; // empty and `asDocument` set: the game is opened as a document
+    bool asDocument = false; // open the game file (or OpenEmu's copy) with the application
     bool newInstance = false;
     bool loadStateAfterLaunch = false;
     QMap<QString, QString> environment;

@@ -231,7 +231,7 @@ Index indexRepository(const QString& unpacked, const QString& finalFolder) {
         it.next();
         const QFileInfo info = it.fileInfo();
         if (info.isSymLink() || info.suffix().toLower() != QLatin1String("xml")) continue;
-        const QString rel = info.filePath().mid(unpacked.size());  // begins with "/"
+        const QString rel = info.filePath().mid(unpacked.size()); // begins with "/"
         if (!rel.contains(QLatin1String("/patches/xml/"))) continue;
         relative << rel;
     }
@@ -250,15 +250,16 @@ Index indexRepository(const QString& unpacked, const QString& finalFolder) {
 void startPS4Download(const QString& branch) {
     Run& run = ps4Run();
     const QString folder = ps4PatchFolder();
-    files::makeFolder(folder);
+    Files::makeFolder(folder);
     auto file = std::make_shared<QTemporaryFile>(folder + QStringLiteral("/archive-XXXXXX.zip"));
     if (!file->open()) {
-        log::system(QStringLiteral("could not create the PS4 patch download in %1").arg(folder));
-        finishRun(run, files::exists(ps4IndexPath()));
+        Log::system(QStringLiteral("could not create the PS4 patch download in %1").arg(folder));
+        finishRun(run, Files::exists(ps4IndexPath()));
         return;
     }
     const Endpoints e = endpoints();
-    const QUrl url = joined(e.gitHubArchive, QStringLiteral("/%1/%2/zip/refs/heads/%3").arg(e.repositoryOwner, kRepositoryName, branch));
+    const QUrl url = joined(e.gitHubArchive,
+                            QStringLiteral("/%1/%2/zip/refs/heads/%3").arg(e.repositoryOwner, kRepositoryName, branch));
     auto failed = std::make_shared<bool>(false);
     HttpHandlers handlers;
     handlers.onData = [file, failed](const QByteArray& chunk) {
@@ -266,10 +267,10 @@ void startPS4Download(const QString& branch) {
         if (file->size() + chunk.size() > kMaxArchiveBytes || file->write(chunk) != chunk.size()) {
             *failed = true;
             if (auto transfer = ps4Run().transfer) transfer->cancel();
-            log::system(QStringLiteral("the PS4 patch archive could not be saved"));
+            Log::system(QStringLiteral("the PS4 patch archive could not be saved"));
             file->close();
             file->remove();
-            finishRun(ps4Run(), files::exists(ps4IndexPath()));
+            finishRun(ps4Run(), Files::exists(ps4IndexPath()));
         }
     };
     handlers.onFinished = [file, failed](const std::optional<QString>& error) {
@@ -277,15 +278,16 @@ void startPS4Download(const QString& branch) {
         file->close();
         if (error) {
             file->remove();
-            finishRun(ps4Run(), files::exists(ps4IndexPath()));
+            finishRun(ps4Run(), Files::exists(ps4IndexPath()));
             return;
         }
         const QString archive = file->fileName();
-        runInBackground(&ps4Run(), [archive] { return buildPS4Index(archive, ps4RepositoryFolder()); },
-                        [file](bool built) {
-                            // An older index kept after a failed rebuild can still be read.
-                            finishRun(ps4Run(), built || files::exists(ps4IndexPath()));
-                        });
+        runInBackground(
+            &ps4Run(), [archive] { return buildPS4Index(archive, ps4RepositoryFolder()); },
+            [file](bool built) {
+                // An older index kept after a failed rebuild can still be read.
+                finishRun(ps4Run(), built || Files::exists(ps4IndexPath()));
+            });
     };
     run.transfer = HttpClient::shared().get(url, kDownloadSilence, std::move(handlers));
 }
@@ -299,10 +301,10 @@ bool removeFolder(const QString& path) {
 
 // files.json as an object of arrays of texts; anything else (after moving a damaged file aside) is empty.
 QJsonObject readFilesJson(const QString& path) {
-    if (!files::exists(path)) return {};
+    if (!Files::exists(path)) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        log::system(QStringLiteral("could not read %1; it is written anew").arg(path));
+        Log::system(QStringLiteral("could not read %1; it is written anew").arg(path));
         return {};
     }
     const QJsonDocument doc = QJsonDocument::fromJson(file.read(kMaxRecordBytes + 1));
@@ -320,18 +322,19 @@ QJsonObject readFilesJson(const QString& path) {
         }
     }
     if (valid) return doc.object();
-    const auto aside = files::moveAsideDated(path);
-    log::system(QStringLiteral("%1 is not a list of patch files; %2").arg(path, aside ? QStringLiteral("moved to ") + *aside : QStringLiteral("it is written anew")));
+    const auto aside = Files::moveAsideDated(path);
+    Log::system(QStringLiteral("%1 is not a list of patch files; %2")
+                    .arg(path, aside ? QStringLiteral("moved to ") + *aside : QStringLiteral("it is written anew")));
     return {};
 }
 
 // ---- RPCS3 --------------------------------------------------------------------------------------------
 
 // RPCS3 keeps its configuration in its "config" folder when it has one.
-bool rpcs3UsesConfigFolder() { return files::isDirectory(rpcs3Folder() + QStringLiteral("/config")); }
+bool rpcs3UsesConfigFolder() { return Files::isDirectory(rpcs3Folder() + QStringLiteral("/config")); }
 
 QString rpcs3ConfigYAMLPath() {
-    return rpcs3UsesConfigFolder() && files::exists(rpcs3Folder() + QStringLiteral("/config/config.yml"))
+    return rpcs3UsesConfigFolder() && Files::exists(rpcs3Folder() + QStringLiteral("/config/config.yml"))
                ? rpcs3Folder() + QStringLiteral("/config/config.yml")
                : rpcs3Folder() + QStringLiteral("/config.yml");
 }
@@ -339,21 +342,21 @@ QString rpcs3ConfigYAMLPath() {
 bool storeRPCS3PatchList(const QByteArray& body) {
     const QString list = rpcs3PatchListPath();
     const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isObject()) return files::exists(list);
+    if (!doc.isObject()) return Files::exists(list);
     const QJsonObject object = doc.object();
     const QJsonValue code = object.value(QStringLiteral("return_code"));
     const QJsonValue patch = object.value(QStringLiteral("patch"));
     if (!code.isDouble() || code.toDouble() != 0 || !patch.isString() || patch.toString().isEmpty())
-        return files::exists(list);
-    files::makeFolder(QFileInfo(list).absolutePath());
-    if (files::exists(list)) {
+        return Files::exists(list);
+    Files::makeFolder(QFileInfo(list).absolutePath());
+    if (Files::exists(list)) {
         const QString old = list + QStringLiteral(".old");
         QFile::remove(old);
         QFile::copy(list, old);
     }
     QString error;
-    if (!files::atomicWrite(list, patch.toString().toUtf8(), &error)) {
-        log::system(QStringLiteral("could not write %1: %2").arg(list, error));
+    if (!Files::atomicWrite(list, patch.toString().toUtf8(), &error)) {
+        Log::system(QStringLiteral("could not write %1: %2").arg(list, error));
         return false;
     }
     return true;
@@ -372,42 +375,50 @@ void status(QObject* context, const GameEntry& game, const QString& emulatorID, 
     const QString path = game.path;
     const QString title = game.title;
     if (emulatorID == EmulatorID::shadps4) {
-        runInBackground(context, [path] { return ps4TitleIDAndVersion(path).has_value(); }, [context, path, done](bool hasSerial) {
-            if (!hasSerial) {
-                done(Status::unavailable(localized(QStringLiteral("Quelm can't read this game's serial (sce_sys/param.sfo)."))));
-                return;
-            }
-            refreshPS4Patches(context, [context, path, done](bool ready) {
-                if (!ready) {
-                    done(Status::unavailable(localized(QStringLiteral("Couldn't download the PS4 patch list. Check your Internet connection."))));
+        runInBackground(
+            context, [path] { return ps4TitleIDAndVersion(path).has_value(); },
+            [context, path, done](bool hasSerial) {
+                if (!hasSerial) {
+                    done(Status::unavailable(
+                        localized(QStringLiteral("Quelm can't read this game's serial (sce_sys/param.sfo)."))));
                     return;
                 }
-                using Found = std::pair<QStringList, std::optional<QString>>;
-                runInBackground(
-                    context,
-                    [path]() -> Found {
-                        if (auto choice = ps4Patches(path)) return {choice->names, std::nullopt};
-                        const auto ids = ps4TitleIDAndVersion(path);
-                        return {{}, ids ? ids->second : std::nullopt};
-                    },
-                    [done](const Found& found) {
-                        if (!found.first.isEmpty()) {
-                            done(Status::available(found.first.join(QStringLiteral(", "))));
-                            return;
-                        }
-                        QString suffix;
-                        if (found.second)
-                            suffix = QStringLiteral(" (") + format(localized(QStringLiteral("version %@")), *found.second) + QLatin1Char(')');
-                        done(Status::unavailable(format(localized(QStringLiteral("No 60 FPS patch for this game%@ yet.")), suffix)));
-                    });
+                refreshPS4Patches(context, [context, path, done](bool ready) {
+                    if (!ready) {
+                        done(Status::unavailable(localized(
+                            QStringLiteral("Couldn't download the PS4 patch list. Check your Internet connection."))));
+                        return;
+                    }
+                    using Found = std::pair<QStringList, std::optional<QString>>;
+                    runInBackground(
+                        context,
+                        [path]() -> Found {
+                            if (auto choice = ps4Patches(path)) return {choice->names, std::nullopt};
+                            const auto ids = ps4TitleIDAndVersion(path);
+                            return {{}, ids ? ids->second : std::nullopt};
+                        },
+                        [done](const Found& found) {
+                            if (!found.first.isEmpty()) {
+                                done(Status::available(found.first.join(QStringLiteral(", "))));
+                                return;
+                            }
+                            QString suffix;
+                            if (found.second)
+                                suffix = QStringLiteral(" (") +
+                                         format(localized(QStringLiteral("version %@")), *found.second) +
+                                         QLatin1Char(')');
+                            done(Status::unavailable(
+                                format(localized(QStringLiteral("No 60 FPS patch for this game%@ yet.")), suffix)));
+                        });
+                });
             });
-        });
         return;
     }
     if (emulatorID == EmulatorID::rpcs3) {
         refreshRPCS3Patches(context, [context, path, title, done](bool ready) {
             if (!ready) {
-                done(Status::unavailable(localized(QStringLiteral("Couldn't download RPCS3's patch list. Check your Internet connection."))));
+                done(Status::unavailable(localized(
+                    QStringLiteral("Couldn't download RPCS3's patch list. Check your Internet connection."))));
                 return;
             }
             runInBackground(
@@ -418,18 +429,20 @@ void status(QObject* context, const GameEntry& game, const QString& emulatorID, 
                     return chosen.isEmpty() ? QString() : chosen.first().name;
                 },
                 [done](const QString& name) {
-                    done(name.isEmpty() ? Status::unavailable(localized(QStringLiteral("No 60 FPS patch for this game yet.")))
-                                        : Status::available(name));
+                    done(name.isEmpty()
+                             ? Status::unavailable(localized(QStringLiteral("No 60 FPS patch for this game yet.")))
+                             : Status::available(name));
                 });
         });
         return;
     }
-    QMetaObject::invokeMethod(context, [done] { done(Status::unavailable(QString())); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [done] { done(Status::unavailable(QString())); }, Qt::QueuedConnection);
 }
 
 // ---- PS4 ----------------------------------------------------------------------------------------------
 
-QString ps4PatchFolder() { return files::supportFolder() + QStringLiteral("/patches/ps4"); }
+QString ps4PatchFolder() { return Files::supportFolder() + QStringLiteral("/patches/ps4"); }
 QString ps4RepositoryFolder() { return ps4PatchFolder() + QStringLiteral("/repo"); }
 QString ps4IndexPath() { return ps4PatchFolder() + QStringLiteral("/index.json"); }
 
@@ -444,7 +457,8 @@ std::optional<std::pair<QString, std::optional<QString>>> ps4TitleIDAndVersion(c
     const QDir game(QDir::cleanPath(folder));
     const QString parent = QFileInfo(game.absolutePath()).absolutePath();
     for (const QString& suffix : {QStringLiteral("-UPDATE"), QStringLiteral("-patch")}) {
-        const auto update = Emulators::readParamSFO(parent + QLatin1Char('/') + game.dirName() + suffix + QStringLiteral("/sce_sys/param.sfo"));
+        const auto update = Emulators::readParamSFO(parent + QLatin1Char('/') + game.dirName() + suffix +
+                                                    QStringLiteral("/sce_sys/param.sfo"));
         if (update.contains(QStringLiteral("APP_VER"))) {
             version = update.value(QStringLiteral("APP_VER"));
             break;
@@ -483,24 +497,26 @@ bool buildPS4Index(const QString& archivePath, const QString& repositoryFolder) 
     const QString indexPath = parent + QStringLiteral("/index.json");
     const QString incoming = repo + QStringLiteral(".incoming");
     const QString previous = repo + QStringLiteral(".previous");
-    files::makeFolder(parent);
+    Files::makeFolder(parent);
     // Leftovers of an interrupted rebuild.
     removeFolder(incoming);
-    if (files::isDirectory(previous)) {
-        if (!files::isDirectory(repo)) QDir().rename(previous, repo);
-        else removeFolder(previous);
+    if (Files::isDirectory(previous)) {
+        if (!Files::isDirectory(repo))
+            QDir().rename(previous, repo);
+        else
+            removeFolder(previous);
     }
 
     const auto unpackError = unpackArchive(archivePath, incoming, kRepositoryLimits);
     QFile::remove(archivePath);
     if (unpackError) {
-        log::system(QStringLiteral("the PS4 patch archive was not used: %1").arg(*unpackError));
+        Log::system(QStringLiteral("the PS4 patch archive was not used: %1").arg(*unpackError));
         removeFolder(incoming);
         return false;
     }
     const Index index = indexRepository(incoming, repo);
     if (index.isEmpty()) {
-        log::system(QStringLiteral("the PS4 patch archive holds no patch file"));
+        Log::system(QStringLiteral("the PS4 patch archive holds no patch file"));
         removeFolder(incoming);
         return false;
     }
@@ -509,7 +525,7 @@ bool buildPS4Index(const QString& archivePath, const QString& repositoryFolder) 
     const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
 
     // Swap: the old repository steps aside, the new one takes its name, then the index is written.
-    const bool hadOld = files::isDirectory(repo);
+    const bool hadOld = Files::isDirectory(repo);
     if (hadOld && !QDir().rename(repo, previous)) {
         removeFolder(incoming);
         return false;
@@ -520,8 +536,8 @@ bool buildPS4Index(const QString& archivePath, const QString& repositoryFolder) 
         return false;
     }
     QString error;
-    if (!files::atomicWrite(indexPath, json, &error)) {
-        log::system(QStringLiteral("could not write %1: %2").arg(indexPath, error));
+    if (!Files::atomicWrite(indexPath, json, &error)) {
+        Log::system(QStringLiteral("could not write %1: %2").arg(indexPath, error));
         removeFolder(repo);
         if (hadOld) QDir().rename(previous, repo);
         return false;
@@ -538,7 +554,7 @@ std::optional<PS4Choice> ps4Patches(const QString& path) {
     if (!index) return std::nullopt;
     const QString file = index->value(serial);
     // The index only ever points into the repository.
-    if (file.isEmpty() || !files::isInside(file, ps4RepositoryFolder())) return std::nullopt;
+    if (file.isEmpty() || !Files::isInside(file, ps4RepositoryFolder())) return std::nullopt;
     const auto bytes = readSmallFile(file, maxPatchFileSize);
     if (!bytes) return std::nullopt;
     auto document = parseXml(*bytes);
@@ -577,9 +593,12 @@ std::optional<std::pair<QString, std::optional<QString>>> ps3TitleIDAndVersion(c
     if (!game) return std::nullopt;
     const QString serial = game->value(QStringLiteral("TITLE_ID"));
     std::optional<QString> version;
-    const auto update = Emulators::readParamSFO(rpcs3Folder() + QStringLiteral("/dev_hdd0/game/") + serial + QStringLiteral("/PARAM.SFO"));
-    if (update.contains(QStringLiteral("APP_VER"))) version = update.value(QStringLiteral("APP_VER"));
-    else if (game->contains(QStringLiteral("APP_VER"))) version = game->value(QStringLiteral("APP_VER"));
+    const auto update = Emulators::readParamSFO(rpcs3Folder() + QStringLiteral("/dev_hdd0/game/") + serial +
+                                                QStringLiteral("/PARAM.SFO"));
+    if (update.contains(QStringLiteral("APP_VER")))
+        version = update.value(QStringLiteral("APP_VER"));
+    else if (game->contains(QStringLiteral("APP_VER")))
+        version = game->value(QStringLiteral("APP_VER"));
     return std::make_pair(serial, version);
 }
 
@@ -602,17 +621,20 @@ void refreshRPCS3Patches(QObject* context, std::function<void(bool)> done) {
     HttpHandlers handlers;
     handlers.onResponse = [answered](int status, qint64) { *answered = *answered || status > 0; };
     handlers.onData = [body, tooLarge](const QByteArray& chunk) {
-        if (body->size() + chunk.size() > kMaxPatchListBytes) *tooLarge = true;
-        else if (!*tooLarge) body->append(chunk);
+        if (body->size() + chunk.size() > kMaxPatchListBytes)
+            *tooLarge = true;
+        else if (!*tooLarge)
+            body->append(chunk);
     };
     handlers.onFinished = [body, answered, tooLarge](const std::optional<QString>& error) {
         // Whatever the status, an answer's body is read; no answer at all leaves the list as it is.
         if ((error && !*answered) || *tooLarge) {
-            finishRun(rpcs3Run(), files::exists(rpcs3PatchListPath()));
+            finishRun(rpcs3Run(), Files::exists(rpcs3PatchListPath()));
             return;
         }
-        runInBackground(&rpcs3Run(), [body] { return storeRPCS3PatchList(*body); },
-                        [](bool stored) { finishRun(rpcs3Run(), stored); });
+        runInBackground(
+            &rpcs3Run(), [body] { return storeRPCS3PatchList(*body); },
+            [](bool stored) { finishRun(rpcs3Run(), stored); });
     };
     run.transfer = HttpClient::shared().getWithHeaders(url, kRequestTimeout, kUserAgent, std::move(handlers));
 }
@@ -632,7 +654,7 @@ QString shadPS4PatchFolder() {
 void syncShadPS4Patches(const QString& path, bool fps60) {
     const auto ids = ps4TitleIDAndVersion(path);
     if (!ids) return;
-    const QString serial = ids->first;  // four letters and five digits: safe as a file name
+    const QString serial = ids->first; // four letters and five digits: safe as a file name
     const QString folder = shadPS4PatchFolder();
     const QString listPath = folder + QStringLiteral("/files.json");
     QJsonObject list = readFilesJson(listPath);
@@ -648,20 +670,20 @@ void syncShadPS4Patches(const QString& path, bool fps60) {
             element->setAttribute(QStringLiteral("isEnabled"),
                                   choice->names.contains(name) ? QStringLiteral("true") : QStringLiteral("false"));
         }
-        files::makeFolder(folder);
+        Files::makeFolder(folder);
         QString error;
-        if (files::atomicWrite(filePath, serializeXml(choice->document), &error))
+        if (Files::atomicWrite(filePath, serializeXml(choice->document), &error))
             list.insert(fileName, QJsonArray{serial});
         else
-            log::system(QStringLiteral("could not write %1: %2").arg(filePath, error));
+            Log::system(QStringLiteral("could not write %1: %2").arg(filePath, error));
     } else {
         QFile::remove(filePath);
         list.remove(fileName);
     }
-    files::makeFolder(folder);
+    Files::makeFolder(folder);
     QString error;
-    if (!files::atomicWrite(listPath, QJsonDocument(list).toJson(QJsonDocument::Indented), &error))
-        log::system(QStringLiteral("could not write %1: %2").arg(listPath, error));
+    if (!Files::atomicWrite(listPath, QJsonDocument(list).toJson(QJsonDocument::Indented), &error))
+        Log::system(QStringLiteral("could not write %1: %2").arg(listPath, error));
 }
 
 // ---- RPCS3 --------------------------------------------------------------------------------------------
@@ -687,44 +709,49 @@ void syncRPCS3Patches(const QString& path, const QString& title, bool fps60) {
     bool primaryMissing = false;
     bool otherMissing = false;
     QString problem;
-    const auto primaryFile = configfiles::read(primary, &primaryMissing, &problem);
+    const auto primaryFile = ConfigFiles::read(primary, &primaryMissing, &problem);
     if (!primaryFile && !primaryMissing) {
-        log::system(QStringLiteral("could not read %1 (%2); RPCS3's patches were left as they are").arg(primary, problem));
+        Log::system(
+            QStringLiteral("could not read %1 (%2); RPCS3's patches were left as they are").arg(primary, problem));
         return;
     }
     QString otherProblem;
-    const auto otherFile = configfiles::read(other, &otherMissing, &otherProblem);
+    const auto otherFile = ConfigFiles::read(other, &otherMissing, &otherProblem);
     const QString text = primaryFile ? primaryFile->text : otherFile ? otherFile->text : QString();
     const QString edited = editPatchConfig(text, chosen, serial, fps60);
 
     int rate = 60;
     if (fps60)
         for (const PS3Patch& patch : chosen) rate = std::max(rate, requiredVblankRate(patch.notes));
-    if (rate != 60) setRPCS3VblankRate(rate);
-    else if (UserDefaults::standard().boolValue(kVblankRaised)) setRPCS3VblankRate(60);
+    if (rate != 60)
+        setRPCS3VblankRate(rate);
+    else if (UserDefaults::standard().boolValue(kVblankRaised))
+        setRPCS3VblankRate(60);
 
     auto writeCopy = [&](const QString& target, const std::optional<TextFile>& file, bool missing) {
         QString error;
         if (file) {
             if (file->text == edited) return;
-            if (!files::atomicWrite(target, file->encode(edited), &error))
-                log::system(QStringLiteral("could not write %1: %2").arg(target, error));
+            if (!Files::atomicWrite(target, file->encode(edited), &error))
+                Log::system(QStringLiteral("could not write %1: %2").arg(target, error));
             return;
         }
         // A missing copy is created only where RPCS3 has its folder, and only to hold entries.
-        if (!missing || !hasContent(edited) || !files::isDirectory(QFileInfo(target).absolutePath())) return;
-        if (!files::atomicWrite(target, edited.toUtf8(), &error))
-            log::system(QStringLiteral("could not write %1: %2").arg(target, error));
+        if (!missing || !hasContent(edited) || !Files::isDirectory(QFileInfo(target).absolutePath())) return;
+        if (!Files::atomicWrite(target, edited.toUtf8(), &error))
+            Log::system(QStringLiteral("could not write %1: %2").arg(target, error));
     };
-    if (primaryMissing) files::makeFolder(QFileInfo(primary).absolutePath());
+    if (primaryMissing) Files::makeFolder(QFileInfo(primary).absolutePath());
     writeCopy(primary, primaryFile, primaryMissing);
-    if (otherFile || otherMissing) writeCopy(other, otherFile, otherMissing);
-    else log::system(QStringLiteral("could not read %1 (%2); it was left as it is").arg(other, otherProblem));
+    if (otherFile || otherMissing)
+        writeCopy(other, otherFile, otherMissing);
+    else
+        Log::system(QStringLiteral("could not read %1 (%2); it was left as it is").arg(other, otherProblem));
 }
 
 void setRPCS3VblankRate(int rate) {
-    const EditResult result = Emulators::setYAMLValue(rpcs3ConfigYAMLPath(), QStringLiteral("Video"), QStringLiteral("Vblank Rate"),
-                                                      QString::number(rate));
+    const EditResult result = Emulators::setYAMLValue(rpcs3ConfigYAMLPath(), QStringLiteral("Video"),
+                                                      QStringLiteral("Vblank Rate"), QString::number(rate));
     Q_UNUSED(result);
     UserDefaults::standard().set(kVblankRaised, rate != 60);
 }

@@ -29,7 +29,7 @@ namespace FPSPatch {
 struct Status {
     enum class Kind { available, unavailable, checking };
     Kind kind = Kind::checking;
-    QString text;  // available: the patch names; unavailable: why (empty for an emulator without patches)
+    QString text; // available: the patch names; unavailable: why (empty for an emulator without patches)
 
     static Status available(const QString& names) { return {Kind::available, names}; }
     static Status unavailable(const QString& why) { return {Kind::unavailable, why}; }

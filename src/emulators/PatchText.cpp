@@ -51,7 +51,7 @@ std::optional<SerialLine> readSerialLine(const QString& content) {
 }
 
 struct Anchor {
-    QStringList lines;  // raw lines, untrimmed
+    QStringList lines; // raw lines, untrimmed
 };
 
 // The state of the second pass while it walks one patch.
@@ -84,12 +84,12 @@ struct PatchState {
 };
 
 bool isPrintableForYAML(char32_t c) {
-    if (c == 0x09) return false;  // written as \t for a stable single line
+    if (c == 0x09) return false; // written as \t for a stable single line
     if (c < 0x20 || c == 0x7F) return false;
-    if (c >= 0x80 && c <= 0x9F) return false;  // C1 controls, NEL among them
+    if (c >= 0x80 && c <= 0x9F) return false; // C1 controls, NEL among them
     if (c == 0x2028 || c == 0x2029) return false;
     if (c == 0xFEFF) return false;
-    if (c >= 0xD800 && c <= 0xDFFF) return false;  // lone surrogate halves
+    if (c >= 0xD800 && c <= 0xDFFF) return false; // lone surrogate halves
     return true;
 }
 
@@ -120,15 +120,17 @@ QString unescapeDoubleQuoted(QStringView inner) {
         case 'x': digits = 2; break;
         case 'u': digits = 4; break;
         case 'U': digits = 8; break;
-        default: out += e; break;  // \\ \" \/ and anything else: the character itself
+        default: out += e; break; // \\ \" \/ and anything else: the character itself
         }
         if (digits > 0) {
             char32_t value = 0;
-            bool ok = i + digits < inner.size();  // the digits follow the escape letter at i
+            bool ok = i + digits < inner.size(); // the digits follow the escape letter at i
             for (int k = 1; ok && k <= digits; ++k) {
                 const int h = hexValue(inner[i + k]);
-                if (h < 0) ok = false;
-                else value = value * 16 + char32_t(h);
+                if (h < 0)
+                    ok = false;
+                else
+                    value = value * 16 + char32_t(h);
             }
             if (ok && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
                 out += QString::fromUcs4(&value, 1);
@@ -144,8 +146,9 @@ QString unescapeDoubleQuoted(QStringView inner) {
 } // namespace
 
 bool mentions60FPS(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "60\\s*-?\\s*(fps|hz)|fps\\s*unlock|unlock(ed)?\\s*(fps|frame)|frame\\s*-?\\s*rate\\s*unlock|uncapped\\s*fps|high\\s*fps"));
+    static const QRegularExpression pattern(
+        QStringLiteral("60\\s*-?\\s*(fps|hz)|fps\\s*unlock|unlock(ed)?\\s*(fps|frame)|frame\\s*-?\\s*rate\\s*unlock|"
+                       "uncapped\\s*fps|high\\s*fps"));
     const QString lower = text.toLower();
     if (lower.contains(QLatin1String("30")) && !lower.contains(QLatin1String("60"))) return false;
     return pattern.match(lower).hasMatch();
@@ -289,8 +292,7 @@ QList<PS3PatchEntry> parsePS3PatchList(const QString& text) {
                 state.titles.insert(serialLine->serial, currentTitle);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     state.close(out);
@@ -345,14 +347,21 @@ QString yamlQuoted(const QString& text) {
     const QList<uint> codes = text.toUcs4();
     for (const uint code : codes) {
         const char32_t c = char32_t(code);
-        if (c == U'\\') out += QLatin1String("\\\\");
-        else if (c == U'"') out += QLatin1String("\\\"");
-        else if (c == U'\n') out += QLatin1String("\\n");
-        else if (c == U'\r') out += QLatin1String("\\r");
-        else if (c == U'\t') out += QLatin1String("\\t");
+        if (c == U'\\')
+            out += QLatin1String("\\\\");
+        else if (c == U'"')
+            out += QLatin1String("\\\"");
+        else if (c == U'\n')
+            out += QLatin1String("\\n");
+        else if (c == U'\r')
+            out += QLatin1String("\\r");
+        else if (c == U'\t')
+            out += QLatin1String("\\t");
         else if (!isPrintableForYAML(c)) {
-            if (c <= 0xFF) out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
-            else out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+            if (c <= 0xFF)
+                out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+            else
+                out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
         } else {
             out += QString::fromUcs4(&c, 1);
         }
@@ -430,12 +439,12 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
 
     // Take out the owned entries: under a chosen hash, the sub-blocks of the chosen names. A chosen
     // hash left with no entry of its own goes too.
-    QString hash;             // the chosen hash whose block is being walked, empty otherwise
-    qsizetype header = -1;    // its line in `out`
-    bool keptEntry = false;   // an entry of the block stayed
-    int entryIndent = -1;     // the indentation of the block's entries
+    QString hash; // the chosen hash whose block is being walked, empty otherwise
+    qsizetype header = -1; // its line in `out`
+    bool keptEntry = false; // an entry of the block stayed
+    int entryIndent = -1; // the indentation of the block's entries
     bool dropping = false;
-    QStringList pendingEmpty;  // empty lines met while dropping: kept when what follows is kept
+    QStringList pendingEmpty; // empty lines met while dropping: kept when what follows is kept
     auto endDrop = [&] {
         out << pendingEmpty;
         pendingEmpty.clear();
@@ -466,8 +475,10 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
         }
         const QString content = trimBlanksAndTabs(line);
         if (content.isEmpty()) {
-            if (dropping) pendingEmpty << line;
-            else out << line;
+            if (dropping)
+                pendingEmpty << line;
+            else
+                out << line;
             continue;
         }
         const int indent = indentation(line);
@@ -488,8 +499,10 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
             out << line;
             continue;
         }
-        if (dropping) pendingEmpty.clear();  // they lay inside the dropped entry
-        else out << line;
+        if (dropping)
+            pendingEmpty.clear(); // they lay inside the dropped entry
+        else
+            out << line;
     }
     endDrop();
     finishBlock();

@@ -14,11 +14,11 @@ namespace quelm::FPSPatch {
 
 // One PS3 patch chosen for a game.
 struct PS3Patch {
-    QString hash;                       // "PPU-…" or "SPU-…", the patch's top-level key
-    QString name;                       // its name under the hash
-    QString title;                      // one game title listed under its "Games:"
+    QString hash; // "PPU-…" or "SPU-…", the patch's top-level key
+    QString name; // its name under the hash
+    QString title; // one game title listed under its "Games:"
     QMap<QString, QStringList> serials; // serial -> game versions, in file order
-    QString notes;                      // its "Notes:", empty when it has none
+    QString notes; // its "Notes:", empty when it has none
 
     friend bool operator==(const PS3Patch&, const PS3Patch&) = default;
 };
@@ -28,8 +28,8 @@ struct PS3PatchEntry {
     QString hash;
     QString name;
     QMap<QString, QStringList> serials;
-    QMap<QString, QString> titles;  // serial -> the title it was listed under
-    QStringList titleKeys;          // searchKey of each distinct title
+    QMap<QString, QString> titles; // serial -> the title it was listed under
+    QStringList titleKeys; // searchKey of each distinct title
     QString notes;
 };
 

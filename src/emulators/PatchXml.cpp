@@ -40,10 +40,9 @@ bool onlyXmlCharacters(QStringView text) {
 
 void writeNode(QXmlStreamWriter& w, const XmlNode& node) {
     switch (node.kind) {
-    case XmlNode::Kind::element:
-    {
+    case XmlNode::Kind::element: {
         w.writeStartElement(xmlSafe(node.name));
-        QStringList written;  // an attribute is written once, whatever the tree holds
+        QStringList written; // an attribute is written once, whatever the tree holds
         for (const auto& [key, value] : node.attributes) {
             const QString name = xmlSafe(key);
             if (name.isEmpty() || written.contains(name)) continue;
@@ -54,14 +53,14 @@ void writeNode(QXmlStreamWriter& w, const XmlNode& node) {
         w.writeEndElement();
         break;
     }
-    case XmlNode::Kind::text:
-        w.writeCharacters(xmlSafe(node.text));
-        break;
+    case XmlNode::Kind::text: w.writeCharacters(xmlSafe(node.text)); break;
     case XmlNode::Kind::cdata: {
         // "]]>" cannot stand inside a CDATA section: such a text is written as ordinary characters.
         const QString text = xmlSafe(node.text);
-        if (text.contains(QLatin1String("]]>"))) w.writeCharacters(text);
-        else w.writeCDATA(text);
+        if (text.contains(QLatin1String("]]>")))
+            w.writeCharacters(text);
+        else
+            w.writeCDATA(text);
         break;
     }
     case XmlNode::Kind::comment: {
@@ -144,17 +143,18 @@ std::optional<XmlDocument> parseXml(const QByteArray& bytes) {
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     XmlDocument document;
-    QList<XmlNode> stack;  // open elements
+    QList<XmlNode> stack; // open elements
     auto append = [&](XmlNode node) {
-        if (stack.isEmpty()) document.nodes.append(std::move(node));
-        else stack.last().children.append(std::move(node));
+        if (stack.isEmpty())
+            document.nodes.append(std::move(node));
+        else
+            stack.last().children.append(std::move(node));
     };
     bool sawRoot = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            return std::nullopt;
+        case QXmlStreamReader::EntityReference: return std::nullopt;
         case QXmlStreamReader::StartElement: {
             if (stack.isEmpty() && sawRoot) return std::nullopt;
             sawRoot = true;
@@ -178,7 +178,7 @@ std::optional<XmlDocument> parseXml(const QByteArray& bytes) {
             break;
         }
         case QXmlStreamReader::Characters: {
-            if (stack.isEmpty() || reader.isWhitespace()) break;  // layout is written anew
+            if (stack.isEmpty() || reader.isWhitespace()) break; // layout is written anew
             XmlNode node;
             node.kind = reader.isCDATA() ? XmlNode::Kind::cdata : XmlNode::Kind::text;
             node.text = reader.text().toString();
@@ -203,8 +203,7 @@ std::optional<XmlDocument> parseXml(const QByteArray& bytes) {
             append(std::move(node));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     if (reader.hasError() || !stack.isEmpty() || !sawRoot) return std::nullopt;
@@ -227,14 +226,13 @@ std::optional<QStringList> patchTitleIDs(const QByteArray& bytes) {
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     QStringList ids;
-    QStringList path;  // names of the open elements
-    QString current;   // text of the open ID element
+    QStringList path; // names of the open elements
+    QString current; // text of the open ID element
     bool rootIsPatch = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            return std::nullopt;
+        case QXmlStreamReader::EntityReference: return std::nullopt;
         case QXmlStreamReader::StartElement:
             if (path.isEmpty()) rootIsPatch = reader.qualifiedName() == kPatch;
             path << reader.qualifiedName().toString();
@@ -244,14 +242,14 @@ std::optional<QStringList> patchTitleIDs(const QByteArray& bytes) {
             if (path.size() >= 3) current += reader.text();
             break;
         case QXmlStreamReader::EndElement:
-            if (rootIsPatch && path.size() == 3 && path[1] == QLatin1String("TitleID") && path[2] == QLatin1String("ID")) {
+            if (rootIsPatch && path.size() == 3 && path[1] == QLatin1String("TitleID") &&
+                path[2] == QLatin1String("ID")) {
                 const QString id = current.trimmed();
                 if (!id.isEmpty()) ids << id;
             }
             if (!path.isEmpty()) path.removeLast();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (reader.hasError()) return std::nullopt;

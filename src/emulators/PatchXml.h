@@ -17,20 +17,20 @@ namespace quelm::FPSPatch {
 struct XmlNode {
     enum class Kind { element, text, cdata, comment, instruction };
     Kind kind = Kind::element;
-    QString name;                                   // element name, or the instruction's target
-    QList<std::pair<QString, QString>> attributes;  // elements only
-    QString text;                                   // text, cdata, comment, instruction data
-    QList<XmlNode> children;                        // elements only
+    QString name; // element name, or the instruction's target
+    QList<std::pair<QString, QString>> attributes; // elements only
+    QString text; // text, cdata, comment, instruction data
+    QList<XmlNode> children; // elements only
 
     std::optional<QString> attribute(const QString& key) const;
     void removeAttribute(const QString& key);
-    void setAttribute(const QString& key, const QString& value);  // replaces or appends
+    void setAttribute(const QString& key, const QString& value); // replaces or appends
     // The text of the node and everything below it.
     QString textContent() const;
 };
 
 struct XmlDocument {
-    QList<XmlNode> nodes;  // top level: the root element with the comments and instructions around it
+    QList<XmlNode> nodes; // top level: the root element with the comments and instructions around it
 
     XmlNode* root();
     const XmlNode* root() const;

@@ -44,8 +44,8 @@ QList<QualityTarget> qualityTargets(const QString& emulatorID, QualityPreset pre
     QList<QualityTarget> targets;
     for (const QString& folder : find(emulatorID)->allFolders())
         for (const QualityFile& file : q->files) {
-            const auto format = file.format == QualityFile::Format::yaml ? QualityTarget::Format::yaml
-                                                                          : QualityTarget::Format::ini;
+            const auto format =
+                file.format == QualityFile::Format::yaml ? QualityTarget::Format::yaml : QualityTarget::Format::ini;
             targets << QualityTarget{folder + QLatin1Char('/') + file.file, format, file.section,
                                      INIPairs(file.fixedPairs) << std::pair{file.key, value}, file.separator};
         }
@@ -58,7 +58,7 @@ QList<EditResult> applyQuality(const QString& emulatorID, QualityPreset preset) 
         if (t.format == QualityTarget::Format::yaml)
             results << setYAMLValue(t.path, t.section, t.pairs.front().first, t.pairs.front().second);
         else
-            results << configfiles::mergeINIFile(t.path, t.section, t.pairs, t.separator);
+            results << ConfigFiles::mergeINIFile(t.path, t.section, t.pairs, t.separator);
     }
     return results;
 }
@@ -67,10 +67,13 @@ QString qualityCaption(const QString& emulatorID, QualityPreset preset) {
     if (const QualityScale* q = scale(emulatorID)) {
         const qint64 m = qualityMultiplier(emulatorID, preset);
         qint64 shown = qint64(q->nativeHeight) * m;
-        if (q->value == QualityScale::Value::percent) shown = shown / 100;
-        else if (q->value == QualityScale::Value::height) shown = m;
+        if (q->value == QualityScale::Value::percent)
+            shown = shown / 100;
+        else if (q->value == QualityScale::Value::height)
+            shown = m;
         const QString label = heightLabel(int(shown));
-        if (preset == QualityPreset::minimum) return format(localized(QStringLiteral("Original resolution (%@)")), label);
+        if (preset == QualityPreset::minimum)
+            return format(localized(QStringLiteral("Original resolution (%@)")), label);
         return format(localized(QStringLiteral("About %@")), label);
     }
     switch (preset) {
@@ -97,7 +100,8 @@ std::optional<QString> qualityNotHandledText(const QString& emulatorID) {
     if (hasQualityPresets(emulatorID)) return std::nullopt;
     if (const EmulatorDescriptor* emulator = find(emulatorID); emulator && emulator->qualityNotHandled)
         return emulator->qualityNotHandled();
-    if (emulatorID == EmulatorID::nxnative) return localized(QStringLiteral("Native Switch games run at their own resolution."));
+    if (emulatorID == EmulatorID::nxnative)
+        return localized(QStringLiteral("Native Switch games run at their own resolution."));
     return localized(QStringLiteral("Quality isn't handled for this emulator yet."));
 }
 

@@ -14,8 +14,7 @@ QList<qint64> versionNumbers(const QString& text) {
     const auto close = [&] {
         if (run.isEmpty()) return;
         bool ascii = true;
-        for (const QChar c : run)
-            ascii = ascii && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        for (const QChar c : run) ascii = ascii && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         bool ok = false;
         const qint64 value = ascii ? run.toLongLong(&ok) : 0;
         out << (ok ? value : 0);
@@ -23,7 +22,8 @@ QList<qint64> versionNumbers(const QString& text) {
     };
     // Walk by code point so numerals outside the basic plane make one run character each.
     for (const char32_t c : text.toUcs4()) {
-        if (QChar::isDigit(c) || QChar::category(c) == QChar::Number_Letter || QChar::category(c) == QChar::Number_Other)
+        if (QChar::isDigit(c) || QChar::category(c) == QChar::Number_Letter ||
+            QChar::category(c) == QChar::Number_Other)
             run += QString::fromUcs4(&c, 1);
         else
             close();
@@ -34,8 +34,7 @@ QList<qint64> versionNumbers(const QString& text) {
 
 QString versionText(const QString& text) {
     QStringList parts;
-    for (const qint64 n : versionNumbers(text))
-        parts << QString::number(n);
+    for (const qint64 n : versionNumbers(text)) parts << QString::number(n);
     return parts.join(QLatin1Char('.'));
 }
 

@@ -52,15 +52,15 @@ std::optional<QString> placeAddOn(const QString& dropped, AddOnKind kind, const 
     // A folder given with a final "/" ("…/DLC/") has an empty file name; without the clean-up a DLC would
     // take the place of the game's whole add-on folder.
     const QString root = contentRoot(QDir::cleanPath(QFileInfo(dropped).absoluteFilePath()));
-    const QString destination = kind == AddOnKind::update
-        ? sibling(game, QStringLiteral("-UPDATE"))
-        : addOns + QLatin1Char('/') + QFileInfo(game).fileName() + QLatin1Char('/') + QFileInfo(root).fileName();
+    const QString destination = kind == AddOnKind::update ? sibling(game, QStringLiteral("-UPDATE"))
+                                                          : addOns + QLatin1Char('/') + QFileInfo(game).fileName() +
+                                                                QLatin1Char('/') + QFileInfo(root).fileName();
 
-    if (addonfiles::isAlreadyInstalled(dropped, destination) || addonfiles::isAlreadyInstalled(root, destination))
+    if (AddOnFiles::isAlreadyInstalled(dropped, destination) || AddOnFiles::isAlreadyInstalled(root, destination))
         return std::nullopt;
     QString error;
-    if (!addonfiles::makeFolder(QFileInfo(destination).absolutePath(), &error)) return failed(error);
-    if (!addonfiles::replaceWithCopy(root, destination, addonfiles::OldCopy::trash, &error)) return failed(error);
+    if (!AddOnFiles::makeFolder(QFileInfo(destination).absolutePath(), &error)) return failed(error);
+    if (!AddOnFiles::replaceWithCopy(root, destination, AddOnFiles::OldCopy::trash, &error)) return failed(error);
 
     if (kind == AddOnKind::dlc && QFileInfo(program).isFile()) {
         QProcess process;
@@ -92,25 +92,30 @@ std::optional<AddOnKind> addOnKind(const QString& droppedFolder) {
     if (name.endsWith(QLatin1String("-update")) || name.endsWith(QLatin1String("-patch")) ||
         name.contains(QLatin1String("update")) || name.contains(QLatin1String("patch")))
         return AddOnKind::update;
-    if (name.contains(QLatin1String("dlc")) || name.contains(QLatin1String("addon")) || name.contains(QLatin1String("add-on")))
+    if (name.contains(QLatin1String("dlc")) || name.contains(QLatin1String("addon")) ||
+        name.contains(QLatin1String("add-on")))
         return AddOnKind::dlc;
     return std::nullopt;
 }
 
-AddOnInstaller::AddOnInstaller(QObject* parent) : QObject(parent) {}
+AddOnInstaller::AddOnInstaller(QObject* parent)
+    : QObject(parent) {}
 
 AddOnInstaller::~AddOnInstaller() = default;
 
-void AddOnInstaller::install(const QString& droppedFolder, const GameEntry& game, AddOnKind kind, Completion completion) {
+void AddOnInstaller::install(const QString& droppedFolder, const GameEntry& game, AddOnKind kind,
+                             Completion completion) {
     const std::optional<QString> folder = gameFolder(game);
     if (!folder) {
-        if (completion) completion(localized(QStringLiteral("Quelm can't find this game's folder (with sce_sys inside).")));
+        if (completion)
+            completion(localized(QStringLiteral("Quelm can't find this game's folder (with sce_sys inside).")));
         return;
     }
     const QString addOns = addOnFolder();
     const QString program = appPath() + QStringLiteral("/Contents/MacOS/shadps4");
     runInBackground(
-        this, worker_, [=, gameFolder = *folder] { return placeAddOn(droppedFolder, kind, gameFolder, addOns, program); },
+        this, worker_,
+        [=, gameFolder = *folder] { return placeAddOn(droppedFolder, kind, gameFolder, addOns, program); },
         [completion = std::move(completion)](const std::optional<QString>& result) {
             if (completion) completion(result);
         });
@@ -123,11 +128,13 @@ std::optional<InstalledUpdate> installedUpdate(const GameEntry& game) {
     if (!folder) return std::nullopt;
     for (const QString& suffix : {QStringLiteral("-UPDATE"), QStringLiteral("-patch")}) {
         const QString path = sibling(*folder, suffix);
-        if (!files::exists(path)) continue;
+        if (!Files::exists(path)) continue;
         const Emulators::SFOEntries entries = Emulators::readParamSFO(sfoPath(path));
         InstalledUpdate update{path, std::nullopt};
-        if (entries.contains(QStringLiteral("APP_VER"))) update.version = entries.value(QStringLiteral("APP_VER"));
-        else if (entries.contains(QStringLiteral("VERSION"))) update.version = entries.value(QStringLiteral("VERSION"));
+        if (entries.contains(QStringLiteral("APP_VER")))
+            update.version = entries.value(QStringLiteral("APP_VER"));
+        else if (entries.contains(QStringLiteral("VERSION")))
+            update.version = entries.value(QStringLiteral("VERSION"));
         return update;
     }
     return std::nullopt;

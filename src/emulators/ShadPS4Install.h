@@ -15,9 +15,9 @@ namespace quelm::ShadPS4 {
 
 // The latest shadPS4 release as the installer uses it.
 struct Release {
-    QString version;                // the tag's numbers joined with "." (possibly empty)
-    QUrl archiveURL;                // the chosen macOS archive, an accepted address (see below)
-    std::optional<QString> sha256;  // the archive's digest from the release record, 64 lower-case hex digits
+    QString version; // the tag's numbers joined with "." (possibly empty)
+    QUrl archiveURL; // the chosen macOS archive, an accepted address (see below)
+    std::optional<QString> sha256; // the archive's digest from the release record, 64 lower-case hex digits
 
     friend bool operator==(const Release&, const Release&) = default;
 };
@@ -49,7 +49,8 @@ std::shared_ptr<HttpCall> install(QObject* context, std::function<void(std::opti
 // Every value is put in through shell quoting; an archive address that is not accepted gives a script
 // that downloads nothing and says the download failed. With a digest the archive is checked before it
 // is unpacked. The downloaded program is never started by the script.
-QString installScript(const QUrl& archiveURL, const QString& version, const std::optional<QString>& sha256 = std::nullopt);
+QString installScript(const QUrl& archiveURL, const QString& version,
+                      const std::optional<QString>& sha256 = std::nullopt);
 
 // shadPS4's application: the located application ("emulatorPath.shadps4") when that path ends in
 // ".app" and exists, else "Applications/shadPS4.app" in the home folder.

@@ -105,9 +105,8 @@ AXElementPtr findMenuCommand(const AXElementPtr& element, int depth, const QStri
     if (depth > 6) return nullptr;
     for (const AXElementPtr& child : axChildren(element)) {
         const QString title = axText(child, kTitle).toLower();
-        const bool matches = !title.isEmpty() && std::any_of(words.begin(), words.end(), [&](const QString& w) {
-                                 return title.contains(w);
-                             });
+        const bool matches = !title.isEmpty() && std::any_of(words.begin(), words.end(),
+                                                             [&](const QString& w) { return title.contains(w); });
         if (matches) {
             const QList<AXElementPtr> ownChildren = axChildren(child);
             for (const AXElementPtr& item : axChildrenOfAll(ownChildren))
@@ -139,7 +138,8 @@ AXElementPtr GuideOverlay::findMenuItemContaining(const AXElementPtr& element, i
     if (depth > 4) return nullptr;
     for (const AXElementPtr& child : axChildren(element)) {
         const QString title = axText(child, kTitle).toLower();
-        const bool contains = std::any_of(phrases.begin(), phrases.end(), [&](const QString& p) { return title.contains(p); });
+        const bool contains =
+            std::any_of(phrases.begin(), phrases.end(), [&](const QString& p) { return title.contains(p); });
         if (contains && !title.contains(QLatin1String("exit")) && !title.contains(QLatin1String("quitter")) &&
             axText(child, kRole) == QLatin1String("AXMenuItem"))
             return child;
@@ -151,7 +151,8 @@ AXElementPtr GuideOverlay::findMenuItemContaining(const AXElementPtr& element, i
 bool GuideOverlay::hasTitledButton(const AXElementPtr& element, int depth) {
     if (depth > 5) return false;
     for (const AXElementPtr& child : axChildren(element)) {
-        if (axText(child, kRole) == QLatin1String("AXButton") && !axText(child, kTitle).trimmed().isEmpty()) return true;
+        if (axText(child, kRole) == QLatin1String("AXButton") && !axText(child, kTitle).trimmed().isEmpty())
+            return true;
         if (hasTitledButton(child, depth + 1)) return true;
     }
     return false;
@@ -161,8 +162,9 @@ bool GuideOverlay::hasTitledButton(const AXElementPtr& element, int depth) {
 
 const QStringList& GuideOverlay::saveStateTitles() {
     static const QStringList titles = {
-        QStringLiteral("save state"),         QStringLiteral("savestate"),         QStringLiteral("quick save"),
-        QStringLiteral("save to oldest"),     QStringLiteral("sauvegarder l'état"), QStringLiteral("sauvegarde rapide"),
+        QStringLiteral("save state"),           QStringLiteral("savestate"),
+        QStringLiteral("quick save"),           QStringLiteral("save to oldest"),
+        QStringLiteral("sauvegarder l'état"),   QStringLiteral("sauvegarde rapide"),
         QStringLiteral("créer une sauvegarde"),
     };
     return titles;
@@ -170,8 +172,12 @@ const QStringList& GuideOverlay::saveStateTitles() {
 
 const QStringList& GuideOverlay::loadStateTitles() {
     static const QStringList titles = {
-        QStringLiteral("load state"),       QStringLiteral("load savestate"),  QStringLiteral("quick load"),
-        QStringLiteral("load from newest"), QStringLiteral("charger l'état"),  QStringLiteral("chargement rapide"),
+        QStringLiteral("load state"),
+        QStringLiteral("load savestate"),
+        QStringLiteral("quick load"),
+        QStringLiteral("load from newest"),
+        QStringLiteral("charger l'état"),
+        QStringLiteral("chargement rapide"),
         QStringLiteral("charger une sauvegarde"),
     };
     return titles;
@@ -179,7 +185,7 @@ const QStringList& GuideOverlay::loadStateTitles() {
 
 const QStringList& GuideOverlay::fullScreenTitles() {
     static const QStringList titles = {
-        QStringLiteral("enter full screen"), QStringLiteral("full screen"), QStringLiteral("fullscreen"),
+        QStringLiteral("enter full screen"), QStringLiteral("full screen"),        QStringLiteral("fullscreen"),
         QStringLiteral("plein écran"),       QStringLiteral("toggle full screen"),
     };
     return titles;
@@ -187,10 +193,12 @@ const QStringList& GuideOverlay::fullScreenTitles() {
 
 const QStringList& GuideOverlay::confirmWords() {
     static const QStringList words = {
-        QStringLiteral("yes"),      QStringLiteral("oui"),       QStringLiteral("ok"),
-        QStringLiteral("quit"),     QStringLiteral("quitter"),   QStringLiteral("shut down"),
-        QStringLiteral("shutdown"), QStringLiteral("éteindre"),  QStringLiteral("power off"),
-        QStringLiteral("close"),    QStringLiteral("fermer"),    QStringLiteral("exit"),
+        QStringLiteral("yes"),        QStringLiteral("oui"),
+        QStringLiteral("ok"),         QStringLiteral("quit"),
+        QStringLiteral("quitter"),    QStringLiteral("shut down"),
+        QStringLiteral("shutdown"),   QStringLiteral("éteindre"),
+        QStringLiteral("power off"),  QStringLiteral("close"),
+        QStringLiteral("fermer"),     QStringLiteral("exit"),
         QStringLiteral("don't save"), QStringLiteral("ne pas enregistrer"),
     };
     return words;
@@ -251,8 +259,8 @@ bool GuideOverlay::launchQuestionShowing(std::int32_t pid) {
     for (const AXElementPtr& window : windows) {
         const QString subrole = axText(window, kSubrole);
         const QSizeF size = axSize(window);
-        const bool small = size.width() > 80 && size.height() > 60 && size.height() < 340 &&
-                           size.width() * size.height() < limit;
+        const bool small =
+            size.width() > 80 && size.height() > 60 && size.height() < 340 && size.width() * size.height() < limit;
         if (!isDialogSubrole(subrole) && !small) continue;
         if (hasTitledButton(window, 0)) return true;
     }

@@ -5,15 +5,14 @@
 namespace quelm {
 
 namespace {
-constexpr double kMinWindowSide = 100;   // a game window is wider and higher than this
-constexpr double kCoverTolerance = 2;    // covers-a-display test, position and size
+constexpr double kMinWindowSide = 100; // a game window is wider and higher than this
+constexpr double kCoverTolerance = 2; // covers-a-display test, position and size
 constexpr int kMostDisplays = 16;
 
 bool coversDisplay(const QRectF& window, const QRectF& display) {
     return std::fabs(window.left() - display.left()) <= kCoverTolerance &&
            std::fabs(window.top() - display.top()) <= kCoverTolerance &&
-           window.width() >= display.width() - kCoverTolerance &&
-           window.height() >= display.height() - kCoverTolerance;
+           window.width() >= display.width() - kCoverTolerance && window.height() >= display.height() - kCoverTolerance;
 }
 
 double intersectionArea(const QRectF& a, const QRectF& b) {

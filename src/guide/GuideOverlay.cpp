@@ -20,7 +20,8 @@ std::optional<std::int32_t> toolkitPid(qint64 pid) {
 
 } // namespace
 
-GuideOverlay::GuideOverlay(QObject* parent) : QObject(parent) {}
+GuideOverlay::GuideOverlay(QObject* parent)
+    : QObject(parent) {}
 
 GuideOverlay::~GuideOverlay() { showCursor(); }
 

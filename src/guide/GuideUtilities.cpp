@@ -126,8 +126,11 @@ void GuideOverlay::showCursor() {
 }
 
 void GuideOverlay::showCursorFromMonitor() {
-    if (QThread::currentThread() == thread()) showCursor();
-    else QMetaObject::invokeMethod(this, [this] { showCursor(); }, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread())
+        showCursor();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { showCursor(); }, Qt::QueuedConnection);
 }
 
 // ---- controllers ----
@@ -136,7 +139,8 @@ bool GuideOverlay::anyControllerInputHeld() { return ControllerService::shared()
 
 // ---- helper processes ----
 
-QList<std::int32_t> GuideOverlay::processIdsFromOutput(const QByteArray& output, std::int32_t ownPid, std::int32_t appPid) {
+QList<std::int32_t> GuideOverlay::processIdsFromOutput(const QByteArray& output, std::int32_t ownPid,
+                                                       std::int32_t appPid) {
     QList<std::int32_t> pids;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(output);
@@ -149,8 +153,10 @@ QList<std::int32_t> GuideOverlay::processIdsFromOutput(const QByteArray& output,
         line.clear();
     };
     for (QChar c : text) {
-        if (isLineBreak(c)) take();
-        else line.append(c);
+        if (isLineBreak(c))
+            take();
+        else
+            line.append(c);
     }
     take();
     return pids;
@@ -163,7 +169,8 @@ QList<std::int32_t> GuideOverlay::ownProcessesNamed(const QString& name, const Q
     pgrep.setProgram(QStringLiteral("/usr/bin/pgrep"));
     // This user's processes whose command line mentions the name; the exact name is checked below, so a
     // program that merely has the name among its arguments is never taken.
-    pgrep.setArguments({QStringLiteral("-u"), QString::number(::geteuid()), QStringLiteral("-f"), QStringLiteral("--"), name});
+    pgrep.setArguments(
+        {QStringLiteral("-u"), QString::number(::geteuid()), QStringLiteral("-f"), QStringLiteral("--"), name});
     pgrep.setStandardErrorFile(QProcess::nullDevice());
     pgrep.start(QIODevice::ReadOnly);
     if (!pgrep.waitForStarted(2000)) return result;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kMinWindowSide = 100;
 constexpr double kPositionTolerance = 1; // covers-the-target test, on the top-left edges
-constexpr double kSizeTolerance = 2;     // and on the bottom-right edges
+constexpr double kSizeTolerance = 2; // and on the bottom-right edges
 constexpr double kLeaveFullScreenWait = 1.2;
 constexpr double kEnterFullScreenWait = 0.6;
 constexpr double kResizableWidth = 1000;
@@ -119,7 +119,8 @@ void GuideOverlay::moveWindowToScreen(std::int32_t pid, QRectF target, bool full
         return;
     }
     if (size.width() >= kResizableWidth && size.width() <= state->size.width() + 2)
-        windows.setSize(*window, QSizeF(std::min(target.width(), size.width()), std::min(target.height(), size.height())));
+        windows.setSize(*window,
+                        QSizeF(std::min(target.width(), size.width()), std::min(target.height(), size.height())));
     if (fullScreen) {
         blockingWait(kEnterFullScreenWait);
         windows.setFullScreen(*window, true);
@@ -182,8 +183,10 @@ void GuideOverlay::restoreRegularPolicy(double delay) {
             if (policy.policy() != ActivationPolicy::regular) policy.setPolicy(ActivationPolicy::regular);
         });
     };
-    if (QThread::currentThread() == thread()) schedule();
-    else QMetaObject::invokeMethod(this, schedule, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread())
+        schedule();
+    else
+        QMetaObject::invokeMethod(this, schedule, Qt::QueuedConnection);
 }
 
 } // namespace quelm

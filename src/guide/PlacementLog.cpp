@@ -46,7 +46,7 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-QString placementLogPath() { return files::underHome(QStringLiteral("Library/Logs/Quelm-placement.log")); }
+QString placementLogPath() { return Files::underHome(QStringLiteral("Library/Logs/Quelm-placement.log")); }
 
 QString placementTimeText(const QTime& time, const QLocale& locale) {
     return locale.toString(time, withoutZone(locale.timeFormat(QLocale::LongFormat)));
@@ -63,7 +63,7 @@ void placementLog(const QString& message) {
 
     static std::mutex mutex; // one writer at a time within the process; the file lock covers other processes
     std::lock_guard lock(mutex);
-    files::makeFolder(QFileInfo(path).absolutePath());
+    Files::makeFolder(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;

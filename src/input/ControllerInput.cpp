@@ -37,7 +37,9 @@ ControllerInput::ControllerInput(QObject* parent)
     : ControllerInput(ControllerService::shared(), AppActivation::shared(), parent) {}
 
 ControllerInput::ControllerInput(ControllerService& controllers, AppActivation& activation, QObject* parent)
-    : QObject(parent), controllers_(controllers), activation_(activation) {
+    : QObject(parent),
+      controllers_(controllers),
+      activation_(activation) {
     // Keep the buttons coming while an emulator is in front: the guide and Big Picture need them.
     controllers_.setMonitorsBackgroundEvents(true);
     if (controllers_.inputMonitoringAccess() != InputAccess::granted) controllers_.requestInputMonitoringAccess();

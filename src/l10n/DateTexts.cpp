@@ -13,7 +13,8 @@ QString longDateTimeText(const Date& date) {
     QString longDate = locale.dateFormat(QLocale::LongFormat);
     // The long style names no weekday.
     longDate.remove(QRegularExpression(QStringLiteral("^d{4}[,.]?\\s*|,?\\s*d{4}$")));
-    return locale.toString(moment.date(), longDate) + QStringLiteral(", ") + locale.toString(moment.time(), QLocale::ShortFormat);
+    return locale.toString(moment.date(), longDate) + QStringLiteral(", ") +
+           locale.toString(moment.time(), QLocale::ShortFormat);
 }
 
 } // namespace quelm

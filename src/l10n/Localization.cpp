@@ -35,8 +35,7 @@ QMutex& currentLanguageMutex() {
 
 AppLanguage initialLanguage() {
     if (const auto stored = UserDefaults::standard().string(QStringLiteral("appLanguage"))) {
-        if (const auto language = appLanguageFromRaw(*stored))
-            return *language;
+        if (const auto language = appLanguageFromRaw(*stored)) return *language;
     }
     return preferredLanguage();
 }
@@ -62,13 +61,10 @@ QList<TranslationPair> parsePairs(const QByteArray& data) {
     const QString text = QString::fromUtf8(data);
     const auto lines = QStringView(text).split(QLatin1Char('\n'));
     for (QStringView line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.isEmpty()) continue;
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab < 0)
-            continue;
+        if (tab < 0) continue;
         pairs.append({line.left(tab).toString(), line.mid(tab + 1).toString()});
     }
     return pairs;
@@ -76,8 +72,7 @@ QList<TranslationPair> parsePairs(const QByteArray& data) {
 
 std::optional<QByteArray> readResource(const QString& path) {
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
 }
 
@@ -87,16 +82,14 @@ void buildTable(AppLanguage language, TranslationTable& table) {
     for (const auto& [key, translation] : pairs) {
         // An empty translation would blank the text on screen: the English text is shown instead.
         // A repeated key keeps its first translation.
-        if (translation.isEmpty() || table.contains(key))
-            continue;
+        if (translation.isEmpty() || table.contains(key)) continue;
         table.insert(key, translation);
     }
 }
 
 const TranslationTable& tableFor(AppLanguage language) {
     static const TranslationTable empty;
-    if (language == AppLanguage::english)
-        return empty;
+    if (language == AppLanguage::english) return empty;
     TableSlot& slot = tableSlots()[indexOf(language)];
     std::call_once(slot.once, [&] {
         buildTable(language, slot.table);
@@ -123,14 +116,13 @@ QString rawValue(AppLanguage language) {
 
 std::optional<AppLanguage> appLanguageFromRaw(const QString& raw) {
     for (AppLanguage language : allAppLanguages()) {
-        if (rawValue(language) == raw)
-            return language;
+        if (rawValue(language) == raw) return language;
     }
     return std::nullopt;
 }
 
 const QList<AppLanguage>& allAppLanguages() {
-    static const QList<AppLanguage> all{AppLanguage::english, AppLanguage::french, AppLanguage::italian,
+    static const QList<AppLanguage> all{AppLanguage::english, AppLanguage::french,  AppLanguage::italian,
                                         AppLanguage::german,  AppLanguage::spanish, AppLanguage::portuguese};
     return all;
 }
@@ -141,8 +133,8 @@ const QStringList& allowedRegions(AppLanguage language) {
         QStringList{"FR", "BE", "CH", "CA", "LU", "MC"},
         QStringList{"IT", "CH", "SM"},
         QStringList{"DE", "AT", "CH", "LU", "LI"},
-        QStringList{"ES", "MX", "AR", "CO", "CL", "PE", "VE", "EC", "GT", "CU", "BO", "DO", "HN", "PY", "SV",
-                    "NI", "CR", "PA", "UY", "PR", "US"},
+        QStringList{"ES", "MX", "AR", "CO", "CL", "PE", "VE", "EC", "GT", "CU", "BO",
+                    "DO", "HN", "PY", "SV", "NI", "CR", "PA", "UY", "PR", "US"},
         QStringList{"BR", "PT", "AO", "MZ"},
     };
     return regions[indexOf(language)];
@@ -175,11 +167,9 @@ AppLanguage preferredLanguage() { return preferredLanguage(SystemLocale::shared(
 AppLanguage preferredLanguage(const QStringList& languageTags) {
     for (const QString& original : languageTags) {
         const QString tag = original.toLower();
-        if (tag.startsWith(QLatin1String("en")))
-            return AppLanguage::english;
+        if (tag.startsWith(QLatin1String("en"))) return AppLanguage::english;
         for (AppLanguage language : allAppLanguages()) {
-            if (tag.startsWith(rawValue(language).left(2)))
-                return language;
+            if (tag.startsWith(rawValue(language).left(2))) return language;
         }
     }
     return AppLanguage::english;
@@ -199,8 +189,7 @@ QLocale appLocale(AppLanguage language, const QString& systemRegion) {
 
 QString localized(const QString& text) {
     const AppLanguage language = currentLanguage();
-    if (language == AppLanguage::english)
-        return text;
+    if (language == AppLanguage::english) return text;
     const TranslationTable& table = tableFor(language);
     const auto it = table.constFind(text);
     return it == table.constEnd() ? text : it.value();
@@ -214,8 +203,7 @@ const TranslationTable& portugueseTranslations() { return tableFor(AppLanguage::
 const TranslationTable& translations(AppLanguage language) { return tableFor(language); }
 
 bool isTranslationTableBuilt(AppLanguage language) {
-    if (language == AppLanguage::english)
-        return false;
+    if (language == AppLanguage::english) return false;
     return tableSlots()[indexOf(language)].built.load(std::memory_order_acquire);
 }
 
@@ -228,10 +216,8 @@ const QStringList& translationKeys() {
         if (const auto data = readResource(QStringLiteral(":/l10n/keys.txt"))) {
             const QString text = QString::fromUtf8(*data);
             for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-                if (line.endsWith(QLatin1Char('\r')))
-                    line.chop(1);
-                if (!line.isEmpty())
-                    list.append(line.toString());
+                if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+                if (!line.isEmpty()) list.append(line.toString());
             }
         }
         return list;
@@ -248,10 +234,8 @@ bool hasTranslationFile(AppLanguage language) {
 }
 
 QList<TranslationPair> translationPairs(AppLanguage language) {
-    if (language == AppLanguage::english)
-        return {};
-    if (const auto data = readResource(translationFilePath(language)))
-        return parsePairs(*data);
+    if (language == AppLanguage::english) return {};
+    if (const auto data = readResource(translationFilePath(language))) return parsePairs(*data);
     QList<TranslationPair> pairs;
     for (const TellingRow& row : tellingRows())
         pairs.append({QString::fromUtf8(row.key), tellingTranslation(row, language)});

@@ -21,8 +21,7 @@ Facts realFacts() {
     Facts f;
     f.installedEmulator = [](const Console& console) { return Emulators::lookup().installedEmulator(console); };
     f.emulatorName = [](const QString& id) -> std::optional<QString> {
-        if (const auto emulator = Emulators::find(id))
-            return emulator->name;
+        if (const auto emulator = Emulators::find(id)) return emulator->name;
         return std::nullopt;
     };
     f.isBiosInstalled = [](const BiosReq& requirement) { return Emulators::isBiosInstalled(requirement); };
@@ -37,7 +36,8 @@ Facts realFacts() {
 // "Open <emulator>", opening the application found for it.
 Tip::Action openAction(const Emulators::FoundEmulator& emulator) {
     const QString appPath = emulator.appPath;
-    return {format(localized(QStringLiteral("Open %@")), emulator.name), [appPath] { facts().openApplication(appPath); }};
+    return {format(localized(QStringLiteral("Open %@")), emulator.name),
+            [appPath] { facts().openApplication(appPath); }};
 }
 
 Tip tip(const QString& icon, const QString& text, std::optional<Tip::Action> action = std::nullopt) {
@@ -61,8 +61,7 @@ void resetFacts() { facts() = realFacts(); }
 
 QList<Tip> tips(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
-    if (!console || console->engine != Engine::emulator)
-        return {};
+    if (!console || console->engine != Engine::emulator) return {};
     const QString extension = QFileInfo(game.path).suffix().toLower();
     const Facts& f = facts();
     const std::optional<Emulators::FoundEmulator> emulator = f.installedEmulator(*console);
@@ -80,53 +79,65 @@ QList<Tip> tips(const GameEntry& game) {
 
     QList<Tip> list;
     if (console->bios && console->bios->required && !f.isBiosInstalled(*console->bios)) {
-        list.append(tip(QStringLiteral("cpu.fill"),
-                        format(localized(QStringLiteral("%@ is missing: drop it on the %@ page (Consoles tab). Without it, no game starts.")),
-                               localized(console->bios->label), console->name)));
+        list.append(
+            tip(QStringLiteral("cpu.fill"),
+                format(localized(QStringLiteral(
+                           "%@ is missing: drop it on the %@ page (Consoles tab). Without it, no game starts.")),
+                       localized(console->bios->label), console->name)));
     }
     if (const std::optional<QString> problem = f.setupProblem(emulator->id))
         list.append(tip(QStringLiteral("wrench.and.screwdriver.fill"), *problem, openAction(*emulator)));
-    if (!f.automaticSetup(emulator->id).has_value() && !flagSet(QStringLiteral("hideControllerNotice.") + emulator->id)
-        && !flagSet(QStringLiteral("controllerConfigured.") + emulator->id)) {
+    if (!f.automaticSetup(emulator->id).has_value() &&
+        !flagSet(QStringLiteral("hideControllerNotice.") + emulator->id) &&
+        !flagSet(QStringLiteral("controllerConfigured.") + emulator->id)) {
         list.append(tip(QStringLiteral("gamecontroller.fill"),
-                        format(localized(QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows you how when you press Play.")),
+                        format(localized(QStringLiteral("%@ doesn't find your controller by itself: set it up once "
+                                                        "(about 2 minutes). Quelm shows you how when you press Play.")),
                                emulator->name),
                         openAction(*emulator)));
     }
-    if (console->id == QLatin1String("wiiu") && (extension == QLatin1String("wud") || extension == QLatin1String("wux"))) {
-        list.append(tip(QStringLiteral("key.fill"),
-                        localized(QStringLiteral("This game is in .wud / .wux: Cemu also needs its key in keys.txt. A .wua file doesn't need any."))));
+    if (console->id == QLatin1String("wiiu") &&
+        (extension == QLatin1String("wud") || extension == QLatin1String("wux"))) {
+        list.append(tip(
+            QStringLiteral("key.fill"),
+            localized(QStringLiteral(
+                "This game is in .wud / .wux: Cemu also needs its key in keys.txt. A .wua file doesn't need any."))));
     } else if (console->id == QLatin1String("3ds")) {
-        list.append(tip(QStringLiteral("lock.open.fill"),
-                        localized(QStringLiteral("3DS games must be decrypted copies of your own cartridges, or Azahar won't start them."))));
+        list.append(
+            tip(QStringLiteral("lock.open.fill"),
+                localized(QStringLiteral(
+                    "3DS games must be decrypted copies of your own cartridges, or Azahar won't start them."))));
     }
     return list;
 }
 
 QList<Tip> extraTips(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
-    if (!console)
-        return {};
+    if (!console) return {};
     const Facts& f = facts();
     const std::optional<Emulators::FoundEmulator> emulator = f.installedEmulator(*console);
-    if (!emulator)
-        return {};
+    if (!emulator) return {};
     QList<Tip> list;
     switch (f.addOnsMode(emulator->id)) {
     case AddOns::Mode::automatic:
         list.append(tip(QStringLiteral("shippingbox.fill"),
-                        localized(QStringLiteral("Got its update or DLC? Drop them on the game's page (“Updates & DLC”) or on the console's page: Quelm installs them."))));
+                        localized(QStringLiteral("Got its update or DLC? Drop them on the game's page (“Updates & "
+                                                 "DLC”) or on the console's page: Quelm installs them."))));
         break;
     case AddOns::Mode::inEmulator:
-        list.append(tip(QStringLiteral("shippingbox.fill"),
-                        format(localized(QStringLiteral("Got its update or DLC? The game's page (“Updates & DLC”) shows how to add them in %@.")),
-                               emulator->name)));
+        list.append(
+            tip(QStringLiteral("shippingbox.fill"),
+                format(localized(QStringLiteral(
+                           "Got its update or DLC? The game's page (“Updates & DLC”) shows how to add them in %@.")),
+                       emulator->name)));
         break;
     case AddOns::Mode::included: break;
     }
     if (f.withoutSaveStates(emulator->id)) {
-        list.append(tip(QStringLiteral("square.and.arrow.down"),
-                        format(localized(QStringLiteral("%@ has no save states: save in the game, like on the console.")), emulator->name)));
+        list.append(
+            tip(QStringLiteral("square.and.arrow.down"),
+                format(localized(QStringLiteral("%@ has no save states: save in the game, like on the console.")),
+                       emulator->name)));
     }
     return list;
 }
@@ -145,13 +156,17 @@ QList<WhyXboxRow> whyXboxRows() {
     };
     return {
         row({Kind::menuGlyph, 26, {}, {}}, "Big Picture mode",
-            "In Quelm, press Menu (≡): the whole app becomes a console screen, played from the couch. Menu again or B to leave."),
+            "In Quelm, press Menu (≡): the whole app becomes a console screen, played from the couch. Menu again or B "
+            "to leave."),
         row({Kind::shareGlyph, 16, {}, {}}, "The in-game menu",
-            "During a game, hold View (⧉) and press Menu (≡): resume, save or load a state, screenshot, settings, back to Quelm, quit. The game pauses meanwhile."),
+            "During a game, hold View (⧉) and press Menu (≡): resume, save or load a state, screenshot, settings, back "
+            "to Quelm, quit. The game pauses meanwhile."),
         row({Kind::faceButtons, 0, {}, {}}, "Every screen speaks Xbox",
-            "A plays or picks, B goes back, X opens the details, Y adds to favorites, LB / RB switch shelves, the D-pad moves. The hints at the bottom of each screen show the Xbox buttons."),
+            "A plays or picks, B goes back, X opens the details, Y adds to favorites, LB / RB switch shelves, the "
+            "D-pad moves. The hints at the bottom of each screen show the Xbox buttons."),
         row({Kind::symbol, 22, QStringLiteral("gamecontroller.fill"), splashBlue}, "Set up for you",
-            "Quelm sets the Xbox controller up by itself in PCSX2 and DuckStation; most other emulators find it alone, and each game's page shows the few steps for the rest."),
+            "Quelm sets the Xbox controller up by itself in PCSX2 and DuckStation; most other emulators find it alone, "
+            "and each game's page shows the few steps for the rest."),
         row({Kind::symbol, 20, QStringLiteral("camera.fill"), splashBlue}, "The Share button",
             "One press during a game: a screenshot of that exact moment. They're all in your Profile, game by game."),
     };

@@ -26,8 +26,8 @@ struct Tip {
         std::function<void()> run;
     };
     QUuid id = QUuid::createUuid(); // new each time a list is built
-    QString icon;                   // a symbol name
-    QString text;                   // translated and filled in
+    QString icon; // a symbol name
+    QString text; // translated and filled in
     std::optional<Action> action;
 };
 
@@ -61,19 +61,20 @@ struct WhyXboxRow {
     struct Keys {
         enum class Kind { menuGlyph, shareGlyph, faceButtons, symbol };
         Kind kind;
-        double size;           // the glyph's size, or the symbol's point size
-        QString symbol;        // Kind::symbol only
-        QColor color;          // Kind::symbol only
+        double size; // the glyph's size, or the symbol's point size
+        QString symbol; // Kind::symbol only
+        QColor color; // Kind::symbol only
     };
     QUuid id = QUuid::createUuid();
     Keys keys;
     QString title; // translated
-    QString text;  // translated
+    QString text; // translated
 };
 
 // The face buttons of the third row, in order, with their text colours (black on Y, white otherwise).
 inline const QStringList& whyXboxFaceButtons() {
-    static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("Y")};
+    static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("X"),
+                                     QStringLiteral("Y")};
     return letters;
 }
 

@@ -19,8 +19,7 @@ QString rawValue(AppTab tab) {
 
 std::optional<AppTab> appTabFromRaw(const QString& raw) {
     for (AppTab tab : allAppTabs()) {
-        if (rawValue(tab) == raw)
-            return tab;
+        if (rawValue(tab) == raw) return tab;
     }
     return std::nullopt;
 }
@@ -31,87 +30,78 @@ const QList<AppTab>& allAppTabs() {
     return all;
 }
 
-AppState::AppState(QObject* parent) : QObject(parent), glow_(Palette::blue()), language_(currentLanguage()) {}
+AppState::AppState(QObject* parent)
+    : QObject(parent),
+      glow_(Palette::blue()),
+      language_(currentLanguage()) {}
 
 void AppState::setTab(AppTab tab) {
     const AppTab old = tab_;
     tab_ = tab;
     tabDidSet(old);
-    if (old != tab)
-        Q_EMIT tabChanged(tab);
+    if (old != tab) Q_EMIT tabChanged(tab);
 }
 
 void AppState::tabDidSet(AppTab oldTab) {
-    if (tab_ != oldTab)
-        setDetailGame(std::nullopt);
+    if (tab_ != oldTab) setDetailGame(std::nullopt);
 }
 
 void AppState::setSelectedConsole(std::optional<Console> console) {
-    if (selectedConsole_ == console)
-        return;
+    if (selectedConsole_ == console) return;
     selectedConsole_ = std::move(console);
     Q_EMIT selectedConsoleChanged();
 }
 
 void AppState::setGlow(const QColor& glow) {
-    if (glow_ == glow)
-        return;
+    if (glow_ == glow) return;
     glow_ = glow;
     Q_EMIT glowChanged(glow_);
 }
 
 void AppState::setSearch(const QString& search) {
-    if (search_ == search)
-        return;
+    if (search_ == search) return;
     search_ = search;
     Q_EMIT searchChanged(search_);
 }
 
 void AppState::setDetailGame(std::optional<QUuid> id) {
-    if (detailGame_ == id)
-        return;
+    if (detailGame_ == id) return;
     detailGame_ = id;
     Q_EMIT detailGameChanged();
 }
 
 void AppState::setControllerTest(bool on) {
-    if (controllerTest_ == on)
-        return;
+    if (controllerTest_ == on) return;
     controllerTest_ = on;
     Q_EMIT controllerTestChanged(on);
 }
 
 void AppState::setOnboarding(bool on) {
-    if (onboarding_ == on)
-        return;
+    if (onboarding_ == on) return;
     onboarding_ = on;
     Q_EMIT onboardingChanged(on);
 }
 
 void AppState::setBigPicture(bool on) {
-    if (bigPicture_ == on)
-        return;
+    if (bigPicture_ == on) return;
     bigPicture_ = on;
     Q_EMIT bigPictureChanged(on);
 }
 
 void AppState::setQuitting(bool on) {
-    if (quitting_ == on)
-        return;
+    if (quitting_ == on) return;
     quitting_ = on;
     Q_EMIT quittingChanged(on);
 }
 
 void AppState::setSettings(std::optional<SettingsSection> section) {
-    if (settings_ == section)
-        return;
+    if (settings_ == section) return;
     settings_ = section;
     Q_EMIT settingsChanged();
 }
 
 void AppState::setReport(std::optional<ReportRequest> request) {
-    if (report_ == request)
-        return;
+    if (report_ == request) return;
     report_ = std::move(request);
     Q_EMIT reportChanged();
 }
@@ -120,8 +110,7 @@ void AppState::setLanguage(AppLanguage language) {
     const bool changed = language_ != language;
     language_ = language;
     languageDidSet();
-    if (changed)
-        Q_EMIT languageChanged(language);
+    if (changed) Q_EMIT languageChanged(language);
 }
 
 void AppState::languageDidSet() {

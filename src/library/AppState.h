@@ -16,7 +16,6 @@
 
 namespace quelm {
 
-
 // The tabs of the desktop window, in the order of the top bar.
 enum class AppTab { home, games, consoles, essentials, profile, social };
 

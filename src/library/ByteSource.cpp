@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,9 +23,7 @@ std::optional<QByteArray> ByteSource::read(quint64 offset, quint64 length) {
     return out;
 }
 
-std::optional<QByteArray> ByteSource::readPrefix(quint64 length) {
-    return read(0, std::min(length, size()));
-}
+std::optional<QByteArray> ByteSource::readPrefix(quint64 length) { return read(0, std::min(length, size())); }
 
 std::optional<QByteArray> ByteSource::readAll(quint64 limit) {
     if (size() > limit) return std::nullopt;
@@ -62,7 +60,7 @@ bool FileByteSource::readInto(quint64 offset, char* out, quint64 length) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) return false;   // the file became shorter
+        if (n == 0) return false; // the file became shorter
         done += quint64(n);
     }
     return true;

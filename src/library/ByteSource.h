@@ -51,8 +51,10 @@ private:
 // Bytes held in memory.
 class MemoryByteSource final : public ByteSource {
 public:
-    explicit MemoryByteSource(QByteArray data) : data_(std::move(data)) {}
-    MemoryByteSource(const char* data, size_t size) : data_(QByteArray::fromRawData(data, qsizetype(size))) {}
+    explicit MemoryByteSource(QByteArray data)
+        : data_(std::move(data)) {}
+    MemoryByteSource(const char* data, size_t size)
+        : data_(QByteArray::fromRawData(data, qsizetype(size))) {}
     quint64 size() const override { return quint64(data_.size()); }
 
 protected:

@@ -24,9 +24,7 @@ ListKind listKind(const QString& path) {
     return ListKind::none;
 }
 
-bool isHorizontalSpace(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
+bool isHorizontalSpace(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
 
 QStringView trimmedHorizontal(QStringView line) {
     qsizetype a = 0, b = line.size();
@@ -99,21 +97,20 @@ std::optional<QString> resolveEntry(const QString& folder, const QString& canoni
     for (const QString& segment : segments) {
         if (segment == QLatin1String("..")) return std::nullopt;
     }
-    const QString path = files::standardized(folder + QLatin1Char('/') + name);
-    if (!files::isInside(path, folder)) return std::nullopt;
+    const QString path = Files::standardized(folder + QLatin1Char('/') + name);
+    if (!Files::isInside(path, folder)) return std::nullopt;
     const QFileInfo info(path);
     if (!info.isFile()) return std::nullopt; // missing, a folder, or something that is not a file
     // A link may still lead elsewhere: what it points at must lie inside the folder too.
     const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || canonicalFolder.isEmpty() || !files::isInside(canonical, canonicalFolder))
+    if (canonical.isEmpty() || canonicalFolder.isEmpty() || !Files::isInside(canonical, canonicalFolder))
         return std::nullopt;
     return path;
 }
 
 constexpr int maxListDepth = 16;
 
-void follow(const QString& listPath, QStringList& answer, QSet<QString>& inAnswer, QSet<QString>& followed,
-            int depth) {
+void follow(const QString& listPath, QStringList& answer, QSet<QString>& inAnswer, QSet<QString>& followed, int depth) {
     const ListKind kind = listKind(listPath);
     if (kind == ListKind::none || depth > maxListDepth) return;
     const QString canonicalList = QFileInfo(listPath).canonicalFilePath();
@@ -142,7 +139,7 @@ void follow(const QString& listPath, QStringList& answer, QSet<QString>& inAnswe
 
 QStringList companionFiles(const QString& file) {
     if (listKind(file) == ListKind::none) return {};
-    const QString listPath = files::standardized(QFileInfo(file).absoluteFilePath());
+    const QString listPath = Files::standardized(QFileInfo(file).absoluteFilePath());
     QStringList answer;
     QSet<QString> inAnswer;
     QSet<QString> followed;

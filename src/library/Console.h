@@ -24,10 +24,10 @@ QColor color(Maker maker);
 
 // How a console's games are played.
 enum class Engine {
-    nxnative,     // rebuilt into native applications by the outside recompilation tool; no emulator
-    emulator,     // played in one of the console's emulators
-    unavailable,  // no way to play it yet; no extensions, no emulators, a note says so
-    nativeApp,    // native Mac applications (".app" bundles) started directly
+    nxnative, // rebuilt into native applications by the outside recompilation tool; no emulator
+    emulator, // played in one of the console's emulators
+    unavailable, // no way to play it yet; no extensions, no emulators, a note says so
+    nativeApp, // native Mac applications (".app" bundles) started directly
 };
 
 // Where BIOS or firmware files of a console go.
@@ -45,8 +45,8 @@ struct BiosDest {
 
 // The BIOS or firmware a console needs.
 struct BiosReq {
-    QString label;  // what the files are called
-    QString hint;   // the file names meant
+    QString label; // what the files are called
+    QString hint; // the file names meant
     bool required = true;
     BiosDest dest;
 
@@ -57,13 +57,13 @@ struct BiosReq {
 struct Console {
     QString id;
     QString name;
-    QString shortName;     // the short label for badges and tags
+    QString shortName; // the short label for badges and tags
     Maker maker = Maker::other;
     int year = 0;
     bool handheld = false;
     Engine engine = Engine::emulator;
-    QStringList extensions;  // lowercase, without the dot
-    QStringList emulators;   // emulator ids in order of preference; the first is the default
+    QStringList extensions; // lowercase, without the dot
+    QStringList emulators; // emulator ids in order of preference; the first is the default
     std::optional<BiosReq> bios;
     std::optional<QString> note;
 

@@ -16,8 +16,8 @@ namespace quelm {
 struct EmulatorLaunchRequest {
     QString path;
     Console console;
-    GameSettings settings;                 // the game's effective settings
-    bool resume = false;                   // start from the save state
+    GameSettings settings; // the game's effective settings
+    bool resume = false; // start from the save state
     std::optional<QString> statePath;
     std::optional<QString> title;
 };
@@ -35,8 +35,9 @@ struct EmulatorServices {
     std::function<std::optional<Emulators::FoundEmulator>(const Console& console)> installedEmulator =
         [](const Console&) { return std::optional<Emulators::FoundEmulator>(); };
     // Why the emulator cannot start a game yet (a final, translated text).
-    std::function<std::optional<QString>(const QString& emulatorID)> setupProblem =
-        [](const QString&) { return std::optional<QString>(); };
+    std::function<std::optional<QString>(const QString& emulatorID)> setupProblem = [](const QString&) {
+        return std::optional<QString>();
+    };
     // Where the emulator writes save states for the game.
     std::function<QStringList(const QString& emulatorID, const QString& gamePath)> saveStateFolders =
         [](const QString&, const QString&) { return QStringList(); };
@@ -47,14 +48,18 @@ struct EmulatorServices {
             return std::optional<QString>();
         };
     // The emulator a running application is; nothing for a native game.
-    std::function<std::optional<QString>(const RunningApp& app)> emulatorID =
-        [](const RunningApp&) { return std::optional<QString>(); };
+    std::function<std::optional<QString>(const RunningApp& app)> emulatorID = [](const RunningApp&) {
+        return std::optional<QString>();
+    };
     // The arguments that start the emulator full screen.
-    std::function<QStringList(const QString& emulatorID)> fullScreenArguments = [](const QString&) { return QStringList(); };
+    std::function<QStringList(const QString& emulatorID)> fullScreenArguments = [](const QString&) {
+        return QStringList();
+    };
     // True when the program writes the controller bindings, false when the emulator finds the
     // controller itself, nothing when the user maps it once by hand.
-    std::function<std::optional<bool>(const QString& emulatorID)> automaticSetup =
-        [](const QString&) { return std::optional<bool>(); };
+    std::function<std::optional<bool>(const QString& emulatorID)> automaticSetup = [](const QString&) {
+        return std::optional<bool>();
+    };
     // Whether the in-game guide can make and load the emulator's save states.
     std::function<bool(const QString& emulatorID)> guideHandlesStates = [](const QString&) { return false; };
 };

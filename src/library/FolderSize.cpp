@@ -30,7 +30,8 @@ QString playTimeText(double seconds) {
     const double minutesExact = std::isfinite(seconds) && seconds > 0 ? std::trunc(seconds / 60.0) : 0.0;
     const qint64 minutes = minutesExact < 9.0e18 ? qint64(minutesExact) : Q_INT64_C(9000000000000000000);
     if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
-    return QString::asprintf("%lld h %02lld", static_cast<long long>(minutes / 60), static_cast<long long>(minutes % 60));
+    return QString::asprintf("%lld h %02lld", static_cast<long long>(minutes / 60),
+                             static_cast<long long>(minutes % 60));
 }
 
 } // namespace quelm

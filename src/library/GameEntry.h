@@ -26,8 +26,8 @@ struct GameSettings {
     bool fps60 = false;
     bool widescreen = false;
     bool showFPS = false;
-    std::optional<bool> fullScreen;          // unset: the launcher decides
-    std::optional<QualityPreset> quality;    // unset: defaultQualityPreset()
+    std::optional<bool> fullScreen; // unset: the launcher decides
+    std::optional<QualityPreset> quality; // unset: defaultQualityPreset()
 
     // The settings used wherever a game has none, and the starting point of new settings: scale 1,
     // fps60 from the user default "default60FPS" read now (false when absent), the rest off or unset.

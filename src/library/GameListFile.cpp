@@ -24,8 +24,10 @@ std::optional<GameList> parseGameList(const QByteArray& bytes) {
         if (tab < 0 || tab + 1 >= line.size()) continue;
         const QStringView key = line.mid(keyStart, tab - keyStart);
         const QStringView value = line.mid(tab + 1);
-        if (key == QLatin1String("name")) list.name = value.toString();
-        else if (key == QLatin1String("fps_target")) list.fpsTarget = value.toString();
+        if (key == QLatin1String("name"))
+            list.name = value.toString();
+        else if (key == QLatin1String("fps_target"))
+            list.fpsTarget = value.toString();
     }
     return list;
 }

@@ -3,8 +3,8 @@
 #include "l10n/Localization.h"
 #include "library/ByteSource.h"
 #include "library/GameListFile.h"
-#include "library/NupContainer.h"
 #include "library/Npdm.h"
+#include "library/NupContainer.h"
 #include "library/TitleText.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
@@ -128,7 +128,8 @@ void settleSupport(GameInfo& game, bool matchByName, const std::optional<QString
     // Title ids here are formatted or validated hexadecimal; anything else never becomes a path part.
     const bool usableID = game.titleID && isHexTitleID(*game.titleID);
     if (usableID && toolRoot) {
-        const QString path = joined(*toolRoot, QStringLiteral("dm/games/") + *game.titleID + QStringLiteral("/game.tsv"));
+        const QString path =
+            joined(*toolRoot, QStringLiteral("dm/games/") + *game.titleID + QStringLiteral("/game.tsv"));
         if (const std::optional<GameList> list = GameScanner::readGameList(path)) {
             game.support = SupportLevel::official(fps60(list->fpsTarget));
             if (list->name) game.name = *list->name;
@@ -234,8 +235,9 @@ QList<GameFile> GameInfo::updates() const {
     QList<GameFile> out;
     for (const GameFile& file : files)
         if (endsWithSuffix(file.titleID, kUpdateSuffix)) out.append(file);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const GameFile& a, const GameFile& b) { return a.version.value_or(0) < b.version.value_or(0); });
+    std::stable_sort(out.begin(), out.end(), [](const GameFile& a, const GameFile& b) {
+        return a.version.value_or(0) < b.version.value_or(0);
+    });
     return out;
 }
 
@@ -326,8 +328,9 @@ std::optional<GameInfo> scan(const QString& folder, const std::optional<QString>
 // ---- Switch 2 dumps ----
 
 std::optional<QString> dumpBaseFolder(const QString& root) {
-    if (files::exists(joined(root, QStringLiteral("base/exefs/main.npdm")))) return joined(root, QStringLiteral("base"));
-    if (files::exists(joined(root, QStringLiteral("exefs/main.npdm")))) return root;
+    if (Files::exists(joined(root, QStringLiteral("base/exefs/main.npdm"))))
+        return joined(root, QStringLiteral("base"));
+    if (Files::exists(joined(root, QStringLiteral("exefs/main.npdm")))) return root;
     return std::nullopt;
 }
 
@@ -341,17 +344,19 @@ std::optional<QString> dumpProblem(const QString& root) {
     const QString base = found ? *found : joined(root, QStringLiteral("base"));
     const QString prefix = base == root ? QString() : QStringLiteral("base/");
     QStringList missing;
-    if (!files::exists(joined(base, QStringLiteral("exefs/main")))) missing << prefix + QStringLiteral("exefs/main");
+    if (!Files::exists(joined(base, QStringLiteral("exefs/main")))) missing << prefix + QStringLiteral("exefs/main");
     const QStringList romfs = listNames(joined(base, QStringLiteral("romfs")), true);
     if (std::all_of(romfs.cbegin(), romfs.cend(), [](const QString& n) { return n.startsWith(QLatin1Char('.')); }))
         missing << prefix + QStringLiteral("romfs");
     if (missing.isEmpty()) return std::nullopt;
-    return format(localized("Incomplete dump: %@ is missing or empty. Dump the game again from your console (or copy the whole folder again: the transfer may have stopped halfway)."),
+    return format(localized("Incomplete dump: %@ is missing or empty. Dump the game again from your console (or copy "
+                            "the whole folder again: the transfer may have stopped halfway)."),
                   missing.join(QStringLiteral(", ")));
 }
 
 std::optional<GameInfo> scanDump(const QString& folder, const std::optional<QString>& toolRoot) {
-    static const QSet<QString> dumpFolderNames = {QStringLiteral("base"), QStringLiteral("exefs"), QStringLiteral("romfs")};
+    static const QSet<QString> dumpFolderNames = {QStringLiteral("base"), QStringLiteral("exefs"),
+                                                  QStringLiteral("romfs")};
     // A folder inside a dump ("exefs", "romfs", or the "base" folder, which is a dump of its own) is
     // scanned from the dump around it, so that the updates and DLC beside the base are found too.
     QString root = folder;
@@ -399,13 +404,13 @@ std::optional<GameInfo> scanDump(const QString& folder, const std::optional<QStr
 // ---- Containers and metadata files ----
 
 std::optional<GameInfo> scanNup(const QString& file, const std::optional<QString>& toolRoot) {
-    std::optional<nup::Contents> contents;
+    std::optional<Nup::Contents> contents;
     quint64 actualSize = 0;
     {
         FileByteSource source(file);
         if (!source.isOpen()) return std::nullopt;
         actualSize = source.size();
-        contents = nup::readContents(source);
+        contents = Nup::readContents(source);
     }
     if (!contents) return std::nullopt;
 
@@ -444,7 +449,7 @@ bool isNup(const QString& file) {
 std::optional<quint64> readProgramID(const QString& file) {
     FileByteSource source(file);
     if (!source.isOpen()) return std::nullopt;
-    return npdm::programID(source);
+    return Npdm::programID(source);
 }
 
 std::optional<GameList> readGameList(const QString& file) {

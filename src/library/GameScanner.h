@@ -12,9 +12,9 @@ namespace quelm {
 // One file or folder of a Switch game: a game file, a dump's base, update or DLC folder, or a ".nup"
 // container (then every file of the game shares the container as its url).
 struct GameFile {
-    QString url;                       // absolute path
-    std::optional<QString> titleID;    // as written in the file name, or upper-case when formatted here
-    std::optional<qint64> version;     // none for DLC and when the file gives none
+    QString url; // absolute path
+    std::optional<QString> titleID; // as written in the file name, or upper-case when formatted here
+    std::optional<qint64> version; // none for DLC and when the file gives none
 
     // The title id of the base game this file belongs to (upper case): the id itself for a base game
     // ("…000"), the same 13 leading digits and "000" for an update ("…800"), and for DLC the 13th digit
@@ -30,7 +30,7 @@ size_t qHash(const GameFile& file, size_t seed = 0) noexcept;
 struct SupportLevel {
     enum class Kind { official, custom, unknown };
     Kind kind = Kind::unknown;
-    bool fps60 = false;   // meaningful for official and custom only
+    bool fps60 = false; // meaningful for official and custom only
 
     // Listed in the build tool's own game lists ("dm/games" of its checkout).
     static SupportLevel official(bool fps60) { return {Kind::official, fps60}; }
@@ -45,14 +45,14 @@ struct SupportLevel {
 
 // A scanned Switch or Switch 2 game.
 struct GameInfo {
-    QString folder;                    // the scanned folder, the dump's root, or the container's folder
+    QString folder; // the scanned folder, the dump's root, or the container's folder
     QList<GameFile> files;
     QString name;
-    std::optional<QString> titleID;    // the base game's title id, upper case
+    std::optional<QString> titleID; // the base game's title id, upper case
     SupportLevel support;
-    bool isDump = false;               // a Switch 2 dump folder or a ".nup" container
-    std::optional<QString> nupFile;    // the container the game came from
-    std::optional<QString> problem;    // why the copy is incomplete, localised
+    bool isDump = false; // a Switch 2 dump folder or a ".nup" container
+    std::optional<QString> nupFile; // the container the game came from
+    std::optional<QString> problem; // why the copy is incomplete, localised
 
     // The first file whose title id is none or ends in "000"; none when no file qualifies.
     std::optional<GameFile> baseFile() const;
@@ -73,7 +73,7 @@ struct GameList {
 
 // A build tool list found by the name of a game.
 struct GameListMatch {
-    QString titleID;                   // the list folder's name
+    QString titleID; // the list folder's name
     QString name;
     std::optional<QString> fpsTarget;
     friend bool operator==(const GameListMatch&, const GameListMatch&) = default;

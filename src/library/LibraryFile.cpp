@@ -165,7 +165,10 @@ private:
 // Numbers that cannot be written (not finite) answer false.
 class ObjectWriter {
 public:
-    explicit ObjectWriter(Writer& w) : w_(w) { w_.raw('{'); }
+    explicit ObjectWriter(Writer& w)
+        : w_(w) {
+        w_.raw('{');
+    }
     void close() { w_.raw('}'); }
 
     // Writes the key and leaves the value to the caller.
@@ -181,19 +184,24 @@ public:
     [[nodiscard]] bool number(std::string_view k, double v) { return member(k).number(v); }
     [[nodiscard]] bool date(std::string_view k, Date v) { return number(k, v.secondsSinceReference); }
 
-    template <class T> void string(std::string_view k, const std::optional<T>& v) {
+    template <class T>
+    void string(std::string_view k, const std::optional<T>& v) {
         if (v) string(k, *v);
     }
-    template <class T> void boolean(std::string_view k, const std::optional<T>& v) {
+    template <class T>
+    void boolean(std::string_view k, const std::optional<T>& v) {
         if (v) boolean(k, *v);
     }
-    template <class T> void integer(std::string_view k, const std::optional<T>& v) {
+    template <class T>
+    void integer(std::string_view k, const std::optional<T>& v) {
         if (v) integer(k, *v);
     }
-    template <class T> [[nodiscard]] bool number(std::string_view k, const std::optional<T>& v) {
+    template <class T>
+    [[nodiscard]] bool number(std::string_view k, const std::optional<T>& v) {
         return !v || number(k, *v);
     }
-    template <class T> [[nodiscard]] bool date(std::string_view k, const std::optional<T>& v) {
+    template <class T>
+    [[nodiscard]] bool date(std::string_view k, const std::optional<T>& v) {
         return !v || date(k, *v);
     }
 
@@ -209,8 +217,7 @@ void writeSettings(Writer& w, const GameSettings& s) {
     o.boolean("widescreen", s.widescreen);
     o.boolean("showFPS", s.showFPS);
     o.boolean("fullScreen", s.fullScreen);
-    if (s.quality)
-        o.string("quality", rawValue(*s.quality));
+    if (s.quality) o.string("quality", rawValue(*s.quality));
     o.close();
 }
 
@@ -235,16 +242,14 @@ bool writeGame(Writer& w, const GameEntry& g) {
     o.string("consoleID", g.consoleID);
     o.string("path", g.path);
     if (!o.date("addedAt", g.addedAt) || !o.date("lastPlayed", g.lastPlayed)) return false;
-    if (g.settings)
-        writeSettings(o.member("settings"), *g.settings);
+    if (g.settings) writeSettings(o.member("settings"), *g.settings);
     o.string("sourceFolder", g.sourceFolder);
     if (!o.number("playSeconds", g.playSeconds)) return false;
     o.integer("sessionCount", g.sessionCount);
     if (!o.number("lastSessionSeconds", g.lastSessionSeconds)) return false;
     if (g.daily && !writeDaily(o.member("daily"), *g.daily)) return false;
     o.boolean("favorite", g.favorite);
-    if (g.status)
-        o.string("status", rawValue(*g.status));
+    if (g.status) o.string("status", rawValue(*g.status));
     if (!o.date("stateSavedAt", g.stateSavedAt)) return false;
     o.string("statePath", g.statePath);
     o.close();
@@ -282,7 +287,10 @@ enum GameKeyBit : unsigned {
 
 class Reader {
 public:
-    Reader(const char* data, qsizetype size) : begin_(data), p_(data), end_(data + size) {}
+    Reader(const char* data, qsizetype size)
+        : begin_(data),
+          p_(data),
+          end_(data + size) {}
 
     bool readGames(QList<GameEntry>& games) {
         // A UTF-8 byte order mark is tolerated.
@@ -452,10 +460,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char c = *p_;
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return syntax();
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return syntax();
             cp = (cp << 4) | char32_t(d);
             ++p_;
         }
@@ -487,10 +499,17 @@ private:
         const unsigned char c = s[0];
         int n = 0;
         char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
-        else return invalidUtf8();
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            cp = c & 0x07;
+        } else
+            return invalidUtf8();
         if (e - s <= n) return invalidUtf8();
         for (int i = 1; i <= n; ++i) {
             if ((s[i] & 0xC0) != 0x80) return invalidUtf8();
@@ -573,9 +592,7 @@ private:
         if (depth > kMaxDepth) return fail(QStringLiteral("JSON nested too deeply"));
         ws();
         switch (peek()) {
-        case '{':
-            ++p_;
-            return readMembers([&](std::string_view) { return skipValue(depth + 1); });
+        case '{': ++p_; return readMembers([&](std::string_view) { return skipValue(depth + 1); });
         case '[': {
             ++p_;
             ws();
@@ -674,7 +691,8 @@ private:
         QString raw;
         if (!readString(key, raw)) return false;
         const std::optional<E> value = fromRawValue(raw);
-        if (!value) return fail(QStringLiteral("game %1: unknown %2 \"%3\"").arg(gameIndex_).arg(QLatin1String(key)).arg(raw));
+        if (!value)
+            return fail(QStringLiteral("game %1: unknown %2 \"%3\"").arg(gameIndex_).arg(QLatin1String(key)).arg(raw));
         out = *value;
         return true;
     }
@@ -748,8 +766,10 @@ private:
         bool ok = s.size() == 36;
         for (size_t i = 0; ok && i < s.size(); ++i) {
             const char c = s[i];
-            if (i == 8 || i == 13 || i == 18 || i == 23) ok = c == '-';
-            else ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            if (i == 8 || i == 13 || i == 18 || i == 23)
+                ok = c == '-';
+            else
+                ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         }
         if (!ok) return fail(QStringLiteral("game %1: \"id\" is not a UUID").arg(gameIndex_));
         out = QUuid::fromString(QLatin1String(s.data(), qsizetype(s.size())));
@@ -761,7 +781,8 @@ private:
     }
 
     bool readOptionalQuality(std::optional<QualityPreset>& out) {
-        return readOptional(out, [&](QualityPreset& v) { return readRawValue("quality", &qualityPresetFromRawValue, v); });
+        return readOptional(out,
+                            [&](QualityPreset& v) { return readRawValue("quality", &qualityPresetFromRawValue, v); });
     }
 
     bool readOptionalDaily(std::optional<DailyPlay>& out) {
@@ -817,7 +838,8 @@ private:
         static const char* const names[] = {"resolutionScale", "fps60", "widescreen", "showFPS"};
         for (int i = 0; i < 4; ++i) {
             if (!(seen & (1u << i)))
-                return fail(QStringLiteral("game %1: \"settings\" lacks \"%2\"").arg(gameIndex_).arg(QLatin1String(names[i])));
+                return fail(
+                    QStringLiteral("game %1: \"settings\" lacks \"%2\"").arg(gameIndex_).arg(QLatin1String(names[i])));
         }
         out = s;
         return true;
@@ -913,15 +935,15 @@ std::optional<QList<GameEntry>> decodeGames(const QByteArray& bytes, QString* er
 // Files
 // =====================================================================================================
 
-QString libraryFileURL() {
-    const QString folder = files::supportFolder();
-    files::makeFolder(folder); // a failure shows later as a failed read or write
+QString libraryFilePath() {
+    const QString folder = Files::supportFolder();
+    Files::makeFolder(folder); // a failure shows later as a failed read or write
     return folder + QStringLiteral("/library.json");
 }
 
 std::optional<QString> portableRelativePath(const QString& path, const QString& root) {
-    const QString p = files::standardized(path);
-    const QString r = files::standardized(root);
+    const QString p = Files::standardized(path);
+    const QString r = Files::standardized(root);
     if (!p.startsWith(QLatin1Char('/')) || !r.startsWith(QLatin1Char('/'))) return std::nullopt;
 
     // Fast path: the exact text prefix.
@@ -935,7 +957,8 @@ std::optional<QString> portableRelativePath(const QString& path, const QString& 
     if (pathParts.size() <= rootParts.size()) return std::nullopt;
     for (qsizetype i = 0; i < rootParts.size(); ++i) {
         if (rootParts[i] == pathParts[i]) continue;
-        if (rootParts[i].normalized(QString::NormalizationForm_C) != pathParts[i].normalized(QString::NormalizationForm_C))
+        if (rootParts[i].normalized(QString::NormalizationForm_C) !=
+            pathParts[i].normalized(QString::NormalizationForm_C))
             return std::nullopt;
     }
     return pathParts.mid(rootParts.size()).join(QLatin1Char('/'));
@@ -953,15 +976,15 @@ namespace {
 
 // The Quelm folder when something exists at its path.
 std::optional<QString> existingQuelmFolder() {
-    const QString root = quelmFolderURL();
-    if (root.isEmpty() || !files::exists(root)) return std::nullopt;
+    const QString root = quelmFolderPath();
+    if (root.isEmpty() || !Files::exists(root)) return std::nullopt;
     return root;
 }
 
 bool writePortable(const QString& root, const QList<GameEntry>& games) {
     const std::optional<QByteArray> bytes = encodeGames(portableCopy(games, root));
     if (!bytes) return false;
-    return files::atomicWrite(portableLibraryURL(root), *bytes);
+    return Files::atomicWrite(portableLibraryPath(root), *bytes);
 }
 
 } // namespace
@@ -972,10 +995,11 @@ bool writePortableLibraryFile(const QList<GameEntry>& games) {
     return writePortable(*root, games);
 }
 
-LibraryFile::LibraryFile(QString path) : path_(std::move(path)) {}
+LibraryFile::LibraryFile(QString path)
+    : path_(std::move(path)) {}
 
 std::optional<QString> LibraryFile::moveAside(const QString& path, const QString& tag) const {
-    return moveAside_ ? moveAside_(path, tag) : files::moveAsideDated(path, tag);
+    return moveAside_ ? moveAside_(path, tag) : Files::moveAsideDated(path, tag);
 }
 
 LibraryFile::LoadResult LibraryFile::load() {
@@ -985,7 +1009,7 @@ LibraryFile::LoadResult LibraryFile::load() {
     loadWasUnreadable_ = false;
     portablePreserved_ = false;
 
-    if (!files::exists(path_)) {
+    if (!Files::exists(path_)) {
         result.status = LoadStatus::firstStart;
         return result;
     }
@@ -1011,14 +1035,16 @@ LibraryFile::LoadResult LibraryFile::load() {
     problem_ = problem;
     result.problem = problem;
     if (std::optional<QString> aside = moveAside(path_, QStringLiteral("unreadable"))) {
-        log::system(QStringLiteral("The library file %1 could not be read (%2). It was kept as %3; the library starts empty.")
-                        .arg(path_, problem, *aside));
+        Log::system(
+            QStringLiteral("The library file %1 could not be read (%2). It was kept as %3; the library starts empty.")
+                .arg(path_, problem, *aside));
         result.status = LoadStatus::movedAside;
         result.movedAsideTo = aside;
     } else {
-        log::system(QStringLiteral("The library file %1 could not be read (%2) and could not be moved aside. It is left "
-                                   "as it is, and changes to the library are not saved until it can be moved.")
-                        .arg(path_, problem));
+        Log::system(
+            QStringLiteral("The library file %1 could not be read (%2) and could not be moved aside. It is left "
+                           "as it is, and changes to the library are not saved until it can be moved.")
+                .arg(path_, problem));
         result.status = LoadStatus::unreadable;
         blocked_ = true;
     }
@@ -1026,12 +1052,12 @@ LibraryFile::LoadResult LibraryFile::load() {
 }
 
 bool LibraryFile::retryMoveAside() {
-    if (!files::exists(path_)) {
+    if (!Files::exists(path_)) {
         blocked_ = false; // the file was removed by someone else: nothing left to protect
         return true;
     }
     if (std::optional<QString> aside = moveAside(path_, QStringLiteral("unreadable"))) {
-        log::system(QStringLiteral("The unreadable library file %1 was kept as %2.").arg(path_, *aside));
+        Log::system(QStringLiteral("The unreadable library file %1 was kept as %2.").arg(path_, *aside));
         blocked_ = false;
         return true;
     }
@@ -1042,17 +1068,17 @@ bool LibraryFile::save(const QList<GameEntry>& games) {
     bool written = false;
     if (blocked_ && !retryMoveAside()) {
         if (!blockedLogged_) {
-            log::system(QStringLiteral("The library was not saved: the unreadable file %1 is still in place and is not "
+            Log::system(QStringLiteral("The library was not saved: the unreadable file %1 is still in place and is not "
                                        "overwritten.")
                             .arg(path_));
             blockedLogged_ = true;
         }
     } else if (const std::optional<QByteArray> bytes = encodeGames(games)) {
         QString error;
-        written = files::atomicWrite(path_, *bytes, &error);
-        if (!written) log::system(QStringLiteral("The library could not be saved to %1: %2").arg(path_, error));
+        written = Files::atomicWrite(path_, *bytes, &error);
+        if (!written) Log::system(QStringLiteral("The library could not be saved to %1: %2").arg(path_, error));
     } else {
-        log::system(QStringLiteral("The library could not be saved: a number in it is not finite."));
+        Log::system(QStringLiteral("The library could not be saved: a number in it is not finite."));
     }
 
     if (UserDefaults::standard().boolValue(QStringLiteral("folderOrganized"))) writePortableLibrary(games);
@@ -1069,14 +1095,15 @@ bool LibraryFile::writePortableLibrary(const QList<GameEntry>& games) {
     if (loadWasUnreadable_ && !portablePreserved_) {
         // The library started empty after an unreadable file; the portable copy may now be the only
         // readable copy of the user's library. Keep it before it is first replaced.
-        const QString target = portableLibraryURL(*root);
-        if (files::exists(target)) {
+        const QString target = portableLibraryPath(*root);
+        if (Files::exists(target)) {
             const std::optional<QString> aside = moveAside(target, QStringLiteral("before-recovery"));
             if (!aside) {
-                log::system(QStringLiteral("The portable library %1 was not updated: it could not be kept aside.").arg(target));
+                Log::system(
+                    QStringLiteral("The portable library %1 was not updated: it could not be kept aside.").arg(target));
                 return false;
             }
-            log::system(QStringLiteral("The portable library %1 was kept as %2.").arg(target, *aside));
+            Log::system(QStringLiteral("The portable library %1 was kept as %2.").arg(target, *aside));
         }
         portablePreserved_ = true;
     }

@@ -29,7 +29,7 @@ std::optional<QList<GameEntry>> decodeGames(const QByteArray& bytes, QString* er
 // ---- Files ------------------------------------------------------------------------------------------
 
 // "library.json" in the support folder. Creates the support folder first (a failure is ignored).
-QString libraryFileURL();
+QString libraryFilePath();
 
 // The portable form of one game path for a Quelm folder `root`: the path relative to the root when its
 // standardised form lies strictly inside the root's standardised path (segments compared
@@ -39,7 +39,7 @@ std::optional<QString> portableRelativePath(const QString& path, const QString& 
 // A copy of `games` with the paths inside `root` made relative; every other field is unchanged.
 QList<GameEntry> portableCopy(const QList<GameEntry>& games, const QString& root);
 
-// Writes "Quelm Library.json" into the Quelm folder (quelmFolderURL()) from `games`. Nothing is written
+// Writes "Quelm Library.json" into the Quelm folder (quelmFolderPath()) from `games`. Nothing is written
 // (false) when nothing exists at the folder's path, when encoding fails or when the write fails; a
 // legacy "VuzedEza Library.json" is given the current name first. Best effort and silent.
 bool writePortableLibraryFile(const QList<GameEntry>& games);
@@ -54,20 +54,20 @@ bool writePortableLibraryFile(const QList<GameEntry>& games);
 class LibraryFile {
 public:
     enum class LoadStatus {
-        loaded,      // read and decoded
-        firstStart,  // no file yet: empty library
-        movedAside,  // unreadable, kept under movedAsideTo; empty library
-        unreadable,  // unreadable and could not be moved aside; empty library, saves refused
+        loaded, // read and decoded
+        firstStart, // no file yet: empty library
+        movedAside, // unreadable, kept under movedAsideTo; empty library
+        unreadable, // unreadable and could not be moved aside; empty library, saves refused
     };
     struct LoadResult {
         QList<GameEntry> games;
         LoadStatus status = LoadStatus::firstStart;
-        QString problem;                      // why the file could not be used
-        std::optional<QString> movedAsideTo;  // where an unreadable file went
+        QString problem; // why the file could not be used
+        std::optional<QString> movedAsideTo; // where an unreadable file went
     };
 
-    // `path` is the library file; by default libraryFileURL() (which creates the support folder).
-    explicit LibraryFile(QString path = libraryFileURL());
+    // `path` is the library file; by default libraryFilePath() (which creates the support folder).
+    explicit LibraryFile(QString path = libraryFilePath());
 
     const QString& path() const { return path_; }
 
@@ -86,7 +86,7 @@ public:
     // True while saves are refused because an unreadable library file is still in place.
     bool savesBlocked() const { return blocked_; }
 
-    // How an unreadable file is moved out of the way (files::moveAsideDated unless replaced; tests use
+    // How an unreadable file is moved out of the way (Files::moveAsideDated unless replaced; tests use
     // this to make the move fail).
     using MoveAside = std::function<std::optional<QString>(const QString& path, const QString& tag)>;
     void setMoveAside(MoveAside moveAside) { moveAside_ = std::move(moveAside); }

@@ -20,7 +20,7 @@ namespace quelm {
 QString nativeConsoleID(const QString& bundleIdentifier) {
     if (bundleIdentifier.startsWith(nativeBundlePrefix) || bundleIdentifier.startsWith(legacyNativeBundlePrefix)) {
         return bundleIdentifier.toLower().startsWith(QLatin1String("org.nxnative.04")) ? QStringLiteral("switch2")
-                                                                                        : QStringLiteral("switch");
+                                                                                       : QStringLiteral("switch");
     }
     return QStringLiteral("native");
 }
@@ -35,13 +35,13 @@ QString displayNameOf(const QString& bundlePath, const std::optional<AppBundleIn
 
 } // namespace
 
-QString appDisplayName(const QString& bundlePath) { return displayNameOf(bundlePath, appbundle::read(bundlePath)); }
+QString appDisplayName(const QString& bundlePath) { return displayNameOf(bundlePath, AppBundle::read(bundlePath)); }
 
 QList<NativeApp> findNativeApps(const QStringList& folders) {
     QList<NativeApp> found;
     for (const QString& folder : folders) {
-        for (const QString& bundle : appbundle::listApplications(folder)) {
-            const std::optional<AppBundleInfo> info = appbundle::read(bundle);
+        for (const QString& bundle : AppBundle::listApplications(folder)) {
+            const std::optional<AppBundleInfo> info = AppBundle::read(bundle);
             if (!info || !info->identifier) continue;
             const QString& id = *info->identifier;
             if (!id.startsWith(nativeBundlePrefix) && !id.startsWith(legacyNativeBundlePrefix)) continue;
@@ -56,7 +56,7 @@ QList<NativeApp> findNativeApps(const QStringList& folders) {
 // =====================================================================================================
 
 qint64 fileSize(const QString& path) {
-    if (!files::exists(path)) return 0;
+    if (!Files::exists(path)) return 0;
     const QFileInfo info(path);
     if (info.isDir()) return folderSize(path);
     const qint64 size = info.size();
@@ -79,7 +79,8 @@ QString joined(const QStringList& parts, qsizetype count) {
 
 bool isMountPoint(const QString& folder) {
     if (folder == QLatin1String("/")) return true;
-    struct stat self {}, parent {};
+    struct stat self {
+    }, parent{};
     const QByteArray a = QFile::encodeName(folder);
     const QByteArray b = QFile::encodeName(QFileInfo(folder).absolutePath());
     if (::stat(a.constData(), &self) != 0 || ::stat(b.constData(), &parent) != 0) return false;
@@ -89,19 +90,19 @@ bool isMountPoint(const QString& folder) {
 // True when `folder` may stand for a game: not the root, not a mount point, and neither one of the
 // protected folders nor a folder that holds one.
 bool mayBeGameFolder(const QString& folder, const QStringList& protectedFolders) {
-    const QString f = files::standardized(folder);
+    const QString f = Files::standardized(folder);
     if (f.isEmpty() || f == QLatin1String("/") || components(f).size() < 2) return false;
     if (isMountPoint(f)) return false;
     const QString canonical = QFileInfo(f).canonicalFilePath();
     for (const QString& p : protectedFolders) {
         if (p.isEmpty()) continue;
-        QStringList forms{files::standardized(p)};
+        QStringList forms{Files::standardized(p)};
         const QString pc = QFileInfo(p).canonicalFilePath();
         if (!pc.isEmpty()) forms.append(pc);
         for (const QString& form : std::as_const(forms)) {
             for (const QString& candidate : {f, canonical}) {
                 if (candidate.isEmpty()) continue;
-                if (candidate == form || files::isInside(form, candidate)) return false;
+                if (candidate == form || Files::isInside(form, candidate)) return false;
             }
         }
     }
@@ -125,19 +126,20 @@ GameFootprint folderFootprint(const QString& root, const QString& file) {
 
 std::optional<GameFootprint> gameFootprint(const GameEntry& game, const Console& console,
                                            const QStringList& protectedFolders) {
-    const QString file = files::standardized(game.path);
-    if (file.isEmpty() || !files::exists(file)) return std::nullopt;
+    const QString file = Files::standardized(game.path);
+    if (file.isEmpty() || !Files::exists(file)) return std::nullopt;
     const QStringList parts = components(file);
 
     // PS4 folder games, with their update and patch folders beside them.
     if (console.id == QLatin1String("ps4")) {
         if (const auto found = Emulators::ps4GameFolder(file)) {
-            const QString base = files::standardized(found->first);
-            if (mayBeGameFolder(base, protectedFolders) && (file == base || files::isInside(file, base))) {
+            const QString base = Files::standardized(found->first);
+            if (mayBeGameFolder(base, protectedFolders) && (file == base || Files::isInside(file, base))) {
                 GameFootprint fp = folderFootprint(base, file);
                 for (const QString& suffix : {QStringLiteral("-UPDATE"), QStringLiteral("-patch")}) {
                     const QString sibling = base + suffix;
-                    if (files::exists(sibling) && mayBeGameFolder(sibling, protectedFolders)) fp.sources.append(sibling);
+                    if (Files::exists(sibling) && mayBeGameFolder(sibling, protectedFolders))
+                        fp.sources.append(sibling);
                 }
                 return fp;
             }

@@ -34,7 +34,8 @@ bool supportsSaveStates(const GameEntry& game, const EmulatorServices& emulators
 // The launch
 // =====================================================================================================
 
-LibraryLaunch::LibraryLaunch(LibraryStore& store) : store_(store) {}
+LibraryLaunch::LibraryLaunch(LibraryStore& store)
+    : store_(store) {}
 
 void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
     const EmulatorServices& emulators = store_.emulators();
@@ -61,7 +62,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     }
 
     // File present, else its recovery.
-    if (!files::exists(game.path)) {
+    if (!Files::exists(game.path)) {
         recoverMissingFile(game, resume, skipControllerNotice);
         return;
     }
@@ -89,7 +90,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
 
     // Stale save state: one whose file is gone is forgotten, and the game starts normally.
     if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path).isEmpty() &&
-        (!game.statePath || !files::exists(*game.statePath))) {
+        (!game.statePath || !Files::exists(*game.statePath))) {
         store_.clearSaveState(game.id);
         GameEntry again = store_.game(game.id).value_or(game);
         // The record relaunched with carries no state either, also when the game is not in the library:
@@ -110,8 +111,8 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     // Progress.
     const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path);
     const quint64 serial = ++launchSerial_;
-    publishLaunching(Launching{game.id, quelm::now(), isApp || !emulator ? QString() : emulator->name, false, std::nullopt},
-                     serial);
+    publishLaunching(
+        Launching{game.id, quelm::now(), isApp || !emulator ? QString() : emulator->name, false, std::nullopt}, serial);
 
     // Screen: with several, the emulator opens on the screen of the program's window.
     if (ScreenService::shared().screenCount() >= 2) store_.guide().moveMouseToAppScreen();

@@ -60,9 +60,9 @@ private:
     LibraryStore::MovedFileContext movedFileContext(const GameEntry& game) const;
 
     LibraryStore& store_;
-    quint64 launchSerial_ = 0;              // the identity of the latest launch
-    quint64 launchingSerial_ = 0;           // the launch whose record `launching` holds
-    QSet<quint64> awaitingApplication_;     // launches handed to the launcher, application not yet seen
+    quint64 launchSerial_ = 0; // the identity of the latest launch
+    quint64 launchingSerial_ = 0; // the launch whose record `launching` holds
+    QSet<quint64> awaitingApplication_; // launches handed to the launcher, application not yet seen
     QSet<quint64> cancelledLaunches_;
 };
 

@@ -51,16 +51,17 @@ void runCounted(LibraryStore* store, int* pending, Work work, Then then) {
 
 LibraryStore::Environment LibraryStore::Environment::standard() {
     Environment env;
-    env.applicationFolders = appbundle::applicationFolders();
+    env.applicationFolders = AppBundle::applicationFolders();
     return env;
 }
 
-LibraryStore::LibraryStore(QObject* parent) : LibraryStore(Environment::standard(), parent) {}
+LibraryStore::LibraryStore(QObject* parent)
+    : LibraryStore(Environment::standard(), parent) {}
 
 LibraryStore::LibraryStore(Environment environment, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
-      file_(env_.libraryPath.isEmpty() ? libraryFileURL() : env_.libraryPath),
+      file_(env_.libraryPath.isEmpty() ? libraryFilePath() : env_.libraryPath),
       launch_(std::make_unique<LibraryLaunch>(*this)),
       playSessions_(std::make_unique<PlaySessions>(*this)) {
     start();
@@ -122,11 +123,11 @@ void LibraryStore::setGame(qsizetype index, const GameEntry& game) {
     Q_EMIT gamesChanged();
 }
 
-#define QUELM_SETTER(Name, field, Type, signal)                                                            \
-    void LibraryStore::Name(Type value) {                                                                  \
-        if (field == value) return;                                                                         \
-        field = std::move(value);                                                                           \
-        Q_EMIT signal();                                                                                    \
+#define QUELM_SETTER(Name, field, Type, signal)                                                                        \
+    void LibraryStore::Name(Type value) {                                                                              \
+        if (field == value) return;                                                                                    \
+        field = std::move(value);                                                                                      \
+        Q_EMIT signal();                                                                                               \
     }
 
 QUELM_SETTER(setLastError, lastError_, std::optional<QString>, lastErrorChanged)
@@ -256,8 +257,9 @@ void LibraryStore::rescan(bool silent) {
     if (scanning_) return;
     setScanning(true);
     const QStringList folders = romFolders_;
-    runCounted(this, &pendingTasks_, [folders] { return RomScanner::scan(folders); },
-               [this, silent](const RomScanner::Result& result) { addScanned(result, silent); });
+    runCounted(
+        this, &pendingTasks_, [folders] { return RomScanner::scan(folders); },
+        [this, silent](const RomScanner::Result& result) { addScanned(result, silent); });
 }
 
 void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
@@ -285,11 +287,12 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
 
 void LibraryStore::scanNativeApps(std::function<void()> done) {
     const QStringList folders = env_.applicationFolders;
-    runCounted(this, &pendingTasks_, [folders] { return findNativeApps(folders); },
-               [this, done = std::move(done)](const QList<NativeApp>& apps) {
-                   addNativeApps(apps);
-                   if (done) done();
-               });
+    runCounted(
+        this, &pendingTasks_, [folders] { return findNativeApps(folders); },
+        [this, done = std::move(done)](const QList<NativeApp>& apps) {
+            addNativeApps(apps);
+            if (done) done();
+        });
 }
 
 void LibraryStore::addNativeApps(const QList<NativeApp>& apps) {
@@ -468,7 +471,7 @@ QList<GameEntry> LibraryStore::gamesWithStatus(GameStatus status) const {
 // =====================================================================================================
 
 QStringList LibraryStore::protectedFolders() const {
-    QStringList folders{files::homeFolder(), files::supportFolder(), quelmFolderURL()};
+    QStringList folders{Files::homeFolder(), Files::supportFolder(), quelmFolderPath()};
     folders.append(romFolders_);
     return folders;
 }
@@ -477,15 +480,16 @@ void LibraryStore::footprint(const QUuid& id, std::function<void(std::optional<G
     const std::optional<GameEntry> g = game(id);
     const std::optional<Console> console = g ? Console::find(g->consoleID) : std::nullopt;
     if (!g || !console) {
-        QMetaObject::invokeMethod(const_cast<LibraryStore*>(this), [done = std::move(done)] { done(std::nullopt); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            const_cast<LibraryStore*>(this), [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     const QStringList guarded = protectedFolders();
     auto* self = const_cast<LibraryStore*>(this);
-    runCounted(self, &self->pendingTasks_,
-               [game = *g, console = *console, guarded] { return gameFootprint(game, console, guarded); },
-               [done = std::move(done)](const std::optional<GameFootprint>& fp) { done(fp); });
+    runCounted(
+        self, &self->pendingTasks_,
+        [game = *g, console = *console, guarded] { return gameFootprint(game, console, guarded); },
+        [done = std::move(done)](const std::optional<GameFootprint>& fp) { done(fp); });
 }
 
 // =====================================================================================================

@@ -10,8 +10,8 @@
 
 #include <QCollator>
 #include <QHash>
-#include <QLocale>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -34,9 +34,9 @@ struct Result;
 
 // The files and folders that make up one game on disk (see gameFootprint).
 struct GameFootprint {
-    QStringList sources;             // the game's own file or folder first
+    QStringList sources; // the game's own file or folder first
     std::optional<QString> subfolder; // a folder to hold the sources together (a file with companions)
-    QString newPath;                 // the game file's path relative to where the sources are put
+    QString newPath; // the game file's path relative to where the sources are put
 
     friend bool operator==(const GameFootprint&, const GameFootprint&) = default;
 };
@@ -59,9 +59,9 @@ public:
     struct Launching {
         QUuid gameID;
         Date start;
-        QString engine;                 // the emulator's display name; empty for a native game
-        bool loading = false;           // true once the application runs and its window is awaited
-        std::optional<QString> note;    // a line shown under the progress
+        QString engine; // the emulator's display name; empty for a native game
+        bool loading = false; // true once the application runs and its window is awaited
+        std::optional<QString> note; // a line shown under the progress
 
         friend bool operator==(const Launching&, const Launching&) = default;
     };
@@ -86,9 +86,9 @@ public:
 
     // Where the store looks. The defaults are the real places; tests give temporary ones.
     struct Environment {
-        QString libraryPath;             // empty: libraryFileURL()
-        QStringList applicationFolders;  // searched for natively built games
-        static Environment standard();   // library.json in the support folder; "/Applications", "~/Applications"
+        QString libraryPath; // empty: libraryFilePath()
+        QStringList applicationFolders; // searched for natively built games
+        static Environment standard(); // library.json in the support folder; "/Applications", "~/Applications"
     };
 
     // Makes the store: reads the watched folders and the library file, lists the application folders
@@ -289,7 +289,7 @@ public:
     // The play session of a running game.
     struct Session {
         RunningApp app;
-        Date last;   // play time is credited up to here
+        Date last; // play time is credited up to here
         Date start;
     };
     // The game in front, with its application and the start of its session.
@@ -302,7 +302,7 @@ public:
     // of the folder that held the file (a candidate in a folder of that name wins among several).
     struct MovedFileContext {
         QString oldFolderName;
-        QSet<QString> takenPaths;   // standardised paths
+        QSet<QString> takenPaths; // standardised paths
     };
 
     // Seconds between two play-session ticks; the longest wait for a launched game's first window;

@@ -50,7 +50,7 @@ void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool
 
     // An evicted cloud file: fetch every evicted item of its folder and start the game once they are in.
     CloudFiles& cloud = CloudFiles::shared();
-    if (cloud.isAvailable() && files::exists(CloudFiles::placeholderPath(game.path))) {
+    if (cloud.isAvailable() && Files::exists(CloudFiles::placeholderPath(game.path))) {
         for (const QString& placeholder : placeholdersIn(folder)) {
             cloud.startDownloading(folder + QLatin1Char('/') + *CloudFiles::evictedName(placeholder));
         }
@@ -64,7 +64,7 @@ void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool
     // Otherwise a search by name, off the main thread; nothing is shown meanwhile.
     const QString ext = file.suffix();
     const QString title = game.title;
-    const QString home = files::homeFolder();
+    const QString home = Files::homeFolder();
     const LibraryStore::MovedFileContext context = movedFileContext(game);
     runInBackground(
         this,
@@ -78,7 +78,7 @@ LibraryStore::MovedFileContext LibraryLaunch::movedFileContext(const GameEntry& 
     LibraryStore::MovedFileContext context;
     context.oldFolderName = QFileInfo(QFileInfo(game.path).path()).fileName();
     for (const GameEntry& g : store_.games()) {
-        if (g.id != game.id) context.takenPaths.insert(files::standardized(g.path));
+        if (g.id != game.id) context.takenPaths.insert(Files::standardized(g.path));
     }
     return context;
 }
@@ -92,16 +92,18 @@ void LibraryLaunch::waitForDownload(const GameEntry& game, const QString& folder
         publishLaunching(std::nullopt, 0);
         return;
     }
-    if (files::exists(game.path) && placeholdersIn(folder).isEmpty()) {
+    if (Files::exists(game.path) && placeholdersIn(folder).isEmpty()) {
         publishLaunching(std::nullopt, 0);
         relaunch(game, resume, skipControllerNotice);
         return;
     }
     if (quelm::now().secondsSince(start) <= LibraryStore::kDownloadLimit) {
         QPointer<LibraryLaunch> self(this);
-        Scheduler::shared().after(LibraryStore::kDownloadPoll, [self, game, folder, start, resume, skipControllerNotice] {
-            if (self) self->waitForDownload(game, folder, start, resume, skipControllerNotice);
-        });
+        Scheduler::shared().after(LibraryStore::kDownloadPoll,
+                                  [self, game, folder, start, resume, skipControllerNotice] {
+                                      if (self)
+                                          self->waitForDownload(game, folder, start, resume, skipControllerNotice);
+                                  });
         return;
     }
     publishLaunching(std::nullopt, 0);
@@ -114,7 +116,7 @@ QStringList LibraryStore::spotlightSearch(const FileNameQuery& query, const QStr
         if (path.isEmpty() || path.contains(QLatin1String("/.Trash/")) ||
             path.contains(QLatin1String("/Library/Caches/")))
             continue;
-        if (!files::exists(path)) continue;
+        if (!Files::exists(path)) continue;
         kept.append(path);
     }
     return kept;
@@ -126,7 +128,7 @@ std::optional<QString> LibraryStore::searchMovedFile(const QString& home, const 
         QStringList out;
         for (const QString& p : paths) {
             // A file that another game of the library already uses is never this game's.
-            if (!context.takenPaths.contains(files::standardized(p))) out.append(p);
+            if (!context.takenPaths.contains(Files::standardized(p))) out.append(p);
         }
         return out;
     };
@@ -153,7 +155,8 @@ void LibraryLaunch::applySearchResult(const std::optional<QString>& path, const 
         store_.setMissingFile(game);
         return;
     }
-    if (const std::optional<GameEntry> updated = recordPath(game.id, *path)) relaunch(*updated, resume, skipControllerNotice);
+    if (const std::optional<GameEntry> updated = recordPath(game.id, *path))
+        relaunch(*updated, resume, skipControllerNotice);
 }
 
 std::optional<GameEntry> LibraryLaunch::recordPath(const QUuid& id, const QString& path) {
@@ -177,7 +180,8 @@ void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
     store_.setMissingFile(std::nullopt);
 
     QString start = QFileInfo(game.path).path();
-    while (!files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty()) start = QFileInfo(start).path();
+    while (!Files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty())
+        start = QFileInfo(start).path();
 
     OpenPanel::Request request;
     request.message = format(localized(QStringLiteral("Where is “%@” now?")), game.title);
@@ -193,7 +197,7 @@ void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
     OpenPanel::shared().run(request, [self, id, consoleID, launchAfter](std::optional<QString> answer) {
         if (!self || !answer || answer->isEmpty()) return;
         QString chosen = *answer;
-        if (files::isDirectory(chosen) && QFileInfo(chosen).suffix() != QLatin1String("app")) {
+        if (Files::isDirectory(chosen) && QFileInfo(chosen).suffix() != QLatin1String("app")) {
             if (const std::optional<Console> console = Console::find(consoleID)) {
                 if (const std::optional<QString> file = findGameFiles(chosen, console->extensions)) chosen = *file;
             }

@@ -1,6 +1,6 @@
 #include "library/Npdm.h"
 
-namespace quelm::npdm {
+namespace quelm::Npdm {
 
 namespace {
 constexpr quint64 kHeaderSize = 0x78;
@@ -20,4 +20,4 @@ std::optional<quint64> programID(ByteSource& source) {
     return id;
 }
 
-} // namespace quelm::npdm
+} // namespace quelm::Npdm

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace quelm::npdm {
+namespace quelm::Npdm {
 
 // The program id of a program metadata file ("exefs/main.npdm"): "META" at 0, the offset and size of
 // the access control section ("ACI0") at 0x70 and 0x74, the program id at 0x10 inside that section.
@@ -13,4 +13,4 @@ namespace quelm::npdm {
 // header and the 24 bytes of the section it needs.
 std::optional<quint64> programID(ByteSource& source);
 
-} // namespace quelm::npdm
+} // namespace quelm::Npdm

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace quelm::nup {
+namespace quelm::Nup {
 
 namespace {
 
-constexpr char kTableMagic[4] = {0x54, 0x4F, 0x43, 0x01};   // "TOC" and 1
+constexpr char kTableMagic[4] = {0x54, 0x4F, 0x43, 0x01}; // "TOC" and 1
 // Entries are read in runs of this many, so a large table never needs one large buffer.
 constexpr quint64 kEntriesPerRead = 1024;
 
@@ -118,4 +118,4 @@ std::optional<Contents> readContents(ByteSource& source) {
     return contents;
 }
 
-} // namespace quelm::nup
+} // namespace quelm::Nup

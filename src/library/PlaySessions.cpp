@@ -17,7 +17,8 @@
 
 namespace quelm {
 
-PlaySessions::PlaySessions(LibraryStore& store) : store_(store) {
+PlaySessions::PlaySessions(LibraryStore& store)
+    : store_(store) {
     // Any started application that ends runs the tick at once, so a game's own exit closes its session
     // without waiting for the timer.
     connect(&RunningApplications::shared(), &RunningApplications::didTerminate, this,
@@ -178,10 +179,14 @@ QString durationText(double seconds) {
     const double wholeMinutes = std::trunc(seconds / 60.0);
     // Not finite or beyond 64 bits: shown as the largest count (the program never passes one).
     qint64 minutes = 0;
-    if (std::isnan(wholeMinutes)) minutes = 0;
-    else if (wholeMinutes >= 9.2e18) minutes = std::numeric_limits<qint64>::max();
-    else if (wholeMinutes <= -9.2e18) minutes = std::numeric_limits<qint64>::min();
-    else minutes = qint64(wholeMinutes);
+    if (std::isnan(wholeMinutes))
+        minutes = 0;
+    else if (wholeMinutes >= 9.2e18)
+        minutes = std::numeric_limits<qint64>::max();
+    else if (wholeMinutes <= -9.2e18)
+        minutes = std::numeric_limits<qint64>::min();
+    else
+        minutes = qint64(wholeMinutes);
     if (minutes <= 0) return localized(QStringLiteral("< 1 min"));
     if (minutes < 60) return format(localized(QStringLiteral("%ld min")), minutes);
     return format(localized(QStringLiteral("%ld h %02ld min")), minutes / 60, minutes % 60);

@@ -7,22 +7,22 @@
 
 namespace quelm {
 
-QString quelmFolderURL() {
+QString quelmFolderPath() {
     const QVariant stored = UserDefaults::standard().object(QStringLiteral("quelmFolder"));
     if (stored.typeId() == QMetaType::QString) return stored.toString();
-    return defaultQuelmFolderURL();
+    return defaultQuelmFolderPath();
 }
 
-QString defaultQuelmFolderURL() {
-    const QString legacy = files::underHome(QStringLiteral("VuzedEza"));
-    if (files::exists(legacy)) return legacy;
-    return files::underHome(QStringLiteral("Quelm"));
+QString defaultQuelmFolderPath() {
+    const QString legacy = Files::underHome(QStringLiteral("VuzedEza"));
+    if (Files::exists(legacy)) return legacy;
+    return Files::underHome(QStringLiteral("Quelm"));
 }
 
-QString portableLibraryURL(const QString& root) {
+QString portableLibraryPath(const QString& root) {
     const QString current = root + QStringLiteral("/Quelm Library.json");
     const QString legacy = root + QStringLiteral("/VuzedEza Library.json");
-    if (!files::exists(current) && files::exists(legacy)) {
+    if (!Files::exists(current) && Files::exists(legacy)) {
         // QFile::rename never replaces an existing file.
         QFile::rename(legacy, current);
     }

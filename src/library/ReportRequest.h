@@ -22,10 +22,10 @@ inline const QList<Category>& allCategories() {
 
 // A request to open the problem-report sheet.
 struct ReportRequest {
-    QUuid id = QUuid::createUuid();       // new for each request
-    std::optional<QUuid> gameID;          // the game the report is about, if any
+    QUuid id = QUuid::createUuid(); // new for each request
+    std::optional<QUuid> gameID; // the game the report is about, if any
     BugReport::Category category = BugReport::Category::other;
-    QString note;                         // text to start the report with
+    QString note; // text to start the report with
 
     // A new request (with a fresh id).
     static ReportRequest make(std::optional<QUuid> gameID, BugReport::Category category, QString note = {}) {

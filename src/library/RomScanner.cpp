@@ -17,11 +17,11 @@ namespace quelm::RomScanner {
 
 const QSet<QString>& ignoredExtensions() {
     static const QSet<QString> set{
-        QStringLiteral("sav"),  QStringLiteral("srm"),  QStringLiteral("state"),    QStringLiteral("txt"),
-        QStringLiteral("nfo"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),     QStringLiteral("png"),
-        QStringLiteral("pdf"),  QStringLiteral("sub"),  QStringLiteral("sbi"),      QStringLiteral("dat"),
-        QStringLiteral("ini"),  QStringLiteral("cfg"),  QStringLiteral("ds_store"), QStringLiteral("keys"),
-        QStringLiteral("nsp"),  QStringLiteral("nsz"),  QStringLiteral("xci"),      QStringLiteral("xcz"),
+        QStringLiteral("sav"), QStringLiteral("srm"), QStringLiteral("state"),    QStringLiteral("txt"),
+        QStringLiteral("nfo"), QStringLiteral("jpg"), QStringLiteral("jpeg"),     QStringLiteral("png"),
+        QStringLiteral("pdf"), QStringLiteral("sub"), QStringLiteral("sbi"),      QStringLiteral("dat"),
+        QStringLiteral("ini"), QStringLiteral("cfg"), QStringLiteral("ds_store"), QStringLiteral("keys"),
+        QStringLiteral("nsp"), QStringLiteral("nsz"), QStringLiteral("xci"),      QStringLiteral("xcz"),
         QStringLiteral("app"),
     };
     return set;
@@ -30,19 +30,65 @@ const QSet<QString>& ignoredExtensions() {
 const QList<std::pair<QString, QString>>& folderHints() {
     static const QList<std::pair<QString, QString>> hints = [] {
         const char* rows[][2] = {
-            {"playstation 4", "ps4"}, {"playstation 3", "ps3"}, {"playstation 2", "ps2"},
-            {"playstation portable", "psp"}, {"playstation", "ps1"}, {"game boy advance", "gba"},
-            {"game boy color", "gbc"}, {"game boy", "gb"}, {"gamecube", "gc"}, {"wii u", "wiiu"},
-            {"mega drive", "genesis"}, {"megadrive", "genesis"}, {"genesis", "genesis"}, {"mega cd", "segacd"},
-            {"megacd", "segacd"}, {"sega cd", "segacd"}, {"master system", "sms"}, {"game gear", "gg"},
-            {"dreamcast", "dc"}, {"saturn", "saturn"}, {"nintendo 64", "n64"}, {"super nintendo", "snes"},
-            {"virtual boy", "vb"}, {"turbografx cd", "tgcd"}, {"pc engine cd", "tgcd"}, {"turbografx", "tg16"},
-            {"pc engine", "tg16"}, {"nintendo ds", "nds"}, {"3ds", "3ds"}, {"xbox", "xbox"}, {"ps4", "ps4"},
-            {"ps3", "ps3"}, {"ps2", "ps2"}, {"psx", "ps1"}, {"ps1", "ps1"}, {"psp", "psp"}, {"gba", "gba"},
-            {"gbc", "gbc"}, {"gb", "gb"}, {"ngc", "gc"}, {"gc", "gc"}, {"wiiu", "wiiu"}, {"wii", "wii"},
-            {"n64", "n64"}, {"snes", "snes"}, {"sfc", "snes"}, {"nes", "nes"}, {"famicom", "nes"},
-            {"nds", "nds"}, {"ds", "nds"}, {"md", "genesis"}, {"sms", "sms"}, {"gg", "gg"}, {"dc", "dc"},
-            {"32x", "32x"}, {"lynx", "lynx"}, {"jaguar", "jaguar"}, {"2600", "a2600"}, {"5200", "a5200"},
+            {"playstation 4", "ps4"},
+            {"playstation 3", "ps3"},
+            {"playstation 2", "ps2"},
+            {"playstation portable", "psp"},
+            {"playstation", "ps1"},
+            {"game boy advance", "gba"},
+            {"game boy color", "gbc"},
+            {"game boy", "gb"},
+            {"gamecube", "gc"},
+            {"wii u", "wiiu"},
+            {"mega drive", "genesis"},
+            {"megadrive", "genesis"},
+            {"genesis", "genesis"},
+            {"mega cd", "segacd"},
+            {"megacd", "segacd"},
+            {"sega cd", "segacd"},
+            {"master system", "sms"},
+            {"game gear", "gg"},
+            {"dreamcast", "dc"},
+            {"saturn", "saturn"},
+            {"nintendo 64", "n64"},
+            {"super nintendo", "snes"},
+            {"virtual boy", "vb"},
+            {"turbografx cd", "tgcd"},
+            {"pc engine cd", "tgcd"},
+            {"turbografx", "tg16"},
+            {"pc engine", "tg16"},
+            {"nintendo ds", "nds"},
+            {"3ds", "3ds"},
+            {"xbox", "xbox"},
+            {"ps4", "ps4"},
+            {"ps3", "ps3"},
+            {"ps2", "ps2"},
+            {"psx", "ps1"},
+            {"ps1", "ps1"},
+            {"psp", "psp"},
+            {"gba", "gba"},
+            {"gbc", "gbc"},
+            {"gb", "gb"},
+            {"ngc", "gc"},
+            {"gc", "gc"},
+            {"wiiu", "wiiu"},
+            {"wii", "wii"},
+            {"n64", "n64"},
+            {"snes", "snes"},
+            {"sfc", "snes"},
+            {"nes", "nes"},
+            {"famicom", "nes"},
+            {"nds", "nds"},
+            {"ds", "nds"},
+            {"md", "genesis"},
+            {"sms", "sms"},
+            {"gg", "gg"},
+            {"dc", "dc"},
+            {"32x", "32x"},
+            {"lynx", "lynx"},
+            {"jaguar", "jaguar"},
+            {"2600", "a2600"},
+            {"5200", "a5200"},
             {"7800", "a7800"},
         };
         QList<std::pair<QString, QString>> out;
@@ -250,9 +296,10 @@ Result scan(const QStringList& folders) {
         walk.folder(walk.root, 0);
         if (walk.cutShort) {
             result.cutShort.append(given);
-            log::system(QStringLiteral("The scan of %1 stopped after %2 files; the files after them were not looked at.")
-                            .arg(given)
-                            .arg(maxFilesPerFolder));
+            Log::system(
+                QStringLiteral("The scan of %1 stopped after %2 files; the files after them were not looked at.")
+                    .arg(given)
+                    .arg(maxFilesPerFolder));
         }
     }
     return result;

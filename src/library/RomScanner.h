@@ -11,7 +11,7 @@ namespace quelm::RomScanner {
 
 // One game file found by a scan.
 struct Hit {
-    QString url;       // the file's path
+    QString url; // the file's path
     QString title;
     QString consoleID;
 
@@ -20,8 +20,8 @@ struct Hit {
 
 struct Result {
     QList<Hit> hits;
-    int unrecognised = 0;      // files that looked like games but got no console
-    QStringList cutShort;      // scanned folders whose walk stopped at the file cap
+    int unrecognised = 0; // files that looked like games but got no console
+    QStringList cutShort; // scanned folders whose walk stopped at the file cap
 };
 
 // Extensions never taken as games (lowercase, without the dot).

@@ -7,7 +7,18 @@
 namespace quelm {
 
 // The pages of the settings sheet, in the order the sheet lists them.
-enum class SettingsSection { general, games, folder, controller, permissions, reminders, notices, appearance, storage, about };
+enum class SettingsSection {
+    general,
+    games,
+    folder,
+    controller,
+    permissions,
+    reminders,
+    notices,
+    appearance,
+    storage,
+    about
+};
 
 // The case name ("general", "games", ...).
 inline QString rawValue(SettingsSection section) {
@@ -28,18 +39,16 @@ inline QString rawValue(SettingsSection section) {
 
 inline const QList<SettingsSection>& allSettingsSections() {
     static const QList<SettingsSection> all{
-        SettingsSection::general,     SettingsSection::games,     SettingsSection::folder,
-        SettingsSection::controller,  SettingsSection::permissions, SettingsSection::reminders,
-        SettingsSection::notices,     SettingsSection::appearance, SettingsSection::storage,
-        SettingsSection::about};
+        SettingsSection::general,     SettingsSection::games,     SettingsSection::folder,  SettingsSection::controller,
+        SettingsSection::permissions, SettingsSection::reminders, SettingsSection::notices, SettingsSection::appearance,
+        SettingsSection::storage,     SettingsSection::about};
     return all;
 }
 
 // Exactly one of the case names (case-sensitive); nothing otherwise.
 inline std::optional<SettingsSection> settingsSectionFromRaw(const QString& raw) {
     for (SettingsSection section : allSettingsSections()) {
-        if (rawValue(section) == raw)
-            return section;
+        if (rawValue(section) == raw) return section;
     }
     return std::nullopt;
 }

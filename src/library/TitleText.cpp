@@ -60,8 +60,7 @@ void forEachBase(char32_t cp, Emit&& emit) {
             part = QChar::surrogateToUcs4(char16_t(part), decomposed.at(i + 1).unicode());
             ++i;
         }
-        if (!isMark(part))
-            emit(part);
+        if (!isMark(part)) emit(part);
     }
 }
 
@@ -70,13 +69,11 @@ void appendFolded(QString& out, char32_t cp) {
     if (folded != cp && decomposesCanonically(folded)) {
         forEachBase(folded, [&](char32_t base) {
             const char32_t again = QChar::toCaseFolded(base);
-            if (isKept(again))
-                append(out, again);
+            if (isKept(again)) append(out, again);
         });
         return;
     }
-    if (isKept(folded))
-        append(out, folded);
+    if (isKept(folded)) append(out, folded);
 }
 
 void appendKeyOf(QString& out, char32_t cp) {
@@ -122,8 +119,7 @@ QString searchKey(const QString& text) {
     qsizetype length = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
-        if (c >= 0x80)
-            return generalSearchKey(text);
+        if (c >= 0x80) return generalSearchKey(text);
         if (c >= 'A' && c <= 'Z')
             dst[length++] = char16_t(c + 32);
         else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
@@ -159,8 +155,7 @@ QString cleanTitle(const QString& name) {
             ++i;
             continue;
         }
-        if (pendingBlank && !out.isEmpty())
-            out.append(QLatin1Char(' '));
+        if (pendingBlank && !out.isEmpty()) out.append(QLatin1Char(' '));
         pendingBlank = false;
         out.append(c);
         ++i;

@@ -25,10 +25,10 @@ class HttpCall;
 
 // A user cover waiting to be framed by the crop sheet.
 struct CropRequest {
-    QUuid id;        // new for every request, so that each one presents the sheet anew
-    GameEntry game;  // the game as it was when the request was made
-    QImage image;    // the picture the sheet shows
-    QImage cg;       // the picture that is cropped (the same pixels)
+    QUuid id; // new for every request, so that each one presents the sheet anew
+    GameEntry game; // the game as it was when the request was made
+    QImage image; // the picture the sheet shows
+    QImage cg; // the picture that is cropped (the same pixels)
 };
 
 // Every game's cover and every console's logo. Pictures are found lazily, once per run, from the
@@ -42,7 +42,7 @@ class ArtworkStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCoverLimit = 200;
-    static constexpr double kListFreshSeconds = 604800;  // 7 days
+    static constexpr double kListFreshSeconds = 604800; // 7 days
     static constexpr double kRequestTimeoutSeconds = 20;
     static constexpr int kLogoMaxPixels = 1024;
 
@@ -114,15 +114,15 @@ public:
     std::optional<QColor> tint(const QUuid& gameID);
 
     // --- Files and network -----------------------------------------------------------------------
-    static QString supportFolderURL();
+    static QString supportFolderPath();
     // The support folder joined with `relative`, created when missing (errors ignored).
     static QString supportSubfolder(const QString& relative);
-    static QString userCoverPath(const QUuid& gameID);    // covers/<UUID>.png
-    static QString coverSourceURL(const QUuid& gameID);   // covers/<UUID>-source.png
-    static QString boxartFilePath(const QUuid& gameID);   // cache/covers/<UUID>.png
-    static QString listFilePath(const QString& repository);  // cache/lists/<repository>.json
-    static QString userLogoPath(const QString& consoleID);   // logos/<id>.png
-    static QString downloadedLogoPath(const QString& consoleID);  // cache/systems/<id>.png
+    static QString userCoverPath(const QUuid& gameID); // covers/<UUID>.png
+    static QString coverSourcePath(const QUuid& gameID); // covers/<UUID>-source.png
+    static QString boxartFilePath(const QUuid& gameID); // cache/covers/<UUID>.png
+    static QString listFilePath(const QString& repository); // cache/lists/<repository>.json
+    static QString userLogoPath(const QString& consoleID); // logos/<id>.png
+    static QString downloadedLogoPath(const QString& consoleID); // cache/systems/<id>.png
     static QString apiHost();
     static QString rawHost();
     // The box-art download address of a file name of a repository; invalid when it does not form one.
@@ -152,12 +152,8 @@ private:
         quint64 generation = 0;
         std::shared_ptr<HttpCall> call;
     };
-    bool coverCurrent(const QUuid& id, quint64 generation) const {
-        return coverGeneration_.value(id) == generation;
-    }
-    bool logoCurrent(const QString& id, quint64 generation) const {
-        return consoleGeneration_.value(id) == generation;
-    }
+    bool coverCurrent(const QUuid& id, quint64 generation) const { return coverGeneration_.value(id) == generation; }
+    bool logoCurrent(const QString& id, quint64 generation) const { return consoleGeneration_.value(id) == generation; }
     void bumpCover(const QUuid& id);
     void bumpLogo(const QString& id);
     void finishCover(const QUuid& id, quint64 generation);

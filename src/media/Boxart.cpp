@@ -13,13 +13,14 @@ namespace quelm {
 
 namespace {
 
-std::u16string toU16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
+std::u16string toU16(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+}
 
 int characterCount(std::u16string_view s) {
     int n = 0;
     for (char16_t c : s)
-        if (!QChar::isLowSurrogate(c))
-            ++n;
+        if (!QChar::isLowSurrogate(c)) ++n;
     return n;
 }
 
@@ -57,25 +58,20 @@ struct Candidate {
 };
 
 bool better(const Candidate& a, const Candidate& b) {
-    if (a.diff != b.diff)
-        return a.diff < b.diff;
-    if (a.rank != b.rank)
-        return a.rank < b.rank;
+    if (a.diff != b.diff) return a.diff < b.diff;
+    if (a.rank != b.rank) return a.rank < b.rank;
     return a.index < b.index;
 }
 
 std::optional<QJsonArray> treeOf(const QByteArray& json) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     const QJsonValue tree = doc.object().value(QStringLiteral("tree"));
-    if (!tree.isArray())
-        return std::nullopt;
+    if (!tree.isArray()) return std::nullopt;
     const QJsonArray array = tree.toArray();
     for (const QJsonValue& element : array)
-        if (!element.isObject())
-            return std::nullopt;
+        if (!element.isObject()) return std::nullopt;
     return array;
 }
 
@@ -119,8 +115,7 @@ const std::vector<std::pair<QString, QString>>& boxartRepositories() {
             {"wiiu", "Nintendo_-_Wii_U"},
         };
         std::vector<std::pair<QString, QString>> out;
-        for (const auto& row : rows)
-            out.emplace_back(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
+        for (const auto& row : rows) out.emplace_back(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
         return out;
     }();
     return table;
@@ -128,18 +123,15 @@ const std::vector<std::pair<QString, QString>>& boxartRepositories() {
 
 std::optional<QString> boxartRepository(QStringView consoleID) {
     for (const auto& [id, repository] : boxartRepositories())
-        if (id == consoleID)
-            return repository;
+        if (id == consoleID) return repository;
     return std::nullopt;
 }
 
 QStringList logoNames(QStringView consoleID) {
     if (consoleID == u"switch" || consoleID == u"switch2")
         return {QStringLiteral("Nintendo - Nintendo Switch"), QStringLiteral("Nintendo - Switch")};
-    if (consoleID == u"jaguarcd")
-        return {QStringLiteral("Atari - Jaguar CD"), QStringLiteral("Atari - Jaguar")};
-    if (consoleID == u"wii")
-        return {QStringLiteral("Nintendo - Wii")};
+    if (consoleID == u"jaguarcd") return {QStringLiteral("Atari - Jaguar CD"), QStringLiteral("Atari - Jaguar")};
+    if (consoleID == u"wii") return {QStringLiteral("Nintendo - Wii")};
     if (const auto repository = boxartRepository(consoleID)) {
         QString name = *repository;
         name.replace(u'_', u' ');
@@ -156,18 +148,15 @@ QString boxartMatchKey(const QString& text) {
 }
 
 int regionRank(QStringView fileName) {
-    if (fileName.contains(u"France"))
-        return 0;
-    if (fileName.contains(u"Europe"))
-        return 1;
-    if (fileName.contains(u"World"))
-        return 2;
-    if (fileName.contains(u"USA"))
-        return 3;
+    if (fileName.contains(u"France")) return 0;
+    if (fileName.contains(u"Europe")) return 1;
+    if (fileName.contains(u"World")) return 2;
+    if (fileName.contains(u"USA")) return 3;
     return 4;
 }
 
-BoxartIndex::BoxartIndex(QStringList names) : names_(std::move(names)) {
+BoxartIndex::BoxartIndex(QStringList names)
+    : names_(std::move(names)) {
     // Every entry is made before any view into a key is taken: the views must not move.
     entries_.reserve(size_t(names_.size()));
     for (const QString& name : std::as_const(names_)) {
@@ -181,27 +170,22 @@ BoxartIndex::BoxartIndex(QStringList names) : names_(std::move(names)) {
     for (int i = 0; i < int(entries_.size()); ++i) {
         const std::u16string& key = entries_[size_t(i)].key;
         byKey_[std::u16string_view(key)].push_back(i);
-        if (key.size() < 3)
-            continue;
+        if (key.size() < 3) continue;
         byFirstTrigram_[trigram(key.data())].push_back(i);
         seen.clear();
-        for (size_t p = 0; p + 3 <= key.size(); ++p)
-            seen.push_back(trigram(key.data() + p));
+        for (size_t p = 0; p + 3 <= key.size(); ++p) seen.push_back(trigram(key.data() + p));
         std::sort(seen.begin(), seen.end());
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-        for (std::uint64_t g : seen)
-            byTrigram_[g].push_back(i);
+        for (std::uint64_t g : seen) byTrigram_[g].push_back(i);
     }
 }
 
 std::optional<int> BoxartIndex::pick(const std::u16string& t, int tLength) const {
-    if (tLength < 3)
-        return std::nullopt;
+    if (tLength < 3) return std::nullopt;
     if (const auto exact = byKey_.find(std::u16string_view(t)); exact != byKey_.end()) {
         int best = -1;
         for (int i : exact->second)
-            if (best < 0 || entries_[size_t(i)].rank < entries_[size_t(best)].rank)
-                best = i;
+            if (best < 0 || entries_[size_t(i)].rank < entries_[size_t(best)].rank) best = i;
         return best;
     }
 
@@ -209,8 +193,7 @@ std::optional<int> BoxartIndex::pick(const std::u16string& t, int tLength) const
     auto consider = [&](int i) {
         const Entry& e = entries_[size_t(i)];
         const Candidate c{i, std::abs(e.length - tLength), e.rank};
-        if (!best || better(c, *best))
-            best = c;
+        if (!best || better(c, *best)) best = c;
     };
 
     // Keys that contain t: every one of them holds each three-character piece of t, so the rarest
@@ -222,30 +205,26 @@ std::optional<int> BoxartIndex::pick(const std::u16string& t, int tLength) const
             rarest = nullptr;
             break;
         }
-        if (!rarest || found->second.size() < rarest->size())
-            rarest = &found->second;
+        if (!rarest || found->second.size() < rarest->size()) rarest = &found->second;
     }
     if (rarest)
         for (int i : *rarest)
-            if (entries_[size_t(i)].key.find(t) != std::u16string::npos)
-                consider(i);
+            if (entries_[size_t(i)].key.find(t) != std::u16string::npos) consider(i);
 
     // Keys contained in t: a key of three characters or more that is a run of t begins with the
     // three-character piece of t where the run starts.
     const std::u16string_view tv(t);
     for (size_t start = 0; start + 3 <= t.size(); ++start) {
         const auto found = byFirstTrigram_.find(trigram(t.data() + start));
-        if (found == byFirstTrigram_.end())
-            continue;
+        if (found == byFirstTrigram_.end()) continue;
         for (int i : found->second) {
             const Entry& e = entries_[size_t(i)];
-            if (e.length >= 3 && e.key.size() < t.size() && start + e.key.size() <= t.size()
-                && tv.substr(start, e.key.size()) == std::u16string_view(e.key))
+            if (e.length >= 3 && e.key.size() < t.size() && start + e.key.size() <= t.size() &&
+                tv.substr(start, e.key.size()) == std::u16string_view(e.key))
                 consider(i);
         }
     }
-    if (!best)
-        return std::nullopt;
+    if (!best) return std::nullopt;
     return best->index;
 }
 
@@ -253,22 +232,19 @@ std::optional<QString> BoxartIndex::bestMatch(const QString& title) const {
     const QString key = boxartMatchKey(title);
     const std::u16string t = toU16(key);
     const auto index = pick(t, characterCount(t));
-    if (!index)
-        return std::nullopt;
+    if (!index) return std::nullopt;
     return names_.at(*index);
 }
 
 std::optional<QString> bestBoxartMatch(const QString& title, const QStringList& names) {
-    if (boxartMatchKey(title).size() < 3)
-        return std::nullopt;
+    if (boxartMatchKey(title).size() < 3) return std::nullopt;
     return BoxartIndex(names).bestMatch(title);
 }
 
 std::optional<QString> bestBoxartMatchByScan(const QString& title, const QStringList& names) {
     const QString t = boxartMatchKey(title);
     const int tLength = characterCount(toU16(t));
-    if (tLength < 3)
-        return std::nullopt;
+    if (tLength < 3) return std::nullopt;
     std::optional<Candidate> exact;
     std::optional<Candidate> near;
     for (int i = 0; i < names.size(); ++i) {
@@ -276,31 +252,25 @@ std::optional<QString> bestBoxartMatchByScan(const QString& title, const QString
         const int length = characterCount(toU16(key));
         const Candidate c{i, std::abs(length - tLength), regionRank(names.at(i))};
         if (key == t) {
-            if (!exact || c.rank < exact->rank)
-                exact = c;
+            if (!exact || c.rank < exact->rank) exact = c;
         } else if (length >= 3 && (key.contains(t) || t.contains(key))) {
-            if (!near || better(c, *near))
-                near = c;
+            if (!near || better(c, *near)) near = c;
         }
     }
-    if (exact)
-        return names.at(exact->index);
-    if (near)
-        return names.at(near->index);
+    if (exact) return names.at(exact->index);
+    if (near) return names.at(near->index);
     return std::nullopt;
 }
 
 std::optional<QString> namedBoxartsSha(const QByteArray& treeJson) {
     const auto tree = treeOf(treeJson);
-    if (!tree)
-        return std::nullopt;
+    if (!tree) return std::nullopt;
     for (const QJsonValue& element : *tree) {
         const QJsonObject object = element.toObject();
         const QJsonValue path = object.value(QStringLiteral("path"));
         if (path.isString() && path.toString() == QLatin1String("Named_Boxarts")) {
             const QJsonValue sha = object.value(QStringLiteral("sha"));
-            if (!sha.isString())
-                return std::nullopt;
+            if (!sha.isString()) return std::nullopt;
             return sha.toString();
         }
     }
@@ -309,16 +279,13 @@ std::optional<QString> namedBoxartsSha(const QByteArray& treeJson) {
 
 std::optional<QStringList> boxartNamesFromTree(const QByteArray& treeJson) {
     const auto tree = treeOf(treeJson);
-    if (!tree)
-        return std::nullopt;
+    if (!tree) return std::nullopt;
     QStringList names;
     for (const QJsonValue& element : *tree) {
         const QJsonValue path = element.toObject().value(QStringLiteral("path"));
-        if (!path.isString())
-            continue;
+        if (!path.isString()) continue;
         const QString name = path.toString();
-        if (name.endsWith(QLatin1String(".png")))
-            names.append(name);
+        if (name.endsWith(QLatin1String(".png"))) names.append(name);
     }
     return names;
 }
@@ -326,14 +293,12 @@ std::optional<QStringList> boxartNamesFromTree(const QByteArray& treeJson) {
 std::optional<QStringList> decodeBoxartListFile(const QByteArray& json) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
     QStringList names;
     const QJsonArray array = doc.array();
     names.reserve(array.size());
     for (const QJsonValue& value : array) {
-        if (!value.isString())
-            return std::nullopt;
+        if (!value.isString()) return std::nullopt;
         names.append(value.toString());
     }
     return names;

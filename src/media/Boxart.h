@@ -4,11 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +46,7 @@ public:
 private:
     struct Entry {
         std::u16string key;
-        int length = 0;  // in characters (code points)
+        int length = 0; // in characters (code points)
         int rank = 4;
     };
     std::optional<int> pick(const std::u16string& t, int tLength) const;
@@ -54,8 +54,8 @@ private:
     QStringList names_;
     std::vector<Entry> entries_;
     std::unordered_map<std::u16string_view, std::vector<int>> byKey_;
-    std::unordered_map<std::uint64_t, std::vector<int>> byTrigram_;       // every piece of a key
-    std::unordered_map<std::uint64_t, std::vector<int>> byFirstTrigram_;  // the first piece of a key
+    std::unordered_map<std::uint64_t, std::vector<int>> byTrigram_; // every piece of a key
+    std::unordered_map<std::uint64_t, std::vector<int>> byFirstTrigram_; // the first piece of a key
 };
 
 // The file name of `names` that best matches `title`:

@@ -21,14 +21,12 @@ std::optional<QImage> decodeFrom(QImageReader& reader, int maxSide) {
     reader.setAllocationLimit(512);
     const QSize size = reader.size();
     if (size.isValid()) {
-        if (qint64(size.width()) * qint64(size.height()) > kMaxSourcePixels)
-            return std::nullopt;
+        if (qint64(size.width()) * qint64(size.height()) > kMaxSourcePixels) return std::nullopt;
         if (maxSide > 0 && std::max(size.width(), size.height()) > maxSide)
             reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
     QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
+    if (image.isNull()) return std::nullopt;
     if (maxSide > 0 && std::max(image.width(), image.height()) > maxSide)
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -37,43 +35,36 @@ std::optional<QImage> decodeFrom(QImageReader& reader, int maxSide) {
 } // namespace
 
 std::optional<QImage> decodeImage(const QByteArray& bytes, int maxSide) {
-    if (bytes.isEmpty())
-        return std::nullopt;
+    if (bytes.isEmpty()) return std::nullopt;
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer);
     return decodeFrom(reader, maxSide);
 }
 
 std::optional<QImage> decodeImageFile(const QString& path, int maxSide) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&file);
     return decodeFrom(reader, maxSide);
 }
 
 QByteArray pngBytes(const QImage& image) {
-    if (image.isNull())
-        return {};
+    if (image.isNull()) return {};
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
+    if (!image.save(&buffer, "PNG")) return {};
     return out;
 }
 
 std::optional<QColor> coverTint(const QImage& image) {
-    if (image.isNull())
-        return std::nullopt;
+    if (image.isNull()) return std::nullopt;
     const QImage small = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)
                              .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (small.width() != 32 || small.height() != 32)
-        return std::nullopt;
+    if (small.width() != 32 || small.height() != 32) return std::nullopt;
 
     struct Bucket {
         double weight = 0, r = 0, g = 0, b = 0;
@@ -86,11 +77,9 @@ std::optional<QColor> coverTint(const QImage& image) {
             const double r = px[0] / 255.0, g = px[1] / 255.0, b = px[2] / 255.0;
             const double mx = std::max({r, g, b});
             const double mn = std::min({r, g, b});
-            if (mx <= 0.25)
-                continue;
+            if (mx <= 0.25) continue;
             const double s = (mx - mn) / mx;
-            if (s <= 0.25)
-                continue;
+            if (s <= 0.25) continue;
             double h;
             if (mx == r)
                 h = (g - b) / (mx - mn);
@@ -99,8 +88,7 @@ std::optional<QColor> coverTint(const QImage& image) {
             else
                 h = (r - g) / (mx - mn) + 4;
             h = std::fmod(h / 6.0, 1.0);
-            if (h < 0)
-                h += 1;
+            if (h < 0) h += 1;
             const int bucket = std::min(int(h * 24), 23);
             const double weight = mx * s;
             buckets[bucket].weight += weight;
@@ -111,37 +99,31 @@ std::optional<QColor> coverTint(const QImage& image) {
     }
     int chosen = 0;
     for (int i = 1; i < 24; ++i)
-        if (buckets[i].weight > buckets[chosen].weight)
-            chosen = i;
+        if (buckets[i].weight > buckets[chosen].weight) chosen = i;
     const Bucket& best = buckets[chosen];
-    if (!(best.weight > 0))
-        return std::nullopt;
-    const QColor mean = QColor::fromRgbF(float(best.r / best.weight), float(best.g / best.weight),
-                                         float(best.b / best.weight), 1.0f);
+    if (!(best.weight > 0)) return std::nullopt;
+    const QColor mean =
+        QColor::fromRgbF(float(best.r / best.weight), float(best.g / best.weight), float(best.b / best.weight), 1.0f);
     float h = 0, s = 0, v = 0, a = 0;
     mean.getHsvF(&h, &s, &v, &a);
-    if (h < 0)
-        h = 0;
+    if (h < 0) h = 0;
     return QColor::fromHsvF(h, std::max(s, 0.55f), std::max(v, 0.85f), 1.0f);
 }
 
 std::optional<QString> nativeBuildIcon(const QString& folder) {
     QDir dir(folder);
-    if (!dir.exists() || !dir.isReadable())
-        return std::nullopt;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                              QDir::Unsorted);
+    if (!dir.exists() || !dir.isReadable()) return std::nullopt;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& entry : entries) {
-        if (!entry.endsWith(QLatin1String("_build")))
-            continue;
-        QStringList subs = QDir(dir.filePath(entry) + QStringLiteral("/extract"))
-                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                          QDir::Unsorted);
+        if (!entry.endsWith(QLatin1String("_build"))) continue;
+        QStringList subs =
+            QDir(dir.filePath(entry) + QStringLiteral("/extract"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
         std::sort(subs.begin(), subs.end());
         for (const QString& sub : subs) {
             const QString icon = dir.filePath(entry) + QStringLiteral("/extract/") + sub + QStringLiteral("/icon.jpg");
-            if (QFileInfo::exists(icon))
-                return icon;
+            if (QFileInfo::exists(icon)) return icon;
         }
     }
     return std::nullopt;
@@ -150,9 +132,8 @@ std::optional<QString> nativeBuildIcon(const QString& folder) {
 namespace {
 
 std::optional<QVariantMap> infoDictionary(const QString& bundlePath) {
-    const auto plist = plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
-    if (!plist || plist->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
+    const auto plist = Plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    if (!plist || plist->typeId() != QMetaType::QVariantMap) return std::nullopt;
     return plist->toMap();
 }
 
@@ -160,39 +141,32 @@ std::optional<QVariantMap> infoDictionary(const QString& bundlePath) {
 
 bool bundleDeclaresIcon(const QString& bundlePath) {
     const auto info = infoDictionary(bundlePath);
-    if (!info)
-        return false;
-    return info->contains(QStringLiteral("CFBundleIconFile")) || info->contains(QStringLiteral("CFBundleIconName"))
-        || info->contains(QStringLiteral("CFBundleIcons"));
+    if (!info) return false;
+    return info->contains(QStringLiteral("CFBundleIconFile")) || info->contains(QStringLiteral("CFBundleIconName")) ||
+           info->contains(QStringLiteral("CFBundleIcons"));
 }
 
 std::optional<QImage> appIconImage(const QString& bundlePath) {
     const auto info = infoDictionary(bundlePath);
-    if (!info)
-        return std::nullopt;
+    if (!info) return std::nullopt;
     const QVariant iconFile = info->value(QStringLiteral("CFBundleIconFile"));
-    if (iconFile.typeId() != QMetaType::QString || iconFile.toString().isEmpty())
-        return std::nullopt;
+    if (iconFile.typeId() != QMetaType::QString || iconFile.toString().isEmpty()) return std::nullopt;
     const QString resources = bundlePath + QStringLiteral("/Contents/Resources");
     const QString name = iconFile.toString();
     const QString base = name.endsWith(QLatin1String(".icns"), Qt::CaseInsensitive) ? name.chopped(5) : name;
     QStringList candidates;
-    if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        candidates << name;
+    if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) candidates << name;
     candidates << base + QStringLiteral(".png") << name;
 
     std::optional<QImage> icon;
     for (const QString& candidate : std::as_const(candidates)) {
         const QString path = resources + QLatin1Char('/') + candidate;
         // The name comes from the bundle: it may only point at a file inside its Resources folder.
-        if (!files::isInside(path, resources) || !QFileInfo(path).isFile())
-            continue;
+        if (!Files::isInside(path, resources) || !QFileInfo(path).isFile()) continue;
         icon = decodeImageFile(path, 0);
-        if (icon)
-            break;
+        if (icon) break;
     }
-    if (!icon)
-        return std::nullopt;
+    if (!icon) return std::nullopt;
 
     const QImage drawn = icon->scaled(768, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const double w = drawn.width();
@@ -202,8 +176,7 @@ std::optional<QImage> appIconImage(const QString& bundlePath) {
     const int x0 = int(std::floor(inset));
     const int x1 = int(std::ceil(inset + side));
     const QRect crop = QRect(x0, x0, x1 - x0, x1 - x0).intersected(drawn.rect());
-    if (crop.isEmpty())
-        return drawn;
+    if (crop.isEmpty()) return drawn;
     return drawn.copy(crop);
 }
 

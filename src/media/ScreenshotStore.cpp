@@ -25,22 +25,19 @@ QString canonical(const QString& text) { return text.normalized(QString::Normali
 
 bool isScreenshotExtension(QStringView extension) {
     for (const char* known : {"png", "jpg", "jpeg", "heic"})
-        if (extension.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
-            return true;
+        if (extension.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
 // The text cut at the last character boundary that keeps it within `maxBytes` of UTF-8.
 QString cutToBytes(const QString& text, int maxBytes) {
-    if (text.toUtf8().size() <= maxBytes)
-        return text;
+    if (text.toUtf8().size() <= maxBytes) return text;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
     qsizetype kept = 0;
     qsizetype bytes = 0;
     for (qsizetype end = boundaries.toNextBoundary(); end > 0; end = boundaries.toNextBoundary()) {
         bytes += QStringView(text).mid(kept, end - kept).toUtf8().size();
-        if (bytes > maxBytes)
-            break;
+        if (bytes > maxBytes) break;
         kept = end;
     }
     return text.left(kept);
@@ -48,8 +45,7 @@ QString cutToBytes(const QString& text, int maxBytes) {
 
 int twoDigits(QStringView text, int at) {
     const QChar a = text[at], b = text[at + 1];
-    if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
-        return -1;
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9') return -1;
     return (a.unicode() - u'0') * 10 + (b.unicode() - u'0');
 }
 
@@ -63,8 +59,7 @@ QString fileSafeTitle(const QString& title) {
     QString safe = title;
     safe.replace(QLatin1Char('/'), QLatin1Char('-'));
     safe.replace(QLatin1Char(':'), QLatin1Char('-'));
-    if (safe.startsWith(QLatin1Char('.')))
-        safe[0] = QLatin1Char('-');
+    if (safe.startsWith(QLatin1Char('.'))) safe[0] = QLatin1Char('-');
     return cutToBytes(safe, ScreenshotStore::kMaxFileNameBytes - kNameEndBytes);
 }
 
@@ -77,7 +72,8 @@ QString screenshotFileName(const QString& title, const QDateTime& time, const QS
     return fileSafeTitle(title) + QLatin1Char(' ') + stamp + QLatin1Char('.') + extension;
 }
 
-ScreenshotStore::ScreenshotStore(QObject* parent) : QObject(parent) {}
+ScreenshotStore::ScreenshotStore(QObject* parent)
+    : QObject(parent) {}
 ScreenshotStore::~ScreenshotStore() = default;
 
 ScreenshotStore& ScreenshotStore::shared() {
@@ -85,14 +81,12 @@ ScreenshotStore& ScreenshotStore::shared() {
     return *store;
 }
 
-QString ScreenshotStore::folder() { return files::picturesFolder() + QStringLiteral("/Quelm"); }
+QString ScreenshotStore::folder() { return Files::picturesFolder() + QStringLiteral("/Quelm"); }
 
 std::optional<Date> ScreenshotStore::parseCaptureTime(QStringView text, const QTimeZone& zone) {
-    if (text.size() != kTimeLength)
-        return std::nullopt;
+    if (text.size() != kTimeLength) return std::nullopt;
     for (int i = 0; i < 4; ++i)
-        if (text[i] < u'0' || text[i] > u'9')
-            return std::nullopt;
+        if (text[i] < u'0' || text[i] > u'9') return std::nullopt;
     if (text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u'.' || text[16] != u'.')
         return std::nullopt;
     const int year = text.left(4).toInt();
@@ -102,20 +96,16 @@ std::optional<Date> ScreenshotStore::parseCaptureTime(QStringView text, const QT
         second < 0 || second > 59)
         return std::nullopt;
     const QDate date(year, month, day);
-    if (!date.isValid())
-        return std::nullopt;
+    if (!date.isValid()) return std::nullopt;
     const QDateTime moment(date, QTime(hour, minute, second), zone);
-    if (!moment.isValid())
-        return std::nullopt;
+    if (!moment.isValid()) return std::nullopt;
     return Date::fromDateTime(moment);
 }
 
 std::optional<Date> ScreenshotStore::birthTime(const QString& path) {
     struct statx info {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &info) != 0)
-        return std::nullopt;
-    if (!(info.stx_mask & STATX_BTIME))
-        return std::nullopt;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &info) != 0) return std::nullopt;
+    if (!(info.stx_mask & STATX_BTIME)) return std::nullopt;
     return Date::fromUnixSeconds(double(info.stx_btime.tv_sec) + double(info.stx_btime.tv_nsec) / 1e9);
 }
 
@@ -136,12 +126,9 @@ Screenshot ScreenshotStore::parseFile(const QString& path, const std::function<s
         qsizetype titleEnd = -1;
         for (int step = 1; step <= kTimeLength + 1; ++step) {
             const qsizetype at = boundaries.toPreviousBoundary();
-            if (at <= 0)
-                break;
-            if (step == kTimeLength)
-                timeStart = at;
-            if (step == kTimeLength + 1)
-                titleEnd = at;
+            if (at <= 0) break;
+            if (step == kTimeLength) timeStart = at;
+            if (step == kTimeLength + 1) titleEnd = at;
         }
         if (titleEnd > 0) {
             if (const auto date = parseCaptureTime(QStringView(base).mid(timeStart), zone)) {
@@ -161,12 +148,10 @@ QList<Screenshot> ScreenshotStore::scan(const QString& folder) {
     QStringList names;
     if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
         while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
+            if (entry->d_name[0] == '.') continue;
             const QString name = QFile::decodeName(entry->d_name);
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            if (dot > 0 && isScreenshotExtension(QStringView(name).mid(dot + 1)))
-                names.append(name);
+            if (dot > 0 && isScreenshotExtension(QStringView(name).mid(dot + 1))) names.append(name);
         }
         ::closedir(dir);
     }
@@ -175,10 +160,11 @@ QList<Screenshot> ScreenshotStore::scan(const QString& folder) {
     QList<Screenshot> shots;
     shots.reserve(names.size());
     const QString prefix = folder + QLatin1Char('/');
-    const QTimeZone zone = QTimeZone::systemTimeZone();  // one for the whole listing
+    const QTimeZone zone = QTimeZone::systemTimeZone(); // one for the whole listing
     for (const QString& name : names) {
         const QString path = prefix + name;
-        shots.append(parseFile(path, [&path] { return birthTime(path); }, zone));
+        shots.append(parseFile(
+            path, [&path] { return birthTime(path); }, zone));
     }
     std::stable_sort(shots.begin(), shots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.date > b.date; });
@@ -209,15 +195,15 @@ QList<ScreenshotStore::TitleGroup> ScreenshotStore::groupByTitle(const QList<Scr
 
 void ScreenshotStore::reload() {
     deletedSinceReload_.clear();
-    runInBackground(this, listing_, listing_.next(), [folder = folder()] { return listing(folder); },
-                    [this](Listing result) { publish(std::move(result)); });
+    runInBackground(
+        this, listing_, listing_.next(), [folder = folder()] { return listing(folder); },
+        [this](Listing result) { publish(std::move(result)); });
 }
 
 void ScreenshotStore::publish(Listing result) {
     all_ = std::move(result.shots);
     titleGroups_ = std::move(result.byTitle);
-    for (const QUrl& url : std::as_const(deletedSinceReload_))
-        forget(url);
+    for (const QUrl& url : std::as_const(deletedSinceReload_)) forget(url);
     Q_EMIT allChanged();
     if (!loaded_) {
         loaded_ = true;
@@ -227,13 +213,11 @@ void ScreenshotStore::publish(Listing result) {
 
 bool ScreenshotStore::forget(const QUrl& url) {
     const auto shot = std::find_if(all_.cbegin(), all_.cend(), [&url](const Screenshot& s) { return s.url == url; });
-    if (shot == all_.cend())
-        return false;
+    if (shot == all_.cend()) return false;
     const QString key = canonical(shot->title);
     all_.removeIf([&url](const Screenshot& s) { return s.url == url; });
     for (qsizetype i = 0; i < titleGroups_.size(); ++i) {
-        if (canonical(titleGroups_[i].title) != key)
-            continue;
+        if (canonical(titleGroups_[i].title) != key) continue;
         titleGroups_[i].shots.removeIf([&url](const Screenshot& s) { return s.url == url; });
         if (titleGroups_[i].shots.isEmpty())
             titleGroups_.removeAt(i);
@@ -248,8 +232,7 @@ QList<ScreenshotGroup> ScreenshotStore::groups(const QList<GameEntry>& games) co
     QHash<QString, qsizetype> gameByTitle;
     gameByTitle.reserve(games.size());
     // Walked backwards, so that of games sharing a file-name title the first one stays.
-    for (qsizetype i = games.size() - 1; i >= 0; --i)
-        gameByTitle.insert(canonical(fileSafeTitle(games[i].title)), i);
+    for (qsizetype i = games.size() - 1; i >= 0; --i) gameByTitle.insert(canonical(fileSafeTitle(games[i].title)), i);
 
     QList<ScreenshotGroup> result;
     result.reserve(titleGroups_.size());
@@ -266,27 +249,27 @@ QList<ScreenshotGroup> ScreenshotStore::groups(const QList<GameEntry>& games) co
         }
         result.append(std::move(group));
     }
-    const auto newest = [](const ScreenshotGroup& g) { return g.shots.isEmpty() ? Date::distantPast() : g.shots.first().date; };
+    const auto newest = [](const ScreenshotGroup& g) {
+        return g.shots.isEmpty() ? Date::distantPast() : g.shots.first().date;
+    };
     const auto newer = [&](const ScreenshotGroup& a, const ScreenshotGroup& b) { return newest(a) > newest(b); };
     // Groups made in listing order already come newest first; sort only what is not.
-    if (!std::is_sorted(result.cbegin(), result.cend(), newer))
-        std::stable_sort(result.begin(), result.end(), newer);
+    if (!std::is_sorted(result.cbegin(), result.cend(), newer)) std::stable_sort(result.begin(), result.end(), newer);
     return result;
 }
 
 void ScreenshotStore::deleteShot(const QUrl& url, QObject* context, std::function<void(bool)> done) {
     QPointer<QObject> caller(context);
-    runInBackground(this, [path = url.toLocalFile()] { return !path.isEmpty() && QFile::moveToTrash(path); },
-                    [this, url, caller, done = std::move(done)](bool moved) {
-                        if (moved) {
-                            deletedSinceReload_.insert(url);
-                            thumbnailCache().clear();
-                            if (forget(url))
-                                Q_EMIT allChanged();
-                        }
-                        if (caller && done)
-                            done(moved);
-                    });
+    runInBackground(
+        this, [path = url.toLocalFile()] { return !path.isEmpty() && QFile::moveToTrash(path); },
+        [this, url, caller, done = std::move(done)](bool moved) {
+            if (moved) {
+                deletedSinceReload_.insert(url);
+                thumbnailCache().clear();
+                if (forget(url)) Q_EMIT allChanged();
+            }
+            if (caller && done) done(moved);
+        });
 }
 
 } // namespace quelm

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <QTimeZone>
 #include <QString>
+#include <QTimeZone>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -18,9 +18,9 @@ namespace quelm {
 
 // One screenshot file of the screenshots folder.
 struct Screenshot {
-    QUrl url;       // the image file
-    QString title;  // the game-title part of the file name, or the whole base name without a readable date
-    Date date;      // the capture time from the name, else the file's birth time, else the distant past
+    QUrl url; // the image file
+    QString title; // the game-title part of the file name, or the whole base name without a readable date
+    Date date; // the capture time from the name, else the file's birth time, else the distant past
 
     friend bool operator==(const Screenshot&, const Screenshot&) = default;
 };
@@ -29,10 +29,10 @@ size_t qHash(const Screenshot& shot, size_t seed = 0);
 
 // The screenshots of one file-name title, matched to a library game when one has that title.
 struct ScreenshotGroup {
-    QString id;                      // the file-name title shared by every shot
-    QString title;                   // the matched game's own title, else id
-    std::optional<GameEntry> game;   // the first library game whose file-name title is id
-    QList<Screenshot> shots;         // newest first
+    QString id; // the file-name title shared by every shot
+    QString title; // the matched game's own title, else id
+    std::optional<GameEntry> game; // the first library game whose file-name title is id
+    QList<Screenshot> shots; // newest first
 };
 
 // The title part of a screenshot's file name: every "/" and then every ":" made "-", a leading "."
@@ -85,7 +85,7 @@ public:
 
     // The screenshots of one canonical title, in listing order.
     struct TitleGroup {
-        QString title;  // the title of its newest shot, as written
+        QString title; // the title of its newest shot, as written
         QList<Screenshot> shots;
     };
     // A listing ready to publish: the screenshots and, made with them, their groups by title in the

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QVariantMap>
 
-namespace quelm::appbundle {
+namespace quelm::AppBundle {
 
 namespace {
 
@@ -19,8 +19,8 @@ std::optional<QString> textValue(const QVariantMap& info, const QString& key) {
 } // namespace
 
 std::optional<AppBundleInfo> read(const QString& bundlePath) {
-    if (!files::isDirectory(bundlePath)) return std::nullopt;
-    const std::optional<QVariant> plist = plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    if (!Files::isDirectory(bundlePath)) return std::nullopt;
+    const std::optional<QVariant> plist = Plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
     if (!plist || plist->typeId() != QMetaType::QVariantMap) return std::nullopt;
     const QVariantMap info = plist->toMap();
     AppBundleInfo out;
@@ -33,7 +33,7 @@ std::optional<AppBundleInfo> read(const QString& bundlePath) {
 }
 
 QStringList applicationFolders() {
-    return {QStringLiteral("/Applications"), files::underHome(QStringLiteral("Applications"))};
+    return {QStringLiteral("/Applications"), Files::underHome(QStringLiteral("Applications"))};
 }
 
 QStringList listApplications(const QString& folder) {
@@ -50,4 +50,4 @@ QStringList listApplications(const QString& folder) {
     return out;
 }
 
-} // namespace quelm::appbundle
+} // namespace quelm::AppBundle

@@ -8,14 +8,14 @@ namespace quelm {
 
 // What an application bundle ("X.app/Contents/Info.plist") says about itself.
 struct AppBundleInfo {
-    QString path;                              // the bundle folder
-    std::optional<QString> identifier;         // "CFBundleIdentifier" when it is text
-    std::optional<QString> displayName;        // "CFBundleDisplayName" when it is text
-    std::optional<QString> name;               // "CFBundleName" when it is text
-    std::optional<QString> executable;         // "CFBundleExecutable" when it is text
+    QString path; // the bundle folder
+    std::optional<QString> identifier; // "CFBundleIdentifier" when it is text
+    std::optional<QString> displayName; // "CFBundleDisplayName" when it is text
+    std::optional<QString> name; // "CFBundleName" when it is text
+    std::optional<QString> executable; // "CFBundleExecutable" when it is text
 };
 
-namespace appbundle {
+namespace AppBundle {
 
 // Reads the information dictionary of the bundle at `bundlePath`: nothing when the path is not a folder
 // or its "Contents/Info.plist" is missing, does not parse, or is not a dictionary.
@@ -28,6 +28,6 @@ QStringList applicationFolders();
 // in name order; empty when the folder cannot be listed.
 QStringList listApplications(const QString& folder);
 
-} // namespace appbundle
+} // namespace AppBundle
 
 } // namespace quelm

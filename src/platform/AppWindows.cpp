@@ -28,8 +28,7 @@ public:
     bool isFullScreen() const override { return window && (window->windowStates() & Qt::WindowFullScreen); }
 
     void toggleFullScreen() override {
-        if (!window)
-            return;
+        if (!window) return;
         if (isFullScreen()) {
             if (before & Qt::WindowMaximized)
                 window->showMaximized();
@@ -42,32 +41,28 @@ public:
     }
 
     void makeKeyAndOrderFront() override {
-        if (!window)
-            return;
+        if (!window) return;
         window->raise();
         window->requestActivate();
     }
 
     bool hasAttachedSheet() const override {
-        if (!window)
-            return false;
-        if (window->property(AppWindows::sheetOpenProperty()).toBool())
-            return true;
+        if (!window) return false;
+        if (window->property(AppWindows::sheetOpenProperty()).toBool()) return true;
         const auto windows = QGuiApplication::topLevelWindows();
         for (QWindow* w : windows) {
-            if (w->isVisible() && w->transientParent() == window && w->modality() != Qt::NonModal)
-                return true;
+            if (w->isVisible() && w->transientParent() == window && w->modality() != Qt::NonModal) return true;
         }
         return false;
     }
 };
 
-QtAppWindows::QtAppWindows() : window_(std::make_unique<QtWindow>()) {}
+QtAppWindows::QtAppWindows()
+    : window_(std::make_unique<QtWindow>()) {}
 QtAppWindows::~QtAppWindows() = default;
 
 AppWindows::Window* QtAppWindows::mainWindow() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return nullptr;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
     QWindow* found = nullptr;
     const auto windows = QGuiApplication::topLevelWindows();
     for (QWindow* w : windows) {
@@ -76,10 +71,8 @@ AppWindows::Window* QtAppWindows::mainWindow() {
             break;
         }
     }
-    if (!found)
-        found = QGuiApplication::focusWindow();
-    if (!found)
-        return nullptr;
+    if (!found) found = QGuiApplication::focusWindow();
+    if (!found) return nullptr;
     if (window_->window != found) {
         window_->window = found;
         window_->before = Qt::WindowNoState;
@@ -88,12 +81,10 @@ AppWindows::Window* QtAppWindows::mainWindow() {
 }
 
 bool QtAppWindows::anyPopoverVisible() const {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return false;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     const auto windows = QGuiApplication::topLevelWindows();
     for (QWindow* w : windows) {
-        if (w->isVisible() && w->type() == Qt::Popup)
-            return true;
+        if (w->isVisible() && w->type() == Qt::Popup) return true;
     }
     return false;
 }
@@ -104,8 +95,7 @@ bool QtAppWindows::isActive() const {
 }
 
 void QtAppWindows::activateIgnoringOtherApps() {
-    if (Window* w = mainWindow())
-        w->makeKeyAndOrderFront();
+    if (Window* w = mainWindow()) w->makeKeyAndOrderFront();
 }
 
 } // namespace quelm

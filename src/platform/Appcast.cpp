@@ -125,9 +125,12 @@ int compareVersions(const QString& a, const QString& b) {
     const qsizetype n = std::min(x.size(), y.size());
     for (qsizetype i = 0; i < n; ++i) {
         int c;
-        if (x[i].number && y[i].number) c = compareNumbers(x[i].text, y[i].text);
-        else if (x[i].number != y[i].number) c = x[i].number ? 1 : -1;  // 1.2.0 > 1.2b
-        else c = x[i].text.compare(y[i].text, Qt::CaseInsensitive);
+        if (x[i].number && y[i].number)
+            c = compareNumbers(x[i].text, y[i].text);
+        else if (x[i].number != y[i].number)
+            c = x[i].number ? 1 : -1; // 1.2.0 > 1.2b
+        else
+            c = x[i].text.compare(y[i].text, Qt::CaseInsensitive);
         if (c != 0) return c < 0 ? -1 : 1;
     }
     if (x.size() == y.size()) return 0;

@@ -11,12 +11,12 @@ namespace quelm {
 // One release of an update feed (an RSS "appcast": one <item> per release, its archive in <enclosure>).
 struct AppcastItem {
     QString title;
-    QString version;         // the build version compared with the running one
-    QString displayVersion;  // the version shown to the user (the build version when the feed gives none)
-    std::optional<QString> description;  // HTML text
-    QUrl url;                // the archive, http or https
-    qint64 length = 0;       // announced archive length in bytes, 0 when not given
-    QByteArray signature;    // Ed25519 signature of the archive (decoded), empty when the item has none
+    QString version; // the build version compared with the running one
+    QString displayVersion; // the version shown to the user (the build version when the feed gives none)
+    std::optional<QString> description; // HTML text
+    QUrl url; // the archive, http or https
+    qint64 length = 0; // announced archive length in bytes, 0 when not given
+    QByteArray signature; // Ed25519 signature of the archive (decoded), empty when the item has none
 };
 
 // Reads a feed. Elements and attributes are matched by their local names, whatever their namespace:

@@ -51,7 +51,7 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
         archive_write_free(out);
         return error;
     };
-    if (!files::makeFolder(folder)) {
+    if (!Files::makeFolder(folder)) {
         error = QStringLiteral("could not create %1").arg(folder);
         return finish();
     }

@@ -7,7 +7,7 @@ namespace quelm {
 
 // Limits an unpacking run may not exceed (0: no limit).
 struct UnpackLimits {
-    qint64 maxTotalBytes = 0;  // sum of the entries' announced and written sizes
+    qint64 maxTotalBytes = 0; // sum of the entries' announced and written sizes
     qint64 maxEntries = 0;
 };
 

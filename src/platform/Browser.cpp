@@ -8,8 +8,7 @@
 namespace quelm {
 
 bool Browser::isWebAddress(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
+    if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
@@ -21,14 +20,14 @@ Browser& Browser::shared() {
 }
 
 bool DesktopBrowser::openURL(const QUrl& url) {
-    if (!isWebAddress(url))
-        return false;
+    if (!isWebAddress(url)) return false;
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         static bool said = false;
         if (!said) {
             said = true;
-            log::system(QStringLiteral("Quelm: no desktop opener (xdg-open) on this system; web pages cannot be opened"));
+            Log::system(
+                QStringLiteral("Quelm: no desktop opener (xdg-open) on this system; web pages cannot be opened"));
         }
         return false;
     }

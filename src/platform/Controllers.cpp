@@ -12,11 +12,24 @@ namespace quelm {
 
 namespace {
 constexpr PadElement kAllElements[] = {
-    PadElement::dpadLeft,     PadElement::dpadRight,     PadElement::dpadUp,      PadElement::dpadDown,
-    PadElement::a,            PadElement::b,             PadElement::x,           PadElement::y,
-    PadElement::leftShoulder, PadElement::rightShoulder, PadElement::leftTrigger, PadElement::rightTrigger,
-    PadElement::menu,         PadElement::view,          PadElement::share,       PadElement::home,
-    PadElement::leftStickClick, PadElement::rightStickClick,
+    PadElement::dpadLeft,
+    PadElement::dpadRight,
+    PadElement::dpadUp,
+    PadElement::dpadDown,
+    PadElement::a,
+    PadElement::b,
+    PadElement::x,
+    PadElement::y,
+    PadElement::leftShoulder,
+    PadElement::rightShoulder,
+    PadElement::leftTrigger,
+    PadElement::rightTrigger,
+    PadElement::menu,
+    PadElement::view,
+    PadElement::share,
+    PadElement::home,
+    PadElement::leftStickClick,
+    PadElement::rightStickClick,
 };
 constexpr PadAxis kAllAxes[] = {PadAxis::leftX, PadAxis::leftY, PadAxis::rightX, PadAxis::rightY};
 

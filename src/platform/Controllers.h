@@ -36,11 +36,11 @@ enum class PadAxis { leftX, leftY, rightX, rightY };
 
 // One connected controller as the service reports it.
 struct ControllerInfo {
-    int id = -1;               // unique for the connection; a controller plugged in again gets a new id
-    QString vendorName;        // may be empty
+    int id = -1; // unique for the connection; a controller plugged in again gets a new id
+    QString vendorName; // may be empty
     bool extendedGamepad = false; // has the full gamepad layout (d-pad, four face buttons, shoulders, triggers)
-    bool hasView = false;      // the View (Back) button exists
-    bool xboxShare = false;    // an Xbox pad with a Share button
+    bool hasView = false; // the View (Back) button exists
+    bool xboxShare = false; // an Xbox pad with a Share button
 };
 
 // Access to controller input while another application is in front.

@@ -17,9 +17,7 @@ struct Date {
     // 1 January of the year 1, 00:00 UTC (proleptic Gregorian): before every real moment.
     static Date distantPast() { return Date{-63113904000.0}; }
     static Date fromUnixSeconds(double s) { return Date{s - kReferenceToUnix}; }
-    static Date fromDateTime(const QDateTime& dt) {
-        return fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0);
-    }
+    static Date fromDateTime(const QDateTime& dt) { return fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0); }
 
     double unixSeconds() const { return secondsSinceReference + kReferenceToUnix; }
     QDateTime toDateTime() const;
@@ -27,7 +25,9 @@ struct Date {
     double secondsSince(const Date& other) const { return secondsSinceReference - other.secondsSinceReference; }
 
     friend bool operator==(const Date&, const Date&) = default;
-    friend auto operator<=>(const Date& a, const Date& b) { return a.secondsSinceReference <=> b.secondsSinceReference; }
+    friend auto operator<=>(const Date& a, const Date& b) {
+        return a.secondsSinceReference <=> b.secondsSinceReference;
+    }
 };
 
 } // namespace quelm

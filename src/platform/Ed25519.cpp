@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace quelm::ed25519 {
+namespace quelm::Ed25519 {
 
 namespace {
 struct PkeyFree {
@@ -34,7 +34,7 @@ bool verify(const uchar* message, qsizetype length, const QByteArray& signature,
 KeyPair generateKeyPair() {
     EVP_PKEY* raw = nullptr;
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr),
-                                                                     EVP_PKEY_CTX_free);
+                                                                    EVP_PKEY_CTX_free);
     if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1) return {};
     Pkey key(raw);
     KeyPair pair;
@@ -61,4 +61,4 @@ QByteArray sign(const QByteArray& message, const QByteArray& privateKey) {
     return signature;
 }
 
-} // namespace quelm::ed25519
+} // namespace quelm::Ed25519

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace quelm::ed25519 {
+namespace quelm::Ed25519 {
 
 // Raw keys: 32 bytes each; signatures: 64 bytes.
 struct KeyPair {
@@ -21,4 +21,4 @@ KeyPair generateKeyPair();
 // The signature of a message (empty when the key is not a valid private key).
 QByteArray sign(const QByteArray& message, const QByteArray& privateKey);
 
-} // namespace quelm::ed25519
+} // namespace quelm::Ed25519

@@ -33,7 +33,8 @@ FileNameSearch& FileNameSearch::shared() {
 
 QStringList FolderWalkSearch::search(const QString& root, const FileNameQuery& query) const {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds_));
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds_));
     QStringList found;
     if (query.name.isEmpty()) return found;
     std::deque<QByteArray> folders{QFile::encodeName(root)};

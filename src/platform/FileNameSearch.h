@@ -11,8 +11,8 @@ namespace quelm {
 // title has a special meaning.
 struct FileNameQuery {
     enum class Kind {
-        exactName,          // the file name is exactly `name`
-        titleAndExtension,  // the name begins with `name` and ends with "." + `extension`, any letter case
+        exactName, // the file name is exactly `name`
+        titleAndExtension, // the name begins with `name` and ends with "." + `extension`, any letter case
     };
     Kind kind = Kind::exactName;
     QString name;
@@ -44,7 +44,8 @@ public:
 class FolderWalkSearch final : public FileNameSearch {
 public:
     explicit FolderWalkSearch(qint64 maxEntries = 400000, double maxSeconds = 20.0)
-        : maxEntries_(maxEntries), maxSeconds_(maxSeconds) {}
+        : maxEntries_(maxEntries),
+          maxSeconds_(maxSeconds) {}
     QStringList search(const QString& root, const FileNameQuery& query) const override;
 
 private:

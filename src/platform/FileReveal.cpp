@@ -13,8 +13,7 @@ class FolderOpenerReveal final : public FileReveal {
 public:
     void reveal(const QString& path) override {
         const QString folder = QFileInfo(path).absolutePath();
-        if (QFileInfo(folder).isDir())
-            QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
+        if (QFileInfo(folder).isDir()) QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
     }
 };
 
@@ -23,8 +22,7 @@ std::atomic<FileReveal*> g_installed{nullptr};
 } // namespace
 
 FileReveal& FileReveal::shared() {
-    if (FileReveal* installed = g_installed.load())
-        return *installed;
+    if (FileReveal* installed = g_installed.load()) return *installed;
     static FolderOpenerReveal desktop;
     return desktop;
 }

@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-namespace quelm::files {
+namespace quelm::Files {
 
 QString homeFolder() {
     const QByteArray home = qgetenv("HOME");
@@ -78,4 +78,4 @@ bool exists(const QString& path) {
 
 bool isDirectory(const QString& path) { return QFileInfo(path).isDir(); }
 
-} // namespace quelm::files
+} // namespace quelm::Files

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace quelm::files {
+namespace quelm::Files {
 
 // The user's home folder: $HOME, so tests run against a temporary one.
 QString homeFolder();
@@ -40,4 +40,4 @@ bool isInside(const QString& path, const QString& folder);
 bool exists(const QString& path);
 bool isDirectory(const QString& path);
 
-} // namespace quelm::files
+} // namespace quelm::Files

@@ -65,7 +65,8 @@ struct X11HotKeyService::State {
     }
 };
 
-X11HotKeyService::X11HotKeyService(const QString& displayName) : d(std::make_unique<State>()) {
+X11HotKeyService::X11HotKeyService(const QString& displayName)
+    : d(std::make_unique<State>()) {
     d->displayName = displayName;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/Http.h"
 
+#include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 
@@ -12,7 +12,8 @@ namespace quelm {
 namespace {
 class NetworkTransfer final : public HttpTransfer {
 public:
-    explicit NetworkTransfer(QNetworkReply* reply) : reply_(reply) {}
+    explicit NetworkTransfer(QNetworkReply* reply)
+        : reply_(reply) {}
     void cancel() override {
         cancelled = true;
         if (reply_) {
@@ -85,8 +86,10 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url,
         if (!live()) return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         std::optional<QString> error;
-        if (reply->error() != QNetworkReply::NoError) error = reply->errorString();
-        else if (status >= 400) error = QStringLiteral("The server answered %1.").arg(status);
+        if (reply->error() != QNetworkReply::NoError)
+            error = reply->errorString();
+        else if (status >= 400)
+            error = QStringLiteral("The server answered %1.").arg(status);
         if (h->onFinished) h->onFinished(error);
     });
     return transfer;
@@ -101,7 +104,9 @@ namespace {
 class NetworkCall final : public HttpCall, public std::enable_shared_from_this<NetworkCall> {
 public:
     NetworkCall(QObject* context, qint64 maxBytes, Http::Done done)
-        : context_(context), maxBytes_(maxBytes), done_(std::move(done)) {}
+        : context_(context),
+          maxBytes_(maxBytes),
+          done_(std::move(done)) {}
 
     void start(HttpClient& client, const HttpRequest& request) {
         HttpHeaders headers;
@@ -149,8 +154,8 @@ private:
         if (context_->thread() == QThread::currentThread()) {
             done_(answer_);
         } else {
-            QMetaObject::invokeMethod(context_, [done = std::move(done_), answer = answer_] { done(answer); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context_, [done = std::move(done_), answer = answer_] { done(answer); }, Qt::QueuedConnection);
         }
     }
 

@@ -46,8 +46,8 @@ public:
     // ends as a failure.
     virtual std::shared_ptr<HttpTransfer> get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) = 0;
     // The same with extra header fields (a client that cannot send them sends the plain GET).
-    virtual std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
-                                                         HttpHandlers handlers) {
+    virtual std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds,
+                                                         const HttpHeaders& headers, HttpHandlers handlers) {
         return get(url, timeoutSeconds, std::move(handlers));
     }
 
@@ -75,16 +75,16 @@ private:
 // downloads, and NetworkHttp gathers its answers from it.
 struct HttpRequest {
     QUrl url;
-    double timeoutSeconds = 20;  // no data for this long ends the request with an error
+    double timeoutSeconds = 20; // no data for this long ends the request with an error
     QByteArray userAgent = kHttpUserAgent;
-    QList<std::pair<QByteArray, QByteArray>> headers;  // further headers
-    qint64 maxBytes = 64 * 1024 * 1024;                // a longer body ends the request with an error
+    QList<std::pair<QByteArray, QByteArray>> headers; // further headers
+    qint64 maxBytes = 64 * 1024 * 1024; // a longer body ends the request with an error
 };
 
 struct HttpResponse {
-    int status = 0;                 // 0 when the answer carried no status code
+    int status = 0; // 0 when the answer carried no status code
     QByteArray body;
-    std::optional<QString> error;   // a transport failure (time-out, refused, too long, ...)
+    std::optional<QString> error; // a transport failure (time-out, refused, too long, ...)
 
     // Status 200 and no transport error: the only answer most callers accept.
     bool isOk() const { return !error && status == 200; }
@@ -119,7 +119,7 @@ public:
     std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override;
 
 private:
-    NetworkHttpClient client_;  // the one place network requests are made
+    NetworkHttpClient client_; // the one place network requests are made
 };
 
 } // namespace quelm

@@ -11,13 +11,13 @@ namespace quelm {
 
 // Virtual key codes as the emulator shortcut tables give them (the ANSI keyboard layout), and the
 // modifier flags carried by synthetic key events.
-namespace keys {
+namespace Keys {
 constexpr std::uint16_t a = 0, s = 1, d = 2, f = 3, l = 37, comma = 43, returnKey = 36, tab = 48, space = 49,
-                        escape = 53, command = 55, shift = 56, option = 58, control = 59, f1 = 122, f2 = 120,
-                        f3 = 99, f4 = 118, f5 = 96, f6 = 97, f7 = 98, f8 = 100, f9 = 101, f10 = 109, f11 = 103,
-                        f12 = 111, leftArrow = 123, rightArrow = 124, downArrow = 125, upArrow = 126;
+                        escape = 53, command = 55, shift = 56, option = 58, control = 59, f1 = 122, f2 = 120, f3 = 99,
+                        f4 = 118, f5 = 96, f6 = 97, f7 = 98, f8 = 100, f9 = 101, f10 = 109, f11 = 103, f12 = 111,
+                        leftArrow = 123, rightArrow = 124, downArrow = 125, upArrow = 126;
 constexpr std::uint64_t shiftFlag = 0x20000, controlFlag = 0x40000, optionFlag = 0x80000, commandFlag = 0x100000;
-} // namespace keys
+} // namespace Keys
 
 // One synthetic key event: a virtual key going down or up, with the modifier flags it carries.
 struct KeyEvent {

@@ -3,12 +3,12 @@
 #include <QMutex>
 #include <cstdio>
 
-namespace quelm::log {
+namespace quelm::Log {
 
 namespace {
 QMutex g_mutex;
 std::function<void(const QString&)> g_sink;
-}
+} // namespace
 
 void system(const QString& message) {
     const QString line = message.startsWith(QLatin1String("Quelm")) ? message : QStringLiteral("Quelm: ") + message;
@@ -26,4 +26,4 @@ void setSink(std::function<void(const QString&)> sink) {
     g_sink = std::move(sink);
 }
 
-} // namespace quelm::log
+} // namespace quelm::Log

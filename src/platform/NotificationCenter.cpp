@@ -24,12 +24,10 @@ const QString& closeWindowMenusName() {
 void installAppActivationNotifications() {
     static bool installed = false;
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (installed || !app)
-        return;
+    if (installed || !app) return;
     installed = true;
     QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            NotificationCenter::defaultCenter().post(appDidBecomeActiveName());
+        if (state == Qt::ApplicationActive) NotificationCenter::defaultCenter().post(appDidBecomeActiveName());
     });
 }
 

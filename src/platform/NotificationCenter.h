@@ -18,8 +18,7 @@ public:
     template <typename Action>
     QMetaObject::Connection observe(const QString& name, QObject* receiver, Action action) {
         return connect(this, &NotificationCenter::posted, receiver, [name, action](const QString& posted) {
-            if (posted == name)
-                action();
+            if (posted == name) action();
         });
     }
 

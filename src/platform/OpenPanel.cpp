@@ -1,7 +1,7 @@
 #include "platform/OpenPanel.h"
 
-#include <QObject>
 #include <QMetaObject>
+#include <QObject>
 #include <atomic>
 
 namespace quelm {

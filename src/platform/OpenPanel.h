@@ -12,12 +12,12 @@ namespace quelm {
 class OpenPanel {
 public:
     struct Request {
-        QString message;              // the question above the list
-        QString prompt;               // the label of the confirming button
-        QString startFolder;          // the folder shown first
+        QString message; // the question above the list
+        QString prompt; // the label of the confirming button
+        QString startFolder; // the folder shown first
         bool canChooseFiles = true;
         bool canChooseFolders = false;
-        bool packagesAsItems = true;  // application bundles are chosen as items, not entered
+        bool packagesAsItems = true; // application bundles are chosen as items, not entered
     };
     // Gets the chosen path, or nothing when the user cancelled.
     using Completion = std::function<void(std::optional<QString>)>;

@@ -7,7 +7,7 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 
-namespace quelm::plist {
+namespace quelm::Plist {
 
 namespace {
 
@@ -42,9 +42,12 @@ std::optional<QVariant> readValue(QXmlStreamReader& xml, int depth) {
         const QString t = readText(xml).trimmed();
         double v = t.toDouble(&ok);
         if (!ok) {
-            if (t == u"nan") v = std::nan(""), ok = true;
-            else if (t == u"+infinity" || t == u"inf") v = INFINITY, ok = true;
-            else if (t == u"-infinity" || t == u"-inf") v = -INFINITY, ok = true;
+            if (t == u"nan")
+                v = std::nan(""), ok = true;
+            else if (t == u"+infinity" || t == u"inf")
+                v = INFINITY, ok = true;
+            else if (t == u"-infinity" || t == u"-inf")
+                v = -INFINITY, ok = true;
         }
         if (!ok) {
             xml.raiseError(QStringLiteral("bad real"));
@@ -120,16 +123,17 @@ void writeValue(QXmlStreamWriter& w, const QVariant& value) {
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        w.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong()));
-        return;
+    case QMetaType::UShort: w.writeTextElement(QStringLiteral("integer"), QString::number(value.toLongLong())); return;
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
         QString t;
-        if (std::isnan(d)) t = QStringLiteral("nan");
-        else if (std::isinf(d)) t = d > 0 ? QStringLiteral("+infinity") : QStringLiteral("-infinity");
-        else t = QString::number(d, 'g', 17);
+        if (std::isnan(d))
+            t = QStringLiteral("nan");
+        else if (std::isinf(d))
+            t = d > 0 ? QStringLiteral("+infinity") : QStringLiteral("-infinity");
+        else
+            t = QString::number(d, 'g', 17);
         w.writeTextElement(QStringLiteral("real"), t);
         return;
     }
@@ -157,9 +161,7 @@ void writeValue(QXmlStreamWriter& w, const QVariant& value) {
         w.writeEndElement();
         return;
     }
-    default:
-        w.writeTextElement(QStringLiteral("string"), value.toString());
-        return;
+    default: w.writeTextElement(QStringLiteral("string"), value.toString()); return;
     }
 }
 
@@ -229,10 +231,8 @@ QVariant normalized(const QVariant& value) {
     case QMetaType::ULong:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::ULongLong:
-        return QVariant(value.toLongLong());
-    case QMetaType::Float:
-        return QVariant(value.toDouble());
+    case QMetaType::ULongLong: return QVariant(value.toLongLong());
+    case QMetaType::Float: return QVariant(value.toDouble());
     case QMetaType::QStringList: {
         QVariantList list;
         for (const QString& s : value.toStringList()) list.append(s);
@@ -250,11 +250,9 @@ QVariant normalized(const QVariant& value) {
         for (auto it = src.begin(); it != src.end(); ++it) map.insert(it.key(), normalized(it.value()));
         return map;
     }
-    case QMetaType::QDateTime:
-        return QVariant(value.toDateTime().toUTC());
-    default:
-        return value;
+    case QMetaType::QDateTime: return QVariant(value.toDateTime().toUTC());
+    default: return value;
     }
 }
 
-} // namespace quelm::plist
+} // namespace quelm::Plist

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace quelm::plist {
+namespace quelm::Plist {
 
 // XML property lists, with their types kept as QVariant types:
 //   string -> QString, integer -> qint64, real -> double, true/false -> bool, date -> QDateTime (UTC),
@@ -24,4 +24,4 @@ std::optional<QVariant> readFile(const QString& path, QString* error = nullptr);
 // Normalises a QVariant to one of the property-list types above (int -> qint64, QStringList -> list, ...).
 QVariant normalized(const QVariant& value);
 
-} // namespace quelm::plist
+} // namespace quelm::Plist

@@ -92,8 +92,7 @@ bool activateWindow(Display* d, Window w) {
     event.xclient.data.l[0] = 2; // from a pager: the request is honoured even without user time
     event.xclient.data.l[1] = CurrentTime;
     const Window root = DefaultRootWindow(d);
-    const Status sent =
-        XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    const Status sent = XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XMapRaised(d, w);
     XFlush(d);
     return sent != 0;
@@ -115,7 +114,7 @@ RunningApplications& RunningApplications::shared() {
 
 void RunningApplications::openBundle(const QString& bundlePath, QStringList arguments,
                                      QMap<QString, QString> environment, OpenCompletion completion) {
-    const std::optional<AppBundleInfo> info = appbundle::read(bundlePath);
+    const std::optional<AppBundleInfo> info = AppBundle::read(bundlePath);
     const QString bundleName = QFileInfo(bundlePath).completeBaseName();
     QString executable = info && info->executable && !info->executable->isEmpty() ? *info->executable : bundleName;
     OpenRequest request;
@@ -126,9 +125,7 @@ void RunningApplications::openBundle(const QString& bundlePath, QStringList argu
     request.environment = std::move(environment);
     request.bundlePath = bundlePath;
     if (info) request.bundleIdentifier = info->identifier;
-    request.name = info && info->displayName ? *info->displayName
-                   : info && info->name      ? *info->name
-                                             : bundleName;
+    request.name = info && info->displayName ? *info->displayName : info && info->name ? *info->name : bundleName;
     if (executable.isEmpty() || !QFileInfo(request.executable).isExecutable() ||
         QFileInfo(request.executable).isDir()) {
         QMetaObject::invokeMethod(
@@ -177,7 +174,8 @@ struct ProcessRunningApplications::Impl {
 };
 
 ProcessRunningApplications::ProcessRunningApplications(QObject* parent)
-    : RunningApplications(parent), d_(std::make_shared<Impl>()) {
+    : RunningApplications(parent),
+      d_(std::make_shared<Impl>()) {
     d_->owner = this;
 }
 
@@ -228,8 +226,7 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
 
     RunningApp app;
     if (rc == 0) {
-        const QString name =
-            request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name;
+        const QString name = request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name;
         app = std::make_shared<RunningApplication>(qint64(pid), request.bundleIdentifier, request.bundlePath, name);
         Impl::Followed f;
         f.app = app;
@@ -252,8 +249,7 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
             const qint64 p = pid;
             d_->waiters[p] = std::thread([this, weak, p] {
                 int status = 0;
-                while (::waitpid(pid_t(p), &status, 0) < 0 && errno == EINTR) {
-                }
+                while (::waitpid(pid_t(p), &status, 0) < 0 && errno == EINTR) {}
                 // The service joins this thread before it is destroyed, so `this` is still there.
                 QMetaObject::invokeMethod(
                     this,

@@ -20,7 +20,9 @@ class RunningApplication {
 public:
     RunningApplication(qint64 pid, std::optional<QString> bundleIdentifier, std::optional<QString> bundlePath,
                        QString name)
-        : pid_(pid), bundleIdentifier_(std::move(bundleIdentifier)), bundlePath_(std::move(bundlePath)),
+        : pid_(pid),
+          bundleIdentifier_(std::move(bundleIdentifier)),
+          bundlePath_(std::move(bundlePath)),
           name_(std::move(name)) {}
 
     qint64 processIdentifier() const { return pid_; }
@@ -50,12 +52,12 @@ class RunningApplications : public QObject {
     Q_OBJECT
 public:
     struct OpenRequest {
-        QString executable;                     // the program to run
+        QString executable; // the program to run
         QStringList arguments;
-        QMap<QString, QString> environment;     // added to (and overriding) the program's own
-        std::optional<QString> bundlePath;      // the ".app" it belongs to, when there is one
+        QMap<QString, QString> environment; // added to (and overriding) the program's own
+        std::optional<QString> bundlePath; // the ".app" it belongs to, when there is one
         std::optional<QString> bundleIdentifier;
-        QString name;                           // the application's name; empty: the executable's file name
+        QString name; // the application's name; empty: the executable's file name
     };
     using OpenCompletion = std::function<void(RunningApp)>;
 

@@ -18,7 +18,8 @@ struct QtScheduler::Entry {
     Action action;
 };
 
-QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {}
+QtScheduler::QtScheduler(QObject* parent)
+    : QObject(parent) {}
 QtScheduler::~QtScheduler() = default;
 
 Date QtScheduler::now() const { return Date::fromUnixSeconds(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0); }
@@ -43,7 +44,9 @@ Scheduler::TimerId QtScheduler::start(double seconds, Action action, bool repeat
     return id;
 }
 
-Scheduler::TimerId QtScheduler::after(double seconds, Action action) { return start(seconds, std::move(action), false); }
+Scheduler::TimerId QtScheduler::after(double seconds, Action action) {
+    return start(seconds, std::move(action), false);
+}
 Scheduler::TimerId QtScheduler::every(double seconds, Action action) { return start(seconds, std::move(action), true); }
 
 void QtScheduler::cancel(TimerId id) {

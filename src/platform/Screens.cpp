@@ -11,8 +11,7 @@ QList<ScreenInfo> screensFromBounds(const QList<QRectF>& bounds) {
     QList<ScreenInfo> screens;
     if (bounds.isEmpty()) return screens;
     const double reference = bounds.first().bottom(); // the first screen's lower edge, y downward
-    for (const QRectF& b : bounds)
-        screens.append({b, QRectF(b.x(), reference - b.bottom(), b.width(), b.height())});
+    for (const QRectF& b : bounds) screens.append({b, QRectF(b.x(), reference - b.bottom(), b.width(), b.height())});
     return screens;
 }
 

@@ -21,9 +21,9 @@ struct ScreenInfo {
 
 // One top-level window of this program, as the screen queries see it.
 struct AppWindowInfo {
-    QPointer<QWindow> window;           // null for windows described by a test
-    bool panel = false;                 // a floating panel (tool window, popup, tooltip, splash)
-    bool canBecomeMain = true;          // an ordinary window or dialog
+    QPointer<QWindow> window; // null for windows described by a test
+    bool panel = false; // a floating panel (tool window, popup, tooltip, splash)
+    bool canBecomeMain = true; // an ordinary window or dialog
     bool visible = true;
     std::optional<QRectF> screenBounds; // display bounds of the screen it is on; absent when unknown
 };

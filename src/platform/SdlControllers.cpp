@@ -43,7 +43,8 @@ SDL_GameControllerAxis sdlAxis(PadAxis axis) {
 
 } // namespace
 
-SdlControllerService::SdlControllerService(QObject* parent) : ControllerService(parent) {
+SdlControllerService::SdlControllerService(QObject* parent)
+    : ControllerService(parent) {
     // SDL must not take over the process's SIGINT/SIGTERM handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

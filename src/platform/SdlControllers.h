@@ -56,8 +56,8 @@ private:
     void trigger(Pad& pad, PadElement element, int value);
 
     bool available_ = false;
-    std::vector<int> order_;       // instance ids in connection order
-    std::map<int, Pad> pads_;      // by SDL instance id
+    std::vector<int> order_; // instance ids in connection order
+    std::map<int, Pad> pads_; // by SDL instance id
     QTimer* pollTimer_ = nullptr;
 };
 

@@ -37,13 +37,16 @@ auto once(F f) {
 
 bool isWebUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 } // namespace
 
 AppcastUpdater::AppcastUpdater(UpdateUserDriver& driver, UpdateFeedDelegate& feed, AppcastUpdaterConfig config)
-    : driver_(driver), feed_(feed), config_(std::move(config)) {}
+    : driver_(driver),
+      feed_(feed),
+      config_(std::move(config)) {}
 
 AppcastUpdater::~AppcastUpdater() {
     if (transfer_) transfer_->cancel();
@@ -52,7 +55,8 @@ AppcastUpdater::~AppcastUpdater() {
 
 std::optional<QString> AppcastUpdater::start() {
     if (started_) return std::nullopt;
-    if (config_.publicKey.size() != 32) return QStringLiteral("the update signing key is not a valid Ed25519 public key");
+    if (config_.publicKey.size() != 32)
+        return QStringLiteral("the update signing key is not a valid Ed25519 public key");
     if (config_.currentVersion.isEmpty()) return QStringLiteral("the running version is unknown");
     if (!config_.installer) return QStringLiteral("there is no installer");
     started_ = true;
@@ -84,7 +88,9 @@ std::optional<Date> AppcastUpdater::lastUpdateCheckDate() const {
     return std::nullopt;
 }
 
-bool AppcastUpdater::automaticallyChecksForUpdates() const { return UserDefaults::standard().boolValue(kAutomaticChecks); }
+bool AppcastUpdater::automaticallyChecksForUpdates() const {
+    return UserDefaults::standard().boolValue(kAutomaticChecks);
+}
 
 void AppcastUpdater::setAutomaticallyChecksForUpdates(bool on) {
     UserDefaults::standard().set(kAutomaticChecks, on);
@@ -140,8 +146,10 @@ void AppcastUpdater::begin(bool userInitiated) {
     handlers.onFinished = [self, t, url](const std::optional<QString>& error) {
         if (!self || !self->current(t)) return;
         self->transfer_.reset();
-        if (error) self->fail(QStringLiteral("The update feed couldn't be read: %1").arg(*error));
-        else self->feedArrived(self->feedData_, url);
+        if (error)
+            self->fail(QStringLiteral("The update feed couldn't be read: %1").arg(*error));
+        else
+            self->feedArrived(self->feedData_, url);
     };
     transfer_ = http.get(url, kTimeout, std::move(handlers));
 }
@@ -202,7 +210,7 @@ void AppcastUpdater::download() {
         if (self && self->current(t)) self->end();
     });
     if (!current(t)) return;
-    files::makeFolder(config_.stagingFolder);
+    Files::makeFolder(config_.stagingFolder);
     archivePath_ = config_.stagingFolder + QStringLiteral("/update.archive");
     QFile::remove(archivePath_);
     auto file = std::make_shared<QFile>(archivePath_);
@@ -213,7 +221,8 @@ void AppcastUpdater::download() {
     HttpClient& http = config_.http ? *config_.http : HttpClient::shared();
     HttpHandlers handlers;
     handlers.onResponse = [self, t](int, qint64 length) {
-        if (self && self->current(t) && length > 0) self->driver_.showDownloadDidReceiveExpectedContentLength(quint64(length));
+        if (self && self->current(t) && length > 0)
+            self->driver_.showDownloadDidReceiveExpectedContentLength(quint64(length));
     };
     handlers.onData = [self, t, file](const QByteArray& chunk) {
         if (!self || !self->current(t)) return;
@@ -227,8 +236,10 @@ void AppcastUpdater::download() {
         file->close();
         if (!self || !self->current(t)) return;
         self->transfer_.reset();
-        if (error) self->fail(QStringLiteral("The update couldn't be downloaded: %1").arg(*error));
-        else self->downloaded();
+        if (error)
+            self->fail(QStringLiteral("The update couldn't be downloaded: %1").arg(*error));
+        else
+            self->downloaded();
     };
     transfer_ = http.get(item_->url, kTimeout, std::move(handlers));
 }
@@ -240,9 +251,9 @@ void AppcastUpdater::downloaded() {
         QFile file(archivePath_);
         if (file.open(QIODevice::ReadOnly)) {
             if (file.size() == 0) {
-                valid = ed25519::verify(QByteArray(), item_->signature, config_.publicKey);
+                valid = Ed25519::verify(QByteArray(), item_->signature, config_.publicKey);
             } else if (uchar* data = file.map(0, file.size())) {
-                valid = ed25519::verify(data, file.size(), item_->signature, config_.publicKey);
+                valid = Ed25519::verify(data, file.size(), item_->signature, config_.publicKey);
                 file.unmap(data);
             }
         }
@@ -270,9 +281,11 @@ void AppcastUpdater::unpacked(const std::optional<QString>& error) {
     }
     driver_.showExtractionReceivedProgress(1.0);
     std::optional<QString> bundleVersion;
-    const QStringList apps = QDir(unpackFolder_).entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList apps =
+        QDir(unpackFolder_).entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& app : apps) {
-        const auto info = plist::readFile(unpackFolder_ + QLatin1Char('/') + app + QStringLiteral("/Contents/Info.plist"));
+        const auto info =
+            Plist::readFile(unpackFolder_ + QLatin1Char('/') + app + QStringLiteral("/Contents/Info.plist"));
         if (!info) continue;
         const QVariantMap map = info->toMap();
         QString version = map.value(QStringLiteral("CFBundleVersion")).toString();
@@ -325,7 +338,7 @@ void AppcastUpdater::fail(const QString& message) {
         transfer_->cancel();
         transfer_.reset();
     }
-    const quint64 t = ++token_;  // nothing of the failed step may act any more
+    const quint64 t = ++token_; // nothing of the failed step may act any more
     QPointer<AppcastUpdater> self(this);
     driver_.showUpdaterError(message, once([self, t] {
                                  if (self && self->current(t)) self->end();

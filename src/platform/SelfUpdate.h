@@ -28,13 +28,13 @@ enum class UpdateChoice { skip, install, dismiss };
 struct UpdateItem {
     QString displayVersion;
     QString version;
-    std::optional<QString> description;  // HTML text
-    quint64 contentLength = 0;           // 0 when the feed gives none
+    std::optional<QString> description; // HTML text
+    quint64 contentLength = 0; // 0 when the feed gives none
 };
 
 // Where an offered update stands when it is offered.
 struct UpdateState {
-    bool installing = false;  // already downloaded and at the installing stage
+    bool installing = false; // already downloaded and at the installing stage
 };
 
 using UpdateReply = std::function<void(UpdateChoice)>;
@@ -44,7 +44,8 @@ using UpdateAcknowledge = std::function<void()>;
 class UpdateUserDriver {
 public:
     virtual ~UpdateUserDriver() = default;
-    virtual void showUpdatePermissionRequest(std::function<void(bool automaticChecks, bool sendSystemProfile)> reply) = 0;
+    virtual void
+    showUpdatePermissionRequest(std::function<void(bool automaticChecks, bool sendSystemProfile)> reply) = 0;
     virtual void showUserInitiatedUpdateCheck(std::function<void()> cancellation) = 0;
     virtual void showUpdateFound(const UpdateItem& item, const UpdateState& state, UpdateReply reply) = 0;
     virtual void showUpdateReleaseNotes(const QByteArray& notes) = 0;
@@ -57,7 +58,8 @@ public:
     virtual void showDownloadDidStartExtractingUpdate() = 0;
     virtual void showExtractionReceivedProgress(double progress) = 0;
     virtual void showReadyToInstallAndRelaunch(UpdateReply reply) = 0;
-    virtual void showInstallingUpdate(bool applicationTerminated, std::function<void()> retryTerminatingApplication) = 0;
+    virtual void showInstallingUpdate(bool applicationTerminated,
+                                      std::function<void()> retryTerminatingApplication) = 0;
     virtual void showUpdateInstalledAndRelaunched(bool relaunched, UpdateAcknowledge acknowledge) = 0;
     virtual void showUpdateInFocus() = 0;
     virtual void dismissUpdateInstallation() = 0;
@@ -81,7 +83,8 @@ public:
 // This system cannot replace the running program: the installer says so.
 class UnavailableUpdateInstaller final : public UpdateInstaller {
 public:
-    explicit UnavailableUpdateInstaller(QString message) : message_(std::move(message)) {}
+    explicit UnavailableUpdateInstaller(QString message)
+        : message_(std::move(message)) {}
     std::optional<QString> install(const QString&) override { return message_; }
 
 private:
@@ -104,11 +107,11 @@ public:
 
 // What the feed-reading updater needs from its host.
 struct AppcastUpdaterConfig {
-    QString currentVersion;           // the running application's build version
-    QByteArray publicKey;             // raw Ed25519 key, 32 bytes
-    QString stagingFolder;            // where downloads are kept and unpacked
-    HttpClient* http = nullptr;       // the shared client when null
-    std::shared_ptr<UpdateInstaller> installer;  // must be set
+    QString currentVersion; // the running application's build version
+    QByteArray publicKey; // raw Ed25519 key, 32 bytes
+    QString stagingFolder; // where downloads are kept and unpacked
+    HttpClient* http = nullptr; // the shared client when null
+    std::shared_ptr<UpdateInstaller> installer; // must be set
     double automaticCheckInterval = 86400;
 };
 
@@ -159,6 +162,5 @@ private:
     QString bundlePath_;
     std::optional<quint64> timer_;
 };
-
 
 } // namespace quelm

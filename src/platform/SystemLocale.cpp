@@ -10,8 +10,7 @@ QStringList SystemLocale::preferredLanguages() const { return QLocale::system().
 
 QString SystemLocale::region() const {
     const QLocale::Territory territory = QLocale::system().territory();
-    if (territory == QLocale::AnyTerritory)
-        return {};
+    if (territory == QLocale::AnyTerritory) return {};
     return QLocale::territoryToCode(territory);
 }
 

@@ -43,11 +43,16 @@ QString formatText(const QString& format, const QList<FormatArg>& args) {
         bool leftAlign = false, zeroPad = false, plus = false;
         for (; j < n; ++j) {
             const QChar f = format[j];
-            if (f == QLatin1Char('-')) leftAlign = true;
-            else if (f == QLatin1Char('0')) zeroPad = true;
-            else if (f == QLatin1Char('+')) plus = true;
-            else if (f == QLatin1Char(' ')) continue;
-            else break;
+            if (f == QLatin1Char('-'))
+                leftAlign = true;
+            else if (f == QLatin1Char('0'))
+                zeroPad = true;
+            else if (f == QLatin1Char('+'))
+                plus = true;
+            else if (f == QLatin1Char(' '))
+                continue;
+            else
+                break;
         }
         int width = 0;
         for (; j < n && format[j].isDigit(); ++j) width = width * 10 + format[j].digitValue();
@@ -78,8 +83,10 @@ QString formatText(const QString& format, const QList<FormatArg>& args) {
             if (haveArg) {
                 const qint64 v = args[next++].integer();
                 piece = QString::number(v < 0 ? -v : v);
-                if (v < 0) piece.prepend(QLatin1Char('-'));
-                else if (plus) piece.prepend(QLatin1Char('+'));
+                if (v < 0)
+                    piece.prepend(QLatin1Char('-'));
+                else if (plus)
+                    piece.prepend(QLatin1Char('+'));
             }
             break;
         case 'x':
@@ -100,8 +107,7 @@ QString formatText(const QString& format, const QList<FormatArg>& args) {
                 if (plus && !piece.startsWith(QLatin1Char('-'))) piece.prepend(QLatin1Char('+'));
             }
             break;
-        default:
-            known = false;
+        default: known = false;
         }
         if (!known) {
             out.append(format.mid(i, j - i + 1));
@@ -111,11 +117,14 @@ QString formatText(const QString& format, const QList<FormatArg>& args) {
         if (piece.size() < width) {
             const qsizetype pad = width - piece.size();
             const bool numeric = conv != QLatin1Char('@') && conv != QLatin1Char('s');
-            if (leftAlign) piece.append(QString(pad, QLatin1Char(' ')));
+            if (leftAlign)
+                piece.append(QString(pad, QLatin1Char(' ')));
             else if (zeroPad && numeric) {
-                const qsizetype signLen = (piece.startsWith(QLatin1Char('-')) || piece.startsWith(QLatin1Char('+'))) ? 1 : 0;
+                const qsizetype signLen =
+                    (piece.startsWith(QLatin1Char('-')) || piece.startsWith(QLatin1Char('+'))) ? 1 : 0;
                 piece.insert(signLen, QString(pad, QLatin1Char('0')));
-            } else piece.prepend(QString(pad, QLatin1Char(' ')));
+            } else
+                piece.prepend(QString(pad, QLatin1Char(' ')));
         }
         out.append(piece);
         i = j;

@@ -10,12 +10,17 @@ namespace quelm {
 // One argument of a localised text: a text or a number.
 class FormatArg {
 public:
-    FormatArg(const QString& s) : v_(s) {}
-    FormatArg(const char* s) : v_(QString::fromUtf8(s)) {}
+    FormatArg(const QString& s)
+        : v_(s) {}
+    FormatArg(const char* s)
+        : v_(QString::fromUtf8(s)) {}
     template <std::integral T>
-    FormatArg(T n) : v_(qint64(n)) {}
-    FormatArg(double d) : v_(d) {}
-    FormatArg(float d) : v_(double(d)) {}
+    FormatArg(T n)
+        : v_(qint64(n)) {}
+    FormatArg(double d)
+        : v_(d) {}
+    FormatArg(float d)
+        : v_(double(d)) {}
 
     bool isText() const { return std::holds_alternative<QString>(v_); }
     bool isInteger() const { return std::holds_alternative<qint64>(v_); }

@@ -18,7 +18,9 @@ std::atomic<quint64> g_generation{0};
 } // namespace
 
 UserDefaults::UserDefaults(QString identifier, QObject* parent)
-    : QObject(parent), identifier_(std::move(identifier)), path_(domainPath(identifier_)) {}
+    : QObject(parent),
+      identifier_(std::move(identifier)),
+      path_(domainPath(identifier_)) {}
 
 UserDefaults& UserDefaults::standard() {
     QMutexLocker lock(&g_standardMutex);
@@ -47,13 +49,13 @@ void UserDefaults::resetStandard() {
 quint64 UserDefaults::standardGeneration() { return g_generation.load(std::memory_order_acquire); }
 
 QString UserDefaults::domainPath(const QString& identifier) {
-    return files::underHome(QStringLiteral("Library/Preferences/") + identifier + QStringLiteral(".plist"));
+    return Files::underHome(QStringLiteral("Library/Preferences/") + identifier + QStringLiteral(".plist"));
 }
 
 QVariantMap UserDefaults::readDomain(const QString& identifier) {
     const QString path = domainPath(identifier);
     if (!QFileInfo::exists(path)) return {};
-    auto value = plist::readFile(path);
+    auto value = Plist::readFile(path);
     if (!value || value->typeId() != QMetaType::QVariantMap) return {};
     return value->toMap();
 }
@@ -63,18 +65,18 @@ void UserDefaults::loadLocked() const {
     loaded_ = true;
     if (!QFileInfo::exists(path_)) return;
     QString error;
-    auto value = plist::readFile(path_, &error);
+    auto value = Plist::readFile(path_, &error);
     if (value && value->typeId() == QMetaType::QVariantMap) {
         values_ = value->toMap();
         return;
     }
     // Keep the unreadable file: move it aside so the next write cannot replace it.
-    if (auto moved = files::moveAsideDated(path_)) {
-        log::system(QStringLiteral("Quelm: the settings file %1 could not be read (%2); it was moved to %3")
+    if (auto moved = Files::moveAsideDated(path_)) {
+        Log::system(QStringLiteral("Quelm: the settings file %1 could not be read (%2); it was moved to %3")
                         .arg(path_, error.isEmpty() ? QStringLiteral("not a dictionary") : error, *moved));
     } else {
         readable_ = false;
-        log::system(QStringLiteral("Quelm: the settings file %1 could not be read (%2) and could not be moved "
+        Log::system(QStringLiteral("Quelm: the settings file %1 could not be read (%2) and could not be moved "
                                    "aside; settings will not be saved")
                         .arg(path_, error));
     }
@@ -85,10 +87,10 @@ void UserDefaults::writeLocked() {
         writeFailed_ = true;
         return;
     }
-    files::makeFolder(QFileInfo(path_).absolutePath());
+    Files::makeFolder(QFileInfo(path_).absolutePath());
     QString error;
-    writeFailed_ = !files::atomicWrite(path_, plist::serialize(values_), &error);
-    if (writeFailed_) log::system(QStringLiteral("Quelm: could not write the settings file %1: %2").arg(path_, error));
+    writeFailed_ = !Files::atomicWrite(path_, Plist::serialize(values_), &error);
+    if (writeFailed_) Log::system(QStringLiteral("Quelm: could not write the settings file %1: %2").arg(path_, error));
 }
 
 bool UserDefaults::contains(const QString& key) const {
@@ -106,25 +108,19 @@ QVariant UserDefaults::object(const QString& key) const {
 std::optional<QString> UserDefaults::string(const QString& key) const {
     const QVariant v = object(key);
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
+    case QMetaType::QString: return v.toString();
     case QMetaType::LongLong:
-    case QMetaType::Double:
-        return v.toString();
-    default:
-        return std::nullopt;
+    case QMetaType::Double: return v.toString();
+    default: return std::nullopt;
     }
 }
 
 bool UserDefaults::boolValue(const QString& key) const {
     const QVariant v = object(key);
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::LongLong:
-        return v.toLongLong() != 0;
-    case QMetaType::Double:
-        return v.toDouble() != 0.0;
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::LongLong: return v.toLongLong() != 0;
+    case QMetaType::Double: return v.toDouble() != 0.0;
     case QMetaType::QString: {
         const QString s = v.toString().trimmed().toLower();
         if (s == u"yes" || s == u"true") return true;
@@ -132,8 +128,7 @@ bool UserDefaults::boolValue(const QString& key) const {
         const qint64 n = s.toLongLong(&ok);
         return ok && n != 0;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -143,17 +138,14 @@ qint64 UserDefaults::integer(const QString& key) const {
     const QVariant v = object(key);
     switch (v.typeId()) {
     case QMetaType::Bool:
-    case QMetaType::LongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-        return qint64(v.toDouble());
+    case QMetaType::LongLong: return v.toLongLong();
+    case QMetaType::Double: return qint64(v.toDouble());
     case QMetaType::QString: {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         return ok ? qint64(d) : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -162,15 +154,13 @@ double UserDefaults::doubleValue(const QString& key) const {
     switch (v.typeId()) {
     case QMetaType::Bool:
     case QMetaType::LongLong:
-    case QMetaType::Double:
-        return v.toDouble();
+    case QMetaType::Double: return v.toDouble();
     case QMetaType::QString: {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         return ok ? d : 0.0;
     }
-    default:
-        return 0.0;
+    default: return 0.0;
     }
 }
 
@@ -205,7 +195,7 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
             if (!values_.contains(key)) return;
             values_.remove(key);
         } else {
-            values_.insert(key, plist::normalized(value));
+            values_.insert(key, Plist::normalized(value));
         }
         writeLocked();
     }
@@ -219,8 +209,10 @@ void UserDefaults::setValues(const QVariantMap& values) {
         QMutexLocker lock(&mutex_);
         loadLocked();
         for (auto it = values.begin(); it != values.end(); ++it) {
-            if (it.value().isValid()) values_.insert(it.key(), plist::normalized(it.value()));
-            else values_.remove(it.key());
+            if (it.value().isValid())
+                values_.insert(it.key(), Plist::normalized(it.value()));
+            else
+                values_.remove(it.key());
         }
         writeLocked();
     }

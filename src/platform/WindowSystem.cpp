@@ -27,9 +27,7 @@ QString describeNumber(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-QString describe(QPointF p) {
-    return QStringLiteral("(%1, %2)").arg(describeNumber(p.x()), describeNumber(p.y()));
-}
+QString describe(QPointF p) { return QStringLiteral("(%1, %2)").arg(describeNumber(p.x()), describeNumber(p.y())); }
 
 QString describe(QSizeF s) {
     return QStringLiteral("(%1, %2)").arg(describeNumber(s.width()), describeNumber(s.height()));

@@ -19,9 +19,9 @@ namespace quelm {
 struct WindowListEntry {
     std::uint32_t number = 0; // the window's id
     std::int32_t ownerPid = 0; // process id of the window's owner (0 when the owner did not say)
-    int layer = 0;            // 0 for ordinary application windows and dialogs
+    int layer = 0; // 0 for ordinary application windows and dialogs
     QRectF bounds;
-    bool onScreen = true;     // mapped, not hidden, on the current desktop
+    bool onScreen = true; // mapped, not hidden, on the current desktop
 };
 
 // Which windows the list holds.

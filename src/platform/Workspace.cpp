@@ -89,10 +89,11 @@ void SystemWorkspace::openDocument(const QString& documentPath, const QString& a
 bool SystemWorkspace::canOpen(const QString& appPath) {
     const QFileInfo target(appPath);
     if (target.isFile()) return target.isExecutable();
-    const auto info = appbundle::read(appPath);
+    const auto info = AppBundle::read(appPath);
     if (!info) return false;
     const QString executable = info->executable.value_or(QFileInfo(appPath).completeBaseName());
-    if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QLatin1String("..")) return false;
+    if (executable.isEmpty() || executable.contains(QLatin1Char('/')) || executable == QLatin1String(".."))
+        return false;
     const QFileInfo program(appPath + QStringLiteral("/Contents/MacOS/") + executable);
     return program.isFile() && program.isExecutable();
 }
@@ -100,13 +101,13 @@ bool SystemWorkspace::canOpen(const QString& appPath) {
 QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {
     if (bundleIdentifier.isEmpty()) return {};
     QStringList candidates;
-    for (const QString& folder : appbundle::applicationFolders()) {
-        candidates += appbundle::listApplications(folder);
+    for (const QString& folder : AppBundle::applicationFolders()) {
+        candidates += AppBundle::listApplications(folder);
         // One level of subfolders (an "Emulators" folder inside the application folder).
         const QDir dir(folder);
         for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
             if (!sub.suffix().isEmpty()) continue;
-            candidates += appbundle::listApplications(sub.filePath());
+            candidates += AppBundle::listApplications(sub.filePath());
         }
     }
     const QVariantMap settings = UserDefaults::standard().dictionaryRepresentation();
@@ -120,7 +121,7 @@ QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {
         const QString clean = QDir::cleanPath(path);
         if (seen.contains(clean)) continue;
         seen.insert(clean);
-        const auto info = appbundle::read(clean);
+        const auto info = AppBundle::read(clean);
         if (info && info->identifier == bundleIdentifier) out.append(clean);
     }
     return out;

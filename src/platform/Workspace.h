@@ -19,10 +19,10 @@ namespace quelm {
 
 // How to open an application.
 struct OpenConfiguration {
-    QStringList arguments;                           // handed to the executable as they are
+    QStringList arguments; // handed to the executable as they are
     std::optional<QMap<QString, QString>> environment; // added to the program's own environment
-    bool createsNewInstance = false;                 // start another copy even when one runs
-    bool activates = true;                           // bring it to the front
+    bool createsNewInstance = false; // start another copy even when one runs
+    bool activates = true; // bring it to the front
 
     friend bool operator==(const OpenConfiguration&, const OpenConfiguration&) = default;
 };
@@ -69,8 +69,8 @@ class SystemWorkspace final : public Workspace {
 public:
     void openApplication(const QString& appPath, const OpenConfiguration& configuration,
                          OpenCompletion completion) override;
-    void openDocument(const QString& documentPath, const QString& appPath,
-                      const OpenConfiguration& configuration, OpenCompletion completion) override;
+    void openDocument(const QString& documentPath, const QString& appPath, const OpenConfiguration& configuration,
+                      OpenCompletion completion) override;
     QStringList applicationPaths(const QString& bundleIdentifier) override;
     bool canOpen(const QString& appPath) override;
     using Workspace::openApplication;

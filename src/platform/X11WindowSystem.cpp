@@ -42,10 +42,10 @@ struct X11WindowSystem::State {
     bool xfixes = false;
     bool pointerHidden = false;
 
-    Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmState = 0, wmStateFullScreen = 0,
-         wmStateHidden = 0, wmStateAbove = 0, wmStateBelow = 0, wmWindowType = 0, typeDesktop = 0,
-         typeDock = 0, typeUtility = 0, typeToolbar = 0, typeMenu = 0, typeSplash = 0, typeNotification = 0,
-         frameExtents = 0, moveResize = 0, restack = 0, activeWindow = 0;
+    Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmState = 0, wmStateFullScreen = 0, wmStateHidden = 0,
+         wmStateAbove = 0, wmStateBelow = 0, wmWindowType = 0, typeDesktop = 0, typeDock = 0, typeUtility = 0,
+         typeToolbar = 0, typeMenu = 0, typeSplash = 0, typeNotification = 0, frameExtents = 0, moveResize = 0,
+         restack = 0, activeWindow = 0;
 
     // Mouse monitors: the pointer is polled on the main thread while at least one monitor is installed.
     std::map<int, std::function<void()>> monitors;
@@ -161,8 +161,7 @@ struct X11WindowSystem::State {
         event.xclient.data.l[3] = l3;
         event.xclient.data.l[4] = l4;
         t_lastError = 0;
-        const Status sent =
-            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        const Status sent = XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(display, False);
         return sent != 0 && t_lastError == 0;
     }
@@ -183,7 +182,8 @@ struct X11WindowSystem::State {
     }
 };
 
-X11WindowSystem::X11WindowSystem(const QString& displayName) : d(std::make_unique<State>()) {
+X11WindowSystem::X11WindowSystem(const QString& displayName)
+    : d(std::make_unique<State>()) {
     installErrorHandler();
     const QByteArray name = displayName.toLocal8Bit();
     d->display = XOpenDisplay(displayName.isEmpty() ? nullptr : name.constData());
@@ -268,7 +268,8 @@ QList<QRectF> X11WindowSystem::activeDisplays(int maxDisplays) const {
         displays.append(QRectF(0, 0, DisplayWidth(d->display, screen), DisplayHeight(d->display, screen)));
     }
     // The main display is the one at the origin of the global space.
-    const auto main = std::find_if(displays.begin(), displays.end(), [](const QRectF& r) { return r.topLeft() == QPointF(0, 0); });
+    const auto main =
+        std::find_if(displays.begin(), displays.end(), [](const QRectF& r) { return r.topLeft() == QPointF(0, 0); });
     if (main != displays.end() && main != displays.begin()) std::rotate(displays.begin(), main, main + 1);
     return displays.mid(0, maxDisplays);
 }
@@ -406,7 +407,8 @@ std::optional<int> X11WindowSystem::addMouseMonitor(std::function<void()> handle
                 std::lock_guard lock(d->mutex);
                 const auto p = d->pointer();
                 if (!p) return;
-                const unsigned buttons = p->second & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
+                const unsigned buttons =
+                    p->second & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
                 const bool changed = p->first != d->lastPointer || buttons != d->lastButtons;
                 d->lastPointer = p->first;
                 d->lastButtons = buttons;

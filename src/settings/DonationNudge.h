@@ -31,8 +31,7 @@ public:
 
     const std::optional<Thanks>& thanks() const { return thanks_; }
     void setThanks(std::optional<Thanks> thanks) {
-        if (thanks_ == thanks)
-            return;
+        if (thanks_ == thanks) return;
         thanks_ = std::move(thanks);
         Q_EMIT thanksChanged();
     }

@@ -13,14 +13,14 @@ namespace {
 // `base` must already exist; the destination is made below it.
 void copyMissing(const QString& source, const QString& base, const QString& destination) {
     makeFolderUnder(base, destination);
-    if (!files::isDirectory(destination)) return;
+    if (!Files::isDirectory(destination)) return;
     // A plain copier: copies never cross a move, so the volume does not matter.
     const SafeMover copier([](const QString&) { return std::optional<QString>(); });
     const QStringList names =
         QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const QString target = destination + QLatin1Char('/') + name;
-        if (files::exists(target)) continue;
+        if (Files::exists(target)) continue;
         copier.copyNoReplace(source + QLatin1Char('/') + name, target);
     }
 }
@@ -28,16 +28,16 @@ void copyMissing(const QString& source, const QString& base, const QString& dest
 } // namespace
 
 void copyArtworkIntoQuelmFolder() {
-    const QString root = quelmFolderURL();
+    const QString root = quelmFolderPath();
     for (const QString& name : {QStringLiteral("covers"), QStringLiteral("logos")})
-        copyMissing(files::supportFolder() + QLatin1Char('/') + name, root, root + QStringLiteral("/Covers/") + name);
+        copyMissing(Files::supportFolder() + QLatin1Char('/') + name, root, root + QStringLiteral("/Covers/") + name);
 }
 
 void copyArtworkFromFolder(const QString& folder) {
-    files::makeFolder(files::supportFolder());
+    Files::makeFolder(Files::supportFolder());
     for (const QString& name : {QStringLiteral("covers"), QStringLiteral("logos")})
-        copyMissing(folder + QStringLiteral("/Covers/") + name, files::supportFolder(),
-                    files::supportFolder() + QLatin1Char('/') + name);
+        copyMissing(folder + QStringLiteral("/Covers/") + name, Files::supportFolder(),
+                    Files::supportFolder() + QLatin1Char('/') + name);
 }
 
 } // namespace quelm

@@ -66,7 +66,9 @@ QString freeDestination(const QString& path) {
 FileResult FileResult::fail(int code) { return FileResult{QString::fromLocal8Bit(std::strerror(code)), code}; }
 FileResult FileResult::fail(const QString& message, int code) { return FileResult{message, code}; }
 
-SafeMover::SafeMover(VolumeOf volumeOf, MoveFaults faults) : volumeOf_(std::move(volumeOf)), faults_(std::move(faults)) {}
+SafeMover::SafeMover(VolumeOf volumeOf, MoveFaults faults)
+    : volumeOf_(std::move(volumeOf)),
+      faults_(std::move(faults)) {}
 
 FileResult SafeMover::renameNoReplace(const QString& from, const QString& to) const {
     const QByteArray a = native(from), b = native(to);
@@ -227,7 +229,7 @@ FileResult SafeMover::move(const QString& from, const QString& to) const {
     if (!removable(from)) return FileResult::fail(EACCES);
     const FileResult copied = copyNoReplace(from, to);
     if (!copied) return copied;
-    const bool folder = files::isDirectory(from) && !QFileInfo(from).isSymLink();
+    const bool folder = Files::isDirectory(from) && !QFileInfo(from).isSymLink();
     if (!removeTree(from) && !folder) {
         // A file that could not be removed is still whole: the copy goes, and the move fails.
         removeTree(to);
@@ -239,16 +241,16 @@ FileResult SafeMover::move(const QString& from, const QString& to) const {
 }
 
 FileResult makeFolderUnder(const QString& root, const QString& folder) {
-    const QString r = files::standardized(root);
-    if (!files::isDirectory(r)) return FileResult::fail(ENOENT);
-    const QString f = files::standardized(folder);
-    if (f != r && !files::isInside(f, r)) return FileResult::fail(EINVAL);
-    if (files::isDirectory(f)) return FileResult::ok();
+    const QString r = Files::standardized(root);
+    if (!Files::isDirectory(r)) return FileResult::fail(ENOENT);
+    const QString f = Files::standardized(folder);
+    if (f != r && !Files::isInside(f, r)) return FileResult::fail(EINVAL);
+    if (Files::isDirectory(f)) return FileResult::ok();
     QString current = r;
     for (const QString& part : f.mid(r.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         current += QLatin1Char('/') + part;
         if (::mkdir(native(current).constData(), 0755) != 0 && errno != EEXIST) return FileResult::fail(errno);
-        if (!files::isDirectory(current)) return FileResult::fail(ENOTDIR);
+        if (!Files::isDirectory(current)) return FileResult::fail(ENOTDIR);
     }
     return FileResult::ok();
 }
@@ -293,9 +295,12 @@ int freeGroupNumber(const QString& folder, const QStringList& names) {
         bool free = true;
         for (qsizetype i = 0; i < names.size() && free; ++i) {
             QString candidate;
-            if (i == 0) candidate = numberedName(names[0], n);
-            else if (names[i].startsWith(names[0])) candidate = numberedName(names[0], n) + names[i].mid(names[0].size());
-            else candidate = numberedName(names[i], n);
+            if (i == 0)
+                candidate = numberedName(names[0], n);
+            else if (names[i].startsWith(names[0]))
+                candidate = numberedName(names[0], n) + names[i].mid(names[0].size());
+            else
+                candidate = numberedName(names[i], n);
             free = !lexists(folder + QLatin1Char('/') + candidate);
         }
         if (free) return n;
@@ -335,16 +340,18 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
         destDir = *fresh;
         madeFolders.append(destDir);
         // Companions keep their place relative to the list file, so the list keeps pointing at them.
-        const QString base = parentOf(files::standardized(item.sources.first()));
+        const QString base = parentOf(Files::standardized(item.sources.first()));
         for (const QString& source : item.sources) {
-            const QString s = files::standardized(source);
-            targets.append(files::isInside(s, base) ? destDir + s.mid(base.size()) : destDir + QLatin1Char('/') + nameOf(s));
+            const QString s = Files::standardized(source);
+            targets.append(Files::isInside(s, base) ? destDir + s.mid(base.size())
+                                                    : destDir + QLatin1Char('/') + nameOf(s));
         }
     } else if (item.sources.size() > 1) {
         QStringList names;
-        for (const QString& source : item.sources) names.append(nameOf(files::standardized(source)));
+        for (const QString& source : item.sources) names.append(nameOf(Files::standardized(source)));
         const int n = freeGroupNumber(destDir, names);
-        for (qsizetype i = 0; i < names.size(); ++i) targets.append(destDir + QLatin1Char('/') + groupName(names, i, n));
+        for (qsizetype i = 0; i < names.size(); ++i)
+            targets.append(destDir + QLatin1Char('/') + groupName(names, i, n));
     }
 
     auto rollBack = [&] {
@@ -354,13 +361,13 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
     };
 
     for (qsizetype i = 0; i < item.sources.size(); ++i) {
-        const QString source = files::standardized(item.sources[i]);
+        const QString source = Files::standardized(item.sources[i]);
         FileResult moved;
         QString target;
         if (!targets.isEmpty()) {
             target = targets[i];
             const QString holder = parentOf(target);
-            if (!files::isDirectory(holder)) {
+            if (!Files::isDirectory(holder)) {
                 QString current = destDir;
                 for (const QString& part : holder.mid(destDir.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
                     current += QLatin1Char('/') + part;
@@ -385,12 +392,14 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
     }
 
     // The new path follows a first source that received another name.
-    const QString expected = item.destDir + QLatin1Char('/') + nameOf(files::standardized(item.sources.first()));
+    const QString expected = item.destDir + QLatin1Char('/') + nameOf(Files::standardized(item.sources.first()));
     const QString firstTarget = result.pairs.first()[1];
     result.newPath = item.newPath;
     if (firstTarget != expected) {
-        if (item.newPath == expected) result.newPath = firstTarget;
-        else if (item.newPath.startsWith(expected + QLatin1Char('/'))) result.newPath = firstTarget + item.newPath.mid(expected.size());
+        if (item.newPath == expected)
+            result.newPath = firstTarget;
+        else if (item.newPath.startsWith(expected + QLatin1Char('/')))
+            result.newPath = firstTarget + item.newPath.mid(expected.size());
         else if (item.container && item.newPath.startsWith(item.destDir + QLatin1Char('/')))
             result.newPath = destDir + item.newPath.mid(item.destDir.size());
     }
@@ -480,7 +489,7 @@ JournalRead readJournal(const QString& root) {
 }
 
 bool writeJournal(const QString& root, const QList<FolderMove>& records) {
-    return files::atomicWrite(root + QLatin1Char('/') + journalFileName, encodeJournal(records));
+    return Files::atomicWrite(root + QLatin1Char('/') + journalFileName, encodeJournal(records));
 }
 
 QString installationTag() {
@@ -497,7 +506,7 @@ QString installationTag() {
 // =====================================================================================================
 
 QString comparablePath(const QString& path) {
-    return files::standardized(path).normalized(QString::NormalizationForm_C);
+    return Files::standardized(path).normalized(QString::NormalizationForm_C);
 }
 
 bool pathInside(const QString& path, const QString& folder) {

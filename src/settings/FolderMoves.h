@@ -83,9 +83,9 @@ bool removeTree(const QString& path);
 // ---- One item -----------------------------------------------------------------------------------------
 
 struct ItemMoveResult {
-    std::optional<QString> error;  // the item did not move (everything is back in its place)
-    QList<QStringList> pairs;      // (before, after) of every source, in order
-    QString newPath;               // where the game file (or application) is now
+    std::optional<QString> error; // the item did not move (everything is back in its place)
+    QList<QStringList> pairs; // (before, after) of every source, in order
+    QString newPath; // where the game file (or application) is now
 };
 
 // Moves every source of `item` into its destination as one: a game of several loose files gets a
@@ -104,7 +104,7 @@ struct FolderMove {
     std::optional<QUuid> gameID;
     std::optional<QString> emulatorID;
     QString oldPath;
-    QList<QStringList> moves;            // (before, after) pairs
+    QList<QStringList> moves; // (before, after) pairs
     std::optional<QString> installation; // the installation that wrote the record
 
     friend bool operator==(const FolderMove&, const FolderMove&) = default;

@@ -32,20 +32,19 @@ const QString kEmulatorPath = QStringLiteral("emulatorPath.");
 
 QString runningReason() { return localized(QStringLiteral("Open right now: quit it first")); }
 
-void clearFinderCache() { folderServices::hooks().clearAppURLCache(); }
+void clearFinderCache() { FolderServices::hooks().clearAppURLCache(); }
 
 // True when making the folders above `path` would start inside a folder where disks are mounted (the
 // disk that held it is not plugged in): such a folder is never made again.
 bool underMissingMount(const QString& path) {
-    QString current = files::standardized(path);
-    while (current != QLatin1String("/") && !files::exists(current)) current = QFileInfo(current).path();
+    QString current = Files::standardized(path);
+    while (current != QLatin1String("/") && !Files::exists(current)) current = QFileInfo(current).path();
     static const QStringList mountRoots{QStringLiteral("/Volumes"), QStringLiteral("/media"), QStringLiteral("/mnt"),
                                         QStringLiteral("/run/media")};
     for (const QString& mount : mountRoots) {
         if (current == mount) return true;
         // "/media/<user>" and "/run/media/<user>" hold the mount points of one user's disks.
-        if (mount != QLatin1String("/Volumes") && mount != QLatin1String("/mnt") &&
-            QFileInfo(current).path() == mount)
+        if (mount != QLatin1String("/Volumes") && mount != QLatin1String("/mnt") && QFileInfo(current).path() == mount)
             return true;
     }
     return false;
@@ -57,7 +56,8 @@ bool underMissingMount(const QString& path) {
 // Making the organiser
 // =====================================================================================================
 
-FolderOrganizer::FolderOrganizer(QObject* parent) : QObject(parent) {}
+FolderOrganizer::FolderOrganizer(QObject* parent)
+    : QObject(parent) {}
 
 FolderOrganizer::~FolderOrganizer() {
     {
@@ -103,7 +103,8 @@ bool FolderOrganizer::onMain(const std::function<void()>& step) {
     // is being destroyed the main thread runs no queued steps at all). `done` is guarded by stepMutex_.
     auto done = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
-        this, [this, step, done] {
+        this,
+        [this, step, done] {
             step();
             QMutexLocker stepLock(&stepMutex_);
             *done = true;
@@ -119,17 +120,18 @@ void FolderOrganizer::runOnWorker(std::function<void()> work) {
     // The job reaches into the organiser (its main-thread steps); the worker is joined before the
     // organiser's members go, so it never outlives them.
     runInBackground(
-        this, worker_, [this, work = std::move(work)] {
+        this, worker_,
+        [this, work = std::move(work)] {
             if (!stopping_) work();
         },
         [this] { --pendingWork_; });
 }
 
-SafeMover FolderOrganizer::mover() const { return SafeMover(folderServices::hooks().volumeIdentifier, faults_); }
+SafeMover FolderOrganizer::mover() const { return SafeMover(FolderServices::hooks().volumeIdentifier, faults_); }
 
 bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library) const {
     if (item.kind.isGame() && library && library->running().contains(item.kind.gameID)) return true;
-    const QStringList running = folderServices::hooks().runningApplicationPaths();
+    const QStringList running = FolderServices::hooks().runningApplicationPaths();
     for (const QString& app : running) {
         const QString a = comparablePath(app);
         for (const QString& source : item.sources) {
@@ -144,7 +146,8 @@ bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* libr
 // =====================================================================================================
 
 GamePlan FolderOrganizer::planGame(const GameEntry& game, const QString& root, const LibraryStore& library) const {
-    return quelm::planGame(game, root, PlanContext{library.protectedFolders(), folderServices::hooks().volumeIdentifier});
+    return quelm::planGame(game, root,
+                           PlanContext{library.protectedFolders(), FolderServices::hooks().volumeIdentifier});
 }
 
 void FolderOrganizer::makePlan(LibraryStore& library) {
@@ -156,58 +159,66 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
     struct Installed {
         QString id, name, path;
     };
-    const QString root = quelmFolderURL();
+    const QString root = quelmFolderPath();
     const QList<GameEntry> games = library.games();
-    const PlanContext context{library.protectedFolders(), folderServices::hooks().volumeIdentifier};
-    QList<folderServices::EmulatorRow> rows = folderServices::hooks().emulators();
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return plainTextCompare(a.name, b.name) < 0; });
+    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
+    QList<FolderServices::EmulatorRow> rows = FolderServices::hooks().emulators();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return plainTextCompare(a.name, b.name) < 0; });
     QList<Installed> installed;
     for (const auto& row : std::as_const(rows)) {
-        if (const auto app = folderServices::hooks().appURL(row.id)) installed.append({row.id, row.name, files::standardized(*app)});
+        if (const auto app = FolderServices::hooks().appPath(row.id))
+            installed.append({row.id, row.name, Files::standardized(*app)});
     }
     QSet<QString> running;
-    for (const QString& app : folderServices::hooks().runningApplicationPaths()) running.insert(comparablePath(app));
+    for (const QString& app : FolderServices::hooks().runningApplicationPaths()) running.insert(comparablePath(app));
 
-    runInBackground(this, [root, games, context, installed, running] {
-        FolderPlan plan;
-        plan.root = root;
-        for (const GameEntry& game : games) {
-            GamePlan one = quelm::planGame(game, root, context);
-            if (one.item) plan.games.append(*one.item);
-            else if (one.reason) plan.stay.append({game.title, *one.reason});
-        }
-        std::stable_sort(plan.games.begin(), plan.games.end(), folderItemOrder);
-        for (const Installed& emulator : installed) {
-            if (pathInside(emulator.path, root)) continue;
-            if (emulator.path.startsWith(QLatin1String("/System/"))) continue;
-            if (running.contains(comparablePath(emulator.path))) {
-                plan.stay.append({emulator.name, localized(QStringLiteral("Open right now: quit it first"))});
-                continue;
+    runInBackground(
+        this,
+        [root, games, context, installed, running] {
+            FolderPlan plan;
+            plan.root = root;
+            for (const GameEntry& game : games) {
+                GamePlan one = quelm::planGame(game, root, context);
+                if (one.item)
+                    plan.games.append(*one.item);
+                else if (one.reason)
+                    plan.stay.append({game.title, *one.reason});
             }
-            const QByteArray holder = QFile::encodeName(QFileInfo(emulator.path).path());
-            if (::access(holder.constData(), W_OK | X_OK) != 0) {
-                plan.stay.append({emulator.name, localized(QStringLiteral("Protected by macOS (installed for every user)"))});
-                continue;
+            std::stable_sort(plan.games.begin(), plan.games.end(), folderItemOrder);
+            for (const Installed& emulator : installed) {
+                if (pathInside(emulator.path, root)) continue;
+                if (emulator.path.startsWith(QLatin1String("/System/"))) continue;
+                if (running.contains(comparablePath(emulator.path))) {
+                    plan.stay.append({emulator.name, localized(QStringLiteral("Open right now: quit it first"))});
+                    continue;
+                }
+                const QByteArray holder = QFile::encodeName(QFileInfo(emulator.path).path());
+                if (::access(holder.constData(), W_OK | X_OK) != 0) {
+                    plan.stay.append(
+                        {emulator.name, localized(QStringLiteral("Protected by macOS (installed for every user)"))});
+                    continue;
+                }
+                FolderPlanItem item;
+                item.id = QUuid::createUuid();
+                item.kind = FolderPlanItem::Kind::emulator(emulator.id);
+                item.title = emulator.name;
+                item.group = QStringLiteral("Emulators");
+                item.sources = {emulator.path};
+                item.destDir = root + QStringLiteral("/Emulators");
+                item.newPath = item.destDir + QLatin1Char('/') + QFileInfo(emulator.path).fileName();
+                item.bytes = fileSize(emulator.path);
+                const auto a = context.volumeIdentifier(emulator.path);
+                const auto b = context.volumeIdentifier(root);
+                item.crossVolume = (a || b) && (!a || !b || *a != *b);
+                plan.emulators.append(item);
             }
-            FolderPlanItem item;
-            item.id = QUuid::createUuid();
-            item.kind = FolderPlanItem::Kind::emulator(emulator.id);
-            item.title = emulator.name;
-            item.group = QStringLiteral("Emulators");
-            item.sources = {emulator.path};
-            item.destDir = root + QStringLiteral("/Emulators");
-            item.newPath = item.destDir + QLatin1Char('/') + QFileInfo(emulator.path).fileName();
-            item.bytes = fileSize(emulator.path);
-            const auto a = context.volumeIdentifier(emulator.path);
-            const auto b = context.volumeIdentifier(root);
-            item.crossVolume = (a || b) && (!a || !b || *a != *b);
-            plan.emulators.append(item);
-        }
-        return plan;
-    }, [this](FolderPlan plan) {
-        setPlan(std::move(plan));
-        setPlanning(false);
-    });
+            return plan;
+        },
+        [this](FolderPlan plan) {
+            setPlan(std::move(plan));
+            setPlanning(false);
+        });
 }
 
 // =====================================================================================================
@@ -229,10 +240,12 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
         // The root is made only where its parent exists: never again under the mount point of a disk
         // that is not plugged in.
         FileResult rootReady = FileResult::ok();
-        if (!files::isDirectory(root)) {
+        if (!Files::isDirectory(root)) {
             const QString parent = QFileInfo(root).path();
-            if (!files::isDirectory(parent) || underMissingMount(root)) rootReady = FileResult::fail(ENOENT);
-            else if (!QDir().mkdir(root) && !files::isDirectory(root)) rootReady = FileResult::fail(EACCES);
+            if (!Files::isDirectory(parent) || underMissingMount(root))
+                rootReady = FileResult::fail(ENOENT);
+            else if (!QDir().mkdir(root) && !Files::isDirectory(root))
+                rootReady = FileResult::fail(EACCES);
         }
         if (rootReady) makeFolderUnder(root, root + QStringLiteral("/Games"));
 
@@ -244,8 +257,8 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
             if (journal.status == JournalRead::Status::read) records = journal.records;
             if (journal.status == JournalRead::Status::unreadable) {
                 const QString path = root + QLatin1Char('/') + journalFileName;
-                if (const auto aside = files::moveAsideDated(path)) {
-                    log::system(QStringLiteral("Quelm: the move journal could not be read and was kept as ") + *aside);
+                if (const auto aside = Files::moveAsideDated(path)) {
+                    Log::system(QStringLiteral("Quelm: the move journal could not be read and was kept as ") + *aside);
                 } else {
                     rootReady = FileResult::fail(EACCES);
                 }
@@ -294,7 +307,7 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
                 });
             } else {
                 record.emulatorID = item.kind.emulatorID;
-                record.oldPath = files::standardized(item.sources.first());
+                record.oldPath = Files::standardized(item.sources.first());
                 onMain([&] {
                     UserDefaults::standard().set(kEmulatorPath + item.kind.emulatorID, result.newPath);
                     clearFinderCache();
@@ -312,7 +325,8 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
             clearFinderCache();
             setProgress(std::nullopt);
             if (failures.isEmpty())
-                setReport(format(localized(QStringLiteral("Done: %ld items are now in the Quelm folder.")), qint64(moved)));
+                setReport(
+                    format(localized(QStringLiteral("Done: %ld items are now in the Quelm folder.")), qint64(moved)));
             else
                 setReport(format(localized(QStringLiteral("%ld items moved. These couldn't be: %@")), qint64(moved),
                                  failures.join(QStringLiteral(" \u00B7 "))));
@@ -327,21 +341,24 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
 
 namespace {
 
-bool isForeign(const FolderMove& record, const QString& tag) { return record.installation && *record.installation != tag; }
+bool isForeign(const FolderMove& record, const QString& tag) {
+    return record.installation && *record.installation != tag;
+}
 
 } // namespace
 
 bool FolderOrganizer::undoAvailable() const {
-    const JournalRead journal = readJournal(quelmFolderURL());
+    const JournalRead journal = readJournal(quelmFolderPath());
     if (journal.status != JournalRead::Status::read) return false;
     const QString tag = installationTag();
     if (journal.records.isEmpty()) return true;
-    return std::any_of(journal.records.begin(), journal.records.end(), [&](const FolderMove& r) { return !isForeign(r, tag); });
+    return std::any_of(journal.records.begin(), journal.records.end(),
+                       [&](const FolderMove& r) { return !isForeign(r, tag); });
 }
 
 void FolderOrganizer::undoMoves(LibraryStore& library) {
     if (progress_) return;
-    const QString root = quelmFolderURL();
+    const QString root = quelmFolderPath();
     const JournalRead journal = readJournal(root);
     // A missing or unreadable journal offers nothing to undo (and is left as it is).
     if (journal.status != JournalRead::Status::read) return;
@@ -367,7 +384,8 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                 kept.append(record);
                 continue;
             }
-            if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); })) return;
+            if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); }))
+                return;
             ++position;
             bool failed = false;
             for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
@@ -375,13 +393,14 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                 // Only what this organiser put into the Quelm folder goes back, and only to an absolute
                 // place that is free.
                 if (pair.size() < 2 || !pair[0].startsWith(QLatin1Char('/')) || !pathInside(pair[1], root) ||
-                    !files::exists(pair[1]) || files::exists(pair[0])) {
+                    !Files::exists(pair[1]) || Files::exists(pair[0])) {
                     failed = true;
                     continue;
                 }
-                const QString holder = QFileInfo(files::standardized(pair[0])).path();
-                if (!files::isDirectory(holder) && !underMissingMount(holder)) files::makeFolder(holder);
-                if (!files::isDirectory(holder) || !safe.move(files::standardized(pair[1]), files::standardized(pair[0]))) {
+                const QString holder = QFileInfo(Files::standardized(pair[0])).path();
+                if (!Files::isDirectory(holder) && !underMissingMount(holder)) Files::makeFolder(holder);
+                if (!Files::isDirectory(holder) ||
+                    !safe.move(Files::standardized(pair[1]), Files::standardized(pair[0]))) {
                     failed = true;
                     continue;
                 }
@@ -409,17 +428,21 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             }
         }
         const QString journalPath = root + QLatin1Char('/') + journalFileName;
-        if (kept.isEmpty()) QFile::remove(journalPath);
-        else writeJournal(root, kept);
+        if (kept.isEmpty())
+            QFile::remove(journalPath);
+        else
+            writeJournal(root, kept);
 
         onMain([&] {
             UserDefaults::standard().set(kFolderOrganized, false);
             clearFinderCache();
             setProgress(std::nullopt);
-            if (failedOurs == 0) setReport(localized(QStringLiteral("Everything is back where it was.")));
+            if (failedOurs == 0)
+                setReport(localized(QStringLiteral("Everything is back where it was.")));
             else
-                setReport(format(localized(QStringLiteral("%ld items couldn't go back (their old place is taken or gone).")),
-                                 qint64(failedOurs)));
+                setReport(
+                    format(localized(QStringLiteral("%ld items couldn't go back (their old place is taken or gone).")),
+                           qint64(failedOurs)));
         });
     });
 }
@@ -435,8 +458,8 @@ void FolderOrganizer::placeAdditionsOf(LibraryStore& library) {
 
 void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& library) {
     if (!UserDefaults::standard().boolValue(kFolderOrganized) || !autoPlaceEnabled()) return;
-    const QString root = quelmFolderURL();
-    const PlanContext context{library.protectedFolders(), folderServices::hooks().volumeIdentifier};
+    const QString root = quelmFolderPath();
+    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
     QPointer<LibraryStore> lib(&library);
     ++pendingWork_;
     QPointer<FolderOrganizer> self(this);
@@ -446,7 +469,7 @@ void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& li
         const SafeMover safe = organizer->mover();
         organizer->runOnWorker([organizer, game, root, context, lib, safe] {
             // The root must be there: a folder on a disk that is not plugged in is never made again.
-            if (!files::isDirectory(root)) return;
+            if (!Files::isDirectory(root)) return;
             const GamePlan plan = quelm::planGame(game, root, context);
             if (!plan.item) return;
             bool busy = false;
@@ -487,18 +510,18 @@ void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const 
 void FolderOrganizer::renameLegacy(LibraryStore& library) {
     // Not while files are being moved into or out of the folder.
     if (progress_ || pendingWork_ > 0) return;
-    const QString folder = files::standardized(quelmFolderURL());
+    const QString folder = Files::standardized(quelmFolderPath());
     if (QFileInfo(folder).fileName() != QLatin1String("VuzedEza")) return;
-    if (!files::exists(folder)) return;
+    if (!Files::exists(folder)) return;
     const QString renamed = QFileInfo(folder).path() + QStringLiteral("/Quelm");
-    if (files::exists(renamed)) return;
+    if (Files::exists(renamed)) return;
     if (!library.running().isEmpty()) return;
-    for (const QString& app : folderServices::hooks().runningApplicationPaths()) {
+    for (const QString& app : FolderServices::hooks().runningApplicationPaths()) {
         if (pathInside(app, folder)) return;
     }
     const FileResult result = mover().renameNoReplace(folder, renamed);
     if (!result) {
-        log::system(QStringLiteral("Quelm: could not rename the folder: ") + result.error.value_or(QString()));
+        Log::system(QStringLiteral("Quelm: could not rename the folder: ") + result.error.value_or(QString()));
         return;
     }
     UserDefaults& defaults = UserDefaults::standard();
@@ -530,7 +553,7 @@ void FolderOrganizer::renameLegacy(LibraryStore& library) {
         writeJournal(renamed, records);
     }
 
-    portableLibraryURL(renamed);
+    portableLibraryPath(renamed);
     library.writePortableLibrary(library.games());
     clearFinderCache();
     setReport(localized(QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed.")));
@@ -541,9 +564,9 @@ void FolderOrganizer::renameLegacy(LibraryStore& library) {
 // =====================================================================================================
 
 QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
-    const QString portable = portableLibraryURL(folder);
-    const bool hasLibrary = files::exists(portable);
-    if (!hasLibrary && !files::exists(folder + QStringLiteral("/Games")))
+    const QString portable = portableLibraryPath(folder);
+    const bool hasLibrary = Files::exists(portable);
+    if (!hasLibrary && !Files::exists(folder + QStringLiteral("/Games")))
         return localized(QStringLiteral("This isn't a Quelm folder (no “Games” folder or library inside)."));
 
     // The portable library is read before anything changes: one that cannot be read refuses the folder
@@ -554,7 +577,8 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
         std::optional<QList<GameEntry>> decoded;
         if (file.open(QIODevice::ReadOnly)) decoded = decodeGames(file.readAll());
         if (!decoded)
-            return localized(QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
+            return localized(
+                QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
         entries = *decoded;
     }
 
@@ -569,7 +593,7 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
             if (!entry.path.startsWith(QLatin1Char('/'))) {
                 // A relative path names a place inside the folder; one that would lead out of it is not
                 // taken.
-                const QString resolved = files::standardized(folder + QLatin1Char('/') + entry.path);
+                const QString resolved = Files::standardized(folder + QLatin1Char('/') + entry.path);
                 if (!pathInside(resolved, folder)) continue;
                 entry.path = resolved;
             }
@@ -579,15 +603,15 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
     }
 
     qint64 emulators = 0;
-    const QList<folderServices::EmulatorRow> rows = folderServices::hooks().emulators();
+    const QList<FolderServices::EmulatorRow> rows = FolderServices::hooks().emulators();
     const QStringList apps =
         QDir(folder + QStringLiteral("/Emulators"))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : apps) {
         if (QFileInfo(name).suffix() != QLatin1String("app")) continue;
         const QString app = folder + QStringLiteral("/Emulators/") + name;
-        const std::optional<AppBundleInfo> info = appbundle::read(app);
-        const folderServices::EmulatorRow* found = nullptr;
+        const std::optional<AppBundleInfo> info = AppBundle::read(app);
+        const FolderServices::EmulatorRow* found = nullptr;
         if (info && info->identifier) {
             for (const auto& row : rows) {
                 if (row.bundleIDs.contains(*info->identifier)) {
@@ -598,7 +622,7 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
         }
         if (!found) {
             for (const auto& row : rows) {
-                if (folderServices::matchesAppFile(app, row)) {
+                if (FolderServices::matchesAppFile(app, row)) {
                     found = &row;
                     break;
                 }
@@ -621,12 +645,14 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
     }
     QPointer<LibraryStore> lib(&library);
     QMetaObject::invokeMethod(
-        &library, [lib] {
+        &library,
+        [lib] {
             if (lib) lib->rescan(true);
         },
         Qt::QueuedConnection);
 
-    return format(localized(QStringLiteral("Done: %ld games and %ld emulators found in the folder.")), games, emulators);
+    return format(localized(QStringLiteral("Done: %ld games and %ld emulators found in the folder.")), games,
+                  emulators);
 }
 
 } // namespace quelm

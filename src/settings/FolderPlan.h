@@ -26,14 +26,14 @@ struct FolderPlanItem {
         friend bool operator==(const Kind&, const Kind&) = default;
     };
 
-    QUuid id;                 // new for each planned move
+    QUuid id; // new for each planned move
     Kind kind;
-    QString title;            // the game's title or the emulator's name
-    QString group;            // the console's name, or "Emulators"
-    QStringList sources;      // everything that moves; the first carries the game or application
-    QString destDir;          // where the sources go
+    QString title; // the game's title or the emulator's name
+    QString group; // the console's name, or "Emulators"
+    QStringList sources; // everything that moves; the first carries the game or application
+    QString destDir; // where the sources go
     std::optional<QString> container; // set when loose files move together into their own folder (destDir's name)
-    QString newPath;          // the game's path (or the application's location) after the move
+    QString newPath; // the game's path (or the application's location) after the move
     qint64 bytes = 0;
     bool crossVolume = false;
 
@@ -49,9 +49,9 @@ struct FolderPlan {
         friend bool operator==(const Stay&, const Stay&) = default;
     };
 
-    QList<Item> games;      // in folderItemOrder
-    QList<Item> emulators;  // in the order of the emulators' names
-    QList<Stay> stay;       // games in library order, then emulators in name order
+    QList<Item> games; // in folderItemOrder
+    QList<Item> emulators; // in the order of the emulators' names
+    QList<Stay> stay; // games in library order, then emulators in name order
     QString root;
 
     friend bool operator==(const FolderPlan&, const FolderPlan&) = default;
@@ -65,7 +65,7 @@ struct GamePlan {
 
 // What planning needs besides the game and the root (taken on the main thread).
 struct PlanContext {
-    QStringList protectedFolders;  // folders a game folder may never be (LibraryStore::protectedFolders)
+    QStringList protectedFolders; // folders a game folder may never be (LibraryStore::protectedFolders)
     std::function<std::optional<QString>(const QString& path)> volumeIdentifier;
 };
 

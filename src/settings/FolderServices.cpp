@@ -13,14 +13,14 @@
 
 #include <sys/stat.h>
 
-namespace quelm::folderServices {
+namespace quelm::FolderServices {
 
 namespace {
 
 Hooks defaults() {
     Hooks h;
     h.emulators = [] { return tableRows(); };
-    h.appURL = [](const QString& id) { return defaultAppURL(id); };
+    h.appPath = [](const QString& id) { return defaultAppPath(id); };
     h.clearAppURLCache = [] { Emulators::clearAppCache(); };
     h.runningApplicationPaths = [] { return runningBundles(); };
     h.volumeIdentifier = [](const QString& path) { return deviceVolumeIdentifier(path); };
@@ -38,11 +38,12 @@ void resetHooks() { hooks() = defaults(); }
 
 QList<EmulatorRow> tableRows() {
     QList<EmulatorRow> rows;
-    for (const EmulatorDescriptor& def : Emulators::all()) rows.append(EmulatorRow{def.id, def.name, def.appNames, def.bundleIDs});
+    for (const EmulatorDescriptor& def : Emulators::all())
+        rows.append(EmulatorRow{def.id, def.name, def.appNames, def.bundleIDs});
     return rows;
 }
 
-std::optional<QString> defaultAppURL(const QString& emulatorID) {
+std::optional<QString> defaultAppPath(const QString& emulatorID) {
     const EmulatorDescriptor* def = Emulators::find(emulatorID);
     if (!def) return std::nullopt;
     return Emulators::appPath(*def);
@@ -89,9 +90,9 @@ QStringList runningBundlesFromProc() {
 }
 
 std::optional<QString> deviceVolumeIdentifier(const QString& path) {
-    QString current = files::standardized(path);
+    QString current = Files::standardized(path);
     if (current.isEmpty()) return std::nullopt;
-    while (current != QLatin1String("/") && !files::exists(current)) current = QFileInfo(current).path();
+    while (current != QLatin1String("/") && !Files::exists(current)) current = QFileInfo(current).path();
     struct stat st {};
     if (::lstat(QFile::encodeName(current).constData(), &st) != 0) return std::nullopt;
     return QString::number(static_cast<qulonglong>(st.st_dev));
@@ -106,4 +107,4 @@ bool matchesAppFile(const QString& appPath, const EmulatorRow& emulator) {
     return false;
 }
 
-} // namespace quelm::folderServices
+} // namespace quelm::FolderServices

@@ -9,13 +9,13 @@
 // What the folder organiser needs of the emulator table, the application finder and the running
 // applications, behind hooks that the real services plug into (and tests replace). Main thread.
 
-namespace quelm::folderServices {
+namespace quelm::FolderServices {
 
 // One row of the emulator table, as far as the organiser uses it.
 struct EmulatorRow {
-    QString id;            // "pcsx2", ...; the key suffix of "emulatorPath."
-    QString name;          // display name
-    QStringList appNames;  // names of its application, without ".app"
+    QString id; // "pcsx2", ...; the key suffix of "emulatorPath."
+    QString name; // display name
+    QStringList appNames; // names of its application, without ".app"
     QStringList bundleIDs; // bundle identifiers of its application
 };
 
@@ -23,7 +23,7 @@ struct Hooks {
     // The rows of the emulator table (any order).
     std::function<QList<EmulatorRow>()> emulators;
     // Where an emulator's application is (the finder, with its cache); nothing when it is not found.
-    std::function<std::optional<QString>(const QString& emulatorID)> appURL;
+    std::function<std::optional<QString>(const QString& emulatorID)> appPath;
     // Empties the finder's cache, so the next lookup reads "emulatorPath." again.
     std::function<void()> clearAppURLCache;
     // The bundle locations of the applications running now (not standardised).
@@ -38,13 +38,13 @@ Hooks& hooks();
 // Puts the default behaviour back (tests).
 void resetHooks();
 
-// The defaults. Emulator table: Emulators::all(). appURL: Emulators::appPath (with its cache, which
+// The defaults. Emulator table: Emulators::all(). appPath: Emulators::appPath (with its cache, which
 // reads "emulatorPath.<id>" first). Cache: Emulators::clearAppCache(). Running applications: the
 // bundles of RunningApplications::shared() (the applications this program started) and every ".app"
 // bundle whose Contents/MacOS executable runs now (read from /proc). Volume: the device number of the
 // nearest existing location.
 QList<EmulatorRow> tableRows();
-std::optional<QString> defaultAppURL(const QString& emulatorID);
+std::optional<QString> defaultAppPath(const QString& emulatorID);
 QStringList runningBundles();
 QStringList runningBundlesFromProc();
 std::optional<QString> deviceVolumeIdentifier(const QString& path);
@@ -53,4 +53,4 @@ std::optional<QString> deviceVolumeIdentifier(const QString& path);
 // the emulator's application names folded the same way.
 bool matchesAppFile(const QString& appPath, const EmulatorRow& emulator);
 
-} // namespace quelm::folderServices
+} // namespace quelm::FolderServices

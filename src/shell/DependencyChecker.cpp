@@ -9,7 +9,7 @@
 namespace quelm {
 
 QString DependencyChecker::privatePython() {
-    return files::underHome(QStringLiteral("Library/Application Support/VuzedEza/python/bin/python3"));
+    return Files::underHome(QStringLiteral("Library/Application Support/VuzedEza/python/bin/python3"));
 }
 
 QStringList DependencyChecker::requirementNames(const QStringList& lines) {
@@ -18,7 +18,8 @@ QStringList DependencyChecker::requirementNames(const QStringList& lines) {
         qsizetype end = 0;
         while (end < line.size()) {
             const QChar c = line[end];
-            if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('-'))) break;
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('-')))
+                break;
             ++end;
         }
         if (end > 0) names << line.left(end);
@@ -66,8 +67,9 @@ std::optional<QStringList> DependencyChecker::checkModulesNow(const QString& int
     QJsonArray array;
     for (const QString& line : lines) array.append(line);
     const QString json = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    const ShellResult result = runLoginShell(shellQuoted(interpreter) + QStringLiteral(" -c ") + shellQuoted(checkProgram()) +
-                                             QLatin1Char(' ') + shellQuoted(json) + QStringLiteral(" 2>/dev/null"));
+    const ShellResult result =
+        runLoginShell(shellQuoted(interpreter) + QStringLiteral(" -c ") + shellQuoted(checkProgram()) +
+                      QLatin1Char(' ') + shellQuoted(json) + QStringLiteral(" 2>/dev/null"));
     if (result.status != 0) return std::nullopt;
     const QStringList outputLines = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (outputLines.isEmpty()) return std::nullopt;

@@ -39,8 +39,7 @@ QString shellQuoted(const QString& value) {
 ShellResult runLoginShell(const QString& command) {
     // An argument cannot carry a NUL character: the command would be cut short at it and run as some
     // other text, so it is refused instead.
-    if (command.contains(QChar(0)))
-        return {-1, QStringLiteral("The command holds a NUL character and was not run.")};
+    if (command.contains(QChar(0))) return {-1, QStringLiteral("The command holds a NUL character and was not run.")};
     QProcess process;
     process.setProgram(QStringLiteral("/bin/zsh"));
     process.setArguments({QStringLiteral("-lc"), loginShellPrefix() + command});
@@ -56,7 +55,8 @@ ShellResult runLoginShell(const QString& command) {
 }
 
 void run(QObject* context, const QString& command, std::function<void(ShellResult)> then) {
-    runInBackground(context, [command] { return runLoginShell(command); }, std::move(then));
+    runInBackground(
+        context, [command] { return runLoginShell(command); }, std::move(then));
 }
 
 QString chosenPython() {
@@ -107,36 +107,38 @@ PythonChoice findPython3Now(const QStringList& requirements, const QStringList& 
     }
     setChosenPython(privatePython);
     if (fallback) return {privatePython, *fallback};
-    return {privatePython, QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
+    return {privatePython,
+            QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
 }
 
 void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then,
                  const QStringList& fixedCandidates) {
-    runInBackground(context, [requirements, fixedCandidates] { return findPython3Now(requirements, fixedCandidates); },
-                    std::move(then));
+    runInBackground(
+        context, [requirements, fixedCandidates] { return findPython3Now(requirements, fixedCandidates); },
+        std::move(then));
 }
 
 QString terminalScriptPath(const QString& name) {
-    return files::supportFolder() + QLatin1Char('/') + name + QStringLiteral(".command");
+    return Files::supportFolder() + QLatin1Char('/') + name + QStringLiteral(".command");
 }
 
 void runInTerminal(const QString& script, const QString& name) {
     // The name becomes a file name in the support folder; anything that could point elsewhere is refused.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
         name.contains(QChar(0))) {
-        log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": not a plain file name"));
+        Log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": not a plain file name"));
         return;
     }
-    files::makeFolder(files::supportFolder());
+    Files::makeFolder(Files::supportFolder());
     const QString path = terminalScriptPath(name);
     QString error;
     const QByteArray text = QByteArrayLiteral("#!/bin/zsh\n") + script.toUtf8();
-    if (!files::atomicWrite(path, text, &error, 0755)) {
-        log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": ") + error);
+    if (!Files::atomicWrite(path, text, &error, 0755)) {
+        Log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": ") + error);
         return;
     }
     if (const std::optional<QString> problem = TerminalLauncher::shared().open(path))
-        log::system(QStringLiteral("Quelm: could not open ") + name + QStringLiteral(" in a terminal: ") + *problem);
+        Log::system(QStringLiteral("Quelm: could not open ") + name + QStringLiteral(" in a terminal: ") + *problem);
 }
 
 } // namespace quelm

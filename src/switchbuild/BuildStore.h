@@ -18,7 +18,7 @@ struct BuildState {
     enum class Kind { idle, running, cancelling, success, failed };
     Kind kind = Kind::idle;
     std::optional<QString> builtApp; // success: the built application's location, when known
-    QString message;                 // failed: why
+    QString message; // failed: why
 
     static BuildState idle() { return {}; }
     static BuildState running() { return {Kind::running, std::nullopt, {}}; }

@@ -14,23 +14,19 @@ namespace DropRules {
 bool carriesFiles(const QMimeData* data) { return firstDroppedPath(data).has_value(); }
 
 std::optional<QString> firstDroppedPath(const QMimeData* data) {
-    if (!data || !data->hasUrls())
-        return std::nullopt;
+    if (!data || !data->hasUrls()) return std::nullopt;
     return firstDroppedPath(data->urls());
 }
 
 std::optional<QString> firstDroppedPath(const QList<QUrl>& urls) {
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return std::nullopt;
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return std::nullopt;
     const QString path = urls.first().toLocalFile();
-    if (path.isEmpty())
-        return std::nullopt;
+    if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
 bool acceptsChoice(const QString& path, const QStringList& allowedExtensions, bool chooseFolders) {
-    if (allowedExtensions.isEmpty() || chooseFolders)
-        return true;
+    if (allowedExtensions.isEmpty() || chooseFolders) return true;
     return allowedExtensions.contains(QFileInfo(path).suffix().toLower());
 }
 
@@ -38,12 +34,11 @@ bool acceptsChoice(const QString& path, const QStringList& allowedExtensions, bo
 
 bool handleFileDrop(const QMimeData* data, QObject* context, std::function<void(const QString&)> onPick) {
     const std::optional<QString> path = DropRules::firstDroppedPath(data);
-    if (!path || !context)
-        return false;
+    if (!path || !context) return false;
     QMetaObject::invokeMethod(
-        context, [path = *path, onPick = std::move(onPick)] {
-            if (onPick)
-                onPick(path);
+        context,
+        [path = *path, onPick = std::move(onPick)] {
+            if (onPick) onPick(path);
         },
         Qt::QueuedConnection);
     return true;
@@ -51,14 +46,12 @@ bool handleFileDrop(const QMimeData* data, QObject* context, std::function<void(
 
 bool handleLogoDrop(const QMimeData* data, QObject* context, std::function<void(const QString&)> setLogo) {
     const std::optional<QString> path = DropRules::firstDroppedPath(data);
-    if (!path || !context)
-        return false;
+    if (!path || !context) return false;
     runInBackground(
         context, [path = *path] { return !QImageReader(path).read().isNull(); },
         [path = *path, setLogo = std::move(setLogo)](bool isPicture) {
             // Not a picture: nothing changes.
-            if (isPicture && setLogo)
-                setLogo(path);
+            if (isPicture && setLogo) setLogo(path);
         });
     return true;
 }

@@ -12,17 +12,50 @@ namespace {
 QColor whiteAt(double opacity) { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, float(opacity)); }
 } // namespace
 
-const QColor& nearBlack() { static const QColor c = sRGBColor(0.027, 0.031, 0.051); return c; }
-const QColor& blue() { static const QColor c = sRGBColor(0.25, 0.52, 1.0); return c; }
-const QColor& purple() { static const QColor c = sRGBColor(0.48, 0.3, 1.0); return c; }
-const QColor& nearWhite() { static const QColor c = sRGBColor(0.96, 0.96, 0.98); return c; }
-const QColor& grey() { static const QColor c = sRGBColor(0.72, 0.73, 0.79); return c; }
-const QColor& green() { static const QColor c = sRGBColor(0.42, 0.89, 0.63); return c; }
-const QColor& amber() { static const QColor c = sRGBColor(1.0, 0.73, 0.33); return c; }
-const QColor& red() { static const QColor c = sRGBColor(1.0, 0.42, 0.42); return c; }
-const QColor& gold() { static const QColor c = sRGBColor(1.0, 0.74, 0.28); return c; }
-const QColor& white05() { static const QColor c = whiteAt(0.05); return c; }
-const QColor& white10() { static const QColor c = whiteAt(0.1); return c; }
+const QColor& nearBlack() {
+    static const QColor c = sRGBColor(0.027, 0.031, 0.051);
+    return c;
+}
+const QColor& blue() {
+    static const QColor c = sRGBColor(0.25, 0.52, 1.0);
+    return c;
+}
+const QColor& purple() {
+    static const QColor c = sRGBColor(0.48, 0.3, 1.0);
+    return c;
+}
+const QColor& nearWhite() {
+    static const QColor c = sRGBColor(0.96, 0.96, 0.98);
+    return c;
+}
+const QColor& grey() {
+    static const QColor c = sRGBColor(0.72, 0.73, 0.79);
+    return c;
+}
+const QColor& green() {
+    static const QColor c = sRGBColor(0.42, 0.89, 0.63);
+    return c;
+}
+const QColor& amber() {
+    static const QColor c = sRGBColor(1.0, 0.73, 0.33);
+    return c;
+}
+const QColor& red() {
+    static const QColor c = sRGBColor(1.0, 0.42, 0.42);
+    return c;
+}
+const QColor& gold() {
+    static const QColor c = sRGBColor(1.0, 0.74, 0.28);
+    return c;
+}
+const QColor& white05() {
+    static const QColor c = whiteAt(0.05);
+    return c;
+}
+const QColor& white10() {
+    static const QColor c = whiteAt(0.1);
+    return c;
+}
 
 } // namespace Palette
 

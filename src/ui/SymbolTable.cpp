@@ -173,27 +173,23 @@ const QList<SymbolGlyph>& symbolTable() { return kTable; }
 
 std::optional<char32_t> cutOutSymbolCodepoint(const QString& name) {
     // Filled circles that the icon font has no glyph of its own for: the inner glyph is cut out of a disc.
-    if (name == QLatin1String("line.3.horizontal.circle.fill"))
-        return char32_t(0xe5d2); // menu
+    if (name == QLatin1String("line.3.horizontal.circle.fill")) return char32_t(0xe5d2); // menu
     return std::nullopt;
 }
 
 std::optional<char32_t> symbolCodepoint(const QString& name) {
     static const QHash<QString, char32_t> byName = [] {
         QHash<QString, char32_t> map;
-        for (const SymbolGlyph& g : kTable)
-            map.insert(QString::fromLatin1(g.name), g.codepoint);
+        for (const SymbolGlyph& g : kTable) map.insert(QString::fromLatin1(g.name), g.codepoint);
         return map;
     }();
     const auto it = byName.constFind(name);
-    if (it == byName.cend())
-        return std::nullopt;
+    if (it == byName.cend()) return std::nullopt;
     return *it;
 }
 
 QString iconFontPath() {
-    if (pathOverride())
-        return *pathOverride();
+    if (pathOverride()) return *pathOverride();
     return QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 }
 
@@ -204,14 +200,12 @@ void setIconFontPathForTesting(std::optional<QString> path) {
 
 QString iconFontFamily() {
     FontState& state = fontState();
-    if (state.tried)
-        return state.family;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return {};
+    if (state.tried) return state.family;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
     state.tried = true;
     const QString path = iconFontPath();
     if (!QFile::exists(path)) {
-        log::system(QStringLiteral("Quelm: the icon font is not installed at %1 (Debian package "
+        Log::system(QStringLiteral("Quelm: the icon font is not installed at %1 (Debian package "
                                    "fonts-material-design-icons-iconfont); symbols are drawn as plain marks")
                         .arg(path));
         return {};
@@ -219,7 +213,7 @@ QString iconFontFamily() {
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty()) {
-        log::system(QStringLiteral("Quelm: the icon font at %1 could not be loaded; symbols are drawn as plain marks")
+        Log::system(QStringLiteral("Quelm: the icon font at %1 could not be loaded; symbols are drawn as plain marks")
                         .arg(path));
         return {};
     }

@@ -10,7 +10,7 @@ namespace quelm {
 // font, Material Icons from Debian's fonts-material-design-icons-iconfont package, loaded at run time
 // from its installed path.
 struct SymbolGlyph {
-    const char* name;   // the symbol name the screens use
+    const char* name; // the symbol name the screens use
     char32_t codepoint; // the icon font's glyph
 };
 

@@ -59,13 +59,15 @@ protected:
     }
 
     RootStores stores() {
-        return RootStores{.appState = appState.get(), .library = library.get(), .store = store.get(),
-                          .controller = controller.get(), .artwork = artwork.get(), .guide = &guide};
+        return RootStores{.appState = appState.get(),
+                          .library = library.get(),
+                          .store = store.get(),
+                          .controller = controller.get(),
+                          .artwork = artwork.get(),
+                          .guide = &guide};
     }
 
-    static void setFlag(const char* key, bool on = true) {
-        UserDefaults::standard().set(QString::fromLatin1(key), on);
-    }
+    static void setFlag(const char* key, bool on = true) { UserDefaults::standard().set(QString::fromLatin1(key), on); }
 
     ScopedManualScheduler clock;
     FakeAppWindows windows;

@@ -109,14 +109,16 @@ TEST_F(AppObjectTest, TheLibraryReachesTheGuideStatisticsDonationPromptAndOrgani
 
     // A game added to an organised library goes to the automatic placement.
     UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
-    library.add(QStringLiteral("New"), QStringLiteral("ps2"), test::writeFile(home(QStringLiteral("Roms/new.iso")), "x"));
+    library.add(QStringLiteral("New"), QStringLiteral("ps2"),
+                test::writeFile(home(QStringLiteral("Roms/new.iso")), "x"));
     EXPECT_TRUE(FolderOrganizer::shared().busy());
     clock.scheduler.advance(1.5);
     EXPECT_TRUE(test::waitUntil([] { return !FolderOrganizer::shared().busy(); }));
 }
 
 TEST(AppShortVersion, ReadsTheInfoDictionaryOrGivesADash) {
-    EXPECT_EQ(appShortVersion({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.3")}}), QStringLiteral("2.3"));
+    EXPECT_EQ(appShortVersion({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.3")}}),
+              QStringLiteral("2.3"));
     EXPECT_EQ(appShortVersion({{QStringLiteral("CFBundleShortVersionString"), 7}}), QStringLiteral("—"));
     EXPECT_EQ(appShortVersion(QVariantMap{}), QStringLiteral("—"));
     EXPECT_EQ(appShortVersion(), QStringLiteral(QUELM_VERSION));

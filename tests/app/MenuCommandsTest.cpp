@@ -28,9 +28,7 @@ public:
 
 class MenuCommandsTest : public test::AppTest {
 protected:
-    MenuCommandsTest() {
-        appState = std::make_unique<AppState>();
-    }
+    MenuCommandsTest() { appState = std::make_unique<AppState>(); }
 
     FakeBrowser browser;
     test::ScopedService<Browser> browserInPlace{browser};
@@ -115,8 +113,8 @@ TEST_F(MenuCommandsTest, CheckForUpdatesOpensGeneralOnlyOnTheDesktopAndChecksOnl
 
     // A release on offer: the page opens, no new check.
     appState->setSettings(std::nullopt);
-    updater.driver().showUpdateFound(UpdateItem{QStringLiteral("2.0"), QStringLiteral("200"), QString(), 10}, UpdateState{},
-                                     [](UpdateChoice) {});
+    updater.driver().showUpdateFound(UpdateItem{QStringLiteral("2.0"), QStringLiteral("200"), QString(), 10},
+                                     UpdateState{}, [](UpdateChoice) {});
     MenuCommands::checkForUpdates(*appState, updater);
     EXPECT_EQ(appState->settings(), SettingsSection::general);
     EXPECT_EQ(framework->checks, 1);
@@ -159,7 +157,8 @@ TEST_F(MenuCommandsTest, TheTwoPagesOpenInTheBrowser) {
 }
 
 TEST(BrowserTest, OnlyWebAddressesAreHandedOn) {
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://", "not an address", "-e /bin/sh", ""})
+    for (const char* bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "https://", "not an address", "-e /bin/sh", ""})
         EXPECT_FALSE(Browser::isWebAddress(QUrl(QString::fromLatin1(bad)))) << bad;
     EXPECT_TRUE(Browser::isWebAddress(QUrl(QStringLiteral("HTTPS://quelm.app/x?a=1;b=$(x)"))));
     FakeBrowser fake;

@@ -40,7 +40,7 @@ struct Harness {
         framework = f.get();
         return f;
     }};
-    QList<QString> replies;  // "first:install", ...
+    QList<QString> replies; // "first:install", ...
     int acknowledgements = 0;
 
     Harness() { updater.start(); }
@@ -83,106 +83,298 @@ const Phase kFailed = Phase::failed(QStringLiteral("network down"));
 
 const Row kRows[] = {
     {"found_offers_the_release", [](Harness& h) { h.offer(); }, Phase::available(), true, {}},
-    {"found_at_installing_stage", [](Harness& h) { h.offer(QStringLiteral("first"), 1000, true); }, Phase::installing(), true, {}},
-    {"user_check_started", [](Harness& h) { h.driver().showUserInitiatedUpdateCheck({}); }, Phase::checking(), false, {}},
+    {"found_at_installing_stage",
+     [](Harness& h) { h.offer(QStringLiteral("first"), 1000, true); },
+     Phase::installing(),
+     true,
+     {}},
+    {"user_check_started",
+     [](Harness& h) { h.driver().showUserInitiatedUpdateCheck({}); },
+     Phase::checking(),
+     false,
+     {}},
     {"not_found_is_up_to_date",
-     [](Harness& h) { h.driver().showUserInitiatedUpdateCheck({}); h.driver().showUpdateNotFound(QStringLiteral("none"), h.ack()); },
-     Phase::upToDate(), false, {}, 1},
+     [](Harness& h) {
+         h.driver().showUserInitiatedUpdateCheck({});
+         h.driver().showUpdateNotFound(QStringLiteral("none"), h.ack());
+     },
+     Phase::upToDate(),
+     false,
+     {},
+     1},
     {"error_while_checking_fails",
-     [](Harness& h) { h.driver().showUserInitiatedUpdateCheck({}); h.driver().showUpdaterError(QStringLiteral("network down"), h.ack()); },
-     kFailed, false, {}, 1},
+     [](Harness& h) {
+         h.driver().showUserInitiatedUpdateCheck({});
+         h.driver().showUpdaterError(QStringLiteral("network down"), h.ack());
+     },
+     kFailed,
+     false,
+     {},
+     1},
     {"error_while_offer_waits_changes_nothing",
-     [](Harness& h) { h.offer(); h.driver().showUpdaterError(QStringLiteral("network down"), h.ack()); },
-     Phase::available(), true, {}, 1},
+     [](Harness& h) {
+         h.offer();
+         h.driver().showUpdaterError(QStringLiteral("network down"), h.ack());
+     },
+     Phase::available(),
+     true,
+     {},
+     1},
     {"error_while_idle_changes_nothing",
-     [](Harness& h) { h.driver().showUpdaterError(QStringLiteral("network down"), h.ack()); }, Phase::idle(), false, {}, 1},
+     [](Harness& h) { h.driver().showUpdaterError(QStringLiteral("network down"), h.ack()); },
+     Phase::idle(),
+     false,
+     {},
+     1},
     {"error_while_downloading_withdraws_offer",
-     [](Harness& h) { h.offer(); h.updater.installNow(); h.driver().showUpdaterError(QStringLiteral("network down"), h.ack()); },
-     kFailed, false, {QStringLiteral("first:install")}, 1},
+     [](Harness& h) {
+         h.offer();
+         h.updater.installNow();
+         h.driver().showUpdaterError(QStringLiteral("network down"), h.ack());
+     },
+     kFailed,
+     false,
+     {QStringLiteral("first:install")},
+     1},
     {"error_while_installing_fails",
-     [](Harness& h) { h.offer(QStringLiteral("first"), 0, true); h.driver().showUpdaterError(QStringLiteral("network down"), h.ack()); },
-     kFailed, false, {}, 1},
+     [](Harness& h) {
+         h.offer(QStringLiteral("first"), 0, true);
+         h.driver().showUpdaterError(QStringLiteral("network down"), h.ack());
+     },
+     kFailed,
+     false,
+     {},
+     1},
     {"install_now_downloads_without_fraction",
-     [](Harness& h) { h.offer(); h.updater.installNow(); }, Phase::downloading(), true, {QStringLiteral("first:install")}},
+     [](Harness& h) {
+         h.offer();
+         h.updater.installNow();
+     },
+     Phase::downloading(),
+     true,
+     {QStringLiteral("first:install")}},
     {"install_now_without_offer_does_nothing", [](Harness& h) { h.updater.installNow(); }, Phase::idle(), false, {}},
     {"install_now_twice_answers_once",
-     [](Harness& h) { h.offer(); h.updater.installNow(); h.updater.installNow(); }, Phase::downloading(), true, {QStringLiteral("first:install")}},
+     [](Harness& h) {
+         h.offer();
+         h.updater.installNow();
+         h.updater.installNow();
+     },
+     Phase::downloading(),
+     true,
+     {QStringLiteral("first:install")}},
     {"download_started_with_offer",
-     [](Harness& h) { h.offer(); h.driver().showDownloadInitiated({}); }, Phase::downloading(), true, {}},
-    {"download_started_without_offer", [](Harness& h) { h.driver().showDownloadInitiated({}); }, Phase::idle(), false, {}},
+     [](Harness& h) {
+         h.offer();
+         h.driver().showDownloadInitiated({});
+     },
+     Phase::downloading(),
+     true,
+     {}},
+    {"download_started_without_offer",
+     [](Harness& h) { h.driver().showDownloadInitiated({}); },
+     Phase::idle(),
+     false,
+     {}},
     {"bytes_without_announced_length",
-     [](Harness& h) { h.offer(); h.updater.installNow(); h.driver().showDownloadInitiated({}); h.driver().showDownloadDidReceiveData(250); },
-     Phase::downloading(), true, {QStringLiteral("first:install")}},
+     [](Harness& h) {
+         h.offer();
+         h.updater.installNow();
+         h.driver().showDownloadInitiated({});
+         h.driver().showDownloadDidReceiveData(250);
+     },
+     Phase::downloading(),
+     true,
+     {QStringLiteral("first:install")}},
     {"quarter_received",
      [](Harness& h) {
-         h.offer(); h.updater.installNow(); h.driver().showDownloadInitiated({});
-         h.driver().showDownloadDidReceiveExpectedContentLength(1000); h.driver().showDownloadDidReceiveData(250);
+         h.offer();
+         h.updater.installNow();
+         h.driver().showDownloadInitiated({});
+         h.driver().showDownloadDidReceiveExpectedContentLength(1000);
+         h.driver().showDownloadDidReceiveData(250);
      },
-     Phase::downloading(0.25), true, {QStringLiteral("first:install")}},
+     Phase::downloading(0.25),
+     true,
+     {QStringLiteral("first:install")}},
     {"more_than_announced_is_whole",
      [](Harness& h) {
-         h.offer(); h.updater.installNow(); h.driver().showDownloadInitiated({});
-         h.driver().showDownloadDidReceiveExpectedContentLength(1000); h.driver().showDownloadDidReceiveData(900);
+         h.offer();
+         h.updater.installNow();
+         h.driver().showDownloadInitiated({});
+         h.driver().showDownloadDidReceiveExpectedContentLength(1000);
+         h.driver().showDownloadDidReceiveData(900);
          h.driver().showDownloadDidReceiveData(300);
      },
-     Phase::downloading(1.0), true, {QStringLiteral("first:install")}},
+     Phase::downloading(1.0),
+     true,
+     {QStringLiteral("first:install")}},
     {"new_download_resets_counts",
      [](Harness& h) {
-         h.offer(); h.driver().showDownloadInitiated({}); h.driver().showDownloadDidReceiveExpectedContentLength(1000);
-         h.driver().showDownloadDidReceiveData(900); h.driver().showDownloadInitiated({});
-         h.driver().showDownloadDidReceiveExpectedContentLength(1000); h.driver().showDownloadDidReceiveData(100);
+         h.offer();
+         h.driver().showDownloadInitiated({});
+         h.driver().showDownloadDidReceiveExpectedContentLength(1000);
+         h.driver().showDownloadDidReceiveData(900);
+         h.driver().showDownloadInitiated({});
+         h.driver().showDownloadDidReceiveExpectedContentLength(1000);
+         h.driver().showDownloadDidReceiveData(100);
      },
-     Phase::downloading(0.1), true, {}},
+     Phase::downloading(0.1),
+     true,
+     {}},
     {"bytes_without_offer_change_nothing",
-     [](Harness& h) { h.driver().showDownloadDidReceiveExpectedContentLength(10); h.driver().showDownloadDidReceiveData(5); },
-     Phase::idle(), false, {}},
+     [](Harness& h) {
+         h.driver().showDownloadDidReceiveExpectedContentLength(10);
+         h.driver().showDownloadDidReceiveData(5);
+     },
+     Phase::idle(),
+     false,
+     {}},
     {"unpacking_installs",
-     [](Harness& h) { h.offer(); h.driver().showDownloadDidStartExtractingUpdate(); h.driver().showExtractionReceivedProgress(0.5); },
-     Phase::installing(), true, {}},
-    {"unpacking_without_offer", [](Harness& h) { h.driver().showDownloadDidStartExtractingUpdate(); }, Phase::idle(), false, {}},
+     [](Harness& h) {
+         h.offer();
+         h.driver().showDownloadDidStartExtractingUpdate();
+         h.driver().showExtractionReceivedProgress(0.5);
+     },
+     Phase::installing(),
+     true,
+     {}},
+    {"unpacking_without_offer",
+     [](Harness& h) { h.driver().showDownloadDidStartExtractingUpdate(); },
+     Phase::idle(),
+     false,
+     {}},
     {"ready_to_install_answers_install",
-     [](Harness& h) { h.offer(); h.driver().showReadyToInstallAndRelaunch(h.reply(QStringLiteral("ready"))); },
-     Phase::available(), true, {QStringLiteral("ready:install")}},
-    {"installing_with_offer", [](Harness& h) { h.offer(); h.driver().showInstallingUpdate(true, {}); }, Phase::installing(), true, {}},
-    {"installing_without_offer", [](Harness& h) { h.driver().showInstallingUpdate(false, {}); }, Phase::idle(), false, {}},
+     [](Harness& h) {
+         h.offer();
+         h.driver().showReadyToInstallAndRelaunch(h.reply(QStringLiteral("ready")));
+     },
+     Phase::available(),
+     true,
+     {QStringLiteral("ready:install")}},
+    {"installing_with_offer",
+     [](Harness& h) {
+         h.offer();
+         h.driver().showInstallingUpdate(true, {});
+     },
+     Phase::installing(),
+     true,
+     {}},
+    {"installing_without_offer",
+     [](Harness& h) { h.driver().showInstallingUpdate(false, {}); },
+     Phase::idle(),
+     false,
+     {}},
     {"installed_and_relaunched_acknowledges",
-     [](Harness& h) { h.driver().showUpdateInstalledAndRelaunched(true, h.ack()); }, Phase::idle(), false, {}, 1},
+     [](Harness& h) { h.driver().showUpdateInstalledAndRelaunched(true, h.ack()); },
+     Phase::idle(),
+     false,
+     {},
+     1},
     {"notes_and_focus_change_nothing",
      [](Harness& h) {
-         h.offer(); h.driver().showUpdateReleaseNotes("<p>x</p>"); h.driver().showUpdateReleaseNotesFailedToDownload(QStringLiteral("x"));
+         h.offer();
+         h.driver().showUpdateReleaseNotes("<p>x</p>");
+         h.driver().showUpdateReleaseNotesFailedToDownload(QStringLiteral("x"));
          h.driver().showUpdateInFocus();
      },
-     Phase::available(), true, {}},
+     Phase::available(),
+     true,
+     {}},
     {"dismiss_while_checking_goes_idle",
-     [](Harness& h) { h.driver().showUserInitiatedUpdateCheck({}); h.driver().dismissUpdateInstallation(); }, Phase::idle(), false, {}},
+     [](Harness& h) {
+         h.driver().showUserInitiatedUpdateCheck({});
+         h.driver().dismissUpdateInstallation();
+     },
+     Phase::idle(),
+     false,
+     {}},
     {"dismiss_while_offered_keeps_the_offer_and_drops_the_reply",
-     [](Harness& h) { h.offer(); h.driver().dismissUpdateInstallation(); h.updater.later(); }, Phase::idle(), false, {}},
-    {"later_dismisses", [](Harness& h) { h.offer(); h.updater.later(); }, Phase::idle(), false, {QStringLiteral("first:dismiss")}},
-    {"skip_skips", [](Harness& h) { h.offer(); h.updater.skipVersion(); }, Phase::idle(), false, {QStringLiteral("first:skip")}},
+     [](Harness& h) {
+         h.offer();
+         h.driver().dismissUpdateInstallation();
+         h.updater.later();
+     },
+     Phase::idle(),
+     false,
+     {}},
+    {"later_dismisses",
+     [](Harness& h) {
+         h.offer();
+         h.updater.later();
+     },
+     Phase::idle(),
+     false,
+     {QStringLiteral("first:dismiss")}},
+    {"skip_skips",
+     [](Harness& h) {
+         h.offer();
+         h.updater.skipVersion();
+     },
+     Phase::idle(),
+     false,
+     {QStringLiteral("first:skip")}},
     {"answer_without_reply_still_withdraws",
-     [](Harness& h) { h.offer(); h.driver().reply = {}; h.updater.answer(UpdateChoice::install); }, Phase::idle(), false, {}},
+     [](Harness& h) {
+         h.offer();
+         h.driver().reply = {};
+         h.updater.answer(UpdateChoice::install);
+     },
+     Phase::idle(),
+     false,
+     {}},
     {"second_offer_replaces_pending_reply",
-     [](Harness& h) { h.offer(QStringLiteral("first")); h.offer(QStringLiteral("second")); h.updater.later(); },
-     Phase::idle(), false, {QStringLiteral("second:dismiss")}},
+     [](Harness& h) {
+         h.offer(QStringLiteral("first"));
+         h.offer(QStringLiteral("second"));
+         h.updater.later();
+     },
+     Phase::idle(),
+     false,
+     {QStringLiteral("second:dismiss")}},
     // After the framework dismissed the offer, "Install" asks for a new check and installs what it finds.
     {"install_after_dismissal_checks_again",
-     [](Harness& h) { h.offer(); h.driver().dismissUpdateInstallation(); h.updater.installNow(); },
-     Phase::downloading(), true, {}},
+     [](Harness& h) {
+         h.offer();
+         h.driver().dismissUpdateInstallation();
+         h.updater.installNow();
+     },
+     Phase::downloading(),
+     true,
+     {}},
     {"install_after_dismissal_installs_the_version_found_again",
      [](Harness& h) {
-         h.offer(); h.driver().dismissUpdateInstallation(); h.updater.installNow();
-         h.driver().showUserInitiatedUpdateCheck({}); h.offer(QStringLiteral("again"));
+         h.offer();
+         h.driver().dismissUpdateInstallation();
+         h.updater.installNow();
+         h.driver().showUserInitiatedUpdateCheck({});
+         h.offer(QStringLiteral("again"));
      },
-     Phase::downloading(), true, {QStringLiteral("again:install")}},
+     Phase::downloading(),
+     true,
+     {QStringLiteral("again:install")}},
     {"install_after_dismissal_when_the_version_is_gone",
      [](Harness& h) {
-         h.offer(); h.driver().dismissUpdateInstallation(); h.updater.installNow();
-         h.driver().showUserInitiatedUpdateCheck({}); h.driver().showUpdateNotFound(QStringLiteral("none"), h.ack());
+         h.offer();
+         h.driver().dismissUpdateInstallation();
+         h.updater.installNow();
+         h.driver().showUserInitiatedUpdateCheck({});
+         h.driver().showUpdateNotFound(QStringLiteral("none"), h.ack());
      },
-     Phase::upToDate(), false, {}, 1},
+     Phase::upToDate(),
+     false,
+     {},
+     1},
     {"install_after_dismissal_when_no_check_can_start",
-     [](Harness& h) { h.offer(); h.driver().dismissUpdateInstallation(); h.framework->canCheck = false; h.updater.installNow(); },
-     Phase::available(), true, {}},
+     [](Harness& h) {
+         h.offer();
+         h.driver().dismissUpdateInstallation();
+         h.framework->canCheck = false;
+         h.updater.installNow();
+     },
+     Phase::available(),
+     true,
+     {}},
 };
 
 } // namespace
@@ -211,8 +403,9 @@ TEST(QuelmUpdaterTest, FoundReleaseCarriesVersionNotesSizeAndCheckTime) {
     EXPECT_EQ(h.updater.lastCheck(), h.clock.scheduler.now());
     h.offer(QStringLiteral("no-size"), 0);
     EXPECT_EQ(h.updater.release()->size, std::nullopt);
-    h.driver().showUpdateFound(UpdateItem{QStringLiteral("1.3"), QStringLiteral("130"), QStringLiteral("Plain line"), 5},
-                               UpdateState{}, h.reply(QStringLiteral("x")));
+    h.driver().showUpdateFound(
+        UpdateItem{QStringLiteral("1.3"), QStringLiteral("130"), QStringLiteral("Plain line"), 5}, UpdateState{},
+        h.reply(QStringLiteral("x")));
     EXPECT_EQ(h.updater.release()->notes, QStringList{QStringLiteral("Plain line")});
     setCurrentLanguage(AppLanguage::english);
 }
@@ -261,7 +454,7 @@ TEST(QuelmUpdaterTest, StartTakesTheFrameworksLastCheckAndRunsOnce) {
 TEST(QuelmUpdaterTest, AFrameworkThatDoesNotStartIsLoggedAndNeverChecks) {
     test::TempHome home;
     QStringList logged;
-    log::setSink([&](const QString& line) { logged << line; });
+    Log::setSink([&](const QString& line) { logged << line; });
     FakeFramework* framework = nullptr;
     QuelmUpdater updater([&](UpdateUserDriver&, UpdateFeedDelegate&) {
         auto f = std::make_unique<FakeFramework>();
@@ -270,7 +463,7 @@ TEST(QuelmUpdaterTest, AFrameworkThatDoesNotStartIsLoggedAndNeverChecks) {
         return f;
     });
     updater.start();
-    log::setSink(nullptr);
+    Log::setSink(nullptr);
     EXPECT_EQ(logged, QStringList{QStringLiteral("Quelm updates: the update framework didn't start: boom")});
     EXPECT_EQ(updater.updater(), nullptr);
     updater.checkNow();
@@ -281,7 +474,10 @@ TEST(QuelmUpdaterTest, DriverWithoutOwnerChangesNothingButStillAnswers) {
     UpdaterDriver driver;
     int acks = 0;
     bool permission = false, profile = true;
-    driver.showUpdatePermissionRequest([&](bool a, bool p) { permission = a; profile = p; });
+    driver.showUpdatePermissionRequest([&](bool a, bool p) {
+        permission = a;
+        profile = p;
+    });
     driver.showUpdateNotFound(QString(), [&] { ++acks; });
     driver.showUpdaterError(QStringLiteral("x"), [&] { ++acks; });
     driver.showUpdateFound(UpdateItem{}, UpdateState{}, [](UpdateChoice) {});
@@ -304,7 +500,8 @@ TEST(QuelmUpdaterTest, FeedAndKeyAreSettingsWithBuiltInValues) {
     UpdaterFeed feed;
     EXPECT_EQ(feed.feedURLString(), QuelmUpdater::defaultFeedURL());
     EXPECT_EQ(QuelmUpdater::publicKey().size(), 32);
-    UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey), QStringLiteral("http://127.0.0.1:9/feed.xml"));
+    UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey),
+                                 QStringLiteral("http://127.0.0.1:9/feed.xml"));
     UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey), QStringLiteral("not base64!"));
     EXPECT_EQ(feed.feedURLString(), QStringLiteral("http://127.0.0.1:9/feed.xml"));
     EXPECT_TRUE(QuelmUpdater::publicKey().isEmpty());

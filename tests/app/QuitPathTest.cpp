@@ -79,8 +79,9 @@ TEST_F(QuitPathTest, KeepBuildingChangesNothing) {
     ASSERT_EQ(alert.asked.size(), 2u);
     const ModalAlertRequest& q = alert.asked.front();
     EXPECT_EQ(q.messageText, QStringLiteral("A game is being built"));
-    EXPECT_EQ(q.informativeText, QStringLiteral("Quitting Quelm stops the build of Zelda. What's already done is kept, and "
-                                                "the next build picks up from there."));
+    EXPECT_EQ(q.informativeText,
+              QStringLiteral("Quitting Quelm stops the build of Zelda. What's already done is kept, and "
+                             "the next build picks up from there."));
     EXPECT_EQ(q.buttons, (QStringList{QStringLiteral("Keep building"), QStringLiteral("Quit anyway")}));
     clock.scheduler.advance(5);
     EXPECT_EQ(terminations, 0);

@@ -13,9 +13,7 @@ namespace {
 
 class StartupSequenceTest : public test::AppTest {
 protected:
-    StartupSequenceTest() {
-        makeStores();
-    }
+    StartupSequenceTest() { makeStores(); }
     std::unique_ptr<StartupSequence> make() {
         auto sequence = std::make_unique<StartupSequence>();
         sequence->attach(stores());
@@ -32,8 +30,10 @@ struct FlagCase {
 };
 
 TEST_F(StartupSequenceTest, TheTwoBannerFlagsFollowTheStartUpSettings) {
-    const FlagCase cases[] = {
-        {false, false, true, false}, {false, true, true, false}, {true, false, false, true}, {true, true, false, false}};
+    const FlagCase cases[] = {{false, false, true, false},
+                              {false, true, true, false},
+                              {true, false, false, true},
+                              {true, true, false, false}};
     for (const FlagCase& c : cases) {
         setFlag("skipLogoIntro", c.skipLogo);
         setFlag("skipXboxBanner", c.skipBanner);
@@ -183,8 +183,7 @@ TEST_F(StartupSequenceTest, AppearingSetsThePathsReferencesGuideAndMenuHandler) 
 
     // Only the Menu button switches to Big Picture.
     for (PadEvent e : kAllPadEvents) {
-        if (e != PadEvent::menu)
-            controller->onEvent(e);
+        if (e != PadEvent::menu) controller->onEvent(e);
     }
     EXPECT_FALSE(appState->bigPicture());
     controller->onEvent(PadEvent::menu);

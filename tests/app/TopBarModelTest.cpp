@@ -39,16 +39,15 @@ TEST_P(TopBarWidths, FollowTheTwoStepsWithTheBoundariesIncluded) {
     EXPECT_EQ(m.compactChip, r.compactChip);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, TopBarWidths,
-    ::testing::Values(
-        // width   wide   widest sp  logo name   size pad  bpText compBadge search compChip
-        WidthRow{1000, false, false, 12, 40, false, 26, 4, false, true, 190, true},
-        WidthRow{1299.5, false, false, 12, 40, false, 26, 4, false, true, 190, true},
-        WidthRow{1300, true, false, 12, 46, true, 26, 4, true, false, 190, true},
-        WidthRow{1599, true, false, 12, 46, true, 26, 4, true, false, 190, true},
-        WidthRow{1600, true, true, 20, 46, true, 30, 10, true, false, 240, false},
-        WidthRow{2400, true, true, 20, 46, true, 30, 10, true, false, 240, false}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, TopBarWidths,
+                         ::testing::Values(
+                             // width   wide   widest sp  logo name   size pad  bpText compBadge search compChip
+                             WidthRow{1000, false, false, 12, 40, false, 26, 4, false, true, 190, true},
+                             WidthRow{1299.5, false, false, 12, 40, false, 26, 4, false, true, 190, true},
+                             WidthRow{1300, true, false, 12, 46, true, 26, 4, true, false, 190, true},
+                             WidthRow{1599, true, false, 12, 46, true, 26, 4, true, false, 190, true},
+                             WidthRow{1600, true, true, 20, 46, true, 30, 10, true, false, 240, false},
+                             WidthRow{2400, true, true, 20, 46, true, 30, 10, true, false, 240, false}));
 
 class TopBarActionsTest : public test::AppTest {
 protected:
@@ -85,8 +84,7 @@ TEST_F(TopBarActionsTest, AnOpenGamePageHighlightsGamesBesideTheCurrentTab) {
     state().setDetailGame(QUuid::createUuid());
     QList<AppTab> lit;
     for (AppTab tab : allAppTabs()) {
-        if (TopBarActions::isHighlighted(state(), tab))
-            lit << tab;
+        if (TopBarActions::isHighlighted(state(), tab)) lit << tab;
     }
     EXPECT_EQ(lit, (QList<AppTab>{AppTab::games, AppTab::profile}));
     state().setDetailGame(std::nullopt);

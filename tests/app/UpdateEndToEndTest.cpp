@@ -54,7 +54,7 @@ QByteArray appArchive(const QString& version) {
     QByteArray padding(400000, '\0');
     QRandomGenerator generator(7);
     generator.fillRange(reinterpret_cast<quint32*>(padding.data()), padding.size() / 4);
-    return tarGz({{QStringLiteral("Quelm.app/Contents/Info.plist"), plist::serialize(info)},
+    return tarGz({{QStringLiteral("Quelm.app/Contents/Info.plist"), Plist::serialize(info)},
                   {QStringLiteral("Quelm.app/Contents/MacOS/Quelm"), QByteArray("#!/bin/sh\n") + padding}});
 }
 
@@ -64,23 +64,28 @@ QByteArray feed(const QString& version, qsizetype length, const std::optional<QB
            "<rss version=\"2.0\" xmlns:q=\"https://quelm.example/update\"><channel><title>Quelm</title>\n"
            "<item><title>Quelm 0.9</title><q:version>0.9.0</q:version>"
            "<enclosure url=\"/old.tar.gz\" length=\"10\" q:edSignature=\"AAAA\"/></item>\n"
-           "<item><title>Quelm " + version.toUtf8() + "</title><q:version>" + version.toUtf8() + "</q:version>"
-           "<q:shortVersionString>" + version.toUtf8() + "</q:shortVersionString>"
-           "<description><![CDATA[<ul lang=\"en\"><li>Signed updates</li><li>Faster &amp; safer</li></ul>]]></description>"
-           "<enclosure url=\"/Quelm.tar.gz\" length=\"" + QByteArray::number(length) + "\" type=\"application/octet-stream\"" +
-           sig + "/></item>\n</channel></rss>\n";
+           "<item><title>Quelm " +
+           version.toUtf8() + "</title><q:version>" + version.toUtf8() +
+           "</q:version>"
+           "<q:shortVersionString>" +
+           version.toUtf8() +
+           "</q:shortVersionString>"
+           "<description><![CDATA[<ul lang=\"en\"><li>Signed updates</li><li>Faster &amp; "
+           "safer</li></ul>]]></description>"
+           "<enclosure url=\"/Quelm.tar.gz\" length=\"" +
+           QByteArray::number(length) + "\" type=\"application/octet-stream\"" + sig + "/></item>\n</channel></rss>\n";
 }
 
 class RecordingInstaller final : public UpdateInstaller {
 public:
     std::optional<QString> install(const QString& bundlePath) override {
         bundles << bundlePath;
-        if (const auto info = plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist")))
+        if (const auto info = Plist::readFile(bundlePath + QStringLiteral("/Contents/Info.plist")))
             versions << info->toMap().value(QStringLiteral("CFBundleVersion")).toString();
         return message;
     }
     QStringList bundles;
-    QStringList versions;  // of the bundles, read while they were handed over
+    QStringList versions; // of the bundles, read while they were handed over
     QString message = localized("Updates aren't available in this build.");
 };
 
@@ -91,7 +96,7 @@ struct Case {
     QString feedVersion;
     QString archiveVersion;
     Signing signing;
-    QString failure;  // the start of the failed phase's message
+    QString failure; // the start of the failed phase's message
     bool installed;
 };
 
@@ -101,29 +106,33 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         setCurrentLanguage(AppLanguage::english);
-        keys = ed25519::generateKeyPair();
+        keys = Ed25519::generateKeyPair();
         ASSERT_EQ(keys.publicKey.size(), 32);
-        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey), server.base() + QStringLiteral("/appcast.xml"));
-        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey), QString::fromLatin1(keys.publicKey.toBase64()));
+        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kFeedURLKey),
+                                     server.base() + QStringLiteral("/appcast.xml"));
+        UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey),
+                                     QString::fromLatin1(keys.publicKey.toBase64()));
         UserDefaults::standard().set(QStringLiteral("updateAutomaticChecks"), false);
     }
 
     std::unique_ptr<QuelmUpdater> makeUpdater() {
-        auto updater = std::make_unique<QuelmUpdater>([this](UpdateUserDriver& driver, UpdateFeedDelegate& feedDelegate) {
-            AppcastUpdaterConfig config;
-            config.currentVersion = QStringLiteral("1.0.0");
-            config.publicKey = QuelmUpdater::publicKey();
-            config.stagingFolder = files::supportFolder() + QStringLiteral("/Updates");
-            config.installer = installer;
-            return std::make_unique<AppcastUpdater>(driver, feedDelegate, std::move(config));
-        });
-        QObject::connect(updater.get(), &QuelmUpdater::phaseChanged, [this, u = updater.get()] { phases << u->phase(); });
+        auto updater =
+            std::make_unique<QuelmUpdater>([this](UpdateUserDriver& driver, UpdateFeedDelegate& feedDelegate) {
+                AppcastUpdaterConfig config;
+                config.currentVersion = QStringLiteral("1.0.0");
+                config.publicKey = QuelmUpdater::publicKey();
+                config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
+                config.installer = installer;
+                return std::make_unique<AppcastUpdater>(driver, feedDelegate, std::move(config));
+            });
+        QObject::connect(updater.get(), &QuelmUpdater::phaseChanged,
+                         [this, u = updater.get()] { phases << u->phase(); });
         return updater;
     }
 
     test::TempHome home;
     test::LocalServer server;
-    ed25519::KeyPair keys;
+    Ed25519::KeyPair keys;
     std::shared_ptr<RecordingInstaller> installer = std::make_shared<RecordingInstaller>();
     QList<QuelmUpdater::Phase> phases;
 };
@@ -137,8 +146,8 @@ const Case kCases[] = {
      QStringLiteral("The update's signature is not valid"), false},
     {"unsigned_archive_is_refused", QStringLiteral("1.1.0"), QStringLiteral("1.1.0"), Signing::none,
      QStringLiteral("The update 1.1.0 is not signed"), false},
-    {"signed_archive_holding_an_older_version_is_refused", QStringLiteral("1.1.0"), QStringLiteral("0.9.0"), Signing::good,
-     QStringLiteral("The update holds version 0.9.0, not newer than this one"), false},
+    {"signed_archive_holding_an_older_version_is_refused", QStringLiteral("1.1.0"), QStringLiteral("0.9.0"),
+     Signing::good, QStringLiteral("The update holds version 0.9.0, not newer than this one"), false},
 };
 
 } // namespace
@@ -148,9 +157,9 @@ TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
     const QByteArray archive = appArchive(c.archiveVersion);
     std::optional<QByteArray> signature;
     switch (c.signing) {
-    case Signing::good: signature = ed25519::sign(archive, keys.privateKey); break;
-    case Signing::otherBytes: signature = ed25519::sign(archive + "tampered", keys.privateKey); break;
-    case Signing::otherKey: signature = ed25519::sign(archive, ed25519::generateKeyPair().privateKey); break;
+    case Signing::good: signature = Ed25519::sign(archive, keys.privateKey); break;
+    case Signing::otherBytes: signature = Ed25519::sign(archive + "tampered", keys.privateKey); break;
+    case Signing::otherKey: signature = Ed25519::sign(archive, Ed25519::generateKeyPair().privateKey); break;
     case Signing::none: break;
     }
     server.route(QStringLiteral("/appcast.xml"), 200, feed(c.feedVersion, archive.size(), signature));
@@ -162,8 +171,10 @@ TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
     updater->checkNow();
     ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind != Kind::checking; }));
     ASSERT_EQ(updater->phase(), QuelmUpdater::Phase::available()) << updater->phase().message.toStdString();
-    EXPECT_EQ(updater->release(), (QuelmUpdater::Release{c.feedVersion, {QStringLiteral("Signed updates"), QStringLiteral("Faster & safer")},
-                                                        archive.size()}));
+    EXPECT_EQ(updater->release(),
+              (QuelmUpdater::Release{c.feedVersion,
+                                     {QStringLiteral("Signed updates"), QStringLiteral("Faster & safer")},
+                                     archive.size()}));
     EXPECT_TRUE(updater->lastCheck().has_value());
 
     updater->installNow();
@@ -183,7 +194,7 @@ TEST_P(UpdateEndToEndTest, ChecksDownloadsVerifiesAndReachesTheInstallStep) {
     }
     if (c.signing != Signing::good) {
         // Nothing of a refused archive was unpacked.
-        EXPECT_FALSE(QDir(files::supportFolder() + QStringLiteral("/Updates/unpacked")).exists());
+        EXPECT_FALSE(QDir(Files::supportFolder() + QStringLiteral("/Updates/unpacked")).exists());
     }
     EXPECT_EQ(server.count(QStringLiteral("/old.tar.gz")), 0);
     // The session has ended: a new check may start.
@@ -207,5 +218,6 @@ TEST_F(UpdateEndToEndTest, MissingFeedFailsTheCheck) {
     updater->start();
     updater->checkNow();
     ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind == Kind::failed; }));
-    EXPECT_TRUE(updater->phase().message.startsWith(QStringLiteral("The update feed couldn't be read"))) << updater->phase().message.toStdString();
+    EXPECT_TRUE(updater->phase().message.startsWith(QStringLiteral("The update feed couldn't be read")))
+        << updater->phase().message.toStdString();
 }

@@ -83,21 +83,24 @@ TEST_F(WindowReactionsTest, ReportThisProblemOpensTheReportAThirdOfASecondLater)
 
 struct BuildCase {
     const char* name;
-    std::optional<QString> app;       // relative to home
-    std::optional<QString> titleID;   // with a loaded game named "Zelda"
+    std::optional<QString> app; // relative to home
+    std::optional<QString> titleID; // with a loaded game named "Zelda"
     bool loaded;
-    const char* bundleID;             // for a build without a loaded game
+    const char* bundleID; // for a build without a loaded game
     std::optional<const char*> title; // expected; nothing: the library is unchanged
     const char* console;
 };
 
 TEST_F(WindowReactionsTest, ABuiltApplicationJoinsTheLibraryByTitleID) {
     const BuildCase cases[] = {
-        {"switch 2 title id", QStringLiteral("Built/Zelda.app"), QStringLiteral("0400abcdEF"), true, "", "Zelda", "switch2"},
+        {"switch 2 title id", QStringLiteral("Built/Zelda.app"), QStringLiteral("0400abcdEF"), true, "", "Zelda",
+         "switch2"},
         {"lower-case digits", QStringLiteral("Built/Zelda2.app"), QStringLiteral("04aa"), true, "", "Zelda", "switch2"},
-        {"switch title id", QStringLiteral("Built/Mario.app"), QStringLiteral("0100000000010000"), true, "", "Zelda", "switch"},
+        {"switch title id", QStringLiteral("Built/Mario.app"), QStringLiteral("0100000000010000"), true, "", "Zelda",
+         "switch"},
         {"no title id", QStringLiteral("Built/Other.app"), std::nullopt, true, "", "Zelda", "switch"},
-        {"no game loaded", QStringLiteral("Built/My.Game.app"), std::nullopt, false, "org.nxnative.0400", "My.Game", "switch2"},
+        {"no game loaded", QStringLiteral("Built/My.Game.app"), std::nullopt, false, "org.nxnative.0400", "My.Game",
+         "switch2"},
         {"phone package", QStringLiteral("Built/Zelda.ipa"), QStringLiteral("0100"), true, "", std::nullopt, ""},
         {"no location", std::nullopt, QStringLiteral("0100"), true, "", std::nullopt, ""},
     };
@@ -111,8 +114,9 @@ TEST_F(WindowReactionsTest, ABuiltApplicationJoinsTheLibraryByTitleID) {
         std::optional<QString> app;
         if (c.app) {
             app = home(*c.app);
-            test::writeFile(*app + QStringLiteral("/Contents/Info.plist"),
-                            plist::serialize(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QString::fromLatin1(c.bundleID)}}));
+            test::writeFile(
+                *app + QStringLiteral("/Contents/Info.plist"),
+                Plist::serialize(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QString::fromLatin1(c.bundleID)}}));
         }
         store->setState(BuildState::running());
         store->setState(BuildState::success(app));
@@ -131,7 +135,8 @@ TEST_F(WindowReactionsTest, ABuiltApplicationJoinsTheLibraryByTitleID) {
             EXPECT_FALSE(added.sourceFolder);
     }
     // A second build of the same application updates its entry.
-    store->setGame(test::gameInfo(home(QStringLiteral("Dumps/Zelda")), QStringLiteral("Zelda BotW"), QStringLiteral("0100")));
+    store->setGame(
+        test::gameInfo(home(QStringLiteral("Dumps/Zelda")), QStringLiteral("Zelda BotW"), QStringLiteral("0100")));
     const qsizetype before = library->games().size();
     store->setState(BuildState::running());
     store->setState(BuildState::success(home(QStringLiteral("Built/Zelda.app"))));
@@ -166,7 +171,8 @@ TEST_F(WindowReactionsTest, TheReadyToPlayGateNeedsTipsAndNoHiddenFlag) {
     reactions->tips = [](const GameEntry& g) {
         QList<ConsoleGuide::Tip> list;
         if (g.consoleID == QLatin1String("ps2"))
-            list.append(ConsoleGuide::Tip{QUuid::createUuid(), QStringLiteral("cpu.fill"), QStringLiteral("tip"), std::nullopt});
+            list.append(ConsoleGuide::Tip{QUuid::createUuid(), QStringLiteral("cpu.fill"), QStringLiteral("tip"),
+                                          std::nullopt});
         return list;
     };
     EXPECT_FALSE(reactions->readyToPlayGame());

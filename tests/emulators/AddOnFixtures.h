@@ -62,12 +62,15 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
     }
     void TearDown() override {
-        if (hadData_) qputenv("XDG_DATA_HOME", oldData_);
-        else qunsetenv("XDG_DATA_HOME");
+        if (hadData_)
+            qputenv("XDG_DATA_HOME", oldData_);
+        else
+            qunsetenv("XDG_DATA_HOME");
     }
     // The names of what the Trash holds.
     QStringList trashed() const {
-        return QDir(home(QStringLiteral(".local/share/Trash/files"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(home(QStringLiteral(".local/share/Trash/files")))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
 private:

@@ -17,7 +17,9 @@ namespace {
 
 const QString kPCSX2 = QStringLiteral("Library/Application Support/PCSX2/bios");
 
-BiosReq folderReq(const QString& path = kPCSX2) { return BiosReq{QStringLiteral("BIOS"), QString(), true, BiosDest::folder(path)}; }
+BiosReq folderReq(const QString& path = kPCSX2) {
+    return BiosReq{QStringLiteral("BIOS"), QString(), true, BiosDest::folder(path)};
+}
 BiosReq firmwareReq() { return BiosReq{QStringLiteral("Firmware"), QString(), true, BiosDest::ps3Firmware()}; }
 
 class BiosTest : public test::AddOnTest {
@@ -47,7 +49,8 @@ TEST_F(BiosTest, InstalledEmulatorsKeepTheConsolesOrder) {
     const QString duck = bundle(QStringLiteral("DuckStation"));
     const QString pcsx2 = bundle(QStringLiteral("PCSX2"));
     Emulators::clearAppCache();
-    console.emulators = {QStringLiteral("pcsx2"), QStringLiteral("nosuch"), QStringLiteral("mgba"), QStringLiteral("duckstation")};
+    console.emulators = {QStringLiteral("pcsx2"), QStringLiteral("nosuch"), QStringLiteral("mgba"),
+                         QStringLiteral("duckstation")};
     QStringList got;
     for (const auto& e : Emulators::installedEmulators(console)) got << e.emulator.id + QLatin1Char('=') + e.appPath;
     EXPECT_EQ(got, (QStringList{QStringLiteral("pcsx2=") + pcsx2, QStringLiteral("duckstation=") + duck}));
@@ -63,7 +66,8 @@ TEST_F(BiosTest, ABiosFileIsCopiedAndReplacesAnOlderOne) {
     test::writeFile(drop, "newer bios");
     EXPECT_EQ(Emulators::installBIOS(drop, folderReq()), QStringLiteral("✓ SCPH-39001.bin copied to ") + kPCSX2);
     EXPECT_EQ(test::readFile(home(kPCSX2 + QStringLiteral("/SCPH-39001.bin"))), QByteArray("newer bios"));
-    EXPECT_EQ(QDir(home(kPCSX2)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("SCPH-39001.bin")});
+    EXPECT_EQ(QDir(home(kPCSX2)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("SCPH-39001.bin")});
 }
 
 TEST_F(BiosTest, DroppingTheInstalledBiosKeepsIt) {
@@ -87,7 +91,8 @@ TEST_F(BiosTest, AFailedCopyKeepsTheInstalledBios) {
     const QString answer = Emulators::installBIOS(drop, folderReq());
     EXPECT_TRUE(answer.startsWith(QStringLiteral("Could not copy the BIOS: "))) << answer.toStdString();
     EXPECT_EQ(test::readFile(installed), QByteArray("good"));
-    EXPECT_EQ(QDir(home(kPCSX2)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("bios.bin")});
+    EXPECT_EQ(QDir(home(kPCSX2)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("bios.bin")});
 }
 
 TEST_F(BiosTest, AFolderTakenByAFileGivesTheSystemsReason) {
@@ -100,14 +105,14 @@ TEST_F(BiosTest, AFolderTakenByAFileGivesTheSystemsReason) {
 
 TEST_F(BiosTest, WhetherABiosIsInstalled) {
     const QString rel = QStringLiteral("Library/Application Support/duckstation/bios");
-    EXPECT_FALSE(Emulators::isBiosInstalled(folderReq(rel)));  // no folder
+    EXPECT_FALSE(Emulators::isBiosInstalled(folderReq(rel))); // no folder
     QDir().mkpath(home(rel));
-    EXPECT_FALSE(Emulators::isBiosInstalled(folderReq(rel)));  // empty
+    EXPECT_FALSE(Emulators::isBiosInstalled(folderReq(rel))); // empty
     test::writeFile(home(rel + QStringLiteral("/.DS_Store")), "x");
     QDir().mkpath(home(rel + QStringLiteral("/.hidden")));
-    EXPECT_FALSE(Emulators::isBiosInstalled(folderReq(rel)));  // hidden only
+    EXPECT_FALSE(Emulators::isBiosInstalled(folderReq(rel))); // hidden only
     QDir().mkpath(home(rel + QStringLiteral("/sub")));
-    EXPECT_TRUE(Emulators::isBiosInstalled(folderReq(rel)));   // a single subfolder
+    EXPECT_TRUE(Emulators::isBiosInstalled(folderReq(rel))); // a single subfolder
 
     EXPECT_FALSE(Emulators::isBiosInstalled(firmwareReq()));
     QDir().mkpath(home(QStringLiteral("Library/Application Support/rpcs3/dev_flash/vsh")));
@@ -126,13 +131,15 @@ TEST_F(BiosTest, PS3FirmwareStartsANewRPCS3WithInstallfw) {
                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                     "<key>CFBundleExecutable</key><string>rpcs3</string></dict></plist>\n");
     const QString record = home(QStringLiteral("rpcs3-args"));
-    const QString program = test::writeFile(app + QStringLiteral("/Contents/MacOS/rpcs3"),
-                                            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8() + ".part\"\nmv \"" +
-                                                record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
+    const QString program =
+        test::writeFile(app + QStringLiteral("/Contents/MacOS/rpcs3"),
+                        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8() +
+                            ".part\"\nmv \"" + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString drop = test::writeFile(home(QStringLiteral("Downloads/PS3 \"firm\" $(ware)/PS3UPDAT.PUP")), "pup");
-    EXPECT_EQ(Emulators::installBIOS(drop, firmwareReq()), QStringLiteral("✓ RPCS3 is installing the firmware… follow its window."));
+    EXPECT_EQ(Emulators::installBIOS(drop, firmwareReq()),
+              QStringLiteral("✓ RPCS3 is installing the firmware… follow its window."));
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }));
     EXPECT_EQ(test::readFile(record), "--installfw\n" + drop.toUtf8() + "\n");
 }
@@ -142,7 +149,8 @@ TEST_F(BiosTest, PS3FirmwareAsksTheWorkspaceForANewInstance) {
     test::ScopedService<Workspace> workspaceInPlace(workspace);
     const QString app = bundle(QStringLiteral("RPCS3"));
     const QString drop = test::writeFile(home(QStringLiteral("Downloads/PS3UPDAT.PUP")), "pup");
-    EXPECT_EQ(Emulators::installBIOS(drop, firmwareReq()), QStringLiteral("✓ RPCS3 is installing the firmware… follow its window."));
+    EXPECT_EQ(Emulators::installBIOS(drop, firmwareReq()),
+              QStringLiteral("✓ RPCS3 is installing the firmware… follow its window."));
     ASSERT_EQ(workspace.opens.size(), 1);
     EXPECT_EQ(workspace.opens.first().appPath, app);
     EXPECT_EQ(workspace.opens.first().configuration.arguments, (QStringList{QStringLiteral("--installfw"), drop}));
@@ -165,7 +173,8 @@ TEST_F(BiosTest, ALicenceGoesIntoRPCS3sLicenceFolder) {
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
 
     // A licence that cannot be copied leaves the installed one in place.
-    for (const QString& bad : {home(QStringLiteral("Downloads/none/EP0001-GAME_00-LICENSE.rap")), home(QStringLiteral("Pipes/EP0001-GAME_00-LICENSE.rap"))}) {
+    for (const QString& bad : {home(QStringLiteral("Downloads/none/EP0001-GAME_00-LICENSE.rap")),
+                               home(QStringLiteral("Pipes/EP0001-GAME_00-LICENSE.rap"))}) {
         if (bad.contains(QLatin1String("Pipes"))) {
             ASSERT_TRUE(test::makeUncopyable(bad));
         }
@@ -180,22 +189,28 @@ TEST_F(BiosTest, ALicenceGoesIntoRPCS3sLicenceFolder) {
 TEST(AddOnModeTest, ModesAndHelpLines) {
     using AddOns::Mode;
     const QList<std::pair<QString, Mode>> modes = {
-        {"shadps4", Mode::automatic}, {"rpcs3", Mode::inEmulator}, {"cemu", Mode::inEmulator}, {"azahar", Mode::inEmulator},
-        {"mgba", Mode::included},     {"nxnative", Mode::included}, {"", Mode::included},      {"SHADPS4", Mode::included},
+        {"shadps4", Mode::automatic}, {"rpcs3", Mode::inEmulator}, {"cemu", Mode::inEmulator},
+        {"azahar", Mode::inEmulator}, {"mgba", Mode::included},    {"nxnative", Mode::included},
+        {"", Mode::included},         {"SHADPS4", Mode::included},
     };
     for (const auto& [id, mode] : modes) EXPECT_EQ(AddOns::mode(id), mode) << id.toStdString();
 
     EXPECT_EQ(AddOns::steps(QStringLiteral("nxnative")),
-              QStringList{QStringLiteral("Switch updates and DLC aren't handled yet: the game is built from its base version.")});
+              QStringList{QStringLiteral(
+                  "Switch updates and DLC aren't handled yet: the game is built from its base version.")});
     EXPECT_EQ(AddOns::steps(QStringLiteral("mgba")),
-              QStringList{QStringLiteral("Games for this console have no separate updates or DLC: the game file is all you need.")});
-    for (const char* id : {"shadps4", "rpcs3", "cemu", "azahar"}) EXPECT_EQ(AddOns::steps(QString::fromLatin1(id)).size(), 3) << id;
-    EXPECT_EQ(AddOns::steps(QStringLiteral("rpcs3")).at(1), QStringLiteral("Drop the .rap files here: Quelm puts them in RPCS3's license folder."));
+              QStringList{QStringLiteral(
+                  "Games for this console have no separate updates or DLC: the game file is all you need.")});
+    for (const char* id : {"shadps4", "rpcs3", "cemu", "azahar"})
+        EXPECT_EQ(AddOns::steps(QString::fromLatin1(id)).size(), 3) << id;
+    EXPECT_EQ(AddOns::steps(QStringLiteral("rpcs3")).at(1),
+              QStringLiteral("Drop the .rap files here: Quelm puts them in RPCS3's license folder."));
 }
 
 TEST(PS4TitleTest, ReadsTheTitleNearTheDroppedPath) {
     test::TempHome home;
-    const QString game = test::makePS4Folder(home(QStringLiteral("PS4/Game")), {{"CATEGORY", "gd"}, {"TITLE", "  Blood\nborne\t"}});
+    const QString game =
+        test::makePS4Folder(home(QStringLiteral("PS4/Game")), {{"CATEGORY", "gd"}, {"TITLE", "  Blood\nborne\t"}});
     test::writeFile(game + QStringLiteral("/a/b/file.bin"), "x");
     test::writeFile(game + QStringLiteral("/a/b/c/file.bin"), "x");
     EXPECT_EQ(Emulators::ps4Title(game), QStringLiteral("Blood borne"));
@@ -221,14 +236,18 @@ TEST(PS4TitleTest, ReadsTheTitleNearTheDroppedPath) {
 
 TEST(MatchesAppFileTest, FoldedNamePrefix) {
     ASSERT_TRUE(Emulators::find(QStringLiteral("pcsx2")));
-    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/PCSX2 Nightly.app"), *Emulators::find(QStringLiteral("pcsx2"))));
-    EXPECT_FALSE(Emulators::matchesAppFile(QStringLiteral("/Apps/MyPCSX2.app"), *Emulators::find(QStringLiteral("pcsx2"))));
-    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/PPSSPPSDL.app"), *Emulators::find(QStringLiteral("ppsspp"))));
+    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/PCSX2 Nightly.app"),
+                                          *Emulators::find(QStringLiteral("pcsx2"))));
+    EXPECT_FALSE(
+        Emulators::matchesAppFile(QStringLiteral("/Apps/MyPCSX2.app"), *Emulators::find(QStringLiteral("pcsx2"))));
+    EXPECT_TRUE(
+        Emulators::matchesAppFile(QStringLiteral("/Apps/PPSSPPSDL.app"), *Emulators::find(QStringLiteral("ppsspp"))));
     const QStringList pcsx2{QStringLiteral("PCSX2")};
     EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/PCSX2 Nightly.app"), pcsx2));
     EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/pcsx2-v2.0.app"), pcsx2));
     EXPECT_FALSE(Emulators::matchesAppFile(QStringLiteral("/Apps/MyPCSX2.app"), pcsx2));
-    EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/Citra.app"), *Emulators::find(QStringLiteral("azahar"))));
+    EXPECT_TRUE(
+        Emulators::matchesAppFile(QStringLiteral("/Apps/Citra.app"), *Emulators::find(QStringLiteral("azahar"))));
     EXPECT_TRUE(Emulators::matchesAppFile(QStringLiteral("/Apps/mélonDS.app"), QStringList{QStringLiteral("melonDS")}));
     EXPECT_FALSE(Emulators::matchesAppFile(QStringLiteral("/Apps/Dolphin.app"), QStringList{QString()}));
 }

@@ -20,10 +20,20 @@ void touch(const QString& path, const QDateTime& when) {
 
 TEST(Capabilities, FullScreenArgumentsAndStateSets) {
     const QList<std::pair<const char*, QStringList>> table = {
-        {"melonds", {"-f"}}, {"mgba", {"-f"}}, {"cemu", {"-f"}}, {"azahar", {"-f"}},
-        {"shadps4", {"-f", "true"}}, {"pcsx2", {"-fullscreen"}}, {"duckstation", {"-fullscreen"}},
-        {"ppsspp", {"--fullscreen"}}, {"dolphin", {"-C", "Dolphin.Display.Fullscreen=True"}},
-        {"xemu", {"-full-screen"}}, {"openemu", {}}, {"rpcs3", {}}, {"flycast", {}}, {"DOLPHIN", {}},
+        {"melonds", {"-f"}},
+        {"mgba", {"-f"}},
+        {"cemu", {"-f"}},
+        {"azahar", {"-f"}},
+        {"shadps4", {"-f", "true"}},
+        {"pcsx2", {"-fullscreen"}},
+        {"duckstation", {"-fullscreen"}},
+        {"ppsspp", {"--fullscreen"}},
+        {"dolphin", {"-C", "Dolphin.Display.Fullscreen=True"}},
+        {"xemu", {"-full-screen"}},
+        {"openemu", {}},
+        {"rpcs3", {}},
+        {"flycast", {}},
+        {"DOLPHIN", {}},
     };
     for (const auto& [id, args] : table) EXPECT_EQ(Emulators::fullScreenArguments(QString::fromLatin1(id)), args) << id;
 
@@ -38,12 +48,16 @@ TEST(Capabilities, FullScreenArgumentsAndStateSets) {
 
 TEST_F(CapabilitiesTest, SaveStateFolders) {
     const QString as = home(QStringLiteral("Library/Application Support"));
-    EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso")), QStringList{as + "/PCSX2/sstates"});
+    EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("pcsx2"), QStringLiteral("/g/x.iso")),
+              QStringList{as + "/PCSX2/sstates"});
     EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("duckstation"), QStringLiteral("/g/x.cue")),
               QStringList{as + "/DuckStation/savestates"});
-    EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("dolphin"), QStringLiteral("/g/x.iso")), QStringList{as + "/Dolphin/StateSaves"});
-    EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("mgba"), QStringLiteral("/g/roms/Zelda.gba")), QStringList{"/g/roms"});
-    EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("melonds"), QStringLiteral("/g/ds/Mario.nds")), QStringList{"/g/ds"});
+    EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("dolphin"), QStringLiteral("/g/x.iso")),
+              QStringList{as + "/Dolphin/StateSaves"});
+    EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("mgba"), QStringLiteral("/g/roms/Zelda.gba")),
+              QStringList{"/g/roms"});
+    EXPECT_EQ(Emulators::saveStateFolders(QStringLiteral("melonds"), QStringLiteral("/g/ds/Mario.nds")),
+              QStringList{"/g/ds"});
     for (const char* id : {"rpcs3", "ppsspp", "openemu", "cemu", "unknown"})
         EXPECT_TRUE(Emulators::saveStateFolders(QString::fromLatin1(id), QStringLiteral("/g/x")).isEmpty()) << id;
 }
@@ -54,15 +68,19 @@ TEST_F(CapabilitiesTest, SettingsSupport) {
     EXPECT_EQ(Emulators::settingsSupport(console(QStringLiteral("switch"), {}, Engine::nxnative)),
               (S{false, true, false, true, false, QStringLiteral("nxnative"), QString(), false}));
     // Nothing installed: the first emulator of the list answers.
-    EXPECT_EQ(Emulators::settingsSupport(console(QStringLiteral("ps2"), {QStringLiteral("pcsx2"), QStringLiteral("openemu")})),
+    EXPECT_EQ(Emulators::settingsSupport(
+                  console(QStringLiteral("ps2"), {QStringLiteral("pcsx2"), QStringLiteral("openemu")})),
               (S{false, false, false, true, true, QStringLiteral("PCSX2"), QStringLiteral("pcsx2"), true}));
     // An empty list (or only unknown ids first): the FPS counter only.
-    EXPECT_EQ(Emulators::settingsSupport(console(QStringLiteral("x"), {})), (S{false, false, false, true, false, {}, {}, false}));
-    EXPECT_EQ(Emulators::settingsSupport(console(QStringLiteral("x"), {QStringLiteral("nope"), QStringLiteral("pcsx2")})),
+    EXPECT_EQ(Emulators::settingsSupport(console(QStringLiteral("x"), {})),
               (S{false, false, false, true, false, {}, {}, false}));
+    EXPECT_EQ(
+        Emulators::settingsSupport(console(QStringLiteral("x"), {QStringLiteral("nope"), QStringLiteral("pcsx2")})),
+        (S{false, false, false, true, false, {}, {}, false}));
     // The installed emulator answers.
     installByPath(QStringLiteral("openemu"));
-    EXPECT_EQ(Emulators::settingsSupport(console(QStringLiteral("ps2"), {QStringLiteral("pcsx2"), QStringLiteral("openemu")})),
+    EXPECT_EQ(Emulators::settingsSupport(
+                  console(QStringLiteral("ps2"), {QStringLiteral("pcsx2"), QStringLiteral("openemu")})),
               (S{false, false, false, true, false, QStringLiteral("OpenEmu"), QStringLiteral("openemu"), false}));
     EXPECT_EQ(Emulators::settingsSupport(console(QStringLiteral("ps3"), {QStringLiteral("rpcs3")})),
               (S{false, true, false, true, false, QStringLiteral("RPCS3"), QStringLiteral("rpcs3"), true}));
@@ -73,16 +91,15 @@ TEST_F(CapabilitiesTest, SettingsSupport) {
 }
 
 TEST_F(CapabilitiesTest, TomlValues) {
-    const QString text = QStringLiteral(
-        "[sys.files]\n"
-        "bootrom_path = '~/xemu/mcpx.bin'\n"
-        "flashrom_path =\n"
-        "hdd_path = \"\"\n"
-        "=dvd_path = \"/x.iso\"\n"
-        "\teeprom_path\t=  \"/e.bin\"  \n"
-        "[other]\n"
-        "bootrom_path = '/second'\n"
-        "url = http://a=b\n");
+    const QString text = QStringLiteral("[sys.files]\n"
+                                        "bootrom_path = '~/xemu/mcpx.bin'\n"
+                                        "flashrom_path =\n"
+                                        "hdd_path = \"\"\n"
+                                        "=dvd_path = \"/x.iso\"\n"
+                                        "\teeprom_path\t=  \"/e.bin\"  \n"
+                                        "[other]\n"
+                                        "bootrom_path = '/second'\n"
+                                        "url = http://a=b\n");
     EXPECT_EQ(Emulators::tomlValue(QStringLiteral("bootrom_path"), text), home(QStringLiteral("xemu/mcpx.bin")));
     EXPECT_EQ(Emulators::tomlValue(QStringLiteral("flashrom_path"), text), std::nullopt) << "nothing after '='";
     EXPECT_EQ(Emulators::tomlValue(QStringLiteral("hdd_path"), text), std::nullopt) << "only quotes";
@@ -105,28 +122,35 @@ TEST_F(CapabilitiesTest, XemuReadiness) {
     writeFile(home(QStringLiteral("xemu/flash.bin")), "flash");
     QDir().mkpath(home(QStringLiteral("xemu/hdd")));
     writeFile(toml, "bootrom_path = ''\nbootrom_path = '~/xemu/mcpx.bin'\n");
-    EXPECT_EQ(Emulators::setupProblem(QStringLiteral("xemu")),
-              u"xemu isn't set up yet. Missing: MCPX Boot ROM, Flash ROM (BIOS), Hard disk image. Open xemu → Machine → "
-              u"Settings → System and choose these files, then play again.")
+    EXPECT_EQ(
+        Emulators::setupProblem(QStringLiteral("xemu")),
+        u"xemu isn't set up yet. Missing: MCPX Boot ROM, Flash ROM (BIOS), Hard disk image. Open xemu → Machine → "
+        u"Settings → System and choose these files, then play again.")
         << "the first of two lines wins, even when empty";
 
-    writeFile(toml, "bootrom_path = '~/xemu/mcpx.bin'\nflashrom_path = \"~/xemu/flash.bin\"\nhdd_path = '~/xemu/hdd'\n");
+    writeFile(toml,
+              "bootrom_path = '~/xemu/mcpx.bin'\nflashrom_path = \"~/xemu/flash.bin\"\nhdd_path = '~/xemu/hdd'\n");
     EXPECT_EQ(Emulators::setupProblem(QStringLiteral("xemu")), std::nullopt) << "a folder counts as present";
     EXPECT_EQ(Emulators::setupProblem(QStringLiteral("pcsx2")), std::nullopt);
 }
 
 TEST_F(CapabilitiesTest, ShadPS4Readiness) {
-    const QString macOS = QStringLiteral("shadPS4 needs macOS 26 or newer on an Apple Silicon Mac. Update macOS (System "
-                                         "Settings → General → Software Update), then play again.");
-    const QString rosetta = QStringLiteral("shadPS4 runs through Rosetta (the PS4 has an Intel-type processor, and its games "
-                                           "run on it directly). Install Rosetta from the shadPS4 card in Essentials, then "
-                                           "play again.");
+    const QString macOS =
+        QStringLiteral("shadPS4 needs macOS 26 or newer on an Apple Silicon Mac. Update macOS (System "
+                       "Settings → General → Software Update), then play again.");
+    const QString rosetta =
+        QStringLiteral("shadPS4 runs through Rosetta (the PS4 has an Intel-type processor, and its games "
+                       "run on it directly). Install Rosetta from the shadPS4 card in Essentials, then "
+                       "play again.");
     const struct {
         std::optional<int> version;
         bool rosetta;
         std::optional<QString> expected;
     } cases[] = {
-        {25, true, macOS}, {26, false, rosetta}, {26, true, std::nullopt}, {27, false, rosetta},
+        {25, true, macOS},
+        {26, false, rosetta},
+        {26, true, std::nullopt},
+        {27, false, rosetta},
         {std::nullopt, false, std::nullopt}, // not macOS: the checks do not apply
     };
     for (const auto& c : cases) {
@@ -153,7 +177,8 @@ TEST_F(CapabilitiesTest, NewestStateFile) {
     const QString sav = file(QStringLiteral("Zelda.sav"), 20);
     file(QStringLiteral("Other.ss1"), 50);
     file(QStringLiteral("Zelda (Europe).old"), -5);
-    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), sav) << "the game itself never counts";
+    EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), sav)
+        << "the game itself never counts";
     const QString europe = file(QStringLiteral("Zelda (Europe).ss1"), 30);
     EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate), europe);
     EXPECT_EQ(Emulators::newestStatePath(QStringLiteral("mgba"), game, sinceDate.addingSeconds(31)), std::nullopt);

@@ -18,9 +18,9 @@ using namespace test;
 class LogCapture {
 public:
     LogCapture() {
-        log::setSink([this](const QString& line) { lines << line; });
+        Log::setSink([this](const QString& line) { lines << line; });
     }
-    ~LogCapture() { log::setSink(nullptr); }
+    ~LogCapture() { Log::setSink(nullptr); }
     QStringList lines;
 };
 
@@ -35,11 +35,11 @@ protected:
 TEST_F(ConfigFiles, MergeKeepsAByteOrderMarkAndWritesOnlyWhenTheTextChanges) {
     const QString path = home("bom.ini");
     writeFile(path, QByteArray("\xEF\xBB\xBF[A]\nk = 1\n"));
-    EXPECT_TRUE(configfiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = ")).isWritten());
+    EXPECT_TRUE(ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = ")).isWritten());
     EXPECT_EQ(readFile(path), QByteArray("\xEF\xBB\xBF[A]\nk = 2\n"));
 
     const QDateTime before = QFileInfo(path).lastModified();
-    const EditResult again = configfiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = "));
+    const EditResult again = ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = "));
     EXPECT_EQ(again.outcome, EditResult::Outcome::unchanged);
     EXPECT_EQ(QFileInfo(path).lastModified(), before);
 }
@@ -48,7 +48,7 @@ TEST_F(ConfigFiles, AFileThatIsNotUtf8IsLeftUntouchedAndReported) {
     const QString path = home("latin1.ini");
     const QByteArray bytes("[A]\nname = Pok\xE9mon\n");
     writeFile(path, bytes);
-    const EditResult r = configfiles::mergeINIFile(path, s("A"), {{s("k"), s("v")}}, s(" = "));
+    const EditResult r = ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("v")}}, s(" = "));
     EXPECT_EQ(r.outcome, EditResult::Outcome::problem);
     EXPECT_EQ(readFile(path), bytes);
     ASSERT_EQ(log.lines.size(), 1);
@@ -57,14 +57,15 @@ TEST_F(ConfigFiles, AFileThatIsNotUtf8IsLeftUntouchedAndReported) {
 }
 
 TEST_F(ConfigFiles, MissingFilesAndFoldersAreNeverCreatedOrWritten) {
-    EXPECT_EQ(configfiles::mergeINIFile(home("none.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
+    EXPECT_EQ(ConfigFiles::mergeINIFile(home("none.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
               EditResult::Outcome::missing);
     EXPECT_FALSE(QFileInfo::exists(home("none.ini")));
-    EXPECT_EQ(Emulators::setYAMLValue(home("none.yml"), s("Video"), s("k"), s("v")).outcome, EditResult::Outcome::missing);
+    EXPECT_EQ(Emulators::setYAMLValue(home("none.yml"), s("Video"), s("k"), s("v")).outcome,
+              EditResult::Outcome::missing);
     EXPECT_FALSE(QFileInfo::exists(home("none.yml")));
 
     QDir().mkpath(home("folder.ini"));
-    EXPECT_EQ(configfiles::mergeINIFile(home("folder.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
+    EXPECT_EQ(ConfigFiles::mergeINIFile(home("folder.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
               EditResult::Outcome::problem);
     EXPECT_TRUE(log.lines.isEmpty() == false);
 }
@@ -73,7 +74,7 @@ TEST_F(ConfigFiles, AFailedWriteIsReportedAndLeavesTheFile) {
     // A name so long that the temporary file beside it cannot be made (whoever runs the test).
     const QString path = writeFile(home(QString(250, QLatin1Char('n')) + s(".ini")), "[A]\nk = 1\n");
     ASSERT_FALSE(path.isEmpty());
-    const EditResult r = configfiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = "));
+    const EditResult r = ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = "));
     EXPECT_EQ(r.outcome, EditResult::Outcome::problem);
     EXPECT_TRUE(r.problem.startsWith(s("could not write"))) << r.problem.toStdString();
     EXPECT_EQ(readFile(path), QByteArray("[A]\nk = 1\n"));
@@ -81,9 +82,9 @@ TEST_F(ConfigFiles, AFailedWriteIsReportedAndLeavesTheFile) {
 
 TEST_F(ConfigFiles, TheBackupIsWrittenOnceAndNeverReplaced) {
     const QString path = writeFile(home("x.ini"), "first\n");
-    EXPECT_EQ(configfiles::backupPath(path), path + s(".vuzedeza-backup"));
-    EXPECT_TRUE(configfiles::writeBackupOnce(path, "first\n"));
-    EXPECT_TRUE(configfiles::writeBackupOnce(path, "second\n"));
+    EXPECT_EQ(ConfigFiles::backupPath(path), path + s(".vuzedeza-backup"));
+    EXPECT_TRUE(ConfigFiles::writeBackupOnce(path, "first\n"));
+    EXPECT_TRUE(ConfigFiles::writeBackupOnce(path, "second\n"));
     EXPECT_EQ(readFile(path + s(".vuzedeza-backup")), QByteArray("first\n"));
 }
 
@@ -106,8 +107,10 @@ TEST_P(YAMLGolden, MatchesTheGoldenFile) {
     const QString path = writeFile(home("Library/Application Support/rpcs3/config.yml"), before);
     const EditResult r = Emulators::setYAMLValue(path, s(c.section), s(c.key), s(c.value));
     EXPECT_EQ(r.outcome, c.outcome) << r.problem.toStdString();
-    if (c.outcome == EditResult::Outcome::written) expectGolden(readFile(path), folder + s("/after.yml"));
-    else EXPECT_EQ(readFile(path), before);
+    if (c.outcome == EditResult::Outcome::written)
+        expectGolden(readFile(path), folder + s("/after.yml"));
+    else
+        EXPECT_EQ(readFile(path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,15 +159,18 @@ TEST(YAMLText, SectionsItCannotEditSafelyAreLeftAlone) {
     };
     for (const Case& c : cases) {
         QString problem;
-        EXPECT_FALSE(Emulators::setYAMLValueInText(s(c.text), s("Video"), s("Resolution Scale"), s("1"), &problem)) << c.why;
+        EXPECT_FALSE(Emulators::setYAMLValueInText(s(c.text), s("Video"), s("Resolution Scale"), s("1"), &problem))
+            << c.why;
         EXPECT_FALSE(problem.isEmpty()) << c.why;
     }
     EXPECT_FALSE(Emulators::setYAMLValueInText(s("Video:\n"), s("Video"), s("k"), s("1\nAudio: x")));
     // Keys that would not read back as a two-space entry of the section.
     for (const char* key : {" Scale", "- Scale", "\tScale"})
-        EXPECT_FALSE(Emulators::setYAMLValueInText(s("Video:\n  Renderer: Vulkan\n"), s("Video"), s(key), s("1"))) << key;
+        EXPECT_FALSE(Emulators::setYAMLValueInText(s("Video:\n  Renderer: Vulkan\n"), s("Video"), s(key), s("1")))
+            << key;
     // Comments and blank lines inside the section do not count as entries.
-    const auto ok = Emulators::setYAMLValueInText(s("Video:\n# note\n\n  Renderer: Vulkan\n"), s("Video"), s("k"), s("1"));
+    const auto ok =
+        Emulators::setYAMLValueInText(s("Video:\n# note\n\n  Renderer: Vulkan\n"), s("Video"), s("k"), s("1"));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->toStdString(), "Video:\n  k: 1\n# note\n\n  Renderer: Vulkan\n");
 }
@@ -186,8 +192,10 @@ TEST_P(CemuGolden, MatchesTheGoldenFile) {
     writeFile(Emulators::cemuSettingsPath(), before);
     const EditResult r = Emulators::addCemuGamePath(s(c.gamePath));
     EXPECT_EQ(r.outcome, c.outcome) << r.problem.toStdString();
-    if (c.outcome == EditResult::Outcome::written) expectGolden(readFile(Emulators::cemuSettingsPath()), folder + s("/after.xml"));
-    else EXPECT_EQ(readFile(Emulators::cemuSettingsPath()), before);
+    if (c.outcome == EditResult::Outcome::written)
+        expectGolden(readFile(Emulators::cemuSettingsPath()), folder + s("/after.xml"));
+    else
+        EXPECT_EQ(readFile(Emulators::cemuSettingsPath()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CemuCase{"no-list", "/Users/me/Games/Wii U/Mario Kart.WUA", EditResult::Outcome::written},
                       // Only the empty TV device changes when the folder is listed already.
                       CemuCase{"already-listed", "/Users/me/Games/Wii U/Zelda.wux", EditResult::Outcome::written},
-                      CemuCase{"ampersand", "/Users/me/Games/Mario & Luigi <EU>/game.iso", EditResult::Outcome::written},
+                      CemuCase{"ampersand", "/Users/me/Games/Mario & Luigi <EU>/game.iso",
+                               EditResult::Outcome::written},
                       // A document that does not parse is left alone, even though it has a </content> end.
                       CemuCase{"malformed", "/Users/me/Games/Zelda.wud", EditResult::Outcome::problem},
                       CemuCase{"no-content", "/Users/me/Games/Zelda.wud", EditResult::Outcome::problem}),

@@ -63,7 +63,8 @@ TEST_P(BindingsGolden, FirstLaunchBacksUpAndMergesSecondWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BindingsGolden,
-                         ::testing::Values(BindingCase{"present", "pcsx2"}, BindingCase{"missing-section", "duckstation"},
+                         ::testing::Values(BindingCase{"present", "pcsx2"},
+                                           BindingCase{"missing-section", "duckstation"},
                                            BindingCase{"duplicate-keys", "pcsx2"}, BindingCase{"crlf", "duckstation"}),
                          [](const ::testing::TestParamInfo<BindingCase>& info) {
                              QString n = s(info.param.folder);
@@ -82,7 +83,8 @@ TEST_F(ControllerTest, AMissingFileIsNeverCreated) {
     EXPECT_FALSE(ControllerSetup::applyXboxBindings(s("pcsx2")));
     EXPECT_FALSE(ControllerSetup::applyXboxBindings(s("duckstation")));
     // Other settings of the user defaults aside, nothing is written under the home folder.
-    for (const QString& f : filesUnder(home.path())) EXPECT_TRUE(f.contains(s("/Library/Preferences/"))) << f.toStdString();
+    for (const QString& f : filesUnder(home.path()))
+        EXPECT_TRUE(f.contains(s("/Library/Preferences/"))) << f.toStdString();
 }
 
 TEST_F(ControllerTest, NothingIsTouchedUnlessEveryConditionHolds) {
@@ -171,13 +173,15 @@ TEST_F(ControllerTest, WithoutASourceTheControllerServiceIsAsked) {
 
 TEST(ControllerTables, KindsFilesAndBindings) {
     for (const char* id : {"pcsx2", "duckstation"}) EXPECT_EQ(ControllerSetup::automaticSetup(s(id)), true) << id;
-    for (const char* id : {"flycast", "xemu", "mgba", "shadps4"}) EXPECT_EQ(ControllerSetup::automaticSetup(s(id)), false) << id;
+    for (const char* id : {"flycast", "xemu", "mgba", "shadps4"})
+        EXPECT_EQ(ControllerSetup::automaticSetup(s(id)), false) << id;
     for (const char* id : {"openemu", "dolphin", "rpcs3", "cemu", "azahar", "melonds", "ppsspp", "zzz", "PCSX2"})
         EXPECT_EQ(ControllerSetup::automaticSetup(s(id)), std::nullopt) << id;
 
     test::TempHome home;
     EXPECT_EQ(ControllerSetup::configFile(s("pcsx2")), home("Library/Application Support/PCSX2/inis/PCSX2.ini"));
-    EXPECT_EQ(ControllerSetup::configFile(s("duckstation")), home("Library/Application Support/DuckStation/settings.ini"));
+    EXPECT_EQ(ControllerSetup::configFile(s("duckstation")),
+              home("Library/Application Support/DuckStation/settings.ini"));
     EXPECT_EQ(ControllerSetup::configFile(s("flycast")), std::nullopt);
 
     const INIPairs& b = ControllerSetup::pad1Bindings();
@@ -190,18 +194,19 @@ TEST(ControllerTables, KindsFilesAndBindings) {
 
 TEST(ControllerTables, StepsAndHints) {
     setCurrentLanguage(AppLanguage::english);
-    const std::pair<const char*, int> counts[] = {{"melonds", 5}, {"dolphin", 5}, {"rpcs3", 8}, {"cemu", 6},
-                                                  {"azahar", 4},  {"pcsx2", 2},   {"duckstation", 2}, {"ppsspp", 6},
-                                                  {"openemu", 5}, {"flycast", 1}, {"xemu", 1},  {"mgba", 1},
-                                                  {"shadps4", 1}, {"zzz", 1}};
+    const std::pair<const char*, int> counts[] = {
+        {"melonds", 5}, {"dolphin", 5}, {"rpcs3", 8},   {"cemu", 6}, {"azahar", 4}, {"pcsx2", 2},   {"duckstation", 2},
+        {"ppsspp", 6},  {"openemu", 5}, {"flycast", 1}, {"xemu", 1}, {"mgba", 1},   {"shadps4", 1}, {"zzz", 1}};
     for (const auto& [id, n] : counts) EXPECT_EQ(ControllerSetup::steps(s(id)).size(), n) << id;
     EXPECT_EQ(ControllerSetup::steps(s("cemu")).front(), s("Turn your controller on, then open Cemu on its own."));
     EXPECT_EQ(ControllerSetup::steps(s("rpcs3")).back(), s("Click Save."));
-    EXPECT_EQ(ControllerSetup::steps(s("xemu")), QStringList{s("Nothing to do: it detects the Xbox controller by itself.")});
+    EXPECT_EQ(ControllerSetup::steps(s("xemu")),
+              QStringList{s("Nothing to do: it detects the Xbox controller by itself.")});
     EXPECT_EQ(ControllerSetup::steps(s("pcsx2")), ControllerSetup::steps(s("duckstation")));
     EXPECT_EQ(ControllerSetup::steps(s("zzz")), QStringList{s("Map the controller once in the emulator's settings.")});
     // An id with a hint but no steps of its own: mgba has its one "nothing to do" step, not its hint.
-    EXPECT_EQ(ControllerSetup::mappingHint(s("azahar")), s("Azahar: Settings → Controls → “Auto Map”, then pick the controller."));
+    EXPECT_EQ(ControllerSetup::mappingHint(s("azahar")),
+              s("Azahar: Settings → Controls → “Auto Map”, then pick the controller."));
     EXPECT_EQ(ControllerSetup::mappingHint(s("pcsx2")), s("Map the controller once in the emulator's settings."));
     for (const char* id : {"mgba", "dolphin", "rpcs3", "cemu", "ppsspp", "azahar", "melonds", "openemu"})
         EXPECT_NE(ControllerSetup::mappingHint(s(id)), ControllerSetup::mappingHint(s("zzz"))) << id;
@@ -266,10 +271,10 @@ TEST_F(ControllerTest, OpenEmulatorOpensOnlyAFoundApplication) {
 TEST_F(ControllerTest, ResetRemindersClearsExactlyItsPrefixesAndKeys) {
     UserDefaults& d = UserDefaults::standard();
     const QStringList cleared{s("hideControllerNotice.rpcs3"), s("hideControllerNotice."), s("hideAddedTips.ps2"),
-                              s("controllerConfigured.cemu"), s("hideSetupReminder"), s("readNotices")};
-    const QStringList kept{s("autoXboxSetup"), s("hideControllerNotice"), s("HideAddedTips.ps2"), s("xhideSetupReminder"),
-                           s("hideSetupReminderX"), s("readNotices.2"), s("controllerConfigured"), s("emulator.ps2"),
-                           s("skipXboxBanner")};
+                              s("controllerConfigured.cemu"),  s("hideSetupReminder"),     s("readNotices")};
+    const QStringList kept{s("autoXboxSetup"),        s("hideControllerNotice"), s("HideAddedTips.ps2"),
+                           s("xhideSetupReminder"),   s("hideSetupReminderX"),   s("readNotices.2"),
+                           s("controllerConfigured"), s("emulator.ps2"),         s("skipXboxBanner")};
     for (const QString& k : cleared + kept) d.set(k, true);
     ControllerSetup::resetReminders();
     for (const QString& k : cleared) EXPECT_FALSE(d.contains(k)) << k.toStdString();

@@ -21,8 +21,7 @@ namespace quelm::test {
 // its path.
 inline QString makeBundle(const QString& path, const QString& identifier = QString(),
                           const QString& executable = QStringLiteral("run")) {
-    QString plist = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n");
+    QString plist = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n");
     if (!identifier.isEmpty())
         plist += QStringLiteral("<key>CFBundleIdentifier</key><string>%1</string>\n").arg(identifier);
     plist += QStringLiteral("<key>CFBundleExecutable</key><string>%1</string>\n</dict></plist>\n").arg(executable);
@@ -38,7 +37,10 @@ protected:
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
         Emulators::resetFinder();
         Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return std::nullopt; });
-        Emulators::setForceTerminate([this](const RunningApp& app) { forced.append(app); running.end(app); });
+        Emulators::setForceTerminate([this](const RunningApp& app) {
+            forced.append(app);
+            running.end(app);
+        });
     }
     void TearDown() override {
         QCoreApplication::processEvents(); // completions still queued belong to this test

@@ -52,13 +52,12 @@ protected:
                   "<key>CFBundleIdentifier</key><string>net.pcsx2.pcsx2</string>\n"
                   "<key>CFBundleName</key><string>PCSX2</string>\n"
                   "<key>CFBundleExecutable</key><string>pcsx2-qt</string>\n</dict></plist>\n");
-        const QString script = QStringLiteral(
-                                   "#!/bin/sh\n"
-                                   "dir='%1'\n"
-                                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args.tmp\"\n"
-                                   "env > \"$dir/env.tmp\"\n"
-                                   "mv \"$dir/args.tmp\" \"$dir/args\"; mv \"$dir/env.tmp\" \"$dir/env\"\n"
-                                   "while [ ! -e \"$dir/quit\" ]; do sleep 0.02; done\n")
+        const QString script = QStringLiteral("#!/bin/sh\n"
+                                              "dir='%1'\n"
+                                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args.tmp\"\n"
+                                              "env > \"$dir/env.tmp\"\n"
+                                              "mv \"$dir/args.tmp\" \"$dir/args\"; mv \"$dir/env.tmp\" \"$dir/env\"\n"
+                                              "while [ ! -e \"$dir/quit\" ]; do sleep 0.02; done\n")
                                    .arg(record);
         const QString executable = writeFile(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"), script.toUtf8());
         QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -121,8 +120,10 @@ TEST_F(EndToEndTest, ScriptAppRecordsItsLaunchAndTheSessionCountsPlayTime) {
 
     // The script saw the argument list and the environment.
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/env"))); }));
-    const QStringList args = QString::fromUtf8(readFile(home(QStringLiteral("record/args")))).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(args, (QStringList{QStringLiteral("-fullscreen"), QStringLiteral("-batch"), QStringLiteral("--"), gamePath}));
+    const QStringList args =
+        QString::fromUtf8(readFile(home(QStringLiteral("record/args")))).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(args,
+              (QStringList{QStringLiteral("-fullscreen"), QStringLiteral("-batch"), QStringLiteral("--"), gamePath}));
     const QStringList envLines = QString::fromUtf8(readFile(home(QStringLiteral("record/env")))).split(u'\n');
     EXPECT_TRUE(envLines.contains(QStringLiteral("MTL_HUD_ENABLED=1")));
     EXPECT_TRUE(envLines.contains(QStringLiteral("DM_METAL_HUD=1")));
@@ -148,7 +149,8 @@ TEST_F(EndToEndTest, ABundleWithoutItsExecutableEndsTheLaunchWithoutASession) {
     const QString bundle = makeScriptApp();
     QFile::remove(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
-    const GameEntry game = GameEntry::make(QStringLiteral("G"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("g.iso")), "g"));
+    const GameEntry game =
+        GameEntry::make(QStringLiteral("G"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("g.iso")), "g"));
     makeStore();
     store->setGames({game});
     store->launch(game);

@@ -59,11 +59,10 @@ TEST(EmulatorTable, EveryRowAsPublished) {
 }
 
 TEST(EmulatorTable, EachIdConstantNamesItsDescriptor) {
-    const QList<QLatin1StringView> ids = {EmulatorID::openemu, EmulatorID::mgba,   EmulatorID::duckstation,
-                                          EmulatorID::flycast, EmulatorID::pcsx2,  EmulatorID::dolphin,
-                                          EmulatorID::xemu,    EmulatorID::melonds, EmulatorID::ppsspp,
-                                          EmulatorID::rpcs3,   EmulatorID::azahar, EmulatorID::cemu,
-                                          EmulatorID::shadps4};
+    const QList<QLatin1StringView> ids = {
+        EmulatorID::openemu, EmulatorID::mgba, EmulatorID::duckstation, EmulatorID::flycast, EmulatorID::pcsx2,
+        EmulatorID::dolphin, EmulatorID::xemu, EmulatorID::melonds,     EmulatorID::ppsspp,  EmulatorID::rpcs3,
+        EmulatorID::azahar,  EmulatorID::cemu, EmulatorID::shadps4};
     QSet<QString> seen;
     for (const QLatin1StringView id : ids) {
         const EmulatorDescriptor* descriptor = Emulators::find(id);
@@ -78,7 +77,8 @@ TEST(EmulatorTable, EachIdConstantNamesItsDescriptor) {
 TEST_F(FinderTest, UserLocationComesFirstAndAVanishedOneIsPassedOver) {
     const QString located = makeBundle(home(QStringLiteral("Somewhere/My Dolphin build.app")));
     const QString inDownloads = makeBundle(home(QStringLiteral("Downloads/Dolphin.app")));
-    workspace.registry.insert(QStringLiteral("org.dolphin-emu.dolphin"), {home(QStringLiteral("Registered/Dolphin.app"))});
+    workspace.registry.insert(QStringLiteral("org.dolphin-emu.dolphin"),
+                              {home(QStringLiteral("Registered/Dolphin.app"))});
     UserDefaults::standard().set(QStringLiteral("emulatorPath.dolphin"), located);
     EXPECT_EQ(find(QStringLiteral("dolphin")), located);
 
@@ -94,7 +94,8 @@ TEST_F(FinderTest, RegistryOutsideTheTrashOnly) {
     EXPECT_EQ(find(QStringLiteral("pcsx2")), std::nullopt);
     const QString desktop = makeBundle(home(QStringLiteral("Desktop/PCSX2 Nightly.app")));
     EXPECT_EQ(find(QStringLiteral("pcsx2")), desktop);
-    workspace.registry.insert(QStringLiteral("net.pcsx2.pcsx2"), {trashed, home(QStringLiteral("Elsewhere/PCSX2.app"))});
+    workspace.registry.insert(QStringLiteral("net.pcsx2.pcsx2"),
+                              {trashed, home(QStringLiteral("Elsewhere/PCSX2.app"))});
     EXPECT_EQ(find(QStringLiteral("pcsx2")), home(QStringLiteral("Elsewhere/PCSX2.app")));
 }
 
@@ -121,8 +122,11 @@ TEST_F(FinderTest, AlternativeApplicationNames) {
     const struct {
         const char* bundle;
         const char* id;
-    } cases[] = {{"OpenEmu.app", "openemu"}, {"Citra.app", "azahar"}, {"Lime3DS.app", "azahar"},
-                 {"PPSSPPSDL.app", "ppsspp"}, {"OpenEmu-Silicon.app", "openemu"}};
+    } cases[] = {{"OpenEmu.app", "openemu"},
+                 {"Citra.app", "azahar"},
+                 {"Lime3DS.app", "azahar"},
+                 {"PPSSPPSDL.app", "ppsspp"},
+                 {"OpenEmu-Silicon.app", "openemu"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bundle);
         QDir(home(QStringLiteral("Applications"))).removeRecursively();
@@ -148,9 +152,10 @@ TEST_F(FinderTest, SpotlightSearchOfTheMissingApplications) {
         if (def.id != u"xemu") installByPath(def.id);
     const QString hit = makeBundle(home(QStringLiteral("Volumes/Games/xemu-0.8.app")));
     QStringList queries;
-    QByteArray answer = (home(QStringLiteral(".Trash/xemu.app")) + u'\n' + home(QStringLiteral("Library/Caches/xemu.app")) +
-                         u'\n' + home(QStringLiteral("Other/NotXemu.app")) + u'\n' + hit + u'\n')
-                            .toUtf8();
+    QByteArray answer =
+        (home(QStringLiteral(".Trash/xemu.app")) + u'\n' + home(QStringLiteral("Library/Caches/xemu.app")) + u'\n' +
+         home(QStringLiteral("Other/NotXemu.app")) + u'\n' + hit + u'\n')
+            .toUtf8();
     Emulators::setSpotlightQuery([&queries, &answer](const QString& q) -> std::optional<QByteArray> {
         queries << q;
         return answer;
@@ -166,8 +171,7 @@ TEST_F(FinderTest, SpotlightSearchOfTheMissingApplications) {
     ASSERT_TRUE(waitUntil([] { return !Emulators::searchRunning(); }));
     EXPECT_EQ(completions, 1);
     ASSERT_EQ(queries.size(), 1);
-    EXPECT_EQ(queries.first(),
-              u"kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == 'xemu*'cd");
+    EXPECT_EQ(queries.first(), u"kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == 'xemu*'cd");
     EXPECT_EQ(Emulators::appPath(xemu), hit) << "the cache was emptied and the hit is used";
 
     // The same answer again: the cache is emptied but nothing changed.
@@ -190,7 +194,8 @@ TEST_F(FinderTest, SpotlightSearchOfTheMissingApplications) {
 }
 
 TEST_F(FinderTest, InstalledEmulatorChosenThenFallback) {
-    const Console gc = console(QStringLiteral("gc"), {QStringLiteral("nope"), QStringLiteral("dolphin"), QStringLiteral("openemu")});
+    const Console gc =
+        console(QStringLiteral("gc"), {QStringLiteral("nope"), QStringLiteral("dolphin"), QStringLiteral("openemu")});
     EXPECT_FALSE(Emulators::installedEmulator(gc));
 
     const QString openemu = installByPath(QStringLiteral("openemu"));

@@ -39,14 +39,14 @@ protected:
     ScopedService<SystemLocale> systemLocaleInPlace{systemLocale};
     LocalServer server;
     ClosedPort closed;
-    QObject requester;  // the context lookups and refreshes answer
+    QObject requester; // the context lookups and refreshes answer
 };
 
 // One entry of an archive built for a test.
 struct ArchiveEntry {
     enum class Type { file, folder, symlink, hardlink };
     QByteArray path;
-    QByteArray data;  // file content, or the link target
+    QByteArray data; // file content, or the link target
     Type type = Type::file;
 };
 
@@ -55,8 +55,10 @@ inline QByteArray makeArchive(const QList<ArchiveEntry>& entries, bool zip = tru
     QByteArray buffer(8 << 20, '\0');
     size_t used = 0;
     struct archive* a = archive_write_new();
-    if (zip) archive_write_set_format_zip(a);
-    else archive_write_set_format_ustar(a);
+    if (zip)
+        archive_write_set_format_zip(a);
+    else
+        archive_write_set_format_ustar(a);
     archive_write_open_memory(a, buffer.data(), size_t(buffer.size()), &used);
     for (const ArchiveEntry& entry : entries) {
         struct archive_entry* e = archive_entry_new();
@@ -82,7 +84,8 @@ inline QByteArray makeArchive(const QList<ArchiveEntry>& entries, bool zip = tru
             break;
         }
         archive_write_header(a, e);
-        if (entry.type == ArchiveEntry::Type::file) archive_write_data(a, entry.data.constData(), size_t(entry.data.size()));
+        if (entry.type == ArchiveEntry::Type::file)
+            archive_write_data(a, entry.data.constData(), size_t(entry.data.size()));
         archive_entry_free(e);
     }
     archive_write_close(a);
@@ -127,7 +130,8 @@ inline QString writePS4Game(const QString& root, const QString& name, const QByt
 inline void ageFile(const QString& path, double days) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(qint64(-days * 86400)), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(qint64(-days * 86400)),
+                                 QFileDevice::FileModificationTime));
 }
 
 } // namespace quelm::test

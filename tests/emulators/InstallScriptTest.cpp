@@ -41,9 +41,9 @@ protected:
         tool(QStringLiteral("curl"),
              "#!/bin/sh\nout=''\nwhile [ $# -gt 1 ]; do if [ \"$1\" = -o ]; then out=\"$2\"; shift; fi; shift; done\n"
              "printf '%s\\n' \"$1\" > \"$CALLS.url\"\nprintf 'curl\\n' >> \"$CALLS\"\ncp \"$FIXTURE_ZIP\" \"$out\"\n");
-        tool(QStringLiteral("ditto"),
-             "#!/bin/sh\nprintf 'ditto %s\\n' \"$*\" >> \"$CALLS\"\n"
-             "if [ \"$1\" = -x ]; then unzip -o -q \"$3\" -d \"$4\"; else mkdir -p \"$2\" && cp -R \"$1\"/. \"$2\"/; fi\n");
+        tool(QStringLiteral("ditto"), "#!/bin/sh\nprintf 'ditto %s\\n' \"$*\" >> \"$CALLS\"\n"
+                                      "if [ \"$1\" = -x ]; then unzip -o -q \"$3\" -d \"$4\"; else mkdir -p \"$2\" && "
+                                      "cp -R \"$1\"/. \"$2\"/; fi\n");
         makeArchive();
     }
 
@@ -61,7 +61,8 @@ protected:
         zip(work, QStringLiteral("inner.zip"), {QStringLiteral("build")});
         zip(work, QStringLiteral("outer.zip"), {QStringLiteral("inner.zip")});
         archive = work + QStringLiteral("/outer.zip");
-        archiveSum = QString::fromLatin1(QCryptographicHash::hash(test::readFile(archive), QCryptographicHash::Sha256).toHex());
+        archiveSum =
+            QString::fromLatin1(QCryptographicHash::hash(test::readFile(archive), QCryptographicHash::Sha256).toHex());
     }
 
     static void zip(const QString& dir, const QString& name, const QStringList& what) {
@@ -73,7 +74,8 @@ protected:
     }
 
     ScriptRun run(const QString& body) {
-        const QString path = test::writeFile(home(QStringLiteral("install-shadps4.command")), "#!/bin/zsh\n" + body.toUtf8());
+        const QString path =
+            test::writeFile(home(QStringLiteral("install-shadps4.command")), "#!/bin/zsh\n" + body.toUtf8());
         QProcess p;
         QProcessEnvironment env;
         env.insert(QStringLiteral("HOME"), home.path());
@@ -100,7 +102,8 @@ protected:
     // Files whose names carry the marks the hostile values try to create.
     QStringList marks() const {
         QStringList found;
-        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString p = it.next();
             if (QFileInfo(p).fileName().startsWith(QLatin1String("pwned"))) found << p;
@@ -111,17 +114,21 @@ protected:
     QString bin, calls, archive, archiveSum;
 };
 
-const QString kHostileVersion = QStringLiteral("1.0\"; touch \"$HOME/pwned-v1\"; echo \" $(touch ~/pwned-v2) `touch ~/pwned-v3` '\\c\nPLIST\n</string><key>x</key>&");
+const QString kHostileVersion = QStringLiteral("1.0\"; touch \"$HOME/pwned-v1\"; echo \" $(touch ~/pwned-v2) `touch "
+                                               "~/pwned-v3` '\\c\nPLIST\n</string><key>x</key>&");
 
 class InstallScriptTextTest : public test::HomeTest {};
 
 // The lines of the script that no value changes stay as they are, in their order.
 TEST_F(InstallScriptTextTest, KeepsTheInstallersFixedLines) {
     const QStringList lines =
-        ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("shadps4-macos.zip")), QStringLiteral("0.12.0")).split(QLatin1Char('\n'));
+        ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("shadps4-macos.zip")), QStringLiteral("0.12.0"))
+            .split(QLatin1Char('\n'));
     const QStringList fixed{
-        QStringLiteral("# The app starts this small launcher: with a game (from VuzedEza) it runs shadPS4 on it; opened on its own"),
-        QStringLiteral("# (Dock, Finder), it starts shadPS4's Big Picture game list instead of its \"this is a CLI application\" notice."),
+        QStringLiteral("# The app starts this small launcher: with a game (from VuzedEza) it runs shadPS4 on it; "
+                       "opened on its own"),
+        QStringLiteral("# (Dock, Finder), it starts shadPS4's Big Picture game list instead of its \"this is a CLI "
+                       "application\" notice."),
         QStringLiteral("cat > \"$dest/Contents/MacOS/shadPS4-launcher\" <<'LAUNCHER'"),
         QStringLiteral("#!/bin/sh"),
         QStringLiteral("DIR=\"$(cd \"$(dirname \"$0\")\" && pwd)\""),
@@ -145,7 +152,8 @@ TEST_F(InstallScriptTest, ParsesWithHostileValues) {
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QString());
     const QStringList versions = {QStringLiteral("0.12.0"), QString(), kHostileVersion, QStringLiteral("'\"'\"';\\")};
     for (const QString& version : versions) {
-        const QString script = ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("a'$(x)`y`.zip")), version, archiveSum);
+        const QString script =
+            ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("a'$(x)`y`.zip")), version, archiveSum);
         EXPECT_EQ(syntaxCheck(QStringLiteral("bash"), script), 0) << version.toStdString();
         EXPECT_EQ(syntaxCheck(QStringLiteral("zsh"), script), 0) << version.toStdString();
     }
@@ -164,8 +172,10 @@ TEST_F(InstallScriptTest, InstallsInASandboxTakingEveryValueLiterally) {
     ASSERT_EQ(r.status, 0) << r.output.toStdString();
 
     EXPECT_EQ(marks(), QStringList{});
-    EXPECT_EQ(QString::fromUtf8(test::readFile(calls + QStringLiteral(".url"))), QUrl(url).toString(QUrl::FullyEncoded) + QLatin1Char('\n'));
-    EXPECT_TRUE(r.output.contains(QStringLiteral("Quelm: installing shadPS4 ") + kHostileVersion + QStringLiteral(" (PS4 emulator).")));
+    EXPECT_EQ(QString::fromUtf8(test::readFile(calls + QStringLiteral(".url"))),
+              QUrl(url).toString(QUrl::FullyEncoded) + QLatin1Char('\n'));
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Quelm: installing shadPS4 ") + kHostileVersion +
+                                  QStringLiteral(" (PS4 emulator).")));
 
     // The program from the inner archive, the launcher and the property list with the version as given.
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/Contents/MacOS/shadps4")).isExecutable());
@@ -173,7 +183,7 @@ TEST_F(InstallScriptTest, InstallsInASandboxTakingEveryValueLiterally) {
     EXPECT_FALSE(QFile::exists(dest + QStringLiteral("/Contents/MacOS/old")));
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/Contents/MacOS/shadPS4-launcher")).isExecutable());
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/Contents/Resources")).isDir());
-    const auto info = plist::readFile(dest + QStringLiteral("/Contents/Info.plist"));
+    const auto info = Plist::readFile(dest + QStringLiteral("/Contents/Info.plist"));
     ASSERT_TRUE(info);
     const QVariantMap map = info->toMap();
     EXPECT_EQ(map.value("CFBundleShortVersionString").toString(), kHostileVersion);
@@ -201,16 +211,19 @@ TEST_F(InstallScriptTest, InstallsIntoTheHomeApplicationsWithoutALocatedBundle) 
     UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), home(QStringLiteral("gone/shadPS4.app")));
     const QString dest = home(QStringLiteral("Applications/shadPS4.app"));
     EXPECT_EQ(ShadPS4::appPath(), dest);
-    const ScriptRun r = run(ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("shadps4-macos.zip")), QStringLiteral("0.12.0")));
+    const ScriptRun r =
+        run(ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("shadps4-macos.zip")), QStringLiteral("0.12.0")));
     ASSERT_EQ(r.status, 0) << r.output.toStdString();
     EXPECT_TRUE(QFile::exists(dest + QStringLiteral("/Contents/MacOS/shadps4")));
-    EXPECT_TRUE(r.output.contains(QStringLiteral("✓ shadPS4 0.12.0 installed in your Applications folder (in your home folder).")));
+    EXPECT_TRUE(r.output.contains(
+        QStringLiteral("✓ shadPS4 0.12.0 installed in your Applications folder (in your home folder).")));
 }
 
 TEST_F(InstallScriptTest, AWrongChecksumInstallsNothing) {
     const QString dest = home(QStringLiteral("Applications/shadPS4.app"));
     test::writeFile(dest + QStringLiteral("/Contents/MacOS/shadps4"), "installed");
-    const ScriptRun r = run(ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("shadps4-macos.zip")), QStringLiteral("1"), QString(64, QLatin1Char('0'))));
+    const ScriptRun r = run(ShadPS4::installScript(QUrl(kDownloads + QStringLiteral("shadps4-macos.zip")),
+                                                   QStringLiteral("1"), QString(64, QLatin1Char('0'))));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.output.contains(QStringLiteral("checksum")));
     EXPECT_EQ(test::readFile(dest + QStringLiteral("/Contents/MacOS/shadps4")), QByteArray("installed"));

@@ -47,8 +47,8 @@ public:
 
 class LaunchTest : public EmulatorTest {
 protected:
-    std::optional<QString> launch(const QString& path, const Console& c, const GameSettings& s = {}, bool resume = false,
-                                  const std::optional<QString>& state = std::nullopt) {
+    std::optional<QString> launch(const QString& path, const Console& c, const GameSettings& s = {},
+                                  bool resume = false, const std::optional<QString>& state = std::nullopt) {
         return Emulators::launch(path, c, s, resume, state, std::nullopt, [this](RunningApp app, bool loadState) {
             ++outcome.calls;
             outcome.app = std::move(app);
@@ -88,7 +88,10 @@ TEST_F(LaunchTest, ArgumentTable) {
     const QList<Case> cases = {
         // The worked examples.
         {"pcsx2", true, true, 1, {"-state", "1", "-fullscreen", "-batch", "--", "P"}, false},
-        {"dolphin", true, true, 1,
+        {"dolphin",
+         true,
+         true,
+         1,
          {"-C", "GFX.Settings.InternalResolution=2", "-C", "GFX.Settings.wideScreenHack=False", "-s", "S", "-C",
           "Dolphin.Display.Fullscreen=True", "-b", "-e", "P"},
          false},
@@ -98,8 +101,12 @@ TEST_F(LaunchTest, ArgumentTable) {
         {"duckstation", true, true, 2, {"-state", "1", "-batch", "--", "P"}, false},
         {"pcsx2", false, true, 2, {"-batch", "--", "P"}, false},
         // Dolphin without a state file starts normally and loads later; switches always first.
-        {"dolphin", true, false, 2,
-         {"-C", "GFX.Settings.InternalResolution=2", "-C", "GFX.Settings.wideScreenHack=False", "-b", "-e", "P"}, true},
+        {"dolphin",
+         true,
+         false,
+         2,
+         {"-C", "GFX.Settings.InternalResolution=2", "-C", "GFX.Settings.wideScreenHack=False", "-b", "-e", "P"},
+         true},
         // mGBA: with two screens and nothing to add, the game is handed over as a document.
         {"mgba", false, false, 2, {}, false},
         {"mgba", true, true, 2, {"-t", "S", "P"}, false},
@@ -117,7 +124,12 @@ TEST_F(LaunchTest, ArgumentTable) {
     };
     for (const Case& c : cases) {
         const QString id = QString::fromLatin1(c.emulator);
-        SCOPED_TRACE(QStringLiteral("%1 resume=%2 state=%3 screens=%4").arg(id).arg(int(c.resume)).arg(int(c.statePresent)).arg(c.screens).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 resume=%2 state=%3 screens=%4")
+                         .arg(id)
+                         .arg(int(c.resume))
+                         .arg(int(c.statePresent))
+                         .arg(c.screens)
+                         .toStdString());
         const EmulatorDescriptor& def = *Emulators::find(id);
         const auto plan = Emulators::emulatorLaunchPlan(def, P, medium, c.resume, c.statePresent ? S : gone, c.screens);
         QStringList expected;
@@ -132,7 +144,8 @@ TEST_F(LaunchTest, ArgumentTable) {
 TEST_F(LaunchTest, MgbaFindsTheStateBesideTheGame) {
     const QString P = game(QStringLiteral("Zelda.gba"));
     const QString beside = writeFile(home(QStringLiteral("Games/Zelda.ss1")), "state");
-    const auto plan = Emulators::emulatorLaunchPlan(*Emulators::find(QStringLiteral("mgba")), P, {}, true, std::nullopt, 2);
+    const auto plan =
+        Emulators::emulatorLaunchPlan(*Emulators::find(QStringLiteral("mgba")), P, {}, true, std::nullopt, 2);
     EXPECT_EQ(plan.arguments, (QStringList{QStringLiteral("-t"), beside, P}));
     EXPECT_FALSE(plan.loadStateAfterLaunch);
 }
@@ -142,9 +155,11 @@ TEST_F(LaunchTest, DolphinSwitchesFollowQualityAndWidescreen) {
     UserDefaults::standard().set(QStringLiteral("defaultQuality"), QStringLiteral("maximum"));
     GameSettings s;
     s.widescreen = true;
-    auto plan = Emulators::emulatorLaunchPlan(*Emulators::find(QStringLiteral("dolphin")), P, s, false, std::nullopt, 2);
-    EXPECT_EQ(plan.arguments.mid(0, 4), (QStringList{QStringLiteral("-C"), QStringLiteral("GFX.Settings.InternalResolution=4"),
-                                                    QStringLiteral("-C"), QStringLiteral("GFX.Settings.wideScreenHack=True")}));
+    auto plan =
+        Emulators::emulatorLaunchPlan(*Emulators::find(QStringLiteral("dolphin")), P, s, false, std::nullopt, 2);
+    EXPECT_EQ(plan.arguments.mid(0, 4),
+              (QStringList{QStringLiteral("-C"), QStringLiteral("GFX.Settings.InternalResolution=4"),
+                           QStringLiteral("-C"), QStringLiteral("GFX.Settings.wideScreenHack=True")}));
     s.quality = QualityPreset::minimum;
     plan = Emulators::emulatorLaunchPlan(*Emulators::find(QStringLiteral("dolphin")), P, s, false, std::nullopt, 2);
     EXPECT_EQ(plan.arguments[1], u"GFX.Settings.InternalResolution=1");
@@ -191,7 +206,8 @@ TEST_F(LaunchTest, ErrorTextsAndNoCompletion) {
     EXPECT_EQ(launch(gone, console(QStringLiteral("ps2"), {QStringLiteral("pcsx2")})),
               QStringLiteral("File not found: ") + gone);
     const QString P = game(QStringLiteral("Game.iso"));
-    EXPECT_EQ(launch(P, console(QStringLiteral("gc"), {QStringLiteral("dolphin"), QStringLiteral("unknown"), QStringLiteral("openemu")})),
+    EXPECT_EQ(launch(P, console(QStringLiteral("gc"),
+                                {QStringLiteral("dolphin"), QStringLiteral("unknown"), QStringLiteral("openemu")})),
               u"No emulator installed for GC. Install Dolphin / OpenEmu (Essentials tab).");
     EXPECT_TRUE(workspace.opens.isEmpty());
     QCoreApplication::processEvents();
@@ -212,7 +228,8 @@ TEST_F(LaunchTest, EmulatorOpenedAsNewInstanceWithEnvironment) {
     ASSERT_EQ(workspace.opens.size(), 1);
     const auto& open = workspace.opens.first();
     EXPECT_EQ(open.appPath, app);
-    EXPECT_EQ(open.configuration.arguments, (QStringList{QStringLiteral("-fullscreen"), QStringLiteral("-batch"), QStringLiteral("--"), P}));
+    EXPECT_EQ(open.configuration.arguments,
+              (QStringList{QStringLiteral("-fullscreen"), QStringLiteral("-batch"), QStringLiteral("--"), P}));
     EXPECT_TRUE(open.configuration.createsNewInstance);
     EXPECT_EQ(open.configuration.environment->value(QStringLiteral("DM_METAL_HUD")), u"1");
     EXPECT_FALSE(open.configuration.environment->contains(QStringLiteral("DM_FPS_TARGET")));
@@ -264,7 +281,8 @@ TEST_F(LaunchTest, OpenEmuGetsItsOwnCopyAsADocument) {
     EXPECT_TRUE(outcome.loadState);
     const QVariantMap prefs = UserDefaults::readDomain(QStringLiteral("org.openemu.OpenEmu"));
     EXPECT_EQ(prefs.value(QStringLiteral("loadAutosaveDialogChoice")).toLongLong(), 1);
-    EXPECT_EQ(prefs.value(QStringLiteral("stopEmulationWithoutConfirmation")).toLongLong(), 0) << "the user's value stays";
+    EXPECT_EQ(prefs.value(QStringLiteral("stopEmulationWithoutConfirmation")).toLongLong(), 0)
+        << "the user's value stays";
 }
 
 TEST_F(LaunchTest, DeferredRunsThatCannotStartStillComplete) {
@@ -297,7 +315,10 @@ TEST_F(LaunchTest, RunningCemuQuitsFirst) {
     const QString P = game(QStringLiteral("Zelda.wua"));
     SlowToQuit slow;
     ScopedService<RunningApplications> slowInPlace(slow);
-    Emulators::setForceTerminate([&](const RunningApp& a) { forced.append(a); slow.end(a); });
+    Emulators::setForceTerminate([&](const RunningApp& a) {
+        forced.append(a);
+        slow.end(a);
+    });
     const RunningApp cemu = slow.add(app);
     const Console wiiu = console(QStringLiteral("wiiu"), {QStringLiteral("cemu")});
 
@@ -345,7 +366,8 @@ TEST_F(LaunchTest, ARelativeGamePathIsPassedAbsolute) {
     const QString P = game(QStringLiteral("-fullscreen.gdi"));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(home(QStringLiteral("Games")));
-    const auto result = launch(QStringLiteral("-fullscreen.gdi"), console(QStringLiteral("dc"), {QStringLiteral("flycast")}));
+    const auto result =
+        launch(QStringLiteral("-fullscreen.gdi"), console(QStringLiteral("dc"), {QStringLiteral("flycast")}));
     QDir::setCurrent(previous);
     ASSERT_EQ(result, std::nullopt);
     ASSERT_EQ(workspace.opens.size(), 1);

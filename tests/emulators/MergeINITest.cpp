@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "; top\n[S]\nk = v\n\n[T]\nk = w\n"},
         MergeCase{"TrailingCommentIsReplacedWithTheLine", "[S]\nk = 3 ; keep me?\n", "S", kv, " = ", "[S]\nk = v\n"},
         MergeCase{"CommentBeforeTheKeyIsAnotherKey", "[S]\n; k = 3\n", "S", kv, " = ", "[S]\n; k = 3\n\nk = v"},
-        MergeCase{"KeyOnlyInAnotherSection", "[T]\nk = w\n[S]\nx = 1\n", "S", kv, " = ", "[T]\nk = w\n[S]\nx = 1\n\nk = v"},
+        MergeCase{"KeyOnlyInAnotherSection", "[T]\nk = w\n[S]\nx = 1\n", "S", kv, " = ",
+                  "[T]\nk = w\n[S]\nx = 1\n\nk = v"},
         MergeCase{"HeaderInAnotherCaseIsNotTheSection", "[s]\nk = 1\n", "S", kv, " = ", "[s]\nk = 1\n\n[S]\n\nk = v"},
         MergeCase{"HeaderFollowedBySpacesAndTabs", "[S] \t\nk = 1\n", "S", kv, " = ", "[S] \t\nk = v\n"},
         MergeCase{"HeaderIndented", "  [S]\nk = 1\n", "S", kv, " = ", "  [S]\nk = v\n"},
@@ -53,15 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"KeyWithoutValueIsMatched", "[A]\nk\n", "A", kv, " = ", "[A]\nk = v\n"},
         MergeCase{"PairsAreAppliedInOrderAndSeeEachOther", "[A]\n", "A",
                   INIPairs{{s("k"), s("1")}, {s("j"), s("2")}, {s("k"), s("3")}}, " = ", "[A]\n\nk = 3\nj = 2"},
-        MergeCase{"AzaharSeparatorAndBackslashKey", "[Renderer]\nresolution_factor\\default=true\nresolution_factor=1\n",
-                  "Renderer", INIPairs{{s("resolution_factor\\default"), s("false")}, {s("resolution_factor"), s("6")}}, "=",
+        MergeCase{"AzaharSeparatorAndBackslashKey",
+                  "[Renderer]\nresolution_factor\\default=true\nresolution_factor=1\n", "Renderer",
+                  INIPairs{{s("resolution_factor\\default"), s("false")}, {s("resolution_factor"), s("6")}}, "=",
                   "[Renderer]\nresolution_factor\\default=false\nresolution_factor=6\n"},
         // Line endings: a CRLF text stays CRLF, its header is recognised, replaced lines keep their ending.
         MergeCase{"CrlfHeaderIsRecognised", "[A]\r\nk = 1\r\n[B]\r\n", "A", kv, " = ", "[A]\r\nk = v\r\n[B]\r\n"},
-        MergeCase{"CrlfInsertedLineGetsCrlf", "[A]\r\nx = 1\r\n[B]\r\n", "A", kv, " = ", "[A]\r\nx = 1\r\nk = v\r\n[B]\r\n"},
+        MergeCase{"CrlfInsertedLineGetsCrlf", "[A]\r\nx = 1\r\n[B]\r\n", "A", kv, " = ",
+                  "[A]\r\nx = 1\r\nk = v\r\n[B]\r\n"},
         MergeCase{"CrlfMissingSection", "a=1\r\n", "S", kv, " = ", "a=1\r\n\r\n[S]\r\n\r\nk = v"},
         MergeCase{"MixedEndingsKeepEachLinesOwn", "[A]\nk = 1\r\nx = 2\n", "A", kv, " = ", "[A]\nk = v\r\nx = 2\n"},
-        MergeCase{"UnicodeKeptAsIs", "# café ✓\n[A]\nname = Pokémon\n", "A", kv, " = ", "# café ✓\n[A]\nname = Pokémon\n\nk = v"}),
+        MergeCase{"UnicodeKeptAsIs", "# café ✓\n[A]\nname = Pokémon\n", "A", kv, " = ",
+                  "# café ✓\n[A]\nname = Pokémon\n\nk = v"}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 // Arguments that would not come back as one line of that key are left out, so the edit never splits
@@ -71,7 +75,7 @@ TEST(MergeINI, IgnoresArgumentsThatCannotBeWrittenAsOneLine) {
     EXPECT_EQ(mergeINI(text, s("A\n[B"), kv, s(" = ")), text);
     EXPECT_EQ(mergeINI(text, s("A"), kv, s(" : ")), text);
     EXPECT_EQ(mergeINI(text, s("A"), kv, s("\n=")), text);
-    const INIPairs bad{{s(""), s("v")}, {s("a=b"), s("v")}, {s(" k"), s("v")}, {s("[k"), s("v")},
+    const INIPairs bad{{s(""), s("v")},     {s("a=b"), s("v")},    {s(" k"), s("v")}, {s("[k"), s("v")},
                        {s("k\nj"), s("v")}, {s("k"), s("v\n[B]")}, {s("k"), s("v\r")}};
     EXPECT_EQ(mergeINI(text, s("A"), bad, s(" = ")), text);
     const INIPairs mixed{{s("k\nj"), s("v")}, {s("good"), s("1")}};
@@ -81,9 +85,10 @@ TEST(MergeINI, IgnoresArgumentsThatCannotBeWrittenAsOneLine) {
 // ---- Property checks over generated texts ----
 
 QString randomText(QRandomGenerator& rng) {
-    static const QStringList pool{s("[A]"), s("[Pad1]"), s(" [Pad1] "), s("[pad1]"), s("[B]"), s("Up = x"), s("Up=y"),
-                                  s("Down = z ; c"), s("; Up = c"), s("# note"), s(""), s("  "), s("k"), s("=Up"),
-                                  s("Up"), s("a = b = c"), s("\tUp\t=\t1"), s("[Pad1"), s("é = ü")};
+    static const QStringList pool{
+        s("[A]"),          s("[Pad1]"),    s(" [Pad1] "),   s("[pad1]"), s("[B]"),  s("Up = x"), s("Up=y"),
+        s("Down = z ; c"), s("; Up = c"),  s("# note"),     s(""),       s("  "),   s("k"),      s("=Up"),
+        s("Up"),           s("a = b = c"), s("\tUp\t=\t1"), s("[Pad1"),  s("é = ü")};
     const bool crlf = rng.bounded(3) == 0;
     const int n = int(rng.bounded(14));
     QString text;
@@ -98,8 +103,7 @@ INIPairs randomPairs(QRandomGenerator& rng) {
     static const QStringList keys{s("Up"), s("Down"), s("k"), s("New")};
     INIPairs pairs;
     const int n = 1 + int(rng.bounded(4));
-    for (int i = 0; i < n; ++i)
-        pairs.append({keys[int(rng.bounded(keys.size()))], QString::number(rng.bounded(3))});
+    for (int i = 0; i < n; ++i) pairs.append({keys[int(rng.bounded(keys.size()))], QString::number(rng.bounded(3))});
     return pairs;
 }
 
@@ -117,10 +121,13 @@ std::optional<Span> sectionSpan(const QString& text, const QString& section) {
     for (const QString& raw : lines) {
         QString line = raw;
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        while (!line.isEmpty() && (line.front() == QLatin1Char(' ') || line.front() == QLatin1Char('\t'))) line.remove(0, 1);
+        while (!line.isEmpty() && (line.front() == QLatin1Char(' ') || line.front() == QLatin1Char('\t')))
+            line.remove(0, 1);
         while (!line.isEmpty() && (line.back() == QLatin1Char(' ') || line.back() == QLatin1Char('\t'))) line.chop(1);
-        if (!start && line == header) start = offset;
-        else if (start && line.startsWith(QLatin1Char('['))) return Span{*start, offset};
+        if (!start && line == header)
+            start = offset;
+        else if (start && line.startsWith(QLatin1Char('[')))
+            return Span{*start, offset};
         offset += raw.size() + 1;
     }
     if (start) return Span{*start, text.size()};

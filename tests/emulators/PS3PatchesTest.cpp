@@ -60,7 +60,8 @@ protected:
     // A disc game folder "<name>/PS3_GAME" with its PARAM.SFO; returns the path of its EBOOT.BIN.
     QString writePS3Game(const QString& name, const QByteArray& serial, const QByteArray& version = "01.00") {
         const QString root = home(QStringLiteral("games/") + name);
-        writeFile(root + QStringLiteral("/PS3_GAME/PARAM.SFO"), sfo({{"TITLE_ID", serial}, {"APP_VER", version}, {"TITLE", "Game"}}));
+        writeFile(root + QStringLiteral("/PS3_GAME/PARAM.SFO"),
+                  sfo({{"TITLE_ID", serial}, {"APP_VER", version}, {"TITLE", "Game"}}));
         return writeFile(root + QStringLiteral("/PS3_GAME/USRDIR/EBOOT.BIN"), "SCE");
     }
 
@@ -73,7 +74,8 @@ protected:
 
     Status lookup(const QString& title, const QString& path) {
         std::optional<Status> result;
-        FPSPatch::status(&requester, GameEntry::make(title, QStringLiteral("ps3"), path), QStringLiteral("rpcs3"), [&](Status s) { result = s; });
+        FPSPatch::status(&requester, GameEntry::make(title, QStringLiteral("ps3"), path), QStringLiteral("rpcs3"),
+                         [&](Status s) { result = s; });
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
         return result.value_or(Status::checking());
     }
@@ -93,15 +95,18 @@ TEST_F(PS3Patches, SerialAndVersionFromParamSFO) {
     EXPECT_EQ(FPSPatch::ps3TitleIDAndVersion(beside)->first, QStringLiteral("BLUS30443"));
 
     // An update installed in RPCS3 gives the version.
-    writeFile(rpcs3(QStringLiteral("dev_hdd0/game/BLUS30443/PARAM.SFO")), sfo({{"TITLE_ID", "BLUS30443"}, {"APP_VER", "01.05"}}));
+    writeFile(rpcs3(QStringLiteral("dev_hdd0/game/BLUS30443/PARAM.SFO")),
+              sfo({{"TITLE_ID", "BLUS30443"}, {"APP_VER", "01.05"}}));
     EXPECT_EQ(FPSPatch::ps3TitleIDAndVersion(eboot)->second, QStringLiteral("01.05"));
 
     // A disc image alone, and a TITLE_ID that is not a serial, give nothing.
     EXPECT_FALSE(FPSPatch::ps3TitleIDAndVersion(writeFile(home(QStringLiteral("iso/Game.iso")), "x")));
     EXPECT_FALSE(FPSPatch::ps3TitleIDAndVersion(writePS3Game(QStringLiteral("Odd"), "../../../x")));
     // Four folders at most: USRDIR/a/b/c/file starts in c and stops at USRDIR's parent's parent.
-    EXPECT_FALSE(FPSPatch::ps3TitleIDAndVersion(writeFile(home(QStringLiteral("games/Souls/PS3_GAME/USRDIR/a/b/c/d/f")), "x")));
-    EXPECT_TRUE(FPSPatch::ps3TitleIDAndVersion(writeFile(home(QStringLiteral("games/Souls/PS3_GAME/USRDIR/a/b/f")), "x")));
+    EXPECT_FALSE(
+        FPSPatch::ps3TitleIDAndVersion(writeFile(home(QStringLiteral("games/Souls/PS3_GAME/USRDIR/a/b/c/d/f")), "x")));
+    EXPECT_TRUE(
+        FPSPatch::ps3TitleIDAndVersion(writeFile(home(QStringLiteral("games/Souls/PS3_GAME/USRDIR/a/b/f")), "x")));
 }
 
 TEST_F(PS3Patches, ListFreshStaleAndMissingWithoutNetwork) {
@@ -118,8 +123,9 @@ TEST_F(PS3Patches, ListFreshStaleAndMissingWithoutNetwork) {
 
     QFile::remove(list);
     EXPECT_EQ(refresh(), false);
-    EXPECT_EQ(lookup(QStringLiteral("Demon's Souls"), writePS3Game(QStringLiteral("Souls"), "BLUS30443")),
-              Status::unavailable(QStringLiteral("Couldn't download RPCS3's patch list. Check your Internet connection.")));
+    EXPECT_EQ(
+        lookup(QStringLiteral("Demon's Souls"), writePS3Game(QStringLiteral("Souls"), "BLUS30443")),
+        Status::unavailable(QStringLiteral("Couldn't download RPCS3's patch list. Check your Internet connection.")));
 }
 
 TEST_F(PS3Patches, DownloadKeepsABackupAndRefusesUnusableAnswers) {
@@ -128,10 +134,11 @@ TEST_F(PS3Patches, DownloadKeepsABackupAndRefusesUnusableAnswers) {
     writeFile(list + QStringLiteral(".old"), "older list\n");
     ageFile(list, 8);
 
-    for (const QByteArray& bad : {listAnswer(kPatchList, 1), listAnswer(""), QByteArray("[]"), QByteArray("{\"return_code\":0}")}) {
+    for (const QByteArray& bad :
+         {listAnswer(kPatchList, 1), listAnswer(""), QByteArray("[]"), QByteArray("{\"return_code\":0}")}) {
         server.route(kListTarget, 200, bad);
         server.clearRequests();
-        EXPECT_EQ(refresh(), true) << bad.constData();  // the older list is there
+        EXPECT_EQ(refresh(), true) << bad.constData(); // the older list is there
         EXPECT_EQ(server.paths(), QStringList{kListTarget});
         EXPECT_EQ(readFile(list), QByteArray("old list\n"));
         EXPECT_EQ(readFile(list + QStringLiteral(".old")), QByteArray("older list\n"));
@@ -178,7 +185,8 @@ PPU-9999:
 
 )";
 
-const QByteArray kVideoConfig = "Core:\n  PPU Decoder: Recompiler (LLVM)\nVideo:\n  Renderer: Vulkan\n  Vblank Rate: 60\n";
+const QByteArray kVideoConfig =
+    "Core:\n  PPU Decoder: Recompiler (LLVM)\nVideo:\n  Renderer: Vulkan\n  Vblank Rate: 60\n";
 
 } // namespace
 
@@ -191,7 +199,7 @@ TEST_F(PS3Patches, PatchConfigBeforeAndAfterKeepsUserEntries) {
     FPSPatch::syncRPCS3Patches(eboot, QStringLiteral("Demon's Souls"), true);
     const QByteArray on = readFile(rpcs3(QStringLiteral("patch_config.yml")));
     expectGolden(on, QStringLiteral("fps/patch_config-on.yml"));
-    EXPECT_FALSE(QFileInfo::exists(rpcs3(QStringLiteral("config"))));  // RPCS3 keeps no config folder here: none is made
+    EXPECT_FALSE(QFileInfo::exists(rpcs3(QStringLiteral("config")))); // RPCS3 keeps no config folder here: none is made
     // 240 (PPU-1234) and 120 (PPU-2222): the larger wins.
     EXPECT_TRUE(readFile(rpcs3(QStringLiteral("config.yml"))).contains("  Vblank Rate: 240\n"));
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
@@ -243,7 +251,8 @@ TEST_F(PS3Patches, NothingChangesWithoutAChosenPatchOrAReadableFile) {
     // A patch configuration that is not UTF-8 is never overwritten.
     const QByteArray broken = "PPU-1234:\n  \xff\xfe broken\n";
     writeFile(rpcs3(QStringLiteral("patch_config.yml")), broken);
-    FPSPatch::syncRPCS3Patches(writePS3Game(QStringLiteral("Souls"), "BLUS30443"), QStringLiteral("Demon's Souls"), true);
+    FPSPatch::syncRPCS3Patches(writePS3Game(QStringLiteral("Souls"), "BLUS30443"), QStringLiteral("Demon's Souls"),
+                               true);
     EXPECT_EQ(readFile(rpcs3(QStringLiteral("patch_config.yml"))), broken);
 }
 
@@ -279,9 +288,10 @@ TEST_F(PS3Patches, ParsedListFollowsTheFileOnDisk) {
     writeFile(list, kPatchList);
     ageFile(list, 2);
     EXPECT_EQ(FPSPatch::ps3Patches(QStringLiteral("NPUA80523"), QString()).size(), 1);
-    EXPECT_EQ(FPSPatch::ps3Patches(QStringLiteral("NPUA80523"), QString()).size(), 1);  // from the cache
+    EXPECT_EQ(FPSPatch::ps3Patches(QStringLiteral("NPUA80523"), QString()).size(), 1); // from the cache
     // A new list (another date) is read again.
-    writeFile(list, "PPU-1:\n  60 FPS:\n    Games:\n      T:\n        NPUA80523: [ 01.00 ]\n        NPUA80524: [ 01.00 ]\n");
+    writeFile(list,
+              "PPU-1:\n  60 FPS:\n    Games:\n      T:\n        NPUA80523: [ 01.00 ]\n        NPUA80524: [ 01.00 ]\n");
     ageFile(list, 1);
     const auto chosen = FPSPatch::ps3Patches(QStringLiteral("NPUA80523"), QString());
     ASSERT_EQ(chosen.size(), 1);

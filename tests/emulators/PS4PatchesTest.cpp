@@ -31,17 +31,21 @@ QList<std::pair<QString, QString>> meta(const char* name, const char* appVer, co
 // The repository as served: one file with three patches for CUSA00001 (one fits version 01.05).
 QByteArray repositoryZip() {
     return makeArchive({
-        {kTop + "Bloodlines.xml", patchXml({QStringLiteral("CUSA00001")},
-                                           {meta("60 FPS", "01.05"), meta("Skip intro", "01.05"), meta("60 FPS", "01.00")})},
-        {kTop + "Other.xml", patchXml({QStringLiteral("CUSA00002"), QStringLiteral("CUSA00003")}, {meta("Unlocked framerate", "mask")})},
+        {kTop + "Bloodlines.xml",
+         patchXml({QStringLiteral("CUSA00001")},
+                  {meta("60 FPS", "01.05"), meta("Skip intro", "01.05"), meta("60 FPS", "01.00")})},
+        {kTop + "Other.xml",
+         patchXml({QStringLiteral("CUSA00002"), QStringLiteral("CUSA00003")}, {meta("Unlocked framerate", "mask")})},
     });
 }
 
 class PS4Patches : public PatchServiceTest {
 protected:
     void serveRepository(const QByteArray& zip, const QByteArray& branch = "main") {
-        server.route(QStringLiteral("/repos/community/PS4-PS5-Game-Patch"), 200, "{\"default_branch\":\"" + branch + "\"}");
-        server.route(QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/") + QString::fromUtf8(branch), 200, zip);
+        server.route(QStringLiteral("/repos/community/PS4-PS5-Game-Patch"), 200,
+                     "{\"default_branch\":\"" + branch + "\"}");
+        server.route(QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/") + QString::fromUtf8(branch), 200,
+                     zip);
     }
 
     std::optional<bool> refresh() {
@@ -53,8 +57,8 @@ protected:
 
     Status lookup(const QString& path) {
         std::optional<Status> result;
-        FPSPatch::status(&requester, GameEntry::make(QStringLiteral("Bloodlines"), QStringLiteral("ps4"), path), QStringLiteral("shadps4"),
-                         [&](Status s) { result = s; });
+        FPSPatch::status(&requester, GameEntry::make(QStringLiteral("Bloodlines"), QStringLiteral("ps4"), path),
+                         QStringLiteral("shadps4"), [&](Status s) { result = s; });
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
         return result.value_or(Status::checking());
     }
@@ -75,9 +79,11 @@ TEST_F(PS4Patches, SerialAndVersionWithUpdateFolders) {
     EXPECT_EQ(ids->first, QStringLiteral("CUSA00001"));
     EXPECT_EQ(ids->second, QStringLiteral("01.00"));
 
-    writeFile(home(QStringLiteral("games/CUSA00001-patch/sce_sys/param.sfo")), sfo({{"TITLE_ID", "CUSA00001"}, {"APP_VER", "01.20"}}));
+    writeFile(home(QStringLiteral("games/CUSA00001-patch/sce_sys/param.sfo")),
+              sfo({{"TITLE_ID", "CUSA00001"}, {"APP_VER", "01.20"}}));
     EXPECT_EQ(FPSPatch::ps4TitleIDAndVersion(game)->second, QStringLiteral("01.20"));
-    writeFile(home(QStringLiteral("games/CUSA00001-UPDATE/sce_sys/param.sfo")), sfo({{"TITLE_ID", "CUSA00001"}, {"APP_VER", "01.10"}}));
+    writeFile(home(QStringLiteral("games/CUSA00001-UPDATE/sce_sys/param.sfo")),
+              sfo({{"TITLE_ID", "CUSA00001"}, {"APP_VER", "01.10"}}));
     EXPECT_EQ(FPSPatch::ps4TitleIDAndVersion(game)->second, QStringLiteral("01.10"));
 
     const QString bare = writePS4Game(home(QStringLiteral("games")), QStringLiteral("Bare"), "CUSA00009");
@@ -92,7 +98,8 @@ TEST_F(PS4Patches, SerialAndVersionWithUpdateFolders) {
 
 TEST_F(PS4Patches, IndexMapsSerialsToTheLaterFileAndSkipsOthers) {
     ASSERT_TRUE(build(makeArchive({
-        {kTop + "a.xml", patchXml({QStringLiteral("CUSA00001"), QStringLiteral("  CUSA00007\n ")}, {meta("60 FPS", "mask")})},
+        {kTop + "a.xml",
+         patchXml({QStringLiteral("CUSA00001"), QStringLiteral("  CUSA00007\n ")}, {meta("60 FPS", "mask")})},
         {kTop + "b.xml", patchXml({QStringLiteral("CUSA00001")}, {meta("60 FPS", "mask")})},
         {kTop + "broken.xml", "<Patch><TitleID><ID>CUSA00005</ID></TitleID>"},
         {kTop + "wrongroot.XML", "<Other><TitleID><ID>CUSA00006</ID></TitleID></Other>"},
@@ -100,28 +107,31 @@ TEST_F(PS4Patches, IndexMapsSerialsToTheLaterFileAndSkipsOthers) {
     })));
     const QString repo = FPSPatch::ps4RepositoryFolder();
     const QByteArray json = readFile(FPSPatch::ps4IndexPath());
-    EXPECT_FALSE(json.contains('\n'));  // compact
+    EXPECT_FALSE(json.contains('\n')); // compact
     const QJsonObject index = QJsonDocument::fromJson(json).object();
     EXPECT_EQ(index.keys(), (QStringList{QStringLiteral("CUSA00001"), QStringLiteral("CUSA00007")}));
-    EXPECT_EQ(index.value(QStringLiteral("CUSA00001")).toString(), repo + QStringLiteral("/") + QString::fromUtf8(kTop) + QStringLiteral("b.xml"));
+    EXPECT_EQ(index.value(QStringLiteral("CUSA00001")).toString(),
+              repo + QStringLiteral("/") + QString::fromUtf8(kTop) + QStringLiteral("b.xml"));
     EXPECT_FALSE(QFile::exists(home(QStringLiteral("download.zip"))));
     EXPECT_FALSE(QFileInfo::exists(repo + QStringLiteral(".incoming")));
 }
 
 TEST_F(PS4Patches, ChoiceFollowsTheSixtyFPSRuleAndTheVersion) {
-    ASSERT_TRUE(build(makeArchive({{kTop + "g.xml", patchXml({QStringLiteral("CUSA00001")},
-                                                             {meta("60 FPS", "01.05"), meta("60 FPS (any)", "mask"),
-                                                              meta("60FPS old", "1.05"), meta("Skip intro", "01.05"),
-                                                              meta("FPS unlock", "01.05", "Caps at 30 fps"),
-                                                              meta("Resolution", "01.05", "Runs at 60 fps")})}})));
+    ASSERT_TRUE(build(makeArchive(
+        {{kTop + "g.xml", patchXml({QStringLiteral("CUSA00001")},
+                                   {meta("60 FPS", "01.05"), meta("60 FPS (any)", "mask"), meta("60FPS old", "1.05"),
+                                    meta("Skip intro", "01.05"), meta("FPS unlock", "01.05", "Caps at 30 fps"),
+                                    meta("Resolution", "01.05", "Runs at 60 fps")})}})));
     const QString versioned = writePS4Game(home(QStringLiteral("games")), QStringLiteral("A"), "CUSA00001", "01.05");
     auto choice = FPSPatch::ps4Patches(versioned);
     ASSERT_TRUE(choice);
-    EXPECT_EQ(choice->names, (QStringList{QStringLiteral("60 FPS"), QStringLiteral("60 FPS (any)"), QStringLiteral("Resolution")}));
+    EXPECT_EQ(choice->names,
+              (QStringList{QStringLiteral("60 FPS"), QStringLiteral("60 FPS (any)"), QStringLiteral("Resolution")}));
 
     const QString unversioned = writePS4Game(home(QStringLiteral("games")), QStringLiteral("B"), "CUSA00001");
     EXPECT_EQ(FPSPatch::ps4Patches(unversioned)->names,
-              (QStringList{QStringLiteral("60 FPS"), QStringLiteral("60 FPS (any)"), QStringLiteral("60FPS old"), QStringLiteral("Resolution")}));
+              (QStringList{QStringLiteral("60 FPS"), QStringLiteral("60 FPS (any)"), QStringLiteral("60FPS old"),
+                           QStringLiteral("Resolution")}));
 
     EXPECT_FALSE(FPSPatch::ps4Patches(writePS4Game(home(QStringLiteral("games")), QStringLiteral("C"), "CUSA09999")));
 }
@@ -146,28 +156,31 @@ TEST_F(PS4Patches, FreshAndStaleIndexWithoutNetwork) {
     // No index and no network.
     QFile::remove(FPSPatch::ps4IndexPath());
     EXPECT_EQ(refresh(), false);
-    EXPECT_EQ(lookup(game), Status::unavailable(QStringLiteral("Couldn't download the PS4 patch list. Check your Internet connection.")));
+    EXPECT_EQ(lookup(game), Status::unavailable(QStringLiteral(
+                                "Couldn't download the PS4 patch list. Check your Internet connection.")));
 }
 
 TEST_F(PS4Patches, DownloadsTheDefaultBranchOrFallsBackToMain) {
     serveRepository(repositoryZip(), "trunk");
     EXPECT_EQ(refresh(), true);
     ASSERT_EQ(server.paths(), (QStringList{QStringLiteral("/repos/community/PS4-PS5-Game-Patch"),
-                                             QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/trunk")}));
+                                           QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/trunk")}));
     EXPECT_EQ(server.requests()[0].userAgent, QByteArray("Quelm"));
-    EXPECT_TRUE(QJsonDocument::fromJson(readFile(FPSPatch::ps4IndexPath())).object().contains(QStringLiteral("CUSA00003")));
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(readFile(FPSPatch::ps4IndexPath())).object().contains(QStringLiteral("CUSA00003")));
 
     // An error answer from the API, or a branch name that would change the address: "main".
-    for (const auto& record : {LocalServer::Route{500, "{\"message\":\"rate limited\"}"},
-                               LocalServer::Route{200, "{\"default_branch\":\"../../evil\"}"},
-                               LocalServer::Route{200, "{\"default_branch\":\"a?b=c\"}"},
-                               LocalServer::Route{200, "not json"}}) {
+    for (const auto& record :
+         {LocalServer::Route{500, "{\"message\":\"rate limited\"}"},
+          LocalServer::Route{200, "{\"default_branch\":\"../../evil\"}"},
+          LocalServer::Route{200, "{\"default_branch\":\"a?b=c\"}"}, LocalServer::Route{200, "not json"}}) {
         server.clearRequests();
         ageFile(FPSPatch::ps4IndexPath(), 8);
         server.route(QStringLiteral("/repos/community/PS4-PS5-Game-Patch"), record);
         server.route(QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/main"), 200, repositoryZip());
         EXPECT_EQ(refresh(), true);
-        EXPECT_EQ(server.paths().value(1), QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/main")) << record.body.constData();
+        EXPECT_EQ(server.paths().value(1), QStringLiteral("/community/PS4-PS5-Game-Patch/zip/refs/heads/main"))
+            << record.body.constData();
     }
 }
 
@@ -178,7 +191,7 @@ TEST_F(PS4Patches, TwoRefreshesShareOneRun) {
     FPSPatch::refreshPS4Patches(&requester, [&](bool ok) { second = ok; });
     ASSERT_TRUE(waitUntil([&] { return first && second; }));
     EXPECT_TRUE(*first && *second);
-    EXPECT_EQ(server.requests().size(), 2);  // one record, one archive
+    EXPECT_EQ(server.requests().size(), 2); // one record, one archive
 }
 
 TEST_F(PS4Patches, ARefreshAnswersOnlyTheRequestersStillThere) {
@@ -207,7 +220,7 @@ TEST_F(PS4Patches, FailedRefreshKeepsTheOldRepositoryAndIndex) {
     for (const QByteArray& bad : badArchives) {
         ageFile(FPSPatch::ps4IndexPath(), 8);
         serveRepository(bad);
-        EXPECT_EQ(refresh(), true);  // the old index can still be read
+        EXPECT_EQ(refresh(), true); // the old index can still be read
         EXPECT_EQ(readFile(FPSPatch::ps4IndexPath()), index);
         EXPECT_EQ(lookup(game), Status::available(QStringLiteral("60 FPS")));
         EXPECT_EQ(QDir(FPSPatch::ps4PatchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -217,14 +230,17 @@ TEST_F(PS4Patches, FailedRefreshKeepsTheOldRepositoryAndIndex) {
 
 TEST_F(PS4Patches, HostileArchivesExtractNothingOutsideTheirFolder) {
     const QByteArray good = patchXml({QStringLiteral("CUSA00001")}, {meta("60 FPS", "mask")});
-    const QString outside = QDir::tempPath() + QStringLiteral("/quelm-fps-escaped-%1.xml").arg(QCoreApplication::applicationPid());
+    const QString outside =
+        QDir::tempPath() + QStringLiteral("/quelm-fps-escaped-%1.xml").arg(QCoreApplication::applicationPid());
     const QList<std::pair<const char*, QByteArray>> cases{
         {"absolute path", makeArchive({{kTop + "a.xml", good}, {outside.toUtf8(), "gotcha"}})},
         {"dot dot", makeArchive({{kTop + "a.xml", good}, {"x/../../../escaped.xml", "gotcha"}})},
         {"link leaving", makeArchive({{"PS4-PS5-Game-Patch-main/up", "../../..", ArchiveEntry::Type::symlink},
                                       {"PS4-PS5-Game-Patch-main/up/escaped.xml", "gotcha"}})},
         {"absolute link", makeArchive({{kTop + "a.xml", "/etc/passwd", ArchiveEntry::Type::symlink}})},
-        {"hard link", makeArchive({{kTop + "a.xml", good}, {kTop + "b.xml", "../../../escaped.xml", ArchiveEntry::Type::hardlink}}, false)},
+        {"hard link",
+         makeArchive({{kTop + "a.xml", good}, {kTop + "b.xml", "../../../escaped.xml", ArchiveEntry::Type::hardlink}},
+                     false)},
     };
     for (const auto& [name, archive] : cases) {
         EXPECT_FALSE(build(archive)) << name;
@@ -232,16 +248,19 @@ TEST_F(PS4Patches, HostileArchivesExtractNothingOutsideTheirFolder) {
         EXPECT_FALSE(QFileInfo::exists(FPSPatch::ps4RepositoryFolder() + QStringLiteral(".incoming"))) << name;
     }
     EXPECT_FALSE(QFile::exists(outside));
-    QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) EXPECT_FALSE(it.next().endsWith(QStringLiteral("escaped.xml"))) << it.filePath().toStdString();
 
     // Links that stay inside the folder are fine.
-    const QString safe = writeFile(home(QStringLiteral("safe.zip")),
-                                   makeArchive({{"top/a/x.xml", good}, {"top/a/link.xml", "../a/x.xml", ArchiveEntry::Type::symlink}}));
+    const QString safe =
+        writeFile(home(QStringLiteral("safe.zip")),
+                  makeArchive({{"top/a/x.xml", good}, {"top/a/link.xml", "../a/x.xml", ArchiveEntry::Type::symlink}}));
     EXPECT_EQ(unpackArchive(safe, home(QStringLiteral("out"))), std::nullopt);
     EXPECT_EQ(readFile(home(QStringLiteral("out/top/a/link.xml"))), good);
-    const QString tar = writeFile(home(QStringLiteral("safe.tar")),
-                                  makeArchive({{"top/x.xml", good}, {"top/y.xml", "top/x.xml", ArchiveEntry::Type::hardlink}}, false));
+    const QString tar =
+        writeFile(home(QStringLiteral("safe.tar")),
+                  makeArchive({{"top/x.xml", good}, {"top/y.xml", "top/x.xml", ArchiveEntry::Type::hardlink}}, false));
     EXPECT_EQ(unpackArchive(tar, home(QStringLiteral("out2"))), std::nullopt);
     EXPECT_EQ(readFile(home(QStringLiteral("out2/top/y.xml"))), good);
 }
@@ -265,8 +284,8 @@ TEST_F(PS4Patches, StatusMessages) {
 
     // Emulators without patches.
     std::optional<Status> other;
-    FPSPatch::status(&requester, GameEntry::make(QStringLiteral("X"), QStringLiteral("gba"), QStringLiteral("/x.gba")), QStringLiteral("mgba"),
-                     [&](Status s) { other = s; });
+    FPSPatch::status(&requester, GameEntry::make(QStringLiteral("X"), QStringLiteral("gba"), QStringLiteral("/x.gba")),
+                     QStringLiteral("mgba"), [&](Status s) { other = s; });
     ASSERT_TRUE(waitUntil([&] { return other.has_value(); }));
     EXPECT_EQ(*other, Status::unavailable(QString()));
 }
@@ -278,8 +297,9 @@ TEST_F(PS4Patches, ShadPS4PatchFilesAndList) {
                                    {meta("60 FPS", "01.05"), meta("Skip intro", "01.05"), meta("60 FPS", "01.00")});
     // A patch that already carries the attribute in the repository.
     repoFile.replace("Name=\"Skip intro\"", "Name=\"Skip intro\" isEnabled=\"true\"");
-    ASSERT_TRUE(build(makeArchive({{kTop + "Bloodlines.xml", repoFile},
-                                   {kTop + "Other.xml", patchXml({QStringLiteral("CUSA00002")}, {meta("60 FPS", "mask")})}})));
+    ASSERT_TRUE(
+        build(makeArchive({{kTop + "Bloodlines.xml", repoFile},
+                           {kTop + "Other.xml", patchXml({QStringLiteral("CUSA00002")}, {meta("60 FPS", "mask")})}})));
     const QString folder = FPSPatch::shadPS4PatchFolder();
     const QString game = writePS4Game(home(QStringLiteral("games")), QStringLiteral("G"), "CUSA00001", "01.05");
     const QString other = writePS4Game(home(QStringLiteral("games")), QStringLiteral("O"), "CUSA00002");
@@ -288,7 +308,7 @@ TEST_F(PS4Patches, ShadPS4PatchFilesAndList) {
     FPSPatch::syncShadPS4Patches(game + QStringLiteral("/eboot.bin"), true);
     const QByteArray written = readFile(folder + QStringLiteral("/CUSA00001.xml"));
     expectGolden(written, QStringLiteral("fps/CUSA00001.xml"));
-    EXPECT_EQ(written.count("isEnabled=\"true\""), 2);  // both patches named "60 FPS": matched by name only
+    EXPECT_EQ(written.count("isEnabled=\"true\""), 2); // both patches named "60 FPS": matched by name only
     EXPECT_EQ(written.count("isEnabled="), 3);
     expectGolden(readFile(folder + QStringLiteral("/files.json")), QStringLiteral("fps/files-two-games.json"));
 

@@ -20,7 +20,7 @@ TEST(Mentions60FPS, Table) {
         {"Uncapped FPS", true},
         {"High FPS mode", true},
         {"30 FPS lock", false},
-        {"FPS unlock (30 fps cap)", false},  // speaks of 30 and never of 60
+        {"FPS unlock (30 fps cap)", false}, // speaks of 30 and never of 60
         {"30/60 FPS toggle", true},
         {"Skip intro", false},
         {"60 apples", false},
@@ -38,15 +38,17 @@ TEST(YamlScalar, Table) {
         {"Demon''s", "Demon's"},
         {"\"", "\""},
         {"''", ""},
-        {"a:\r", "a:\r"},  // line ends are not trimmed
+        {"a:\r", "a:\r"}, // line ends are not trimmed
         {"01.00", "01.00"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(yamlScalar(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
 TEST(Serials, OnlyFourCapitalsAndFiveDigits) {
-    for (const char* good : {"BLUS30443", "CUSA00001", "NPEB01234"}) EXPECT_TRUE(isSerial(QString::fromUtf8(good))) << good;
-    for (const char* bad : {"", "blus30443", "BLUS3044", "BLUS304430", "../../x", "CUSA0000/", "BLU530443", "ＢLUS30443"})
+    for (const char* good : {"BLUS30443", "CUSA00001", "NPEB01234"})
+        EXPECT_TRUE(isSerial(QString::fromUtf8(good))) << good;
+    for (const char* bad :
+         {"", "blus30443", "BLUS3044", "BLUS304430", "../../x", "CUSA0000/", "BLU530443", "ＢLUS30443"})
         EXPECT_FALSE(isSerial(QString::fromUtf8(bad))) << bad;
 }
 
@@ -58,9 +60,9 @@ TEST(VblankRate, Table) {
         {"Needs half the vblank frequency", 120},
         {"Vblank must be set to the default", 60},
         {"Keep vblank rate 60 or it breaks; 120 is bad", 60},
-        {"Vblank. Set 120 somewhere else", 60},                                      // after a full stop
-        {"Vblank then a very long sentence without any stop at all 120", 60},       // beyond 40 characters
-        {"vblank 120 or 240", 120},                                                  // the nearest number
+        {"Vblank. Set 120 somewhere else", 60}, // after a full stop
+        {"Vblank then a very long sentence without any stop at all 120", 60}, // beyond 40 characters
+        {"vblank 120 or 240", 120}, // the nearest number
     };
     for (const auto& [notes, rate] : cases) EXPECT_EQ(requiredVblankRate(QString::fromUtf8(notes)), rate) << notes;
 }
@@ -69,9 +71,10 @@ TEST(YamlQuoting, EscapesAndReadsBack) {
     EXPECT_EQ(yamlQuoted(QStringLiteral("a\"b\\c")), QStringLiteral("\"a\\\"b\\\\c\""));
     EXPECT_EQ(yamlQuoted(QStringLiteral("line\nbreak\ttab\x01")), QStringLiteral("\"line\\nbreak\\ttab\\x01\""));
     EXPECT_EQ(yamlQuoted(QString(QChar(0x2028))), QStringLiteral("\"\\u2028\""));
-    for (const QString& text : {QStringLiteral("Demon's Souls"), QStringLiteral("a\"b\\c\nd\re\x7f"), QStringLiteral("ü & 日本"),
-                                QStringLiteral("trailing:"), QStringLiteral("\\x41")})
-        EXPECT_EQ(yamlKeyText(QStringLiteral("  ") + yamlQuoted(text) + QStringLiteral(":")), text) << text.toStdString();
+    for (const QString& text : {QStringLiteral("Demon's Souls"), QStringLiteral("a\"b\\c\nd\re\x7f"),
+                                QStringLiteral("ü & 日本"), QStringLiteral("trailing:"), QStringLiteral("\\x41")})
+        EXPECT_EQ(yamlKeyText(QStringLiteral("  ") + yamlQuoted(text) + QStringLiteral(":")), text)
+            << text.toStdString();
 }
 
 // ---- patch.yml --------------------------------------------------------------------------------------
@@ -144,10 +147,12 @@ TEST(PS3PatchList, SecondPassChoosesSixtyFPSPatchesWithAnchors) {
     for (const auto& e : entries) seen << e.hash + QLatin1Char('/') + e.name;
     // Skip intro and 30 FPS lock are not 60 FPS patches; the block after "Version: 1.3" has no hash;
     // the tab-indented key counts as a top-level line (indentation 0).
-    EXPECT_EQ(seen.join(QLatin1Char('|')), QStringLiteral("PPU-1234/60 FPS|SPU-9999/Unlock FPS|PPU-5555/60 FPS|PPU-tab/60 FPS"));
+    EXPECT_EQ(seen.join(QLatin1Char('|')),
+              QStringLiteral("PPU-1234/60 FPS|SPU-9999/Unlock FPS|PPU-5555/60 FPS|PPU-tab/60 FPS"));
 
     const PS3PatchEntry& souls = entries[0];
-    EXPECT_EQ(souls.serials.value(QStringLiteral("BLUS30443")), (QStringList{QStringLiteral("01.00"), QStringLiteral("01.02")}));
+    EXPECT_EQ(souls.serials.value(QStringLiteral("BLUS30443")),
+              (QStringList{QStringLiteral("01.00"), QStringLiteral("01.02")}));
     EXPECT_EQ(souls.serials.value(QStringLiteral("BLES00932")), QStringList{QStringLiteral("01.00")});
     EXPECT_TRUE(souls.serials.contains(QStringLiteral("BCAS20071")));
     EXPECT_TRUE(souls.serials.value(QStringLiteral("BCAS20071")).isEmpty());
@@ -155,23 +160,22 @@ TEST(PS3PatchList, SecondPassChoosesSixtyFPSPatchesWithAnchors) {
     EXPECT_EQ(souls.notes, QStringLiteral("Set the Vblank Rate to 240 Hz."));
 
     const PS3PatchEntry& tokyo = entries[1];
-    EXPECT_EQ(tokyo.serials.keys(), QStringList{QStringLiteral("NPUA80523")});  // a line without a colon gives nothing
+    EXPECT_EQ(tokyo.serials.keys(), QStringList{QStringLiteral("NPUA80523")}); // a line without a colon gives nothing
     EXPECT_EQ(tokyo.titles.value(QStringLiteral("NPUA80523")), QStringLiteral("Tokyo 'Jungle'"));
     EXPECT_EQ(tokyo.notes, QStringLiteral("Plain note"));
 }
 
 TEST(PS3PatchList, AnchorKeepsSerialsListedDirectly) {
-    const QString text = QStringLiteral(
-        "A: &games\n"
-        "  Game:\n"
-        "    BLUS30443: [ 01.00 ]\n"
-        "    BLES00932: [ 01.00 ]\n"
-        "PPU-1:\n"
-        "  60 FPS:\n"
-        "    Games:\n"
-        "      Game:\n"
-        "        BLUS30443: [ 02.00 ]\n"
-        "    Games: *games\n");
+    const QString text = QStringLiteral("A: &games\n"
+                                        "  Game:\n"
+                                        "    BLUS30443: [ 01.00 ]\n"
+                                        "    BLES00932: [ 01.00 ]\n"
+                                        "PPU-1:\n"
+                                        "  60 FPS:\n"
+                                        "    Games:\n"
+                                        "      Game:\n"
+                                        "        BLUS30443: [ 02.00 ]\n"
+                                        "    Games: *games\n");
     const auto entries = parsePS3PatchList(text);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].serials.value(QStringLiteral("BLUS30443")), QStringList{QStringLiteral("02.00")});
@@ -202,7 +206,9 @@ TEST(PS3PatchList, ChoiceBySerialOrFoldedTitle) {
 namespace {
 
 PS3Patch soulsPatch() {
-    return PS3Patch{QStringLiteral("PPU-1234"), QStringLiteral("60 FPS"), QStringLiteral("Demon's Souls"),
+    return PS3Patch{QStringLiteral("PPU-1234"),
+                    QStringLiteral("60 FPS"),
+                    QStringLiteral("Demon's Souls"),
                     {{QStringLiteral("BLUS30443"), {QStringLiteral("01.00"), QStringLiteral("01.02")}}},
                     QString()};
 }
@@ -224,8 +230,9 @@ TEST(PatchConfig, WritesTheBlockOfAChosenPatch) {
 TEST(PatchConfig, SerialsWrittenForTheGameOrAllInOrder) {
     PS3Patch patch = soulsPatch();
     patch.serials = {{QStringLiteral("BLUS30443"), {QStringLiteral("01.00")}}, {QStringLiteral("BLES00932"), {}}};
-    EXPECT_EQ(editPatchConfig(QString(), {patch}, QStringLiteral("BLES00932"), true),
-              QStringLiteral("PPU-1234:\n  \"60 FPS\":\n    \"Demon's Souls\":\n      BLES00932:\n        \"All\": true\n"));
+    EXPECT_EQ(
+        editPatchConfig(QString(), {patch}, QStringLiteral("BLES00932"), true),
+        QStringLiteral("PPU-1234:\n  \"60 FPS\":\n    \"Demon's Souls\":\n      BLES00932:\n        \"All\": true\n"));
     const QString all = QStringLiteral("PPU-1234:\n  \"60 FPS\":\n    \"Demon's Souls\":\n"
                                        "      BLES00932:\n        \"All\": true\n"
                                        "      BLUS30443:\n        \"01.00\": true\n");
@@ -246,23 +253,22 @@ TEST(PatchConfig, StrangeNamesAndTitlesStayOnTheirLines) {
 }
 
 TEST(PatchConfig, KeepsTheUsersOtherChoices) {
-    const QString before = QStringLiteral(
-        "# my patches\n"
-        "PPU-1234:\n"
-        "  Skip intro:\n"
-        "    Demon's Souls:\n"
-        "      BLUS30443:\n"
-        "        01.00: true\n"
-        "  \"60 FPS\":\n"
-        "    \"Demon's Souls\":\n"
-        "      BLUS30443:\n"
-        "        \"01.00\": true\n"
-        "PPU-7777:\n"
-        "  \"60 FPS\":\n"
-        "    Other:\n"
-        "      BLUS00001:\n"
-        "        01.00: true\n"
-        "\n\n");
+    const QString before = QStringLiteral("# my patches\n"
+                                          "PPU-1234:\n"
+                                          "  Skip intro:\n"
+                                          "    Demon's Souls:\n"
+                                          "      BLUS30443:\n"
+                                          "        01.00: true\n"
+                                          "  \"60 FPS\":\n"
+                                          "    \"Demon's Souls\":\n"
+                                          "      BLUS30443:\n"
+                                          "        \"01.00\": true\n"
+                                          "PPU-7777:\n"
+                                          "  \"60 FPS\":\n"
+                                          "    Other:\n"
+                                          "      BLUS00001:\n"
+                                          "        01.00: true\n"
+                                          "\n\n");
     const QString off = editPatchConfig(before, {soulsPatch()}, QStringLiteral("BLUS30443"), false);
     EXPECT_EQ(off, QStringLiteral("# my patches\n"
                                   "PPU-1234:\n"
@@ -317,12 +323,9 @@ TEST(PatchConfig, EmptyLinesBetweenBlocksStay) {
 
 TEST(PatchXml, DamagedDocumentsAreRefused) {
     const QList<QByteArray> damaged{
-        "<Patch><Metadata Name=\"a\"></Patch>",
-        "<!DOCTYPE Patch [<!ENTITY x \"y\">]><Patch/>",
-        "<Patch>&undeclared;</Patch>",
-        QByteArray("<Patch><Metadata isE\0\x01nabled=\"true\"/></Patch>", 45),
-        "<Patch><ID>a\x01</ID></Patch>",
-        "<Patch/><Second/>",
+        "<Patch><Metadata Name=\"a\"></Patch>", "<!DOCTYPE Patch [<!ENTITY x \"y\">]><Patch/>",
+        "<Patch>&undeclared;</Patch>",          QByteArray("<Patch><Metadata isE\0\x01nabled=\"true\"/></Patch>", 45),
+        "<Patch><ID>a\x01</ID></Patch>",        "<Patch/><Second/>",
     };
     for (const QByteArray& bytes : damaged) EXPECT_FALSE(parseXml(bytes)) << bytes.constData();
     EXPECT_EQ(patchTitleIDs("<Patch><TitleID><ID>CUSA1</ID></TitleID>"), std::nullopt);
@@ -330,8 +333,9 @@ TEST(PatchXml, DamagedDocumentsAreRefused) {
 }
 
 TEST(PatchXml, WritesWhatItReadWithEscapes) {
-    auto doc = parseXml("<?xml version=\"1.0\"?><!-- top --><Patch><TitleID><ID> CUSA00001 </ID></TitleID>"
-                        "<Metadata Name=\"a &amp; &quot;b&quot;&#10;c\" Note=\"&lt;x&gt;\"><![CDATA[raw <data>]]></Metadata></Patch>");
+    auto doc = parseXml(
+        "<?xml version=\"1.0\"?><!-- top --><Patch><TitleID><ID> CUSA00001 </ID></TitleID>"
+        "<Metadata Name=\"a &amp; &quot;b&quot;&#10;c\" Note=\"&lt;x&gt;\"><![CDATA[raw <data>]]></Metadata></Patch>");
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->metadata().size(), 1);
     doc->metadata()[0]->setAttribute(QStringLiteral("isEnabled"), QStringLiteral("true"));

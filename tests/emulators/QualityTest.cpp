@@ -16,9 +16,9 @@ const QList<QualityPreset> kPresets{QualityPreset::minimum, QualityPreset::mediu
 
 struct QualityFile {
     const char* emulator;
-    const char* golden;   // "quality/<emulator>/before.<ext>" and after-<preset>.<ext>
+    const char* golden; // "quality/<emulator>/before.<ext>" and after-<preset>.<ext>
     const char* ext;
-    QStringList places;   // where the emulator keeps it, under the home folder
+    QStringList places; // where the emulator keeps it, under the home folder
 };
 
 class QualityGolden : public test::HomeTest, public ::testing::WithParamInterface<QualityFile> {};
@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         QualityFile{"xemu", "xemu", "toml", {s("Library/Application Support/xemu/xemu/xemu.toml")}},
         QualityFile{"flycast", "flycast", "cfg", {s("Library/Application Support/Flycast/emu.cfg")}},
         // Lime3DS's file is absent here: it is skipped, not created.
-        QualityFile{"azahar", "azahar", "ini",
+        QualityFile{"azahar",
+                    "azahar",
+                    "ini",
                     {s("Library/Application Support/Azahar/config/qt-config.ini"),
                      s("Library/Application Support/Citra/config/qt-config.ini")}},
         QualityFile{"rpcs3", "rpcs3", "yml", {s("Library/Application Support/rpcs3/config.yml")}}),
@@ -64,7 +66,8 @@ QStringList filesUnder(const QString& folder) {
 }
 
 TEST_F(QualityFiles, NoFileIsCreatedForMissingFilesDolphinOrOtherEmulators) {
-    for (const char* id : {"pcsx2", "duckstation", "ppsspp", "xemu", "flycast", "azahar", "rpcs3", "dolphin", "cemu", "zzz"})
+    for (const char* id :
+         {"pcsx2", "duckstation", "ppsspp", "xemu", "flycast", "azahar", "rpcs3", "dolphin", "cemu", "zzz"})
         for (QualityPreset preset : kPresets) Emulators::applyQuality(s(id), preset);
     EXPECT_TRUE(filesUnder(home.path()).isEmpty()) << filesUnder(home.path()).join(s(", ")).toStdString();
     EXPECT_TRUE(Emulators::qualityTargets(s("dolphin"), QualityPreset::maximum).isEmpty());
@@ -91,9 +94,9 @@ TEST(Quality, MultipliersAndNativeHeights) {
         std::optional<int> height;
     };
     const Row rows[] = {
-        {"dolphin", 1, 2, 4, 480},     {"pcsx2", 1, 2, 4, 448},   {"duckstation", 1, 4, 8, 240},
-        {"ppsspp", 1, 4, 8, 272},      {"rpcs3", 100, 150, 300, 720}, {"xemu", 1, 2, 3, 480},
-        {"azahar", 1, 3, 6, 240},      {"flycast", 480, 960, 1920, 480}, {"cemu", 1, 1, 1, std::nullopt},
+        {"dolphin", 1, 2, 4, 480},          {"pcsx2", 1, 2, 4, 448},          {"duckstation", 1, 4, 8, 240},
+        {"ppsspp", 1, 4, 8, 272},           {"rpcs3", 100, 150, 300, 720},    {"xemu", 1, 2, 3, 480},
+        {"azahar", 1, 3, 6, 240},           {"flycast", 480, 960, 1920, 480}, {"cemu", 1, 1, 1, std::nullopt},
         {"Dolphin", 1, 1, 1, std::nullopt}, {"", 1, 1, 1, std::nullopt},
     };
     for (const Row& r : rows) {
@@ -124,21 +127,23 @@ TEST_F(QualityTexts, CaptionsOfTheEightEmulators) {
     };
     for (const auto& row : table)
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(Emulators::qualityCaption(s(row[0]), kPresets[i]).toStdString(), std::string(row[i + 1])) << row[0];
+            EXPECT_EQ(Emulators::qualityCaption(s(row[0]), kPresets[i]).toStdString(), std::string(row[i + 1]))
+                << row[0];
 }
 
 TEST_F(QualityTexts, CaptionsAreTranslated) {
     setCurrentLanguage(AppLanguage::french);
     const QString about = localized(s("About %@"));
     ASSERT_NE(about, s("About %@"));
-    EXPECT_EQ(Emulators::qualityCaption(s("pcsx2"), QualityPreset::medium), QString(about).replace(s("%@"), s("1080p")));
+    EXPECT_EQ(Emulators::qualityCaption(s("pcsx2"), QualityPreset::medium),
+              QString(about).replace(s("%@"), s("1080p")));
     setCurrentLanguage(AppLanguage::english);
 }
 
 TEST(Quality, HeightLabelsAtTheirBoundaries) {
-    const std::pair<int, const char*> cases[] = {{0, "0p"},       {240, "240p"},   {599, "599p"},  {600, "720p"},
-                                                 {849, "720p"},   {850, "1080p"},  {1249, "1080p"}, {1250, "1440p"},
-                                                 {1699, "1440p"}, {1700, "4K"},    {2160, "4K"},   {9999, "4K"}};
+    const std::pair<int, const char*> cases[] = {{0, "0p"},       {240, "240p"},  {599, "599p"},   {600, "720p"},
+                                                 {849, "720p"},   {850, "1080p"}, {1249, "1080p"}, {1250, "1440p"},
+                                                 {1699, "1440p"}, {1700, "4K"},   {2160, "4K"},    {9999, "4K"}};
     for (const auto& [height, label] : cases) EXPECT_EQ(Emulators::heightLabel(height).toStdString(), label) << height;
 }
 
@@ -147,14 +152,16 @@ TEST_F(QualityTexts, NotHandledTexts) {
         EXPECT_FALSE(Emulators::qualityNotHandledText(s(id))) << id;
     const char* table[][2] = {
         {"shadps4", "shadPS4 shows PS4 games at their own resolution: there is no quality setting to change."},
-        {"cemu", "Cemu's resolution is set with its graphic packs (Options → Graphic packs): not handled by Quelm yet."},
+        {"cemu",
+         "Cemu's resolution is set with its graphic packs (Options → Graphic packs): not handled by Quelm yet."},
         {"mgba", "Retro consoles look the same on any Mac: nothing to set."},
         {"openemu", "Retro consoles look the same on any Mac: nothing to set."},
         {"melonds", "melonDS quality isn't handled by Quelm yet."},
         {"nxnative", "Native Switch games run at their own resolution."},
         {"zzz", "Quality isn't handled for this emulator yet."},
     };
-    for (const auto& [id, text] : table) EXPECT_EQ(Emulators::qualityNotHandledText(s(id)).value_or(QString()), s(text)) << id;
+    for (const auto& [id, text] : table)
+        EXPECT_EQ(Emulators::qualityNotHandledText(s(id)).value_or(QString()), s(text)) << id;
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST(ReleaseChoiceTest, PicksTheMacArchiveOfARecordAndItsDigest) {
     struct Case {
         const char* what;
         QByteArray body;
-        std::optional<QString> archive;  // file name under the release downloads; nothing: no release
+        std::optional<QString> archive; // file name under the release downloads; nothing: no release
         QString version;
         std::optional<QString> sha256;
     };
@@ -48,28 +48,38 @@ TEST(ReleaseChoiceTest, PicksTheMacArchiveOfARecordAndItsDigest) {
     const QString mac = QStringLiteral("shadps4-macos-qt-0.12.0.zip");
     const QList<Case> cases = {
         {"the macOS archive among others, with its digest",
-         record("v.0.12.0", QJsonArray{asset(linux, {}, "sha256:" + QString(64, 'a')), asset(mac, {}, "sha256:" + kSum.toUpper()),
-                                       asset("shadps4-win64-qt-0.12.0.zip")}),
+         record("v.0.12.0",
+                QJsonArray{asset(linux, {}, "sha256:" + QString(64, 'a')), asset(mac, {}, "sha256:" + kSum.toUpper()),
+                           asset("shadps4-win64-qt-0.12.0.zip")}),
          mac, "0.12.0", kSum},
-        {"arm64 before a plain build", record("v1.2", QJsonArray{asset("shadps4-macos.zip"), asset("shadps4-macos-arm64.zip")}),
+        {"arm64 before a plain build",
+         record("v1.2", QJsonArray{asset("shadps4-macos.zip"), asset("shadps4-macos-arm64.zip")}),
          QStringLiteral("shadps4-macos-arm64.zip"), "1.2", std::nullopt},
-        {"universal before Intel", record("v1", QJsonArray{asset("shadps4-macos-x86_64.tar.gz"), asset("shadps4-macOS-universal.dmg")}),
+        {"universal before Intel",
+         record("v1", QJsonArray{asset("shadps4-macos-x86_64.tar.gz"), asset("shadps4-macOS-universal.dmg")}),
          QStringLiteral("shadps4-macOS-universal.dmg"), "1", std::nullopt},
-        {"debug and symbols last", record("v1", QJsonArray{asset("shadps4-macos-debug.zip"), asset("shadps4-macos-symbols.tar.xz"), asset("shadps4-osx.zip")}),
+        {"debug and symbols last",
+         record("v1", QJsonArray{asset("shadps4-macos-debug.zip"), asset("shadps4-macos-symbols.tar.xz"),
+                                 asset("shadps4-osx.zip")}),
          QStringLiteral("shadps4-osx.zip"), "1", std::nullopt},
-        {"ties keep the earlier asset", record("v1", QJsonArray{asset("shadps4-darwin-a.zip"), asset("shadps4-darwin-b.zip")}),
+        {"ties keep the earlier asset",
+         record("v1", QJsonArray{asset("shadps4-darwin-a.zip"), asset("shadps4-darwin-b.zip")}),
          QStringLiteral("shadps4-darwin-a.zip"), "1", std::nullopt},
         {"a lone low-scoring archive still counts", record("v1", QJsonArray{asset("shadps4-macos-x64-debug.zip")}),
          QStringLiteral("shadps4-macos-x64-debug.zip"), "1", std::nullopt},
-        {"a tag without digits gives an empty version", record("nightly", QJsonArray{asset(mac)}), mac, "", std::nullopt},
-        {"another digest algorithm is not a checksum", record("v1", QJsonArray{asset(mac, {}, "sha512:abcd")}), mac, "1", std::nullopt},
-        {"no macOS archive", record("v1", QJsonArray{asset(linux), asset("shadps4-macos.pkg")}), std::nullopt, "", std::nullopt},
+        {"a tag without digits gives an empty version", record("nightly", QJsonArray{asset(mac)}), mac, "",
+         std::nullopt},
+        {"another digest algorithm is not a checksum", record("v1", QJsonArray{asset(mac, {}, "sha512:abcd")}), mac,
+         "1", std::nullopt},
+        {"no macOS archive", record("v1", QJsonArray{asset(linux), asset("shadps4-macos.pkg")}), std::nullopt, "",
+         std::nullopt},
         {"no tag", record(QJsonValue::Undefined, QJsonArray{asset(mac)}), std::nullopt, "", std::nullopt},
         {"a tag that is not text", record(12, QJsonArray{asset(mac)}), std::nullopt, "", std::nullopt},
         {"assets of another shape", record("v1", QJsonObject{{"name", mac}}), std::nullopt, "", std::nullopt},
         {"not a JSON object", QByteArray("[1,2]"), std::nullopt, "", std::nullopt},
         {"an error page", QByteArray("{\"message\":\"API rate limit exceeded\"}"), std::nullopt, "", std::nullopt},
-        {"a damaged SHA-256 digest", record("v1", QJsonArray{asset(mac, {}, "sha256:12ab")}), std::nullopt, "", std::nullopt},
+        {"a damaged SHA-256 digest", record("v1", QJsonArray{asset(mac, {}, "sha256:12ab")}), std::nullopt, "",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +130,8 @@ protected:
 };
 
 TEST_F(ReleaseServerTest, AsksTheLatestReleaseRecordAndReadsIt) {
-    server.route(kPath, 200, record("v.0.12.0", QJsonArray{asset("shadps4-macos-qt-0.12.0.zip", {}, "sha256:" + kSum)}));
+    server.route(kPath, 200,
+                 record("v.0.12.0", QJsonArray{asset("shadps4-macos-qt-0.12.0.zip", {}, "sha256:" + kSum)}));
     std::optional<std::optional<ShadPS4::Release>> got;
     ShadPS4::latestRelease(&context, [&](std::optional<ShadPS4::Release> r) { got = r; });
     ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }));
@@ -141,7 +152,8 @@ TEST_F(ReleaseServerTest, AnErrorStatusIsReadLikeAnyBody) {
 }
 
 TEST_F(ReleaseServerTest, InstallHandsTheScriptToTheTerminal) {
-    server.route(kPath, 200, record("v.0.12.0", QJsonArray{asset("shadps4-macos-qt-0.12.0.zip", {}, "sha256:" + kSum)}));
+    server.route(kPath, 200,
+                 record("v.0.12.0", QJsonArray{asset("shadps4-macos-qt-0.12.0.zip", {}, "sha256:" + kSum)}));
     std::optional<std::optional<QString>> got;
     ShadPS4::install(&context, [&](std::optional<QString> m) { got = m; });
     ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }));
@@ -155,9 +167,13 @@ TEST_F(ReleaseServerTest, InstallHandsTheScriptToTheTerminal) {
 }
 
 TEST_F(ReleaseServerTest, InstallWithoutAUsableReleaseSaysSoAndWritesNoScript) {
-    const QString message = QStringLiteral("Couldn't reach shadPS4's GitHub page. Check your Internet connection and try again.");
-    for (const QByteArray& body : {record("v1", QJsonArray{asset("shadps4-linux.zip")}), QByteArray("not json"),
-                                   record("v1", QJsonArray{asset("shadps4-macos.zip", "http://github.com/shadps4-emu/shadPS4/releases/download/v1/shadps4-macos.zip")})}) {
+    const QString message =
+        QStringLiteral("Couldn't reach shadPS4's GitHub page. Check your Internet connection and try again.");
+    for (const QByteArray& body :
+         {record("v1", QJsonArray{asset("shadps4-linux.zip")}), QByteArray("not json"),
+          record("v1",
+                 QJsonArray{asset("shadps4-macos.zip",
+                                  "http://github.com/shadps4-emu/shadPS4/releases/download/v1/shadps4-macos.zip")})}) {
         server.route(kPath, 200, body);
         std::optional<std::optional<QString>> got;
         ShadPS4::install(&context, [&](std::optional<QString> m) { got = m; });

@@ -17,14 +17,14 @@ TEST(AddOnKindTest, ByCategoryThenByName) {
     test::TempHome home;
     struct Case {
         const char* folder;
-        const char* category;  // nullptr: no PARAM.SFO
+        const char* category; // nullptr: no PARAM.SFO
         std::optional<AddOnKind> kind;
     };
     const QList<Case> cases = {
         {"Anything", "gp", AddOnKind::update},
         {"Something DLC", "GP", AddOnKind::update},
         {"Pack-Update", "ac", AddOnKind::dlc},
-        {"Bloodborne-DLC", "gd", AddOnKind::dlc},   // a full game's category: judged by the name
+        {"Bloodborne-DLC", "gd", AddOnKind::dlc}, // a full game's category: judged by the name
         {"Extras", "gd", std::nullopt},
         {"CUSA00001-Update", nullptr, AddOnKind::update},
         {"Game-patch", nullptr, AddOnKind::update},
@@ -51,8 +51,10 @@ class ShadPS4AddOnsTest : public test::AddOnTest {
 protected:
     void SetUp() override {
         test::AddOnTest::SetUp();
-        gameFolder = test::makePS4Folder(home(QStringLiteral("Games/CUSA00001")), {{"TITLE", "Game"}, {"CATEGORY", "gd"}});
-        game = GameEntry::make(QStringLiteral("Game"), QStringLiteral("ps4"), gameFolder + QStringLiteral("/eboot.bin"));
+        gameFolder =
+            test::makePS4Folder(home(QStringLiteral("Games/CUSA00001")), {{"TITLE", "Game"}, {"CATEGORY", "gd"}});
+        game =
+            GameEntry::make(QStringLiteral("Game"), QStringLiteral("ps4"), gameFolder + QStringLiteral("/eboot.bin"));
         updateDest = home(QStringLiteral("Games/CUSA00001-UPDATE"));
         dlcFolder = home(QStringLiteral("Library/Application Support/shadPS4/addcont/CUSA00001"));
     }
@@ -65,7 +67,8 @@ protected:
     }
 
     QString update(const QString& name, const QByteArray& version) {
-        return test::makePS4Folder(home(QStringLiteral("Drops/") + name), {{"CATEGORY", "gp"}, {"APP_VER", version}}, version);
+        return test::makePS4Folder(home(QStringLiteral("Drops/") + name), {{"CATEGORY", "gp"}, {"APP_VER", version}},
+                                   version);
     }
 
     QString gameFolder, updateDest, dlcFolder;
@@ -97,7 +100,8 @@ TEST_F(ShadPS4AddOnsTest, AWrapperFolderInstallsTheUpdateInsideIt) {
 
 TEST_F(ShadPS4AddOnsTest, DroppingTheInstalledUpdateChangesNothing) {
     install(update(QStringLiteral("Update"), "01.01"), AddOnKind::update);
-    for (const QString& drop : {updateDest, updateDest + QStringLiteral("/sce_sys"), updateDest + QStringLiteral("/../CUSA00001-UPDATE")}) {
+    for (const QString& drop :
+         {updateDest, updateDest + QStringLiteral("/sce_sys"), updateDest + QStringLiteral("/../CUSA00001-UPDATE")}) {
         SCOPED_TRACE(drop.toStdString());
         EXPECT_EQ(install(drop, AddOnKind::update), std::nullopt);
         EXPECT_EQ(test::readFile(updateDest + QStringLiteral("/eboot.bin")), QByteArray("01.01"));
@@ -117,7 +121,9 @@ TEST_F(ShadPS4AddOnsTest, AFailedCopyKeepsTheInstalledUpdate) {
     EXPECT_TRUE(message->startsWith(QStringLiteral("Copy failed: "))) << message->toStdString();
     EXPECT_EQ(test::readFile(updateDest + QStringLiteral("/eboot.bin")), QByteArray("01.01"));
     EXPECT_TRUE(trashed().isEmpty());
-    EXPECT_EQ(QDir(home(QStringLiteral("Games"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+    EXPECT_EQ(
+        QDir(home(QStringLiteral("Games"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+        2);
 }
 
 TEST_F(ShadPS4AddOnsTest, DropsMadeTogetherAreInstalledOneAfterAnother) {
@@ -126,15 +132,22 @@ TEST_F(ShadPS4AddOnsTest, DropsMadeTogetherAreInstalledOneAfterAnother) {
     for (int i = 0; i < 50; ++i) test::writeFile(first + QStringLiteral("/data/%1.bin").arg(i), QByteArray(20000, 'a'));
     QStringList order;
     int done = 0;
-    installer.install(first, game, AddOnKind::update, [&](std::optional<QString> m) { order << QStringLiteral("first") + m.value_or(QString()); ++done; });
-    installer.install(second, game, AddOnKind::update, [&](std::optional<QString> m) { order << QStringLiteral("second") + m.value_or(QString()); ++done; });
+    installer.install(first, game, AddOnKind::update, [&](std::optional<QString> m) {
+        order << QStringLiteral("first") + m.value_or(QString());
+        ++done;
+    });
+    installer.install(second, game, AddOnKind::update, [&](std::optional<QString> m) {
+        order << QStringLiteral("second") + m.value_or(QString());
+        ++done;
+    });
     ASSERT_TRUE(test::waitUntil([&] { return done == 2; }));
     EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     // The later drop is the one installed, whole, and the earlier one is whole in the Trash.
     EXPECT_EQ(test::readFile(updateDest + QStringLiteral("/eboot.bin")), QByteArray("01.02"));
     EXPECT_FALSE(QFile::exists(updateDest + QStringLiteral("/data")));
     EXPECT_EQ(trashed(), QStringList{QStringLiteral("CUSA00001-UPDATE")});
-    EXPECT_EQ(QDir(home(QStringLiteral(".local/share/Trash/files/CUSA00001-UPDATE/data"))).entryList(QDir::Files).size(), 50);
+    EXPECT_EQ(
+        QDir(home(QStringLiteral(".local/share/Trash/files/CUSA00001-UPDATE/data"))).entryList(QDir::Files).size(), 50);
 }
 
 TEST_F(ShadPS4AddOnsTest, ADLCGoesIntoTheAddOnFolderAndPointsShadPS4AtIt) {
@@ -143,11 +156,13 @@ TEST_F(ShadPS4AddOnsTest, ADLCGoesIntoTheAddOnFolderAndPointsShadPS4AtIt) {
     test::writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$HOME/shadps4-args\"\n");
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    const QString drop = test::makePS4Folder(home(QStringLiteral("Drops/Costume DLC")), {{"CATEGORY", "ac"}, {"TITLE", "Costumes"}});
+    const QString drop =
+        test::makePS4Folder(home(QStringLiteral("Drops/Costume DLC")), {{"CATEGORY", "ac"}, {"TITLE", "Costumes"}});
     EXPECT_EQ(install(drop, AddOnKind::dlc), std::nullopt);
     EXPECT_TRUE(QFile::exists(dlcFolder + QStringLiteral("/Costume DLC/sce_sys/param.sfo")));
     EXPECT_EQ(test::readFile(home(QStringLiteral("shadps4-args"))),
-              "--set-addon-folder\n" + home(QStringLiteral("Library/Application Support/shadPS4/addcont")).toUtf8() + "\n");
+              "--set-addon-folder\n" + home(QStringLiteral("Library/Application Support/shadPS4/addcont")).toUtf8() +
+                  "\n");
 
     // The same DLC dropped from where it is installed changes nothing.
     QFile::remove(home(QStringLiteral("shadps4-args")));
@@ -165,7 +180,8 @@ TEST_F(ShadPS4AddOnsTest, ADLCIsInstalledWithoutShadPS4AndListedByTitle) {
     test::writeFile(dlcFolder + QStringLiteral("/.DS_Store"), "x");
     QStringList titles;
     for (const auto& dlc : ShadPS4::installedDLC(game)) titles << dlc.title;
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("A"), QStringLiteral("Unnamed pack"), QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("A"), QStringLiteral("Unnamed pack"), QStringLiteral("a"),
+                                   QStringLiteral("b")}));
 }
 
 TEST_F(ShadPS4AddOnsTest, ADLCFolderGivenWithAFinalSlashGoesIntoItsOwnFolder) {
@@ -202,8 +218,9 @@ TEST_F(ShadPS4AddOnsTest, AnInstallerDestroyedEarlyFinishesTheCopyAndAnswersNobo
 TEST_F(ShadPS4AddOnsTest, AGameAwayFromItsFolderGetsTheMessageAtOnce) {
     game.path = home(QStringLiteral("Elsewhere/a/b/c/eboot.bin"));
     std::optional<std::optional<QString>> got;
-    installer.install(update(QStringLiteral("U"), "1"), game, AddOnKind::update, [&](std::optional<QString> m) { got = m; });
-    ASSERT_TRUE(got.has_value());  // on the caller's thread, before any background work
+    installer.install(update(QStringLiteral("U"), "1"), game, AddOnKind::update,
+                      [&](std::optional<QString> m) { got = m; });
+    ASSERT_TRUE(got.has_value()); // on the caller's thread, before any background work
     EXPECT_EQ(*got, QStringLiteral("Quelm can't find this game's folder (with sce_sys inside)."));
     EXPECT_EQ(ShadPS4::installedUpdate(game), std::nullopt);
     EXPECT_TRUE(ShadPS4::installedDLC(game).isEmpty());

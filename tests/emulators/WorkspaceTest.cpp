@@ -12,7 +12,8 @@ namespace {
 class SystemWorkspaceTest : public HomeTest {
 protected:
     void TearDown() override { QCoreApplication::processEvents(); }
-    QString executableBundle(const QString& path, const QString& identifier, const QString& executable = QStringLiteral("run")) {
+    QString executableBundle(const QString& path, const QString& identifier,
+                             const QString& executable = QStringLiteral("run")) {
         makeBundle(path, identifier, executable);
         const QString program = writeFile(path + QStringLiteral("/Contents/MacOS/") + executable, "#!/bin/sh\n");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -37,20 +38,26 @@ protected:
 } // namespace
 
 TEST_F(SystemWorkspaceTest, RegistryOfTheApplicationFoldersAndLocatedPaths) {
-    const QString direct = makeBundle(home(QStringLiteral("Applications/Dolphin.app")), QStringLiteral("org.dolphin-emu.dolphin"));
-    const QString nested = makeBundle(home(QStringLiteral("Applications/Emulators/Dolphin Beta.app")), QStringLiteral("org.dolphin-emu.dolphin"));
-    makeBundle(home(QStringLiteral("Applications/Emulators/Deeper/Dolphin.app")), QStringLiteral("org.dolphin-emu.dolphin"));
+    const QString direct =
+        makeBundle(home(QStringLiteral("Applications/Dolphin.app")), QStringLiteral("org.dolphin-emu.dolphin"));
+    const QString nested = makeBundle(home(QStringLiteral("Applications/Emulators/Dolphin Beta.app")),
+                                      QStringLiteral("org.dolphin-emu.dolphin"));
+    makeBundle(home(QStringLiteral("Applications/Emulators/Deeper/Dolphin.app")),
+               QStringLiteral("org.dolphin-emu.dolphin"));
     makeBundle(home(QStringLiteral("Applications/Other.app")), QStringLiteral("com.example.other"));
-    const QString located = makeBundle(home(QStringLiteral("Elsewhere/D.app")), QStringLiteral("org.dolphin-emu.dolphin"));
+    const QString located =
+        makeBundle(home(QStringLiteral("Elsewhere/D.app")), QStringLiteral("org.dolphin-emu.dolphin"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.dolphin"), located);
     UserDefaults::standard().set(QStringLiteral("emulatorPath.other"), direct); // listed once
-    EXPECT_EQ(workspace.applicationPaths(QStringLiteral("org.dolphin-emu.dolphin")), (QStringList{direct, nested, located}));
+    EXPECT_EQ(workspace.applicationPaths(QStringLiteral("org.dolphin-emu.dolphin")),
+              (QStringList{direct, nested, located}));
     EXPECT_TRUE(workspace.applicationPaths(QStringLiteral("org.nobody")).isEmpty());
     EXPECT_TRUE(workspace.applicationPaths(QString()).isEmpty());
 }
 
 TEST_F(SystemWorkspaceTest, OpensTheBundleExecutableWithArgumentsAndEnvironment) {
-    const QString app = executableBundle(home(QStringLiteral("Apps/Emu.app")), QStringLiteral("com.example.emu"), QStringLiteral("emu-bin"));
+    const QString app = executableBundle(home(QStringLiteral("Apps/Emu.app")), QStringLiteral("com.example.emu"),
+                                         QStringLiteral("emu-bin"));
     OpenConfiguration config;
     config.arguments = {QStringLiteral("-f"), QStringLiteral("$(touch pwned); 'quoted' \"x\"")};
     config.environment = QMap<QString, QString>{{QStringLiteral("DM_METAL_HUD"), QStringLiteral("1")}};
@@ -73,7 +80,8 @@ TEST_F(SystemWorkspaceTest, OpensTheBundleExecutableWithArgumentsAndEnvironment)
 }
 
 TEST_F(SystemWorkspaceTest, NothingStartsOutsideTheBundleOrWithoutAnExecutable) {
-    const QString escaping = makeBundle(home(QStringLiteral("Apps/Bad.app")), QString(), QStringLiteral("../../../run"));
+    const QString escaping =
+        makeBundle(home(QStringLiteral("Apps/Bad.app")), QString(), QStringLiteral("../../../run"));
     writeFile(home(QStringLiteral("run")), "#!/bin/sh\n");
     QFile::setPermissions(home(QStringLiteral("run")), QFile::ReadOwner | QFile::ExeOwner);
     const QString missing = makeBundle(home(QStringLiteral("Apps/Empty.app")));

@@ -54,11 +54,13 @@ TEST_F(AccessibilityTest, ReadsGiveNeutralAnswers) {
     EXPECT_EQ(axTitleFolded(b), QStringLiteral("ok"));
     EXPECT_EQ(axTitleFolded(button(QStringLiteral("OK\n"))), QStringLiteral("ok\n")); // line breaks stay
     EXPECT_EQ(axTitleFolded(FakeAXElement::make(QStringLiteral("AXButton"))), QString());
-    EXPECT_EQ(axTitleFolded(FakeAXElement::make(QStringLiteral("AXButton"))->set(QStringLiteral("AXTitle"), 3.0)), QString());
+    EXPECT_EQ(axTitleFolded(FakeAXElement::make(QStringLiteral("AXButton"))->set(QStringLiteral("AXTitle"), 3.0)),
+              QString());
     EXPECT_FALSE(axEnabled(FakeAXElement::make(QStringLiteral("AXMenuItem")))); // unreadable: disabled
     EXPECT_EQ(axSize(FakeAXElement::make(QStringLiteral("AXWindow"))), QSizeF(0, 0));
-    EXPECT_EQ(axSize(FakeAXElement::make(QStringLiteral("AXWindow"))->set(QStringLiteral("AXSize"), QStringLiteral("big"))),
-              QSizeF(0, 0));
+    EXPECT_EQ(
+        axSize(FakeAXElement::make(QStringLiteral("AXWindow"))->set(QStringLiteral("AXSize"), QStringLiteral("big"))),
+        QSizeF(0, 0));
     EXPECT_TRUE(axChildren(nullptr).isEmpty());
     auto parent = FakeAXElement::make(QStringLiteral("AXGroup"));
     parent->add(button(QStringLiteral("A")));
@@ -287,8 +289,8 @@ TEST_F(AccessibilityTest, LaunchQuestionNeedsADialogOrSmallWindowWithATitledButt
 
 TEST_F(AccessibilityTest, WithoutTrustNothingIsFoundOrPressed) {
     auto target = item(QStringLiteral("Save State"));
-    setMenuBar({menu(QStringLiteral("File"), {target, item(QStringLiteral("Enter Full Screen")),
-                                               item(QStringLiteral("Settings"))})});
+    setMenuBar({menu(QStringLiteral("File"),
+                     {target, item(QStringLiteral("Enter Full Screen")), item(QStringLiteral("Settings"))})});
     auto dialog = window(QStringLiteral("AXDialog"));
     dialog->add(button(QStringLiteral("OK")));
     setWindows({dialog});

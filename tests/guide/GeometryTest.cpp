@@ -91,8 +91,14 @@ TEST_F(GeometryTest, GameScreenSideBySideAndStacked) {
          {QRectF(0, 0, 1440, 900), QRectF(1440, 0, 1440, 900)},
          QRectF(1040, 100, 800, 600),
          0},
-        {"stacked, on the upper screen", {QRectF(0, 0, 1440, 900), QRectF(0, -1080, 1920, 1080)}, QRectF(100, -1000, 800, 600), 1},
-        {"stacked, on the lower screen", {QRectF(0, 0, 1440, 900), QRectF(0, -1080, 1920, 1080)}, QRectF(100, 200, 800, 600), 0},
+        {"stacked, on the upper screen",
+         {QRectF(0, 0, 1440, 900), QRectF(0, -1080, 1920, 1080)},
+         QRectF(100, -1000, 800, 600),
+         1},
+        {"stacked, on the lower screen",
+         {QRectF(0, 0, 1440, 900), QRectF(0, -1080, 1920, 1080)},
+         QRectF(100, 200, 800, 600),
+         0},
         {"stacked, straddling, more above",
          {QRectF(0, 0, 1440, 900), QRectF(0, -1080, 1920, 1080)},
          QRectF(100, -400, 800, 600),
@@ -144,11 +150,11 @@ TEST_F(GeometryTest, NewWindowArea) {
         std::optional<double> area;
     } cases[] = {
         {{8, kGame, 0, QRectF(0, 0, 200, 100), true}, 20000.0},
-        {{7, kGame, 0, QRectF(0, 0, 200, 100), true}, std::nullopt},      // there before
-        {{8, kGame + 1, 0, QRectF(0, 0, 200, 100), true}, std::nullopt},  // another process
-        {{8, kGame, 1, QRectF(0, 0, 200, 100), true}, std::nullopt},      // not layer 0
-        {{8, kGame, 0, QRectF(0, 0, 100, 100), true}, std::nullopt},      // not wider than 100
-        {{8, kGame, 0, QRectF(0, 0, 200, 60), true}, std::nullopt},       // not higher than 60
+        {{7, kGame, 0, QRectF(0, 0, 200, 100), true}, std::nullopt}, // there before
+        {{8, kGame + 1, 0, QRectF(0, 0, 200, 100), true}, std::nullopt}, // another process
+        {{8, kGame, 1, QRectF(0, 0, 200, 100), true}, std::nullopt}, // not layer 0
+        {{8, kGame, 0, QRectF(0, 0, 100, 100), true}, std::nullopt}, // not wider than 100
+        {{8, kGame, 0, QRectF(0, 0, 200, 60), true}, std::nullopt}, // not higher than 60
     };
     for (const Case& c : cases) EXPECT_EQ(GuideOverlay::newWindowArea(c.entry, kGame, before), c.area);
     EXPECT_EQ(GuideOverlay::layerZeroWindowNumber({9, kGame, 0, QRectF(), true}, kGame), 9u);

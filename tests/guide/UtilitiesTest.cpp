@@ -32,21 +32,25 @@ KeyEvent down(std::uint16_t c, std::uint64_t f) { return {c, true, f}; }
 KeyEvent up(std::uint16_t c, std::uint64_t f) { return {c, false, f}; }
 
 TEST_F(UtilitiesTest, KeyStrokeOrderAndFlags) {
-    const std::uint64_t cmd = keys::commandFlag, shift = keys::shiftFlag, ctrl = keys::controlFlag;
+    const std::uint64_t cmd = Keys::commandFlag, shift = Keys::shiftFlag, ctrl = Keys::controlFlag;
     struct Case {
         const char* what;
         std::uint16_t code;
         std::uint64_t flags;
         QList<KeyEvent> events;
     } cases[] = {
-        {"no flags", keys::f1, 0, {down(122, 0), up(122, 0)}},
+        {"no flags", Keys::f1, 0, {down(122, 0), up(122, 0)}},
         {"Command+S", 1, cmd, {down(55, cmd), down(1, cmd), up(1, cmd), up(55, 0)}},
         {"Shift+Command",
          1,
          shift | cmd,
-         {down(56, shift | cmd), down(55, shift | cmd), down(1, shift | cmd), up(1, shift | cmd), up(55, 0), up(56, 0)}},
-        {"Control carries its flag but gets no stroke", keys::f, ctrl | cmd, {down(55, ctrl | cmd), down(3, ctrl | cmd), up(3, ctrl | cmd), up(55, 0)}},
-        {"Control alone", keys::f, ctrl, {down(3, ctrl), up(3, ctrl)}},
+         {down(56, shift | cmd), down(55, shift | cmd), down(1, shift | cmd), up(1, shift | cmd), up(55, 0),
+          up(56, 0)}},
+        {"Control carries its flag but gets no stroke",
+         Keys::f,
+         ctrl | cmd,
+         {down(55, ctrl | cmd), down(3, ctrl | cmd), up(3, ctrl | cmd), up(55, 0)}},
+        {"Control alone", Keys::f, ctrl, {down(3, ctrl), up(3, ctrl)}},
     };
     for (const Case& c : cases) EXPECT_EQ(GuideOverlay::keyStrokes(c.code, c.flags), c.events) << c.what;
 }
@@ -54,23 +58,23 @@ TEST_F(UtilitiesTest, KeyStrokeOrderAndFlags) {
 TEST_F(UtilitiesTest, KeysGoToTheGameOnly) {
     // No active window: nothing is sent.
     windows.addWindow(kGame, QRectF(0, 0, 800, 600));
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, keys::f1, keys::shiftFlag));
+    EXPECT_FALSE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
     // Another application in front: nothing is sent.
     windows.activeWindow = windows.addWindow(kGame + 1, QRectF(0, 0, 800, 600), 0, true);
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, keys::f1, keys::shiftFlag));
+    EXPECT_FALSE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
     EXPECT_TRUE(keyboard.events.isEmpty());
 
     windows.activeWindow = windows.windows.last().number;
-    EXPECT_TRUE(GuideOverlay::postKey(kGame, keys::f1, keys::shiftFlag));
-    EXPECT_EQ(keyboard.events, GuideOverlay::keyStrokes(keys::f1, keys::shiftFlag));
-    EXPECT_FALSE(GuideOverlay::postKey(0, keys::f1, 0));
+    EXPECT_TRUE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    EXPECT_EQ(keyboard.events, GuideOverlay::keyStrokes(Keys::f1, Keys::shiftFlag));
+    EXPECT_FALSE(GuideOverlay::postKey(0, Keys::f1, 0));
 }
 
 TEST_F(UtilitiesTest, AKeyThatCannotBeMadeIsSkipped) {
     makeGameActive();
-    keyboard.unmapped = {keys::command};
-    EXPECT_TRUE(GuideOverlay::postKey(kGame, 1, keys::commandFlag)); // the modifier is skipped
-    EXPECT_EQ(keyboard.events, (QList<KeyEvent>{down(1, keys::commandFlag), up(1, keys::commandFlag)}));
+    keyboard.unmapped = {Keys::command};
+    EXPECT_TRUE(GuideOverlay::postKey(kGame, 1, Keys::commandFlag)); // the modifier is skipped
+    EXPECT_EQ(keyboard.events, (QList<KeyEvent>{down(1, Keys::commandFlag), up(1, Keys::commandFlag)}));
     keyboard.events.clear();
     keyboard.unmapped = {52};
     EXPECT_FALSE(GuideOverlay::postKey(kGame, 52, 0)); // the key itself: not sent
@@ -81,10 +85,20 @@ TEST_F(UtilitiesTest, KeyTableMapsTheShortcutKeys) {
         std::uint16_t code;
         unsigned long keysym;
     } cases[] = {
-        {122, 0xffbe /* F1 */}, {120, 0xffbf /* F2 */}, {99, 0xffc0 /* F3 */}, {118, 0xffc1 /* F4 */},
-        {1, 's'},               {37, 'l'},              {3, 'f'},              {43, ','},
-        {53, 0xff1b /* Escape */}, {56, 0xffe1 /* Shift_L */}, {55, 0xffe3 /* Control_L */}, {36, 0xff0d /* Return */},
-        {123, 0xff51 /* Left */}, {126, 0xff52 /* Up */},
+        {122, 0xffbe /* F1 */},
+        {120, 0xffbf /* F2 */},
+        {99, 0xffc0 /* F3 */},
+        {118, 0xffc1 /* F4 */},
+        {1, 's'},
+        {37, 'l'},
+        {3, 'f'},
+        {43, ','},
+        {53, 0xff1b /* Escape */},
+        {56, 0xffe1 /* Shift_L */},
+        {55, 0xffe3 /* Control_L */},
+        {36, 0xff0d /* Return */},
+        {123, 0xff51 /* Left */},
+        {126, 0xff52 /* Up */},
     };
     for (const Case& c : cases) EXPECT_EQ(keysymForVirtualKey(c.code), c.keysym) << c.code;
     EXPECT_FALSE(keysymForVirtualKey(52));
@@ -118,7 +132,10 @@ TEST_F(UtilitiesTest, ProcessIdsFromTheListersOutput) {
         {"the documented example", "123\n\n 456 \nabc\n", {123}},
         {"own pid dropped, order kept", "9\n1\n77\n", {9, 77}},
         {"signs and tabs", "+12\n\t-13\t\n-\n+\n", {12, -13}},
-        {"other line breaks", "10\r\n11\r12\xe2\x80\xa8" "13", {10, 11, 12, 13}},
+        {"other line breaks",
+         "10\r\n11\r12\xe2\x80\xa8"
+         "13",
+         {10, 11, 12, 13}},
         {"32-bit limits", "2147483647\n2147483648\n-2147483648\n-2147483649\n", {2147483647, -2147483647 - 1}},
         {"not digits only", "12a\n1 2\n0x10\n", {}},
         {"invalid UTF-8", "12\n\xff\xfe\n", {}},
@@ -133,11 +150,15 @@ TEST_F(UtilitiesTest, HelperProcessesAreThisUsersExactlyNamedOnes) {
     ASSERT_TRUE(sleeper.waitForStarted());
     // A shell that has the name among its arguments is not taken.
     QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("read line"), QStringLiteral("sleep")});
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("read line"), QStringLiteral("sleep")});
     ASSERT_TRUE(shell.waitForStarted());
     const auto sleeperPid = static_cast<std::int32_t>(sleeper.processId());
     const auto shellPid = static_cast<std::int32_t>(shell.processId());
-    ASSERT_TRUE(test::waitUntil([&] { return GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {}).contains(static_cast<std::int32_t>(sleeper.processId())); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {})
+            .contains(static_cast<std::int32_t>(sleeper.processId()));
+    }));
 
     const auto found = GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {});
     EXPECT_TRUE(found.contains(sleeperPid));

@@ -57,8 +57,9 @@ TEST_F(WindowControlTest, EqualAreasKeepTheFirstWindow) {
     windows.addWindow(kGame, QRectF(200, 200, 400, 600));
     EXPECT_EQ(GuideOverlay::largestWindowElement(kGame), first);
     GuideOverlay::enterFullScreenByAttribute(kGame);
-    EXPECT_EQ(windows.operations, (QStringList{QStringLiteral("raise %1").arg(first), QStringLiteral("focus %1").arg(first),
-                                               QStringLiteral("fullscreen %1 true").arg(first)}));
+    EXPECT_EQ(windows.operations,
+              (QStringList{QStringLiteral("raise %1").arg(first), QStringLiteral("focus %1").arg(first),
+                           QStringLiteral("fullscreen %1 true").arg(first)}));
     windows.operations.clear();
     raiseMainWindow(kGame);
     raiseMainWindowAction(kGame)();
@@ -160,9 +161,9 @@ TEST_F(WindowControlTest, ActivationHandOverFromABackgroundThread) {
     ASSERT_TRUE(test::waitUntil([&] { return future.isFinished(); }));
     EXPECT_EQ(activation.activations, 1);
     EXPECT_EQ(waits.waits(), (QList<double>{0.35, 0.35, 0.3}));
-    EXPECT_EQ(windows.operations,
-              (QStringList{QStringLiteral("wait 0.35"), QStringLiteral("activate %1").arg(kGame), QStringLiteral("wait 0.35"),
-                           QStringLiteral("raise %1").arg(n), QStringLiteral("focus %1").arg(n), QStringLiteral("wait 0.3")}));
+    EXPECT_EQ(windows.operations, (QStringList{QStringLiteral("wait 0.35"), QStringLiteral("activate %1").arg(kGame),
+                                               QStringLiteral("wait 0.35"), QStringLiteral("raise %1").arg(n),
+                                               QStringLiteral("focus %1").arg(n), QStringLiteral("wait 0.3")}));
     EXPECT_EQ(windows.activeProcess(), kGame);
 }
 

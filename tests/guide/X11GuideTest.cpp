@@ -30,7 +30,8 @@ const QRectF kRight(640, 0, 800, 600);
 // and openbox managing it.
 class XServer : public test::XvfbServer {
 public:
-    XServer() : XvfbServer("1440x600x24") {
+    XServer()
+        : XvfbServer("1440x600x24") {
         if (name().isEmpty()) return;
         if (!splitIntoMonitors()) {
             fail("the X server has no RandR monitors");
@@ -44,8 +45,8 @@ private:
         Display* d = XOpenDisplay(name().toLocal8Bit().constData());
         if (!d) return false;
         int event = 0, error = 0, major = 0, minor = 0;
-        bool ok = XRRQueryExtension(d, &event, &error) && XRRQueryVersion(d, &major, &minor) &&
-                  (major > 1 || minor >= 5);
+        bool ok =
+            XRRQueryExtension(d, &event, &error) && XRRQueryVersion(d, &major, &minor) && (major > 1 || minor >= 5);
         if (ok) {
             const Window root = DefaultRootWindow(d);
             XRRScreenResources* resources = XRRGetScreenResources(d, root);
@@ -200,7 +201,8 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
     EXPECT_FALSE(before->onTarget);
     EXPECT_FALSE(before->fullScreen);
 
-    placementLog(QStringLiteral("start Quelm test window pid %1 target %2 wantFull true").arg(pid).arg(describe(kRight)));
+    placementLog(
+        QStringLiteral("start Quelm test window pid %1 target %2 wantFull true").arg(pid).arg(describe(kRight)));
     placementLog(QStringLiteral("move window %1 to %2").arg(describe(before->size), describe(kRight)));
     {
         ScopedWaitRecorder noSleeping; // the window manager takes the requests in order
@@ -213,7 +215,8 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
         return state && state->onTarget && state->fullScreen && now && now->bounds == kRight;
     });
     EXPECT_TRUE(placed) << describe(GuideOverlay::gameWindowInfo(pid).value_or(GameWindowInfo{}).bounds).toStdString();
-    placementLog(QStringLiteral("Quelm test window look 1: %1").arg(placed ? QStringLiteral("placed") : QStringLiteral("gave up")));
+    placementLog(QStringLiteral("Quelm test window look 1: %1")
+                     .arg(placed ? QStringLiteral("placed") : QStringLiteral("gave up")));
 
     EXPECT_EQ(windows->isFullScreen(info->number), true);
     EXPECT_EQ(GuideOverlay::gameScreen(pid)->bounds, kRight);
@@ -224,18 +227,21 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
         QString::fromUtf8(test::readFile(placementLogPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     const QString time = QStringLiteral("^\\S[^ ]*( \\S+)?  ");
-    EXPECT_TRUE(QRegularExpression(time + QStringLiteral("start Quelm test window pid %1 target \\(640\\.0, 0\\.0, 800\\.0, "
-                                                         "600\\.0\\) wantFull true$")
-                                              .arg(pid))
-                    .match(lines[0])
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(time + QStringLiteral("start Quelm test window pid %1 target \\(640\\.0, 0\\.0, 800\\.0, "
+                                                 "600\\.0\\) wantFull true$")
+                                      .arg(pid))
+            .match(lines[0])
+            .hasMatch())
         << lines[0].toStdString();
-    EXPECT_TRUE(QRegularExpression(time + QStringLiteral("move window \\(%1, %2\\) to \\(640\\.0, 0\\.0, 800\\.0, 600\\.0\\)$")
-                                              .arg(describeNumber(before->size.width()), describeNumber(before->size.height())))
-                    .match(lines[1])
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(time + QStringLiteral("move window \\(%1, %2\\) to \\(640\\.0, 0\\.0, 800\\.0, 600\\.0\\)$")
+                                      .arg(describeNumber(before->size.width()), describeNumber(before->size.height())))
+            .match(lines[1])
+            .hasMatch())
         << lines[1].toStdString();
-    EXPECT_TRUE(QRegularExpression(time + QStringLiteral("Quelm test window look 1: placed$")).match(lines[2]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(time + QStringLiteral("Quelm test window look 1: placed$")).match(lines[2]).hasMatch())
         << lines[2].toStdString();
 
     // Leaving full screen on the way back to the first screen, and full screen again there.
@@ -262,14 +268,14 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     // the focus.
     ASSERT_TRUE(activate(other));
     ASSERT_TRUE(activate(game));
-    EXPECT_TRUE(GuideOverlay::postKey(game.pid(), keys::f1, keys::shiftFlag));
+    EXPECT_TRUE(GuideOverlay::postKey(game.pid(), Keys::f1, Keys::shiftFlag));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
 
     ASSERT_TRUE(activate(other));
     EXPECT_TRUE(handOverActivationChecked(other.pid()));
-    EXPECT_FALSE(GuideOverlay::postKey(game.pid(), keys::f3, 0));
+    EXPECT_FALSE(GuideOverlay::postKey(game.pid(), Keys::f3, 0));
     EXPECT_FALSE(game.waitForLine(QStringLiteral("key F3"), 500));
     EXPECT_FALSE(other.waitForLine(QStringLiteral("key F3"), 500));
 }
@@ -293,12 +299,12 @@ TEST(X11GuideNoDisplay, EveryServiceAnswersAbsent) {
     EXPECT_FALSE(windows.hidePointer());
     EXPECT_FALSE(windows.addMouseMonitor([] {}));
     X11KeyboardService keyboard(QStringLiteral(":65001"));
-    EXPECT_FALSE(keyboard.post({keys::f1, true, 0}));
+    EXPECT_FALSE(keyboard.post({Keys::f1, true, 0}));
 
     test::ScopedService<WindowSystem> windowsInPlace(windows);
     EXPECT_FALSE(GuideOverlay::gameWindowInfo(1));
     EXPECT_FALSE(GuideOverlay::gameWindowState(1, std::nullopt));
-    EXPECT_FALSE(GuideOverlay::postKey(1, keys::f1, 0));
+    EXPECT_FALSE(GuideOverlay::postKey(1, Keys::f1, 0));
     GuideOverlay::moveWindowToScreen(1, kRight, true);
 }
 

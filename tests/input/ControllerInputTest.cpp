@@ -64,10 +64,19 @@ TEST_F(ControllerInputTest, ButtonsMapToTheirEventsOnPressOnly) {
     input->onAnyInput = nullptr;
     input->onCancelLaunch = nullptr;
     const std::pair<E, const char*> table[] = {
-        {E::a, "confirm"},          {E::b, "back"},           {E::y, "favorite"},     {E::x, "details"},
-        {E::leftShoulder, "prevShelf"}, {E::rightShoulder, "nextShelf"}, {E::leftTrigger, "prevGame"},
-        {E::rightTrigger, "nextGame"},  {E::menu, "menu"},    {E::dpadLeft, "left"},  {E::dpadRight, "right"},
-        {E::dpadUp, "up"},          {E::dpadDown, "down"},
+        {E::a, "confirm"},
+        {E::b, "back"},
+        {E::y, "favorite"},
+        {E::x, "details"},
+        {E::leftShoulder, "prevShelf"},
+        {E::rightShoulder, "nextShelf"},
+        {E::leftTrigger, "prevGame"},
+        {E::rightTrigger, "nextGame"},
+        {E::menu, "menu"},
+        {E::dpadLeft, "left"},
+        {E::dpadRight, "right"},
+        {E::dpadUp, "up"},
+        {E::dpadDown, "down"},
     };
     for (auto [element, name] : table) {
         pads.tap(pad, element);
@@ -94,37 +103,79 @@ std::vector<RouteCase> routeCases() {
     auto inactive = [](ControllerInputTest& t) { t.app.active = false; };
     return {
         {"chord View then Menu goes to the guide only", none, {{E::view, true}, {E::menu, true}}, {"guide"}},
-        {"Menu then View sends menu, then guide", none, {{E::menu, true}, {E::view, true}}, {"any", "event:menu", "guide"}},
+        {"Menu then View sends menu, then guide",
+         none,
+         {{E::menu, true}, {E::view, true}},
+         {"any", "event:menu", "guide"}},
         {"Menu alone", none, {{E::menu, true}, {E::menu, false}}, {"any", "event:menu"}},
         {"View alone", none, {{E::view, true}, {E::view, false}}, {}},
-        {"Menu released before View", none, {{E::menu, true}, {E::menu, false}, {E::view, true}}, {"any", "event:menu"}},
-        {"chord while an overlay holds the controller", [](ControllerInputTest& t) { t.holdWithOverlay(); },
-         {{E::view, true}, {E::menu, true}}, {"guide"}},
-        {"B taken by the launch canceller", [](ControllerInputTest& t) { t.cancelAnswer = true; t.holdWithOverlay(); },
-         {{E::b, true}}, {"any", "cancel"}},
+        {"Menu released before View",
+         none,
+         {{E::menu, true}, {E::menu, false}, {E::view, true}},
+         {"any", "event:menu"}},
+        {"chord while an overlay holds the controller",
+         [](ControllerInputTest& t) { t.holdWithOverlay(); },
+         {{E::view, true}, {E::menu, true}},
+         {"guide"}},
+        {"B taken by the launch canceller",
+         [](ControllerInputTest& t) {
+             t.cancelAnswer = true;
+             t.holdWithOverlay();
+         },
+         {{E::b, true}},
+         {"any", "cancel"}},
         {"B not taken by the launch canceller", none, {{E::b, true}}, {"any", "cancel", "event:back"}},
         {"A is not offered to the launch canceller", none, {{E::a, true}}, {"any", "event:confirm"}},
-        {"overlay holds the controller", [](ControllerInputTest& t) { t.holdWithOverlay(); },
-         {{E::a, true}}, {"any", "overlay:confirm"}},
+        {"overlay holds the controller",
+         [](ControllerInputTest& t) { t.holdWithOverlay(); },
+         {{E::a, true}},
+         {"any", "overlay:confirm"}},
         {"overlay holds the controller while another app is active",
-         [](ControllerInputTest& t) { t.holdWithOverlay(); t.app.active = false; },
-         {{E::a, true}}, {"any", "overlay:confirm"}},
-        {"B not taken goes to the overlay", [](ControllerInputTest& t) { t.holdWithOverlay(); },
-         {{E::b, true}}, {"any", "cancel", "overlay:back"}},
-        {"inactive without acceptsInBackground drops", [](ControllerInputTest& t) {
-             t.app.active = false; t.input->acceptsInBackground = nullptr; },
-         {{E::a, true}}, {"any"}},
-        {"inactive, acceptsInBackground false drops", [](ControllerInputTest& t) {
-             t.app.active = false; t.backgroundAnswer = false; },
-         {{E::a, true}}, {"any", "accepts"}},
-        {"inactive, acceptsInBackground true activates and delivers", inactive,
-         {{E::a, true}}, {"any", "accepts", "event:confirm"}, 1},
-        {"inactive, accepted but no screen hook: lost after activation", [](ControllerInputTest& t) {
-             t.app.active = false; t.input->onEvent = nullptr; },
-         {{E::a, true}}, {"any", "accepts"}, 1},
+         [](ControllerInputTest& t) {
+             t.holdWithOverlay();
+             t.app.active = false;
+         },
+         {{E::a, true}},
+         {"any", "overlay:confirm"}},
+        {"B not taken goes to the overlay",
+         [](ControllerInputTest& t) { t.holdWithOverlay(); },
+         {{E::b, true}},
+         {"any", "cancel", "overlay:back"}},
+        {"inactive without acceptsInBackground drops",
+         [](ControllerInputTest& t) {
+             t.app.active = false;
+             t.input->acceptsInBackground = nullptr;
+         },
+         {{E::a, true}},
+         {"any"}},
+        {"inactive, acceptsInBackground false drops",
+         [](ControllerInputTest& t) {
+             t.app.active = false;
+             t.backgroundAnswer = false;
+         },
+         {{E::a, true}},
+         {"any", "accepts"}},
+        {"inactive, acceptsInBackground true activates and delivers",
+         inactive,
+         {{E::a, true}},
+         {"any", "accepts", "event:confirm"},
+         1},
+        {"inactive, accepted but no screen hook: lost after activation",
+         [](ControllerInputTest& t) {
+             t.app.active = false;
+             t.input->onEvent = nullptr;
+         },
+         {{E::a, true}},
+         {"any", "accepts"},
+         1},
         {"active: acceptsInBackground is not asked", none, {{E::a, true}}, {"any", "event:confirm"}},
-        {"Share goes to onShare only", [](ControllerInputTest& t) { t.holdWithOverlay(); t.input->hidesCursor = true; },
-         {{E::share, true}, {E::share, false}}, {"share"}},
+        {"Share goes to onShare only",
+         [](ControllerInputTest& t) {
+             t.holdWithOverlay();
+             t.input->hidesCursor = true;
+         },
+         {{E::share, true}, {E::share, false}},
+         {"share"}},
     };
 }
 
@@ -462,12 +513,8 @@ class HotKeyTest : public ::testing::Test {
 protected:
     FakeHotKeyService keys;
     test::ScopedService<HotKeyService> keysInPlace{keys};
-    void SetUp() override {
-        ControllerInput::hotKeyAction() = nullptr;
-    }
-    void TearDown() override {
-        ControllerInput::hotKeyAction() = nullptr;
-    }
+    void SetUp() override { ControllerInput::hotKeyAction() = nullptr; }
+    void TearDown() override { ControllerInput::hotKeyAction() = nullptr; }
 };
 
 TEST_F(HotKeyTest, RegisteredOnceAndEachPressRunsTheCurrentAction) {

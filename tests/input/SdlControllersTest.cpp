@@ -1,15 +1,15 @@
 // The real SDL2 controller service, driven headless through an SDL virtual joystick.
+#include "platform/SdlControllers.h"
 #include "input/ControllerInput.h"
 #include "platform/AppActivation.h"
-#include "platform/SdlControllers.h"
 #include "platform/Scheduler.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/ManualScheduler.h"
 
 #include <QStringList>
 #include <SDL.h>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 using namespace quelm;
 
@@ -52,7 +52,7 @@ protected:
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.vendor_id = 0x045e;  // Microsoft
+        desc.vendor_id = 0x045e; // Microsoft
         desc.product_id = 0x0b12; // Xbox Series X|S controller
         desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
         desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;

@@ -2,9 +2,9 @@
 
 #include "platform/UserDefaults.h"
 
-#include <QtConcurrent/QtConcurrent>
 #include <QFuture>
 #include <QSet>
+#include <QtConcurrent/QtConcurrent>
 #include <numeric>
 
 using namespace quelm;
@@ -46,8 +46,7 @@ TEST(AppLanguageTest, PreferredLanguageFollowsTheFirstMatchingTag) {
         {{}, AppLanguage::english},
         {{"", "C", "de-AT"}, AppLanguage::german},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(preferredLanguage(c.tags), c.expected) << c.tags.join(',').toStdString();
+    for (const Case& c : cases) EXPECT_EQ(preferredLanguage(c.tags), c.expected) << c.tags.join(',').toStdString();
 }
 
 TEST_F(L10nTest, StoredChoiceWinsOverTheSystem) {
@@ -81,12 +80,10 @@ TEST_F(L10nTest, FirstUseFromManyThreadsGivesOneAnswer) {
     QList<int> indexes(64);
     std::iota(indexes.begin(), indexes.end(), 0);
     const QList<AppLanguage> seen = QtConcurrent::blockingMapped(indexes, [](int) { return currentLanguage(); });
-    for (AppLanguage language : seen)
-        EXPECT_EQ(language, AppLanguage::german);
+    for (AppLanguage language : seen) EXPECT_EQ(language, AppLanguage::german);
     const QList<const TranslationTable*> tables =
         QtConcurrent::blockingMapped(indexes, [](int) { return &germanTranslations(); });
-    for (const TranslationTable* table : tables)
-        EXPECT_EQ(table, &germanTranslations());
+    for (const TranslationTable* table : tables) EXPECT_EQ(table, &germanTranslations());
 }
 
 TEST(AppLocaleTest, SystemRegionWhenAllowedElseTheLanguagesFirst) {
@@ -104,8 +101,7 @@ TEST(AppLocaleTest, SystemRegionWhenAllowedElseTheLanguagesFirst) {
         {AppLanguage::spanish, "MX", "es_MX"},    {AppLanguage::french, "CA", "fr_CA"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(appLocale(c.language, QString::fromUtf8(c.region)).name(), QString::fromUtf8(c.expected))
-            << c.region;
+        EXPECT_EQ(appLocale(c.language, QString::fromUtf8(c.region)).name(), QString::fromUtf8(c.expected)) << c.region;
 }
 
 TEST(AppLocaleTest, RegionTablesAreThoseOfTheLanguages) {
@@ -133,8 +129,8 @@ TEST_F(L10nTest, LocalizedMissesReturnTheEnglishTextUnchanged) {
     setCurrentLanguage(AppLanguage::french);
     EXPECT_EQ(localized("Home"), "Accueil");
     EXPECT_EQ(localized("Where is “%@” now?"), "Où se trouve « %@ » maintenant ?");
-    for (const char* miss : {"home", "HOME", "Home ", " Home", "Where is \"%@\" now?", "Quit Quelm.",
-                             "A text no screen shows", ""})
+    for (const char* miss :
+         {"home", "HOME", "Home ", " Home", "Where is \"%@\" now?", "Quit Quelm.", "A text no screen shows", ""})
         EXPECT_EQ(localized(QString::fromUtf8(miss)), QString::fromUtf8(miss)) << miss;
 }
 
@@ -150,8 +146,7 @@ TEST_F(L10nTest, QuitInGermanAndShortDurationsEverywhere) {
 
 TEST_F(L10nTest, EnglishBuildsNoTable) {
     QList<bool> before;
-    for (AppLanguage language : allAppLanguages())
-        before.append(isTranslationTableBuilt(language));
+    for (AppLanguage language : allAppLanguages()) before.append(isTranslationTableBuilt(language));
     setCurrentLanguage(AppLanguage::english);
     EXPECT_EQ(localized("Home"), "Home");
     EXPECT_EQ(localized("Quit Quelm"), "Quit Quelm");
@@ -164,8 +159,7 @@ TEST_F(L10nTest, EnglishBuildsNoTable) {
 TEST_F(L10nTest, ALookupBuildsOnlyItsOwnLanguagesTable) {
     // Each test runs in its own process under ctest; when run together, earlier tests may have built some.
     QList<bool> before;
-    for (AppLanguage language : allAppLanguages())
-        before.append(isTranslationTableBuilt(language));
+    for (AppLanguage language : allAppLanguages()) before.append(isTranslationTableBuilt(language));
     setCurrentLanguage(AppLanguage::italian);
     EXPECT_EQ(localized("Oops"), "Ops");
     EXPECT_TRUE(isTranslationTableBuilt(AppLanguage::italian));

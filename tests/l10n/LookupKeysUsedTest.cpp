@@ -23,9 +23,12 @@ QString unescape(const QString& literal) {
     for (qsizetype i = 0; i < literal.size(); ++i) {
         if (literal[i] == QLatin1Char('\\') && i + 1 < literal.size()) {
             const QChar c = literal[++i];
-            if (c == QLatin1Char('n')) out += QLatin1Char('\n');
-            else if (c == QLatin1Char('t')) out += QLatin1Char('\t');
-            else out += c;
+            if (c == QLatin1Char('n'))
+                out += QLatin1Char('\n');
+            else if (c == QLatin1Char('t'))
+                out += QLatin1Char('\t');
+            else
+                out += c;
         } else {
             out += literal[i];
         }
@@ -50,8 +53,8 @@ TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
     ASSERT_EQ(keys.size(), 1192);
     // localized("…"), localized(QStringLiteral("…")), localized(u"…"_s) and the like; adjacent literals are
     // not used for keys.
-    static const QRegularExpression call(
-        QStringLiteral(R"re(\blocalized\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|u8?)?\s*"((?:[^"\\]|\\.)*)"\s*\)?\s*\))re"));
+    static const QRegularExpression call(QStringLiteral(
+        R"re(\blocalized\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|u8?)?\s*"((?:[^"\\]|\\.)*)"\s*\)?\s*\))re"));
     QStringList missing;
     int seen = 0;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);

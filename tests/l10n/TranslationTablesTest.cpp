@@ -13,8 +13,7 @@ QStringList placeholders(const QString& text) {
     static const QStringList known{"%%", "%02ld", "%ld", "%d", "%@"};
     QStringList found;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != QLatin1Char('%'))
-            continue;
+        if (text[i] != QLatin1Char('%')) continue;
         bool matched = false;
         for (const QString& token : known) {
             if (QStringView(text).mid(i).startsWith(token)) {
@@ -24,8 +23,7 @@ QStringList placeholders(const QString& text) {
                 break;
             }
         }
-        if (!matched)
-            found.append(text.mid(i, 2));
+        if (!matched) found.append(text.mid(i, 2));
     }
     return found;
 }
@@ -43,8 +41,7 @@ TEST(TranslationKeysTest, KeysAreTheTableOrderWithoutRepeats) {
     EXPECT_EQ(keys.first(), "Home");
     EXPECT_EQ(keys.last(), "Quit Quelm");
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
-    for (const QString& key : keys)
-        EXPECT_EQ(key, key.trimmed()) << "blank around " << key.toStdString();
+    for (const QString& key : keys) EXPECT_EQ(key, key.trimmed()) << "blank around " << key.toStdString();
 }
 
 TEST(PlaceholderTest, PlaceholdersAreReadInOrder) {
@@ -84,8 +81,7 @@ TEST_P(TranslationTableTest, EveryKeyInOrderWithItsPlaceholders) {
         if (key != keys[i]) {
             ADD_FAILURE() << "line " << i + 1 << ": key \"" << key.toStdString() << "\", expected \""
                           << keys[i].toStdString() << "\"";
-            if (++reported > 10)
-                break;
+            if (++reported > 10) break;
             continue;
         }
         EXPECT_FALSE(seen.contains(key)) << "repeated key \"" << key.toStdString() << "\"";
@@ -105,8 +101,7 @@ TEST_P(TranslationTableTest, TellingRowsOfTheFileAreAsGiven) {
         GTEST_SKIP() << "no translation file " << translationFilePath(language).toStdString() << " yet";
     const QList<TranslationPair> pairs = translationPairs(language);
     QHash<QString, QString> byKey;
-    for (const auto& [key, translation] : pairs)
-        byKey.insert(key, translation);
+    for (const auto& [key, translation] : pairs) byKey.insert(key, translation);
     for (const TellingRow& row : tellingRows())
         EXPECT_EQ(byKey.value(QString::fromUtf8(row.key)), tellingTranslation(row, language)) << row.key;
 }

@@ -24,19 +24,19 @@ protected:
         f.installedEmulator = [this](const Console& console) -> std::optional<Emulators::FoundEmulator> {
             for (const QString& id : console.emulators) {
                 if (installed.contains(id))
-                    return Emulators::FoundEmulator{id, names.value(id), QStringLiteral("/Applications/") + names.value(id) + QStringLiteral(".app")};
+                    return Emulators::FoundEmulator{id, names.value(id),
+                                                    QStringLiteral("/Applications/") + names.value(id) +
+                                                        QStringLiteral(".app")};
             }
             return std::nullopt;
         };
         f.emulatorName = [this](const QString& id) -> std::optional<QString> {
-            if (names.contains(id))
-                return names.value(id);
+            if (names.contains(id)) return names.value(id);
             return std::nullopt;
         };
         f.isBiosInstalled = [this](const BiosReq&) { return biosInstalled; };
         f.setupProblem = [this](const QString& id) -> std::optional<QString> {
-            if (problems.contains(id))
-                return problems.value(id);
+            if (problems.contains(id)) return problems.value(id);
             return std::nullopt;
         };
         f.openApplication = [this](const QString& path) { opened << path; };
@@ -53,8 +53,7 @@ protected:
     }
     static QStringList icons(const QList<Tip>& tips) {
         QStringList list;
-        for (const Tip& t : tips)
-            list << t.icon;
+        for (const Tip& t : tips) list << t.icon;
         return list;
     }
 
@@ -97,8 +96,10 @@ TEST_F(ConsoleGuideTest, APCSX2GameWithTheBiosMissingGetsExactlyTheBiosTip) {
     const QList<Tip> tips = ConsoleGuide::tips(game("ps2", "/g/ico.iso"));
     ASSERT_EQ(tips.size(), 1); // set up automatically: no controller tip
     EXPECT_EQ(tips[0].icon, QStringLiteral("cpu.fill"));
-    EXPECT_EQ(tips[0].text,
-              QStringLiteral("PS2 BIOS is missing: drop it on the PlayStation 2 page (Consoles tab). Without it, no game starts."));
+    EXPECT_EQ(
+        tips[0].text,
+        QStringLiteral(
+            "PS2 BIOS is missing: drop it on the PlayStation 2 page (Consoles tab). Without it, no game starts."));
     biosInstalled = true;
     EXPECT_TRUE(ConsoleGuide::tips(game("ps2", "/g/ico.iso")).isEmpty());
 }
@@ -127,8 +128,9 @@ TEST_F(ConsoleGuideTest, TheControllerTipFollowsTheSetupKindAndTheTwoFlags) {
     const GameEntry gc = game("gc", "/g/zelda.rvz");
     QList<Tip> tips = ConsoleGuide::tips(gc);
     ASSERT_EQ(icons(tips), QStringList{QStringLiteral("gamecontroller.fill")});
-    EXPECT_EQ(tips[0].text, QStringLiteral("Dolphin doesn't find your controller by itself: set it up once (about 2 minutes). "
-                                           "Quelm shows you how when you press Play."));
+    EXPECT_EQ(tips[0].text,
+              QStringLiteral("Dolphin doesn't find your controller by itself: set it up once (about 2 minutes). "
+                             "Quelm shows you how when you press Play."));
     ASSERT_TRUE(tips[0].action);
     EXPECT_EQ(tips[0].action->title, QStringLiteral("Open Dolphin"));
 
@@ -148,7 +150,10 @@ TEST_F(ConsoleGuideTest, TheWiiUKeyTipOnlyForWudAndWuxInAnyCase) {
     for (const char* path : {"/g/mk8.wud", "/g/MK8.WUD", "/g/mk8.Wux"}) {
         const QList<Tip> tips = ConsoleGuide::tips(game("wiiu", path));
         ASSERT_EQ(icons(tips), QStringList{QStringLiteral("key.fill")}) << path;
-        EXPECT_EQ(tips[0].text, QStringLiteral("This game is in .wud / .wux: Cemu also needs its key in keys.txt. A .wua file doesn't need any."));
+        EXPECT_EQ(
+            tips[0].text,
+            QStringLiteral(
+                "This game is in .wud / .wux: Cemu also needs its key in keys.txt. A .wua file doesn't need any."));
     }
 }
 
@@ -157,7 +162,8 @@ TEST_F(ConsoleGuideTest, A3DSGameAlwaysCarriesTheDecryptedCopyTip) {
     UserDefaults::standard().set(QStringLiteral("controllerConfigured.azahar"), true);
     const QList<Tip> tips = ConsoleGuide::tips(game("3ds", "/g/pokemon.3ds"));
     ASSERT_EQ(icons(tips), QStringList{QStringLiteral("lock.open.fill")});
-    EXPECT_EQ(tips[0].text, QStringLiteral("3DS games must be decrypted copies of your own cartridges, or Azahar won't start them."));
+    EXPECT_EQ(tips[0].text,
+              QStringLiteral("3DS games must be decrypted copies of your own cartridges, or Azahar won't start them."));
     EXPECT_FALSE(tips[0].action);
 }
 
@@ -166,7 +172,8 @@ TEST_F(ConsoleGuideTest, TheChecklistKeepsItsOrder) {
     biosInstalled = false;
     problems.insert(QStringLiteral("rpcs3"), QStringLiteral("Not ready."));
     EXPECT_EQ(icons(ConsoleGuide::tips(game("ps3", "/g/EBOOT.BIN"))),
-              (QStringList{QStringLiteral("cpu.fill"), QStringLiteral("wrench.and.screwdriver.fill"), QStringLiteral("gamecontroller.fill")}));
+              (QStringList{QStringLiteral("cpu.fill"), QStringLiteral("wrench.and.screwdriver.fill"),
+                           QStringLiteral("gamecontroller.fill")}));
 }
 
 TEST_F(ConsoleGuideTest, TipsAreTranslatedBeforeTheyAreFilled) {
@@ -175,25 +182,33 @@ TEST_F(ConsoleGuideTest, TipsAreTranslatedBeforeTheyAreFilled) {
     const QList<Tip> tips = ConsoleGuide::tips(game("gc", "/g/zelda.rvz"));
     ASSERT_EQ(tips.size(), 1);
     EXPECT_TRUE(tips[0].text.startsWith(QStringLiteral("Dolphin ")));
-    EXPECT_EQ(tips[0].text, format(localized(QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows you how when you press Play.")),
-                                   QStringLiteral("Dolphin")));
-    EXPECT_NE(localized(QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows you how when you press Play.")),
-              QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows you how when you press Play."));
+    EXPECT_EQ(tips[0].text,
+              format(localized(QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 "
+                                              "minutes). Quelm shows you how when you press Play.")),
+                     QStringLiteral("Dolphin")));
+    EXPECT_NE(localized(QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). "
+                                       "Quelm shows you how when you press Play.")),
+              QStringLiteral("%@ doesn't find your controller by itself: set it up once (about 2 minutes). Quelm shows "
+                             "you how when you press Play."));
     setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(ConsoleGuideTest, ExtraTipsByEmulator) {
-    installed << QStringLiteral("shadps4") << QStringLiteral("cemu") << QStringLiteral("duckstation") << QStringLiteral("rpcs3");
+    installed << QStringLiteral("shadps4") << QStringLiteral("cemu") << QStringLiteral("duckstation")
+              << QStringLiteral("rpcs3");
     const QList<Tip> ps4 = ConsoleGuide::extraTips(game("ps4", "/g/eboot.bin"));
     ASSERT_EQ(ps4.size(), 2);
     EXPECT_EQ(ps4[0].icon, QStringLiteral("shippingbox.fill"));
-    EXPECT_EQ(ps4[0].text, QStringLiteral("Got its update or DLC? Drop them on the game's page (“Updates & DLC”) or on the console's page: Quelm installs them."));
+    EXPECT_EQ(ps4[0].text, QStringLiteral("Got its update or DLC? Drop them on the game's page (“Updates & DLC”) or on "
+                                          "the console's page: Quelm installs them."));
     EXPECT_EQ(ps4[1].icon, QStringLiteral("square.and.arrow.down"));
     EXPECT_EQ(ps4[1].text, QStringLiteral("shadPS4 has no save states: save in the game, like on the console."));
 
     const QList<Tip> wiiu = ConsoleGuide::extraTips(game("wiiu", "/g/mk8.wua"));
     ASSERT_EQ(wiiu.size(), 2);
-    EXPECT_EQ(wiiu[0].text, QStringLiteral("Got its update or DLC? The game's page (“Updates & DLC”) shows how to add them in Cemu."));
+    EXPECT_EQ(
+        wiiu[0].text,
+        QStringLiteral("Got its update or DLC? The game's page (“Updates & DLC”) shows how to add them in Cemu."));
     EXPECT_EQ(wiiu[1].text, QStringLiteral("Cemu has no save states: save in the game, like on the console."));
 
     const QList<Tip> ps3 = ConsoleGuide::extraTips(game("ps3", "/g/EBOOT.BIN"));
@@ -201,8 +216,7 @@ TEST_F(ConsoleGuideTest, ExtraTipsByEmulator) {
     EXPECT_TRUE(ps3[0].text.endsWith(QStringLiteral("add them in RPCS3.")));
 
     EXPECT_TRUE(ConsoleGuide::extraTips(game("psx", "/g/ff7.cue")).isEmpty());
-    for (const Tip& t : ps4 + wiiu + ps3)
-        EXPECT_FALSE(t.action);
+    for (const Tip& t : ps4 + wiiu + ps3) EXPECT_FALSE(t.action);
     EXPECT_TRUE(ConsoleGuide::extraTips(game("gc", "/g/zelda.rvz")).isEmpty()); // Dolphin is not installed
     EXPECT_TRUE(ConsoleGuide::extraTips(game("nonsense", "/g/x")).isEmpty());
 }
@@ -217,8 +231,7 @@ TEST_F(ConsoleGuideTest, TheWhyXboxRows) {
     const QList<WhyXboxRow> rows = whyXboxRows();
     ASSERT_EQ(rows.size(), 5);
     QStringList titles;
-    for (const WhyXboxRow& row : rows)
-        titles << row.title;
+    for (const WhyXboxRow& row : rows) titles << row.title;
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Big Picture mode"), QStringLiteral("The in-game menu"),
                                    QStringLiteral("Every screen speaks Xbox"), QStringLiteral("Set up for you"),
                                    QStringLiteral("The Share button")}));
@@ -230,7 +243,10 @@ TEST_F(ConsoleGuideTest, TheWhyXboxRows) {
     EXPECT_EQ(rows[3].keys.symbol, QStringLiteral("gamecontroller.fill"));
     EXPECT_EQ(rows[4].keys.symbol, QStringLiteral("camera.fill"));
     EXPECT_DOUBLE_EQ(rows[4].keys.size, 20);
-    EXPECT_EQ(rows[4].text, QStringLiteral("One press during a game: a screenshot of that exact moment. They're all in your Profile, game by game."));
+    EXPECT_EQ(
+        rows[4].text,
+        QStringLiteral(
+            "One press during a game: a screenshot of that exact moment. They're all in your Profile, game by game."));
 }
 
 // The ready-to-play gate over the real tips, with the added-tips setting.

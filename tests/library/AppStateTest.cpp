@@ -37,8 +37,8 @@ TEST(AppTabTest, RawValuesInTopBarOrderAndExactParsing) {
 }
 
 TEST(SharedEnumsTest, SettingsSectionsAndReportCategories) {
-    const QStringList raws{"general", "games",      "folder",  "controller", "permissions",
-                           "reminders", "notices", "appearance", "storage", "about"};
+    const QStringList raws{"general",   "games",   "folder",     "controller", "permissions",
+                           "reminders", "notices", "appearance", "storage",    "about"};
     ASSERT_EQ(allSettingsSections().size(), raws.size());
     for (int i = 0; i < raws.size(); ++i) {
         EXPECT_EQ(rawValue(allSettingsSections()[i]), raws[i]);

@@ -32,8 +32,8 @@ TEST_F(CompanionFilesTest, CueSheetTracks) {
                               "  file \"Track 1.bin\" BINARY\r\n"
                               "  TRACK 01 MODE2/2352\r\n"
                               "FILE \"Track 2.bin\" BINARY\r\n"
-                              "FILE Track3.bin BINARY\r\n"        // unquoted: names nothing
-                              "FILE \"Missing.bin\" BINARY\r\n"   // does not exist
+                              "FILE Track3.bin BINARY\r\n" // unquoted: names nothing
+                              "FILE \"Missing.bin\" BINARY\r\n" // does not exist
                               "FILE \"Track 1.bin\" BINARY\r\n"); // listed once
     write(QStringLiteral("Track3.bin"));
     EXPECT_EQ(companionFiles(cue), paths({"Track 1.bin", "Track 2.bin"}));
@@ -49,7 +49,8 @@ TEST_F(CompanionFilesTest, GdiTracksWithQuotedNamesAndLatin1Text) {
                               QByteArray("3\n"
                                          "1 0 4 2352 track01.bin 0\n"
                                          "2 600 0 2352 \"track 02.raw\" 0\n"
-                                         "3 45000 4 2352 tr\xe4" "ck03.bin 0\n"  // Latin-1, not UTF-8
+                                         "3 45000 4 2352 tr\xe4"
+                                         "ck03.bin 0\n" // Latin-1, not UTF-8
                                          "4 0 4 2352 short\n"));
     EXPECT_EQ(companionFiles(gdi), paths({"track01.bin", "track 02.raw", "tr\u00e4ck03.bin"}));
 }
@@ -74,18 +75,18 @@ TEST_F(CompanionFilesTest, HostileEntriesDoNotCount) {
     write(QStringLiteral("ok.bin"));
     write(QStringLiteral("folder.bin/inside"));
     QFile::link(home(QStringLiteral("secret.txt")), at(QStringLiteral("link.bin")));
-    const QString m3u = write(QStringLiteral("Evil.m3u"),
-                              QByteArray("../secret.txt\n") +
-                                  home(QStringLiteral("secret.txt")).toUtf8() + "\n"
-                                  "sub/../../secret.txt\n"
-                                  "..\n"
-                                  ".\n"
-                                  "folder.bin\n"
-                                  "link.bin\n"
-                                  "../Other/data.bin\n"
-                                  "Evil.m3u\n"
-                                  "./Evil.m3u\n"
-                                  "ok.bin\n");
+    const QString m3u =
+        write(QStringLiteral("Evil.m3u"), QByteArray("../secret.txt\n") + home(QStringLiteral("secret.txt")).toUtf8() +
+                                              "\n"
+                                              "sub/../../secret.txt\n"
+                                              "..\n"
+                                              ".\n"
+                                              "folder.bin\n"
+                                              "link.bin\n"
+                                              "../Other/data.bin\n"
+                                              "Evil.m3u\n"
+                                              "./Evil.m3u\n"
+                                              "ok.bin\n");
     EXPECT_EQ(companionFiles(m3u), paths({"ok.bin"}));
 }
 

@@ -8,8 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -19,14 +19,14 @@ namespace {
 QString u(const char* text) { return QString::fromUtf8(text); }
 std::optional<QString> id(const char* text) { return QString::fromUtf8(text); }
 
-std::optional<nup::Contents> contentsOf(const QByteArray& bytes) {
+std::optional<Nup::Contents> contentsOf(const QByteArray& bytes) {
     MemoryByteSource source(bytes);
-    return nup::readContents(source);
+    return Nup::readContents(source);
 }
 
 std::optional<quint64> programIDOf(const QByteArray& bytes) {
     MemoryByteSource source(bytes);
-    return npdm::programID(source);
+    return Npdm::programID(source);
 }
 
 } // namespace
@@ -55,8 +55,8 @@ TEST_F(SwitchScanTest, NupEntriesAndBaseTitle) {
     NupBuilder noBase;
     noBase.entries.append({0x0400000000555800ull, 3, 1, metadataRecord(2, controlData({"Patch Title"}))});
     noBase.entries.append({0x0400000000556001ull, 0, 2, {}});
-    noBase.entries.append({0x0400000000557001ull, 0, 9, {}});   // unknown kind, ignored
-    std::optional<nup::Contents> c = contentsOf(noBase.build());
+    noBase.entries.append({0x0400000000557001ull, 0, 9, {}}); // unknown kind, ignored
+    std::optional<Nup::Contents> c = contentsOf(noBase.build());
     ASSERT_TRUE(c);
     EXPECT_EQ(c->baseTitleID, 0x0400000000555000ull);
     EXPECT_EQ(c->updateVersions, QList<qint64>{3});
@@ -99,10 +99,10 @@ TEST_F(SwitchScanTest, NupHeaderChecks) {
     const QByteArray good = sampleNup();
     ASSERT_TRUE(contentsOf(good));
     QByteArray bad = good;
-    bad[3] = 2;   // format version 2
+    bad[3] = 2; // format version 2
     EXPECT_FALSE(contentsOf(bad));
     bad = good;
-    bad[0x80 + 3] = 2;   // table magic
+    bad[0x80 + 3] = 2; // table magic
     EXPECT_FALSE(contentsOf(bad));
 
     NupBuilder b;
@@ -112,9 +112,9 @@ TEST_F(SwitchScanTest, NupHeaderChecks) {
     b.countOverride.reset();
     b.tableSizeOverride = 0x30 + 64 - 1;
     EXPECT_FALSE(contentsOf(b.build()));
-    b.tableSizeOverride = quint64(1) << 28;   // must stay below 256 MiB
+    b.tableSizeOverride = quint64(1) << 28; // must stay below 256 MiB
     EXPECT_FALSE(contentsOf(b.build()));
-    b.tableSizeOverride = 0x30 + 64 + 16;     // a larger table than the file holds
+    b.tableSizeOverride = 0x30 + 64 + 16; // a larger table than the file holds
     EXPECT_FALSE(contentsOf(b.build()));
     b.tableSizeOverride.reset();
     EXPECT_TRUE(contentsOf(b.build()));
@@ -150,12 +150,12 @@ TEST_F(SwitchScanTest, NupHostileNumbersAreRejectedWithoutReading) {
     QByteArray bytes = sampleNup();
     for (quint64 metaOff : {~quint64(0), ~quint64(0) - 7, quint64(bytes.size()) - 4}) {
         putU64(bytes, 0x80 + 0x30 + 0x20, metaOff);
-        const std::optional<nup::Contents> c = contentsOf(bytes);
+        const std::optional<Nup::Contents> c = contentsOf(bytes);
         ASSERT_TRUE(c);
         EXPECT_FALSE(c->controlTitle);
     }
     bytes = sampleNup();
-    putU32(bytes, 0x80 + 0x30 + 0x28, 0xFFFFFFFFu);   // block runs past the end
+    putU32(bytes, 0x80 + 0x30 + 0x28, 0xFFFFFFFFu); // block runs past the end
     EXPECT_FALSE(contentsOf(bytes)->controlTitle);
 }
 
@@ -165,7 +165,7 @@ TEST_F(SwitchScanTest, ControlDataTitles) {
         QByteArray metadata;
         std::optional<QString> title;
     };
-    QByteArray longTitle(0x200, 'L');   // fills the field without a zero byte
+    QByteArray longTitle(0x200, 'L'); // fills the field without a zero byte
     const Case cases[] = {
         {"first language", metadataRecord(2, controlData({"  \tFirst\t "})), u("First")},
         {"first blank, later named", metadataRecord(2, controlData({"   ", "", "Third"})), u("Third")},
@@ -175,15 +175,15 @@ TEST_F(SwitchScanTest, ControlDataTitles) {
         {"invalid UTF-8 kept with replacements", metadataRecord(2, controlData({"Sky \xff Run"})),
          u("Sky \xef\xbf\xbd Run")},
         {"title without a zero byte", metadataRecord(2, controlData({longTitle})), QString(0x200, QLatin1Char('L'))},
-        {"other records passed over", metadataRecord(7, "abc") + metadataRecord(0, {}) + metadataRecord(2, controlData({"Kept"})),
-         u("Kept")},
+        {"other records passed over",
+         metadataRecord(7, "abc") + metadataRecord(0, {}) + metadataRecord(2, controlData({"Kept"})), u("Kept")},
         {"first control record taken", metadataRecord(2, controlData({})) + metadataRecord(2, controlData({"Later"})),
          std::nullopt},
         {"header cut", metadataRecord(1, "abc") + QByteArray(7, '\0'), std::nullopt},
         {"payload past the end", metadataRecord(2, controlData({"Cut"})).left(0x300), std::nullopt},
         {"empty", QByteArray(), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(nup::controlDataTitle(c.metadata), c.title) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Nup::controlDataTitle(c.metadata), c.title) << c.what;
 }
 
 TEST_F(SwitchScanTest, NupEveryTruncationPoint) {
@@ -192,7 +192,7 @@ TEST_F(SwitchScanTest, NupEveryTruncationPoint) {
     const qsizetype tableEnd = 0x80 + 0x30 + 2 * 64;
     for (qsizetype length = 0; length < whole.size(); ++length) {
         const QByteArray cut = whole.left(length);
-        const std::optional<nup::Contents> c = contentsOf(cut);
+        const std::optional<Nup::Contents> c = contentsOf(cut);
         if (length < tableEnd) {
             EXPECT_FALSE(c) << length;
             continue;
@@ -237,9 +237,9 @@ TEST_F(SwitchScanTest, IsNupAndFilesThatAreNoContainers) {
 TEST_F(SwitchScanTest, NpdmProgramID) {
     EXPECT_EQ(programIDOf(npdmBytes(0x0400ABCDEF120000ull)), 0x0400ABCDEF120000ull);
     EXPECT_EQ(programIDOf(npdmBytes(0x0400ABCDEF120000ull, 0x78, 24).left(0x78 + 24)), 0x0400ABCDEF120000ull);
-    EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120001ull)));   // low 12 bits set: not a base program
+    EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120001ull))); // low 12 bits set: not a base program
     EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120800ull)));
-    EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120000ull, 0x80, 23)));   // section too short
+    EXPECT_FALSE(programIDOf(npdmBytes(0x0400ABCDEF120000ull, 0x80, 23))); // section too short
     QByteArray bad = npdmBytes(0x0400ABCDEF120000ull);
     bad[0] = 'X';
     EXPECT_FALSE(programIDOf(bad));
@@ -247,15 +247,17 @@ TEST_F(SwitchScanTest, NpdmProgramID) {
     bad[0x80] = 'X';
     EXPECT_FALSE(programIDOf(bad));
     bad = npdmBytes(0x0400ABCDEF120000ull);
-    putU32(bad, 0x70, 0xFFFFFFFFu);   // section past the end
+    putU32(bad, 0x70, 0xFFFFFFFFu); // section past the end
     EXPECT_FALSE(programIDOf(bad));
 
     // Every truncation before the end of the program id gives none; after it, the id.
     const QByteArray whole = npdmBytes(0x0400ABCDEF120000ull);
     for (qsizetype length = 0; length <= whole.size(); ++length) {
         const std::optional<quint64> pid = programIDOf(whole.left(length));
-        if (length < 0x80 + 24) EXPECT_FALSE(pid) << length;
-        else EXPECT_EQ(pid, 0x0400ABCDEF120000ull) << length;
+        if (length < 0x80 + 24)
+            EXPECT_FALSE(pid) << length;
+        else
+            EXPECT_EQ(pid, 0x0400ABCDEF120000ull) << length;
     }
 
     const QString file = writeFile(home(QStringLiteral("exefs/main.npdm")), whole);

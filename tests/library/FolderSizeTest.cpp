@@ -41,9 +41,17 @@ TEST(PlayTimeText, Table) {
         double seconds;
         const char* text;
     } cases[] = {
-        {0, "0 min"},       {59, "0 min"},       {60, "1 min"},       {3599, "59 min"},
-        {3600, "1 h 00"},   {7530, "2 h 05"},    {43620, "12 h 07"},  {359999, "99 h 59"},
-        {360000, "100 h 00"}, {59.999, "0 min"}, {-30, "0 min"},
+        {0, "0 min"},
+        {59, "0 min"},
+        {60, "1 min"},
+        {3599, "59 min"},
+        {3600, "1 h 00"},
+        {7530, "2 h 05"},
+        {43620, "12 h 07"},
+        {359999, "99 h 59"},
+        {360000, "100 h 00"},
+        {59.999, "0 min"},
+        {-30, "0 min"},
         {std::numeric_limits<double>::quiet_NaN(), "0 min"},
         {std::numeric_limits<double>::infinity(), "0 min"},
     };

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,8 +30,10 @@ public:
         ::tzset();
     }
     ~ScopedTimeZone() {
-        if (old_) ::setenv("TZ", old_->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -150,7 +152,7 @@ TEST(GameEntryRecord, EqualityCoversEveryField) {
 }
 
 TEST(DayKey, NearMidnightFollowsTheMachineTimeZone) {
-    const Date lateUtc = utc(2024, 3, 9, 23, 30, 0);  // 23:30 UTC
+    const Date lateUtc = utc(2024, 3, 9, 23, 30, 0); // 23:30 UTC
     const Date earlyUtc = utc(2024, 3, 10, 0, 30, 0); // 00:30 UTC
     {
         ScopedTimeZone tz("UTC");

@@ -1,9 +1,9 @@
 #include "library/LibraryStore.h"
 
-#include "support/SfoBytes.h"
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/SfoBytes.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
 
@@ -26,7 +26,7 @@ protected:
 
     // What the library guards: home, support folder, Quelm folder and the watched folders.
     QStringList guarded() const {
-        return {files::homeFolder(), files::supportFolder(), h("Quelm"), h("Roms"), h("Downloads/../Watched")};
+        return {Files::homeFolder(), Files::supportFolder(), h("Quelm"), h("Roms"), h("Downloads/../Watched")};
     }
 
     static GameFootprint single(const QString& path) {
@@ -38,9 +38,7 @@ protected:
 
 } // namespace
 
-TEST_F(GameFootprintTest, MissingFileHasNone) {
-    EXPECT_FALSE(footprint(h("nothing.iso"), "ps2").has_value());
-}
+TEST_F(GameFootprintTest, MissingFileHasNone) { EXPECT_FALSE(footprint(h("nothing.iso"), "ps2").has_value()); }
 
 TEST_F(GameFootprintTest, GameFoldersAndFiles) {
     // PS4: the game folder with its "-UPDATE" sibling (no "-patch").
@@ -61,15 +59,19 @@ TEST_F(GameFootprintTest, GameFoldersAndFiles) {
         const char* console;
         GameFootprint expected;
     } rows[] = {
-        {eboot, "ps4",
+        {eboot,
+         "ps4",
          {{h("Games/CUSA00001"), h("Games/CUSA00001-UPDATE")}, std::nullopt, QStringLiteral("CUSA00001/eboot.bin")}},
-        {h("Games/CUSA00001/./eboot.bin"), "ps4",
+        {h("Games/CUSA00001/./eboot.bin"),
+         "ps4",
          {{h("Games/CUSA00001"), h("Games/CUSA00001-UPDATE")}, std::nullopt, QStringLiteral("CUSA00001/eboot.bin")}},
         {eboot, "ps2", single(eboot)}, // the PS4 rule is only for PS4 games
         {ps3, "ps3", {{h("Games/Demon Quest")}, std::nullopt, QStringLiteral("Demon Quest/PS3_GAME/USRDIR/EBOOT.BIN")}},
         {wiiu, "wiiu", {{h("Games/Zelda")}, std::nullopt, QStringLiteral("Zelda/code/zelda.rpx")}},
-        {cue, "saturn",
-         {{cue, h("Games/Saturn/Game (1).bin"), h("Games/Saturn/Game (2).bin")}, QStringLiteral("Game"),
+        {cue,
+         "saturn",
+         {{cue, h("Games/Saturn/Game (1).bin"), h("Games/Saturn/Game (2).bin")},
+          QStringLiteral("Game"),
           QStringLiteral("Game/Game.cue")}},
         {iso, "ps2", single(iso)},
     };
@@ -85,23 +87,23 @@ TEST_F(GameFootprintTest, GameFoldersAndFiles) {
 TEST_F(GameFootprintTest, NeverTakesAGuardedFolderOrOneThatHoldsOneAsTheGameFolder) {
     UserDefaults::standard().set(QStringLiteral("quelmFolder"), h("Quelm"));
     file("Watched/.keep");
-    const QString inHome = file("PS3_GAME/USRDIR/EBOOT.BIN");          // PS3_GAME directly in home
-    const QString codeInHome = file("code/game.rpx");                  // Wii U "code" in home
-    file("sce_sys/param.sfo", quelm::test::ps4Sfo());                  // a PS4 dump unpacked into home
+    const QString inHome = file("PS3_GAME/USRDIR/EBOOT.BIN"); // PS3_GAME directly in home
+    const QString codeInHome = file("code/game.rpx"); // Wii U "code" in home
+    file("sce_sys/param.sfo", quelm::test::ps4Sfo()); // a PS4 dump unpacked into home
     const QString ps4InHome = file("eboot.bin");
-    const QString ps4Below = file("USRDIR/movie.bin");                 // ... found from one level below
-    const QString inWatched = file("Roms/PS3_GAME/USRDIR/EBOOT.BIN");  // directly in a watched folder
-    const QString inWatched2 = file("Watched/code/x.rpx");             // a watched folder given unstandardised
-    const QString inQuelm = file("Quelm/PS3_GAME/EBOOT.BIN");          // directly in the Quelm folder
-    const QString inLibrary = file("Library/PS3_GAME/EBOOT.BIN");      // Library holds the support folder
+    const QString ps4Below = file("USRDIR/movie.bin"); // ... found from one level below
+    const QString inWatched = file("Roms/PS3_GAME/USRDIR/EBOOT.BIN"); // directly in a watched folder
+    const QString inWatched2 = file("Watched/code/x.rpx"); // a watched folder given unstandardised
+    const QString inQuelm = file("Quelm/PS3_GAME/EBOOT.BIN"); // directly in the Quelm folder
+    const QString inLibrary = file("Library/PS3_GAME/EBOOT.BIN"); // Library holds the support folder
     const QString inSupport = file("Library/Application Support/VuzedEza/PS3_GAME/EBOOT.BIN");
     const QString inApp = file("Library/Application Support/PS3_GAME/EBOOT.BIN"); // holds the support folder
     const struct {
         QString path;
         const char* console;
     } rows[] = {
-        {inHome, "ps3"},    {codeInHome, "wiiu"}, {ps4InHome, "ps4"}, {ps4Below, "ps4"}, {inWatched, "ps3"},
-        {inWatched2, "wiiu"}, {inQuelm, "ps3"},   {inLibrary, "ps3"}, {inSupport, "ps3"}, {inApp, "ps3"},
+        {inHome, "ps3"},      {codeInHome, "wiiu"}, {ps4InHome, "ps4"}, {ps4Below, "ps4"},  {inWatched, "ps3"},
+        {inWatched2, "wiiu"}, {inQuelm, "ps3"},     {inLibrary, "ps3"}, {inSupport, "ps3"}, {inApp, "ps3"},
     };
     for (const auto& row : rows) {
         const auto fp = footprint(row.path, row.console);
@@ -120,7 +122,7 @@ TEST_F(GameFootprintTest, LibraryStoreHandsTheFootprintBackOnTheMainThread) {
     ASSERT_TRUE(quelm::test::waitUntil([&] { return store.pendingTasks() == 0; }));
     const QString inHome = file("PS3_GAME/USRDIR/EBOOT.BIN");
     const GameEntry g = store.add(QStringLiteral("Demon"), QStringLiteral("ps3"), inHome);
-    EXPECT_TRUE(store.protectedFolders().contains(files::homeFolder()));
+    EXPECT_TRUE(store.protectedFolders().contains(Files::homeFolder()));
 
     std::optional<std::optional<GameFootprint>> got;
     store.footprint(g.id, [&](std::optional<GameFootprint> fp) { got = fp; });

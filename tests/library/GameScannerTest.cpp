@@ -28,14 +28,14 @@ TEST(GameFileTest, BaseTitleID) {
         std::optional<const char*> base;
     };
     const Case cases[] = {
-        {"0100ABCDEF123000", "0100ABCDEF123000"},   // base
-        {"0100abcdef123000", "0100ABCDEF123000"},   // upper-cased
-        {"0100ABCDEF123800", "0100ABCDEF123000"},   // update
-        {"0100ABCDEF124001", "0100ABCDEF123000"},   // DLC: 13th digit lowered by one
+        {"0100ABCDEF123000", "0100ABCDEF123000"}, // base
+        {"0100abcdef123000", "0100ABCDEF123000"}, // upper-cased
+        {"0100ABCDEF123800", "0100ABCDEF123000"}, // update
+        {"0100ABCDEF124001", "0100ABCDEF123000"}, // DLC: 13th digit lowered by one
         {"0100ABCDEF12B0FF", "0100ABCDEF12A000"},
-        {"0100ABCDEF120001", "0100ABCDEF120000"},   // 0 stays 0
-        {"0100ABCDEF12Z001", std::nullopt},         // 13th not hexadecimal
-        {"0100ABCDEF12300", std::nullopt},          // 15 characters
+        {"0100ABCDEF120001", "0100ABCDEF120000"}, // 0 stays 0
+        {"0100ABCDEF12Z001", std::nullopt}, // 13th not hexadecimal
+        {"0100ABCDEF12300", std::nullopt}, // 15 characters
         {std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -96,12 +96,12 @@ TEST_F(TaggedFolderTest, TagParsing) {
         std::optional<qint64> version;
     };
     const Case cases[] = {
-        {"A [0100abcdef123000][v2].xci", "0100abcdef123000", 2},      // hex kept as written
-        {"B [V2] [0100ABCDEF123000].nsz", "0100ABCDEF123000", std::nullopt},   // version tag case-sensitive
-        {"C [v99999999999999999999].xcz", std::nullopt, std::nullopt},          // beyond 64 bits
-        {"D [0100ABCDEF12300].nsp", std::nullopt, std::nullopt},                // 15 digits
-        {"E [0100ABCDEF123000] [0100ABCDEF124001] [v1] [v7].NSP", "0100ABCDEF123000", 1},   // first match
-        {"F [v٣].nsp", std::nullopt, std::nullopt},                                         // non-ASCII digit
+        {"A [0100abcdef123000][v2].xci", "0100abcdef123000", 2}, // hex kept as written
+        {"B [V2] [0100ABCDEF123000].nsz", "0100ABCDEF123000", std::nullopt}, // version tag case-sensitive
+        {"C [v99999999999999999999].xcz", std::nullopt, std::nullopt}, // beyond 64 bits
+        {"D [0100ABCDEF12300].nsp", std::nullopt, std::nullopt}, // 15 digits
+        {"E [0100ABCDEF123000] [0100ABCDEF124001] [v1] [v7].NSP", "0100ABCDEF123000", 1}, // first match
+        {"F [v٣].nsp", std::nullopt, std::nullopt}, // non-ASCII digit
     };
     for (const Case& c : cases) add(c.name);
     const std::optional<GameInfo> game = GameScanner::scan(folder(), std::nullopt);
@@ -109,7 +109,8 @@ TEST_F(TaggedFolderTest, TagParsing) {
     ASSERT_EQ(game->files.size(), std::size(cases));
     for (const Case& c : cases) {
         const QString url = folder() + QLatin1Char('/') + u(c.name);
-        const auto it = std::find_if(game->files.cbegin(), game->files.cend(), [&](const GameFile& f) { return f.url == url; });
+        const auto it =
+            std::find_if(game->files.cbegin(), game->files.cend(), [&](const GameFile& f) { return f.url == url; });
         ASSERT_NE(it, game->files.cend()) << c.name;
         EXPECT_EQ(it->titleID, c.titleID ? id(*c.titleID) : std::nullopt) << c.name;
         EXPECT_EQ(it->version, c.version) << c.name;
@@ -171,7 +172,7 @@ TEST_F(TaggedFolderTest, GameFilesWinOverContainers) {
 TEST_F(SwitchScanTest, FolderOfContainers) {
     const QString folder = home(QStringLiteral("games/sky"));
     writeFile(folder + u("/Sky Runner.nup"), sampleNup());
-    writeFile(folder + u("/._Sky Runner.nup"), sampleNup());   // resource fork, hidden anyway
+    writeFile(folder + u("/._Sky Runner.nup"), sampleNup()); // resource fork, hidden anyway
     writeFile(folder + u("/fake.nup"), "not a container");
     std::optional<GameInfo> game = GameScanner::scan(folder, std::nullopt);
     ASSERT_TRUE(game);
@@ -304,7 +305,8 @@ TEST_F(SwitchScanTest, IncompleteDumps) {
     EXPECT_TRUE(GameScanner::dumpProblem(flat)->startsWith(u("Incomplete dump: exefs/main is")));
 
     // Nothing there at all: the base folder is assumed.
-    EXPECT_TRUE(GameScanner::dumpProblem(home(QStringLiteral("nothing")))->startsWith(u("Incomplete dump: base/exefs/main, base/romfs")));
+    EXPECT_TRUE(GameScanner::dumpProblem(home(QStringLiteral("nothing")))
+                    ->startsWith(u("Incomplete dump: base/exefs/main, base/romfs")));
 
     // The message is translated.
     setCurrentLanguage(AppLanguage::french);
@@ -392,16 +394,16 @@ TEST_F(SupportTest, DumpsAndContainersAreNotMatchedByName) {
     game = GameScanner::scanNup(nupFolder + u("/sky.nup"), std::nullopt);
     ASSERT_TRUE(game);
     EXPECT_EQ(game->support, SupportLevel::custom(true));
-    EXPECT_EQ(game->name, u("Sky Runner 2"));   // from the control data; the profile has no name
+    EXPECT_EQ(game->name, u("Sky Runner 2")); // from the control data; the profile has no name
 }
 
 TEST_F(SupportTest, MatchByName) {
     toolList("0100000000001000", "name\tStar Fighter\nfps_target\t60\n");
     toolList("0100000000002000", "name\tFighter\n");
     toolList("0100000000003000", "name\tStar Fighter Deluxe Plus\n");
-    toolList("0100000000004000", "name\tX-1\n");   // key too short
-    toolList("0100000000005000", "fps_target\t60\n");   // no name
-    toolList("short", "name\tStar Fighter Deluxe\n");    // folder name not 16 characters
+    toolList("0100000000004000", "name\tX-1\n"); // key too short
+    toolList("0100000000005000", "fps_target\t60\n"); // no name
+    toolList("short", "name\tStar Fighter Deluxe\n"); // folder name not 16 characters
 
     std::optional<GameListMatch> match = GameScanner::matchByName(u("Star Fighter Deluxe"), tool());
     ASSERT_TRUE(match);
@@ -450,9 +452,17 @@ TEST_F(SwitchScanTest, ByteCountText) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "Zero KB"},        {1, "1 byte"},          {999, "999 bytes"},        {1000, "1 KB"},
-        {1499, "1 KB"},        {999'499, "999 KB"},    {999'999, "1 MB"},         {1'500'000, "1.5 MB"},
-        {1'234'567'890, "1.23 GB"}, {2'000'000'000, "2 GB"}, {4'070'000'000'000, "4.07 TB"},
+        {0, "Zero KB"},
+        {1, "1 byte"},
+        {999, "999 bytes"},
+        {1000, "1 KB"},
+        {1499, "1 KB"},
+        {999'499, "999 KB"},
+        {999'999, "1 MB"},
+        {1'500'000, "1.5 MB"},
+        {1'234'567'890, "1.23 GB"},
+        {2'000'000'000, "2 GB"},
+        {4'070'000'000'000, "4.07 TB"},
     };
     for (const Case& c : cases) EXPECT_EQ(byteCountText(c.bytes), u(c.text)) << c.bytes;
 

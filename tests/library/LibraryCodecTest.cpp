@@ -185,14 +185,14 @@ TEST(LibraryCodec, UnknownKeysAreIgnored) {
 }
 
 TEST(LibraryCodec, TextsWithEscapesAndUnicodeRead) {
-    const auto decoded =
-        decodeGames(variant(R"("title":"Ico")", R"("title":"a\"b\\c\n\u00e9\u4e2d\ud83c\udfae Zoë")"));
+    const auto decoded = decodeGames(variant(R"("title":"Ico")", R"("title":"a\"b\\c\n\u00e9\u4e2d\ud83c\udfae Zoë")"));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->first().title, QStringLiteral("a\"b\\c\né中🎮 Zoë"));
 }
 
 TEST(LibraryCodec, IntegersMayBeWrittenWithFractionOrExponent) {
-    const auto decoded = decodeGames(withMembers(R"("sessionCount":3.0,"settings":{"resolutionScale":2e0,"fps60":true,"widescreen":false,"showFPS":false})"));
+    const auto decoded = decodeGames(withMembers(
+        R"("sessionCount":3.0,"settings":{"resolutionScale":2e0,"fps60":true,"widescreen":false,"showFPS":false})"));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->first().sessionCount, 3);
     EXPECT_EQ(decoded->first().settings->resolutionScale, 2);
@@ -232,10 +232,14 @@ TEST(LibraryCodec, StrictnessTable) {
         {"status case differs", withMembers(R"("status":"To Finish")")},
         {"status unknown", withMembers(R"("status":"Abandoned")")},
         {"status a number", withMembers(R"("status":1)")},
-        {"quality capitalised", withMembers(R"("settings":{"resolutionScale":1,"fps60":true,"widescreen":false,"showFPS":false,"quality":"Maximum"})")},
+        {"quality capitalised",
+         withMembers(
+             R"("settings":{"resolutionScale":1,"fps60":true,"widescreen":false,"showFPS":false,"quality":"Maximum"})")},
         {"settings lacks showFPS", withMembers(R"("settings":{"resolutionScale":1,"fps60":true,"widescreen":false})")},
-        {"settings fps60 null", withMembers(R"("settings":{"resolutionScale":1,"fps60":null,"widescreen":false,"showFPS":false})")},
-        {"settings scale fraction", withMembers(R"("settings":{"resolutionScale":1.5,"fps60":true,"widescreen":false,"showFPS":false})")},
+        {"settings fps60 null",
+         withMembers(R"("settings":{"resolutionScale":1,"fps60":null,"widescreen":false,"showFPS":false})")},
+        {"settings scale fraction",
+         withMembers(R"("settings":{"resolutionScale":1.5,"fps60":true,"widescreen":false,"showFPS":false})")},
         {"settings a string", withMembers(R"("settings":"default")")},
         {"id braces", variant("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E", "{7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E}")},
         {"id short", variant("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E", "7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5")},

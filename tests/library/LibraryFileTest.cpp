@@ -22,9 +22,9 @@ namespace {
 class LibraryFileTest : public quelm::test::HomeTest {
 protected:
     LibraryFileTest() {
-        log::setSink([this](const QString& line) { logged.append(line); });
+        Log::setSink([this](const QString& line) { logged.append(line); });
     }
-    ~LibraryFileTest() override { log::setSink(nullptr); }
+    ~LibraryFileTest() override { Log::setSink(nullptr); }
 
     GameEntry game(const QString& title, const QString& path) {
         return GameEntry::make(title, QStringLiteral("ps2"), path);
@@ -41,7 +41,7 @@ protected:
 } // namespace
 
 TEST_F(LibraryFileTest, LibraryFileURLCreatesTheSupportFolder) {
-    const QString url = libraryFileURL();
+    const QString url = libraryFilePath();
     EXPECT_EQ(url, home(QStringLiteral("Library/Application Support/VuzedEza/library.json")));
     EXPECT_TRUE(QFileInfo(home(QStringLiteral("Library/Application Support/VuzedEza"))).isDir());
     EXPECT_FALSE(QFileInfo::exists(url));
@@ -68,7 +68,8 @@ TEST_F(LibraryFileTest, FirstStartIsEmptyAndFirstSaveCreatesTheFile) {
 }
 
 TEST_F(LibraryFileTest, UnreadableLibraryIsKeptAsideAndNeverOverwritten) {
-    const QByteArray broken = R"([{"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":"Ico","consoleID":"ps2","path":"\/g"}])";
+    const QByteArray broken =
+        R"([{"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":"Ico","consoleID":"ps2","path":"\/g"}])";
     LibraryFile file;
     writeFile(file.path(), broken);
 
@@ -106,7 +107,7 @@ TEST_F(LibraryFileTest, UnreadableLibraryThatCannotBeMovedBlocksSaves) {
     bool moveWorks = false;
     file.setMoveAside([&](const QString& path, const QString& tag) -> std::optional<QString> {
         if (!moveWorks) return std::nullopt;
-        return files::moveAsideDated(path, tag);
+        return Files::moveAsideDated(path, tag);
     });
 
     const auto loaded = file.load();
@@ -135,7 +136,8 @@ TEST_F(LibraryFileTest, UnreadableLibraryThatCannotBeMovedBlocksSaves) {
     EXPECT_EQ(readFile(file.path()), *encodeGames(games));
     const QStringList support = entriesOf(QFileInfo(file.path()).absolutePath());
     ASSERT_EQ(support.size(), 2) << support.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(readFile(QFileInfo(file.path()).absolutePath() + QLatin1Char('/') + support.last()), QByteArray("{garbage"));
+    EXPECT_EQ(readFile(QFileInfo(file.path()).absolutePath() + QLatin1Char('/') + support.last()),
+              QByteArray("{garbage"));
     const QStringList quelm = entriesOf(home(QStringLiteral("Quelm")));
     ASSERT_EQ(quelm.size(), 2) << quelm.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(readFile(portable), *encodeGames(games));
@@ -191,30 +193,32 @@ TEST(PortablePaths, Table) {
     } cases[] = {
         {"/Users/me/Quelm/Games/PS2/Ico.iso", QStringLiteral("Games/PS2/Ico.iso")},
         {"/Users/me/Quelm/a/b/c/d/e.bin", QStringLiteral("a/b/c/d/e.bin")},
-        {"/Users/me/Quelm", std::nullopt},               // the root itself
-        {"/Users/me/Quelm/", std::nullopt},              // the root itself, with a slash
-        {"/Users/me/Quelm2/Games/x.iso", std::nullopt},  // sibling with a longer name
+        {"/Users/me/Quelm", std::nullopt}, // the root itself
+        {"/Users/me/Quelm/", std::nullopt}, // the root itself, with a slash
+        {"/Users/me/Quelm2/Games/x.iso", std::nullopt}, // sibling with a longer name
         {"/Users/me/Quelm Old/x.iso", std::nullopt},
-        {"/Users/me/quelm/Games/x.iso", std::nullopt},   // case-sensitive
-        {"/Users/me/Other/x.iso", std::nullopt},         // outside
+        {"/Users/me/quelm/Games/x.iso", std::nullopt}, // case-sensitive
+        {"/Users/me/Other/x.iso", std::nullopt}, // outside
         {"/Users/me/Other/../Quelm/Games/./x.iso", QStringLiteral("Games/x.iso")},
         {"/Users/me/Quelm/Games/../Emulators//x.app", QStringLiteral("Emulators/x.app")},
         {"/Users/me/Quelm/Games/../../Other/x.iso", std::nullopt},
         {"/Users/me/Quelm/..", std::nullopt},
-        {"Games/x.iso", std::nullopt},                   // already relative
+        {"Games/x.iso", std::nullopt}, // already relative
     };
     for (const auto& c : cases) {
         EXPECT_EQ(portableRelativePath(QString::fromUtf8(c.path), root), c.relative) << c.path;
     }
     // A root written with "." / ".." segments or a trailing slash is standardised too.
-    EXPECT_EQ(portableRelativePath(QStringLiteral("/Users/me/Quelm/x.iso"), QStringLiteral("/Users/me/./Games/../Quelm/")),
-              QStringLiteral("x.iso"));
+    EXPECT_EQ(
+        portableRelativePath(QStringLiteral("/Users/me/Quelm/x.iso"), QStringLiteral("/Users/me/./Games/../Quelm/")),
+        QStringLiteral("x.iso"));
 }
 
 TEST(PortablePaths, CanonicallyEquivalentNamesMatch) {
-    const QString composed = QStringLiteral("/Users/me/Jeux \u00C9t\u00E9");      // É, é composed
+    const QString composed = QStringLiteral("/Users/me/Jeux \u00C9t\u00E9"); // É, é composed
     const QString decomposed = QStringLiteral("/Users/me/Jeux E\u0301te\u0301"); // decomposed
-    EXPECT_EQ(portableRelativePath(decomposed + QStringLiteral("/Games/x.iso"), composed), QStringLiteral("Games/x.iso"));
+    EXPECT_EQ(portableRelativePath(decomposed + QStringLiteral("/Games/x.iso"), composed),
+              QStringLiteral("Games/x.iso"));
     // The rest keeps its own spelling.
     EXPECT_EQ(portableRelativePath(composed + QStringLiteral("/Cafe\u0301.iso"), decomposed),
               QStringLiteral("Cafe\u0301.iso"));

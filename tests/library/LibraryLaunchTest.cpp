@@ -34,7 +34,9 @@ struct CheckCase {
 } // namespace
 
 TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
-    const auto ps2 = [](LaunchTest& t, GameEntry&) { t.launcher.installed[u"ps2"_s] = emulator(u"pcsx2"_s, u"PCSX2"_s); };
+    const auto ps2 = [](LaunchTest& t, GameEntry&) {
+        t.launcher.installed[u"ps2"_s] = emulator(u"pcsx2"_s, u"PCSX2"_s);
+    };
     const auto psp = [](LaunchTest& t, GameEntry& g) {
         g.consoleID = u"psp"_s;
         t.launcher.installed[u"psp"_s] = emulator(u"ppsspp"_s, u"PPSSPP"_s);
@@ -45,24 +47,37 @@ TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
         if (fileThere) writeFile(*g.statePath, "state");
     };
     const std::vector<CheckCase> cases = {
-        {"unknown console", [](LaunchTest&, GameEntry& g) { g.consoleID = u"zx81"_s; }, std::nullopt, false,
+        {"unknown console",
+         [](LaunchTest&, GameEntry& g) { g.consoleID = u"zx81"_s; },
+         std::nullopt,
+         false,
          {.lastError = true}},
-        {"missing file", [](LaunchTest&, GameEntry& g) { g.path += u".gone"_s; }, std::nullopt, false,
+        {"missing file",
+         [](LaunchTest&, GameEntry& g) { g.path += u".gone"_s; },
+         std::nullopt,
+         false,
          {.searched = true}},
         {"unknown console before missing file",
          [](LaunchTest&, GameEntry& g) {
              g.consoleID = u"zx81"_s;
              g.path += u".gone"_s;
          },
-         std::nullopt, false, {.lastError = true}},
+         std::nullopt,
+         false,
+         {.lastError = true}},
         {"emulator not ready",
          [&](LaunchTest& t, GameEntry& g) {
              ps2(t, g);
              t.launcher.problems[u"pcsx2"_s] = u"PCSX2 needs its BIOS."_s;
          },
-         std::nullopt, false, {.setupIssue = true}},
-        {"no emulator found: the launcher reports it", [](LaunchTest& t, GameEntry&) { t.launcher.error = u"No emulator"_s; },
-         std::nullopt, false, {.requests = 1, .lastError = true}},
+         std::nullopt,
+         false,
+         {.setupIssue = true}},
+        {"no emulator found: the launcher reports it",
+         [](LaunchTest& t, GameEntry&) { t.launcher.error = u"No emulator"_s; },
+         std::nullopt,
+         false,
+         {.requests = 1, .lastError = true}},
         {"manual mapping shows the notice", psp, std::nullopt, false, {.controllerNotice = true}},
         {"notice skipped from Big Picture", psp, std::nullopt, true, {.requests = 1, .launching = true}},
         {"no notice with a resume choice", psp, false, false, {.requests = 1, .launching = true}},
@@ -71,51 +86,71 @@ TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
              psp(t, g);
              UserDefaults::standard().set(u"hideControllerNotice.ppsspp"_s, true);
          },
-         std::nullopt, false, {.requests = 1, .launching = true}},
+         std::nullopt,
+         false,
+         {.requests = 1, .launching = true}},
         {"no notice once configured",
          [&](LaunchTest& t, GameEntry& g) {
              psp(t, g);
              UserDefaults::standard().set(u"controllerConfigured.ppsspp"_s, true);
          },
-         std::nullopt, false, {.requests = 1, .launching = true}},
+         std::nullopt,
+         false,
+         {.requests = 1, .launching = true}},
         {"no notice for an automatic set-up", ps2, std::nullopt, false, {.requests = 1, .launching = true}},
-        {"no notice without an emulator", [](LaunchTest&, GameEntry& g) { g.consoleID = u"psp"_s; }, std::nullopt,
-         false, {.requests = 1, .launching = true}},
+        {"no notice without an emulator",
+         [](LaunchTest&, GameEntry& g) { g.consoleID = u"psp"_s; },
+         std::nullopt,
+         false,
+         {.requests = 1, .launching = true}},
         {"emulator problem before the notice",
          [&](LaunchTest& t, GameEntry& g) {
              psp(t, g);
              t.launcher.problems[u"ppsspp"_s] = u"not ready"_s;
          },
-         std::nullopt, false, {.setupIssue = true}},
+         std::nullopt,
+         false,
+         {.setupIssue = true}},
         {"save state asks first",
          [&](LaunchTest& t, GameEntry& g) {
              ps2(t, g);
              t.launcher.stateFolders[u"pcsx2"_s] = {t.home(u"States"_s)};
              withState(t, g, true);
          },
-         std::nullopt, false, {.pendingLaunch = true}},
+         std::nullopt,
+         false,
+         {.pendingLaunch = true}},
         {"save state with resume chosen starts",
          [&](LaunchTest& t, GameEntry& g) {
              ps2(t, g);
              t.launcher.stateFolders[u"pcsx2"_s] = {t.home(u"States"_s)};
              withState(t, g, true);
          },
-         true, false, {.requests = 1, .launching = true}},
+         true,
+         false,
+         {.requests = 1, .launching = true}},
         {"emulator without guide save states does not ask",
          [&](LaunchTest& t, GameEntry& g) {
              psp(t, g);
              UserDefaults::standard().set(u"controllerConfigured.ppsspp"_s, true);
              withState(t, g, true);
          },
-         std::nullopt, false, {.requests = 1, .launching = true}},
+         std::nullopt,
+         false,
+         {.requests = 1, .launching = true}},
         {"stale save state is forgotten and the game starts",
          [&](LaunchTest& t, GameEntry& g) {
              ps2(t, g);
              t.launcher.stateFolders[u"pcsx2"_s] = {t.home(u"States"_s)};
              withState(t, g, false);
          },
-         std::nullopt, false, {.requests = 1, .launching = true}},
-        {"native game", [](LaunchTest&, GameEntry& g) { g.consoleID = u"switch"_s; }, std::nullopt, false,
+         std::nullopt,
+         false,
+         {.requests = 1, .launching = true}},
+        {"native game",
+         [](LaunchTest&, GameEntry& g) { g.consoleID = u"switch"_s; },
+         std::nullopt,
+         false,
          {.requests = 1, .launching = true}},
         {".app never shows the notice",
          [&](LaunchTest& t, GameEntry& g) {
@@ -123,7 +158,9 @@ TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
              g.path = t.home(u"Apps/Game.app"_s);
              QDir().mkpath(g.path);
          },
-         std::nullopt, false, {.requests = 1, .launching = true}},
+         std::nullopt,
+         false,
+         {.requests = 1, .launching = true}},
     };
     int n = 0;
     for (const CheckCase& c : cases) {
@@ -360,7 +397,7 @@ TEST_F(LaunchTest, RelaunchOfTheSameGameIsNotEndedByTheOlderWatch) {
     store->launch(a);
     const RunningApp first = answerLaunch();
     guide.windows.insert(first->processIdentifier()); // end step of the first launch due at 0.6
-    apps.end(first);                                  // ...but the game quits and is started again
+    apps.end(first); // ...but the game quits and is started again
     store->launch(a);
     ASSERT_TRUE(store->launching().has_value());
     clock.scheduler.advance(0.7);

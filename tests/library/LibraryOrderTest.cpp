@@ -17,7 +17,8 @@ QStringList titles(const QList<GameEntry>& games) {
 }
 
 GameEntry game(const char* title, const char* console = "ps2") {
-    return GameEntry::make(QString::fromUtf8(title), QString::fromUtf8(console), QStringLiteral("/g/") + QString::fromUtf8(title));
+    return GameEntry::make(QString::fromUtf8(title), QString::fromUtf8(console),
+                           QStringLiteral("/g/") + QString::fromUtf8(title));
 }
 
 class LibraryOrderTest : public quelm::test::HomeTest {
@@ -34,8 +35,8 @@ protected:
 } // namespace
 
 TEST(TitleOrder, CaseInsensitiveStableAndDigitsAsText) {
-    QList<GameEntry> games{game("game 2"), game("Zelda"), game("alpha"), game("Game 10"), game("ALPHA"),
-                           game("\u00c9lan"), game("beta")};
+    QList<GameEntry> games{game("game 2"), game("Zelda"),     game("alpha"), game("Game 10"),
+                           game("ALPHA"),  game("\u00c9lan"), game("beta")};
     sortByTitle(games);
     EXPECT_EQ(titles(games), (QStringList{QStringLiteral("alpha"), QStringLiteral("ALPHA"), QStringLiteral("beta"),
                                           QStringLiteral("\u00c9lan"), QStringLiteral("Game 10"),
@@ -67,8 +68,10 @@ TEST(DateOrders, NewestFirstAndStable) {
 }
 
 TEST(PlanOrder, GroupThenTitleInPlainTextOrder) {
-    EXPECT_TRUE(planOrderLessThan(QStringLiteral("A"), QStringLiteral("zzz"), QStringLiteral("B"), QStringLiteral("aaa")));
-    EXPECT_TRUE(planOrderLessThan(QStringLiteral("G"), QStringLiteral("Zed"), QStringLiteral("G"), QStringLiteral("alpha")));
+    EXPECT_TRUE(
+        planOrderLessThan(QStringLiteral("A"), QStringLiteral("zzz"), QStringLiteral("B"), QStringLiteral("aaa")));
+    EXPECT_TRUE(
+        planOrderLessThan(QStringLiteral("G"), QStringLiteral("Zed"), QStringLiteral("G"), QStringLiteral("alpha")));
     EXPECT_FALSE(planOrderLessThan(QStringLiteral("G"), QStringLiteral("x"), QStringLiteral("G"), QStringLiteral("x")));
     // Canonically equivalent texts are equal; otherwise scalar values decide (U+FF21 before U+1F600).
     EXPECT_EQ(plainTextCompare(QStringLiteral("Pok\u00e9mon"), QStringLiteral("Poke\u0301mon")), 0);

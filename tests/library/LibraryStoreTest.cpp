@@ -25,11 +25,11 @@ namespace {
 class LibraryStoreTest : public quelm::test::HomeTest {
 protected:
     LibraryStoreTest() {
-        log::setSink([this](const QString& line) { logged.append(line); });
+        Log::setSink([this](const QString& line) { logged.append(line); });
         QDir().mkpath(appsA());
         QDir().mkpath(appsB());
     }
-    ~LibraryStoreTest() override { log::setSink(nullptr); }
+    ~LibraryStoreTest() override { Log::setSink(nullptr); }
 
     QString appsA() const { return home(QStringLiteral("SystemApplications")); }
     QString appsB() const { return home(QStringLiteral("Applications")); }
@@ -51,7 +51,7 @@ protected:
     // An application bundle with an Info.plist holding the given keys.
     QString makeBundle(const QString& folder, const QString& name, const QVariantMap& info) {
         const QString bundle = folder + QLatin1Char('/') + name;
-        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist::serialize(info));
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), Plist::serialize(info));
         return bundle;
     }
 
@@ -76,7 +76,7 @@ TEST_F(LibraryStoreTest, FirstStartWithoutFileOrFoldersIsEmptyAndWritesNothing) 
     EXPECT_TRUE(store->romFolders().isEmpty());
     EXPECT_FALSE(store->scanReport().has_value());
     EXPECT_EQ(store->saveCount(), 0);
-    EXPECT_FALSE(files::exists(libraryPath()));
+    EXPECT_FALSE(Files::exists(libraryPath()));
     EXPECT_EQ(store->loadResult().status, LibraryFile::LoadStatus::firstStart);
 }
 
@@ -140,8 +140,8 @@ TEST_F(LibraryStoreTest, AnUnreadableLibraryStartsEmptyAndIsKeptAside) {
 
 TEST_F(LibraryStoreTest, AddIsAnUpsertByPath) {
     auto store = makeStore();
-    const GameEntry first = store->add(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/g/Ico.iso"),
-                                       QStringLiteral("/src"));
+    const GameEntry first =
+        store->add(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/g/Ico.iso"), QStringLiteral("/src"));
     EXPECT_EQ(store->games().size(), 1);
     EXPECT_EQ(first.sourceFolder, QStringLiteral("/src"));
     EXPECT_EQ(first.addedAt, clock.scheduler.now());
@@ -195,8 +195,7 @@ struct WatchedFolders {
 TEST_F(LibraryStoreTest, QuietRescanAtStartAddsNewGamesInOneSaveAndReports) {
     WatchedFolders folders(home);
     // The PS2 folder twice: the same file is found twice and added once.
-    UserDefaults::standard().set(QStringLiteral("romFolders"),
-                                 QVariantList{folders.ps2, folders.mixed, folders.ps2});
+    UserDefaults::standard().set(QStringLiteral("romFolders"), QVariantList{folders.ps2, folders.mixed, folders.ps2});
     auto store = makeStore();
     ASSERT_EQ(store->games().size(), 3);
     EXPECT_EQ(store->games()[0].title, QStringLiteral("Ico"));
@@ -264,7 +263,7 @@ TEST_F(LibraryStoreTest, MergeEntriesReplacesPathsOfKnownGamesAndAppendsTheRest)
     const GameEntry a = store->add(QStringLiteral("A"), QStringLiteral("ps2"), QStringLiteral("/old/a.iso"));
     const GameEntry b = store->add(QStringLiteral("B"), QStringLiteral("ps2"), QStringLiteral("/old/b.iso"));
 
-    GameEntry sameId = a;               // same id, new path: only the path changes
+    GameEntry sameId = a; // same id, new path: only the path changes
     sameId.path = QStringLiteral("/Quelm/a.iso");
     sameId.title = QStringLiteral("changed");
     GameEntry samePath = GameEntry::make(QStringLiteral("B2"), QStringLiteral("gc"), QStringLiteral("/old/b.iso"));
@@ -349,11 +348,12 @@ TEST_F(LibraryStoreTest, LookupsFindTheFirstOfTwoGamesSharingAnId) {
 // ---- Native games ----------------------------------------------------------------------------------------
 
 TEST_F(LibraryStoreTest, NativeBundlesJoinOnlyWithTheirPrefixesAndMoveUpToSwitch2) {
-    const QString legacy = makeBundle(appsA(), QStringLiteral("Old.app"),
-                                      {{QStringLiteral("CFBundleIdentifier"), legacyNativeBundlePrefix + QStringLiteral("04abc")},
-                                       {QStringLiteral("CFBundleName"), QStringLiteral("Old Game")}});
+    const QString legacy =
+        makeBundle(appsA(), QStringLiteral("Old.app"),
+                   {{QStringLiteral("CFBundleIdentifier"), legacyNativeBundlePrefix + QStringLiteral("04abc")},
+                    {QStringLiteral("CFBundleName"), QStringLiteral("Old Game")}});
     makeBundle(appsA(), QStringLiteral("Browser.app"), ident(QStringLiteral("org.example.browser")));
-    makeBundle(appsA(), QStringLiteral("Broken.app"), {});                  // no identifier
+    makeBundle(appsA(), QStringLiteral("Broken.app"), {}); // no identifier
     writeFile(appsA() + QStringLiteral("/NoPlist.app/Contents/MacOS/x"), "x"); // not a readable bundle
     makeBundle(appsA(), QStringLiteral("Upper.APP"), ident(QStringLiteral("org.nxnative.0100"))); // not "app"
     makeBundle(appsA(), QStringLiteral(".Hidden.app"), ident(QStringLiteral("org.nxnative.0100dd")));
@@ -369,7 +369,8 @@ TEST_F(LibraryStoreTest, NativeBundlesJoinOnlyWithTheirPrefixesAndMoveUpToSwitch
 
     // A game recorded as switch whose identifier now says switch2 moves up; never back down.
     store->add(QStringLiteral("Later"), QStringLiteral("switch"), later);
-    GameEntry down = store->add(QStringLiteral("Down"), QStringLiteral("switch2"), appsB() + QStringLiteral("/Down.app"));
+    GameEntry down =
+        store->add(QStringLiteral("Down"), QStringLiteral("switch2"), appsB() + QStringLiteral("/Down.app"));
     makeBundle(appsB(), QStringLiteral("Later.app"), ident(QStringLiteral("org.nxnative.04FF")));
     makeBundle(appsB(), QStringLiteral("Down.app"), ident(QStringLiteral("org.nxnative.0100")));
     const qint64 saves = store->saveCount();
@@ -391,10 +392,11 @@ TEST(NativeApps, ConsoleOfABundleIdentifier) {
         const char* id;
         const char* console;
     } rows[] = {
-        {"org.nxnative.04001", "switch2"},   {"org.nxnative.04", "switch2"},     {"org.nxnative.0100", "switch"},
-        {"org.nxnative.", "switch"},         {"org.NXNATIVE.04", "native"},      {"org.nxnative04", "native"},
-        {"org.vuzedeza.games.04", "switch"}, {"org.vuzedeza.games.x", "switch"}, {"com.example.game", "native"},
-        {"", "native"},
+        {"org.nxnative.04001", "switch2"},   {"org.nxnative.04", "switch2"},
+        {"org.nxnative.0100", "switch"},     {"org.nxnative.", "switch"},
+        {"org.NXNATIVE.04", "native"},       {"org.nxnative04", "native"},
+        {"org.vuzedeza.games.04", "switch"}, {"org.vuzedeza.games.x", "switch"},
+        {"com.example.game", "native"},      {"", "native"},
     };
     EXPECT_EQ(legacyNativeBundlePrefix.size(), 19);
     for (const auto& row : rows)
@@ -402,9 +404,9 @@ TEST(NativeApps, ConsoleOfABundleIdentifier) {
 }
 
 TEST_F(LibraryStoreTest, AppDisplayNamePrefersDisplayNameThenNameThenFileName) {
-    const QString both = makeBundle(appsA(), QStringLiteral("A.app"),
-                                    {{QStringLiteral("CFBundleDisplayName"), QString()},
-                                     {QStringLiteral("CFBundleName"), QStringLiteral("Name")}});
+    const QString both = makeBundle(
+        appsA(), QStringLiteral("A.app"),
+        {{QStringLiteral("CFBundleDisplayName"), QString()}, {QStringLiteral("CFBundleName"), QStringLiteral("Name")}});
     const QString nameOnly = makeBundle(appsA(), QStringLiteral("B.app"),
                                         {{QStringLiteral("CFBundleDisplayName"), qint64(3)},
                                          {QStringLiteral("CFBundleName"), QStringLiteral("Name B")}});

@@ -84,7 +84,8 @@ TEST_F(MovedFileTest, TrashAndCachesAndVanishedPathsAreIgnored) {
     writeFile(home(u".Trash/zelda.app"_s), "x");
     writeFile(home(u"Library/Caches/x/zelda.app"_s), "x");
     search.answer = [&](const QString&, const FileNameQuery&) {
-        return QStringList{home(u".Trash/zelda.app"_s), home(u"Library/Caches/x/zelda.app"_s), home(u"Nowhere/zelda.app"_s)};
+        return QStringList{home(u".Trash/zelda.app"_s), home(u"Library/Caches/x/zelda.app"_s),
+                           home(u"Nowhere/zelda.app"_s)};
     };
     store->launch(g);
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
@@ -120,7 +121,7 @@ TEST_F(MovedFileTest, LooseQueryFindsARenamedFileOnlyWhenItIsTheOnlyOne) {
         std::mutex m;
         search.answer = [&](const QString& root, const FileNameQuery& q) {
             std::lock_guard lock(m);
-            EXPECT_EQ(root, files::homeFolder());
+            EXPECT_EQ(root, Files::homeFolder());
             asked.append(q);
             return q.kind == FileNameQuery::Kind::titleAndExtension ? loose : QStringList();
         };
@@ -254,15 +255,22 @@ TEST_F(MovedFileTest, RelocateRecordsWhatTheUserChose) {
     struct Row {
         const char* name;
         QString consoleID;
-        QStringList files;   // made under the home folder
-        QString chosen;      // the panel's answer
+        QStringList files; // made under the home folder
+        QString chosen; // the panel's answer
         QString recorded;
     };
     const std::vector<Row> rows = {
-        {"folder with a disc image", u"ps2"_s, {u"R1/Okami/readme.txt"_s, u"R1/Okami/okami.iso"_s}, u"R1/Okami"_s,
+        {"folder with a disc image",
+         u"ps2"_s,
+         {u"R1/Okami/readme.txt"_s, u"R1/Okami/okami.iso"_s},
+         u"R1/Okami"_s,
          u"R1/Okami/okami.iso"_s},
         {"folder without one stays", u"ps2"_s, {u"R2/Empty/readme.txt"_s}, u"R2/Empty"_s, u"R2/Empty"_s},
-        {".bin beside its .cue", u"ps1"_s, {u"R3/crash.bin"_s, u"R3/crash.cue"_s}, u"R3/crash.bin"_s, u"R3/crash.cue"_s},
+        {".bin beside its .cue",
+         u"ps1"_s,
+         {u"R3/crash.bin"_s, u"R3/crash.cue"_s},
+         u"R3/crash.bin"_s,
+         u"R3/crash.cue"_s},
         {"application bundle", u"switch"_s, {u"R4/Game.app/Contents/Info.plist"_s}, u"R4/Game.app"_s, u"R4/Game.app"_s},
     };
     for (const Row& r : rows) {

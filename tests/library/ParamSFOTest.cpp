@@ -7,8 +7,8 @@
 
 using namespace quelm;
 using namespace quelm::Emulators;
-using quelm::test::SfoItem;
 using quelm::test::sfoBytes;
+using quelm::test::SfoItem;
 using quelm::test::writeFile;
 
 namespace {
@@ -20,11 +20,11 @@ QString s(const char* text) { return QString::fromUtf8(text); }
 TEST(ParamSFO, ReadsTheTextEntriesOfAValidFile) {
     const QByteArray bytes = sfoBytes({
         {"TITLE_ID", QByteArray("CUSA12345\0", 10)},
-        {"TITLE", QByteArray("Gran Tour\0\0\0", 12)},            // 0x0204 stops at the first NUL
-        {"APP_VER", QByteArray("01.02abc"), 0x0004, 4},           // 0x0004 with length 4 over 8 letters
-        {"ATTRIBUTE", QByteArray("\x01\0\0\0", 4), 0x0404},       // integers are left out
+        {"TITLE", QByteArray("Gran Tour\0\0\0", 12)}, // 0x0204 stops at the first NUL
+        {"APP_VER", QByteArray("01.02abc"), 0x0004, 4}, // 0x0004 with length 4 over 8 letters
+        {"ATTRIBUTE", QByteArray("\x01\0\0\0", 4), 0x0404}, // integers are left out
         {"CATEGORY", QByteArray("gd\0", 3)},
-        {"CATEGORY", QByteArray("gp\0", 3)},                      // the later entry wins
+        {"CATEGORY", QByteArray("gp\0", 3)}, // the later entry wins
     });
     const SFOEntries entries = parseParamSFO(bytes);
     EXPECT_EQ(entries.size(), 4);
@@ -65,13 +65,13 @@ TEST(ParamSFO, HostileOffsetsAndLengthsStayInsideTheFile) {
     // A count far beyond the file, offsets near 2^32, lengths of 4 GiB: nothing outside is read.
     QByteArray b = sfoBytes({{"TITLE", QByteArray("Okay\0", 5)}, {"TITLE_ID", QByteArray("X\0", 2)}}, 0xFFFFFFFEu);
     quelm::test::putU32(b, 20 + 16 + 12, 0xFFFFFFF0u); // second entry's data offset
-    quelm::test::putU32(b, 20 + 4, 0xFFFFFFFFu);       // first entry's length: 4 GiB
+    quelm::test::putU32(b, 20 + 4, 0xFFFFFFFFu); // first entry's length: 4 GiB
     SFOEntries entries = parseParamSFO(b);
     EXPECT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.value(s("TITLE")), s("Okay"));
 
     QByteArray tables = quelm::test::ps4Sfo();
-    quelm::test::putU32(tables, 8, 0xFFFFFFFFu);  // key table beyond the file
+    quelm::test::putU32(tables, 8, 0xFFFFFFFFu); // key table beyond the file
     EXPECT_TRUE(parseParamSFO(tables).isEmpty());
     tables = quelm::test::ps4Sfo();
     quelm::test::putU32(tables, 12, 0xFFFFFFFFu); // data table beyond the file

@@ -73,10 +73,10 @@ struct EndedSessions {
 
 // The launcher's answers, set by each test.
 struct FakeLauncher {
-    QHash<QString, Emulators::FoundEmulator> installed;       // by console id
-    QHash<QString, QString> problems;                   // by emulator id
-    QHash<QString, QStringList> stateFolders;           // by emulator id
-    QHash<QString, QStringList> fullScreenArgs;         // by emulator id
+    QHash<QString, Emulators::FoundEmulator> installed; // by console id
+    QHash<QString, QString> problems; // by emulator id
+    QHash<QString, QStringList> stateFolders; // by emulator id
+    QHash<QString, QStringList> fullScreenArgs; // by emulator id
     QHash<qint64, QString> emulatorOfPid;
     // The emulators that set the controller up themselves (absent: the user maps it once by hand), and
     // those whose save states the guide cannot reach, as the launcher answers for them.
@@ -151,8 +151,9 @@ public:
         store = std::make_unique<LibraryStore>(env);
         store->setEmulators(launcher.services());
         store->setGuide(&guide);
-        QObject::connect(store.get(), &LibraryStore::sessionEnded,
-                         [this](const QString& title, double seconds) { nudge.ended.append({title, seconds}); });
+        QObject::connect(store.get(), &LibraryStore::sessionEnded, [this](const QString& title, double seconds) {
+            nudge.ended.append({title, seconds});
+        });
         EXPECT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
         store->setGames(games);
         store->save();

@@ -14,8 +14,10 @@ namespace {
 
 class RomScannerTest : public quelm::test::HomeTest {
 protected:
-    RomScannerTest() { log::setSink([this](const QString& line) { logged.append(line); }); }
-    ~RomScannerTest() override { log::setSink(nullptr); }
+    RomScannerTest() {
+        Log::setSink([this](const QString& line) { logged.append(line); });
+    }
+    ~RomScannerTest() override { Log::setSink(nullptr); }
 
     QString root() const { return home(QStringLiteral("Games")); }
     QString put(const QString& rel) { return writeFile(root() + QLatin1Char('/') + rel, "x"); }
@@ -37,14 +39,22 @@ TEST(RomScannerHints, FolderNamesMatchWholeWordsInTableOrder) {
         const char* name;
         const char* console; // "" for none
     } rows[] = {
-        {"Nintendo DS", "nds"},         {"Nintendo", ""},
-        {"Super Nintendo", "snes"},     {"PlayStation Portable", "psp"},
-        {"Sony-PlayStation_2 (EU)", "ps2"}, {"PS2 Games", "ps2"},
-        {"[PS2]", "ps2"},               {"ps22", ""},
-        {"Wii-U", "wiiu"},              {"Wii", "wii"},
-        {"Game Boy Advance", "gba"},    {"GAMECUBE", "gc"},
-        {"Mega-Drive", "genesis"},      {"Atari 2600", "a2600"},
-        {"", ""},                       {"PlayStation", "ps1"},
+        {"Nintendo DS", "nds"},
+        {"Nintendo", ""},
+        {"Super Nintendo", "snes"},
+        {"PlayStation Portable", "psp"},
+        {"Sony-PlayStation_2 (EU)", "ps2"},
+        {"PS2 Games", "ps2"},
+        {"[PS2]", "ps2"},
+        {"ps22", ""},
+        {"Wii-U", "wiiu"},
+        {"Wii", "wii"},
+        {"Game Boy Advance", "gba"},
+        {"GAMECUBE", "gc"},
+        {"Mega-Drive", "genesis"},
+        {"Atari 2600", "a2600"},
+        {"", ""},
+        {"PlayStation", "ps1"},
     };
     for (const auto& row : rows) {
         const auto hint = RomScanner::folderHint(QString::fromUtf8(row.name));
@@ -56,19 +66,19 @@ TEST(RomScannerHints, FolderNamesMatchWholeWordsInTableOrder) {
 
 TEST_F(RomScannerTest, ConsolesFromExtensionsAndFolderHints) {
     put(QStringLiteral("PS2/Crash (USA).iso"));
-    put(QStringLiteral("Crash.iso"));                              // no hint: unrecognised
-    put(QStringLiteral("PS1/Game.bin"));                           // passed over for its .cue
+    put(QStringLiteral("Crash.iso")); // no hint: unrecognised
+    put(QStringLiteral("PS1/Game.bin")); // passed over for its .cue
     put(QStringLiteral("PS1/Game.cue"));
-    put(QStringLiteral("PS1/Other.BIN"));                          // lowercased first, beside Other.cue
+    put(QStringLiteral("PS1/Other.BIN")); // lowercased first, beside Other.cue
     put(QStringLiteral("PS1/Other.cue"));
-    put(QStringLiteral("GB/Game Boy Advance/Tetris.gb"));          // row 6 names gba; the parent decides
-    put(QStringLiteral("Mixed/Pong.a26"));                         // a26, gba, nds never need a hint
-    put(QStringLiteral("Mixed/[only tags] (USA).gba"));            // the whole name becomes the title
-    put(QStringLiteral("Mixed/Disc.chd"));                         // chd always needs a hint
-    put(QStringLiteral("Mixed/Save.sav"));                         // ignored, never unrecognised
+    put(QStringLiteral("GB/Game Boy Advance/Tetris.gb")); // row 6 names gba; the parent decides
+    put(QStringLiteral("Mixed/Pong.a26")); // a26, gba, nds never need a hint
+    put(QStringLiteral("Mixed/[only tags] (USA).gba")); // the whole name becomes the title
+    put(QStringLiteral("Mixed/Disc.chd")); // chd always needs a hint
+    put(QStringLiteral("Mixed/Save.sav")); // ignored, never unrecognised
     put(QStringLiteral("Mixed/Switch.nsp"));
     put(QStringLiteral("Mixed/cover.PNG"));
-    put(QStringLiteral("Mixed/README"));                           // no extension
+    put(QStringLiteral("Mixed/README")); // no extension
     const RomScanner::Result r = RomScanner::scan({root()});
     // Each folder's entries are met in name order (byte order of the names).
     EXPECT_EQ(summary(r), (QStringList{QStringLiteral("Tetris|gb"), QStringLiteral("Pong|a2600"),
@@ -87,11 +97,13 @@ TEST_F(RomScannerTest, HintSearchStopsAtTheScannedFolderAfterLookingAtIt) {
     const RomScanner::Result below = RomScanner::scan({ps2Root + QStringLiteral("/Games")});
     EXPECT_TRUE(below.hits.isEmpty());
     EXPECT_EQ(below.unrecognised, 1);
-    EXPECT_EQ(RomScanner::consoleFor(ps2Root + QStringLiteral("/Games/b.iso"), QStringLiteral("iso"), ps2Root + QStringLiteral("/Games")),
+    EXPECT_EQ(RomScanner::consoleFor(ps2Root + QStringLiteral("/Games/b.iso"), QStringLiteral("iso"),
+                                     ps2Root + QStringLiteral("/Games")),
               std::nullopt);
     EXPECT_EQ(RomScanner::consoleFor(ps2Root + QStringLiteral("/Games/b.iso"), QStringLiteral("iso"), home.path()),
               QStringLiteral("ps2"));
-    EXPECT_EQ(RomScanner::consoleFor(QStringLiteral("/x/y.txt"), QStringLiteral("txt"), QStringLiteral("/x")), std::nullopt);
+    EXPECT_EQ(RomScanner::consoleFor(QStringLiteral("/x/y.txt"), QStringLiteral("txt"), QStringLiteral("/x")),
+              std::nullopt);
 }
 
 TEST_F(RomScannerTest, HiddenPackagesBuildFoldersAndDepth) {
@@ -101,7 +113,7 @@ TEST_F(RomScannerTest, HiddenPackagesBuildFoldersAndDepth) {
     put(QStringLiteral("game_build/z.gba"));
     put(QStringLiteral("w_survey"));
     put(QStringLiteral("Backup_survey/w.gba"));
-    put(QStringLiteral("1/2/3/4/5/six.gba"));     // depth 6: seen
+    put(QStringLiteral("1/2/3/4/5/six.gba")); // depth 6: seen
     put(QStringLiteral("1/2/3/4/5/6/seven.gba")); // depth 7: never seen
     const RomScanner::Result r = RomScanner::scan({root()});
     EXPECT_EQ(summary(r), QStringList{QStringLiteral("six|gba")});
@@ -124,9 +136,9 @@ TEST_F(RomScannerTest, TheFileCapCutsOneFolderShortAndIsLogged) {
         QFile f(big + QStringLiteral("/a/f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    writeFile(big + QStringLiteral("/a/last.gba"), "x");    // the 20,000th file: seen
-    writeFile(big + QStringLiteral("/b/after.gba"), "x");   // the 20,001st: not seen
-    put(QStringLiteral("other.gba"));                        // a second folder is walked from its start
+    writeFile(big + QStringLiteral("/a/last.gba"), "x"); // the 20,000th file: seen
+    writeFile(big + QStringLiteral("/b/after.gba"), "x"); // the 20,001st: not seen
+    put(QStringLiteral("other.gba")); // a second folder is walked from its start
 
     const RomScanner::Result r = RomScanner::scan({big, root()});
     EXPECT_EQ(summary(r), (QStringList{QStringLiteral("last|gba"), QStringLiteral("other|gba")}));

@@ -50,7 +50,7 @@ TEST_F(SessionsTest, FiftySecondsWithTicksAtTwentyAndForty) {
     EXPECT_EQ(nudge.ended.first().first, u"Okami"_s);
     EXPECT_DOUBLE_EQ(nudge.ended.first().second, 50);
     // Written to the library file, not only kept in memory.
-    LibraryFile file(libraryFileURL());
+    LibraryFile file(libraryFilePath());
     const auto loaded = file.load();
     ASSERT_EQ(loaded.games.size(), 1);
     EXPECT_DOUBLE_EQ(loaded.games.first().playSeconds.value_or(0), 50);
@@ -186,9 +186,9 @@ TEST_F(SessionsTest, MarkStateSavedKeepsAnOldPathWhenNoneIsGiven) {
 TEST(DurationText, MinutesAreTruncated) {
     setCurrentLanguage(AppLanguage::english);
     const std::vector<std::pair<double, const char*>> rows = {
-        {-5, "< 1 min"},  {0, "< 1 min"},      {59.9, "< 1 min"},        {60, "1 min"},
-        {119.9, "1 min"}, {3599, "59 min"},    {3600, "1 h 00 min"},     {3725, "1 h 02 min"},
-        {36000 + 59 * 60 + 59, "10 h 59 min"},
+        {-5, "< 1 min"},      {0, "< 1 min"},       {59.9, "< 1 min"},
+        {60, "1 min"},        {119.9, "1 min"},     {3599, "59 min"},
+        {3600, "1 h 00 min"}, {3725, "1 h 02 min"}, {36000 + 59 * 60 + 59, "10 h 59 min"},
     };
     for (const auto& [seconds, text] : rows) {
         SCOPED_TRACE(seconds);

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QList>
 #include <QString>
-#include <ostream>
 #include <optional>
+#include <ostream>
 
 static inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -47,7 +47,7 @@ struct NupEntry {
     quint64 titleID = 0;
     quint32 version = 0;
     quint8 kind = 0;
-    QByteArray metadata;   // the whole metadata block (records); empty for none
+    QByteArray metadata; // the whole metadata block (records); empty for none
 };
 
 // A ".nup" container: the 0x80-byte header, the table of contents right after it, then the metadata

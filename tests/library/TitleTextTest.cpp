@@ -31,8 +31,7 @@ TEST(SearchKeyTest, WorkedExamples) {
         {"", ""},
         {" \t\n .,;:!?-_'\"()[]{} ", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(searchKey(u(c.input)), u(c.expected)) << c.input;
+    for (const Case& c : cases) EXPECT_EQ(searchKey(u(c.input)), u(c.expected)) << c.input;
 }
 
 TEST(SearchKeyTest, FoldsCaseAndSeparableDiacriticsOnly) {
@@ -40,17 +39,16 @@ TEST(SearchKeyTest, FoldsCaseAndSeparableDiacriticsOnly) {
         {"É", "e"},
         {"é", "e"},
         {"Ö", "o"},
-        {"Ærø", "ærø"},                 // no separable diacritic: only the case goes
+        {"Ærø", "ærø"}, // no separable diacritic: only the case goes
         {"ÅNGSTRÖM", "angstrom"},
-        {"\u212B \u212A", "ak"},         // the Angstrom and Kelvin signs are the letters A and K
-        {"İstanbul", "istanbul"},       // capital I with dot above loses the dot
+        {"\u212B \u212A", "ak"}, // the Angstrom and Kelvin signs are the letters A and K
+        {"İstanbul", "istanbul"}, // capital I with dot above loses the dot
         {"Straße", "straße"},
         {"ΆΛΦΑ", "αλφα"},
-        {"Ǖ", "u"},                     // two stacked marks both go
-        {"𐐀𐐁", "𐐨𐐩"},                 // letters outside the basic plane fold too
+        {"Ǖ", "u"}, // two stacked marks both go
+        {"𐐀𐐁", "𐐨𐐩"}, // letters outside the basic plane fold too
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(searchKey(u(c.input)), u(c.expected)) << c.input;
+    for (const Case& c : cases) EXPECT_EQ(searchKey(u(c.input)), u(c.expected)) << c.input;
     EXPECT_EQ(searchKey(u("É")), searchKey(u("e")));
 }
 
@@ -63,7 +61,7 @@ TEST(SearchKeyTest, KeepsLettersMarksAndNumbersOfEveryScript) {
     const Case cases[] = {
         {"東京クエスト 2", "東京クエスト2"},
         {"한국어 게임", "한국어게임"},
-        {"क्षत्रिय", "क्षत्रिय"},        // the virama is a mark and stays
+        {"क्षत्रिय", "क्षत्रिय"}, // the virama is a mark and stays
         {"Final Fantasy Ⅻ", "finalfantasyⅻ"}, // Roman numeral letters are numbers
         {"Half ½ Life", "half½life"},
         {"１２３", "１２３"},
@@ -71,8 +69,7 @@ TEST(SearchKeyTest, KeepsLettersMarksAndNumbersOfEveryScript) {
         {"Game 🎮 Night", "gamenight"},
         {"Tab\tand\u0007bell", "tabandbell"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(searchKey(u(c.input)), u(c.expected)) << c.input;
+    for (const Case& c : cases) EXPECT_EQ(searchKey(u(c.input)), u(c.expected)) << c.input;
 }
 
 TEST(SearchKeyTest, KeyOfAKeyIsItself) {
@@ -92,8 +89,7 @@ TEST(CleanTitleTest, WorkedExamples) {
         {"Space Race (Beta", "Space Race (Beta"},
         {"Game [a[b]c]", "Game c]"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(cleanTitle(u(c.input)), u(c.expected)) << c.input;
+    for (const Case& c : cases) EXPECT_EQ(cleanTitle(u(c.input)), u(c.expected)) << c.input;
 }
 
 TEST(CleanTitleTest, EdgeCases) {
@@ -115,8 +111,7 @@ TEST(CleanTitleTest, EdgeCases) {
         {"Game (a(b)c)", "Game c)"},
         {"[a] (b", "(b"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(cleanTitle(u(c.input)), u(c.expected)) << c.input;
+    for (const Case& c : cases) EXPECT_EQ(cleanTitle(u(c.input)), u(c.expected)) << c.input;
 }
 
 // The cleaner written as the three regular-expression steps it stands for.
@@ -126,10 +121,8 @@ static QString referenceCleanTitle(QString name) {
     name.replace(tags, QStringLiteral(" "));
     name.replace(spaces, QStringLiteral(" "));
     qsizetype begin = 0, end = name.size();
-    while (begin < end && (name[begin] == QLatin1Char(' ') || name[begin] == QLatin1Char('\t')))
-        ++begin;
-    while (end > begin && (name[end - 1] == QLatin1Char(' ') || name[end - 1] == QLatin1Char('\t')))
-        --end;
+    while (begin < end && (name[begin] == QLatin1Char(' ') || name[begin] == QLatin1Char('\t'))) ++begin;
+    while (end > begin && (name[end - 1] == QLatin1Char(' ') || name[end - 1] == QLatin1Char('\t'))) --end;
     return name.mid(begin, end - begin);
 }
 
@@ -139,8 +132,7 @@ TEST(CleanTitleTest, MatchesTheRegularExpressionsOnRandomNames) {
     for (int round = 0; round < 20000; ++round) {
         QString name;
         const int length = random.bounded(0, 24);
-        for (int i = 0; i < length; ++i)
-            name.append(alphabet[random.bounded(alphabet.size())]);
+        for (int i = 0; i < length; ++i) name.append(alphabet[random.bounded(alphabet.size())]);
         ASSERT_EQ(cleanTitle(name), referenceCleanTitle(name)) << name.toStdString();
     }
 }

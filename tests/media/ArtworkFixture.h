@@ -1,10 +1,10 @@
 #pragma once
 
-#include "support/LocalServer.h"
 #include "media/ArtworkStore.h"
 #include "media/Images.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/LocalServer.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
 

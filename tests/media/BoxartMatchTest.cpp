@@ -14,8 +14,7 @@ namespace {
 QString u(const char* text) { return QString::fromUtf8(text); }
 QStringList list(std::initializer_list<const char*> names) {
     QStringList out;
-    for (const char* n : names)
-        out << u(n);
+    for (const char* n : names) out << u(n);
     return out;
 }
 } // namespace
@@ -25,25 +24,24 @@ TEST(BoxartMatchKeyTest, Table) {
         {"Star & Moon", "starandmoon"},
         {"Star and Moon (USA, Europe).png", "starandmoon"},
         {"Game [b] (Rev 1).png", "game"},
-        {"Game (Beta", "gamebeta"},                  // no closing bracket: nothing removed
+        {"Game (Beta", "gamebeta"}, // no closing bracket: nothing removed
         {"A (x) B [y) z] C", "abc"},
         {"(Japan) Pokémon: Édition Rouge", "pokemoneditionrouge"},
-        {"Title.PNG", "titlepng"},                   // the extension is dropped only as ".png"
+        {"Title.PNG", "titlepng"}, // the extension is dropped only as ".png"
         {"Title.png.png", "titlepng"},
         {"F1", "f1"},
         {"", ""},
     };
-    for (const auto& [text, key] : cases)
-        EXPECT_EQ(boxartMatchKey(u(text)), u(key)) << text;
+    for (const auto& [text, key] : cases) EXPECT_EQ(boxartMatchKey(u(text)), u(key)) << text;
 }
 
 TEST(BoxartMatchTest, RegionRanks) {
     const std::pair<const char*, int> cases[] = {
-        {"Game (France).png", 0}, {"Game (Europe).png", 1}, {"Game (World).png", 2}, {"Game (USA).png", 3},
-        {"Game (Japan).png", 4},  {"Game (USA, Europe).png", 1}, {"Game (usa).png", 4}, {"Frances Game (USA).png", 0}, // the whole name counts, tags or not
+        {"Game (France).png", 0}, {"Game (Europe).png", 1},      {"Game (World).png", 2},
+        {"Game (USA).png", 3},    {"Game (Japan).png", 4},       {"Game (USA, Europe).png", 1},
+        {"Game (usa).png", 4},    {"Frances Game (USA).png", 0}, // the whole name counts, tags or not
     };
-    for (const auto& [name, rank] : cases)
-        EXPECT_EQ(regionRank(u(name)), rank) << name;
+    for (const auto& [name, rank] : cases) EXPECT_EQ(regionRank(u(name)), rank) << name;
 }
 
 TEST(BoxartMatchTest, MatchingTable) {
@@ -61,7 +59,8 @@ TEST(BoxartMatchTest, MatchingTable) {
         // An exact name wins over a nearer region or a near name.
         {"Game", list({"Game Plus (France).png", "Game (Japan).png"}), "Game (Japan).png"},
         // "&" and brackets.
-        {"Star & Moon", list({"Star Moon (USA).png", "Star and Moon (USA, Europe).png"}), "Star and Moon (USA, Europe).png"},
+        {"Star & Moon", list({"Star Moon (USA).png", "Star and Moon (USA, Europe).png"}),
+         "Star and Moon (USA, Europe).png"},
         {"Quest [Hack] (v1.1)", list({"Quest (USA).png"}), "Quest (USA).png"},
         // Near both ways: the name contains the title, or the title contains the name.
         {"Racer", list({"Super Racer Deluxe (USA).png", "Racer Two (USA).png"}), "Racer Two (USA).png"},
@@ -102,8 +101,7 @@ TEST(BoxartMatchTest, IndexAgreesWithScan) {
     };
     for (int round = 0; round < 40; ++round) {
         QStringList names;
-        for (int i = 0; i < 60; ++i)
-            names << make(1 + rng.bounded(4)) + u(rng.bounded(4) ? ".png" : "");
+        for (int i = 0; i < 60; ++i) names << make(1 + rng.bounded(4)) + u(rng.bounded(4) ? ".png" : "");
         const BoxartIndex index(names);
         for (int t = 0; t < 40; ++t) {
             const QString title = make(1 + rng.bounded(3));
@@ -131,17 +129,26 @@ TEST(BoxartMatchTest, RepositoriesAndLogoNames) {
 }
 
 TEST(BoxartListDecodeTest, TreeAnswers) {
-    EXPECT_EQ(namedBoxartsSha(R"({"tree":[{"path":"Named_Snaps","sha":"1"},{"path":"Named_Boxarts","sha":"abc"},{"path":"Named_Boxarts","sha":"def"}]})"),
-              std::optional<QString>(u("abc")));
+    EXPECT_EQ(
+        namedBoxartsSha(
+            R"({"tree":[{"path":"Named_Snaps","sha":"1"},{"path":"Named_Boxarts","sha":"abc"},{"path":"Named_Boxarts","sha":"def"}]})"),
+        std::optional<QString>(u("abc")));
     const char* malformed[] = {
-        "", "not json", "[]", R"({"tree":{}})", R"({"tree":[1]})", R"({"tree":[{"path":"Named_Snaps","sha":"1"}]})",
-        R"({"tree":[{"path":"Named_Boxarts","sha":7}]})", R"({"tree":[{"path":"Named_Boxarts"}]})", R"({"nope":[]})",
+        "",
+        "not json",
+        "[]",
+        R"({"tree":{}})",
+        R"({"tree":[1]})",
+        R"({"tree":[{"path":"Named_Snaps","sha":"1"}]})",
+        R"({"tree":[{"path":"Named_Boxarts","sha":7}]})",
+        R"({"tree":[{"path":"Named_Boxarts"}]})",
+        R"({"nope":[]})",
     };
-    for (const char* body : malformed)
-        EXPECT_EQ(namedBoxartsSha(body), std::nullopt) << body;
+    for (const char* body : malformed) EXPECT_EQ(namedBoxartsSha(body), std::nullopt) << body;
 
-    EXPECT_EQ(boxartNamesFromTree(R"({"tree":[{"path":"B.png"},{"path":3},{"sha":"x"},{"path":"C.PNG"},{"path":"A.png"}]})"),
-              std::optional<QStringList>(list({"B.png", "A.png"})));
+    EXPECT_EQ(
+        boxartNamesFromTree(R"({"tree":[{"path":"B.png"},{"path":3},{"sha":"x"},{"path":"C.PNG"},{"path":"A.png"}]})"),
+        std::optional<QStringList>(list({"B.png", "A.png"})));
     EXPECT_EQ(boxartNamesFromTree(R"({"tree":[]})"), std::optional<QStringList>(QStringList()));
     for (const char* body : {"", "{", R"({"tree":"x"})", R"({"tree":[[]]})", "[1]"})
         EXPECT_EQ(boxartNamesFromTree(body), std::nullopt) << body;
@@ -157,7 +164,8 @@ TEST(BoxartListDecodeTest, ListFileRoundTrip) {
 }
 
 TEST(BoxartMatchTest, PathSegmentEncoding) {
-    EXPECT_EQ(encodePathSegment(u("Star and Moon (USA, Europe).png")), QByteArray("Star%20and%20Moon%20(USA,%20Europe).png"));
+    EXPECT_EQ(encodePathSegment(u("Star and Moon (USA, Europe).png")),
+              QByteArray("Star%20and%20Moon%20(USA,%20Europe).png"));
     EXPECT_EQ(encodePathSegment(u("../a/b?c#d%")), QByteArray("..%2Fa%2Fb%3Fc%23d%25"));
     EXPECT_EQ(encodePathSegment(u("Pokémon & Co")), QByteArray("Pok%C3%A9mon%20&%20Co"));
 }

@@ -26,7 +26,7 @@ protected:
     // Makes "<name>.app" with an Info.plist of `info` and the given resources.
     QString makeBundle(const QString& name, const QVariantMap& info, const QHash<QString, QByteArray>& resources = {}) {
         const QString bundle = home(QStringLiteral("Applications/") + name + QStringLiteral(".app"));
-        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist::serialize(info));
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), Plist::serialize(info));
         for (auto it = resources.begin(); it != resources.end(); ++it)
             writeFile(bundle + QStringLiteral("/Contents/Resources/") + it.key(), it.value());
         return bundle;
@@ -45,8 +45,8 @@ TEST_F(CoverLookupTest, DownloadsMatchedBoxArtAndKeepsIt) {
     EXPECT_FALSE(store.squareCovers().contains(g.id));
     EXPECT_EQ(readFile(ArtworkStore::boxartFilePath(g.id)), solidPng(Qt::red));
     const auto& last = server.requests().last();
-    EXPECT_EQ(last.rawPath, QByteArray("/libretro-thumbnails/" + kSnes.toUtf8()
-                                       + "/master/Named_Boxarts/Star%20and%20Moon%20(USA,%20Europe).png"));
+    EXPECT_EQ(last.rawPath, QByteArray("/libretro-thumbnails/" + kSnes.toUtf8() +
+                                       "/master/Named_Boxarts/Star%20and%20Moon%20(USA,%20Europe).png"));
     EXPECT_EQ(last.userAgent, QByteArray("Quelm"));
 
     // The lookup runs once per run.
@@ -122,10 +122,10 @@ TEST_F(CoverLookupTest, UserCoverComesBeforeBoxArtFile) {
 TEST_F(CoverLookupTest, ApplicationIconIsCroppedAndSquare) {
     QImage icon = solidImage(Qt::white, 1024, 1024);
     for (int y = 200; y < 824; ++y)
-        for (int x = 200; x < 824; ++x)
-            icon.setPixelColor(x, y, Qt::magenta);
-    const QString bundle = makeBundle(QStringLiteral("Game"), {{QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon")}},
-                                      {{QStringLiteral("AppIcon.png"), pngBytes(icon)}});
+        for (int x = 200; x < 824; ++x) icon.setPixelColor(x, y, Qt::magenta);
+    const QString bundle =
+        makeBundle(QStringLiteral("Game"), {{QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon")}},
+                   {{QStringLiteral("AppIcon.png"), pngBytes(icon)}});
     const GameEntry g = game(QStringLiteral("Star & Moon"), QStringLiteral("native"), bundle);
     store.loadCover(g);
     ASSERT_TRUE(settle(g.id));
@@ -138,13 +138,16 @@ TEST_F(CoverLookupTest, ApplicationIconIsCroppedAndSquare) {
 
 TEST_F(CoverLookupTest, ApplicationWithoutUsableIconGetsNoCoverAndNoBoxArt) {
     serveStarMoon();
-    const QString noKeys = makeBundle(QStringLiteral("Plain"), {{QStringLiteral("CFBundleName"), QStringLiteral("Plain")}});
+    const QString noKeys =
+        makeBundle(QStringLiteral("Plain"), {{QStringLiteral("CFBundleName"), QStringLiteral("Plain")}});
     // Only an .icns form: it cannot be decoded here, so the icon is not available.
-    const QString icnsOnly = makeBundle(QStringLiteral("Icns"), {{QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon.icns")}},
-                                        {{QStringLiteral("AppIcon.icns"), QByteArray("icns\0\0\0\x08", 8)}});
+    const QString icnsOnly =
+        makeBundle(QStringLiteral("Icns"), {{QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon.icns")}},
+                   {{QStringLiteral("AppIcon.icns"), QByteArray("icns\0\0\0\x08", 8)}});
     // An icon name that points out of the bundle is not followed.
     writeFile(home(QStringLiteral("outside.png")), solidPng(Qt::red));
-    const QString escaping = makeBundle(QStringLiteral("Escape"), {{QStringLiteral("CFBundleIconFile"), QStringLiteral("../../../../outside")}});
+    const QString escaping = makeBundle(QStringLiteral("Escape"),
+                                        {{QStringLiteral("CFBundleIconFile"), QStringLiteral("../../../../outside")}});
     for (const QString& path : {noKeys, icnsOnly, escaping}) {
         const GameEntry g = game(QStringLiteral("Star & Moon"), QStringLiteral("snes"), path);
         store.loadCover(g);
@@ -176,7 +179,8 @@ TEST_F(CoverLookupTest, NativeBuildIconFromTheFirstSortedFolder) {
     writeFile(source + QStringLiteral("/Game_build/extract/b/icon.jpg"), jpegB);
     writeFile(source + QStringLiteral("/Game_build/extract/a/icon.jpg"), jpegA);
     writeFile(source + QStringLiteral("/Other/extract/0/icon.jpg"), jpegB);
-    EXPECT_EQ(nativeBuildIcon(source), std::optional<QString>(source + QStringLiteral("/Game_build/extract/a/icon.jpg")));
+    EXPECT_EQ(nativeBuildIcon(source),
+              std::optional<QString>(source + QStringLiteral("/Game_build/extract/a/icon.jpg")));
     EXPECT_EQ(nativeBuildIcon(home(QStringLiteral("nowhere"))), std::nullopt);
 
     const QString bundle = makeBundle(QStringLiteral("Built"), {});
@@ -193,8 +197,7 @@ TEST_F(CoverLookupTest, NativeBuildIconFromTheFirstSortedFolder) {
 
 TEST_F(CoverLookupTest, KeepsTwoHundredCoversDroppingTheLeastRecentlyUsed) {
     QList<GameEntry> games;
-    for (int i = 0; i < 201; ++i)
-        games << game(QStringLiteral("G%1").arg(i), QStringLiteral("ps4"));
+    for (int i = 0; i < 201; ++i) games << game(QStringLiteral("G%1").arg(i), QStringLiteral("ps4"));
     for (int i = 0; i < 200; ++i) {
         writeFile(ArtworkStore::userCoverPath(games[i].id), solidPng(Qt::green, 4, 6));
         store.loadCover(games[i]);
@@ -226,7 +229,8 @@ TEST_F(CoverLookupTest, LateLookupNeverReplacesTheUsersCover) {
     server.route(boxartPath(kSnes, kStarMoon), LocalServer::Route{200, solidPng(Qt::red), true});
     const GameEntry g = game(QStringLiteral("Star & Moon"), QStringLiteral("snes"));
     int finished = 0;
-    QObject::connect(&store, &ArtworkStore::coverLookupFinished, &store, [&](const QUuid& id) { finished += id == g.id; });
+    QObject::connect(&store, &ArtworkStore::coverLookupFinished, &store,
+                     [&](const QUuid& id) { finished += id == g.id; });
     store.loadCover(g);
     ASSERT_TRUE(waitUntil([&] { return server.held() == 1; }));
 
@@ -242,7 +246,8 @@ TEST_F(CoverLookupTest, LateLookupAfterResetIsDroppedAndTheNewOneWins) {
     server.route(boxartPath(kSnes, kStarMoon), LocalServer::Route{200, solidPng(Qt::red), true});
     const GameEntry g = game(QStringLiteral("Star & Moon"), QStringLiteral("snes"));
     int finished = 0;
-    QObject::connect(&store, &ArtworkStore::coverLookupFinished, &store, [&](const QUuid& id) { finished += id == g.id; });
+    QObject::connect(&store, &ArtworkStore::coverLookupFinished, &store,
+                     [&](const QUuid& id) { finished += id == g.id; });
     store.loadCover(g);
     ASSERT_TRUE(waitUntil([&] { return server.held() == 1; }));
 
@@ -264,13 +269,13 @@ TEST_F(CoverLookupTest, StoppedDownloadIsTriedAgainWhenTheTileComesBack) {
     store.loadCover(g);
     ASSERT_TRUE(waitUntil([&] { return server.held() == 1; }));
 
-    store.cancelCover(g.id);  // the tile scrolled away
+    store.cancelCover(g.id); // the tile scrolled away
     EXPECT_FALSE(store.isLookingUp(g.id));
     EXPECT_FALSE(store.hasTriedCover(g.id));
     server.release();
 
     server.route(boxartPath(kSnes, kStarMoon), 200, solidPng(Qt::red));
-    store.loadCover(g);  // the tile is back
+    store.loadCover(g); // the tile is back
     ASSERT_TRUE(settle(g.id));
     EXPECT_TRUE(store.covers().contains(g.id));
     EXPECT_EQ(server.count(boxartPath(kSnes, kStarMoon)), 2);

@@ -20,8 +20,9 @@ TEST_F(LogoTest, DownloadsTheSystemIconOnceAndKeepsIt) {
     ASSERT_TRUE(settleLogo(QStringLiteral("genesis")));
     ASSERT_TRUE(store.consoleImages().contains(QStringLiteral("genesis")));
     EXPECT_EQ(readFile(ArtworkStore::downloadedLogoPath(QStringLiteral("genesis"))), solidPng(Qt::blue, 64, 64));
-    EXPECT_EQ(server.requests().last().rawPath,
-              QByteArray("/libretro/retroarch-assets/master/xmb/systematic/png/Sega%20-%20Mega%20Drive%20-%20Genesis.png"));
+    EXPECT_EQ(
+        server.requests().last().rawPath,
+        QByteArray("/libretro/retroarch-assets/master/xmb/systematic/png/Sega%20-%20Mega%20Drive%20-%20Genesis.png"));
     store.loadConsoleImage(console("genesis"));
     EXPECT_EQ(server.requests().size(), 1);
 
@@ -87,9 +88,11 @@ TEST_F(LogoTest, CustomLogoAndResetShowTheDownloadedOneWithoutTheNetwork) {
 
 TEST_F(LogoTest, LateDownloadNeverReplacesTheUsersLogo) {
     const Console gb = console("gb");
-    server.route(logoPath(QStringLiteral("Nintendo - Game Boy")), LocalServer::Route{200, solidPng(Qt::blue, 16, 16), true});
+    server.route(logoPath(QStringLiteral("Nintendo - Game Boy")),
+                 LocalServer::Route{200, solidPng(Qt::blue, 16, 16), true});
     int finished = 0;
-    QObject::connect(&store, &ArtworkStore::logoLookupFinished, &store, [&](const QString& id) { finished += id == gb.id; });
+    QObject::connect(&store, &ArtworkStore::logoLookupFinished, &store,
+                     [&](const QString& id) { finished += id == gb.id; });
     store.loadConsoleImage(gb);
     ASSERT_TRUE(waitUntil([&] { return server.held() == 1; }));
     ASSERT_TRUE(store.setCustomLogo(writeFile(home(QStringLiteral("mine.png")), solidPng(Qt::yellow, 50, 20)), gb));

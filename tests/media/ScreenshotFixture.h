@@ -17,7 +17,8 @@ namespace quelm::test {
 // thumbnail cache.
 class ScreenshotTest : public HomeTest {
 protected:
-    ScreenshotTest() : oldDataHome_(qgetenv("XDG_DATA_HOME")) {
+    ScreenshotTest()
+        : oldDataHome_(qgetenv("XDG_DATA_HOME")) {
         QDir().mkpath(home(QStringLiteral(".local/share")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
         QDir().mkpath(ScreenshotStore::folder());
@@ -45,8 +46,12 @@ protected:
         image.save(&buffer, "PNG");
         return bytes;
     }
-    static GameEntry game(const QString& title) { return GameEntry::make(title, QStringLiteral("ps2"), QStringLiteral("/g/") + title); }
-    static QString trashFolder() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files"); }
+    static GameEntry game(const QString& title) {
+        return GameEntry::make(title, QStringLiteral("ps2"), QStringLiteral("/g/") + title);
+    }
+    static QString trashFolder() {
+        return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files");
+    }
 
     // Reloads and waits for the listing to be published.
     void reloadAndWait() {
@@ -63,8 +68,7 @@ protected:
     }
     QStringList titles() const {
         QStringList out;
-        for (const Screenshot& s : store.all())
-            out << s.title;
+        for (const Screenshot& s : store.all()) out << s.title;
         return out;
     }
 

@@ -15,7 +15,7 @@ struct ParseCase {
     const char* name;
     const char* file;
     const char* title;
-    std::optional<Date> date;  // none: the creation date
+    std::optional<Date> date; // none: the creation date
 };
 
 TEST(ScreenshotParseTest, TitleAndTimeComeBackFromTheName) {
@@ -38,7 +38,11 @@ TEST(ScreenshotParseTest, TitleAndTimeComeBackFromTheName) {
         {"a flag is one character", "\U0001F1EB\U0001F1F7 2025-03-07 21.04.09.png", "\U0001F1EB\U0001F1F7",
          local(2025, 3, 7, 21, 4, 9)},
         // 21 UTF-16 units but only 20 characters: no room for a title.
-        {"an emoji glued to the time", "\U0001F600" "2025-03-07 21.04.09.png", "\U0001F600" "2025-03-07 21.04.09",
+        {"an emoji glued to the time",
+         "\U0001F600"
+         "2025-03-07 21.04.09.png",
+         "\U0001F600"
+         "2025-03-07 21.04.09",
          std::nullopt},
     };
     for (const ParseCase& c : cases) {
@@ -62,7 +66,8 @@ TEST(ScreenshotParseTest, TheTimeIsReadInTheCurrentTimeZone) {
 }
 
 TEST(ScreenshotParseTest, WithoutACreationDateTheDistantPast) {
-    const Screenshot shot = ScreenshotStore::parseFile(QStringLiteral("/p/notes.png"), [] { return std::optional<Date>(); });
+    const Screenshot shot =
+        ScreenshotStore::parseFile(QStringLiteral("/p/notes.png"), [] { return std::optional<Date>(); });
     EXPECT_EQ(shot.date, Date::distantPast());
     EXPECT_EQ(Date::distantPast().toDateTime().toUTC(), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
 }
@@ -74,7 +79,8 @@ TEST(ScreenshotNameTest, CaptureNamesUseTheFileSafeTitleAndTheLocalTime) {
     EXPECT_EQ(screenshotFileName(QStringLiteral("Ember Vale: Dusk/Dawn"), time.toUTC(), QStringLiteral("heic")),
               QStringLiteral("Ember Vale- Dusk-Dawn 2025-03-05 21.07.09.heic"));
     // Read back, the name gives the title and the moment.
-    const Screenshot shot = ScreenshotStore::parseFile(QStringLiteral("/p/") + screenshotFileName(QStringLiteral("A/B"), time));
+    const Screenshot shot =
+        ScreenshotStore::parseFile(QStringLiteral("/p/") + screenshotFileName(QStringLiteral("A/B"), time));
     EXPECT_EQ(shot.title, QStringLiteral("A-B"));
     EXPECT_EQ(shot.date, Date::fromDateTime(time));
 }
@@ -96,9 +102,10 @@ TEST(ScreenshotNameTest, LongTitlesAreCutOnACharacterBoundaryToFitTheName) {
     const QString decomposed = QStringLiteral("e\u0301").repeated(100);
     const QString safe = fileSafeTitle(decomposed);
     EXPECT_TRUE(safe.endsWith(QStringLiteral("e\u0301")));
-    EXPECT_EQ(safe.toUtf8().size(), 228);  // 76 whole characters of 3 bytes within 230
+    EXPECT_EQ(safe.toUtf8().size(), 228); // 76 whole characters of 3 bytes within 230
     const QDateTime time(QDate(2025, 3, 5), QTime(21, 7, 9));
-    for (const QString& title : {decomposed, QStringLiteral("x").repeated(300), QStringLiteral("\U0001F3AE").repeated(80)})
+    for (const QString& title :
+         {decomposed, QStringLiteral("x").repeated(300), QStringLiteral("\U0001F3AE").repeated(80)})
         EXPECT_LE(screenshotFileName(title, time, QStringLiteral("heic")).toUtf8().size(), 255);
     EXPECT_EQ(fileSafeTitle(QStringLiteral("x").repeated(230)), QStringLiteral("x").repeated(230));
 }
@@ -117,8 +124,7 @@ TEST_F(ScreenshotStoreTest, ListingKeepsPicturesOfTheFolderOnly) {
     QDir().mkpath(ScreenshotStore::folder() + QStringLiteral("/x.png"));
     const QList<Screenshot> shots = ScreenshotStore::scan(ScreenshotStore::folder());
     QStringList names;
-    for (const Screenshot& s : shots)
-        names << QFileInfo(s.url.toLocalFile()).fileName();
+    for (const Screenshot& s : shots) names << QFileInfo(s.url.toLocalFile()).fileName();
     names.sort();
     EXPECT_EQ(names, (QStringList{"SHOT.PNG", "b.jpeg", "c.JPG", "shot.Heic", "x.png"}));
 }
@@ -155,8 +161,8 @@ TEST_F(ScreenshotStoreTest, ReloadWithoutTheFolderPublishesAnEmptyListAndLoaded)
     EXPECT_TRUE(store.loaded());
     EXPECT_EQ(loaded.count(), 1);
     reloadAndWait();
-    EXPECT_EQ(loaded.count(), 1);  // true from then on
-    EXPECT_FALSE(QFileInfo::exists(ScreenshotStore::folder()));  // never created by the store
+    EXPECT_EQ(loaded.count(), 1); // true from then on
+    EXPECT_FALSE(QFileInfo::exists(ScreenshotStore::folder())); // never created by the store
 }
 
 TEST_F(ScreenshotStoreTest, OnlyTheNewestOfOverlappingReloadsIsPublished) {
@@ -237,7 +243,7 @@ TEST_F(ScreenshotStoreTest, GroupsMatchGamesByFileSafeTitleNewestFirst) {
     const QList<ScreenshotGroup> groups = store.groups({slash, ember, colon});
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[0].id, QStringLiteral("A-B"));
-    EXPECT_EQ(groups[0].title, QStringLiteral("A/B"));  // the first of the two games wins
+    EXPECT_EQ(groups[0].title, QStringLiteral("A/B")); // the first of the two games wins
     EXPECT_EQ(groups[0].game->id, slash.id);
     EXPECT_EQ(groups[0].shots.size(), 2);
     EXPECT_GT(groups[0].shots[0].date, groups[0].shots[1].date);
@@ -267,12 +273,12 @@ TEST_F(ScreenshotStoreTest, GroupsFollowTheListingAndTheLibrary) {
     reloadAndWait();
     QList<GameEntry> games{game(QStringLiteral("Two"))};
     EXPECT_FALSE(store.groups(games).first().game);
-    games.append(game(QStringLiteral("One")));  // the library changed
+    games.append(game(QStringLiteral("One"))); // the library changed
     EXPECT_EQ(store.groups(games).first().title, QStringLiteral("One"));
     games[1].title = QStringLiteral("Renamed");
     EXPECT_FALSE(store.groups(games).first().game);
     shot(QStringLiteral("Two 2025-03-08 21.04.09.png"));
-    reloadAndWait();  // the listing changed
+    reloadAndWait(); // the listing changed
     EXPECT_EQ(store.groups(games).size(), 2);
 }
 

@@ -12,8 +12,7 @@ QByteArray orientedJpeg(int width, int height, quint16 orientation) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::blue);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width / 2; ++x)
-            image.setPixelColor(x, y, Qt::red);
+        for (int x = 0; x < width / 2; ++x) image.setPixelColor(x, y, Qt::red);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
@@ -54,11 +53,11 @@ QByteArray heic(int width, int height, const QColor& colour) {
             px[2] = uint8_t(colour.blue());
         }
     heif_encoder_set_lossy_quality(encoder, 90);
-    const bool encoded = heif_context_encode_image(context.get(), image, encoder, nullptr, nullptr).code == heif_error_Ok;
+    const bool encoded =
+        heif_context_encode_image(context.get(), image, encoder, nullptr, nullptr).code == heif_error_Ok;
     heif_encoder_release(encoder);
     heif_image_release(image);
-    if (!encoded)
-        return {};
+    if (!encoded) return {};
     QByteArray bytes;
     heif_writer writer{};
     writer.writer_api_version = 1;
@@ -71,7 +70,8 @@ QByteArray heic(int width, int height, const QColor& colour) {
 }
 
 bool near(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
 }
 
 using ThumbnailTest = ScreenshotTest;
@@ -96,7 +96,7 @@ TEST_F(ThumbnailTest, TwoSizesAreTwoEntriesAndAHitDecodesNothing) {
     const auto large = load(path, 2400);
     ASSERT_TRUE(small && large);
     EXPECT_EQ(small->size(), QSize(200, 150));
-    EXPECT_EQ(large->size(), QSize(800, 600));  // never enlarged
+    EXPECT_EQ(large->size(), QSize(800, 600)); // never enlarged
     EXPECT_EQ(thumbnailCache().count(), 2);
     EXPECT_TRUE(thumbnailCache().contains(200, path));
     EXPECT_EQ(ThumbnailCache::key(200, path), QStringLiteral("200|") + path);
@@ -130,8 +130,7 @@ TEST_F(ThumbnailTest, APortraitShotWithAnOrientationTagComesUpright) {
 
 TEST_F(ThumbnailTest, HeicShotsDecodeThroughLibheif) {
     const QByteArray bytes = heic(640, 480, QColor(20, 200, 40));
-    if (bytes.isEmpty())
-        GTEST_SKIP() << "no HEVC encoder to make the sample";
+    if (bytes.isEmpty()) GTEST_SKIP() << "no HEVC encoder to make the sample";
     const QString path = shot(QStringLiteral("Game 2025-03-07 21.04.09.heic"), bytes);
     const auto image = decodeThumbnail(path, 320);
     ASSERT_TRUE(image);
@@ -141,12 +140,12 @@ TEST_F(ThumbnailTest, HeicShotsDecodeThroughLibheif) {
 }
 
 TEST(ThumbnailCacheTest, BoundedByBytesLeastRecentlyUsedOutFirst) {
-    const QImage image(16, 16, QImage::Format_RGB32);  // 1 KiB
+    const QImage image(16, 16, QImage::Format_RGB32); // 1 KiB
     ThumbnailCache cache(3 * image.sizeInBytes());
     cache.insert(200, QStringLiteral("/a"), image);
     cache.insert(200, QStringLiteral("/b"), image);
     cache.insert(200, QStringLiteral("/c"), image);
-    EXPECT_TRUE(cache.cached(200, QStringLiteral("/a")));  // now the most recently used
+    EXPECT_TRUE(cache.cached(200, QStringLiteral("/a"))); // now the most recently used
     cache.insert(200, QStringLiteral("/d"), image);
     EXPECT_FALSE(cache.contains(200, QStringLiteral("/b")));
     EXPECT_TRUE(cache.contains(200, QStringLiteral("/a")));

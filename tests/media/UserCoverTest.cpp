@@ -11,7 +11,8 @@ namespace {
 
 class UserCoverTest : public ArtworkTest {
 protected:
-    GameEntry g = GameEntry::make(QStringLiteral("Star & Moon"), QStringLiteral("snes"), QStringLiteral("/games/x.sfc"));
+    GameEntry g =
+        GameEntry::make(QStringLiteral("Star & Moon"), QStringLiteral("snes"), QStringLiteral("/games/x.sfc"));
     QString picture(const QColor& colour, const QString& name) {
         return writeFile(home(name), solidPng(colour, 30, 20));
     }
@@ -21,8 +22,7 @@ protected:
 QImage halves(const QColor& left, const QColor& right) {
     QImage image(32, 32, QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            image.setPixelColor(x, y, x < 16 ? left : right);
+        for (int x = 0; x < 32; ++x) image.setPixelColor(x, y, x < 16 ? left : right);
     return image;
 }
 
@@ -32,7 +32,7 @@ TEST(CoverTintTest, Table) {
     struct Case {
         const char* what;
         QImage image;
-        std::optional<int> hue;  // degrees; nothing when there is no tint
+        std::optional<int> hue; // degrees; nothing when there is no tint
         float saturation;
         float value;
     };
@@ -49,8 +49,7 @@ TEST(CoverTintTest, Table) {
         SCOPED_TRACE(c.what);
         const auto tint = coverTint(c.image);
         ASSERT_EQ(tint.has_value(), c.hue.has_value());
-        if (!tint)
-            continue;
+        if (!tint) continue;
         EXPECT_EQ(tint->hsvHue(), *c.hue);
         EXPECT_NEAR(tint->hsvSaturationF(), c.saturation, 0.01);
         EXPECT_NEAR(tint->valueF(), c.value, 0.01);
@@ -64,7 +63,7 @@ TEST_F(UserCoverTest, TintIsCachedUntilTheCoverChanges) {
     store.storeCover(solidImage(Qt::red), g.id);
     ASSERT_TRUE(store.tint(g.id));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
-    store.storeCover(solidImage(Qt::blue), g.id);  // not a user change: the cached tint stays
+    store.storeCover(solidImage(Qt::blue), g.id); // not a user change: the cached tint stays
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
     ASSERT_TRUE(store.applyCrop(solidImage(Qt::green), g.id));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 120);
@@ -90,7 +89,7 @@ TEST_F(UserCoverTest, StartingACropSavesTheSourceAndAsksEveryTime) {
 
     ASSERT_TRUE(store.startCoverCrop(picture(Qt::blue, QStringLiteral("two.png")), g));
     EXPECT_NE(store.cropRequest()->id, first);
-    EXPECT_EQ(centre(*decodeImageFile(ArtworkStore::coverSourceURL(g.id), 0)), QColor(Qt::blue));
+    EXPECT_EQ(centre(*decodeImageFile(ArtworkStore::coverSourcePath(g.id), 0)), QColor(Qt::blue));
     EXPECT_FALSE(ArtworkStore::hasUserCover(g.id));
 
     const QUuid second = store.cropRequest()->id;
@@ -103,7 +102,7 @@ TEST_F(UserCoverTest, FileThatIsNotAPictureChangesNothing) {
     const QString text = writeFile(home(QStringLiteral("notes.png")), "just text");
     EXPECT_FALSE(store.startCoverCrop(text, g));
     EXPECT_FALSE(store.cropRequest());
-    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourceURL(g.id)));
+    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourcePath(g.id)));
     EXPECT_FALSE(store.applyCrop(QImage(), g.id));
     EXPECT_FALSE(ArtworkStore::hasUserCover(g.id));
 }
@@ -111,7 +110,7 @@ TEST_F(UserCoverTest, FileThatIsNotAPictureChangesNothing) {
 TEST_F(UserCoverTest, ApplyingACropReplacesAnApplicationIcon) {
     const QString bundle = home(QStringLiteral("Applications/Game.app"));
     writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-              plist::serialize(QVariantMap{{QStringLiteral("CFBundleIconFile"), QStringLiteral("Icon.png")}}));
+              Plist::serialize(QVariantMap{{QStringLiteral("CFBundleIconFile"), QStringLiteral("Icon.png")}}));
     writeFile(bundle + QStringLiteral("/Contents/Resources/Icon.png"), solidPng(Qt::red, 128, 128));
     g.path = bundle;
     store.loadCover(g);
@@ -121,7 +120,7 @@ TEST_F(UserCoverTest, ApplyingACropReplacesAnApplicationIcon) {
 
     ASSERT_TRUE(store.applyCrop(solidImage(Qt::green, 900, 1200), g.id));
     EXPECT_TRUE(ArtworkStore::hasUserCover(g.id));
-    EXPECT_EQ(store.covers()[g.id].size(), QSize(480, 640));  // decoded again from the file, at most 640
+    EXPECT_EQ(store.covers()[g.id].size(), QSize(480, 640)); // decoded again from the file, at most 640
     EXPECT_EQ(centre(store.covers()[g.id]), QColor(Qt::green));
     EXPECT_FALSE(store.squareCovers().contains(g.id));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 120);
@@ -140,13 +139,13 @@ TEST_F(UserCoverTest, ResetForgetsEverythingAndDownloadsAgain) {
 
     store.resetCover(g);
     EXPECT_FALSE(ArtworkStore::hasUserCover(g.id));
-    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourceURL(g.id)));
+    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourcePath(g.id)));
     EXPECT_FALSE(store.covers().contains(g.id));
     EXPECT_FALSE(store.coverOrder().contains(g.id));
     ASSERT_TRUE(settle(g.id));
     EXPECT_EQ(centre(store.covers()[g.id]), QColor(Qt::red));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
-    EXPECT_EQ(server.count(boxartPath(repo, name)), 2);  // downloaded again, though the picture is the same
+    EXPECT_EQ(server.count(boxartPath(repo, name)), 2); // downloaded again, though the picture is the same
 }
 
 TEST_F(UserCoverTest, MessagesNameTheGame) {

@@ -29,39 +29,40 @@ TEST(TextFormatTest, FillsPlaceholdersInOnePass) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatText(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected)) << c.format;
-    EXPECT_EQ(format(QStringLiteral("Where is “%@” now?"), QStringLiteral("Ōkami")), QStringLiteral("Where is “Ōkami” now?"));
+    EXPECT_EQ(format(QStringLiteral("Where is “%@” now?"), QStringLiteral("Ōkami")),
+              QStringLiteral("Where is “Ōkami” now?"));
 }
 
 class FilesTest : public test::HomeTest {};
 
 TEST_F(FilesTest, NamedFoldersFollowHome) {
-    EXPECT_EQ(files::homeFolder(), home.path());
-    EXPECT_EQ(files::supportFolder(), home(QStringLiteral("Library/Application Support/VuzedEza")));
-    EXPECT_EQ(files::logsFolder(), home(QStringLiteral("Library/Logs")));
-    EXPECT_EQ(files::picturesFolder(), home(QStringLiteral("Pictures")));
+    EXPECT_EQ(Files::homeFolder(), home.path());
+    EXPECT_EQ(Files::supportFolder(), home(QStringLiteral("Library/Application Support/VuzedEza")));
+    EXPECT_EQ(Files::logsFolder(), home(QStringLiteral("Library/Logs")));
+    EXPECT_EQ(Files::picturesFolder(), home(QStringLiteral("Pictures")));
 }
 
 TEST_F(FilesTest, AtomicWriteReplacesWholeAndSetsMode) {
     const QString path = home(QStringLiteral("x/file.command"));
-    files::makeFolder(home(QStringLiteral("x")));
-    ASSERT_TRUE(files::atomicWrite(path, "one", nullptr, 0755));
-    ASSERT_TRUE(files::atomicWrite(path, "two", nullptr, 0755));
+    Files::makeFolder(home(QStringLiteral("x")));
+    ASSERT_TRUE(Files::atomicWrite(path, "one", nullptr, 0755));
+    ASSERT_TRUE(Files::atomicWrite(path, "two", nullptr, 0755));
     EXPECT_EQ(test::readFile(path), QByteArray("two"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     QString error;
-    EXPECT_FALSE(files::atomicWrite(home(QStringLiteral("missing/dir/f")), "x", &error));
+    EXPECT_FALSE(Files::atomicWrite(home(QStringLiteral("missing/dir/f")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(FilesTest, MoveAsideNeverReplaces) {
     const QString path = test::writeFile(home(QStringLiteral("library.json")), "broken");
-    auto first = files::moveAsideDated(path);
+    auto first = Files::moveAsideDated(path);
     ASSERT_TRUE(first.has_value());
     EXPECT_FALSE(QFileInfo::exists(path));
     test::writeFile(path, "broken again");
-    auto second = files::moveAsideDated(path);
+    auto second = Files::moveAsideDated(path);
     ASSERT_TRUE(second.has_value());
     EXPECT_NE(*first, *second);
     EXPECT_EQ(test::readFile(*first), QByteArray("broken"));
@@ -69,10 +70,10 @@ TEST_F(FilesTest, MoveAsideNeverReplaces) {
 }
 
 TEST(PathsTest, InsideIsStrict) {
-    EXPECT_TRUE(files::isInside(QStringLiteral("/q/Games/a.iso"), QStringLiteral("/q")));
-    EXPECT_TRUE(files::isInside(QStringLiteral("/q/x/../Games/a.iso"), QStringLiteral("/q/")));
-    EXPECT_FALSE(files::isInside(QStringLiteral("/q"), QStringLiteral("/q")));
-    EXPECT_FALSE(files::isInside(QStringLiteral("/quelm/a"), QStringLiteral("/q")));
-    EXPECT_FALSE(files::isInside(QStringLiteral("/q/../a"), QStringLiteral("/q")));
-    EXPECT_EQ(files::standardized(QStringLiteral("/a/./b/../c//d")), QStringLiteral("/a/c/d"));
+    EXPECT_TRUE(Files::isInside(QStringLiteral("/q/Games/a.iso"), QStringLiteral("/q")));
+    EXPECT_TRUE(Files::isInside(QStringLiteral("/q/x/../Games/a.iso"), QStringLiteral("/q/")));
+    EXPECT_FALSE(Files::isInside(QStringLiteral("/q"), QStringLiteral("/q")));
+    EXPECT_FALSE(Files::isInside(QStringLiteral("/quelm/a"), QStringLiteral("/q")));
+    EXPECT_FALSE(Files::isInside(QStringLiteral("/q/../a"), QStringLiteral("/q")));
+    EXPECT_EQ(Files::standardized(QStringLiteral("/a/./b/../c//d")), QStringLiteral("/a/c/d"));
 }

@@ -1,5 +1,5 @@
-#include "support/LocalServer.h"
 #include "platform/Http.h"
+#include "support/LocalServer.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeHttp.h"

@@ -27,7 +27,10 @@ TEST(ManualSchedulerTest, RepeatingTimersAndCancellation) {
     int ticks = 0;
     std::vector<double> at;
     const Date start = s.now();
-    auto id = s.every(0.11, [&] { ++ticks; at.push_back(s.now().secondsSince(start)); });
+    auto id = s.every(0.11, [&] {
+        ++ticks;
+        at.push_back(s.now().secondsSince(start));
+    });
     s.advance(0.38 + 0.11); // 0.11 0.22 0.33 0.44
     EXPECT_EQ(ticks, 4);
     EXPECT_NEAR(at.back(), 0.44, 1e-6);

@@ -1,9 +1,9 @@
+#include "platform/SelfUpdate.h"
 #include "platform/Appcast.h"
 #include "platform/Ed25519.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Scheduler.h"
-#include "platform/SelfUpdate.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeHttp.h"
@@ -26,14 +26,25 @@ TEST(CompareVersionsTest, OrdersVersionTexts) {
         int expected;
     };
     const Row rows[] = {
-        {"1.0", "1.0", 0},        {"1.0.0", "1.0.0", 0},  {"1.2", "1.10", -1},  {"1.10", "1.9", 1},
-        {"1.2.1", "1.2", 1},      {"1.2b1", "1.2", -1},   {"1.2b2", "1.2b1", 1}, {"1.2.0", "1.2b", 1},
-        {"2", "10", -1},          {"010", "9", 1},        {"1.0-rc1", "1.0", -1}, {"1.0", "1.0.1", -1},
+        {"1.0", "1.0", 0},
+        {"1.0.0", "1.0.0", 0},
+        {"1.2", "1.10", -1},
+        {"1.10", "1.9", 1},
+        {"1.2.1", "1.2", 1},
+        {"1.2b1", "1.2", -1},
+        {"1.2b2", "1.2b1", 1},
+        {"1.2.0", "1.2b", 1},
+        {"2", "10", -1},
+        {"010", "9", 1},
+        {"1.0-rc1", "1.0", -1},
+        {"1.0", "1.0.1", -1},
         {"1.0 (45)", "1.0 (46)", -1},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(compareVersions(QString::fromLatin1(r.a), QString::fromLatin1(r.b)), r.expected) << r.a << " vs " << r.b;
-        EXPECT_EQ(compareVersions(QString::fromLatin1(r.b), QString::fromLatin1(r.a)), -r.expected) << r.b << " vs " << r.a;
+        EXPECT_EQ(compareVersions(QString::fromLatin1(r.a), QString::fromLatin1(r.b)), r.expected)
+            << r.a << " vs " << r.b;
+        EXPECT_EQ(compareVersions(QString::fromLatin1(r.b), QString::fromLatin1(r.a)), -r.expected)
+            << r.b << " vs " << r.a;
     }
 }
 
@@ -64,7 +75,7 @@ TEST(AppcastTest, ReadsItemsWhateverTheNamespacePrefix) {
     EXPECT_EQ((*items)[1].version, QStringLiteral("3"));
     EXPECT_EQ((*items)[1].displayVersion, QStringLiteral("1.2"));
     EXPECT_EQ((*items)[1].description, std::nullopt);
-    EXPECT_FALSE((*items)[2].signature.isEmpty());  // undecodable: kept as a wrong signature, not as none
+    EXPECT_FALSE((*items)[2].signature.isEmpty()); // undecodable: kept as a wrong signature, not as none
 }
 
 TEST(AppcastTest, MalformedOrForeignDocumentsAreRefused) {
@@ -79,20 +90,20 @@ TEST(AppcastTest, MalformedOrForeignDocumentsAreRefused) {
 // ---- signatures --------------------------------------------------------------------------------------
 
 TEST(Ed25519Test, AcceptsOnlyTheSignatureOfTheSameBytesUnderTheSameKey) {
-    const ed25519::KeyPair keys = ed25519::generateKeyPair();
-    const ed25519::KeyPair other = ed25519::generateKeyPair();
+    const Ed25519::KeyPair keys = Ed25519::generateKeyPair();
+    const Ed25519::KeyPair other = Ed25519::generateKeyPair();
     const QByteArray message("archive bytes");
-    const QByteArray signature = ed25519::sign(message, keys.privateKey);
+    const QByteArray signature = Ed25519::sign(message, keys.privateKey);
     ASSERT_EQ(signature.size(), 64);
-    EXPECT_TRUE(ed25519::verify(message, signature, keys.publicKey));
-    EXPECT_FALSE(ed25519::verify(message + "!", signature, keys.publicKey));
-    EXPECT_FALSE(ed25519::verify(message, signature, other.publicKey));
+    EXPECT_TRUE(Ed25519::verify(message, signature, keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message + "!", signature, keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message, signature, other.publicKey));
     QByteArray flipped = signature;
     flipped[10] = char(flipped[10] ^ 1);
-    EXPECT_FALSE(ed25519::verify(message, flipped, keys.publicKey));
-    EXPECT_FALSE(ed25519::verify(message, signature.left(63), keys.publicKey));
-    EXPECT_FALSE(ed25519::verify(message, signature, keys.publicKey.left(31)));
-    EXPECT_FALSE(ed25519::verify(message, QByteArray(), keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message, flipped, keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message, signature.left(63), keys.publicKey));
+    EXPECT_FALSE(Ed25519::verify(message, signature, keys.publicKey.left(31)));
+    EXPECT_FALSE(Ed25519::verify(message, QByteArray(), keys.publicKey));
 }
 
 // ---- unpacking ---------------------------------------------------------------------------------------
@@ -125,7 +136,8 @@ TEST_F(UnpackTest, RefusesPathsThatLeaveTheFolder) {
     EXPECT_EQ(unpackArchive(good, home(QStringLiteral("out"))), std::nullopt);
     EXPECT_EQ(test::readFile(home(QStringLiteral("out/Quelm.app/Contents/Info.plist"))), QByteArray("<plist/>"));
 
-    for (const QByteArray& evil : {QByteArray("../escaped.txt"), QByteArray("a/../../escaped.txt"), QByteArray("/tmp/quelm-escaped.txt")}) {
+    for (const QByteArray& evil :
+         {QByteArray("../escaped.txt"), QByteArray("a/../../escaped.txt"), QByteArray("/tmp/quelm-escaped.txt")}) {
         const QString tar = writeTar(home(QStringLiteral("evil.tar")), {{evil, "gotcha"}});
         const auto error = unpackArchive(tar, home(QStringLiteral("out2")));
         EXPECT_TRUE(error.has_value()) << evil.constData();
@@ -202,7 +214,7 @@ protected:
     FakeHttpClient http;
     RecordingDriver driver;
     FixedFeed feed;
-    ed25519::KeyPair keys = ed25519::generateKeyPair();
+    Ed25519::KeyPair keys = Ed25519::generateKeyPair();
 };
 
 } // namespace
@@ -215,7 +227,7 @@ TEST_F(AppcastUpdaterTest, AsksOnceForAutomaticChecksThenChecksOnItsOwnSchedule)
     EXPECT_TRUE(updater->automaticallyChecksForUpdates());
     clock.scheduler.advance(86400);
     clock.scheduler.runDue();
-    EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("permission"), QStringLiteral("found 2.0")}));  // no "checking"
+    EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("permission"), QStringLiteral("found 2.0")})); // no "checking"
     ASSERT_TRUE(updater->lastUpdateCheckDate().has_value());
 
     // A second run does not ask again.
@@ -235,7 +247,7 @@ TEST_F(AppcastUpdaterTest, SkippedVersionIsOfferedOnlyWhenTheUserAsks) {
     updater->checkForUpdates();
     clock.scheduler.runDue();
     ASSERT_TRUE(bool(driver.pending));
-    EXPECT_FALSE(updater->canCheckForUpdates());  // the offer is pending
+    EXPECT_FALSE(updater->canCheckForUpdates()); // the offer is pending
     driver.pending(UpdateChoice::skip);
     EXPECT_TRUE(updater->canCheckForUpdates());
     driver.calls.clear();
@@ -265,8 +277,9 @@ TEST_F(AppcastUpdaterTest, BadFeedsAndAddressesEndInTheErrorCallback) {
     feed.url = QStringLiteral("file:///etc/passwd");
     updater->checkForUpdates();
     clock.scheduler.runDue();
-    EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("checking"), QStringLiteral("error The update feed address is not valid."),
-                                         QStringLiteral("dismiss")}));
+    EXPECT_EQ(driver.calls,
+              (QStringList{QStringLiteral("checking"), QStringLiteral("error The update feed address is not valid."),
+                           QStringLiteral("dismiss")}));
     EXPECT_TRUE(http.requested.size() == 1);
 }
 

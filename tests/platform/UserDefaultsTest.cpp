@@ -1,6 +1,6 @@
+#include "platform/UserDefaults.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -64,12 +64,12 @@ TEST_F(UserDefaultsTest, RemovingAndTheFileOnDisk) {
     EXPECT_EQ(d.filePath(), home(QStringLiteral("Library/Preferences/com.olvan.Quelm.plist")));
     d.set(QStringLiteral("a"), QStringLiteral("b"));
     ASSERT_TRUE(QFileInfo::exists(d.filePath()));
-    auto onDisk = plist::readFile(d.filePath());
+    auto onDisk = Plist::readFile(d.filePath());
     ASSERT_TRUE(onDisk.has_value());
     EXPECT_EQ(onDisk->toMap().value(QStringLiteral("a")).toString(), QStringLiteral("b"));
     d.remove(QStringLiteral("a"));
     EXPECT_FALSE(d.contains(QStringLiteral("a")));
-    EXPECT_TRUE(plist::readFile(d.filePath())->toMap().isEmpty());
+    EXPECT_TRUE(Plist::readFile(d.filePath())->toMap().isEmpty());
 }
 
 TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideNeverOverwritten) {
@@ -77,13 +77,13 @@ TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideNeverOverwritten) {
     const QByteArray garbage("<?xml version=\"1.0\"?><plist><dict><key>x</key>");
     test::writeFile(path, garbage);
     QStringList logged;
-    log::setSink([&](const QString& line) { logged << line; });
+    Log::setSink([&](const QString& line) { logged << line; });
     {
         UserDefaults d(QStringLiteral("com.example.broken"));
         EXPECT_FALSE(d.contains(QStringLiteral("x")));
         d.set(QStringLiteral("fresh"), true);
     }
-    log::setSink(nullptr);
+    Log::setSink(nullptr);
     const QStringList aside = QDir(QFileInfo(path).absolutePath())
                                   .entryList({QStringLiteral("com.example.broken.plist.unreadable-*")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
@@ -112,8 +112,8 @@ TEST(PropertyListTest, RejectsMalformedDocuments) {
         "<notaplist/>",
         "<plist><date>yesterday</date></plist>",
     };
-    for (const char* doc : bad) EXPECT_FALSE(plist::parse(QByteArray(doc)).has_value()) << doc;
-    auto ok = plist::parse("<plist><array><true/><real>1.5</real><data>AAH/</data></array></plist>");
+    for (const char* doc : bad) EXPECT_FALSE(Plist::parse(QByteArray(doc)).has_value()) << doc;
+    auto ok = Plist::parse("<plist><array><true/><real>1.5</real><data>AAH/</data></array></plist>");
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->toList().size(), 3);
 }

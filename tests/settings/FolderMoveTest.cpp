@@ -25,21 +25,23 @@ TEST_F(FolderMoveTest, AMoveWithNothingToMoveStillOrganisesTheFolder) {
     auto store = makeStore();
     QDir().mkpath(root());
     moveNow(*store);
-    EXPECT_TRUE(files::isDirectory(root() + QStringLiteral("/Games")));
-    EXPECT_FALSE(files::exists(root() + QLatin1Char('/') + journalFileName));
+    EXPECT_TRUE(Files::isDirectory(root() + QStringLiteral("/Games")));
+    EXPECT_FALSE(Files::exists(root() + QLatin1Char('/') + journalFileName));
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));
     EXPECT_EQ(report(), QStringLiteral("Done: 0 items are now in the Quelm folder."));
-    EXPECT_TRUE(files::exists(root() + QStringLiteral("/Quelm Library.json")));
+    EXPECT_TRUE(Files::exists(root() + QStringLiteral("/Quelm Library.json")));
 }
 
 TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     auto store = makeStore();
     // A single file.
-    const GameEntry iso = store->add(QStringLiteral("Okami"), QStringLiteral("ps2"), file(QStringLiteral("Roms/Okami.iso"), "okami"));
+    const GameEntry iso =
+        store->add(QStringLiteral("Okami"), QStringLiteral("ps2"), file(QStringLiteral("Roms/Okami.iso"), "okami"));
     // A cue sheet with its tracks, one of them in a subfolder.
     file(QStringLiteral("Roms/Cue/Track 1.bin"), "t1");
     file(QStringLiteral("Roms/Cue/audio/Track 2.bin"), "t2");
-    const QString cue = file(QStringLiteral("Roms/Cue/Crash.cue"), "FILE \"Track 1.bin\" BINARY\nFILE \"audio/Track 2.bin\" BINARY\n");
+    const QString cue =
+        file(QStringLiteral("Roms/Cue/Crash.cue"), "FILE \"Track 1.bin\" BINARY\nFILE \"audio/Track 2.bin\" BINARY\n");
     const GameEntry crash = store->add(QStringLiteral("Crash"), QStringLiteral("ps1"), cue);
     // A playlist of two cue sheets.
     file(QStringLiteral("Roms/FF/d1.bin"), "d1");
@@ -60,7 +62,7 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     const QString ps1 = root() + QStringLiteral("/Games/PlayStation");
     EXPECT_EQ(pathOf(*store, iso.id), root() + QStringLiteral("/Games/PlayStation 2/Okami.iso"));
     EXPECT_EQ(readFile(pathOf(*store, iso.id)), "okami");
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Roms/Okami.iso"))));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Roms/Okami.iso"))));
 
     EXPECT_EQ(pathOf(*store, crash.id), ps1 + QStringLiteral("/Crash/Crash.cue"));
     EXPECT_EQ(readFile(ps1 + QStringLiteral("/Crash/Track 1.bin")), "t1");
@@ -73,8 +75,8 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
 
     const QString ps4Folder = root() + QStringLiteral("/Games/PlayStation 4");
     EXPECT_EQ(pathOf(*store, ps4.id), ps4Folder + QStringLiteral("/CUSA00001/eboot.bin"));
-    EXPECT_TRUE(files::isDirectory(ps4Folder + QStringLiteral("/CUSA00001-UPDATE/sce_sys")));
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Roms/PS4/CUSA00001-UPDATE"))));
+    EXPECT_TRUE(Files::isDirectory(ps4Folder + QStringLiteral("/CUSA00001-UPDATE/sce_sys")));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Roms/PS4/CUSA00001-UPDATE"))));
 
     // One record per item, oldest first, with every pair and this installation's tag.
     const QList<FolderMove> records = journal();
@@ -85,8 +87,9 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     EXPECT_EQ(byGame[crash.id].moves.size(), 3);
     EXPECT_EQ(byGame[ff.id].moves.size(), 5);
     EXPECT_EQ(byGame[ps4.id].moves,
-              (QList<QStringList>{{h(QStringLiteral("Roms/PS4/CUSA00001")), ps4Folder + QStringLiteral("/CUSA00001")},
-                                  {h(QStringLiteral("Roms/PS4/CUSA00001-UPDATE")), ps4Folder + QStringLiteral("/CUSA00001-UPDATE")}}));
+              (QList<QStringList>{
+                  {h(QStringLiteral("Roms/PS4/CUSA00001")), ps4Folder + QStringLiteral("/CUSA00001")},
+                  {h(QStringLiteral("Roms/PS4/CUSA00001-UPDATE")), ps4Folder + QStringLiteral("/CUSA00001-UPDATE")}}));
     EXPECT_EQ(byGame[iso.id].installation, installationTag());
 
     // The portable library holds the paths relative to the folder.
@@ -103,13 +106,13 @@ TEST_F(FolderMoveTest, EmulatorBundlesMoveOnlyWhenAsked) {
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
 
     moveNow(*store, false);
-    EXPECT_TRUE(files::exists(pcsx2));
+    EXPECT_TRUE(Files::exists(pcsx2));
     EXPECT_EQ(report(), QStringLiteral("Done: 0 items are now in the Quelm folder."));
 
     const int clearsBefore = cacheClears;
     moveNow(*store, true);
     const QString moved = root() + QStringLiteral("/Emulators/PCSX2.app");
-    EXPECT_TRUE(files::exists(moved + QStringLiteral("/Contents/MacOS/run")));
+    EXPECT_TRUE(Files::exists(moved + QStringLiteral("/Contents/MacOS/run")));
     EXPECT_TRUE(QFileInfo(moved + QStringLiteral("/Contents/MacOS/run")).isFile());
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulatorPath.pcsx2")), moved);
     EXPECT_GT(cacheClears, clearsBefore);
@@ -124,8 +127,10 @@ TEST_F(FolderMoveTest, NameClashesTakeTheNextFreeNameAndNeverReplace) {
     const QString console = root() + QStringLiteral("/Games/PlayStation 2");
     writeFile(console + QStringLiteral("/Game.iso"), "already here");
     // Two games of the same file name placed in one move.
-    const GameEntry a = store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
-    const GameEntry b = store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
+    const GameEntry a =
+        store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
+    const GameEntry b =
+        store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
     // A cue game whose container name is taken: the container gets the free name, the tracks keep theirs.
     writeFile(root() + QStringLiteral("/Games/PlayStation/Crash/Track 1.bin"), "other game's track");
     file(QStringLiteral("Roms/Track 1.bin"), "mine");
@@ -141,7 +146,8 @@ TEST_F(FolderMoveTest, NameClashesTakeTheNextFreeNameAndNeverReplace) {
     moveNow(*store);
     EXPECT_EQ(readFile(console + QStringLiteral("/Game.iso")), "already here");
     const QSet<QString> placed{pathOf(*store, a.id), pathOf(*store, b.id)};
-    EXPECT_EQ(placed, (QSet<QString>{console + QStringLiteral("/Game 2.iso"), console + QStringLiteral("/Game 3.iso")}));
+    EXPECT_EQ(placed,
+              (QSet<QString>{console + QStringLiteral("/Game 2.iso"), console + QStringLiteral("/Game 3.iso")}));
     EXPECT_EQ(readFile(pathOf(*store, a.id)), "one");
     EXPECT_EQ(readFile(pathOf(*store, b.id)), "two");
 
@@ -150,7 +156,7 @@ TEST_F(FolderMoveTest, NameClashesTakeTheNextFreeNameAndNeverReplace) {
     EXPECT_EQ(readFile(root() + QStringLiteral("/Games/PlayStation/Crash/Track 1.bin")), "other game's track");
 
     EXPECT_EQ(pathOf(*store, ps4.id), root() + QStringLiteral("/Games/PlayStation 4/CUSA00001 2/eboot.bin"));
-    EXPECT_TRUE(files::isDirectory(root() + QStringLiteral("/Games/PlayStation 4/CUSA00001 2-UPDATE")));
+    EXPECT_TRUE(Files::isDirectory(root() + QStringLiteral("/Games/PlayStation 4/CUSA00001 2-UPDATE")));
 
     // The journal names the files where they really went.
     for (const FolderMove& r : journal()) {
@@ -169,29 +175,32 @@ TEST_F(FolderMoveTest, ACrossVolumeMoveThatFailsHalfwayLeavesEverythingWhole) {
     const QString cue = file(QStringLiteral("Roms/Crash.cue"),
                              "FILE \"t1.bin\" BINARY\nFILE \"t2.bin\" BINARY\nFILE \"t3.bin\" BINARY\n");
     const GameEntry crash = store->add(QStringLiteral("Crash"), QStringLiteral("ps1"), cue);
-    const GameEntry fine = store->add(QStringLiteral("Fine"), QStringLiteral("ps2"), file(QStringLiteral("Roms/fine.iso"), "fine"));
+    const GameEntry fine =
+        store->add(QStringLiteral("Fine"), QStringLiteral("ps2"), file(QStringLiteral("Roms/fine.iso"), "fine"));
     // The PCSX2 bundle moves across too, and one of its files fails to copy.
     const QString pcsx2 = bundle(QStringLiteral("Applications/PCSX2.app"), QStringLiteral("net.pcsx2.pcsx2"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
 
     QStringList copied;
     organizer.setFaults(MoveFaults{[&](const QString& path) -> std::optional<QString> {
-                                        copied << path;
-                                        if (path.endsWith(QLatin1String("t2.bin")) || path.endsWith(QLatin1String("MacOS/run")))
-                                            return QStringLiteral("disk unplugged");
-                                        return std::nullopt;
-                                    },
-                                    {}});
+                                       copied << path;
+                                       if (path.endsWith(QLatin1String("t2.bin")) ||
+                                           path.endsWith(QLatin1String("MacOS/run")))
+                                           return QStringLiteral("disk unplugged");
+                                       return std::nullopt;
+                                   },
+                                   {}});
     moveNow(*store);
 
     // The failed game is back whole where it was; nothing of it is left in the folder.
-    for (const QString& name : {QStringLiteral("Crash.cue"), QStringLiteral("t1.bin"), QStringLiteral("t2.bin"), QStringLiteral("t3.bin")})
-        EXPECT_TRUE(files::exists(h(QStringLiteral("Roms/") + name))) << name.toStdString();
+    for (const QString& name :
+         {QStringLiteral("Crash.cue"), QStringLiteral("t1.bin"), QStringLiteral("t2.bin"), QStringLiteral("t3.bin")})
+        EXPECT_TRUE(Files::exists(h(QStringLiteral("Roms/") + name))) << name.toStdString();
     EXPECT_EQ(readFile(h(QStringLiteral("Roms/t2.bin"))).size(), 300000);
     EXPECT_EQ(pathOf(*store, crash.id), cue);
-    EXPECT_FALSE(files::exists(disk() + QStringLiteral("/Quelm/Games/PlayStation/Crash")));
-    EXPECT_TRUE(files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
-    EXPECT_FALSE(files::exists(disk() + QStringLiteral("/Quelm/Emulators/PCSX2.app")));
+    EXPECT_FALSE(Files::exists(disk() + QStringLiteral("/Quelm/Games/PlayStation/Crash")));
+    EXPECT_TRUE(Files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
+    EXPECT_FALSE(Files::exists(disk() + QStringLiteral("/Quelm/Emulators/PCSX2.app")));
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulatorPath.pcsx2")), pcsx2);
     // No temporary copies are left behind.
     const QStringList leftovers = QDir(disk() + QStringLiteral("/Quelm/Games/PlayStation"))
@@ -202,14 +211,16 @@ TEST_F(FolderMoveTest, ACrossVolumeMoveThatFailsHalfwayLeavesEverythingWhole) {
 
     // The other game was copied across and removed from its old place.
     EXPECT_EQ(readFile(pathOf(*store, fine.id)), "fine");
-    EXPECT_TRUE(files::isInside(pathOf(*store, fine.id), disk()));
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Roms/fine.iso"))));
-    EXPECT_EQ(report(), QStringLiteral("1 items moved. These couldn't be: Crash : disk unplugged \u00B7 PCSX2 : disk unplugged"));
+    EXPECT_TRUE(Files::isInside(pathOf(*store, fine.id), disk()));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Roms/fine.iso"))));
+    EXPECT_EQ(report(),
+              QStringLiteral("1 items moved. These couldn't be: Crash : disk unplugged \u00B7 PCSX2 : disk unplugged"));
 }
 
 TEST_F(FolderMoveTest, WhatRunsWhenTheMoveStartsIsSkipped) {
     auto store = makeStore();
-    const GameEntry playing = store->add(QStringLiteral("Playing"), QStringLiteral("ps2"), file(QStringLiteral("Roms/p.iso")));
+    const GameEntry playing =
+        store->add(QStringLiteral("Playing"), QStringLiteral("ps2"), file(QStringLiteral("Roms/p.iso")));
     const QString pcsx2 = bundle(QStringLiteral("Applications/PCSX2.app"), QStringLiteral("net.pcsx2.pcsx2"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
     planNow(*store);
@@ -221,9 +232,10 @@ TEST_F(FolderMoveTest, WhatRunsWhenTheMoveStartsIsSkipped) {
     EXPECT_FALSE(organizer.plan().has_value());
     settle(organizer);
     EXPECT_EQ(pathOf(*store, playing.id), h(QStringLiteral("Roms/p.iso")));
-    EXPECT_TRUE(files::exists(pcsx2));
-    EXPECT_EQ(report(), QStringLiteral("0 items moved. These couldn't be: Playing : Open right now: quit it first \u00B7 "
-                                       "PCSX2 : Open right now: quit it first"));
+    EXPECT_TRUE(Files::exists(pcsx2));
+    EXPECT_EQ(report(),
+              QStringLiteral("0 items moved. These couldn't be: Playing : Open right now: quit it first \u00B7 "
+                             "PCSX2 : Open right now: quit it first"));
 }
 
 TEST_F(FolderMoveTest, TheRootIsNeverMadeUnderAMissingDisk) {
@@ -232,7 +244,7 @@ TEST_F(FolderMoveTest, TheRootIsNeverMadeUnderAMissingDisk) {
     auto store = makeStore();
     const GameEntry g = store->add(QStringLiteral("G"), QStringLiteral("ps2"), file(QStringLiteral("Roms/g.iso")));
     moveNow(*store);
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Gone"))));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Gone"))));
     EXPECT_EQ(pathOf(*store, g.id), h(QStringLiteral("Roms/g.iso")));
     EXPECT_TRUE(report().startsWith(QStringLiteral("0 items moved. These couldn't be: G : ")));
 }
@@ -243,7 +255,8 @@ TEST_F(FolderMoveTest, AnUnreadableJournalIsMovedAsideBeforeTheFirstRecord) {
     const GameEntry g = store->add(QStringLiteral("G"), QStringLiteral("ps2"), file(QStringLiteral("Roms/g.iso")));
     moveNow(*store);
     EXPECT_EQ(journal().size(), 1);
-    const QStringList aside = QDir(root()).entryList({journalFileName + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden);
+    const QStringList aside =
+        QDir(root()).entryList({journalFileName + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readFile(root() + QLatin1Char('/') + aside[0]), "{not json");
     Q_UNUSED(g);

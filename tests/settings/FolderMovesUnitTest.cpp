@@ -28,7 +28,7 @@ TEST(FolderMovesTest, MovesNeverReplace) {
     const SafeMover sameVolume([](const QString&) { return std::optional<QString>(QStringLiteral("v")); });
     const QString b = home(QStringLiteral("B"));
     const SafeMover acrossVolumes([b](const QString& p) {
-        return std::optional<QString>(p == b || files::isInside(p, b) ? QStringLiteral("b") : QStringLiteral("a"));
+        return std::optional<QString>(p == b || Files::isInside(p, b) ? QStringLiteral("b") : QStringLiteral("a"));
     });
     for (const SafeMover* mover : {&sameVolume, &acrossVolumes}) {
         QDir(home(QStringLiteral("A"))).removeRecursively();
@@ -45,26 +45,36 @@ TEST(FolderMovesTest, MovesNeverReplace) {
         QDir().mkpath(home(QStringLiteral("A/dir/sub")));
         QDir().mkpath(home(QStringLiteral("B/dir")));
         EXPECT_EQ(mover->move(home(QStringLiteral("A/dir")), home(QStringLiteral("B/dir"))).code, EEXIST);
-        EXPECT_TRUE(files::isDirectory(home(QStringLiteral("A/dir/sub"))));
+        EXPECT_TRUE(Files::isDirectory(home(QStringLiteral("A/dir/sub"))));
         // A free place works, links inside folders stay links.
         QFile::link(QStringLiteral("sub"), home(QStringLiteral("A/dir/link")));
         EXPECT_TRUE(mover->move(home(QStringLiteral("A/dir")), home(QStringLiteral("B/dir2"))));
         EXPECT_TRUE(QFileInfo(home(QStringLiteral("B/dir2/link"))).isSymLink());
-        EXPECT_FALSE(files::exists(home(QStringLiteral("A/dir"))));
+        EXPECT_FALSE(Files::exists(home(QStringLiteral("A/dir"))));
     }
 }
 
 TEST(FolderMovesTest, JournalCodecIsStrictAndRoundTrips) {
     const QList<FolderMove> records{
-        FolderMove{QUuid::createUuid(), std::nullopt, QStringLiteral("/a/b.iso"), {{QStringLiteral("/a/b.iso"), QStringLiteral("/q/b.iso")}}, QStringLiteral("TAG")},
+        FolderMove{QUuid::createUuid(),
+                   std::nullopt,
+                   QStringLiteral("/a/b.iso"),
+                   {{QStringLiteral("/a/b.iso"), QStringLiteral("/q/b.iso")}},
+                   QStringLiteral("TAG")},
         FolderMove{std::nullopt, QStringLiteral("pcsx2"), QStringLiteral("/Applications/PCSX2.app"), {}, std::nullopt},
     };
     EXPECT_EQ(decodeJournal(encodeJournal(records)), records);
     EXPECT_FALSE(encodeJournal(records).contains('\n'));
     EXPECT_TRUE(encodeJournal({records[0]}).contains(uuidText(*records[0].gameID).toUtf8()));
     const char* bad[] = {
-        "{}", "[1]", "[{\"moves\": []}]", "[{\"oldPath\": \"x\"}]", "[{\"oldPath\": \"x\", \"moves\": [[1]]}]",
-        "[{\"oldPath\": \"x\", \"moves\": [], \"gameID\": \"nope\"}]", "[{\"oldPath\": 3, \"moves\": []}]", "[",
+        "{}",
+        "[1]",
+        "[{\"moves\": []}]",
+        "[{\"oldPath\": \"x\"}]",
+        "[{\"oldPath\": \"x\", \"moves\": [[1]]}]",
+        "[{\"oldPath\": \"x\", \"moves\": [], \"gameID\": \"nope\"}]",
+        "[{\"oldPath\": 3, \"moves\": []}]",
+        "[",
     };
     for (const char* text : bad) EXPECT_FALSE(decodeJournal(text).has_value()) << text;
     EXPECT_EQ(decodeJournal("[]")->size(), 0);

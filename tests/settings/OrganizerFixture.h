@@ -27,33 +27,41 @@ namespace quelm::test {
 class OrganizerTest : public HomeTest {
 protected:
     OrganizerTest() {
-        log::setSink([this](const QString& line) { logged.append(line); });
-        folderServices::resetHooks();
-        auto& h = folderServices::hooks();
+        Log::setSink([this](const QString& line) { logged.append(line); });
+        FolderServices::resetHooks();
+        auto& h = FolderServices::hooks();
         h.volumeIdentifier = [this](const QString& path) -> std::optional<QString> {
-            return files::isInside(path, disk()) || files::standardized(path) == disk() ? QStringLiteral("disk")
-                                                                                         : QStringLiteral("main");
+            return Files::isInside(path, disk()) || Files::standardized(path) == disk() ? QStringLiteral("disk")
+                                                                                        : QStringLiteral("main");
         };
         h.runningApplicationPaths = [this] { return running; };
         h.emulators = [this] { return emulatorRows; };
-        h.appURL = [this](const QString& id) -> std::optional<QString> {
+        h.appPath = [this](const QString& id) -> std::optional<QString> {
             if (const auto stored = UserDefaults::standard().string(QStringLiteral("emulatorPath.") + id))
-                if (files::exists(*stored)) return *stored;
+                if (Files::exists(*stored)) return *stored;
             return std::nullopt;
         };
         h.clearAppURLCache = [this] { ++cacheClears; };
         QDir().mkpath(home(QStringLiteral("Applications")));
         QDir().mkpath(disk());
         emulatorRows = {
-            {QStringLiteral("pcsx2"), QStringLiteral("PCSX2"), {QStringLiteral("PCSX2")}, {QStringLiteral("net.pcsx2.pcsx2")}},
-            {QStringLiteral("duckstation"), QStringLiteral("DuckStation"), {QStringLiteral("DuckStation")},
+            {QStringLiteral("pcsx2"),
+             QStringLiteral("PCSX2"),
+             {QStringLiteral("PCSX2")},
+             {QStringLiteral("net.pcsx2.pcsx2")}},
+            {QStringLiteral("duckstation"),
+             QStringLiteral("DuckStation"),
+             {QStringLiteral("DuckStation")},
              {QStringLiteral("com.github.stenzek.duckstation")}},
-            {QStringLiteral("dolphin"), QStringLiteral("Dolphin"), {QStringLiteral("Dolphin")}, {QStringLiteral("org.dolphin-emu.dolphin")}},
+            {QStringLiteral("dolphin"),
+             QStringLiteral("Dolphin"),
+             {QStringLiteral("Dolphin")},
+             {QStringLiteral("org.dolphin-emu.dolphin")}},
         };
     }
     ~OrganizerTest() override {
-        folderServices::resetHooks();
-        log::setSink(nullptr);
+        FolderServices::resetHooks();
+        Log::setSink(nullptr);
     }
 
     QString disk() const { return home(QStringLiteral("Disk")); }
@@ -83,7 +91,7 @@ protected:
     QString bundle(const QString& relative, const QString& identifier) {
         const QString path = home(relative);
         writeFile(path + QStringLiteral("/Contents/Info.plist"),
-                  plist::serialize(QVariantMap{{QStringLiteral("CFBundleIdentifier"), identifier}}));
+                  Plist::serialize(QVariantMap{{QStringLiteral("CFBundleIdentifier"), identifier}}));
         writeFile(path + QStringLiteral("/Contents/MacOS/run"), QByteArrayLiteral("#!/bin/sh\n"));
         return path;
     }
@@ -104,7 +112,7 @@ protected:
     ScopedManualScheduler clock;
     FolderOrganizer organizer;
     QStringList running;
-    QList<folderServices::EmulatorRow> emulatorRows;
+    QList<FolderServices::EmulatorRow> emulatorRows;
     int cacheClears = 0;
     QStringList logged;
 };

@@ -19,8 +19,10 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
     const QString iso = writeFile(legacy() + QStringLiteral("/Games/PS2/x.iso"), "x");
     writeFile(h(QStringLiteral("VuzedEza Games/y.iso")), "y");
     auto store = makeStore();
-    const GameEntry x = store->add(QStringLiteral("X"), QStringLiteral("ps2"), iso, legacy() + QStringLiteral("/Games"));
-    const GameEntry y = store->add(QStringLiteral("Y"), QStringLiteral("ps2"), h(QStringLiteral("VuzedEza Games/y.iso")));
+    const GameEntry x =
+        store->add(QStringLiteral("X"), QStringLiteral("ps2"), iso, legacy() + QStringLiteral("/Games"));
+    const GameEntry y =
+        store->add(QStringLiteral("Y"), QStringLiteral("ps2"), h(QStringLiteral("VuzedEza Games/y.iso")));
     store->setRomFolders({legacy(), h(QStringLiteral("VuzedEza Games"))});
     UserDefaults& d = UserDefaults::standard();
     d.set(QStringLiteral("emulatorPath.pcsx2"), legacy() + QStringLiteral("/Emulators/PCSX2.app"));
@@ -29,14 +31,17 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
     d.set(QStringLiteral("nxnativePath"), legacy() + QStringLiteral("/nxnative"));
     d.set(QStringLiteral("keysPath"), legacy() + QStringLiteral("/prod.keys"));
     const GameEntry movedGame = x;
-    writeJournal(legacy(), {FolderMove{movedGame.id, std::nullopt, h(QStringLiteral("Roms/x.iso")),
-                                       {{h(QStringLiteral("Roms/x.iso")), iso}, {legacy() + QStringLiteral("/a"), legacy() + QStringLiteral("/b")}},
+    writeJournal(legacy(), {FolderMove{movedGame.id,
+                                       std::nullopt,
+                                       h(QStringLiteral("Roms/x.iso")),
+                                       {{h(QStringLiteral("Roms/x.iso")), iso},
+                                        {legacy() + QStringLiteral("/a"), legacy() + QStringLiteral("/b")}},
                                        std::nullopt}});
     writeFile(legacy() + QStringLiteral("/VuzedEza Library.json"), "[]");
 
     organizer.renameLegacy(*store);
     const QString now = h(QStringLiteral("Quelm"));
-    EXPECT_FALSE(files::exists(legacy()));
+    EXPECT_FALSE(Files::exists(legacy()));
     EXPECT_EQ(readFile(now + QStringLiteral("/Games/PS2/x.iso")), "x");
     EXPECT_EQ(d.string(QStringLiteral("quelmFolder")), now);
     EXPECT_EQ(pathOf(*store, x.id), now + QStringLiteral("/Games/PS2/x.iso"));
@@ -57,11 +62,12 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
               (QList<QStringList>{{h(QStringLiteral("Roms/x.iso")), now + QStringLiteral("/Games/PS2/x.iso")},
                                   {now + QStringLiteral("/a"), now + QStringLiteral("/b")}}));
     // The portable library was given its current name and written.
-    EXPECT_FALSE(files::exists(now + QStringLiteral("/VuzedEza Library.json")));
+    EXPECT_FALSE(Files::exists(now + QStringLiteral("/VuzedEza Library.json")));
     const auto portable = decodeGames(readFile(now + QStringLiteral("/Quelm Library.json")));
     ASSERT_TRUE(portable.has_value());
     EXPECT_EQ(portable->size(), 2);
-    EXPECT_EQ(organizer.report(), QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed."));
+    EXPECT_EQ(organizer.report(),
+              QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed."));
     EXPECT_GT(cacheClears, 0);
 
     // Once renamed, a later start changes nothing.
@@ -73,21 +79,22 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
 TEST_F(LegacyRenameTest, NothingHappensWhileSomethingRunsOrTheNameIsTaken) {
     writeFile(legacy() + QStringLiteral("/Games/x.iso"), "x");
     auto store = makeStore();
-    const GameEntry g = store->add(QStringLiteral("X"), QStringLiteral("ps2"), legacy() + QStringLiteral("/Games/x.iso"));
+    const GameEntry g =
+        store->add(QStringLiteral("X"), QStringLiteral("ps2"), legacy() + QStringLiteral("/Games/x.iso"));
 
     store->setRunning({g.id});
     organizer.renameLegacy(*store);
-    EXPECT_TRUE(files::exists(legacy()));
+    EXPECT_TRUE(Files::exists(legacy()));
     store->setRunning({});
 
     running = {legacy() + QStringLiteral("/Emulators/PCSX2.app")};
     organizer.renameLegacy(*store);
-    EXPECT_TRUE(files::exists(legacy()));
+    EXPECT_TRUE(Files::exists(legacy()));
     running.clear();
 
     QDir().mkpath(h(QStringLiteral("Quelm")));
     organizer.renameLegacy(*store);
-    EXPECT_TRUE(files::exists(legacy()));
+    EXPECT_TRUE(Files::exists(legacy()));
     EXPECT_FALSE(organizer.report().has_value());
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("quelmFolder")));
     QDir(h(QStringLiteral("Quelm"))).removeRecursively();
@@ -96,14 +103,14 @@ TEST_F(LegacyRenameTest, NothingHappensWhileSomethingRunsOrTheNameIsTaken) {
     UserDefaults::standard().set(QStringLiteral("quelmFolder"), h(QStringLiteral("vuzedeza")));
     QDir().mkpath(h(QStringLiteral("vuzedeza")));
     organizer.renameLegacy(*store);
-    EXPECT_TRUE(files::exists(h(QStringLiteral("vuzedeza"))));
+    EXPECT_TRUE(Files::exists(h(QStringLiteral("vuzedeza"))));
 
     // A folder on another disk with the legacy name follows on that disk.
     const QString external = disk() + QStringLiteral("/VuzedEza");
     QDir().mkpath(external);
     UserDefaults::standard().set(QStringLiteral("quelmFolder"), external);
     organizer.renameLegacy(*store);
-    EXPECT_TRUE(files::isDirectory(disk() + QStringLiteral("/Quelm")));
+    EXPECT_TRUE(Files::isDirectory(disk() + QStringLiteral("/Quelm")));
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("quelmFolder")), disk() + QStringLiteral("/Quelm"));
 }
 
@@ -126,7 +133,8 @@ GameEntry entry(const QString& title, const QString& path, double playSeconds) {
 
 TEST_F(AdoptTest, GamesWithRelativePathsEmulatorsArtworkAndTheGamesFolder) {
     auto store = makeStore();
-    const GameEntry known = store->add(QStringLiteral("Known"), QStringLiteral("ps2"), file(QStringLiteral("Roms/known.iso")));
+    const GameEntry known =
+        store->add(QStringLiteral("Known"), QStringLiteral("ps2"), file(QStringLiteral("Roms/known.iso")));
     GameEntry knownThere = known;
     knownThere.path = QStringLiteral("Games/PlayStation 2/known.iso");
     knownThere.playSeconds = 999;
@@ -144,14 +152,15 @@ TEST_F(AdoptTest, GamesWithRelativePathsEmulatorsArtworkAndTheGamesFolder) {
     writeFile(folder() + QStringLiteral("/Covers/covers/new.png"), "new cover");
     writeFile(folder() + QStringLiteral("/Covers/covers/mine.png"), "theirs");
     writeFile(folder() + QStringLiteral("/Covers/logos/ps2.png"), "logo");
-    writeFile(files::supportFolder() + QStringLiteral("/covers/mine.png"), "mine");
+    writeFile(Files::supportFolder() + QStringLiteral("/covers/mine.png"), "mine");
 
     const QString answer = organizer.adopt(folder(), *store);
     EXPECT_EQ(answer, QStringLiteral("Done: 3 games and 2 emulators found in the folder."));
     UserDefaults& d = UserDefaults::standard();
     EXPECT_EQ(d.string(QStringLiteral("quelmFolder")), folder());
     EXPECT_TRUE(d.boolValue(QStringLiteral("folderOrganized")));
-    EXPECT_EQ(d.string(QStringLiteral("emulatorPath.pcsx2")), folder() + QStringLiteral("/Emulators/PCSX2 Nightly.app"));
+    EXPECT_EQ(d.string(QStringLiteral("emulatorPath.pcsx2")),
+              folder() + QStringLiteral("/Emulators/PCSX2 Nightly.app"));
     EXPECT_EQ(d.string(QStringLiteral("emulatorPath.duckstation")), folder() + QStringLiteral("/Emulators/Duck.app"));
 
     // A known game only gets the new path; new ones come whole; paths out of the folder are not taken.
@@ -163,9 +172,9 @@ TEST_F(AdoptTest, GamesWithRelativePathsEmulatorsArtworkAndTheGamesFolder) {
     EXPECT_FALSE(store->game(entries[3].id).has_value());
 
     // Artwork is copied in, never over what is there.
-    EXPECT_EQ(readFile(files::supportFolder() + QStringLiteral("/covers/new.png")), "new cover");
-    EXPECT_EQ(readFile(files::supportFolder() + QStringLiteral("/covers/mine.png")), "mine");
-    EXPECT_EQ(readFile(files::supportFolder() + QStringLiteral("/logos/ps2.png")), "logo");
+    EXPECT_EQ(readFile(Files::supportFolder() + QStringLiteral("/covers/new.png")), "new cover");
+    EXPECT_EQ(readFile(Files::supportFolder() + QStringLiteral("/covers/mine.png")), "mine");
+    EXPECT_EQ(readFile(Files::supportFolder() + QStringLiteral("/logos/ps2.png")), "logo");
 
     EXPECT_TRUE(store->romFolders().contains(folder() + QStringLiteral("/Games")));
     settle(*store);
@@ -177,13 +186,15 @@ TEST_F(AdoptTest, GamesWithRelativePathsEmulatorsArtworkAndTheGamesFolder) {
 TEST_F(AdoptTest, AFolderThatIsNotAQuelmFolderOrWhoseLibraryCannotBeReadIsRefused) {
     auto store = makeStore();
     QDir().mkpath(folder());
-    EXPECT_EQ(organizer.adopt(folder(), *store), QStringLiteral("This isn't a Quelm folder (no “Games” folder or library inside)."));
+    EXPECT_EQ(organizer.adopt(folder(), *store),
+              QStringLiteral("This isn't a Quelm folder (no “Games” folder or library inside)."));
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("quelmFolder")));
 
     writeFile(folder() + QStringLiteral("/Quelm Library.json"), "[{\"id\": 1");
     QDir().mkpath(folder() + QStringLiteral("/Games"));
     const QString answer = organizer.adopt(folder(), *store);
-    EXPECT_EQ(answer, QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
+    EXPECT_EQ(answer,
+              QStringLiteral("Quelm can't read this folder's library (“Quelm Library.json”): nothing was changed."));
     EXPECT_EQ(readFile(folder() + QStringLiteral("/Quelm Library.json")), "[{\"id\": 1");
     EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("quelmFolder")));
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));
@@ -195,14 +206,14 @@ TEST_F(AdoptTest, ALegacyLibraryAloneIsAccepted) {
     const GameEntry e = entry(QStringLiteral("Old"), QStringLiteral("Games/o.iso"), 1);
     writeFile(folder() + QStringLiteral("/VuzedEza Library.json"), *encodeGames({e}));
     EXPECT_EQ(organizer.adopt(folder(), *store), QStringLiteral("Done: 1 games and 0 emulators found in the folder."));
-    EXPECT_TRUE(files::exists(folder() + QStringLiteral("/Quelm Library.json")));
+    EXPECT_TRUE(Files::exists(folder() + QStringLiteral("/Quelm Library.json")));
     EXPECT_EQ(pathOf(*store, e.id), folder() + QStringLiteral("/Games/o.iso"));
     settle(*store);
 }
 
 TEST(FolderArtworkTest, CopiesIntoTheFolderNeverReplace) {
     TempHome home;
-    const QString support = files::supportFolder();
+    const QString support = Files::supportFolder();
     writeFile(support + QStringLiteral("/covers/a.png"), "a");
     writeFile(support + QStringLiteral("/covers/b.png"), "b");
     QDir().mkpath(home(QStringLiteral("Quelm")));
@@ -210,11 +221,11 @@ TEST(FolderArtworkTest, CopiesIntoTheFolderNeverReplace) {
     copyArtworkIntoQuelmFolder();
     EXPECT_EQ(readFile(home(QStringLiteral("Quelm/Covers/covers/a.png"))), "a");
     EXPECT_EQ(readFile(home(QStringLiteral("Quelm/Covers/covers/b.png"))), "other b");
-    EXPECT_TRUE(files::isDirectory(home(QStringLiteral("Quelm/Covers/logos"))));
+    EXPECT_TRUE(Files::isDirectory(home(QStringLiteral("Quelm/Covers/logos"))));
     EXPECT_EQ(readFile(support + QStringLiteral("/covers/b.png")), "b");
 
     // A Quelm folder that is not there is not made for the copies.
     UserDefaults::standard().set(QStringLiteral("quelmFolder"), home(QStringLiteral("Unplugged/Quelm")));
     copyArtworkIntoQuelmFolder();
-    EXPECT_FALSE(files::exists(home(QStringLiteral("Unplugged"))));
+    EXPECT_FALSE(Files::exists(home(QStringLiteral("Unplugged"))));
 }

@@ -29,7 +29,7 @@ TEST_F(UndoTest, UndoPutsEverythingBack) {
     const QString pcsx2 = bundle(QStringLiteral("Applications/PCSX2.app"), QStringLiteral("net.pcsx2.pcsx2"));
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
     moveNow(*store);
-    ASSERT_FALSE(files::exists(iso));
+    ASSERT_FALSE(Files::exists(iso));
     EXPECT_TRUE(organizer.undoAvailable());
 
     undoNow(*store);
@@ -38,9 +38,9 @@ TEST_F(UndoTest, UndoPutsEverythingBack) {
     EXPECT_EQ(pathOf(*store, okami.id), iso);
     EXPECT_EQ(pathOf(*store, crash.id), cue);
     EXPECT_EQ(readFile(h(QStringLiteral("Roms/t1.bin"))), "t1");
-    EXPECT_TRUE(files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
+    EXPECT_TRUE(Files::exists(pcsx2 + QStringLiteral("/Contents/MacOS/run")));
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulatorPath.pcsx2")), pcsx2);
-    EXPECT_FALSE(files::exists(journalPath()));
+    EXPECT_FALSE(Files::exists(journalPath()));
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));
     EXPECT_FALSE(organizer.progress().has_value());
 }
@@ -81,15 +81,23 @@ TEST_F(UndoTest, UndoOnlyMovesPairsFromInsideTheFolderToAbsolutePlaces) {
     const QString outside = file(QStringLiteral("Elsewhere/keep.txt"), "precious");
     const QString inside = writeFile(root() + QStringLiteral("/Games/x.iso"), "x");
     const QList<FolderMove> records{
-        FolderMove{std::nullopt, std::nullopt, QStringLiteral("a"), {{h(QStringLiteral("Stolen/keep.txt")), outside}}, std::nullopt},
-        FolderMove{std::nullopt, std::nullopt, QStringLiteral("b"), {{QStringLiteral("relative/x.iso"), inside}}, std::nullopt},
+        FolderMove{std::nullopt,
+                   std::nullopt,
+                   QStringLiteral("a"),
+                   {{h(QStringLiteral("Stolen/keep.txt")), outside}},
+                   std::nullopt},
+        FolderMove{std::nullopt,
+                   std::nullopt,
+                   QStringLiteral("b"),
+                   {{QStringLiteral("relative/x.iso"), inside}},
+                   std::nullopt},
         FolderMove{std::nullopt, std::nullopt, QStringLiteral("c"), {{QStringLiteral("/only-one")}}, std::nullopt},
     };
     ASSERT_TRUE(writeJournal(root(), records));
     undoNow(*store);
     EXPECT_EQ(readFile(outside), "precious");
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Stolen"))));
-    EXPECT_TRUE(files::exists(inside));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Stolen"))));
+    EXPECT_TRUE(Files::exists(inside));
     EXPECT_EQ(report(), QStringLiteral("3 items couldn't go back (their old place is taken or gone)."));
     EXPECT_EQ(readJournal(root()).records.size(), 3);
 }
@@ -98,15 +106,18 @@ TEST_F(UndoTest, AForeignOrUnreadableJournalOffersNoUndo) {
     auto store = makeStore();
     QDir().mkpath(root());
     const QString moved = writeFile(root() + QStringLiteral("/Games/x.iso"), "x");
-    const QList<FolderMove> foreign{FolderMove{QUuid::createUuid(), std::nullopt, h(QStringLiteral("Roms/x.iso")),
-                                               {{h(QStringLiteral("Roms/x.iso")), moved}}, QStringLiteral("OTHER-MACHINE")}};
+    const QList<FolderMove> foreign{FolderMove{QUuid::createUuid(),
+                                               std::nullopt,
+                                               h(QStringLiteral("Roms/x.iso")),
+                                               {{h(QStringLiteral("Roms/x.iso")), moved}},
+                                               QStringLiteral("OTHER-MACHINE")}};
     ASSERT_TRUE(writeJournal(root(), foreign));
     const QByteArray before = readFile(journalPath());
     EXPECT_FALSE(organizer.undoAvailable());
     organizer.undoMoves(*store);
     EXPECT_FALSE(organizer.progress().has_value());
     settle(organizer);
-    EXPECT_TRUE(files::exists(moved));
+    EXPECT_TRUE(Files::exists(moved));
     EXPECT_EQ(readFile(journalPath()), before);
     EXPECT_FALSE(organizer.report().has_value());
 
@@ -120,7 +131,7 @@ TEST_F(UndoTest, AForeignOrUnreadableJournalOffersNoUndo) {
     // An empty journal undoes to nothing and is removed.
     writeFile(journalPath(), "[]");
     undoNow(*store);
-    EXPECT_FALSE(files::exists(journalPath()));
+    EXPECT_FALSE(Files::exists(journalPath()));
     EXPECT_EQ(report(), QStringLiteral("Everything is back where it was."));
 }
 
@@ -144,16 +155,17 @@ TEST_F(AutoPlaceTest, ANewGameIsPlacedWhenTheFolderIsOrganised) {
     auto store = makeStore();
     QDir().mkpath(root());
     UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
-    const GameEntry g = store->add(QStringLiteral("New"), QStringLiteral("ps2"), file(QStringLiteral("Roms/new.iso"), "new"));
+    const GameEntry g =
+        store->add(QStringLiteral("New"), QStringLiteral("ps2"), file(QStringLiteral("Roms/new.iso"), "new"));
     clock.scheduler.advance(1.4);
     EXPECT_EQ(pathOf(*store, g.id), h(QStringLiteral("Roms/new.iso")));
     waitForPlacement(*store);
     const QString placed = root() + QStringLiteral("/Games/PlayStation 2/new.iso");
     EXPECT_EQ(pathOf(*store, g.id), placed);
     EXPECT_EQ(readFile(placed), "new");
-    EXPECT_FALSE(files::exists(root() + QLatin1Char('/') + journalFileName));
+    EXPECT_FALSE(Files::exists(root() + QLatin1Char('/') + journalFileName));
     // The portable library follows on the save.
-    EXPECT_TRUE(files::exists(root() + QStringLiteral("/Quelm Library.json")));
+    EXPECT_TRUE(Files::exists(root() + QStringLiteral("/Quelm Library.json")));
 }
 
 TEST_F(AutoPlaceTest, NothingMovesWhenOffUnorganisedRootMissingOrInsideLibrary) {
@@ -171,7 +183,8 @@ TEST_F(AutoPlaceTest, NothingMovesWhenOffUnorganisedRootMissingOrInsideLibrary) 
     EXPECT_EQ(pathOf(*store, b.id), h(QStringLiteral("Roms/b.iso")));
     // A stored value that is not a flag counts as on; a game inside the home Library stays.
     UserDefaults::standard().set(QStringLiteral("folderAutoPlace"), QStringLiteral("yes"));
-    const GameEntry c = store->add(QStringLiteral("C"), QStringLiteral("ps2"), file(QStringLiteral("Library/Emu/c.iso")));
+    const GameEntry c =
+        store->add(QStringLiteral("C"), QStringLiteral("ps2"), file(QStringLiteral("Library/Emu/c.iso")));
     waitForPlacement(*store);
     EXPECT_EQ(pathOf(*store, c.id), h(QStringLiteral("Library/Emu/c.iso")));
     // The root on a disk that is not plugged in is never made again.
@@ -179,15 +192,17 @@ TEST_F(AutoPlaceTest, NothingMovesWhenOffUnorganisedRootMissingOrInsideLibrary) 
     const GameEntry d = store->add(QStringLiteral("D"), QStringLiteral("ps2"), file(QStringLiteral("Roms/d.iso")));
     waitForPlacement(*store);
     EXPECT_EQ(pathOf(*store, d.id), h(QStringLiteral("Roms/d.iso")));
-    EXPECT_FALSE(files::exists(h(QStringLiteral("Unplugged"))));
+    EXPECT_FALSE(Files::exists(h(QStringLiteral("Unplugged"))));
 }
 
 TEST_F(AutoPlaceTest, TwoPlacementsOfSameNamedGamesAtOnce) {
     auto store = makeStore();
     QDir().mkpath(root());
     UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
-    const GameEntry a = store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
-    const GameEntry b = store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
+    const GameEntry a =
+        store->add(QStringLiteral("A"), QStringLiteral("ps2"), file(QStringLiteral("One/Game.iso"), "one"));
+    const GameEntry b =
+        store->add(QStringLiteral("B"), QStringLiteral("ps2"), file(QStringLiteral("Two/Game.iso"), "two"));
     waitForPlacement(*store);
     const QString console = root() + QStringLiteral("/Games/PlayStation 2");
     EXPECT_EQ(pathOf(*store, a.id), console + QStringLiteral("/Game.iso"));

@@ -1,9 +1,9 @@
+#include "shell/Shell.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
 #include "shell/DependencyChecker.h"
-#include "shell/Shell.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeTerminalLauncher.h"
@@ -47,7 +47,7 @@ PythonChoice findPython3AndWait(const QStringList& requirements, const QStringLi
 TEST(ShellRunTest, JoinsBothStreamsInTheOrderWrittenAndKeepsTheStatus) {
     const ShellResult r = runAndWait(QStringLiteral("echo one; echo two >&2; echo three; exit 3"));
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.output, QStringLiteral("one\ntwo\nthree\n"));  // not trimmed
+    EXPECT_EQ(r.output, QStringLiteral("one\ntwo\nthree\n")); // not trimmed
 }
 
 TEST(ShellRunTest, MissingCommandGivesTheShellsStatusAndMessage) {
@@ -119,7 +119,8 @@ TEST_F(HomeTest, HostileValuesRoundTripThroughARealShellAndRunNothing) {
     }
     // Also as a word of a script: the same value comes back through a variable.
     const QString value = QStringLiteral("a'b\"c$(touch ") + canary + QStringLiteral(")`d`\ne");
-    const ShellResult r = runAndWait(QStringLiteral("v=") + shellQuoted(value) + QStringLiteral("; printf '%s' \"$v\""));
+    const ShellResult r =
+        runAndWait(QStringLiteral("v=") + shellQuoted(value) + QStringLiteral("; printf '%s' \"$v\""));
     EXPECT_EQ(r.output, value);
     EXPECT_FALSE(QFile::exists(canary));
 }
@@ -162,8 +163,8 @@ TEST_F(PythonSearchTest, TooOldEverywhereWithoutPrivateEnvironmentGivesPrivatePa
     candidates = QStringList{old1, old2, home(QStringLiteral("missing/python3"))};
     const PythonChoice choice = findPython3AndWait(requirements, candidates);
     EXPECT_EQ(choice.path, privatePath());
-    EXPECT_EQ(choice.problems, (QStringList{QStringLiteral("Python 3.12+"), QStringLiteral("lz4"), QStringLiteral("capstone"),
-                                            QStringLiteral("backports.zstd")}));
+    EXPECT_EQ(choice.problems, (QStringList{QStringLiteral("Python 3.12+"), QStringLiteral("lz4"),
+                                            QStringLiteral("capstone"), QStringLiteral("backports.zstd")}));
     EXPECT_EQ(chosenPython(), privatePath());
     EXPECT_EQ(calls(), (QStringList{old1, old2}));
 }
@@ -202,11 +203,11 @@ TEST_F(PythonSearchTest, LoginShellLookupCountsOnlyItsLastLineAndEachPathIsCheck
     test::writeFile(home(QStringLiteral(".zshrc")),
                     "echo 'Welcome to this shell'\necho\nPATH='" + bin.toUtf8() + "':/usr/bin:/bin\n");
     findPython3AndWait(requirements, candidates);
-    EXPECT_EQ(calls(), QStringList{python});  // found by the lookup despite the greeting lines
+    EXPECT_EQ(calls(), QStringList{python}); // found by the lookup despite the greeting lines
     QFile::remove(log_);
     candidates = QStringList{python};
     findPython3AndWait(requirements, candidates);
-    EXPECT_EQ(calls(), QStringList{python});  // found by the lookup and listed again: checked once
+    EXPECT_EQ(calls(), QStringList{python}); // found by the lookup and listed again: checked once
 }
 
 TEST_F(PythonSearchTest, LookupAnsweringAnAliasAddsNoCandidate) {
@@ -221,9 +222,12 @@ TEST_F(PythonSearchTest, LookupAnsweringAnAliasAddsNoCandidate) {
 TEST_F(PythonSearchTest, ModuleCheckRunsUnderARealPython) {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty()) GTEST_SKIP() << "no python3 on this machine";
-    const QString version = runAndWait(shellQuoted(python) + QStringLiteral(" -c 'import sys; print(sys.version_info >= (3, 12))'")).output.trimmed();
-    const auto missing = DependencyChecker::checkModulesNow(
-        python, {QStringLiteral("quelm-surely-absent-module>=1"), QStringLiteral("other-absent; python_version < '3.0'")});
+    const QString version =
+        runAndWait(shellQuoted(python) + QStringLiteral(" -c 'import sys; print(sys.version_info >= (3, 12))'"))
+            .output.trimmed();
+    const auto missing =
+        DependencyChecker::checkModulesNow(python, {QStringLiteral("quelm-surely-absent-module>=1"),
+                                                    QStringLiteral("other-absent; python_version < '3.0'")});
     ASSERT_TRUE(missing.has_value());
     QStringList expected;
     if (version == QLatin1String("False")) expected << QStringLiteral("Python 3.12+");
@@ -245,11 +249,9 @@ namespace {
 class TerminalTest : public HomeTest {
 protected:
     void SetUp() override {
-        log::setSink([this](const QString& line) { logged << line; });
+        Log::setSink([this](const QString& line) { logged << line; });
     }
-    void TearDown() override {
-        log::setSink(nullptr);
-    }
+    void TearDown() override { Log::setSink(nullptr); }
     FakeTerminalLauncher launcher;
     test::ScopedService<TerminalLauncher> launcherInPlace{launcher};
     QStringList logged;
@@ -265,7 +267,7 @@ unsigned modeOf(const QString& path) {
 
 TEST_F(TerminalTest, WritesTheCommandFileExecutableAndOpensIt) {
     runInTerminal(QStringLiteral("echo first\n"), QStringLiteral("install-switch-tools"));
-    const QString path = files::supportFolder() + QStringLiteral("/install-switch-tools.command");
+    const QString path = Files::supportFolder() + QStringLiteral("/install-switch-tools.command");
     EXPECT_EQ(test::readFile(path), QByteArray("#!/bin/zsh\necho first\n"));
     EXPECT_EQ(modeOf(path), 0755u);
     EXPECT_EQ(launcher.opened, QStringList{path});
@@ -282,15 +284,17 @@ TEST_F(TerminalTest, WritesTheCommandFileExecutableAndOpensIt) {
 }
 
 TEST_F(TerminalTest, AFailedWriteIsLoggedAndNothingOpens) {
-    test::writeFile(files::supportFolder(), "a file where the folder should be");
+    test::writeFile(Files::supportFolder(), "a file where the folder should be");
     runInTerminal(QStringLiteral("echo"), QStringLiteral("install-emulators"));
     EXPECT_TRUE(launcher.opened.isEmpty());
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Quelm: could not write install-emulators: "))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Quelm: could not write install-emulators: ")))
+        << logged[0].toStdString();
 }
 
 TEST_F(TerminalTest, NamesThatAreNotPlainFileNamesAreRefused) {
-    for (const QString& name : {QStringLiteral("../escape"), QStringLiteral("a/b"), QString(), QStringLiteral(".hidden")}) {
+    for (const QString& name :
+         {QStringLiteral("../escape"), QStringLiteral("a/b"), QString(), QStringLiteral(".hidden")}) {
         runInTerminal(QStringLiteral("echo"), name);
     }
     EXPECT_TRUE(launcher.opened.isEmpty());

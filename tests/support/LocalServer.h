@@ -30,7 +30,7 @@ public:
         bool hold = false;
     };
     struct Request {
-        QString path;       // decoded
+        QString path; // decoded
         QByteArray rawPath; // as sent
         QByteArray userAgent;
     };
@@ -38,29 +38,28 @@ public:
     LocalServer() {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                accept(socket);
+            while (QTcpSocket* socket = server_.nextPendingConnection()) accept(socket);
         });
     }
 
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
 
     void route(const QString& path, Route route) { routes_.insert(path, std::move(route)); }
-    void route(const QString& path, int status, const QByteArray& body = {}) { route(path, Route{status, body, false}); }
+    void route(const QString& path, int status, const QByteArray& body = {}) {
+        route(path, Route{status, body, false});
+    }
 
     const QList<Request>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
     // The decoded paths of the requests, in the order they came.
     QStringList paths() const {
         QStringList out;
-        for (const Request& r : requests_)
-            out << r.path;
+        for (const Request& r : requests_) out << r.path;
         return out;
     }
     int count(const QString& path) const {
         int n = 0;
-        for (const Request& r : requests_)
-            n += r.path == path;
+        for (const Request& r : requests_) n += r.path == path;
         return n;
     }
     int held() const { return int(held_.size()); }
@@ -69,8 +68,7 @@ public:
         const auto held = std::move(held_);
         held_.clear();
         for (const auto& [socket, route] : held)
-            if (socket)
-                send(socket, route);
+            if (socket) send(socket, route);
     }
 
 private:
@@ -80,8 +78,7 @@ private:
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             buffer->append(socket->readAll());
             const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
+            if (end < 0) return;
             const QList<QByteArray> lines = buffer->left(end).split('\n');
             buffer->clear();
             const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -103,8 +100,9 @@ private:
     }
 
     static void send(QTcpSocket* socket, const Route& route) {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\nContent-Length: "
-            + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) +
+                          " X\r\nContent-Length: " + QByteArray::number(route.body.size()) +
+                          "\r\nConnection: close\r\n\r\n";
         socket->write(head + route.body);
         socket->disconnectFromHost();
     }

@@ -17,14 +17,15 @@ class RedirectedHttp final : public Http {
 public:
     // `site` and `target` are address beginnings such as "https://api.github.com" and
     // "http://127.0.0.1:4000".
-    RedirectedHttp(QString site, QString target) : site_(std::move(site)), target_(std::move(target)) {}
+    RedirectedHttp(QString site, QString target)
+        : site_(std::move(site)),
+          target_(std::move(target)) {}
     void setTarget(QString target) { target_ = std::move(target); }
 
     std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override {
         HttpRequest redirected = request;
         const QString address = request.url.toString(QUrl::FullyEncoded);
-        if (address.startsWith(site_))
-            redirected.url = QUrl(target_ + address.mid(site_.size()), QUrl::StrictMode);
+        if (address.startsWith(site_)) redirected.url = QUrl(target_ + address.mid(site_.size()), QUrl::StrictMode);
         return network_.get(redirected, context, std::move(done));
     }
 

@@ -24,7 +24,8 @@ QStringList current();
 template <class Service>
 class ScopedService {
 public:
-    explicit ScopedService(Service& standIn) : previous_(Service::replacement.exchange(&standIn)) {
+    explicit ScopedService(Service& standIn)
+        : previous_(Service::replacement.exchange(&standIn)) {
         replacedServices::add(typeid(Service));
     }
     ~ScopedService() {

@@ -9,9 +9,9 @@ namespace quelm::test {
 // Builds PARAM.SFO bytes: a header, one index entry per item, the key table, then the data table.
 struct SfoItem {
     QByteArray key;
-    QByteArray value;          // written as given (add the NUL yourself for 0x0204)
+    QByteArray value; // written as given (add the NUL yourself for 0x0204)
     std::uint16_t format = 0x0204;
-    std::int64_t length = -1;  // the length field; -1: the size of `value`
+    std::int64_t length = -1; // the length field; -1: the size of `value`
 };
 
 inline void putU16(QByteArray& b, qsizetype at, std::uint16_t v) {

@@ -18,7 +18,8 @@ namespace {
 constexpr int kLookAgainMs = 5;
 } // namespace
 
-TempHome::TempHome() : oldHome_(qgetenv("HOME")) {
+TempHome::TempHome()
+    : oldHome_(qgetenv("HOME")) {
     qputenv("HOME", QFile::encodeName(dir_.path()));
     UserDefaults::resetStandard();
 }

@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
     if (argc < 5) return 2;
     const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
-    const unsigned width = static_cast<unsigned>(std::atoi(argv[3])), height = static_cast<unsigned>(std::atoi(argv[4]));
+    const unsigned width = static_cast<unsigned>(std::atoi(argv[3])),
+                   height = static_cast<unsigned>(std::atoi(argv[4]));
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 1;
     const int screen = DefaultScreen(display);

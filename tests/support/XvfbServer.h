@@ -40,7 +40,7 @@ private:
     pid_t pid_ = -1;
     QString name_;
     QByteArray why_;
-    QTemporaryDir wmHome_;  // the window manager's home: it reads and writes its files there, never in ours
+    QTemporaryDir wmHome_; // the window manager's home: it reads and writes its files there, never in ours
     QProcess wm_;
 };
 

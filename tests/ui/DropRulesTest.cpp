@@ -1,9 +1,9 @@
 #include "ui/DropRules.h"
 
+#include "l10n/Localization.h"
 #include "platform/Background.h"
 #include "support/TestSupport.h"
 #include "ui/GuideShortcut.h"
-#include "l10n/Localization.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -69,7 +69,8 @@ TEST(DropRules, APanelChoiceKeepsTheAllowedExtensionsInLowerCase) {
     const QStringList allowed{QStringLiteral("nsp"), QStringLiteral("XCI")};
     EXPECT_TRUE(DropRules::acceptsChoice(QStringLiteral("/g/Game.NSP"), allowed, false));
     EXPECT_TRUE(DropRules::acceptsChoice(QStringLiteral("/g/game.nsp"), allowed, false));
-    EXPECT_FALSE(DropRules::acceptsChoice(QStringLiteral("/g/game.xci"), allowed, false)); // an upper-case entry never matches
+    EXPECT_FALSE(
+        DropRules::acceptsChoice(QStringLiteral("/g/game.xci"), allowed, false)); // an upper-case entry never matches
     EXPECT_FALSE(DropRules::acceptsChoice(QStringLiteral("/g/game.iso"), allowed, false));
     EXPECT_FALSE(DropRules::acceptsChoice(QStringLiteral("/g/folder"), allowed, false));
     EXPECT_TRUE(DropRules::acceptsChoice(QStringLiteral("/g/game.iso"), allowed, true)); // folders allowed: anything
@@ -131,16 +132,20 @@ TEST(GuideShortcut, TheChipsTexts) {
     EXPECT_EQ(GuideShortcutTexts::title(), QStringLiteral("In-game menu"));
     EXPECT_EQ(GuideShortcutTexts::help(), QStringLiteral("During a game: hold View and press Menu"));
     EXPECT_EQ(GuideShortcutTexts::explanation(),
-              QStringLiteral("While playing a game started from Quelm, hold View (⧉, left of the Xbox button) and press Menu (≡, right of it). "
-                             "A menu opens over the game: resume, save or load a state, screenshot, game info, settings, back to Quelm, quit. "
+              QStringLiteral("While playing a game started from Quelm, hold View (⧉, left of the Xbox button) and "
+                             "press Menu (≡, right of it). "
+                             "A menu opens over the game: resume, save or load a state, screenshot, game info, "
+                             "settings, back to Quelm, quit. "
                              "Works in full screen too."));
-    EXPECT_EQ(GuideShortcutTexts::note(), QStringLiteral("While the menu is open the game is paused, so your presses never reach it."));
+    EXPECT_EQ(GuideShortcutTexts::note(),
+              QStringLiteral("While the menu is open the game is paused, so your presses never reach it."));
     // Every text has a translation.
     setCurrentLanguage(AppLanguage::german);
-    for (const QString& text : {GuideShortcutTexts::title(), GuideShortcutTexts::help(), GuideShortcutTexts::explanation(),
-                                GuideShortcutTexts::note()})
+    for (const QString& text : {GuideShortcutTexts::title(), GuideShortcutTexts::help(),
+                                GuideShortcutTexts::explanation(), GuideShortcutTexts::note()})
         EXPECT_FALSE(text.isEmpty());
-    EXPECT_NE(GuideShortcutTexts::note(), QStringLiteral("While the menu is open the game is paused, so your presses never reach it."));
+    EXPECT_NE(GuideShortcutTexts::note(),
+              QStringLiteral("While the menu is open the game is paused, so your presses never reach it."));
     setCurrentLanguage(AppLanguage::english);
 }
 

@@ -15,7 +15,9 @@ using MenuCommands::Command;
 using MenuCommands::Menu;
 
 AppMenu::AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater)
-    : QObject(window), appState_(&appState), updater_(&updater) {
+    : QObject(window),
+      appState_(&appState),
+      updater_(&updater) {
     for (const MenuCommands::Item& item : MenuCommands::items()) {
         auto* action = new QAction(item.title(), window);
         action->setObjectName(QStringLiteral("menu.") + item.englishTitle);
@@ -23,12 +25,10 @@ AppMenu::AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater)
             action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
             action->setShortcutContext(Qt::WindowShortcut);
         }
-        if (item.command == Command::quit)
-            action->setMenuRole(QAction::QuitRole);
+        if (item.command == Command::quit) action->setMenuRole(QAction::QuitRole);
         const Command command = item.command;
         connect(action, &QAction::triggered, this, [this, command] {
-            if (appState_ && updater_)
-                MenuCommands::run(command, *appState_, *updater_);
+            if (appState_ && updater_) MenuCommands::run(command, *appState_, *updater_);
         });
         window->addAction(action); // the keys work without a visible menu
         actions_.append(action);
@@ -52,15 +52,13 @@ AppMenu::~AppMenu() = default;
 
 QAction* AppMenu::action(Command command) const {
     for (int i = 0; i < actions_.size(); ++i) {
-        if (MenuCommands::items()[i].command == command)
-            return actions_[i];
+        if (MenuCommands::items()[i].command == command) return actions_[i];
     }
     return nullptr;
 }
 
 void AppMenu::retitle() {
-    for (int i = 0; i < actions_.size(); ++i)
-        actions_[i]->setText(MenuCommands::items()[i].title());
+    for (int i = 0; i < actions_.size(); ++i) actions_[i]->setText(MenuCommands::items()[i].title());
 }
 
 void showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition) {
@@ -77,12 +75,12 @@ void showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater,
         // The key is shown only (after a tab); the window's own action answers it.
         QString title = item.title();
         if (!item.shortcut.isEmpty())
-            title += QLatin1Char('\t') + QKeySequence(item.shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+            title += QLatin1Char('\t') +
+                     QKeySequence(item.shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
         QAction* action = menu->addAction(title);
         const Command command = item.command;
         QObject::connect(action, &QAction::triggered, menu, [state, updates, command] {
-            if (state && updates)
-                MenuCommands::run(command, *state, *updates);
+            if (state && updates) MenuCommands::run(command, *state, *updates);
         });
     }
     menu->popup(globalPosition);

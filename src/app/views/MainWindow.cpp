@@ -24,8 +24,7 @@ constexpr int kResizeMargin = 6;
 }
 
 void applyDarkScheme() {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QPalette pal;
     const QColor base = sRGBColor(0.075, 0.08, 0.11);
     pal.setColor(QPalette::Window, Palette::nearBlack());
@@ -46,7 +45,8 @@ void applyDarkScheme() {
     QApplication::setFont(Fonts::system(13));
 }
 
-MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Quelm"));
     setWindowFlag(Qt::FramelessWindowHint); // the hidden title bar
@@ -80,9 +80,7 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent) : QWidget(parent) {
     OpenPanel::installWindowPanel(openPanel_.get());
 }
 
-MainWindow::~MainWindow() {
-    OpenPanel::withdrawWindowPanel(openPanel_.get());
-}
+MainWindow::~MainWindow() { OpenPanel::withdrawWindowPanel(openPanel_.get()); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -91,26 +89,18 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 // The edges of a window without a system frame resize it.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress || isFullScreen() || isMaximized())
-        return false;
+    if (event->type() != QEvent::MouseButtonPress || isFullScreen() || isMaximized()) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
-        return false;
+    if (!widget || widget->window() != this) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
+    if (mouse->button() != Qt::LeftButton) return false;
     const QPoint p = mapFromGlobal(mouse->globalPosition().toPoint());
     Qt::Edges edges;
-    if (p.x() < kResizeMargin)
-        edges |= Qt::LeftEdge;
-    if (p.x() >= width() - kResizeMargin)
-        edges |= Qt::RightEdge;
-    if (p.y() < kResizeMargin)
-        edges |= Qt::TopEdge;
-    if (p.y() >= height() - kResizeMargin)
-        edges |= Qt::BottomEdge;
-    if (!edges || !windowHandle())
-        return false;
+    if (p.x() < kResizeMargin) edges |= Qt::LeftEdge;
+    if (p.x() >= width() - kResizeMargin) edges |= Qt::RightEdge;
+    if (p.y() < kResizeMargin) edges |= Qt::TopEdge;
+    if (p.y() >= height() - kResizeMargin) edges |= Qt::BottomEdge;
+    if (!edges || !windowHandle()) return false;
     return windowHandle()->startSystemResize(edges);
 }
 

@@ -9,7 +9,8 @@
 
 namespace quelm {
 
-QuitAppButton::QuitAppButton(QWidget* parent) : HoverButton(parent) {
+QuitAppButton::QuitAppButton(QWidget* parent)
+    : HoverButton(parent) {
     setObjectName(QStringLiteral("QuitAppButton"));
     setFixedSize(kSide, kSide);
     setToolTip(localized(QStringLiteral("Quit Quelm")));

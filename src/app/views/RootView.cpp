@@ -58,7 +58,9 @@ public:
     static constexpr double kGlowRadius = 820;
     static constexpr double kGlowDuration = 0.6;
 
-    DesktopLayer(const RootStores& stores, QWidget* parent) : QWidget(parent), glow_(Palette::blue()) {
+    DesktopLayer(const RootStores& stores, QWidget* parent)
+        : QWidget(parent),
+          glow_(Palette::blue()) {
         setObjectName(QStringLiteral("DesktopLayer"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +126,9 @@ std::optional<QString> keyIf(bool on, const QString& key = QStringLiteral("on"))
 }
 } // namespace
 
-RootView::RootView(QWidget* parent) : QWidget(parent), sequence_(new StartupSequence(this)) {
+RootView::RootView(QWidget* parent)
+    : QWidget(parent),
+      sequence_(new StartupSequence(this)) {
     setObjectName(QStringLiteral("RootView"));
     setMinimumSize(1000, 700);
     QPalette pal = palette();
@@ -180,8 +184,7 @@ void RootView::attach(const RootStores& stores) {
 
     buildContent();
     refreshAlerts();
-    if (isVisible())
-        contentAppeared();
+    if (isVisible()) contentAppeared();
 }
 
 void RootView::buildContent() {
@@ -230,15 +233,12 @@ QWidget* RootView::mainView() const { return main_; }
 QWidget* RootView::contentLayer() const { return identity_; }
 
 void RootView::refreshMain() {
-    if (!identity_)
-        return;
+    if (!identity_) return;
     const bool bigPicture = stores_.appState && stores_.appState->bigPicture();
     const QString want = bigPicture ? QStringLiteral("BigPictureView") : QStringLiteral("DesktopLayer");
-    if (main_ && main_->objectName() == want)
-        return;
+    if (main_ && main_->objectName() == want) return;
     const bool replacing = main_ != nullptr;
-    if (main_)
-        Motion::fadeOutAndDelete(main_, kBigPictureFade);
+    if (main_) Motion::fadeOutAndDelete(main_, kBigPictureFade);
     tabScreen_ = nullptr;
     tabScreenName_.clear();
     QWidget* made = nullptr;
@@ -250,8 +250,7 @@ void RootView::refreshMain() {
     made->setGeometry(identity_->rect());
     made->show();
     main_ = made;
-    if (replacing)
-        Motion::fadeIn(made, kBigPictureFade);
+    if (replacing) Motion::fadeIn(made, kBigPictureFade);
     if (!bigPicture)
         refreshTabArea();
     else
@@ -261,8 +260,7 @@ void RootView::refreshMain() {
 
 void RootView::refreshTabArea() {
     auto* desktop = dynamic_cast<DesktopLayer*>(main_.data());
-    if (!desktop || !stores_.appState)
-        return;
+    if (!desktop || !stores_.appState) return;
     const AppState& state = *stores_.appState;
     QString name;
     if (state.tab() == AppTab::games || state.detailGame()) {
@@ -277,10 +275,8 @@ void RootView::refreshTabArea() {
         case AppTab::social: name = QStringLiteral("SocialView"); break;
         }
     }
-    if (tabScreen_ && tabScreenName_ == name)
-        return;
-    if (tabScreen_)
-        tabScreen_->deleteLater();
+    if (tabScreen_ && tabScreenName_ == name) return;
+    if (tabScreen_) tabScreen_->deleteLater();
     QWidget* area = desktop->tabArea();
     QWidget* screen = nullptr;
     if (name == QLatin1String("LibraryView"))
@@ -301,8 +297,7 @@ void RootView::refreshTabArea() {
 }
 
 void RootView::placeOverlay(QWidget* widget) const {
-    if (!identity_ || !widget)
-        return;
+    if (!identity_ || !widget) return;
     const QString name = widget->objectName();
     const QRect r = identity_->rect();
     if (name == QLatin1String("DonationThanksBanner")) {
@@ -320,8 +315,7 @@ void RootView::setOverlay(const QString& name, int z, const std::optional<QStrin
                           const std::function<QWidget*()>& make, double fadeSeconds, bool covering) {
     auto it = overlays_.find(name);
     const bool shown = it != overlays_.end() && it->widget;
-    if (shown && key && it->key == *key)
-        return;
+    if (shown && key && it->key == *key) return;
     if (shown) {
         if (fadeSeconds > 0)
             Motion::fadeOutAndDelete(it->widget, fadeSeconds);
@@ -329,39 +323,34 @@ void RootView::setOverlay(const QString& name, int z, const std::optional<QStrin
             it->widget->deleteLater(), it->widget->hide();
         overlays_.erase(it);
     }
-    if (!key)
-        return;
+    if (!key) return;
     QWidget* widget = make();
     widget->setParent(identity_);
     widget->setObjectName(name);
     placeOverlay(widget);
     widget->show();
-    if (fadeSeconds > 0)
-        Motion::fadeIn(widget, fadeSeconds);
+    if (fadeSeconds > 0) Motion::fadeIn(widget, fadeSeconds);
     overlays_.insert(name, Overlay{widget, z, covering, *key});
     restack();
 }
 
 void RootView::refreshOverlays() {
-    if (!identity_)
-        return;
+    if (!identity_) return;
     const AppState* state = stores_.appState;
     const LibraryStore* library = stores_.library;
     const bool bigPicture = state && state->bigPicture();
 
     std::optional<QString> noticeKey;
-    if (library && library->controllerNotice())
-        noticeKey = library->controllerNotice()->game.id.toString();
-    setOverlay(QStringLiteral("ControllerNoticeView"), 9, noticeKey, [library] {
-        return new ControllerNoticeView(*library->controllerNotice());
-    }, kNoticeFade);
+    if (library && library->controllerNotice()) noticeKey = library->controllerNotice()->game.id.toString();
+    setOverlay(
+        QStringLiteral("ControllerNoticeView"), 9, noticeKey,
+        [library] { return new ControllerNoticeView(*library->controllerNotice()); }, kNoticeFade);
 
     std::optional<QString> pendingKey;
-    if (library && library->pendingLaunch())
-        pendingKey = library->pendingLaunch()->id.toString();
-    setOverlay(QStringLiteral("LaunchChoiceView"), 10, pendingKey, [library] {
-        return new LaunchChoiceView(*library->pendingLaunch());
-    }, kPendingLaunchFade);
+    if (library && library->pendingLaunch()) pendingKey = library->pendingLaunch()->id.toString();
+    setOverlay(
+        QStringLiteral("LaunchChoiceView"), 10, pendingKey,
+        [library] { return new LaunchChoiceView(*library->pendingLaunch()); }, kPendingLaunchFade);
 
     std::optional<QString> launchingKey;
     std::optional<GameEntry> launchingGame;
@@ -370,57 +359,58 @@ void RootView::refreshOverlays() {
         if (launchingGame)
             launchingKey = library->launching()->gameID.toString() + library->launching()->note.value_or(QString());
     }
-    setOverlay(QStringLiteral("LaunchingView"), 11, launchingKey, [library, launchingGame] {
-        return new LaunchingView(*launchingGame, *library->launching());
-    }, kLaunchingFade);
+    setOverlay(
+        QStringLiteral("LaunchingView"), 11, launchingKey,
+        [library, launchingGame] { return new LaunchingView(*launchingGame, *library->launching()); }, kLaunchingFade);
 
     const auto& thanks = DonationNudge::shared().thanks();
-    setOverlay(QStringLiteral("DonationThanksBanner"), 18,
-               (!bigPicture && thanks) ? std::optional<QString>(thanks->title) : std::nullopt,
-               [&thanks] { return new DonationThanksBanner(*thanks, DonationNudge::shared()); }, 0.35, false);
+    setOverlay(
+        QStringLiteral("DonationThanksBanner"), 18,
+        (!bigPicture && thanks) ? std::optional<QString>(thanks->title) : std::nullopt,
+        [&thanks] { return new DonationThanksBanner(*thanks, DonationNudge::shared()); }, 0.35, false);
 
     StartupSequence* sequence = sequence_;
-    setOverlay(QStringLiteral("XboxBanner"), 19, keyIf(sequence_->showXboxBanner()),
-               [sequence] { return new XboxBanner([sequence] { sequence->closeXboxBanner(); }); }, 0, false);
+    setOverlay(
+        QStringLiteral("XboxBanner"), 19, keyIf(sequence_->showXboxBanner()),
+        [sequence] { return new XboxBanner([sequence] { sequence->closeXboxBanner(); }); }, 0, false);
 
     {
         // The splash has no transition of its own in; its removal fades with the window's 0.4 s.
         auto it = overlays_.find(QStringLiteral("LogoSplash"));
         const bool shown = it != overlays_.end() && it->widget;
         if (sequence_->showSplash() && !shown) {
-            setOverlay(QStringLiteral("LogoSplash"), 20, QStringLiteral("on"),
-                       [sequence] { return new LogoSplash([sequence] { sequence->splashDone(); }); }, 0);
-            if (QWidget* splash = overlay(QStringLiteral("LogoSplash")))
-                splash->setFocus();
+            setOverlay(
+                QStringLiteral("LogoSplash"), 20, QStringLiteral("on"),
+                [sequence] { return new LogoSplash([sequence] { sequence->splashDone(); }); }, 0);
+            if (QWidget* splash = overlay(QStringLiteral("LogoSplash"))) splash->setFocus();
         } else if (!sequence_->showSplash() && shown) {
             Motion::fadeOutAndDelete(it->widget, kSplashFade);
             overlays_.erase(it);
         }
     }
 
-    setOverlay(QStringLiteral("OnboardingView"), 25, keyIf(state && state->onboarding() && !bigPicture),
-               [sequence] { return new OnboardingView([sequence] { sequence->tourFinished(); }); }, kOnboardingFade);
+    setOverlay(
+        QStringLiteral("OnboardingView"), 25, keyIf(state && state->onboarding() && !bigPicture),
+        [sequence] { return new OnboardingView([sequence] { sequence->tourFinished(); }); }, kOnboardingFade);
 
     const bool testShown = overlay(QStringLiteral("BPControllerTest")) != nullptr;
-    setOverlay(QStringLiteral("BPControllerTest"), 30, keyIf(state && state->controllerTest() && !bigPicture),
-               [this] { return new BPControllerTest([this] { leaveControllerTest(); }); }, kControllerTestFade);
-    if (!testShown && overlay(QStringLiteral("BPControllerTest")))
-        controllerTestAppeared();
+    setOverlay(
+        QStringLiteral("BPControllerTest"), 30, keyIf(state && state->controllerTest() && !bigPicture),
+        [this] { return new BPControllerTest([this] { leaveControllerTest(); }); }, kControllerTestFade);
+    if (!testShown && overlay(QStringLiteral("BPControllerTest"))) controllerTestAppeared();
 
-    setOverlay(QStringLiteral("QuitOverlay"), 40, keyIf(state && state->quitting()),
-               [] { return new QuitOverlay(); }, kQuitFade);
+    setOverlay(
+        QStringLiteral("QuitOverlay"), 40, keyIf(state && state->quitting()), [] { return new QuitOverlay(); },
+        kQuitFade);
 }
 
 void RootView::controllerTestAppeared() {
-    if (stores_.controller)
-        stores_.controller->overlayHandler = [](PadEvent) {};
+    if (stores_.controller) stores_.controller->overlayHandler = [](PadEvent) {};
 }
 
 void RootView::leaveControllerTest() {
-    if (stores_.controller)
-        stores_.controller->overlayHandler = nullptr;
-    if (stores_.appState)
-        stores_.appState->setControllerTest(false);
+    if (stores_.controller) stores_.controller->overlayHandler = nullptr;
+    if (stores_.appState) stores_.appState->setControllerTest(false);
 }
 
 void RootView::keyPressEvent(QKeyEvent* event) {
@@ -439,13 +429,11 @@ QWidget* RootView::overlay(const QString& name) const {
 QStringList RootView::overlayNames() const {
     QList<std::pair<int, QString>> order;
     for (auto it = overlays_.cbegin(); it != overlays_.cend(); ++it) {
-        if (it->widget)
-            order.append({it->z, it.key()});
+        if (it->widget) order.append({it->z, it.key()});
     }
     std::sort(order.begin(), order.end());
     QStringList names;
-    for (const auto& [z, name] : order)
-        names << name;
+    for (const auto& [z, name] : order) names << name;
     return names;
 }
 
@@ -457,8 +445,7 @@ SheetPanel* RootView::sheet(const QString& name) const {
 QStringList RootView::sheetNames() const {
     QStringList names;
     for (auto it = sheets_.cbegin(); it != sheets_.cend(); ++it) {
-        if (*it)
-            names << it.key();
+        if (*it) names << it.key();
     }
     return names;
 }
@@ -467,8 +454,7 @@ void RootView::setSheet(const QString& name, bool inside, const std::optional<QS
                         const std::function<QWidget*()>& make, std::function<void()> onClosed) {
     auto it = sheets_.find(name);
     const bool shown = it != sheets_.end() && *it;
-    if (shown && key && (*it)->property("sheetKey").toString() == *key)
-        return;
+    if (shown && key && (*it)->property("sheetKey").toString() == *key) return;
     if (shown) {
         (*it)->discard();
         sheets_.erase(it);
@@ -487,102 +473,93 @@ void RootView::setSheet(const QString& name, bool inside, const std::optional<QS
 }
 
 void RootView::refreshSheets() {
-    if (!identity_ || !reactions_)
-        return;
+    if (!identity_ || !reactions_) return;
     StartupSequence* sequence = sequence_;
-    setSheet(QStringLiteral("SetupReminderSheet"), true, keyIf(sequence_->showSetupReminder()),
-             [] { return new SetupReminderSheet(); }, [sequence] { sequence->setShowSetupReminder(false); });
+    setSheet(
+        QStringLiteral("SetupReminderSheet"), true, keyIf(sequence_->showSetupReminder()),
+        [] { return new SetupReminderSheet(); }, [sequence] { sequence->setShowSetupReminder(false); });
 
     const std::optional<GameEntry> ready = reactions_->readyToPlayGame();
     QPointer<LibraryStore> library = stores_.library;
-    setSheet(QStringLiteral("ReadyToPlaySheet"), true, ready ? std::optional<QString>(ready->id.toString()) : std::nullopt,
-             [ready] { return new ReadyToPlaySheet(*ready); }, [library] {
-                 if (library)
-                     library->setJustAdded(std::nullopt);
-             });
+    setSheet(
+        QStringLiteral("ReadyToPlaySheet"), true, ready ? std::optional<QString>(ready->id.toString()) : std::nullopt,
+        [ready] { return new ReadyToPlaySheet(*ready); },
+        [library] {
+            if (library) library->setJustAdded(std::nullopt);
+        });
 
     QPointer<ArtworkStore> artwork = stores_.artwork;
     std::optional<CropRequest> crop = artwork ? artwork->cropRequest() : std::nullopt;
-    setSheet(QStringLiteral("CoverCropSheet"), true,
-             crop ? std::optional<QString>(crop->id.toString()) : std::nullopt,
-             [crop] { return new CoverCropSheet(*crop); }, [artwork] {
-                 if (artwork)
-                     artwork->setCropRequest(std::nullopt);
-             });
+    setSheet(
+        QStringLiteral("CoverCropSheet"), true, crop ? std::optional<QString>(crop->id.toString()) : std::nullopt,
+        [crop] { return new CoverCropSheet(*crop); },
+        [artwork] {
+            if (artwork) artwork->setCropRequest(std::nullopt);
+        });
 
     QPointer<AppState> state = stores_.appState;
     const std::optional<SettingsSection> section = state ? state->settings() : std::nullopt;
-    setSheet(QStringLiteral("SettingsSheet"), false, section ? std::optional<QString>(rawValue(*section)) : std::nullopt,
-             [state, section] { return new SettingsSheet(*section, *state); }, [state] {
-                 if (state)
-                     state->setSettings(std::nullopt);
-             });
+    setSheet(
+        QStringLiteral("SettingsSheet"), false, section ? std::optional<QString>(rawValue(*section)) : std::nullopt,
+        [state, section] { return new SettingsSheet(*section, *state); },
+        [state] {
+            if (state) state->setSettings(std::nullopt);
+        });
 
     const std::optional<ReportRequest> report = state ? state->report() : std::nullopt;
-    setSheet(QStringLiteral("ReportProblemSheet"), false,
-             report ? std::optional<QString>(report->id.toString()) : std::nullopt,
-             [report] { return new ReportProblemSheet(*report); }, [state] {
-                 if (state)
-                     state->setReport(std::nullopt);
-             });
+    setSheet(
+        QStringLiteral("ReportProblemSheet"), false,
+        report ? std::optional<QString>(report->id.toString()) : std::nullopt,
+        [report] { return new ReportProblemSheet(*report); },
+        [state] {
+            if (state) state->setReport(std::nullopt);
+        });
 }
 
 void RootView::markSheetOpen() {
     bool open = false;
     for (const auto& panel : sheets_) {
-        if (panel && panel->isVisible())
-            open = true;
+        if (panel && panel->isVisible()) open = true;
     }
     if (QWidget* top = window(); top && top->windowHandle())
         top->windowHandle()->setProperty(AppWindows::sheetOpenProperty(), open);
 }
 
 void RootView::restack() {
-    if (!identity_)
-        return;
-    if (main_)
-        main_->lower();
-    for (const QString& name : overlayNames())
-        overlays_[name].widget->raise();
+    if (!identity_) return;
+    if (main_) main_->lower();
+    for (const QString& name : overlayNames()) overlays_[name].widget->raise();
     for (const auto& panel : sheets_) {
-        if (panel && panel->parentWidget() == identity_)
-            panel->raise();
+        if (panel && panel->parentWidget() == identity_) panel->raise();
     }
     identity_->lower();
     for (const auto& panel : sheets_) {
-        if (panel && panel->parentWidget() == this)
-            panel->raise();
+        if (panel && panel->parentWidget() == this) panel->raise();
     }
 }
 
 void RootView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!identity_)
-        return;
+    if (!identity_) return;
     identity_->setGeometry(rect());
-    if (main_)
-        main_->setGeometry(identity_->rect());
-    for (const auto& o : overlays_)
-        placeOverlay(o.widget);
+    if (main_) main_->setGeometry(identity_->rect());
+    for (const auto& o : overlays_) placeOverlay(o.widget);
     for (const auto& panel : sheets_) {
-        if (panel)
-            panel->setGeometry(panel->parentWidget()->rect());
+        if (panel) panel->setGeometry(panel->parentWidget()->rect());
     }
 }
 
 // ---- Alerts -----------------------------------------------------------------------------------------
 
 void RootView::refreshAlerts() {
-    if (!reactions_)
-        return;
+    if (!reactions_) return;
     const std::optional<AlertSpec> want = reactions_->currentAlert();
     if (alertBox_ && alertSpec_) {
         if (want && want->kind == alertSpec_->kind && want->message == alertSpec_->message)
             return; // the same alert is up
         closeAlert();
     }
-    if (want)
-        showAlert(*want);
+    if (want) showAlert(*want);
 }
 
 void RootView::showAlert(const AlertSpec& shown) {
@@ -601,16 +578,13 @@ void RootView::showAlert(const AlertSpec& shown) {
             role = QMessageBox::DestructiveRole;
         QPushButton* button = box->addButton(b.label, role);
         buttons.append(button);
-        if (b.role == AlertButton::Role::cancel)
-            box->setEscapeButton(button);
+        if (b.role == AlertButton::Role::cancel) box->setEscapeButton(button);
     }
-    if (!buttons.isEmpty())
-        box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    if (!buttons.isEmpty()) box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
     alertBox_ = box;
     alertSpec_ = shown;
     connect(box, &QMessageBox::finished, this, [this, box, buttons] {
-        if (alertBox_ != box)
-            return; // closed because its field was cleared elsewhere
+        if (alertBox_ != box) return; // closed because its field was cleared elsewhere
         const int index = int(buttons.indexOf(box->clickedButton()));
         const AlertSpec shown = *alertSpec_;
         alertBox_ = nullptr;

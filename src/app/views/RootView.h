@@ -91,7 +91,7 @@ private:
     WindowReactions* reactions_ = nullptr;
 
     IdentityLayer* identity_ = nullptr;
-    QPointer<QWidget> main_;           // DesktopLayer or BigPictureView
+    QPointer<QWidget> main_; // DesktopLayer or BigPictureView
     QPointer<QWidget> tabScreen_;
     QString tabScreenName_;
     struct Overlay {

@@ -24,7 +24,10 @@ namespace quelm {
 // The logo image, scaled to fill its square.
 class LogoImage : public QWidget {
 public:
-    explicit LogoImage(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+    explicit LogoImage(QWidget* parent)
+        : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     void setSide(int side) { setFixedSize(side, side); }
 
 protected:
@@ -40,7 +43,8 @@ protected:
 // between 120 points and its maximum width; the first item of the row to give up width.
 class SearchField : public QWidget {
 public:
-    explicit SearchField(QWidget* parent) : QWidget(parent) {
+    explicit SearchField(QWidget* parent)
+        : QWidget(parent) {
         setObjectName(QStringLiteral("SearchField"));
         setFixedHeight(TopBarMetrics::kControlHeight);
         setMinimumWidth(TopBarMetrics::kSearchMinimumWidth);
@@ -58,7 +62,8 @@ public:
         edit_->setPlaceholderText(localized(QStringLiteral("Search games")));
         edit_->setFont(Fonts::system(13));
         edit_->setMinimumWidth(20);
-        edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: rgb(245,245,250); }"));
+        edit_->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; border: none; color: rgb(245,245,250); }"));
         row->addWidget(edit_, 1);
     }
     QLineEdit* edit() const { return edit_; }
@@ -68,7 +73,9 @@ public:
         updateGeometry();
     }
     QSize sizeHint() const override { return {maximum_, TopBarMetrics::kControlHeight}; }
-    QSize minimumSizeHint() const override { return {TopBarMetrics::kSearchMinimumWidth, TopBarMetrics::kControlHeight}; }
+    QSize minimumSizeHint() const override {
+        return {TopBarMetrics::kSearchMinimumWidth, TopBarMetrics::kControlHeight};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -85,27 +92,27 @@ private:
 // capsule 38 points high.
 class BigPictureButton : public QAbstractButton {
 public:
-    explicit BigPictureButton(QWidget* parent) : QAbstractButton(parent) {
+    explicit BigPictureButton(QWidget* parent)
+        : QAbstractButton(parent) {
         setObjectName(QStringLiteral("bigPictureButton"));
         setText(localized(QStringLiteral("Big Picture")));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         setFixedHeight(TopBarMetrics::kControlHeight);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setToolTip(localized(QStringLiteral("TV mode, played with a controller (⌘⇧B, or the controller's Menu button)")));
+        setToolTip(
+            localized(QStringLiteral("TV mode, played with a controller (⌘⇧B, or the controller's Menu button)")));
     }
     bool showsText() const { return showText_; }
     void setShowText(bool on) {
-        if (showText_ == on)
-            return;
+        if (showText_ == on) return;
         showText_ = on;
         updateGeometry();
         update();
     }
     QSize sizeHint() const override {
         int w = 12 + kTv + 8 + kMenu + 12;
-        if (showText_)
-            w += QFontMetrics(Fonts::system(14, QFont::DemiBold)).horizontalAdvance(text()) + 8;
+        if (showText_) w += QFontMetrics(Fonts::system(14, QFont::DemiBold)).horizontalAdvance(text()) + 8;
         return {w, TopBarMetrics::kControlHeight};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -127,7 +134,8 @@ protected:
             p.drawText(QRectF(x, 0, tw + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
             x += tw + 8;
         }
-        drawSymbol(p, QStringLiteral("line.3.horizontal.circle.fill"), QRectF(x, 0, kMenu, height()), kMenu, Palette::grey());
+        drawSymbol(p, QStringLiteral("line.3.horizontal.circle.fill"), QRectF(x, 0, kMenu, height()), kMenu,
+                   Palette::grey());
     }
 
 private:
@@ -136,7 +144,9 @@ private:
     bool showText_ = false;
 };
 
-TopBar::TopBar(const RootStores& stores, QWidget* parent) : QWidget(parent), stores_(stores) {
+TopBar::TopBar(const RootStores& stores, QWidget* parent)
+    : QWidget(parent),
+      stores_(stores) {
     setObjectName(QStringLiteral("TopBar"));
     setFixedHeight(TopBarMetrics::kHeight);
     QPointer<AppState> state = stores_.appState;
@@ -144,7 +154,8 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent) : QWidget(parent), sto
     // The row is centred where 14 points above and 10 below would centre it, with room for the logo.
     row_ = new QHBoxLayout(this);
     row_->setSizeConstraint(QLayout::SetNoConstraint); // the bar takes the width it is given and fits the row into it
-    row_->setContentsMargins(TopBarMetrics::kLeadingPadding, TopBarMetrics::kTopPadding - TopBarMetrics::kBottomPadding, TopBarMetrics::kTrailingPadding, 0);
+    row_->setContentsMargins(TopBarMetrics::kLeadingPadding, TopBarMetrics::kTopPadding - TopBarMetrics::kBottomPadding,
+                             TopBarMetrics::kTrailingPadding, 0);
 
     // 1. Logo group.
     logoGroup_ = new QWidget(this);
@@ -172,8 +183,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent) : QWidget(parent), sto
     tabs->setSpacing(TopBarMetrics::kTabSpacing);
     for (AppTab tab : allAppTabs()) {
         auto action = [state, tab] {
-            if (state)
-                TopBarActions::selectTab(*state, tab);
+            if (state) TopBarActions::selectTab(*state, tab);
         };
         if (tab == AppTab::social) {
             social_ = new SocialPill(false, action, this);
@@ -204,16 +214,13 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent) : QWidget(parent), sto
         QLineEdit* edit = search_->edit();
         edit->setText(state->search());
         connect(edit, &QLineEdit::textEdited, this, [state](const QString& text) {
-            if (state)
-                state->setSearch(text);
+            if (state) state->setSearch(text);
         });
         connect(edit, &QLineEdit::returnPressed, this, [state] {
-            if (state)
-                TopBarActions::showGames(*state);
+            if (state) TopBarActions::showGames(*state);
         });
         connect(state, &AppState::searchChanged, edit, [edit](const QString& text) {
-            if (edit->text() != text)
-                edit->setText(text);
+            if (edit->text() != text) edit->setText(text);
         });
         new TopBarSearchReaction(*state, this);
     }
@@ -221,8 +228,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent) : QWidget(parent), sto
     // 7. Big Picture.
     bigPicture_ = new BigPictureButton(this);
     connect(bigPicture_, &QAbstractButton::clicked, this, [state] {
-        if (state)
-            TopBarActions::enterBigPicture(*state);
+        if (state) TopBarActions::enterBigPicture(*state);
     });
     row_->addWidget(bigPicture_);
 
@@ -251,27 +257,22 @@ QWidget* TopBar::searchField() const { return search_; }
 
 QList<QAbstractButton*> TopBar::tabButtons() const {
     QList<QAbstractButton*> buttons;
-    for (const auto& [tab, pill] : pills_)
-        buttons.append(pill);
+    for (const auto& [tab, pill] : pills_) buttons.append(pill);
     buttons.append(social_);
     return buttons;
 }
 
 bool TopBar::isTabHighlighted(AppTab tab) const {
-    if (tab == AppTab::social)
-        return social_->selected();
+    if (tab == AppTab::social) return social_->selected();
     for (const auto& [t, pill] : pills_) {
-        if (t == tab)
-            return pill->selected();
+        if (t == tab) return pill->selected();
     }
     return false;
 }
 
 void TopBar::refreshTabs() {
-    if (!stores_.appState)
-        return;
-    for (const auto& [tab, pill] : pills_)
-        pill->setSelected(TopBarActions::isHighlighted(*stores_.appState, tab));
+    if (!stores_.appState) return;
+    for (const auto& [tab, pill] : pills_) pill->setSelected(TopBarActions::isHighlighted(*stores_.appState, tab));
     social_->setSelected(stores_.appState->tab() == AppTab::social);
 }
 
@@ -298,22 +299,17 @@ bool TopBar::showsGuideChip() const { return !chip_->isHidden(); }
 int TopBar::rowWidth() const {
     const TopBarMetrics& m = metrics_;
     int logo = m.logoSide + m.logoTrailingPadding;
-    if (m.showName)
-        logo += logoRow_->spacing() + name_->sizeHint().width();
+    if (m.showName) logo += logoRow_->spacing() + name_->sizeHint().width();
     int tabs = TopBarMetrics::kTabSpacing * (int(pills_.size()));
-    for (const auto& [tab, pill] : pills_)
-        tabs += pill->sizeHint().width();
+    for (const auto& [tab, pill] : pills_) tabs += pill->sizeHint().width();
     tabs += social_->sizeHint().width();
     QList<int> items{logo, tabs, TopBarMetrics::kGapMinimum};
-    if (!badge_->isHidden())
-        items << badge_->sizeHint().width() << whyXbox_->sizeHint().width();
+    if (!badge_->isHidden()) items << badge_->sizeHint().width() << whyXbox_->sizeHint().width();
     items << TopBarMetrics::kSearchMinimumWidth << bigPicture_->sizeHint().width();
-    if (!chip_->isHidden())
-        items << chip_->sizeHint().width();
+    if (!chip_->isHidden()) items << chip_->sizeHint().width();
     items << 34 + 6 + QuitAppButton::kSide; // settings and quit
     int total = TopBarMetrics::kLeadingPadding + TopBarMetrics::kTrailingPadding + m.spacing * int(items.size() - 1);
-    for (int w : items)
-        total += w;
+    for (int w : items) total += w;
     return total;
 }
 
@@ -323,15 +319,12 @@ void TopBar::fitRow() {
     whyXbox_->setVisible(true);
     chip_->setVisible(true);
     auto fits = [this] { return rowWidth() <= width(); };
-    if (fits())
-        return;
+    if (fits()) return;
     badge_->setCompact(true);
-    if (fits())
-        return;
+    if (fits()) return;
     badge_->setVisible(false);
     whyXbox_->setVisible(false);
-    if (fits())
-        return;
+    if (fits()) return;
     chip_->setVisible(false);
 }
 

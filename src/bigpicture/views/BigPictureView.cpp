@@ -16,7 +16,9 @@
 
 namespace quelm {
 
-BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent) : QWidget(parent), stores_(stores) {
+BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
+    : QWidget(parent),
+      stores_(stores) {
     setObjectName(QStringLiteral("BigPictureView"));
     setFocusPolicy(Qt::StrongFocus);
     auto* back = new QPushButton(localized(QStringLiteral("Exit")), this);
@@ -27,20 +29,17 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent) : QWid
     if (stores_.controller) {
         QPointer<BigPictureView> self(this);
         stores_.controller->onEvent = [self](PadEvent event) {
-            if (self && (event == PadEvent::back || event == PadEvent::menu))
-                self->leave();
+            if (self && (event == PadEvent::back || event == PadEvent::menu)) self->leave();
         };
     }
 }
 
 BigPictureView::~BigPictureView() {
-    if (stores_.controller && stores_.appState)
-        stores_.controller->onEvent = menuOpensBigPicture(*stores_.appState);
+    if (stores_.controller && stores_.appState) stores_.controller->onEvent = menuOpensBigPicture(*stores_.appState);
 }
 
 void BigPictureView::leave() {
-    if (bigPictureSwitchPending() || !stores_.appState)
-        return;
+    if (bigPictureSwitchPending() || !stores_.appState) return;
     applyBigPicture(*stores_.appState, false);
 }
 

@@ -9,8 +9,8 @@ namespace quelm {
 class ConsolesView : public StandInPanel {
 public:
     explicit ConsolesView(QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("ConsolesView"), QStringLiteral("The Consoles tab: console grid and console pages."), parent) {}
-
+        : StandInPanel(QStringLiteral("ConsolesView"),
+                       QStringLiteral("The Consoles tab: console grid and console pages."), parent) {}
 };
 
 } // namespace quelm

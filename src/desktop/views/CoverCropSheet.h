@@ -10,7 +10,8 @@ namespace quelm {
 class CoverCropSheet : public StandInSheet {
 public:
     explicit CoverCropSheet(const CropRequest& request, QWidget* parent = nullptr)
-        : StandInSheet(QStringLiteral("CoverCropSheet"), request.game.title, parent), request(request) {}
+        : StandInSheet(QStringLiteral("CoverCropSheet"), request.game.title, parent),
+          request(request) {}
     CropRequest request;
 };
 

@@ -9,8 +9,8 @@ namespace quelm {
 class EssentialsView : public StandInPanel {
 public:
     explicit EssentialsView(QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("EssentialsView"), QStringLiteral("The Essentials page: emulators, permissions and quick add."), parent) {}
-
+        : StandInPanel(QStringLiteral("EssentialsView"),
+                       QStringLiteral("The Essentials page: emulators, permissions and quick add."), parent) {}
 };
 
 } // namespace quelm

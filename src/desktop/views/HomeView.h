@@ -9,8 +9,8 @@ namespace quelm {
 class HomeView : public StandInPanel {
 public:
     explicit HomeView(QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("HomeView"), QStringLiteral("The Home tab: hero carousel, shelves and totals."), parent) {}
-
+        : StandInPanel(QStringLiteral("HomeView"), QStringLiteral("The Home tab: hero carousel, shelves and totals."),
+                       parent) {}
 };
 
 } // namespace quelm

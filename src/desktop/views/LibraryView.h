@@ -9,8 +9,9 @@ namespace quelm {
 class LibraryView : public StandInPanel {
 public:
     explicit LibraryView(QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("LibraryView"), QStringLiteral("The Games tab: library sidebar beside the games grid, or the game page."), parent) {}
-
+        : StandInPanel(QStringLiteral("LibraryView"),
+                       QStringLiteral("The Games tab: library sidebar beside the games grid, or the game page."),
+                       parent) {}
 };
 
 } // namespace quelm

@@ -9,8 +9,8 @@ namespace quelm {
 class ProfileView : public StandInPanel {
 public:
     explicit ProfileView(QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("ProfileView"), QStringLiteral("The Profile tab: play statistics, highlights and screenshots."), parent) {}
-
+        : StandInPanel(QStringLiteral("ProfileView"),
+                       QStringLiteral("The Profile tab: play statistics, highlights and screenshots."), parent) {}
 };
 
 } // namespace quelm

@@ -22,8 +22,8 @@ QStringList controllerSteps() {
         localized(QStringLiteral("Turn your controller on, then open Cemu on its own.")),
         localized(QStringLiteral("Menu Options → Input settings → tab “Controller 1”.")),
         localized(QStringLiteral("Emulated controller: “Wii U GamePad”.")),
-        localized(QStringLiteral(
-            "Click “+”, API “SDLController”, click Refresh, then pick the one called just “Controller” (the “Xbox Series X Controller” one often doesn't respond on a Mac).")),
+        localized(QStringLiteral("Click “+”, API “SDLController”, click Refresh, then pick the one called just "
+                                 "“Controller” (the “Xbox Series X Controller” one often doesn't respond on a Mac).")),
         localized(QStringLiteral(
             "Move the left stick: the red dot must move. If it doesn't, click “–”, then “+” and pick the other one.")),
         localized(QStringLiteral(
@@ -35,7 +35,8 @@ QStringList addOnSteps() {
     return {
         localized(QStringLiteral("A .wua file usually already holds the updates and DLC: nothing to do.")),
         localized(QStringLiteral(
-            "Separate update or DLC folders (with meta, code and content inside): open Cemu (button below), menu File → Install game title, update or DLC, and pick the update's meta folder.")),
+            "Separate update or DLC folders (with meta, code and content inside): open Cemu (button below), menu File "
+            "→ Install game title, update or DLC, and pick the update's meta folder.")),
         localized(QStringLiteral("Then close Cemu and play from Quelm.")),
     };
 }

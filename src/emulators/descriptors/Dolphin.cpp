@@ -14,19 +14,19 @@ QStringList resumeArguments(const QString&, const std::optional<QString>& state,
 }
 
 QString mappingHint() {
-    return localized(QStringLiteral(
-        "Dolphin: Controllers → Port 1 “Standard Controller” → Configure → Device: your controller, then map each button."));
+    return localized(QStringLiteral("Dolphin: Controllers → Port 1 “Standard Controller” → Configure → Device: your "
+                                    "controller, then map each button."));
 }
 
 QStringList controllerSteps() {
     return {
         localized(QStringLiteral("Open Dolphin on its own (button below), then click Controllers in the toolbar.")),
-        localized(QStringLiteral(
-            "GameCube games: Port 1 “Standard Controller” → Configure. Device: SDL/0/Xbox Series X Controller. Set L and R on the LT / RT triggers.")),
-        localized(QStringLiteral(
-            "Wii games: Wii Remote 1 “Emulated Wii Remote” → Configure. Same Device, and tick “Sideways Wii Remote” in General and Options.")),
-        localized(QStringLiteral(
-            "Map the Wii Remote: 2 = A, 1 = X, + = Start, − = Back, D-pad on the D-pad, and Motion Simulation → Shake on B.")),
+        localized(QStringLiteral("GameCube games: Port 1 “Standard Controller” → Configure. Device: SDL/0/Xbox Series "
+                                 "X Controller. Set L and R on the LT / RT triggers.")),
+        localized(QStringLiteral("Wii games: Wii Remote 1 “Emulated Wii Remote” → Configure. Same Device, and tick "
+                                 "“Sideways Wii Remote” in General and Options.")),
+        localized(QStringLiteral("Map the Wii Remote: 2 = A, 1 = X, + = Start, − = Back, D-pad on the D-pad, and "
+                                 "Motion Simulation → Shake on B.")),
         localized(QStringLiteral("Save each setup as a Profile, then Close.")),
     };
 }

@@ -15,11 +15,12 @@ QString mappingHint() {
 QStringList controllerSteps() {
     return {
         localized(QStringLiteral(
-            "macOS must let OpenEmu read the controller: System Settings → Privacy & Security → Input Monitoring. Remove OpenEmu with − if it's there, then + and pick OpenEmu in the Quelm folder › Emulators.")),
+            "macOS must let OpenEmu read the controller: System Settings → Privacy & Security → Input Monitoring. "
+            "Remove OpenEmu with − if it's there, then + and pick OpenEmu in the Quelm folder › Emulators.")),
         localized(QStringLiteral("Same in Privacy & Security → Bluetooth (for a wireless controller): add OpenEmu.")),
         localized(QStringLiteral("Quit OpenEmu completely and open it again (button below).")),
-        localized(QStringLiteral(
-            "OpenEmu → Settings → Controls: pick the console at the top right, then Input: your Xbox controller (at the bottom).")),
+        localized(QStringLiteral("OpenEmu → Settings → Controls: pick the console at the top right, then Input: your "
+                                 "Xbox controller (at the bottom).")),
         localized(QStringLiteral(
             "Click each box (Up, Down, A, B, Start…) and press the matching button. Do it once per console.")),
     };

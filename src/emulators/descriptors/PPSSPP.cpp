@@ -16,12 +16,12 @@ QStringList controllerSteps() {
         localized(QStringLiteral(
             "Turn your controller on, then open PPSSPP on its own (or press Esc on the keyboard during a game).")),
         localized(QStringLiteral("Settings → Controls → Control mapping.")),
-        localized(QStringLiteral(
-            "Click “Autoconfigure” and pick your controller: A, B, X, Y, the D-pad, Start and Select are set at once.")),
-        localized(QStringLiteral(
-            "Analog stick: click “Up stick”, then push the left stick up. Same for “Down stick”, “Left stick” and “Right stick”.")),
-        localized(QStringLiteral(
-            "L and R: click L and press LB, then click R and press RB. Delete the old ones with the trash can if there are any.")),
+        localized(QStringLiteral("Click “Autoconfigure” and pick your controller: A, B, X, Y, the D-pad, Start and "
+                                 "Select are set at once.")),
+        localized(QStringLiteral("Analog stick: click “Up stick”, then push the left stick up. Same for “Down stick”, "
+                                 "“Left stick” and “Right stick”.")),
+        localized(QStringLiteral("L and R: click L and press LB, then click R and press RB. Delete the old ones with "
+                                 "the trash can if there are any.")),
         localized(QStringLiteral(
             "Go back: PPSSPP saves by itself. The PSP only had one stick: the right one isn't used in PSP games.")),
     };

@@ -14,16 +14,17 @@ QString mappingHint() {
 
 QStringList controllerSteps() {
     return {
-        localized(QStringLiteral(
-            "First launch: in “Welcome to RPCS3”, tick “I have read the Quickstart guide”, untick “Show at startup”, then Continue. Otherwise this window stays open behind your games.")),
+        localized(
+            QStringLiteral("First launch: in “Welcome to RPCS3”, tick “I have read the Quickstart guide”, untick “Show "
+                           "at startup”, then Continue. Otherwise this window stays open behind your games.")),
         localized(QStringLiteral(
             "If it offers an update: tick “Don't show again for this version” (Quelm updates RPCS3 from Essentials).")),
         localized(QStringLiteral("Open RPCS3 on its own (button below), then click Pads in the toolbar.")),
         localized(QStringLiteral("Player 1 → Handlers: pick “SDL”, then click Refresh.")),
         localized(QStringLiteral(
             "Devices: pick your Xbox controller. The buttons fill in by themselves (Cross = A, Circle = B…).")),
-        localized(QStringLiteral(
-            "No device detected? System Settings → Privacy & Security → Input Monitoring → + → RPCS3, then quit and reopen RPCS3.")),
+        localized(QStringLiteral("No device detected? System Settings → Privacy & Security → Input Monitoring → + → "
+                                 "RPCS3, then quit and reopen RPCS3.")),
         localized(
             QStringLiteral("PS Button: set it to “Guide” only, so View + Menu opens Quelm's menu without RPCS3's.")),
         localized(QStringLiteral("Click Save.")),
@@ -34,8 +35,8 @@ QStringList addOnSteps() {
     return {
         localized(QStringLiteral("Updates and DLC come as .pkg files (DLC often with a .rap license file).")),
         localized(QStringLiteral("Drop the .rap files here: Quelm puts them in RPCS3's license folder.")),
-        localized(QStringLiteral(
-            "Open RPCS3 (button below), menu File → Install Packages/Raps/Edats, pick the .pkg files: RPCS3 installs them. Then close RPCS3 and play from Quelm.")),
+        localized(QStringLiteral("Open RPCS3 (button below), menu File → Install Packages/Raps/Edats, pick the .pkg "
+                                 "files: RPCS3 installs them. Then close RPCS3 and play from Quelm.")),
     };
 }
 

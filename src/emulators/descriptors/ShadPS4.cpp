@@ -13,11 +13,12 @@ std::optional<QString> setupProblem() {
     const std::optional<int> major = hostSystem().macOSMajorVersion();
     if (!major) return std::nullopt;
     if (*major < 26)
-        return localized(QStringLiteral(
-            "shadPS4 needs macOS 26 or newer on an Apple Silicon Mac. Update macOS (System Settings → General → Software Update), then play again."));
+        return localized(QStringLiteral("shadPS4 needs macOS 26 or newer on an Apple Silicon Mac. Update macOS (System "
+                                        "Settings → General → Software Update), then play again."));
     if (hostSystem().rosettaInstalled()) return std::nullopt;
-    return localized(QStringLiteral(
-        "shadPS4 runs through Rosetta (the PS4 has an Intel-type processor, and its games run on it directly). Install Rosetta from the shadPS4 card in Essentials, then play again."));
+    return localized(
+        QStringLiteral("shadPS4 runs through Rosetta (the PS4 has an Intel-type processor, and its games run on it "
+                       "directly). Install Rosetta from the shadPS4 card in Essentials, then play again."));
 }
 
 QString qualityNotHandled() {
@@ -29,8 +30,8 @@ QStringList addOnSteps() {
     return {
         localized(
             QStringLiteral("Drop the update's folder or the DLC's folder here (dumped from your PS4, like the game).")),
-        localized(QStringLiteral(
-            "Quelm sees which one it is and puts it where shadPS4 looks: the update next to the game, the DLC in shadPS4's add-on folder.")),
+        localized(QStringLiteral("Quelm sees which one it is and puts it where shadPS4 looks: the update next to the "
+                                 "game, the DLC in shadPS4's add-on folder.")),
         localized(QStringLiteral("Only one update counts: the newest one. Drop it again to replace an older one.")),
     };
 }

@@ -30,10 +30,9 @@ std::optional<QString> setupProblem() {
         if (!path || !QFileInfo::exists(*path)) missing.append(localized(label));
     }
     if (missing.isEmpty()) return std::nullopt;
-    return format(
-        localized(QStringLiteral(
-            "xemu isn't set up yet. Missing: %@. Open xemu → Machine → Settings → System and choose these files, then play again.")),
-        missing.join(QStringLiteral(", ")));
+    return format(localized(QStringLiteral("xemu isn't set up yet. Missing: %@. Open xemu → Machine → Settings → "
+                                           "System and choose these files, then play again.")),
+                  missing.join(QStringLiteral(", ")));
 }
 
 } // namespace

@@ -22,8 +22,7 @@ public:
         button_->setObjectName(QStringLiteral("finishTour"));
         PillButtonStyle::apply(button_, true);
         QObject::connect(button_, &QPushButton::clicked, this, [this] {
-            if (this->finish)
-                this->finish();
+            if (this->finish) this->finish();
         });
     }
     std::function<void()> finish;

@@ -14,7 +14,8 @@ namespace quelm {
 class ReportProblemSheet : public StandInSheet {
 public:
     explicit ReportProblemSheet(const ReportRequest& request, QWidget* parent = nullptr)
-        : StandInSheet(QStringLiteral("ReportProblemSheet"), QStringLiteral("Describe the problem and send it."), parent),
+        : StandInSheet(QStringLiteral("ReportProblemSheet"), QStringLiteral("Describe the problem and send it."),
+                       parent),
           request(request) {
         if (!request.note.isEmpty()) {
             auto* note = new QLabel(request.note, this);

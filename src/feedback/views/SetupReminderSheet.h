@@ -20,9 +20,8 @@ public:
                        QStringLiteral("What is left to set up: emulators, BIOS files, permissions."), parent) {
         auto* dontShow = new QCheckBox(localized(QStringLiteral("Don't show again")), this);
         dontShow->setChecked(false);
-        QObject::connect(dontShow, &QCheckBox::toggled, this, [](bool on) {
-            UserDefaults::standard().set(QStringLiteral("hideSetupReminder"), on);
-        });
+        QObject::connect(dontShow, &QCheckBox::toggled, this,
+                         [](bool on) { UserDefaults::standard().set(QStringLiteral("hideSetupReminder"), on); });
         body()->addWidget(dontShow);
     }
 

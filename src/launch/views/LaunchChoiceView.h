@@ -10,7 +10,10 @@ namespace quelm {
 class LaunchChoiceView : public StandInPanel {
 public:
     explicit LaunchChoiceView(const GameEntry& game, QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("LaunchChoiceView"), QStringLiteral("Continue from the save state, or start normally.") + QStringLiteral(" — ") + game.title, parent) {
+        : StandInPanel(QStringLiteral("LaunchChoiceView"),
+                       QStringLiteral("Continue from the save state, or start normally.") + QStringLiteral(" — ") +
+                           game.title,
+                       parent) {
         setCovering(true, QColor::fromRgbF(0, 0, 0, 0.55f));
     }
 };

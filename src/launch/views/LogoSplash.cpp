@@ -11,7 +11,9 @@
 
 namespace quelm {
 
-LogoSplash::LogoSplash(std::function<void()> done, QWidget* parent) : QWidget(parent), done_(std::move(done)) {
+LogoSplash::LogoSplash(std::function<void()> done, QWidget* parent)
+    : QWidget(parent),
+      done_(std::move(done)) {
     setObjectName(QStringLiteral("LogoSplash"));
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -19,19 +21,16 @@ LogoSplash::LogoSplash(std::function<void()> done, QWidget* parent) : QWidget(pa
 void LogoSplash::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setFocus();
-    if (scheduled_)
-        return;
+    if (scheduled_) return;
     scheduled_ = true;
     QPointer<LogoSplash> self(this);
     Scheduler::shared().after(kHold, [self] {
-        if (self)
-            self->beginClose();
+        if (self) self->beginClose();
     });
 }
 
 void LogoSplash::beginClose() {
-    if (closing_)
-        return;
+    if (closing_) return;
     closing_ = true;
     if (Motion::enabled()) {
         auto* animation = new QVariantAnimation(this);
@@ -50,8 +49,7 @@ void LogoSplash::beginClose() {
     }
     QPointer<LogoSplash> self(this);
     Scheduler::shared().after(kDoneAfterClose, [self] {
-        if (self && self->done_)
-            self->done_();
+        if (self && self->done_) self->done_();
     });
 }
 
@@ -62,7 +60,8 @@ void LogoSplash::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Palette::nearBlack());
     paintGlow(p, rect(), QPointF(width() / 2.0, height() / 2.0), qMax(width(), height()) * 0.5, Palette::blue(), 0.35);
     const double side = 168 * (1.0 + 0.6 * zoom_);
-    drawNamedImage(p, QStringLiteral("Logo"), QRectF(width() / 2.0 - side / 2, height() / 2.0 - side / 2 - 20, side, side));
+    drawNamedImage(p, QStringLiteral("Logo"),
+                   QRectF(width() / 2.0 - side / 2, height() / 2.0 - side / 2 - 20, side, side));
     p.setFont(Fonts::rounded(34, QFont::Black));
     p.setPen(Palette::nearWhite());
     p.drawText(QRectF(0, height() / 2.0 + side / 2 - 4, width(), 50), Qt::AlignCenter, QStringLiteral("Quelm"));

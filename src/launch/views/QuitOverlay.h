@@ -12,7 +12,6 @@ public:
         : StandInPanel(QStringLiteral("QuitOverlay"), QStringLiteral("Closing Quelm…"), parent) {
         setCovering(true, QColor::fromRgbF(0.027f, 0.031f, 0.051f, 0.92f));
     }
-
 };
 
 } // namespace quelm

@@ -20,8 +20,7 @@ public:
         auto* dontShow = new QCheckBox(localized(QStringLiteral("Don't show again")), this);
         const QString key = QStringLiteral("hideAddedTips.") + game.consoleID;
         QObject::connect(dontShow, &QCheckBox::toggled, this, [key](bool on) {
-            if (on)
-                UserDefaults::standard().set(key, true);
+            if (on) UserDefaults::standard().set(key, true);
         });
         body()->addWidget(dontShow);
     }

@@ -21,17 +21,19 @@ QString captionTop() { return localized(QStringLiteral("PLAYS BEST WITH")); }
 QString captionBottom() { return localized(QStringLiteral("Xbox Controller")); }
 } // namespace
 
-XboxBadge::XboxBadge(bool compact, QWidget* parent) : HoverButton(parent), compact_(compact) {
+XboxBadge::XboxBadge(bool compact, QWidget* parent)
+    : HoverButton(parent),
+      compact_(compact) {
     setObjectName(QStringLiteral("XboxBadge"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(localized(QStringLiteral("Get an Xbox Wireless Controller on Microsoft's website")));
-    connect(this, &QAbstractButton::clicked, this, [] { Browser::shared().openURL(QUrl(QString::fromLatin1(kControllerPage))); });
+    connect(this, &QAbstractButton::clicked, this,
+            [] { Browser::shared().openURL(QUrl(QString::fromLatin1(kControllerPage))); });
 }
 
 void XboxBadge::setCompact(bool compact) {
-    if (compact_ == compact)
-        return;
+    if (compact_ == compact) return;
     compact_ = compact;
     updateGeometry();
     update();
@@ -59,8 +61,7 @@ void XboxBadge::paintEvent(QPaintEvent*) {
     edge.setAlphaF(0.35f);
     strokeCapsuleInside(p, r, edge);
     drawNamedImage(p, QStringLiteral("XboxController"), QRectF(10, 7, kImageWidth, kHeight - 14));
-    if (compact_)
-        return;
+    if (compact_) return;
     const double x = 10 + kImageWidth + 8;
     p.setPen(Palette::grey());
     p.setFont(Fonts::system(8, QFont::Bold));
@@ -70,7 +71,8 @@ void XboxBadge::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, 17, width() - x, 16), Qt::AlignLeft | Qt::AlignVCenter, captionBottom());
 }
 
-WhyXboxButton::WhyXboxButton(QWidget* parent) : QAbstractButton(parent) {
+WhyXboxButton::WhyXboxButton(QWidget* parent)
+    : QAbstractButton(parent) {
     setObjectName(QStringLiteral("WhyXboxButton"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -89,8 +91,7 @@ void WhyXboxButton::paintEvent(QPaintEvent*) {
 }
 
 void WhyXboxButton::openSheet() {
-    if (open_)
-        return;
+    if (open_) return;
     open_ = true;
     auto* popup = new QWidget(this, Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);

@@ -12,15 +12,16 @@
 
 namespace quelm {
 
-XboxBanner::XboxBanner(std::function<void()> close, QWidget* parent) : QWidget(parent), close_(std::move(close)) {
+XboxBanner::XboxBanner(std::function<void()> close, QWidget* parent)
+    : QWidget(parent),
+      close_(std::move(close)) {
     setObjectName(QStringLiteral("XboxBanner"));
     setCursor(Qt::PointingHandCursor);
 }
 
 void XboxBanner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (scheduled_)
-        return;
+    if (scheduled_) return;
     scheduled_ = true;
     if (Motion::enabled()) {
         auto* bar = new QVariantAnimation(this);
@@ -35,14 +36,12 @@ void XboxBanner::showEvent(QShowEvent* event) {
     }
     QPointer<XboxBanner> self(this);
     Scheduler::shared().after(kShown, [self] {
-        if (self)
-            self->dismiss();
+        if (self) self->dismiss();
     });
 }
 
 void XboxBanner::dismiss() {
-    if (hiding_)
-        return;
+    if (hiding_) return;
     hiding_ = true;
     if (Motion::enabled()) {
         auto* animation = new QVariantAnimation(this);
@@ -60,8 +59,7 @@ void XboxBanner::dismiss() {
     }
     QPointer<XboxBanner> self(this);
     Scheduler::shared().after(kHide, [self] {
-        if (self && self->close_)
-            self->close_();
+        if (self && self->close_) self->close_();
     });
 }
 
@@ -76,7 +74,8 @@ void XboxBanner::paintEvent(QPaintEvent*) {
     p.fillPath(path, QColor::fromRgbF(0.08f, 0.09f, 0.13f, 0.97f));
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 1));
     p.drawPath(path);
-    drawNamedImage(p, QStringLiteral("XboxController"), QRectF(card.left() + 18, card.top() + 14, 96, card.height() - 34));
+    drawNamedImage(p, QStringLiteral("XboxController"),
+                   QRectF(card.left() + 18, card.top() + 14, 96, card.height() - 34));
     p.setFont(Fonts::system(11, QFont::Bold));
     p.setPen(Palette::grey());
     p.drawText(QRectF(card.left() + 130, card.top() + 18, card.width() - 150, 18), Qt::AlignLeft | Qt::AlignVCenter,

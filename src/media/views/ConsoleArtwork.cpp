@@ -24,7 +24,9 @@ QString badgeSymbol(const Console& console) {
 } // namespace
 
 ConsoleLogo::ConsoleLogo(const Console& console, double size, QWidget* parent)
-    : QWidget(parent), console_(console), size_(size) {
+    : QWidget(parent),
+      console_(console),
+      size_(size) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -38,8 +40,7 @@ QSize ConsoleLogo::sizeHint() const {
 double ConsoleLogo::nameSize(const Console& console, double size, double width) {
     const double full = 26 * size;
     const double advance = QFontMetricsF(Fonts::rounded(full, QFont::Black)).horizontalAdvance(console.shortName);
-    if (advance <= width || advance <= 0)
-        return full;
+    if (advance <= width || advance <= 0) return full;
     return qMax(full / 2, full * width / advance);
 }
 
@@ -70,24 +71,24 @@ void ConsoleLogo::paintEvent(QPaintEvent*) {
 }
 
 ConsoleArtwork::ConsoleArtwork(const Console& console, double corner, ArtworkStore* artwork, QWidget* parent)
-    : QWidget(parent), console_(console), corner_(corner), artwork_(artwork) {
+    : QWidget(parent),
+      console_(console),
+      corner_(corner),
+      artwork_(artwork) {
     setObjectName(QStringLiteral("ConsoleArtwork"));
     setAcceptDrops(true);
-    if (artwork_)
-        connect(artwork_, &ArtworkStore::consoleImagesChanged, this, qOverload<>(&QWidget::update));
+    if (artwork_) connect(artwork_, &ArtworkStore::consoleImagesChanged, this, qOverload<>(&QWidget::update));
 }
 
 void ConsoleArtwork::setConsole(const Console& console) {
     const bool changed = console.id != console_.id;
     console_ = console;
     update();
-    if (changed && isVisible())
-        loadTask();
+    if (changed && isVisible()) loadTask();
 }
 
 void ConsoleArtwork::loadTask() {
-    if (artwork_)
-        artwork_->loadConsoleImage(console_);
+    if (artwork_) artwork_->loadConsoleImage(console_);
 }
 
 void ConsoleArtwork::showEvent(QShowEvent* event) {
@@ -123,7 +124,8 @@ void ConsoleArtwork::paintEvent(QPaintEvent*) {
     if (!image.isNull()) {
         const QRectF box = r.adjusted(10, 10, -10, -10);
         QSizeF fit = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-        const QRectF target(box.center().x() - fit.width() / 2, box.center().y() - fit.height() / 2, fit.width(), fit.height());
+        const QRectF target(box.center().x() - fit.width() / 2, box.center().y() - fit.height() / 2, fit.width(),
+                            fit.height());
         // A soft shadow 3 points below the picture.
         QImage shadow(image.size(), QImage::Format_ARGB32_Premultiplied);
         shadow.fill(Qt::transparent);
@@ -133,8 +135,8 @@ void ConsoleArtwork::paintEvent(QPaintEvent*) {
             sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
             sp.fillRect(shadow.rect(), QColor::fromRgbF(0, 0, 0, 0.4));
         }
-        const QImage blurred = shadow.scaled(qMax(1, shadow.width() / 8), qMax(1, shadow.height() / 8), Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
+        const QImage blurred = shadow.scaled(qMax(1, shadow.width() / 8), qMax(1, shadow.height() / 8),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         p.drawImage(target.translated(0, 3), blurred);
         p.drawImage(target, image);
     } else {
@@ -148,16 +150,13 @@ QMenu* ConsoleArtwork::logoMenu(QWidget* parent) {
     QPointer<ConsoleArtwork> self = this;
     const Console console = console_;
     menu->addAction(localized(QStringLiteral("Choose a logo…")), menu, [artwork, self, console] {
-        if (!artwork)
-            return;
+        if (!artwork) return;
         const auto path = pickPath(self, PickRequest{ArtworkStore::chooseLogoMessage(console), false, true});
-        if (path && artwork)
-            artwork->setCustomLogo(*path, console);
+        if (path && artwork) artwork->setCustomLogo(*path, console);
     });
     if (artwork_ && artwork_->hasCustomLogo(console_)) {
         menu->addAction(localized(QStringLiteral("Reset logo")), menu, [artwork, console] {
-            if (artwork)
-                artwork->resetLogo(console);
+            if (artwork) artwork->resetLogo(console);
         });
     }
     return menu;
@@ -189,8 +188,7 @@ void ConsoleArtwork::dropEvent(QDropEvent* event) {
     // The decoded logo belongs to the store: it is kept even when this tile is rebuilt meanwhile.
     QObject* owner = artwork ? static_cast<QObject*>(artwork.data()) : this;
     if (handleLogoDrop(event->mimeData(), owner, [artwork, console](const QString& path) {
-            if (artwork)
-                artwork->setCustomLogo(path, console);
+            if (artwork) artwork->setCustomLogo(path, console);
         }))
         event->acceptProposedAction();
     else

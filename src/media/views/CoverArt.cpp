@@ -8,7 +8,10 @@
 namespace quelm {
 
 CoverArt::CoverArt(ArtworkStore& artwork, const GameEntry& game, double corner, QWidget* parent)
-    : QWidget(parent), artwork_(artwork), game_(game), corner_(corner) {
+    : QWidget(parent),
+      artwork_(artwork),
+      game_(game),
+      corner_(corner) {
     setAccessibleName(game.title);
     connect(&artwork_, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
 }

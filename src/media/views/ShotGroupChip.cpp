@@ -21,13 +21,14 @@ constexpr int kLineSpacing = 2;
 
 ShotGroupChip::ShotGroupChip(const ScreenshotGroup& group, bool selected, std::function<void()> action,
                              ArtworkStore& artwork, QWidget* parent)
-    : HoverButton(parent), group_(group), selected_(selected) {
+    : HoverButton(parent),
+      group_(group),
+      selected_(selected) {
     setFocusPolicy(Qt::StrongFocus);
     setCheckable(false);
     setAccessibleName(group.title);
     setAccessibleDescription(countText());
-    if (action)
-        connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+    if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
     if (group.game) {
         picture_ = new CoverArt(artwork, *group.game, kPictureCorner, this);
     } else if (!group.shots.isEmpty()) {
@@ -35,19 +36,19 @@ ShotGroupChip::ShotGroupChip(const ScreenshotGroup& group, bool selected, std::f
         thumb->setCornerRadius(kPictureCorner);
         picture_ = thumb;
     }
-    if (picture_)
-        picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (picture_) picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void ShotGroupChip::setSelected(bool selected) {
-    if (selected_ == selected)
-        return;
+    if (selected_ == selected) return;
     selected_ = selected;
     update();
 }
 
-QString ShotGroupChip::countText() const { return format(localized(QStringLiteral("%ld screenshots")), group_.shots.size()); }
+QString ShotGroupChip::countText() const {
+    return format(localized(QStringLiteral("%ld screenshots")), group_.shots.size());
+}
 
 QSize ShotGroupChip::sizeHint() const {
     const QFontMetrics title(titleFont()), count(countFont());
@@ -59,8 +60,7 @@ QSize ShotGroupChip::sizeHint() const {
 
 void ShotGroupChip::resizeEvent(QResizeEvent* event) {
     HoverButton::resizeEvent(event);
-    if (picture_)
-        picture_->setGeometry(kLeading, (height() - kPictureHeight) / 2, kPictureWidth, kPictureHeight);
+    if (picture_) picture_->setGeometry(kLeading, (height() - kPictureHeight) / 2, kPictureWidth, kPictureHeight);
 }
 
 void ShotGroupChip::paintEvent(QPaintEvent*) {
@@ -87,8 +87,7 @@ void ShotGroupChip::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(left, top, width, title.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      title.elidedText(group_.title, Qt::ElideRight, width));
     QColor countColour = selected_ ? Palette::nearBlack() : Palette::grey();
-    if (selected_)
-        countColour.setAlphaF(0.7f);
+    if (selected_) countColour.setAlphaF(0.7f);
     painter.setFont(countFont());
     painter.setPen(countColour);
     painter.drawText(QRectF(left, top + title.height() + kLineSpacing, width, count.height()),

@@ -20,18 +20,20 @@ ShotThumb::ShotThumb(const QUrl& url, int maxPixel, bool fit, QWidget* parent)
     : ShotThumb(url, maxPixel, fit, thumbnailCache(), parent) {}
 
 ShotThumb::ShotThumb(const QUrl& url, int maxPixel, bool fit, ThumbnailCache& cache, QWidget* parent)
-    : QWidget(parent), cache_(cache), url_(url), maxPixel_(maxPixel), fit_(fit) {
+    : QWidget(parent),
+      cache_(cache),
+      url_(url),
+      maxPixel_(maxPixel),
+      fit_(fit) {
     setAccessibleName(QFileInfo(url.toLocalFile()).completeBaseName());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void ShotThumb::setUrl(const QUrl& url) {
-    if (url == url_)
-        return;
+    if (url == url_) return;
     url_ = url;
     setAccessibleName(QFileInfo(url.toLocalFile()).completeBaseName());
-    if (isVisible())
-        load();
+    if (isVisible()) load();
 }
 
 void ShotThumb::setCornerRadius(double radius) {
@@ -54,8 +56,7 @@ void ShotThumb::load() {
     const quint64 request = ++request_;
     cache_.load(url_.toLocalFile(), maxPixel_, this, [this, request](std::optional<QImage> image) {
         // Only the answer for the current url counts; a failure brings the spinner back.
-        if (request != request_)
-            return;
+        if (request != request_) return;
         image_ = image ? std::move(*image) : QImage();
         scaled_ = QPixmap();
         updateSpinner();
@@ -93,8 +94,8 @@ void ShotThumb::paintEvent(QPaintEvent*) {
     painter.fillRect(bounds, QColor::fromRgbF(1, 1, 1, 0.05f));
 
     if (!image_.isNull()) {
-        const QSizeF drawn = QSizeF(image_.size()).scaled(bounds.size(), fit_ ? Qt::KeepAspectRatio
-                                                                              : Qt::KeepAspectRatioByExpanding);
+        const QSizeF drawn =
+            QSizeF(image_.size()).scaled(bounds.size(), fit_ ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
         const QRectF target(bounds.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
         const qreal ratio = devicePixelRatioF();
         const QSize pixels = (drawn * ratio).toSize().expandedTo(QSize(1, 1));

@@ -48,7 +48,7 @@ private:
     bool fit_;
     double corner_ = 0;
     QImage image_;
-    QPixmap scaled_;  // image_ drawn at the current size, made once per size
+    QPixmap scaled_; // image_ drawn at the current size, made once per size
     quint64 request_ = 0;
     QVariantAnimation* spinner_ = nullptr;
     double spinnerPhase_ = 0;

@@ -47,7 +47,11 @@ class CircleButton : public HoverButton {
 public:
     CircleButton(const QString& symbol, double points, int side, double enabledFill, double disabledFill,
                  const QString& name, QWidget* parent)
-        : HoverButton(parent), symbol_(symbol), points_(points), enabledFill_(enabledFill), disabledFill_(disabledFill) {
+        : HoverButton(parent),
+          symbol_(symbol),
+          points_(points),
+          enabledFill_(enabledFill),
+          disabledFill_(disabledFill) {
         setFixedSize(side, side);
         setAccessibleName(name);
         setToolTip(name);
@@ -61,8 +65,7 @@ protected:
         painter.setBrush(QColor::fromRgbF(1, 1, 1, float(isEnabled() ? enabledFill_ : disabledFill_)));
         painter.drawEllipse(QRectF(rect()));
         QColor colour = Palette::nearWhite();
-        if (!isEnabled())
-            colour.setAlphaF(0.35f);
+        if (!isEnabled()) colour.setAlphaF(0.35f);
         drawSymbol(painter, symbol_, QRectF(rect()), points_, colour);
     }
 
@@ -77,13 +80,17 @@ QColor deleteRed() { return sRGBColor(1.0, 0.42, 0.4); }
 
 } // namespace
 
-QString deleteShotMessage() { return localized(QStringLiteral("It goes to the Trash: you can still put it back from there.")); }
+QString deleteShotMessage() {
+    return localized(QStringLiteral("It goes to the Trash: you can still put it back from there."));
+}
 
 ShotViewer::ShotViewer(const ShotViewerRequest& request, QWidget* parent)
     : ShotViewer(request, ScreenshotStore::shared(), parent) {}
 
 ShotViewer::ShotViewer(const ShotViewerRequest& request, ScreenshotStore& store, QWidget* parent)
-    : QWidget(parent), store_(store), request_(request) {
+    : QWidget(parent),
+      store_(store),
+      request_(request) {
     setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(localized(QStringLiteral("Screenshots")));
@@ -115,8 +122,7 @@ ShotViewer::ShotViewer(const ShotViewerRequest& request, ScreenshotStore& store,
     setLabel(reveal_, localizedLabel(QStringLiteral("Show in Finder"), QStringLiteral("folder")));
     PillButtonStyle::apply(reveal_, false);
     connect(reveal_, &QPushButton::clicked, this, [this] {
-        if (const auto shot = current())
-            FileReveal::shared().reveal(shot->url.toLocalFile());
+        if (const auto shot = current()) FileReveal::shared().reveal(shot->url.toLocalFile());
     });
     delete_ = new QPushButton(this);
     setLabel(delete_, localizedLabel(QStringLiteral("Delete"), QStringLiteral("trash")));
@@ -132,8 +138,10 @@ ShotViewer::ShotViewer(const ShotViewerRequest& request, ScreenshotStore& store,
 
     auto* stageRow = new QHBoxLayout();
     stageRow->setSpacing(kSpacing);
-    previous_ = new CircleButton(QStringLiteral("chevron.left"), 18, 44, 0.1, 0.03, localized(QStringLiteral("Back")), this);
-    next_ = new CircleButton(QStringLiteral("chevron.right"), 18, 44, 0.1, 0.03, localized(QStringLiteral("Next")), this);
+    previous_ =
+        new CircleButton(QStringLiteral("chevron.left"), 18, 44, 0.1, 0.03, localized(QStringLiteral("Back")), this);
+    next_ =
+        new CircleButton(QStringLiteral("chevron.right"), 18, 44, 0.1, 0.03, localized(QStringLiteral("Next")), this);
     connect(previous_, &QAbstractButton::clicked, this, [this] { step(-1); });
     connect(next_, &QAbstractButton::clicked, this, [this] { step(1); });
     stageHolder_ = new QWidget(this);
@@ -159,18 +167,15 @@ int ShotViewer::position() const {
 }
 
 std::optional<Screenshot> ShotViewer::current() const {
-    if (list().isEmpty())
-        return std::nullopt;
+    if (list().isEmpty()) return std::nullopt;
     return list().at(position());
 }
 
 void ShotViewer::step(int delta) {
     const int count = int(list().size());
-    if (count == 0)
-        return;
+    if (count == 0) return;
     const int target = std::clamp(position() + delta, 0, count - 1);
-    if (target == index_)
-        return;
+    if (target == index_) return;
     index_ = target;
     refresh();
 }
@@ -196,8 +201,7 @@ void ShotViewer::refresh() {
 
     // Each screenshot gets a stage of its own, so it shows the spinner until it is decoded.
     const QUrl url = shot ? shot->url : QUrl();
-    if (stage_ && stage_->url() == url)
-        return;
+    if (stage_ && stage_->url() == url) return;
     delete stage_;
     stage_ = nullptr;
     if (shot) {
@@ -209,8 +213,7 @@ void ShotViewer::refresh() {
 
 void ShotViewer::askToDelete() {
     const std::optional<Screenshot> shot = current();
-    if (!shot || confirmation_)
-        return;
+    if (!shot || confirmation_) return;
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -225,8 +228,7 @@ void ShotViewer::askToDelete() {
     const QList<Screenshot> captured = list();
     const int i = position();
     connect(box, &QMessageBox::buttonClicked, this, [this, trash, shot = *shot, captured, i](QAbstractButton* clicked) {
-        if (clicked == trash)
-            deleteCurrent(shot, captured, i);
+        if (clicked == trash) deleteCurrent(shot, captured, i);
     });
     confirmation_ = box;
     box->open();
@@ -234,8 +236,7 @@ void ShotViewer::askToDelete() {
 
 void ShotViewer::deleteCurrent(const Screenshot& shot, QList<Screenshot> list, int position) {
     store_.deleteShot(shot.url, this, [this, list = std::move(list), position](bool moved) mutable {
-        if (!moved || position < 0 || position >= list.size())
-            return;
+        if (!moved || position < 0 || position >= list.size()) return;
         list.removeAt(position);
         if (list.isEmpty()) {
             dismiss();
@@ -248,8 +249,7 @@ void ShotViewer::deleteCurrent(const Screenshot& shot, QList<Screenshot> list, i
 }
 
 void ShotViewer::dismiss() {
-    if (dismiss_)
-        dismiss_();
+    if (dismiss_) dismiss_();
 }
 
 void ShotViewer::showEvent(QShowEvent* event) {
@@ -264,21 +264,12 @@ void ShotViewer::paintEvent(QPaintEvent*) {
 
 bool ShotViewer::handleKey(int key) {
     switch (key) {
-    case Qt::Key_Left:
-        step(-1);
-        return true;
-    case Qt::Key_Right:
-        step(1);
-        return true;
+    case Qt::Key_Left: step(-1); return true;
+    case Qt::Key_Right: step(1); return true;
     case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        askToDelete();
-        return true;
-    case Qt::Key_Escape:
-        dismiss();
-        return true;
-    default:
-        return false;
+    case Qt::Key_Backspace: askToDelete(); return true;
+    case Qt::Key_Escape: dismiss(); return true;
+    default: return false;
     }
 }
 

@@ -20,7 +20,7 @@ class ShotThumb;
 
 // What the viewer is opened on: the list to step through (as the caller shows it) and where to start.
 struct ShotViewerRequest {
-    QUuid id = QUuid::createUuid();  // new for every request, so each one presents the viewer anew
+    QUuid id = QUuid::createUuid(); // new for every request, so each one presents the viewer anew
     QList<Screenshot> shots;
     int index = 0;
 };

@@ -11,7 +11,8 @@ namespace quelm {
 // OpenPanel::installWindowPanel once its window exists.
 class FileDialogOpenPanel final : public OpenPanel {
 public:
-    explicit FileDialogOpenPanel(QWidget* window) : window_(window) {}
+    explicit FileDialogOpenPanel(QWidget* window)
+        : window_(window) {}
     void run(const Request& request, Completion completion) override;
 
 private:

@@ -16,14 +16,14 @@ constexpr double kSocialSymbol = 15;
 QString socialTitle() { return localized(QStringLiteral("Social")); }
 } // namespace
 
-SettingsButton::SettingsButton(AppState* appState, QWidget* parent) : HoverButton(parent) {
+SettingsButton::SettingsButton(AppState* appState, QWidget* parent)
+    : HoverButton(parent) {
     setObjectName(QStringLiteral("SettingsButton"));
     setFixedSize(34, 34);
     setToolTip(localized(QStringLiteral("Settings")));
     QPointer<AppState> state = appState;
     connect(this, &QAbstractButton::clicked, this, [state] {
-        if (state)
-            state->setSettings(SettingsSection::general);
+        if (state) state->setSettings(SettingsSection::general);
     });
 }
 
@@ -37,18 +37,17 @@ void SettingsButton::paintEvent(QPaintEvent*) {
 }
 
 SocialPill::SocialPill(bool selected, std::function<void()> action, QWidget* parent)
-    : HoverButton(parent), selected_(selected) {
+    : HoverButton(parent),
+      selected_(selected) {
     setObjectName(QStringLiteral("SocialPill"));
     setText(socialTitle());
     setFixedHeight(kSocialHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (action)
-        connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+    if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
 }
 
 void SocialPill::setSelected(bool selected) {
-    if (selected_ == selected)
-        return;
+    if (selected_ == selected) return;
     selected_ = selected;
     updateGeometry();
     update();
@@ -75,8 +74,8 @@ void SocialPill::paintEvent(QPaintEvent*) {
     drawSymbol(p, QStringLiteral("person.2.fill"), QRectF(16, 0, kSocialSymbol, height()), kSocialSymbol, fg);
     p.setFont(Fonts::system(14, selected_ ? QFont::Bold : QFont::Medium));
     p.setPen(fg);
-    p.drawText(QRectF(16 + kSocialSymbol + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               text());
+    p.drawText(QRectF(16 + kSocialSymbol + 6, 0, width(), height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 } // namespace quelm

@@ -18,18 +18,19 @@ namespace quelm {
 class SettingsSheet : public StandInSheet {
 public:
     SettingsSheet(SettingsSection section, AppState& appState, QWidget* parent = nullptr)
-        : StandInSheet(QStringLiteral("SettingsSheet"), localized(QStringLiteral("Language")) + QStringLiteral(" · ") +
-                                                            rawValue(section),
-                       parent),
+        : StandInSheet(QStringLiteral("SettingsSheet"),
+                       localized(QStringLiteral("Language")) + QStringLiteral(" · ") + rawValue(section), parent),
           section(section) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         QPointer<AppState> state(&appState);
         for (AppLanguage language : allAppLanguages()) {
-            auto* pill = new Pill(rawValue(language), appState.language() == language, 32, [state, language] {
-                if (state)
-                    state->setLanguage(language);
-            }, this);
+            auto* pill = new Pill(
+                rawValue(language), appState.language() == language, 32,
+                [state, language] {
+                    if (state) state->setLanguage(language);
+                },
+                this);
             pill->setObjectName(QStringLiteral("language.") + rawValue(language));
             pills_.append({language, pill});
             row->addWidget(pill);
@@ -37,8 +38,7 @@ public:
         row->addStretch(1);
         body()->addLayout(row);
         QObject::connect(&appState, &AppState::languageChanged, this, [this](AppLanguage current) {
-            for (const auto& [language, pill] : pills_)
-                pill->setSelected(language == current);
+            for (const auto& [language, pill] : pills_) pill->setSelected(language == current);
         });
     }
     SettingsSection section;

@@ -10,7 +10,6 @@ class SocialView : public StandInPanel {
 public:
     explicit SocialView(QWidget* parent = nullptr)
         : StandInPanel(QStringLiteral("SocialView"), QStringLiteral("The Social tab."), parent) {}
-
 };
 
 } // namespace quelm

@@ -25,8 +25,13 @@ constexpr int kIconPoints = 16;
 
 DropZone::DropZone(const QString& title, const QString& icon, bool filled, bool chooseFolders,
                    const QStringList& allowedExtensions, OnPick onPick, QWidget* content, QWidget* parent)
-    : QWidget(parent), title_(title), icon_(icon), filled_(filled), chooseFolders_(chooseFolders),
-      allowedExtensions_(allowedExtensions), onPick_(std::move(onPick)) {
+    : QWidget(parent),
+      title_(title),
+      icon_(icon),
+      filled_(filled),
+      chooseFolders_(chooseFolders),
+      allowedExtensions_(allowedExtensions),
+      onPick_(std::move(onPick)) {
     setObjectName(QStringLiteral("DropZone"));
     setAcceptDrops(true);
     setMinimumHeight(kMinimumHeight);
@@ -47,7 +52,8 @@ DropZone::DropZone(const QString& title, const QString& icon, bool filled, bool 
     heading->addStretch(1);
     check_ = new QLabel(this);
     check_->setFixedSize(kIconPoints + 2, kIconPoints + 2);
-    check_->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), kIconPoints, Palette::green(), devicePixelRatioF()));
+    check_->setPixmap(
+        symbolPixmap(QStringLiteral("checkmark.circle.fill"), kIconPoints, Palette::green(), devicePixelRatioF()));
     heading->addWidget(check_);
     column->addLayout(heading);
 
@@ -66,21 +72,20 @@ DropZone::DropZone(const QString& title, const QString& icon, bool filled, bool 
 }
 
 void DropZone::setFilled(bool filled) {
-    if (filled_ == filled)
-        return;
+    if (filled_ == filled) return;
     filled_ = filled;
     refresh();
 }
 
 void DropZone::setTargeted(bool targeted) {
-    if (targeted_ == targeted)
-        return;
+    if (targeted_ == targeted) return;
     targeted_ = targeted;
     update();
 }
 
 void DropZone::refresh() {
-    iconLabel_->setPixmap(symbolPixmap(icon_, kIconPoints, filled_ ? Palette::green() : Palette::blue(), devicePixelRatioF()));
+    iconLabel_->setPixmap(
+        symbolPixmap(icon_, kIconPoints, filled_ ? Palette::green() : Palette::blue(), devicePixelRatioF()));
     check_->setVisible(filled_);
     button_->setText(localized(filled_ ? QStringLiteral("Change…") : QStringLiteral("Choose…")));
     update();
@@ -93,12 +98,9 @@ QSize DropZone::sizeHint() const {
 
 void DropZone::choose() {
     const std::optional<QString> path = pickPath(this, PickRequest{title_, chooseFolders_, false});
-    if (!path)
-        return;
-    if (!DropRules::acceptsChoice(*path, allowedExtensions_, chooseFolders_))
-        return; // a refused choice ends silently
-    if (onPick_)
-        onPick_(*path);
+    if (!path) return;
+    if (!DropRules::acceptsChoice(*path, allowedExtensions_, chooseFolders_)) return; // a refused choice ends silently
+    if (onPick_) onPick_(*path);
 }
 
 void DropZone::paintEvent(QPaintEvent*) {
@@ -107,16 +109,14 @@ void DropZone::paintEvent(QPaintEvent*) {
     const double borderWidth = targeted_ ? 2.0 : 1.0;
     const QRectF outer = QRectF(rect());
     QColor fill = targeted_ ? Palette::blue() : Palette::white05();
-    if (targeted_)
-        fill.setAlphaF(0.15f);
+    if (targeted_) fill.setAlphaF(0.15f);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(outer, kCorner, kCorner);
     // The border is drawn inside the shape.
     const QRectF inner = outer.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
     QPen pen(targeted_ ? Palette::blue() : Palette::white10(), borderWidth);
-    if (!filled_)
-        pen.setDashPattern({6.0 / borderWidth, 4.0 / borderWidth}); // 6 points drawn, 4 points apart
+    if (!filled_) pen.setDashPattern({6.0 / borderWidth, 4.0 / borderWidth}); // 6 points drawn, 4 points apart
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(inner, kCorner - borderWidth / 2, kCorner - borderWidth / 2);
@@ -147,8 +147,7 @@ void DropZone::dropEvent(QDropEvent* event) {
     setTargeted(false);
     QPointer<DropZone> self = this;
     if (handleFileDrop(event->mimeData(), this, [self](const QString& path) {
-            if (self && self->onPick_)
-                self->onPick_(path);
+            if (self && self->onPick_) self->onPick_(path);
         }))
         event->acceptProposedAction();
     else

@@ -21,8 +21,9 @@ class DropZone : public QWidget {
 public:
     using OnPick = std::function<void(const QString& path)>;
 
-    DropZone(const QString& title, const QString& icon, bool filled, bool chooseFolders, const QStringList& allowedExtensions,
-             OnPick onPick, QWidget* content = nullptr, QWidget* parent = nullptr);
+    DropZone(const QString& title, const QString& icon, bool filled, bool chooseFolders,
+             const QStringList& allowedExtensions, OnPick onPick, QWidget* content = nullptr,
+             QWidget* parent = nullptr);
 
     bool filled() const { return filled_; }
     void setFilled(bool filled);

@@ -15,8 +15,7 @@ PathPicker& testPicker() {
 void setPathPickerForTesting(PathPicker picker) { testPicker() = std::move(picker); }
 
 std::optional<QString> pickPath(QWidget* parent, const PickRequest& request) {
-    if (testPicker())
-        return testPicker()(request);
+    if (testPicker()) return testPicker()(request);
     QFileDialog dialog(parent, request.message);
     dialog.setLabelText(QFileDialog::LookIn, request.message);
     if (request.chooseFolders) {
@@ -31,11 +30,9 @@ std::optional<QString> pickPath(QWidget* parent, const PickRequest& request) {
             patterns << QStringLiteral("*.") + QString::fromLatin1(format);
         dialog.setNameFilter(QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString path = dialog.selectedFiles().first();
-    if (path.isEmpty())
-        return std::nullopt;
+    if (path.isEmpty()) return std::nullopt;
     return path;
 }
 

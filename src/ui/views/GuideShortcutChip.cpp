@@ -17,13 +17,17 @@ namespace {
 
 const QString kPlus = QStringLiteral("+");
 
-double plusWidth(double size) { return QFontMetricsF(Fonts::system(0.9 * size, QFont::ExtraBold)).horizontalAdvance(kPlus); }
+double plusWidth(double size) {
+    return QFontMetricsF(Fonts::system(0.9 * size, QFont::ExtraBold)).horizontalAdvance(kPlus);
+}
 
 // The explanation popover: a popup window below the chip. A press on the chip itself while it is up
 // only closes it (the chip's own press is not replayed, so it does not open it again).
 class ChipPopover : public QWidget {
 public:
-    ChipPopover(GuideShortcutChip* chip) : QWidget(chip, Qt::Popup), chip_(chip) {
+    ChipPopover(GuideShortcutChip* chip)
+        : QWidget(chip, Qt::Popup),
+          chip_(chip) {
         setObjectName(QStringLiteral("GuideShortcutPopover"));
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -74,7 +78,9 @@ private:
 
 } // namespace
 
-ShareGlyph::ShareGlyph(double size, QWidget* parent) : QWidget(parent), size_(size) {
+ShareGlyph::ShareGlyph(double size, QWidget* parent)
+    : QWidget(parent),
+      size_(size) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -111,10 +117,13 @@ void ShareGlyph::paint(QPainter& painter, const QPointF& origin, double size, co
 void ShareGlyph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QSizeF e = extent(size_);
-    paint(painter, QPointF((width() - e.width()) / 2, (height() - e.height()) / 2), size_, palette().color(QPalette::WindowText));
+    paint(painter, QPointF((width() - e.width()) / 2, (height() - e.height()) / 2), size_,
+          palette().color(QPalette::WindowText));
 }
 
-GuideShortcutChip::GuideShortcutChip(bool compact, QWidget* parent) : QAbstractButton(parent), compact_(compact) {
+GuideShortcutChip::GuideShortcutChip(bool compact, QWidget* parent)
+    : QAbstractButton(parent),
+      compact_(compact) {
     setObjectName(QStringLiteral("GuideShortcutChip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -126,13 +135,11 @@ GuideShortcutChip::GuideShortcutChip(bool compact, QWidget* parent) : QAbstractB
 }
 
 GuideShortcutChip::~GuideShortcutChip() {
-    if (popover_)
-        delete popover_.data();
+    if (popover_) delete popover_.data();
 }
 
 void GuideShortcutChip::setCompact(bool compact) {
-    if (compact_ == compact)
-        return;
+    if (compact_ == compact) return;
     compact_ = compact;
     updateGeometry();
     update();
@@ -141,8 +148,7 @@ void GuideShortcutChip::setCompact(bool compact) {
 void GuideShortcutChip::toggle() { setOpen(!open_); }
 
 void GuideShortcutChip::setOpen(bool open) {
-    if (open_ == open)
-        return;
+    if (open_ == open) return;
     open_ = open;
     if (open) {
         auto* popover = new ChipPopover(this);
@@ -162,9 +168,9 @@ void GuideShortcutChip::setOpen(bool open) {
 QSize GuideShortcutChip::sizeHint() const {
     double w = ShareGlyph::extent(GuideShortcutChipMetrics::kGlyphSize).width();
     if (!compact_) {
-        w += GuideShortcutChipMetrics::kSpacing
-             + QFontMetricsF(Fonts::system(GuideShortcutChipMetrics::kTitlePoints, QFont::DemiBold))
-                   .horizontalAdvance(GuideShortcutTexts::title());
+        w += GuideShortcutChipMetrics::kSpacing +
+             QFontMetricsF(Fonts::system(GuideShortcutChipMetrics::kTitlePoints, QFont::DemiBold))
+                 .horizontalAdvance(GuideShortcutTexts::title());
     }
     return {int(std::ceil(w)) + 2 * GuideShortcutChipMetrics::kPadding, GuideShortcutChipMetrics::kHeight};
 }

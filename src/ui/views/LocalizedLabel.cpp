@@ -29,9 +29,9 @@ void setLabel(QAbstractButton* button, const LocalizedLabel& label) {
     button->setText(label.title);
     button->setAccessibleName(label.title);
     // Setting the icon also drops the button's remembered size, which the symbol changes.
-    button->setIcon(styleDrawsSymbol(button)
-                        ? QIcon()
-                        : QIcon(symbolPixmap(label.systemImage, 15, Palette::nearWhite(), button->devicePixelRatioF())));
+    button->setIcon(styleDrawsSymbol(button) ? QIcon()
+                                             : QIcon(symbolPixmap(label.systemImage, 15, Palette::nearWhite(),
+                                                                  button->devicePixelRatioF())));
 }
 
 void setLabel(QAction* action, const LocalizedLabel& label) {

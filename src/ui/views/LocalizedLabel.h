@@ -11,8 +11,8 @@ namespace quelm {
 // The label of buttons and menu items: a title in the interface language beside a symbol. It carries
 // no font, colour or size of its own; the control around it decides them.
 struct LocalizedLabel {
-    QString title;        // already looked up, shown exactly as it is
-    QString systemImage;  // a symbol name ("folder", "trash")
+    QString title; // already looked up, shown exactly as it is
+    QString systemImage; // a symbol name ("folder", "trash")
 };
 
 // localized(title) beside the named symbol.

@@ -13,10 +13,8 @@ int MessageBoxAlert::run(const ModalAlertRequest& request) {
     box.setText(request.messageText);
     box.setInformativeText(request.informativeText);
     QList<QAbstractButton*> buttons;
-    for (const QString& label : request.buttons)
-        buttons.append(box.addButton(label, QMessageBox::ActionRole));
-    if (!buttons.isEmpty())
-        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    for (const QString& label : request.buttons) buttons.append(box.addButton(label, QMessageBox::ActionRole));
+    if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
 }

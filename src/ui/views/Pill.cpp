@@ -21,22 +21,22 @@ const char* kForegroundProperty = "pillForeground";
 // Animates the press scale of one pill button.
 class PressAnimator : public QObject {
 public:
-    explicit PressAnimator(QPushButton* button) : QObject(button), button_(button) {
+    explicit PressAnimator(QPushButton* button)
+        : QObject(button),
+          button_(button) {
         connect(button, &QPushButton::pressed, this, [this] { animateTo(PillButtonStyle::kPressedScale); });
         connect(button, &QPushButton::released, this, [this] { animateTo(1.0); });
     }
 
 private:
     void animateTo(double target) {
-        if (!button_ || !button_->isEnabled())
-            return;
+        if (!button_ || !button_->isEnabled()) return;
         if (!Motion::enabled()) {
             button_->setProperty(kScaleProperty, target);
             button_->update();
             return;
         }
-        if (animation_)
-            animation_->stop();
+        if (animation_) animation_->stop();
         animation_ = new QVariantAnimation(this);
         animation_->setStartValue(PillButtonStyle::scaleOf(button_));
         animation_->setEndValue(target);
@@ -59,8 +59,7 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (!isEnabled)
-        painter.setOpacity(PillButtonStyle::kDisabledOpacity);
+    if (!isEnabled) painter.setOpacity(PillButtonStyle::kDisabledOpacity);
     const double s = isEnabled ? scale : 1.0; // a disabled button never shrinks
     painter.translate(rect.center());
     painter.scale(s, s);
@@ -79,8 +78,8 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
         const double symbolSize = PillButtonBody::kSymbolSize;
         const double content = symbolSize + kSymbolSpacing + QFontMetricsF(font).horizontalAdvance(label);
         const double left = textRect.center().x() - std::min(content, textRect.width()) / 2;
-        drawSymbol(painter, symbol, QRectF(left, body.center().y() - symbolSize / 2, symbolSize, symbolSize), symbolSize,
-                   colour);
+        drawSymbol(painter, symbol, QRectF(left, body.center().y() - symbolSize / 2, symbolSize, symbolSize),
+                   symbolSize, colour);
         textRect.setLeft(left + symbolSize + kSymbolSpacing);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
     } else {
@@ -93,10 +92,13 @@ QSize PillButtonBody::sizeFor(const QString& label, const QString& symbol) {
     const QFont font = Fonts::system(15, QFont::Bold);
     const QFontMetrics metrics(font);
     const int symbolWidth = symbol.isEmpty() ? 0 : int(std::ceil(kSymbolSize + kSymbolSpacing));
-    return {metrics.horizontalAdvance(label) + symbolWidth + 2 * PillButtonStyle::kMargin + 1, PillButtonStyle::kHeight};
+    return {metrics.horizontalAdvance(label) + symbolWidth + 2 * PillButtonStyle::kMargin + 1,
+            PillButtonStyle::kHeight};
 }
 
-PillButtonStyle::PillButtonStyle(bool primary) : QProxyStyle(), primary_(primary) {}
+PillButtonStyle::PillButtonStyle(bool primary)
+    : QProxyStyle(),
+      primary_(primary) {}
 
 void PillButtonStyle::apply(QPushButton* button, bool primary) {
     static PillButtonStyle* primaryStyle = new PillButtonStyle(true);
@@ -135,8 +137,7 @@ void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* op
         return;
     }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (!button)
-        return;
+    if (!button) return;
     PillButtonBody body;
     body.label = button->text;
     body.pressed = button->state & State_Sunken;
@@ -146,32 +147,30 @@ void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* op
     if (widget) {
         body.symbol = labelSymbol(widget);
         const QVariant foreground = widget->property(kForegroundProperty);
-        if (foreground.isValid())
-            body.foreground = foreground.value<QColor>();
+        if (foreground.isValid()) body.foreground = foreground.value<QColor>();
     }
     body.paint(*painter, QRectF(option->rect));
 }
 
 QSize PillButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                         const QWidget* widget) const {
-    if (type != CT_PushButton)
-        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type != CT_PushButton) return QProxyStyle::sizeFromContents(type, option, size, widget);
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     return PillButtonBody::sizeFor(button ? button->text : QString(), widget ? labelSymbol(widget) : QString());
 }
 
 Pill::Pill(const QString& text, bool selected, int height, std::function<void()> action, QWidget* parent)
-    : HoverButton(parent), selected_(selected), height_(height) {
+    : HoverButton(parent),
+      selected_(selected),
+      height_(height) {
     setText(text);
-    if (action)
-        connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+    if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void Pill::setSelected(bool selected) {
-    if (selected_ == selected)
-        return;
+    if (selected_ == selected) return;
     selected_ = selected;
     updateGeometry();
     update();

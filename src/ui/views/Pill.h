@@ -2,8 +2,8 @@
 
 #include "ui/views/HoverButton.h"
 
-#include <QProxyStyle>
 #include <QColor>
+#include <QProxyStyle>
 #include <functional>
 #include <optional>
 
@@ -47,12 +47,12 @@ private:
 
 // What the style draws for one button: its label, pressed state, look and enabled state.
 struct PillButtonBody {
-    static constexpr double kSymbolSize = 15;  // the label's size
+    static constexpr double kSymbolSize = 15; // the label's size
     static constexpr double kSymbolSpacing = 6;
 
     QString label;
-    QString symbol;                    // a symbol drawn before the label, when named
-    std::optional<QColor> foreground;  // else the look's own label colour
+    QString symbol; // a symbol drawn before the label, when named
+    std::optional<QColor> foreground; // else the look's own label colour
     bool pressed = false;
     bool primary = false;
     bool isEnabled = true;

@@ -4,7 +4,8 @@
 
 namespace quelm {
 
-SectionTitle::SectionTitle(const QString& title, QWidget* parent) : QLabel(title, parent) {
+SectionTitle::SectionTitle(const QString& title, QWidget* parent)
+    : QLabel(title, parent) {
     setFont(Fonts::rounded(22, QFont::ExtraBold)); // heavy
     setTextFormat(Qt::PlainText);
     setWordWrap(false);

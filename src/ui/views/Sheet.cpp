@@ -29,7 +29,10 @@ protected:
 } // namespace
 
 SheetPanel::SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget* parent)
-    : QWidget(parent), card_(new SheetCard(this)), content_(content), onClosed_(std::move(onClosed)) {
+    : QWidget(parent),
+      card_(new SheetCard(this)),
+      content_(content),
+      onClosed_(std::move(onClosed)) {
     setAttribute(Qt::WA_StyledBackground, false);
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(card_);
@@ -37,8 +40,7 @@ SheetPanel::SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget
     content_->setParent(card_);
     layout->addWidget(content_);
     content_->installEventFilter(this);
-    if (parent)
-        setGeometry(parent->rect());
+    if (parent) setGeometry(parent->rect());
     layoutContent();
     show();
     raise();
@@ -56,14 +58,12 @@ void SheetPanel::dismiss(QWidget* widget) {
 }
 
 void SheetPanel::closeSheet() {
-    if (closed_)
-        return;
+    if (closed_) return;
     closed_ = true;
     auto onClosed = std::move(onClosed_);
     hide();
     deleteLater();
-    if (onClosed)
-        onClosed();
+    if (onClosed) onClosed();
 }
 
 void SheetPanel::discard() {
@@ -80,8 +80,7 @@ void SheetPanel::paintEvent(QPaintEvent*) {
 void SheetPanel::resizeEvent(QResizeEvent*) { layoutContent(); }
 
 bool SheetPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::LayoutRequest)
-        layoutContent();
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) layoutContent();
     return QWidget::eventFilter(watched, event);
 }
 

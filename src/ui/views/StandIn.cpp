@@ -9,7 +9,9 @@
 namespace quelm {
 
 StandInPanel::StandInPanel(const QString& name, const QString& line, QWidget* parent)
-    : QWidget(parent), name_(name), line_(line) {
+    : QWidget(parent),
+      name_(name),
+      line_(line) {
     setObjectName(name);
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -24,21 +26,18 @@ void StandInPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (covering_ && backdrop_.isValid())
-        p.fillRect(rect(), backdrop_);
+    if (covering_ && backdrop_.isValid()) p.fillRect(rect(), backdrop_);
     const QFont title = Fonts::rounded(18, QFont::Bold);
     const QFont body = Fonts::system(13, QFont::Normal);
     const QFontMetrics tm(title);
     const QFontMetrics bm(body);
     const int w = qMin(width() - 40, qMax(tm.horizontalAdvance(name_), bm.horizontalAdvance(line_)) + 56);
     const int h = qMin(height() - 20, 96);
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     const QRectF card((width() - w) / 2.0, (height() - h) / 2.0, w, h);
     QPainterPath path;
     path.addRoundedRect(card, 18, 18);
-    if (covering_)
-        p.fillPath(path, sRGBColor(0.07, 0.075, 0.1)); // what lies below does not show through the card
+    if (covering_) p.fillPath(path, sRGBColor(0.07, 0.075, 0.1)); // what lies below does not show through the card
     p.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.05f));
     QPen dash(QColor::fromRgbF(1, 1, 1, 0.18f), 1.2, Qt::DashLine);
     p.setPen(dash);
@@ -65,7 +64,8 @@ void StandInPanel::paintEvent(QPaintEvent*) {
 
 namespace quelm {
 
-StandInSheet::StandInSheet(const QString& name, const QString& line, QWidget* parent) : QWidget(parent) {
+StandInSheet::StandInSheet(const QString& name, const QString& line, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(name);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);

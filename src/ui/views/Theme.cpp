@@ -23,8 +23,7 @@ QString systemFamily() {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
         for (const char* name : {"Inter", "Noto Sans", "DejaVu Sans"}) {
-            if (families.contains(QString::fromLatin1(name)))
-                return QString::fromLatin1(name);
+            if (families.contains(QString::fromLatin1(name))) return QString::fromLatin1(name);
         }
         return QString();
     }();
@@ -34,8 +33,7 @@ QString systemFamily() {
 QFont makeFont(double points, QFont::Weight weight) {
     QFont font;
     const QString family = systemFamily();
-    if (!family.isEmpty())
-        font.setFamily(family);
+    if (!family.isEmpty()) font.setFamily(family);
     font.setPixelSize(qMax(1, qRound(points)));
     font.setWeight(weight);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -117,8 +115,7 @@ namespace {
 QSvgRenderer* rendererFor(const QString& name) {
     static QHash<QString, QSvgRenderer*> cache;
     auto it = cache.find(name);
-    if (it != cache.end())
-        return *it;
+    if (it != cache.end()) return *it;
     const QString path = QStringLiteral(":/resources/%1.svg").arg(name);
     auto* renderer = QFile::exists(path) ? new QSvgRenderer(path) : nullptr;
     if (renderer && !renderer->isValid()) {
@@ -132,8 +129,7 @@ QSvgRenderer* rendererFor(const QString& name) {
 
 QPixmap namedImage(const QString& name, const QSize& size, qreal devicePixelRatio) {
     QSvgRenderer* renderer = rendererFor(name);
-    if (!renderer || size.isEmpty())
-        return {};
+    if (!renderer || size.isEmpty()) return {};
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -144,11 +140,9 @@ QPixmap namedImage(const QString& name, const QSize& size, qreal devicePixelRati
 
 void drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect) {
     QSvgRenderer* renderer = rendererFor(name);
-    if (!renderer)
-        return;
+    if (!renderer) return;
     QSizeF natural = renderer->defaultSize();
-    if (natural.isEmpty())
-        natural = rect.size();
+    if (natural.isEmpty()) natural = rect.size();
     natural.scale(rect.size(), Qt::KeepAspectRatio);
     const QRectF target(rect.center().x() - natural.width() / 2, rect.center().y() - natural.height() / 2,
                         natural.width(), natural.height());
@@ -166,8 +160,7 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
 }
 
 void strokeCapsuleInside(QPainter& painter, const QRectF& rect, const QColor& stroke, double width) {
-    if (stroke.alpha() == 0)
-        return;
+    if (stroke.alpha() == 0) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF inner = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
@@ -195,8 +188,7 @@ bool enabled() { return motionOn; }
 void setEnabled(bool on) { motionOn = on; }
 
 void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve) {
-    if (!widget)
-        return;
+    if (!widget) return;
     if (!motionOn || seconds <= 0) {
         widget->setGraphicsEffect(nullptr);
         return;
@@ -211,15 +203,13 @@ void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve) {
     animation->setEasingCurve(curve);
     QPointer<QWidget> guard(widget);
     QObject::connect(animation, &QPropertyAnimation::finished, widget, [guard] {
-        if (guard)
-            guard->setGraphicsEffect(nullptr); // drawn plainly again once in
+        if (guard) guard->setGraphicsEffect(nullptr); // drawn plainly again once in
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void fadeOutAndDelete(QWidget* widget, double seconds, const QEasingCurve& curve) {
-    if (!widget)
-        return;
+    if (!widget) return;
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!motionOn || seconds <= 0) {
         widget->hide();

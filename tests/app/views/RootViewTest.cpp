@@ -63,8 +63,12 @@ protected:
 
     RootView& show(const QSize& size) {
         root = std::make_unique<RootView>();
-        root->attach(RootStores{.appState = appState.get(), .library = library.get(), .store = store.get(),
-                                .controller = controller.get(), .artwork = artwork.get(), .guide = &guide});
+        root->attach(RootStores{.appState = appState.get(),
+                                .library = library.get(),
+                                .store = store.get(),
+                                .controller = controller.get(),
+                                .artwork = artwork.get(),
+                                .guide = &guide});
         root->resize(size);
         root->show();
         settle();
@@ -124,7 +128,8 @@ TEST_F(RootViewTest, LaunchOverlaysStackAndCoverBigPicture) {
     const GameEntry game = library->games().first();
     library->setControllerNotice(LibraryStore::ControllerNotice{game, QStringLiteral("pcsx2")});
     library->setPendingLaunch(game);
-    EXPECT_EQ(view.overlayNames(), (QStringList{QStringLiteral("ControllerNoticeView"), QStringLiteral("LaunchChoiceView")}));
+    EXPECT_EQ(view.overlayNames(),
+              (QStringList{QStringLiteral("ControllerNoticeView"), QStringLiteral("LaunchChoiceView")}));
     library->setControllerNotice(std::nullopt);
     library->setPendingLaunch(std::nullopt);
 

@@ -62,9 +62,7 @@ protected:
         QApplication::processEvents();
         return *bar;
     }
-    void save(const QString& name) {
-        EXPECT_TRUE(backdrop->grab().save(test::outputDir() + QLatin1Char('/') + name));
-    }
+    void save(const QString& name) { EXPECT_TRUE(backdrop->grab().save(test::outputDir() + QLatin1Char('/') + name)); }
     template <typename T>
     T* child(const char* name) const {
         return bar->findChild<T*>(QString::fromLatin1(name));
@@ -107,8 +105,7 @@ TEST_F(TopBarViewTest, TheSearchFieldGivesUpWidthFirstThenTheControllerBadge) {
     EXPECT_FALSE(bar->showsControllerBadge()); // no room left for it
     EXPECT_FALSE(bar->showsGuideChip());
     // The other items keep their sizes.
-    for (QAbstractButton* tab : bar->tabButtons())
-        EXPECT_EQ(tab->width(), tab->sizeHint().width());
+    for (QAbstractButton* tab : bar->tabButtons()) EXPECT_EQ(tab->width(), tab->sizeHint().width());
     // Growing again brings the badge back.
     backdrop->resize(2000, 110);
     QApplication::processEvents();
@@ -145,8 +142,7 @@ TEST_F(TopBarViewTest, HighlightsFollowTheTabAndAnOpenGamePage) {
     appState->setDetailGame(QUuid::createUuid());
     QList<AppTab> lit;
     for (AppTab tab : allAppTabs()) {
-        if (bar->isTabHighlighted(tab))
-            lit << tab;
+        if (bar->isTabHighlighted(tab)) lit << tab;
     }
     EXPECT_EQ(lit, (QList<AppTab>{AppTab::games, AppTab::consoles}));
     save(QStringLiteral("topbar-game-page-on-consoles.png"));
@@ -171,7 +167,8 @@ TEST_F(TopBarViewTest, TheBigPictureAndSettingsButtons) {
     EXPECT_EQ(appState->settings(), SettingsSection::general);
     appState->setSettings(std::nullopt);
     auto* bigPicture = child<QAbstractButton>("bigPictureButton");
-    EXPECT_EQ(bigPicture->toolTip(), QStringLiteral("TV mode, played with a controller (⌘⇧B, or the controller's Menu button)"));
+    EXPECT_EQ(bigPicture->toolTip(),
+              QStringLiteral("TV mode, played with a controller (⌘⇧B, or the controller's Menu button)"));
     bigPicture->click();
     EXPECT_TRUE(appState->bigPicture());
 }

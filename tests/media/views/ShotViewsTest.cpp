@@ -111,7 +111,8 @@ TEST_F(ShotViewsTest, ChipsShowTheCoverOrTheNewestShotAndTheirCount) {
     ASSERT_EQ(groups.size(), 2);
 
     int clicks = 0;
-    ShotGroupChip withGame(groups[0], false, [&] { ++clicks; }, artwork);
+    ShotGroupChip withGame(
+        groups[0], false, [&] { ++clicks; }, artwork);
     ShotGroupChip withoutGame(groups[1], false, {}, artwork);
     EXPECT_TRUE(qobject_cast<CoverArt*>(withGame.picture()));
     auto* thumb = qobject_cast<ShotThumb*>(withoutGame.picture());
@@ -237,7 +238,7 @@ TEST_F(ShotViewsTest, EachShotGetsAStageOfItsOwnAtFullSize) {
     viewer.step(1);
     EXPECT_NE(viewer.stage(), nullptr);
     EXPECT_EQ(viewer.stage()->url(), emberShots()[1].url);
-    EXPECT_TRUE(viewer.stage()->image().isNull());  // the spinner until it is decoded
+    EXPECT_TRUE(viewer.stage()->image().isNull()); // the spinner until it is decoded
 }
 
 TEST_F(ShotViewsTest, ShowInFinderRevealsTheCurrentFile) {
@@ -276,8 +277,7 @@ void confirm(ShotViewer& viewer) {
     QMessageBox* alert = viewer.deleteConfirmation();
     ASSERT_TRUE(alert);
     for (QAbstractButton* button : alert->buttons())
-        if (button->text() == localized(QStringLiteral("Move to Trash")))
-            button->click();
+        if (button->text() == localized(QStringLiteral("Move to Trash"))) button->click();
     ASSERT_TRUE(Background::waitUntilIdle());
 }
 
@@ -285,9 +285,9 @@ struct DeleteCase {
     const char* name;
     int count;
     int index;
-    int expectPosition;  // -1: the viewer closed
+    int expectPosition; // -1: the viewer closed
     int expectCount;
-    int expectShown;     // index into the original list
+    int expectShown; // index into the original list
 };
 
 TEST_F(ShotViewsTest, DeletingMovesOnOrCloses) {
@@ -318,8 +318,8 @@ TEST_F(ShotViewsTest, DeletingMovesOnOrCloses) {
         EXPECT_EQ(viewer.position(), c.expectPosition) << c.name;
         EXPECT_EQ(viewer.list().size(), c.expectCount) << c.name;
         EXPECT_EQ(viewer.current()->url, shots[c.expectShown].url) << c.name;
-        EXPECT_TRUE(viewer.dateLine().endsWith(
-            QStringLiteral(" · %1 / %2").arg(c.expectPosition + 1).arg(c.expectCount)))
+        EXPECT_TRUE(
+            viewer.dateLine().endsWith(QStringLiteral(" · %1 / %2").arg(c.expectPosition + 1).arg(c.expectCount)))
             << c.name;
     }
 }
@@ -329,7 +329,7 @@ TEST_F(ShotViewsTest, DeleteWorksOnWhatTheAlertWasOpenedFor) {
     const QList<Screenshot> shots = emberShots();
     ShotViewer viewer({QUuid::createUuid(), shots, 0}, store);
     viewer.askToDelete();
-    viewer.step(2);  // the user moves on while the alert is open
+    viewer.step(2); // the user moves on while the alert is open
     confirm(viewer);
     EXPECT_FALSE(QFileInfo::exists(shots[0].url.toLocalFile()));
     EXPECT_TRUE(QFileInfo::exists(shots[2].url.toLocalFile()));
@@ -342,7 +342,7 @@ TEST_F(ShotViewsTest, DeleteWorksOnWhatTheAlertWasOpenedFor) {
 TEST_F(ShotViewsTest, AFailedDeleteChangesNothing) {
     fixture();
     const QList<Screenshot> shots = emberShots();
-    QFile::remove(shots[1].url.toLocalFile());  // gone behind the viewer's back
+    QFile::remove(shots[1].url.toLocalFile()); // gone behind the viewer's back
     int dismissed = 0;
     ShotViewer viewer({QUuid::createUuid(), shots, 1}, store);
     viewer.setDismiss([&] { ++dismissed; });

@@ -29,8 +29,8 @@ public:
     QList<std::shared_ptr<FakeAXElement>> children;
     QHash<QString, bool> actionResults;
     bool unresponsive = false; // every read fails and every action and change is refused
-    QStringList performed;     // actions, in order
-    QStringList changes;       // "AXPosition", ... in order
+    QStringList performed; // actions, in order
+    QStringList changes; // "AXPosition", ... in order
 
 private:
     mutable std::recursive_mutex mutex_;

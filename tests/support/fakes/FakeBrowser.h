@@ -11,8 +11,7 @@ namespace quelm {
 class FakeBrowser final : public Browser {
 public:
     bool openURL(const QUrl& url) override {
-        if (!isWebAddress(url))
-            return false;
+        if (!isWebAddress(url)) return false;
         opened.append(url);
         return true;
     }

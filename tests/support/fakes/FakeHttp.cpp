@@ -31,8 +31,10 @@ std::shared_ptr<HttpTransfer> FakeHttpClient::getWithHeaders(const QUrl& url, do
     requestedHeaders << headers;
     auto transfer = std::make_shared<FakeTransfer>();
     Response response;
-    if (auto it = responses.constFind(url.toString()); it != responses.constEnd()) response = *it;
-    else response.status = 404;
+    if (auto it = responses.constFind(url.toString()); it != responses.constEnd())
+        response = *it;
+    else
+        response.status = 404;
     const int chunk = std::max(1, chunkSize);
     Scheduler::shared().after(0, [transfer, handlers, response, chunk] {
         if (transfer->cancelled) return;
@@ -62,8 +64,7 @@ std::shared_ptr<HttpCall> FakeHttp::get(const HttpRequest& request, QObject* con
     std::weak_ptr<FakeCall> weak = call;
     QTimer::singleShot(0, context, [weak, response, done = std::move(done)] {
         auto c = weak.lock();
-        if (c && c->cancelled)
-            return;
+        if (c && c->cancelled) return;
         done(response);
     });
     return call;

@@ -16,15 +16,15 @@ public:
         int status = 200;
         QByteArray body;
         bool announceLength = true;
-        std::optional<QString> error;  // ends the transfer with this message after the body
+        std::optional<QString> error; // ends the transfer with this message after the body
     };
     std::shared_ptr<HttpTransfer> get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) override;
     std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
                                                  HttpHandlers handlers) override;
 
-    QHash<QString, Response> responses;  // by full address; others answer 404
+    QHash<QString, Response> responses; // by full address; others answer 404
     QStringList requested;
-    QList<HttpHeaders> requestedHeaders;  // the extra header fields of each request, in step with `requested`
+    QList<HttpHeaders> requestedHeaders; // the extra header fields of each request, in step with `requested`
     int chunkSize = 1024;
 };
 
@@ -33,14 +33,14 @@ public:
 class FakeHttp final : public Http {
 public:
     std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override;
-    void answer(const QUrl& url, HttpResponse response) { answers_.insert(url.toString(QUrl::FullyEncoded), std::move(response)); }
+    void answer(const QUrl& url, HttpResponse response) {
+        answers_.insert(url.toString(QUrl::FullyEncoded), std::move(response));
+    }
     const QList<HttpRequest>& requests() const { return requests_; }
 
 private:
     QHash<QString, HttpResponse> answers_;
     QList<HttpRequest> requests_;
 };
-
-
 
 } // namespace quelm

@@ -5,8 +5,9 @@
 namespace quelm {
 
 RunningApp FakeRunningApplications::makeApp(const QString& name, std::optional<QString> bundleIdentifier,
-                                             std::optional<QString> bundlePath) {
-    auto app = std::make_shared<RunningApplication>(nextPid_++, std::move(bundleIdentifier), std::move(bundlePath), name);
+                                            std::optional<QString> bundlePath) {
+    auto app =
+        std::make_shared<RunningApplication>(nextPid_++, std::move(bundleIdentifier), std::move(bundlePath), name);
     apps_.append(app);
     return app;
 }

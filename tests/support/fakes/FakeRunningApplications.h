@@ -30,7 +30,7 @@ public:
 
     QList<OpenRequest> opened;
     QList<RunningApp> activated;
-    QList<RunningApp> terminated;   // apps asked to end through terminate()
+    QList<RunningApp> terminated; // apps asked to end through terminate()
     RunningApp frontmost;
 
 private:

@@ -11,8 +11,10 @@ std::uint32_t FakeWindowSystem::addWindow(std::int32_t pid, QRectF bounds, int l
     w.pid = pid;
     w.layer = layer;
     w.bounds = bounds;
-    if (front) windows.prepend(w);
-    else windows.append(w);
+    if (front)
+        windows.prepend(w);
+    else
+        windows.append(w);
     return w.number;
 }
 
@@ -68,7 +70,8 @@ std::optional<bool> FakeWindowSystem::isFullScreen(std::uint32_t number) const {
 
 bool FakeWindowSystem::setFullScreen(std::uint32_t number, bool on) {
     std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("fullscreen %1 %2").arg(number).arg(on ? QStringLiteral("true") : QStringLiteral("false")));
+    operations.append(
+        QStringLiteral("fullscreen %1 %2").arg(number).arg(on ? QStringLiteral("true") : QStringLiteral("false")));
     Window* w = window(number);
     if (!w || w->refusesChanges) return false;
     w->fullScreen = on;

@@ -54,8 +54,8 @@ public:
     // Runs the mouse monitors as a mouse move would.
     void moveMouse();
 
-    QList<Window> windows;      // front to back
-    QList<QRectF> displays;     // main display first
+    QList<Window> windows; // front to back
+    QList<QRectF> displays; // main display first
     bool listReadable = true;
     std::optional<std::uint32_t> activeWindow;
     std::optional<QPointF> pointer;

@@ -24,7 +24,8 @@ void FakeWorkspace::answer(const QString& appPath, OpenCompletion completion) {
         std::optional<QString> identifier;
         for (auto it = registry.constBegin(); it != registry.constEnd(); ++it)
             if (it->contains(appPath)) identifier = it.key();
-        app = std::make_shared<RunningApplication>(nextProcessIdentifier++, identifier, appPath, bundleFileStem(appPath));
+        app =
+            std::make_shared<RunningApplication>(nextProcessIdentifier++, identifier, appPath, bundleFileStem(appPath));
         started.append(app);
     }
     auto run = [completion = std::move(completion), app]() {

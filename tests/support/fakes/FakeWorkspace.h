@@ -32,8 +32,8 @@ public:
 
     void openApplication(const QString& appPath, const OpenConfiguration& configuration,
                          OpenCompletion completion) override;
-    void openDocument(const QString& documentPath, const QString& appPath,
-                      const OpenConfiguration& configuration, OpenCompletion completion) override;
+    void openDocument(const QString& documentPath, const QString& appPath, const OpenConfiguration& configuration,
+                      OpenCompletion completion) override;
     QStringList applicationPaths(const QString& bundleIdentifier) override { return registry.value(bundleIdentifier); }
     bool canOpen(const QString&) override { return !failOpens; }
     using Workspace::openApplication;

@@ -5,7 +5,9 @@
 
 namespace quelm {
 
-ManualScheduler::ManualScheduler(Date start) : start_(start), now_(start) {}
+ManualScheduler::ManualScheduler(Date start)
+    : start_(start),
+      now_(start) {}
 
 Scheduler::TimerId ManualScheduler::after(double seconds, Action action) {
     const TimerId id = next_++;

@@ -48,7 +48,8 @@ private:
 // Installs a ManualScheduler as the shared one for the lifetime of the guard.
 class ScopedManualScheduler {
 public:
-    explicit ScopedManualScheduler(Date start = Date::fromSecondsSinceReference(800000000.0)) : scheduler(start) {}
+    explicit ScopedManualScheduler(Date start = Date::fromSecondsSinceReference(800000000.0))
+        : scheduler(start) {}
     ManualScheduler scheduler;
 
 private:

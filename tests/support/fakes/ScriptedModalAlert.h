@@ -11,8 +11,7 @@ class ScriptedModalAlert final : public ModalAlert {
 public:
     int run(const ModalAlertRequest& request) override {
         asked.push_back(request);
-        if (answers.empty())
-            return -1;
+        if (answers.empty()) return -1;
         const int answer = answers.front();
         answers.erase(answers.begin());
         return answer;

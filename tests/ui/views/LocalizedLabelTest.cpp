@@ -1,5 +1,5 @@
-#include "l10n/Localization.h"
 #include "ui/views/LocalizedLabel.h"
+#include "l10n/Localization.h"
 #include "ui/views/Pill.h"
 
 #include <QAction>
@@ -17,10 +17,12 @@ struct LanguageGuard {
 
 TEST(LocalizedLabelTest, TheTitleIsLookedUpOnceAndShownAsItIs) {
     LanguageGuard french(AppLanguage::french);
-    EXPECT_EQ(localizedLabel(QStringLiteral("Delete"), QStringLiteral("trash")).title, localized(QStringLiteral("Delete")));
+    EXPECT_EQ(localizedLabel(QStringLiteral("Delete"), QStringLiteral("trash")).title,
+              localized(QStringLiteral("Delete")));
     EXPECT_NE(localizedLabel(QStringLiteral("Delete"), QStringLiteral("trash")).title, QStringLiteral("Delete"));
     // No translation: the English text; "%" and asterisks stay as they are.
-    EXPECT_EQ(localizedLabel(QStringLiteral("100% *done*"), QStringLiteral("folder")).title, QStringLiteral("100% *done*"));
+    EXPECT_EQ(localizedLabel(QStringLiteral("100% *done*"), QStringLiteral("folder")).title,
+              QStringLiteral("100% *done*"));
 }
 
 TEST(LocalizedLabelTest, AButtonGetsTitleNameAndSymbol) {

@@ -1,7 +1,7 @@
 #include "ui/views/Pill.h"
+#include "ui/SymbolTable.h"
 #include "ui/views/SectionTitle.h"
 #include "ui/views/Theme.h"
-#include "ui/SymbolTable.h"
 
 #include "platform/Log.h"
 #include "support/TestSupport.h"
@@ -10,8 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -101,8 +101,9 @@ TEST(PillViews, RendersThePillsTitleAndSymbols) {
     {
         QPainter p(&strip);
         int x = 0;
-        for (const char* name : {"gearshape.fill", "gamecontroller.fill", "person.2.fill", "exclamationmark.triangle.fill",
-                                 "power", "play.fill", "heart.fill", "no.such.symbol"}) {
+        for (const char* name :
+             {"gearshape.fill", "gamecontroller.fill", "person.2.fill", "exclamationmark.triangle.fill", "power",
+              "play.fill", "heart.fill", "no.such.symbol"}) {
             drawSymbol(p, QString::fromLatin1(name), QRectF(x, 0, 36, 36), 24, Palette::nearWhite());
             x += 36;
         }
@@ -125,7 +126,7 @@ TEST(SymbolTable, MapsTheScreensSymbolsAndFallsBackWhenTheFontIsMissing) {
     }
 
     QStringList logged;
-    log::setSink([&](const QString& line) { logged << line; });
+    Log::setSink([&](const QString& line) { logged << line; });
     setIconFontPathForTesting(QStringLiteral("/nonexistent/MaterialIcons-Regular.ttf"));
     EXPECT_TRUE(iconFontFamily().isEmpty());
     EXPECT_TRUE(iconFontFamily().isEmpty()); // logged once
@@ -133,7 +134,7 @@ TEST(SymbolTable, MapsTheScreensSymbolsAndFallsBackWhenTheFontIsMissing) {
     EXPECT_TRUE(logged.first().contains(QStringLiteral("fonts-material-design-icons-iconfont")));
     const QPixmap mark = symbolPixmap(QStringLiteral("gearshape.fill"), 20, Qt::white);
     EXPECT_FALSE(mark.isNull());
-    log::setSink(nullptr);
+    Log::setSink(nullptr);
     setIconFontPathForTesting(std::nullopt);
     EXPECT_FALSE(iconFontFamily().isEmpty());
 }

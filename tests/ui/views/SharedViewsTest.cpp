@@ -46,8 +46,9 @@ protected:
         QPalette pal = content->palette();
         pal.setColor(QPalette::WindowText, Palette::grey());
         content->setPalette(pal);
-        auto z = std::make_unique<DropZone>(QStringLiteral("Switch game"), QStringLiteral("gamecontroller.fill"), filled, folders,
-                                            allowed, [this](const QString& p) { picked << p; }, content);
+        auto z = std::make_unique<DropZone>(
+            QStringLiteral("Switch game"), QStringLiteral("gamecontroller.fill"), filled, folders, allowed,
+            [this](const QString& p) { picked << p; }, content);
         z->resize(420, 170);
         z->show();
         QApplication::processEvents();
