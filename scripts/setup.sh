@@ -2,12 +2,13 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libsdl2-dev libarchive-dev libssl-dev libheif-dev
   libx11-dev libxtst-dev libxfixes-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils
+  libicu-dev dbus-daemon
   zsh fonts-dejavu-core fonts-noto-core
   fonts-inter fonts-material-design-icons-iconfont
 )

@@ -63,7 +63,7 @@ VuzedEzaApp::~VuzedEzaApp() {
     artwork_.reset();
     appState_.reset();
     library_.reset();
-    store_.reset();
+    buildStore_.reset();
     updater_.reset();
 }
 
@@ -72,12 +72,12 @@ void VuzedEzaApp::created(const QString& name) {
     if (onStoreCreated) onStoreCreated(name);
 }
 
-BuildStore& VuzedEzaApp::store() {
-    if (!store_) {
-        store_ = std::make_unique<BuildStore>();
+BuildStore& VuzedEzaApp::buildStore() {
+    if (!buildStore_) {
+        buildStore_ = std::make_unique<BuildStore>();
         created(QStringLiteral("BuildStore"));
     }
-    return *store_;
+    return *buildStore_;
 }
 
 LibraryStore& VuzedEzaApp::library() {
@@ -123,7 +123,7 @@ ControllerInput& VuzedEzaApp::controller() {
 }
 
 void VuzedEzaApp::readStores() {
-    store();
+    buildStore();
     library();
     appState();
     artwork();

@@ -31,7 +31,7 @@ public:
 
     QuelmUpdater& updater() { return *updater_; }
 
-    BuildStore& store();
+    BuildStore& buildStore();
     LibraryStore& library();
     AppState& appState();
     ArtworkStore& artwork();
@@ -57,7 +57,7 @@ private:
     // Outlives the stores it is started with.
     std::unique_ptr<GuideOverlay> guide_;
     // Declared in creation order, so they are destroyed in the reverse order.
-    std::unique_ptr<BuildStore> store_;
+    std::unique_ptr<BuildStore> buildStore_;
     std::unique_ptr<LibraryStore> library_;
     std::unique_ptr<AppState> appState_;
     std::unique_ptr<ArtworkStore> artwork_;

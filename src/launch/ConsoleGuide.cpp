@@ -28,7 +28,7 @@ Facts realFacts() {
     f.setupProblem = [](const QString& id) { return Emulators::setupProblem(id); };
     f.automaticSetup = [](const QString& id) { return ControllerSetup::automaticSetup(id); };
     f.addOnsMode = [](const QString& id) { return AddOns::mode(id); };
-    f.withoutSaveStates = [](const QString& id) { return Emulators::noReachableStates().contains(id); };
+    f.hasNoReachableStates = [](const QString& id) { return Emulators::noReachableStates().contains(id); };
     f.openApplication = [](const QString& appPath) { Emulators::lookup().openApplication(appPath); };
     return f;
 }
@@ -133,7 +133,7 @@ QList<Tip> extraTips(const GameEntry& game) {
         break;
     case AddOns::Mode::included: break;
     }
-    if (f.withoutSaveStates(emulator->id)) {
+    if (f.hasNoReachableStates(emulator->id)) {
         list.append(
             tip(QStringLiteral("square.and.arrow.down"),
                 format(localized(QStringLiteral("%@ has no save states: save in the game, like on the console.")),

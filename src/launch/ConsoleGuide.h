@@ -47,7 +47,7 @@ struct Facts {
     std::function<std::optional<QString>(const QString& emulatorID)> setupProblem;
     std::function<std::optional<bool>(const QString& emulatorID)> automaticSetup;
     std::function<AddOns::Mode(const QString& emulatorID)> addOnsMode;
-    std::function<bool(const QString& emulatorID)> withoutSaveStates;
+    std::function<bool(const QString& emulatorID)> hasNoReachableStates;
     // Opens an application bundle with the default configuration; the outcome is not waited for.
     std::function<void(const QString& appPath)> openApplication;
 };

@@ -81,7 +81,7 @@ TEST_F(AppObjectTest, StoresAreMadeOnFirstReadInTheirOrderAfterTheMigration) {
                             QStringLiteral("ArtworkStore"), QStringLiteral("ControllerInput")};
     EXPECT_EQ(app.creationOrder(), order);
     EXPECT_EQ(migratedWhenMade, order);
-    EXPECT_EQ(app.store().nxnativePath(), QStringLiteral("/legacy/nxnative")); // read the copied setting
+    EXPECT_EQ(app.buildStore().nxnativePath(), QStringLiteral("/legacy/nxnative")); // read the copied setting
 
     app.readStores(); // a second read makes nothing new
     EXPECT_EQ(app.creationOrder(), order);

@@ -24,7 +24,7 @@ public:
     QStringList lines;
 };
 
-class ConfigFiles : public test::HomeTest {
+class ConfigFileEdits : public test::HomeTest {
 protected:
     void TearDown() override { Emulators::resetLookup(); }
     LogCapture log;
@@ -32,7 +32,7 @@ protected:
 
 // ---- Reading and writing ----
 
-TEST_F(ConfigFiles, MergeKeepsAByteOrderMarkAndWritesOnlyWhenTheTextChanges) {
+TEST_F(ConfigFileEdits, MergeKeepsAByteOrderMarkAndWritesOnlyWhenTheTextChanges) {
     const QString path = home("bom.ini");
     writeFile(path, QByteArray("\xEF\xBB\xBF[A]\nk = 1\n"));
     EXPECT_TRUE(ConfigFiles::mergeINIFile(path, s("A"), {{s("k"), s("2")}}, s(" = ")).isWritten());
@@ -44,7 +44,7 @@ TEST_F(ConfigFiles, MergeKeepsAByteOrderMarkAndWritesOnlyWhenTheTextChanges) {
     EXPECT_EQ(QFileInfo(path).lastModified(), before);
 }
 
-TEST_F(ConfigFiles, AFileThatIsNotUtf8IsLeftUntouchedAndReported) {
+TEST_F(ConfigFileEdits, AFileThatIsNotUtf8IsLeftUntouchedAndReported) {
     const QString path = home("latin1.ini");
     const QByteArray bytes("[A]\nname = Pok\xE9mon\n");
     writeFile(path, bytes);
@@ -56,7 +56,7 @@ TEST_F(ConfigFiles, AFileThatIsNotUtf8IsLeftUntouchedAndReported) {
     EXPECT_TRUE(log.lines[0].contains(s("UTF-8")));
 }
 
-TEST_F(ConfigFiles, MissingFilesAndFoldersAreNeverCreatedOrWritten) {
+TEST_F(ConfigFileEdits, MissingFilesAndFoldersAreNeverCreatedOrWritten) {
     EXPECT_EQ(ConfigFiles::mergeINIFile(home("none.ini"), s("A"), {{s("k"), s("v")}}, s(" = ")).outcome,
               EditResult::Outcome::missing);
     EXPECT_FALSE(QFileInfo::exists(home("none.ini")));
@@ -70,7 +70,7 @@ TEST_F(ConfigFiles, MissingFilesAndFoldersAreNeverCreatedOrWritten) {
     EXPECT_TRUE(log.lines.isEmpty() == false);
 }
 
-TEST_F(ConfigFiles, AFailedWriteIsReportedAndLeavesTheFile) {
+TEST_F(ConfigFileEdits, AFailedWriteIsReportedAndLeavesTheFile) {
     // A name so long that the temporary file beside it cannot be made (whoever runs the test).
     const QString path = writeFile(home(QString(250, QLatin1Char('n')) + s(".ini")), "[A]\nk = 1\n");
     ASSERT_FALSE(path.isEmpty());
@@ -80,7 +80,7 @@ TEST_F(ConfigFiles, AFailedWriteIsReportedAndLeavesTheFile) {
     EXPECT_EQ(readFile(path), QByteArray("[A]\nk = 1\n"));
 }
 
-TEST_F(ConfigFiles, TheBackupIsWrittenOnceAndNeverReplaced) {
+TEST_F(ConfigFileEdits, TheBackupIsWrittenOnceAndNeverReplaced) {
     const QString path = writeFile(home("x.ini"), "first\n");
     EXPECT_EQ(ConfigFiles::backupPath(path), path + s(".vuzedeza-backup"));
     EXPECT_TRUE(ConfigFiles::writeBackupOnce(path, "first\n"));
@@ -98,7 +98,7 @@ struct YAMLCase {
     EditResult::Outcome outcome;
 };
 
-class YAMLGolden : public ConfigFiles, public ::testing::WithParamInterface<YAMLCase> {};
+class YAMLGolden : public ConfigFileEdits, public ::testing::WithParamInterface<YAMLCase> {};
 
 TEST_P(YAMLGolden, MatchesTheGoldenFile) {
     const YAMLCase& c = GetParam();
@@ -183,7 +183,7 @@ struct CemuCase {
     EditResult::Outcome outcome;
 };
 
-class CemuGolden : public ConfigFiles, public ::testing::WithParamInterface<CemuCase> {};
+class CemuGolden : public ConfigFileEdits, public ::testing::WithParamInterface<CemuCase> {};
 
 TEST_P(CemuGolden, MatchesTheGoldenFile) {
     const CemuCase& c = GetParam();
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n.toStdString();
     });
 
-TEST_F(ConfigFiles, CemuIsLeftAloneWhileItRunsForOtherFilesAndWhenMissing) {
+TEST_F(ConfigFileEdits, CemuIsLeftAloneWhileItRunsForOtherFilesAndWhenMissing) {
     const QByteArray before = golden(s("cemu/empty-list/before.xml"));
     writeFile(Emulators::cemuSettingsPath(), before);
     Emulators::lookup().isRunning = [](const QString& id) { return id == u"cemu"; };

@@ -1,4 +1,4 @@
-#include "ScreenshotFixture.h"
+#include "support/ScreenshotFixture.h"
 
 #include <libheif/heif.h>
 #include <memory>

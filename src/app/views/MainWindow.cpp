@@ -63,7 +63,7 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent)
     RootStores stores;
     stores.appState = &app.appState();
     stores.library = &app.library();
-    stores.store = &app.store();
+    stores.store = &app.buildStore();
     stores.controller = &app.controller();
     stores.artwork = &app.artwork();
     stores.guide = &app.guide();

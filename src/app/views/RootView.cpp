@@ -258,41 +258,50 @@ void RootView::refreshMain() {
     restack();
 }
 
+namespace {
+
+// The screen each tab shows: its object name and how it is made.
+struct TabScreen {
+    AppTab tab;
+    const char* name;
+    QWidget* (*make)(QWidget* parent);
+};
+
+template <typename Screen>
+QWidget* makeScreen(QWidget* parent) {
+    return new Screen(parent);
+}
+
+constexpr TabScreen kTabScreens[] = {
+    {AppTab::home, "HomeView", &makeScreen<HomeView>},
+    {AppTab::games, "LibraryView", &makeScreen<LibraryView>},
+    {AppTab::consoles, "ConsolesView", &makeScreen<ConsolesView>},
+    {AppTab::essentials, "EssentialsView", &makeScreen<EssentialsView>},
+    {AppTab::profile, "ProfileView", &makeScreen<ProfileView>},
+    {AppTab::social, "SocialView", &makeScreen<SocialView>},
+};
+
+const TabScreen& tabScreenFor(AppTab tab) {
+    for (const TabScreen& screen : kTabScreens)
+        if (screen.tab == tab) return screen;
+    return kTabScreens[1];
+}
+
+} // namespace
+
 void RootView::refreshTabArea() {
     auto* desktop = dynamic_cast<DesktopLayer*>(main_.data());
     if (!desktop || !stores_.appState) return;
     const AppState& state = *stores_.appState;
-    QString name;
-    if (state.tab() == AppTab::games || state.detailGame()) {
-        name = QStringLiteral("LibraryView");
-    } else {
-        switch (state.tab()) {
-        case AppTab::home: name = QStringLiteral("HomeView"); break;
-        case AppTab::games: name = QStringLiteral("LibraryView"); break;
-        case AppTab::consoles: name = QStringLiteral("ConsolesView"); break;
-        case AppTab::essentials: name = QStringLiteral("EssentialsView"); break;
-        case AppTab::profile: name = QStringLiteral("ProfileView"); break;
-        case AppTab::social: name = QStringLiteral("SocialView"); break;
-        }
-    }
+    // A game's page opens over the library, whatever the tab.
+    const TabScreen& screen = tabScreenFor(state.detailGame() ? AppTab::games : state.tab());
+    const QString name = QString::fromLatin1(screen.name);
     if (tabScreen_ && tabScreenName_ == name) return;
     if (tabScreen_) tabScreen_->deleteLater();
     QWidget* area = desktop->tabArea();
-    QWidget* screen = nullptr;
-    if (name == QLatin1String("LibraryView"))
-        screen = new LibraryView(area);
-    else if (name == QLatin1String("HomeView"))
-        screen = new HomeView(area);
-    else if (name == QLatin1String("ConsolesView"))
-        screen = new ConsolesView(area);
-    else if (name == QLatin1String("EssentialsView"))
-        screen = new EssentialsView(area);
-    else if (name == QLatin1String("ProfileView"))
-        screen = new ProfileView(area);
-    else
-        screen = new SocialView(area);
-    area->layout()->addWidget(screen);
-    tabScreen_ = screen;
+    QWidget* made = screen.make(area);
+    area->layout()->addWidget(made);
+    tabScreen_ = made;
     tabScreenName_ = name;
 }
 

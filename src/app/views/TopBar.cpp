@@ -157,7 +157,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
     row_->setContentsMargins(TopBarMetrics::kLeadingPadding, TopBarMetrics::kTopPadding - TopBarMetrics::kBottomPadding,
                              TopBarMetrics::kTrailingPadding, 0);
 
-    // 1. Logo group.
+    // Logo group.
     logoGroup_ = new QWidget(this);
     logoGroup_->setObjectName(QStringLiteral("logoGroup"));
     logoRow_ = new QHBoxLayout(logoGroup_);
@@ -178,7 +178,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
     logoRow_->addWidget(name_);
     row_->addWidget(logoGroup_);
 
-    // 2. Tab buttons.
+    // Tab buttons.
     auto* tabs = new QHBoxLayout();
     tabs->setSpacing(TopBarMetrics::kTabSpacing);
     for (AppTab tab : allAppTabs()) {
@@ -198,7 +198,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
     }
     row_->addLayout(tabs);
 
-    // 3. Gap.
+    // Gap.
     row_->addSpacerItem(new QSpacerItem(TopBarMetrics::kGapMinimum, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     // 4, 5. Controller badge and its explanation.
@@ -207,7 +207,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
     whyXbox_ = new WhyXboxButton(this);
     row_->addWidget(whyXbox_);
 
-    // 6. Search field.
+    // Search field.
     search_ = new SearchField(this);
     row_->addWidget(search_);
     if (state) {
@@ -225,18 +225,18 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
         new TopBarSearchReaction(*state, this);
     }
 
-    // 7. Big Picture.
+    // Big Picture.
     bigPicture_ = new BigPictureButton(this);
     connect(bigPicture_, &QAbstractButton::clicked, this, [state] {
         if (state) TopBarActions::enterBigPicture(*state);
     });
     row_->addWidget(bigPicture_);
 
-    // 8. In-game menu chip.
+    // In-game menu chip.
     chip_ = new GuideShortcutChip(true, this);
     row_->addWidget(chip_);
 
-    // 9. Settings and quit.
+    // Settings and quit.
     auto* end = new QHBoxLayout();
     end->setSpacing(6);
     end->addWidget(new SettingsButton(stores_.appState, this));

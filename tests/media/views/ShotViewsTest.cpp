@@ -1,4 +1,6 @@
-#include "media/ScreenshotFixture.h"
+#include "support/ScopedService.h"
+#include "support/ScreenshotFixture.h"
+#include "support/fakes/FakeFileReveal.h"
 
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
@@ -6,7 +8,6 @@
 #include "media/views/ShotGroupChip.h"
 #include "media/views/ShotThumb.h"
 #include "media/views/ShotViewer.h"
-#include "platform/FileReveal.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
@@ -66,14 +67,8 @@ QImage coverImage(const QColor& colour) {
 
 class ShotViewsTest : public ScreenshotTest {
 protected:
-    ShotViewsTest() {
-        Motion::setEnabled(false);
-        FileReveal::setShared(&reveal);
-    }
-    ~ShotViewsTest() override {
-        FileReveal::setShared(nullptr);
-        Motion::setEnabled(true);
-    }
+    ShotViewsTest() { Motion::setEnabled(false); }
+    ~ShotViewsTest() override { Motion::setEnabled(true); }
 
     // Three shots of Ember Vale and one of a title without a game, newest first in the listing.
     void fixture() {
@@ -100,6 +95,7 @@ protected:
     }
 
     FakeFileReveal reveal;
+    ScopedService<FileReveal> revealGuard{reveal};
     ArtworkStore artwork;
     const GameEntry ember = game(QStringLiteral("Ember Vale: Dusk/Dawn"));
 };
