@@ -43,7 +43,7 @@ void StartupSequence::setShowSetupReminder(bool on) {
 
 void StartupSequence::windowAppeared() {
     auto& defaults = UserDefaults::standard();
-    if (stores_.library) FolderOrganizer::renameLegacyFolder(*stores_.library);
+    if (stores_.library && stores_.organizer) stores_.organizer->renameLegacy(*stores_.library);
     if (BuildStore* store = stores_.store) {
         if (auto path = defaults.string(QStringLiteral("nxnativePath")); path && *path != store->nxnativePath())
             store->setNxnativePath(*path);

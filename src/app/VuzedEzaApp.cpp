@@ -51,14 +51,18 @@ QString appShortVersion(const QVariantMap& info) {
 
 VuzedEzaApp::VuzedEzaApp(QObject* parent)
     : QObject(parent),
-      guide_(std::make_unique<GuideOverlay>()) {
+      guide_(std::make_unique<GuideOverlay>()),
+      organizer_(std::make_unique<FolderOrganizer>()),
+      stats_(std::make_unique<QuelmStats>()),
+      nudge_(std::make_unique<DonationNudge>()) {
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
     updater_->start();
 }
 
 VuzedEzaApp::~VuzedEzaApp() {
-    // Reverse of the creation order.
+    // The organiser's worker first, then the stores in the reverse of their creation order.
+    organizer_.reset();
     controller_.reset();
     artwork_.reset();
     appState_.reset();
@@ -92,10 +96,9 @@ LibraryStore& VuzedEzaApp::library() {
 void VuzedEzaApp::wireLibrary(LibraryStore& library) {
     library.setEmulators(Emulators::libraryServices());
     library.setGuide(guide_.get());
-    FolderOrganizer::shared().placeAdditionsOf(library);
-    connect(&library, &LibraryStore::sessionEnded, this,
-            [](const QString& title, double seconds) { DonationNudge::shared().sessionEnded(title, seconds); });
-    QuelmStats::shared().start(&library);
+    organizer_->placeAdditionsOf(library);
+    connect(&library, &LibraryStore::sessionEnded, nudge_.get(), &DonationNudge::sessionEnded);
+    stats_->start(&library);
 }
 
 AppState& VuzedEzaApp::appState() {

@@ -12,12 +12,16 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class DonationNudge;
+class FolderOrganizer;
 class GuideOverlay;
 class LibraryStore;
+class QuelmStats;
 class QuelmUpdater;
 
 // The app object: copies the legacy settings once, makes and starts the self-updater, and owns it, the
-// in-game guide and the five long-lived stores for the life of the process. Each store is made on its
+// in-game guide, the folder organiser, the statistics, the donation prompt and the five long-lived
+// stores for the life of the process. Nothing of these is reached through a process-wide accessor. Each store is made on its
 // first read; the window reads them, right after making its window root, in the order BuildStore,
 // LibraryStore, AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order,
 // after the copy. The window hands them, and the app object's other model objects, to its views
@@ -38,6 +42,9 @@ public:
     ControllerInput& controller();
     // The in-game guide, made with the app object.
     GuideOverlay& guide() { return *guide_; }
+    FolderOrganizer& organizer() { return *organizer_; }
+    QuelmStats& stats() { return *stats_; }
+    DonationNudge& nudge() { return *nudge_; }
 
     // Reads the five stores in their order (making those not made yet).
     void readStores();
@@ -54,8 +61,12 @@ private:
     void wireLibrary(LibraryStore& library);
 
     std::unique_ptr<QuelmUpdater> updater_;
-    // Outlives the stores it is started with.
+    // These outlive the stores they are started with or connected to (the organiser is stopped first:
+    // its worker may be moving a library's games).
     std::unique_ptr<GuideOverlay> guide_;
+    std::unique_ptr<FolderOrganizer> organizer_;
+    std::unique_ptr<QuelmStats> stats_;
+    std::unique_ptr<DonationNudge> nudge_;
     // Declared in creation order, so they are destroyed in the reverse order.
     std::unique_ptr<BuildStore> buildStore_;
     std::unique_ptr<LibraryStore> library_;

@@ -1,8 +1,8 @@
 #pragma once
 
-// Stand-in: the donation prompt scheduler. It is told of every finished play session and publishes the
-// thanks the window root shows as a banner; the prompt rules come with the settings and donations work.
-// Tests install a subclass with setShared.
+// Stand-in: the donation prompt scheduler. It is told of every finished play session, keeps their
+// tally, and publishes the thanks the window root shows as a banner; the prompt rules come with the
+// settings and donations work. Owned by the app object.
 
 #include <QObject>
 #include <QString>
@@ -19,15 +19,14 @@ public:
         friend bool operator==(const Thanks&, const Thanks&) = default;
     };
 
+    explicit DonationNudge(QObject* parent = nullptr);
     ~DonationNudge() override;
 
-    // The one process-wide prompt scheduler, made on first use.
-    static DonationNudge& shared();
-    // Installs `nudge` as the shared one (nullptr restores the default). The caller keeps ownership.
-    static void setShared(DonationNudge* nudge);
-
     // A play session of `title` has ended after `seconds`.
-    virtual void sessionEnded(const QString& title, double seconds);
+    void sessionEnded(const QString& title, double seconds);
+    // The sessions told so far and their play time, which the prompt rules read.
+    int sessionsSeen() const { return sessionsSeen_; }
+    double secondsPlayed() const { return secondsPlayed_; }
 
     const std::optional<Thanks>& thanks() const { return thanks_; }
     void setThanks(std::optional<Thanks> thanks) {
@@ -41,6 +40,8 @@ Q_SIGNALS:
 
 private:
     std::optional<Thanks> thanks_;
+    int sessionsSeen_ = 0;
+    double secondsPlayed_ = 0;
 };
 
 } // namespace quelm

@@ -68,11 +68,6 @@ FolderOrganizer::~FolderOrganizer() {
     worker_.waitForDone();
 }
 
-FolderOrganizer& FolderOrganizer::shared() {
-    static FolderOrganizer* organizer = new FolderOrganizer();
-    return *organizer;
-}
-
 void FolderOrganizer::setPlan(std::optional<FolderPlan> plan) {
     plan_ = std::move(plan);
     Q_EMIT planChanged();

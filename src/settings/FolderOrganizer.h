@@ -40,9 +40,6 @@ public:
     explicit FolderOrganizer(QObject* parent = nullptr);
     ~FolderOrganizer() override;
 
-    // The process-wide organiser, made on first use (main thread).
-    static FolderOrganizer& shared();
-
     // ---- Published fields ----------------------------------------------------------------------------
     const std::optional<FolderPlan>& plan() const { return plan_; }
     bool planning() const { return planning_; }
@@ -76,8 +73,7 @@ public:
 
     // Gives a Quelm folder still named "VuzedEza" the name "Quelm" beside it, and makes every stored
     // path follow. Synchronous; stops silently while anything runs or the name is taken. Called by the
-    // window root each time it is shown, on the shared organiser.
-    static void renameLegacyFolder(LibraryStore& library) { shared().renameLegacy(library); }
+    // window root each time it is shown, on the app object's organiser.
     void renameLegacy(LibraryStore& library);
 
     // Makes `folder` the Quelm folder and brings in its portable library, emulators, artwork and games

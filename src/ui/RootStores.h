@@ -6,8 +6,11 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class DonationNudge;
+class FolderOrganizer;
 class GuideOverlay;
 class LibraryStore;
+class QuelmStats;
 class QuelmUpdater;
 
 // What the window root is handed: the five stores, in the order it holds them, and beside them the
@@ -22,6 +25,9 @@ struct RootStores {
 
     QuelmUpdater* updater = nullptr;
     GuideOverlay* guide = nullptr;
+    FolderOrganizer* organizer = nullptr;
+    QuelmStats* stats = nullptr;
+    DonationNudge* nudge = nullptr;
 };
 
 } // namespace quelm

@@ -89,31 +89,25 @@ TEST_F(AppObjectTest, StoresAreMadeOnFirstReadInTheirOrderAfterTheMigration) {
 }
 
 TEST_F(AppObjectTest, TheLibraryReachesTheGuideStatisticsDonationPromptAndOrganiser) {
-    class Nudge final : public DonationNudge {
-    public:
-        void sessionEnded(const QString& title, double seconds) override { ended.append({title, seconds}); }
-        QList<std::pair<QString, double>> ended;
-    } nudge;
-    DonationNudge::setShared(&nudge);
     VuzedEzaApp app;
     LibraryStore& library = app.library();
     test::waitUntil([&] { return library.pendingTasks() == 0 && !library.scanning(); });
 
     EXPECT_EQ(&library.guide(), static_cast<LaunchGuide*>(&app.guide()));
-    EXPECT_EQ(QuelmStats::shared().library(), &library);
+    EXPECT_EQ(app.stats().library(), &library);
     EXPECT_EQ(library.emulators().guideHandlesStates(QStringLiteral("pcsx2")),
               Emulators::guideHandlesStates(QStringLiteral("pcsx2")));
     Q_EMIT library.sessionEnded(QStringLiteral("Okami"), 50);
-    DonationNudge::setShared(nullptr);
-    EXPECT_EQ(nudge.ended, (QList<std::pair<QString, double>>{{QStringLiteral("Okami"), 50.0}}));
+    EXPECT_EQ(app.nudge().sessionsSeen(), 1);
+    EXPECT_DOUBLE_EQ(app.nudge().secondsPlayed(), 50.0);
 
     // A game added to an organised library goes to the automatic placement.
     UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
     library.add(QStringLiteral("New"), QStringLiteral("ps2"),
                 test::writeFile(home(QStringLiteral("Roms/new.iso")), "x"));
-    EXPECT_TRUE(FolderOrganizer::shared().busy());
+    EXPECT_TRUE(app.organizer().busy());
     clock.scheduler.advance(1.5);
-    EXPECT_TRUE(test::waitUntil([] { return !FolderOrganizer::shared().busy(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !app.organizer().busy(); }));
 }
 
 TEST(AppShortVersion, ReadsTheInfoDictionaryOrGivesADash) {

@@ -72,7 +72,7 @@ protected:
         LibraryStore::Environment env;
         env.applicationFolders = {home(QStringLiteral("NoApps"))};
         auto store = std::make_unique<LibraryStore>(env);
-        FolderOrganizer::shared().placeAdditionsOf(*store); // as the app object wires it
+        organizer.placeAdditionsOf(*store); // as the app object wires it
         settle(*store);
         return store;
     }

@@ -141,10 +141,10 @@ namespace {
 
 class AutoPlaceTest : public OrganizerTest {
 protected:
-    void TearDown() override { settle(FolderOrganizer::shared()); }
+    void TearDown() override { settle(organizer); }
     void waitForPlacement(LibraryStore& store) {
         clock.scheduler.advance(1.5);
-        settle(FolderOrganizer::shared());
+        settle(organizer);
         settle(store);
     }
 };

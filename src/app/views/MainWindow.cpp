@@ -68,6 +68,9 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent)
     stores.artwork = &app.artwork();
     stores.guide = &app.guide();
     stores.updater = &app.updater();
+    stores.organizer = &app.organizer();
+    stores.stats = &app.stats();
+    stores.nudge = &app.nudge();
     root_->attach(stores);
     root_->setGeometry(rect());
     new AppMenu(this, app.appState(), app.updater()); // the menu commands and their keys

@@ -180,7 +180,8 @@ void RootView::attach(const RootStores& stores) {
     }
     if (ArtworkStore* artwork = stores_.artwork)
         connect(artwork, &ArtworkStore::cropRequestChanged, this, &RootView::refreshSheets);
-    connect(&DonationNudge::shared(), &DonationNudge::thanksChanged, this, &RootView::refreshOverlays);
+    if (DonationNudge* nudge = stores_.nudge)
+        connect(nudge, &DonationNudge::thanksChanged, this, &RootView::refreshOverlays);
 
     buildContent();
     refreshAlerts();
@@ -372,11 +373,12 @@ void RootView::refreshOverlays() {
         QStringLiteral("LaunchingView"), 11, launchingKey,
         [library, launchingGame] { return new LaunchingView(*launchingGame, *library->launching()); }, kLaunchingFade);
 
-    const auto& thanks = DonationNudge::shared().thanks();
+    DonationNudge* nudge = stores_.nudge;
+    const std::optional<DonationNudge::Thanks> thanks = nudge ? nudge->thanks() : std::nullopt;
     setOverlay(
         QStringLiteral("DonationThanksBanner"), 18,
         (!bigPicture && thanks) ? std::optional<QString>(thanks->title) : std::nullopt,
-        [&thanks] { return new DonationThanksBanner(*thanks, DonationNudge::shared()); }, 0.35, false);
+        [nudge, &thanks] { return new DonationThanksBanner(*thanks, *nudge); }, 0.35, false);
 
     StartupSequence* sequence = sequence_;
     setOverlay(
