@@ -76,11 +76,6 @@ ScreenshotStore::ScreenshotStore(QObject* parent)
     : QObject(parent) {}
 ScreenshotStore::~ScreenshotStore() = default;
 
-ScreenshotStore& ScreenshotStore::shared() {
-    static ScreenshotStore* store = new ScreenshotStore();
-    return *store;
-}
-
 QString ScreenshotStore::folder() { return Files::picturesFolder() + QStringLiteral("/Quelm"); }
 
 std::optional<Date> ScreenshotStore::parseCaptureTime(QStringView text, const QTimeZone& zone) {

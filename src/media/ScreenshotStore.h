@@ -58,9 +58,6 @@ public:
     explicit ScreenshotStore(QObject* parent = nullptr);
     ~ScreenshotStore() override;
 
-    // The process-wide store the screens share; made on first use, lists nothing until reload().
-    static ScreenshotStore& shared();
-
     // "Pictures/Quelm" under the home folder. The store never creates it.
     static QString folder();
 

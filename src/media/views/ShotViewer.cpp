@@ -84,9 +84,6 @@ QString deleteShotMessage() {
     return localized(QStringLiteral("It goes to the Trash: you can still put it back from there."));
 }
 
-ShotViewer::ShotViewer(const ShotViewerRequest& request, QWidget* parent)
-    : ShotViewer(request, ScreenshotStore::shared(), parent) {}
-
 ShotViewer::ShotViewer(const ShotViewerRequest& request, ScreenshotStore& store, QWidget* parent)
     : QWidget(parent),
       store_(store),

@@ -43,7 +43,6 @@ public:
     static constexpr int kStagePixels = 2400;
     static constexpr double kStageCorner = 14;
 
-    explicit ShotViewer(const ShotViewerRequest& request, QWidget* parent = nullptr);
     ShotViewer(const ShotViewerRequest& request, ScreenshotStore& store, QWidget* parent = nullptr);
 
     void setDismiss(std::function<void()> dismiss) { dismiss_ = std::move(dismiss); }
