@@ -84,6 +84,8 @@ QString deleteShotMessage() {
     return localized(QStringLiteral("It goes to the Trash: you can still put it back from there."));
 }
 
+QMessageBox* ShotViewer::deleteConfirmation() const { return confirmation_; }
+
 ShotViewer::ShotViewer(const ShotViewerRequest& request, ScreenshotStore& store, QWidget* parent)
     : QWidget(parent),
       store_(store),

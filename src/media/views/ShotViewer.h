@@ -58,7 +58,7 @@ public:
     // Opens the window-modal confirmation for the current screenshot.
     void askToDelete();
     // The confirmation while it is open.
-    QMessageBox* deleteConfirmation() const { return confirmation_; }
+    QMessageBox* deleteConfirmation() const;
     // Moves `shot` to the Trash and, when that worked, shows `list` without its element `position`:
     // the screenshot that took its place, or the new last one; the viewer closes when none is left.
     void deleteCurrent(const Screenshot& shot, QList<Screenshot> list, int position);
