@@ -564,7 +564,7 @@ std::optional<PS4Choice> ps4Patches(const QString& path) {
         const QString name = element->attribute(QStringLiteral("Name")).value_or(QString());
         const QString note = element->attribute(QStringLiteral("Note")).value_or(QString());
         const QString appVer = element->attribute(QStringLiteral("AppVer")).value_or(QString());
-        if (!mentions60FPS(name + QLatin1Char(' ') + note)) continue;
+        if (!isSixtyFPSPatch(name, note)) continue;
         if (appVer != QLatin1String("mask") && version && appVer != *version) continue;
         if (element->attribute(QStringLiteral("Name"))) names << name;
     }
@@ -720,33 +720,38 @@ void syncRPCS3Patches(const QString& path, const QString& title, bool fps60) {
     const QString text = primaryFile ? primaryFile->text : otherFile ? otherFile->text : QString();
     const QString edited = editPatchConfig(text, chosen, serial, fps60);
 
-    int rate = 60;
-    if (fps60)
-        for (const PS3Patch& patch : chosen) rate = std::max(rate, requiredVblankRate(patch.notes));
-    if (rate != 60)
-        setRPCS3VblankRate(rate);
-    else if (UserDefaults::standard().boolValue(kVblankRaised))
-        setRPCS3VblankRate(60);
-
+    // Whether `target` holds the edited text afterwards.
     auto writeCopy = [&](const QString& target, const std::optional<TextFile>& file, bool missing) {
         QString error;
         if (file) {
-            if (file->text == edited) return;
-            if (!Files::atomicWrite(target, file->encode(edited), &error))
-                Log::system(QStringLiteral("could not write %1: %2").arg(target, error));
-            return;
+            if (file->text == edited) return true;
+            if (Files::atomicWrite(target, file->encode(edited), &error)) return true;
+            Log::system(QStringLiteral("could not write %1: %2").arg(target, error));
+            return false;
         }
         // A missing copy is created only where RPCS3 has its folder, and only to hold entries.
-        if (!missing || !hasContent(edited) || !Files::isDirectory(QFileInfo(target).absolutePath())) return;
-        if (!Files::atomicWrite(target, edited.toUtf8(), &error))
-            Log::system(QStringLiteral("could not write %1: %2").arg(target, error));
+        if (!missing || !hasContent(edited) || !Files::isDirectory(QFileInfo(target).absolutePath())) return false;
+        if (Files::atomicWrite(target, edited.toUtf8(), &error)) return true;
+        Log::system(QStringLiteral("could not write %1: %2").arg(target, error));
+        return false;
     };
     if (primaryMissing) Files::makeFolder(QFileInfo(primary).absolutePath());
-    writeCopy(primary, primaryFile, primaryMissing);
+    const bool written = writeCopy(primary, primaryFile, primaryMissing);
     if (otherFile || otherMissing)
         writeCopy(other, otherFile, otherMissing);
     else
         Log::system(QStringLiteral("could not read %1 (%2); it was left as it is").arg(other, otherProblem));
+
+    // The frame rate is raised only for patches RPCS3 finds enabled for this game in the file it reads: a
+    // patch chosen by the title alone, for a serial it does not list, is written for other serials.
+    int rate = 60;
+    if (fps60 && written)
+        for (const PS3Patch& patch : chosen)
+            if (!serial || patch.serials.contains(*serial)) rate = std::max(rate, requiredVblankRate(patch.notes));
+    if (rate != 60)
+        setRPCS3VblankRate(rate);
+    else if (UserDefaults::standard().boolValue(kVblankRaised))
+        setRPCS3VblankRate(60);
 }
 
 void setRPCS3VblankRate(int rate) {

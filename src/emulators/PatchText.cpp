@@ -14,6 +14,8 @@ namespace {
 
 bool isBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
+bool isFlowIndicator(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char(']') || c == QLatin1Char('}'); }
+
 QString trimBlanksAndTabs(QStringView text) {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -154,6 +156,90 @@ bool mentions60FPS(const QString& text) {
     return pattern.match(lower).hasMatch();
 }
 
+namespace {
+
+// A frame rate or a resolution named in a patch's name.
+bool speaksOfFrameRateOrResolution(const QString& lower) {
+    static const QRegularExpression pattern(
+        QStringLiteral("fps|\\d\\s*hz|frame\\s*-?\\s*rate|frames|frame\\s*pacing|refresh|v-?sync|resolution|\\bres\\b|"
+                       "\\d{3,4}\\s*[pi]\\b|"
+                       "\\d{3,4}\\s*x\\s*\\d{3,4}|\\b\\d\\s*k\\b|upscal|downscal|render\\s*scal"));
+    return pattern.match(lower).hasMatch();
+}
+
+// A name that lifts or raises the frame rate in words mentions60FPS does not know.
+bool raisesFrameRate(const QString& lower) {
+    static const QRegularExpression pattern(
+        QStringLiteral("(uncap|unlock|unlimit|remov|disabl|no)\\w*\\s+(the\\s+)?(fps|frame\\s*-?\\s*rate)|"
+                       "(fps|frame\\s*-?\\s*rate)\\s*-?\\s*(uncap|unlock|unlimit)|"
+                       "high\\s*(fps|frame\\s*-?\\s*rate)"));
+    static const QRegularExpression rate(QStringLiteral("fps|frame\\s*-?\\s*rate|frames|\\d\\s*hz"));
+    if (pattern.match(lower).hasMatch()) return true;
+    return lower.contains(QLatin1String("60")) && rate.match(lower).hasMatch();
+}
+
+} // namespace
+
+bool isSixtyFPSPatch(const QString& name, const QString& note) {
+    if (!mentions60FPS(name + QLatin1Char(' ') + note)) return false;
+    const QString lower = name.toLower();
+    if (mentions60FPS(name) || raisesFrameRate(lower)) return true;
+    return !speaksOfFrameRateOrResolution(lower);
+}
+
+QString yamlWithoutComment(const QString& line) {
+    enum class Mode { plain, doubleQuoted, singleQuoted };
+    Mode mode = Mode::plain;
+    bool scalarStart = true; // a quote here opens a quoted scalar; elsewhere it is part of a plain one
+    int flow = 0; // depth of [ ] and { }
+    const qsizetype n = line.size();
+    auto blankAt = [&](qsizetype i) { return i >= n || isBlankOrTab(line[i]); };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (mode == Mode::doubleQuoted) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                mode = Mode::plain;
+            continue;
+        }
+        if (mode == Mode::singleQuoted) {
+            if (c == QLatin1Char('\'') && i + 1 < n && line[i + 1] == QLatin1Char('\''))
+                ++i;
+            else if (c == QLatin1Char('\''))
+                mode = Mode::plain;
+            continue;
+        }
+        if (isBlankOrTab(c)) continue;
+        if (c == QLatin1Char('#') && (i == 0 || isBlankOrTab(line[i - 1]))) {
+            qsizetype end = i;
+            while (end > 0 && isBlankOrTab(line[end - 1])) --end;
+            return line.left(end);
+        }
+        if (scalarStart && (c == QLatin1Char('"') || c == QLatin1Char('\''))) {
+            mode = c == QLatin1Char('"') ? Mode::doubleQuoted : Mode::singleQuoted;
+            scalarStart = false;
+        } else if ((c == QLatin1Char('[') || c == QLatin1Char('{')) && (scalarStart || flow > 0)) {
+            ++flow;
+            scalarStart = true;
+        } else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && flow > 0) {
+            flow = std::max(0, flow - 1);
+            scalarStart = false;
+        } else if (c == QLatin1Char(',') && flow > 0) {
+            scalarStart = true;
+        } else if (c == QLatin1Char(':') && (blankAt(i + 1) || (flow > 0 && isFlowIndicator(line[i + 1])))) {
+            scalarStart = true;
+        } else if (scalarStart && (c == QLatin1Char('-') || c == QLatin1Char('?')) && blankAt(i + 1)) {
+            // a sequence entry or an explicit key: a scalar may still open after it
+        } else if (scalarStart && (c == QLatin1Char('&') || c == QLatin1Char('*') || c == QLatin1Char('!'))) {
+            while (i + 1 < n && !isBlankOrTab(line[i + 1])) ++i; // an anchor, alias or tag
+        } else {
+            scalarStart = false;
+        }
+    }
+    return line;
+}
+
 QString yamlScalar(const QString& text) {
     QString s = trimBlanksAndTabs(text);
     if (s.endsWith(QLatin1Char(':'))) s.chop(1);
@@ -179,15 +265,24 @@ QList<PS3PatchEntry> parsePS3PatchList(const QString& text) {
     const QStringList lines = text.split(QLatin1Char('\n'));
     struct Prepared {
         int indent;
+        int level; // how many lines above it hold it: 0 a hash, 1 a patch name, 2 "Games:", 3 a title, 4 a serial
         QString content;
         qsizetype line;
     };
     QList<Prepared> meaningful;
     meaningful.reserve(lines.size());
+    QStringList bare; // the lines without their comments
+    bare.reserve(lines.size());
+    QList<int> open; // the indentations of the lines that hold the current one
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString content = trimBlanksAndTabs(lines[i]);
-        if (content.isEmpty() || content.startsWith(QLatin1Char('#'))) continue;
-        meaningful.append({indentation(lines[i]), std::move(content), i});
+        bare << yamlWithoutComment(lines[i]);
+        QString content = trimBlanksAndTabs(bare.last());
+        if (content.isEmpty()) continue;
+        // Levels follow the indentation steps a block really uses (most use two blanks, a few one or three).
+        const int indent = indentation(lines[i]);
+        while (!open.isEmpty() && open.last() >= indent) open.removeLast();
+        meaningful.append({indent, int(open.size()), std::move(content), i});
+        open.append(indent);
     }
 
     // First pass: anchors.
@@ -196,7 +291,7 @@ QList<PS3PatchEntry> parsePS3PatchList(const QString& text) {
     int currentIndent = 0;
     for (const Prepared& p : meaningful) {
         if (current && p.indent > currentIndent) {
-            current->lines << lines[p.line];
+            current->lines << bare[p.line];
             continue;
         }
         const qsizetype at = p.content.indexOf(QLatin1String(": &"));
@@ -222,23 +317,33 @@ QList<PS3PatchEntry> parsePS3PatchList(const QString& text) {
         if (it == anchors.constEnd() || it->lines.isEmpty()) return;
         int least = std::numeric_limits<int>::max();
         for (const QString& line : it->lines) least = std::min(least, indentation(line));
+        static const QRegularExpression titleWithAlias(QStringLiteral("^(.*):[ \\t]+\\*(\\S+)$"));
         QString title;
-        for (const QString& line : it->lines) {
-            const QString content = trimBlanksAndTabs(line);
-            if (indentation(line) == least) {
-                title = yamlScalar(content);
-                continue;
-            }
+        auto addSerial = [&](const QString& content) {
             const auto serialLine = readSerialLine(content);
-            if (!serialLine || state.serials.contains(serialLine->serial)) continue;
+            if (!serialLine || state.serials.contains(serialLine->serial)) return;
             state.serials.insert(serialLine->serial, serialLine->versions);
             state.titles.insert(serialLine->serial, title);
+        };
+        for (const QString& line : it->lines) {
+            const QString content = trimBlanksAndTabs(line);
+            if (indentation(line) != least) {
+                addSerial(content);
+                continue;
+            }
+            // A title whose serials are another anchor: "Shadow of the Colossus": *sotc_serials.
+            const auto alias = titleWithAlias.match(content);
+            title = yamlScalar(alias.hasMatch() ? alias.captured(1) : content);
+            if (!alias.hasMatch()) continue;
+            const auto serials = anchors.constFind(alias.captured(2));
+            if (serials != anchors.constEnd())
+                for (const QString& serialLine : serials->lines) addSerial(trimBlanksAndTabs(serialLine));
         }
     };
 
     for (const Prepared& p : meaningful) {
         const QString& content = p.content;
-        switch (p.indent) {
+        switch (p.level) {
         case 0:
             state.close(out);
             state.clearPatch();
@@ -248,14 +353,14 @@ QList<PS3PatchEntry> parsePS3PatchList(const QString& text) {
             state.name.clear();
             inGames = inTitle = false;
             break;
-        case 2:
+        case 1:
             if (state.hash.isEmpty()) break;
             state.close(out);
             state.clearPatch();
             inGames = inTitle = false;
             state.name = yamlScalar(content);
             break;
-        case 4:
+        case 2:
             if (state.hash.isEmpty()) break;
             if (content.startsWith(QLatin1String("Games:"))) {
                 const QString rest = content.mid(6).trimmed();
@@ -281,11 +386,11 @@ QList<PS3PatchEntry> parsePS3PatchList(const QString& text) {
                 inGames = inTitle = false;
             }
             break;
-        case 6:
+        case 3:
             inTitle = inGames;
             if (inGames) currentTitle = yamlScalar(content);
             break;
-        case 8:
+        case 4:
             if (!inTitle) break;
             if (const auto serialLine = readSerialLine(content)) {
                 state.serials.insert(serialLine->serial, serialLine->versions);
@@ -371,7 +476,7 @@ QString yamlQuoted(const QString& text) {
 }
 
 QString yamlKeyText(const QString& line) {
-    QString s = trimBlanksAndTabs(line);
+    QString s = trimBlanksAndTabs(yamlWithoutComment(line));
     if (s.endsWith(QLatin1Char(':'))) s.chop(1);
     s = trimBlanksAndTabs(s);
     if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
@@ -387,6 +492,14 @@ namespace {
 QString yamlKey(const QString& text) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_.\\-]*$"));
     return plain.match(text).hasMatch() ? text : yamlQuoted(text);
+}
+
+// The hash a top-level key stands for. A key that holds a hash and a comment ("PPU-…: # kingdom.self",
+// quoted) is the form earlier versions wrote for a hash line with a comment in RPCS3's patch list, a key
+// RPCS3 matches to no game; it stands for its hash, so its entries are taken out and written anew.
+QString hashOfKey(const QString& key) {
+    const QString bare = yamlWithoutComment(key);
+    return bare == key ? key : yamlScalar(bare);
 }
 
 bool isTopLevel(const QString& line) { return !line.isEmpty() && !line.startsWith(QLatin1Char(' ')); }
@@ -459,7 +572,7 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
         if (isTopLevel(line)) {
             endDrop();
             finishBlock();
-            const QString key = yamlKeyText(line);
+            const QString key = hashOfKey(yamlKeyText(line));
             if (hashes.contains(key)) {
                 hash = key;
                 header = out.size();

@@ -36,6 +36,18 @@ struct PS3PatchEntry {
 // Whether a patch's text speaks of 60 FPS (a text about 30 FPS only does not).
 bool mentions60FPS(const QString& text);
 
+// A line of YAML without its comment: a "#" that begins the line's content or follows a blank or a
+// tab, outside a quoted scalar, starts a comment, which goes with the blanks and tabs before it. Plain
+// scalars end before " #" (keys, values and flow sequences alike); quoted scalars keep their "#".
+QString yamlWithoutComment(const QString& line);
+
+// Whether a PS4 patch, by its Name and Note, is a 60 FPS patch. Its Name decides: a Name that speaks
+// of 60 FPS, or lifts or raises the frame rate ("FPS Uncap", "Frame Rate Limit: 60"), is one; a Name that
+// speaks of a frame rate or a resolution in any other way ("Resolution Patch (MASTER CODE)", "Frame
+// Pacing Fix For 30FPS Modes") is not, whatever its Note says ("use 60 FPS Patch"); the Note counts only
+// for a Name that says nothing of either. Name and Note that speak of 30 FPS and never of 60 never are.
+bool isSixtyFPSPatch(const QString& name, const QString& note);
+
 // The cleaning of one YAML scalar: blanks and tabs trimmed, one trailing ":" dropped, one pair of
 // enclosing double or single quotes dropped, then \" -> " and '' -> '.
 QString yamlScalar(const QString& text);
@@ -60,8 +72,8 @@ int requiredVblankRate(const QString& notes);
 // and other control characters written as escapes, so any text stays on one line and reads back whole.
 QString yamlQuoted(const QString& text);
 
-// The text of a YAML mapping key as written on its line ("  \"60 FPS\":" -> 60 FPS): trimmed, the
-// trailing ":" dropped, quotes removed and escapes read.
+// The text of a YAML mapping key as written on its line ("  \"60 FPS\":" -> 60 FPS): its comment
+// dropped, trimmed, the trailing ":" dropped, quotes removed and escapes read.
 QString yamlKeyText(const QString& line);
 
 // RPCS3's patch configuration with the entries this program owns for a game's chosen patches taken

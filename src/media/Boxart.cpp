@@ -51,11 +51,7 @@ QString withoutGroups(const QString& text) {
     return out;
 }
 
-struct Candidate {
-    int index;
-    int diff;
-    int rank;
-};
+using Candidate = BoxartIndex::Candidate;
 
 bool better(const Candidate& a, const Candidate& b) {
     if (a.diff != b.diff) return a.diff < b.diff;
@@ -140,11 +136,28 @@ QStringList logoNames(QStringView consoleID) {
     return {};
 }
 
+namespace {
+
+QString withoutExtensionAndGroups(const QString& text) {
+    return withoutGroups(text.endsWith(QLatin1String(".png")) ? text.left(text.size() - 4) : text);
+}
+
+} // namespace
+
 QString boxartMatchKey(const QString& text) {
-    QString s = text.endsWith(QLatin1String(".png")) ? text.left(text.size() - 4) : text;
-    s = withoutGroups(s);
+    QString s = withoutExtensionAndGroups(text);
     s.replace(u'&', QLatin1String("and"));
     return searchKey(s);
+}
+
+QStringList boxartTitleKeys(const QString& title) {
+    QStringList keys{boxartMatchKey(title)};
+    // searchKey drops "&" and "_" alike: the key of the title as the lists write it.
+    if (title.contains(u'&')) {
+        const QString asListed = searchKey(withoutExtensionAndGroups(title));
+        if (asListed != keys.first()) keys << asListed;
+    }
+    return keys;
 }
 
 int regionRank(QStringView fileName) {
@@ -180,16 +193,16 @@ BoxartIndex::BoxartIndex(QStringList names)
     }
 }
 
-std::optional<int> BoxartIndex::pick(const std::u16string& t, int tLength) const {
-    if (tLength < 3) return std::nullopt;
-    if (const auto exact = byKey_.find(std::u16string_view(t)); exact != byKey_.end()) {
-        int best = -1;
-        for (int i : exact->second)
-            if (best < 0 || entries_[size_t(i)].rank < entries_[size_t(best)].rank) best = i;
-        return best;
-    }
+std::optional<int> BoxartIndex::exact(const std::u16string& t) const {
+    const auto found = byKey_.find(std::u16string_view(t));
+    if (found == byKey_.end()) return std::nullopt;
+    int best = -1;
+    for (int i : found->second)
+        if (best < 0 || entries_[size_t(i)].rank < entries_[size_t(best)].rank) best = i;
+    return best;
+}
 
-    std::optional<Candidate> best;
+void BoxartIndex::near(const std::u16string& t, int tLength, std::optional<Candidate>& best) const {
     auto consider = [&](int i) {
         const Entry& e = entries_[size_t(i)];
         const Candidate c{i, std::abs(e.length - tLength), e.rank};
@@ -224,16 +237,28 @@ std::optional<int> BoxartIndex::pick(const std::u16string& t, int tLength) const
                 consider(i);
         }
     }
-    if (!best) return std::nullopt;
-    return best->index;
 }
 
 std::optional<QString> BoxartIndex::bestMatch(const QString& title) const {
-    const QString key = boxartMatchKey(title);
-    const std::u16string t = toU16(key);
-    const auto index = pick(t, characterCount(t));
-    if (!index) return std::nullopt;
-    return names_.at(*index);
+    std::vector<std::pair<std::u16string, int>> keys; // each key of 3 characters or more, with its length
+    for (const QString& key : boxartTitleKeys(title)) {
+        std::u16string t = toU16(key);
+        const int length = characterCount(t);
+        if (length >= 3) keys.emplace_back(std::move(t), length);
+    }
+    std::optional<int> found;
+    for (const auto& [t, length] : keys)
+        if (const auto i = exact(t)) {
+            const auto rank = [&](int k) { return entries_[size_t(k)].rank; };
+            if (!found || rank(*i) < rank(*found) || (rank(*i) == rank(*found) && *i < *found)) found = i;
+        }
+    if (!found) {
+        std::optional<Candidate> best;
+        for (const auto& [t, length] : keys) near(t, length, best);
+        if (best) found = best->index;
+    }
+    if (!found) return std::nullopt;
+    return names_.at(*found);
 }
 
 std::optional<QString> bestBoxartMatch(const QString& title, const QStringList& names) {
@@ -242,19 +267,20 @@ std::optional<QString> bestBoxartMatch(const QString& title, const QStringList& 
 }
 
 std::optional<QString> bestBoxartMatchByScan(const QString& title, const QStringList& names) {
-    const QString t = boxartMatchKey(title);
-    const int tLength = characterCount(toU16(t));
-    if (tLength < 3) return std::nullopt;
     std::optional<Candidate> exact;
     std::optional<Candidate> near;
-    for (int i = 0; i < names.size(); ++i) {
-        const QString key = boxartMatchKey(names.at(i));
-        const int length = characterCount(toU16(key));
-        const Candidate c{i, std::abs(length - tLength), regionRank(names.at(i))};
-        if (key == t) {
-            if (!exact || c.rank < exact->rank) exact = c;
-        } else if (length >= 3 && (key.contains(t) || t.contains(key))) {
-            if (!near || better(c, *near)) near = c;
+    for (const QString& t : boxartTitleKeys(title)) {
+        const int tLength = characterCount(toU16(t));
+        if (tLength < 3) continue;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString key = boxartMatchKey(names.at(i));
+            const int length = characterCount(toU16(key));
+            const Candidate c{i, std::abs(length - tLength), regionRank(names.at(i))};
+            if (key == t) {
+                if (!exact || c.rank < exact->rank || (c.rank == exact->rank && c.index < exact->index)) exact = c;
+            } else if (length >= 3 && (key.contains(t) || t.contains(key))) {
+                if (!near || better(c, *near)) near = c;
+            }
         }
     }
     if (exact) return names.at(exact->index);

@@ -27,6 +27,11 @@ QStringList logoNames(QStringView consoleID);
 // "(...)" and "[...]" group removed, "&" read as "and", then searchKey. Pure; any thread.
 QString boxartMatchKey(const QString& text);
 
+// The keys a title is matched under: its match key and, for a title with "&", the key of the title as
+// the box-art lists write it, where "&" (like "*/:\`<>?|") became "_" and so counts for nothing
+// ("SingStar R&B" -> "singstarrandb" and "singstarrb", the key of "SingStar R_B (Europe).png").
+QStringList boxartTitleKeys(const QString& title);
+
 // Region preference of a box-art file name: France 0, Europe 1, World 2, USA 3, other 4 (first hit in
 // this order, case-sensitive, on the whole name).
 int regionRank(QStringView fileName);
@@ -43,13 +48,21 @@ public:
     // The best file name for a title (see bestBoxartMatch), or nothing.
     std::optional<QString> bestMatch(const QString& title) const;
 
+    // A near name: its place in the list, how far its key's length is from the title key's, its rank.
+    struct Candidate {
+        int index;
+        int diff;
+        int rank;
+    };
+
 private:
     struct Entry {
         std::u16string key;
         int length = 0; // in characters (code points)
         int rank = 4;
     };
-    std::optional<int> pick(const std::u16string& t, int tLength) const;
+    std::optional<int> exact(const std::u16string& t) const;
+    void near(const std::u16string& t, int tLength, std::optional<Candidate>& best) const;
 
     QStringList names_;
     std::vector<Entry> entries_;
@@ -58,11 +71,11 @@ private:
     std::unordered_map<std::uint64_t, std::vector<int>> byFirstTrigram_; // the first piece of a key
 };
 
-// The file name of `names` that best matches `title`:
-// - no match when the title's key has fewer than 3 characters;
-// - names whose key equals the title's: the lowest region rank, then the earliest;
-// - otherwise names whose key (3 characters or more) contains the title's key or is contained in it:
-//   the smallest difference of key lengths, then the lowest region rank, then the earliest.
+// The file name of `names` that best matches `title`, under each of its keys (boxartTitleKeys) of 3
+// characters or more:
+// - names whose key equals one of the title's: the lowest region rank, then the earliest;
+// - otherwise names whose key (3 characters or more) contains one of the title's keys or is contained
+//   in it: the smallest difference of key lengths, then the lowest region rank, then the earliest.
 // Builds a BoxartIndex for the one call; keep an index to match many titles against one list.
 std::optional<QString> bestBoxartMatch(const QString& title, const QStringList& names);
 // The same rule by a direct scan of the list, making every key anew (the reference for tests).

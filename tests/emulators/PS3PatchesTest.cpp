@@ -283,6 +283,52 @@ TEST_F(PS3Patches, VblankRateFollowsTheChosenPatches) {
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
 }
 
+// RPCS3's list writes comments after hash lines: the entry is written under the bare hash, the one
+// RPCS3 matches, and the frame rate its notes ask for is set with it.
+TEST_F(PS3Patches, CommentedHashLineGivesAnEntryRPCS3Matches) {
+    writeFile(FPSPatch::rpcs3PatchListPath(), golden(QStringLiteral("fps/patch-real-forms.yml")));
+    writeFile(rpcs3(QStringLiteral("config.yml")), kVideoConfig);
+    FPSPatch::syncRPCS3Patches(writePS3Game(QStringLiteral("Resistance"), "BCES00001"),
+                               QStringLiteral("Resistance: Fall of Man"), true);
+    EXPECT_EQ(readFile(rpcs3(QStringLiteral("patch_config.yml"))),
+              QByteArray("PPU-0cc2ddc637def2fe22b5e89563f773e4c0cae024:\n"
+                         "  \"Unlock FPS\":\n"
+                         "    \"Resistance: Fall of Man\":\n"
+                         "      BCES00001:\n"
+                         "        \"01.00\": true\n"));
+    EXPECT_TRUE(readFile(rpcs3(QStringLiteral("config.yml"))).contains("  Vblank Rate: 120\n"));
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
+}
+
+// The frame rate goes up only with an entry RPCS3 applies to the game: not when the patch
+// configuration could not be written, nor for a patch chosen by the title for a serial it does not list.
+TEST_F(PS3Patches, VblankStaysWithoutAnEntryForTheGame) {
+    writeFile(FPSPatch::rpcs3PatchListPath(), golden(QStringLiteral("fps/patch-real-forms.yml")));
+    writeFile(rpcs3(QStringLiteral("config.yml")), kVideoConfig);
+    const QString resistance = writePS3Game(QStringLiteral("Resistance"), "BCES00001");
+
+    // The file RPCS3 reads leads into a folder that is not there: nothing can be written.
+    QDir().mkpath(FPSPatch::rpcs3Folder());
+    ASSERT_TRUE(QFile::link(home(QStringLiteral("gone/patch_config.yml")), rpcs3(QStringLiteral("patch_config.yml"))));
+    FPSPatch::syncRPCS3Patches(resistance, QStringLiteral("Resistance: Fall of Man"), true);
+    EXPECT_FALSE(QFileInfo::exists(rpcs3(QStringLiteral("patch_config.yml"))));
+    EXPECT_EQ(readFile(rpcs3(QStringLiteral("config.yml"))), kVideoConfig);
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
+
+    // Chosen by its title for another edition's serial: written for the listed serials, no raise.
+    QFile::remove(rpcs3(QStringLiteral("patch_config.yml")));
+    FPSPatch::syncRPCS3Patches(writePS3Game(QStringLiteral("Asia"), "BCAS20003"),
+                               QStringLiteral("Resistance: Fall of Man"), true);
+    EXPECT_TRUE(readFile(rpcs3(QStringLiteral("patch_config.yml"))).contains("      BCUS98107:\n"));
+    EXPECT_EQ(readFile(rpcs3(QStringLiteral("config.yml"))), kVideoConfig);
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
+    // A raise left from an earlier launch is put back.
+    UserDefaults::standard().set(QStringLiteral("rpcs3VblankRaised"), true);
+    FPSPatch::syncRPCS3Patches(writePS3Game(QStringLiteral("Asia"), "BCAS20003"),
+                               QStringLiteral("Resistance: Fall of Man"), true);
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
+}
+
 TEST_F(PS3Patches, ParsedListFollowsTheFileOnDisk) {
     const QString list = FPSPatch::rpcs3PatchListPath();
     writeFile(list, kPatchList);

@@ -121,17 +121,18 @@ TEST_F(PS4Patches, ChoiceFollowsTheSixtyFPSRuleAndTheVersion) {
         {{kTop + "g.xml", patchXml({QStringLiteral("CUSA00001")},
                                    {meta("60 FPS", "01.05"), meta("60 FPS (any)", "mask"), meta("60FPS old", "1.05"),
                                     meta("Skip intro", "01.05"), meta("FPS unlock", "01.05", "Caps at 30 fps"),
-                                    meta("Resolution", "01.05", "Runs at 60 fps")})}})));
+                                    meta("Resolution", "01.05", "Use with 60 fps"),
+                                    meta("Performance mode", "01.05", "Runs at 60 fps")})}})));
     const QString versioned = writePS4Game(home(QStringLiteral("games")), QStringLiteral("A"), "CUSA00001", "01.05");
     auto choice = FPSPatch::ps4Patches(versioned);
     ASSERT_TRUE(choice);
-    EXPECT_EQ(choice->names,
-              (QStringList{QStringLiteral("60 FPS"), QStringLiteral("60 FPS (any)"), QStringLiteral("Resolution")}));
+    EXPECT_EQ(choice->names, (QStringList{QStringLiteral("60 FPS"), QStringLiteral("60 FPS (any)"),
+                                          QStringLiteral("Performance mode")}));
 
     const QString unversioned = writePS4Game(home(QStringLiteral("games")), QStringLiteral("B"), "CUSA00001");
     EXPECT_EQ(FPSPatch::ps4Patches(unversioned)->names,
               (QStringList{QStringLiteral("60 FPS"), QStringLiteral("60 FPS (any)"), QStringLiteral("60FPS old"),
-                           QStringLiteral("Resolution")}));
+                           QStringLiteral("Performance mode")}));
 
     EXPECT_FALSE(FPSPatch::ps4Patches(writePS4Game(home(QStringLiteral("games")), QStringLiteral("C"), "CUSA09999")));
 }
@@ -332,4 +333,29 @@ TEST_F(PS4Patches, ShadPS4PatchFilesAndList) {
     const QByteArray list = readFile(folder + QStringLiteral("/files.json"));
     FPSPatch::syncShadPS4Patches(home(QStringLiteral("games/none/eboot.bin")), true);
     EXPECT_EQ(readFile(folder + QStringLiteral("/files.json")), list);
+}
+
+// Patch files in the repository's own form: the 60 FPS switch turns on the 60 FPS patch alone, not
+// the resolution patches or the 30 FPS pacing fix whose notes speak of it.
+TEST_F(PS4Patches, OnlyTheSixtyFPSPatchIsSwitchedOn) {
+    QList<ArchiveEntry> entries;
+    for (const char* file : {"Hogwarts Legacy.xml", "Final Fantasy XV.xml"})
+        entries.append({kTop + file, golden(QStringLiteral("fps/repo/") + QString::fromUtf8(file))});
+    ASSERT_TRUE(build(makeArchive(entries)));
+    const QString folder = FPSPatch::shadPS4PatchFolder();
+    const QList<std::pair<QByteArray, QByteArray>> games{
+        {"CUSA12771", "01.06"}, {"CUSA12824", "01.06"}, {"CUSA01633", "01.27"}};
+    for (const auto& [serial, version] : games) {
+        const QString game = writePS4Game(home(QStringLiteral("games")), QString::fromUtf8(serial), serial, version);
+        EXPECT_EQ(lookup(game), Status::available(QStringLiteral("60 FPS"))) << serial.constData();
+        FPSPatch::syncShadPS4Patches(game, true);
+        const auto written =
+            FPSPatch::parseXml(readFile(folder + QLatin1Char('/') + QString::fromUtf8(serial) + ".xml"));
+        ASSERT_TRUE(written) << serial.constData();
+        QStringList enabled;
+        for (const FPSPatch::XmlNode* patch : std::as_const(*written).metadata())
+            if (patch->attribute(QStringLiteral("isEnabled")) == QStringLiteral("true"))
+                enabled << patch->attribute(QStringLiteral("Name")).value_or(QString());
+        EXPECT_EQ(enabled, QStringList{QStringLiteral("60 FPS")}) << serial.constData();
+    }
 }

@@ -1,4 +1,5 @@
 #include "emulators/PatchText.h"
+#include "Golden.h"
 #include "emulators/PatchXml.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,52 @@ TEST(Mentions60FPS, Table) {
         {"", false},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(mentions60FPS(QString::fromUtf8(text)), expected) << text;
+}
+
+// PS4 patch names and notes as the community repository writes them.
+TEST(SixtyFPSPatch, TheNameDecidesTheNoteOnlyForANameSilentOnFrameRateAndResolution) {
+    struct Case {
+        const char* name;
+        const char* note;
+        bool fits;
+    };
+    const Case cases[] = {
+        // Named as 60 FPS patches, whatever the note says.
+        {"60 FPS", "", true},
+        {"60FPS", "Fidelity mode only.", true},
+        {"60 FPS (Gameplay)", "Disable Frame Pacing Fix For 30FPS Modes when using this.", true},
+        {"60 FPS (Resolution Drop)", "", true},
+        {"Unlocked FPS", "", true},
+        {"FPS Unlock", "", true},
+        {"Uncapped FPS", "", true},
+        {"Unlock Framerate", "", true},
+        {"FPS Uncap", "Unlocks the frame rate, up to 60 FPS.", true},
+        {"Frame Rate Limit: 60", "Sets the limit to 60 FPS.", true},
+        {"Remove FPS Cap", "The game can run at 60 FPS.", true},
+        {"High Framerate Mode", "Targets 60 FPS.", true},
+        // A name silent on frame rate and resolution: the note decides.
+        {"Performance Mode", "Runs at 60 FPS.", true},
+        {"Physics Fix", "Required with the 60 FPS patch.", true},
+        {"Skip Intro Logos", "", false},
+        // A name about resolution or another frame rate: "60 FPS" in its note does not count.
+        {"Resolution Patch (MASTER CODE)",
+         "Required by the resolution patches below. For smooth gameplay use 60 FPS Patch.", false},
+        {"1920x1080 Resolution", "Requires Resolution Patch (MASTER CODE), use 60 FPS Patch.", false},
+        {"1440p", "Use 60 FPS Patch.", false},
+        {"4K Output", "Use with 60 FPS", false},
+        {"Frame Pacing Fix For 30FPS Modes", "Not needed with the 60 FPS patch.", false},
+        {"Disable VSync", "Pairs with 60 FPS", false},
+        // 30 FPS only.
+        {"FPS unlock", "Caps at 30 fps", false},
+        {"30 FPS Lock", "", false},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString note = QString::fromUtf8(c.note);
+        EXPECT_EQ(isSixtyFPSPatch(name, note), c.fits) << c.name;
+        // Only ever narrower than reading name and note as one text: no 60 FPS patch is lost.
+        if (c.fits) EXPECT_TRUE(mentions60FPS(name + QLatin1Char(' ') + note)) << c.name;
+    }
 }
 
 TEST(YamlScalar, Table) {
@@ -75,6 +122,73 @@ TEST(YamlQuoting, EscapesAndReadsBack) {
                                 QStringLiteral("ü & 日本"), QStringLiteral("trailing:"), QStringLiteral("\\x41")})
         EXPECT_EQ(yamlKeyText(QStringLiteral("  ") + yamlQuoted(text) + QStringLiteral(":")), text)
             << text.toStdString();
+}
+
+TEST(YamlComments, PlainScalarsEndBeforeTheComment) {
+    const QList<std::pair<const char*, const char*>> cases{
+        {"PPU-d626d98: # kingdom.self", "PPU-d626d98:"},
+        {"        BCES00569: [ 01.12 ] # may work for us ver, idk", "        BCES00569: [ 01.12 ]"},
+        {"    Author: \"illusion, BlaGe\" # https://forums.example.net/user-1272.html",
+         "    Author: \"illusion, BlaGe\""},
+        {"  \"Bug Fix: Quit to Menu Crash\": # TODO: port to PSN ver", "  \"Bug Fix: Quit to Menu Crash\":"},
+        {"  # a whole comment line", ""},
+        {"\t# after a tab", ""},
+        {"  \"60 FPS #2\": # a quoted key keeps its #", "  \"60 FPS #2\":"},
+        {"  'It''s #1': 'a # b' # c", "  'It''s #1': 'a # b'"},
+        {"  - [ be32, 0x001e5db0, 0x60000000 ] # nop", "  - [ be32, 0x001e5db0, 0x60000000 ]"},
+        {"  X: [ \"01.00\", '01.01 #b' ] # versions", "  X: [ \"01.00\", '01.01 #b' ]"},
+        {"  Games: *souls # alias", "  Games: *souls"},
+        {"  Notes: C# and F#", "  Notes: C# and F#"}, // "#" inside a plain scalar is text
+        {"  Title: Demon's Souls # mid-word quote", "  Title: Demon's Souls"},
+        {"  Notes: \"unclosed # on this line", "  Notes: \"unclosed # on this line"},
+        {"  Notes: \"escaped \\\" quote # inside\" # out", "  Notes: \"escaped \\\" quote # inside\""},
+        {"  Key: x#y", "  Key: x#y"},
+        {"", ""},
+    };
+    for (const auto& [line, bare] : cases)
+        EXPECT_EQ(yamlWithoutComment(QString::fromUtf8(line)), QString::fromUtf8(bare)) << line;
+    EXPECT_EQ(yamlKeyText(QStringLiteral("PPU-d626d98: # kingdom.self")), QStringLiteral("PPU-d626d98"));
+    EXPECT_EQ(yamlKeyText(QStringLiteral("  \"60 FPS #2\": # x")), QStringLiteral("60 FPS #2"));
+}
+
+// RPCS3's list as it is written: hash lines and serial lines end in comments (quoted keys and values
+// keep their "#"), titles take their serials from anchors, a few blocks are indented by odd steps.
+TEST(PS3PatchList, TheFormsOfTheRealList) {
+    const auto entries = parsePS3PatchList(QString::fromUtf8(test::golden(QStringLiteral("fps/patch-real-forms.yml"))));
+    QStringList seen;
+    for (const auto& e : entries) seen << e.hash + QLatin1Char('/') + e.name;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("PPU-d626d9832ed48d1ff0d8d97e53a4e23df50cfae6/60 FPS"),
+                                 QStringLiteral("PPU-0cc2ddc637def2fe22b5e89563f773e4c0cae024/Unlock FPS"),
+                                 QStringLiteral("PPU-9216b03cf8f4ff27a57ff44ede2bc43a9d3087c0/Unlock FPS"),
+                                 QStringLiteral("PPU-61001081adb7948f3f4502599d486c3c1e6cf4ff/Unlock FPS #2 (Vblank)"),
+                                 QStringLiteral("PPU-07b749cb166a9d6a924bb59428880e3836ab67c9/60 FPS"),
+                                 QStringLiteral("PPU-85429af047d5428036843252ab5fc6f00ca81756/Unlock FPS"),
+                                 QStringLiteral("PPU-7ef6294fa8672f1a7d78b776cbe3f4168b1452dd/60 FPS")}));
+    EXPECT_EQ(entries[0].serials.value(QStringLiteral("BLUS31212")), QStringList{QStringLiteral("All")});
+    EXPECT_EQ(requiredVblankRate(entries[1].notes), 120);
+    EXPECT_EQ(entries[2].serials.value(QStringLiteral("BCES00569")), QStringList{QStringLiteral("01.12")});
+    const PS3PatchEntry& quoted = entries[3];
+    EXPECT_EQ(quoted.titles.value(QStringLiteral("BLES00526")), QStringLiteral("Damnation #1 'Edition'"));
+    EXPECT_EQ(quoted.serials.value(QStringLiteral("BLES00526")),
+              (QStringList{QStringLiteral("01.00"), QStringLiteral("01.01 #b")}));
+    EXPECT_EQ(quoted.notes, QStringLiteral("Maximum framerate with the patch is half the Vblank frequency. See #42."));
+
+    // A title whose serials are another anchor; blocks indented by one or three blanks.
+    EXPECT_EQ(entries[4].serials.keys(), (QStringList{QStringLiteral("BCES01097"), QStringLiteral("BCUS98259")}));
+    EXPECT_EQ(entries[4].titles.value(QStringLiteral("BCUS98259")), QStringLiteral("Shadow of the Colossus"));
+    EXPECT_EQ(entries[5].serials.value(QStringLiteral("NPEB01324")), QStringList{QStringLiteral("01.01")});
+    EXPECT_EQ(entries[5].titles.value(QStringLiteral("NPEB01324")), QStringLiteral("WRC Powerslide"));
+    EXPECT_EQ(entries[6].titles.value(QStringLiteral("BLES00035")), QStringLiteral("F.E.A.R."));
+
+    // The key written for RPCS3 is the bare hash.
+    const auto chosen = choosePS3Patches(entries, QStringLiteral("BLUS31212"), QString());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(editPatchConfig(QString(), chosen, QStringLiteral("BLUS31212"), true),
+              QStringLiteral("PPU-d626d9832ed48d1ff0d8d97e53a4e23df50cfae6:\n"
+                             "  \"60 FPS\":\n"
+                             "    \"Kingdom Hearts HD 1.5 ReMIX\":\n"
+                             "      BLUS31212:\n"
+                             "        \"All\": true\n"));
 }
 
 // ---- patch.yml --------------------------------------------------------------------------------------
@@ -317,6 +431,34 @@ TEST(PatchConfig, EmptyLinesBetweenBlocksStay) {
     EXPECT_TRUE(on.contains(QStringLiteral("\"01.02\": true\n\n\nPPU-7777:\n")));
     EXPECT_EQ(editPatchConfig(on, {soulsPatch()}, QStringLiteral("BLUS30443"), true), on);
     EXPECT_EQ(editPatchConfig(on, {soulsPatch()}, QStringLiteral("BLUS30443"), false), before);
+}
+
+// Earlier versions wrote a commented hash line as one quoted key; its entries are taken out and
+// written again under the bare hash, and the user's entries beside them stay.
+TEST(PatchConfig, AKeyHoldingTheHashLinesCommentIsReplaced) {
+    PS3Patch patch = soulsPatch();
+    patch.hash = QStringLiteral("PPU-d626d98");
+    const QString before = QStringLiteral("\"PPU-d626d98: # kingdom.self\":\n"
+                                          "  \"60 FPS\":\n"
+                                          "    \"Demon's Souls\":\n"
+                                          "      BLUS30443:\n"
+                                          "        \"01.00\": true\n"
+                                          "PPU-7777: # mine\n"
+                                          "  Skip intro: {}\n");
+    const QString on = editPatchConfig(before, {patch}, QStringLiteral("BLUS30443"), true);
+    EXPECT_EQ(on, QStringLiteral("PPU-7777: # mine\n"
+                                 "  Skip intro: {}\n"
+                                 "PPU-d626d98:\n"
+                                 "  \"60 FPS\":\n"
+                                 "    \"Demon's Souls\":\n"
+                                 "      BLUS30443:\n"
+                                 "        \"01.00\": true\n"
+                                 "        \"01.02\": true\n"));
+    // A commented key of a chosen hash is the hash's own block.
+    patch.hash = QStringLiteral("PPU-7777");
+    EXPECT_TRUE(editPatchConfig(QStringLiteral("PPU-7777: # mine\n  Skip intro: {}\n"), {patch},
+                                QStringLiteral("BLUS30443"), true)
+                    .startsWith(QStringLiteral("PPU-7777: # mine\n  Skip intro: {}\n  \"60 FPS\":\n")));
 }
 
 // ---- patch XML ----------------------------------------------------------------------------------------

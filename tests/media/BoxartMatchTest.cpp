@@ -1,6 +1,9 @@
 #include "media/Boxart.h"
 
 #include "library/Console.h"
+#include "library/TitleText.h"
+
+#include <QFile>
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -89,10 +92,40 @@ TEST(BoxartMatchTest, MatchingTable) {
     }
 }
 
+// The lists write "&*/:\`<>?|" as "_": a title with "&" finds its own cover there, where reading "&" as
+// "and" alone found none or another game's ("SingStar R&B" got "SingStar (France)").
+TEST(BoxartMatchTest, ListNamesWriteAmpersandAsUnderscore) {
+    QFile file(QStringLiteral(QUELM_TEST_SOURCE_DIR "/media/fixtures/Sony_-_PlayStation_2.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto names = decodeBoxartListFile(file.readAll());
+    ASSERT_TRUE(names);
+    const BoxartIndex index(*names);
+    const std::pair<const char*, const char*> cases[] = {
+        {"SingStar R&B (Europe) (En,Fr,De,Es,It,Nl,Pt,Sv,No,Da,Fi,Pl)",
+         "SingStar R_B (Europe) (En,Fr,De,Es,It,Nl,Pt,Sv,No,Da,Fi,Pl).png"},
+        {"Ratchet & Clank (USA)", "Ratchet _ Clank (Europe, Australia) (En,Fr,De,Es,It).png"},
+        {"Wallace & Gromit in Project Zoo (USA)", "Wallace _ Gromit in Project Zoo (Europe) (En,Fr,De,Es,It).png"},
+        {"Paard & Pony - Topruiter (Netherlands)", "Paard _ Pony - Topruiter (Netherlands).png"},
+        {"Ratchet & Clank - Going Commando", "Ratchet _ Clank - Going Commando (USA).png"},
+        // ":" and "/" were never letters of a key; "&" still matches "and".
+        {"Dragon Ball Z: Budokai", "Dragon Ball Z_ Budokai (USA).png"},
+        {"Ys I/II", "Ys I _ II (Japan).png"},
+        {"Star & Moon", "Star and Moon (USA, Europe).png"},
+        {"SingStar", "SingStar (France).png"},
+    };
+    for (const auto& [file, expected] : cases) {
+        const QString title = cleanTitle(u(file)); // the title the library gives a game file of that name
+        EXPECT_EQ(index.bestMatch(title), std::optional<QString>(u(expected))) << file;
+        EXPECT_EQ(bestBoxartMatchByScan(title, *names), std::optional<QString>(u(expected))) << file;
+    }
+    EXPECT_EQ(boxartTitleKeys(u("SingStar R&B")), list({"singstarrandb", "singstarrb"}));
+    EXPECT_EQ(boxartTitleKeys(u("Star and Moon")), list({"starandmoon"}));
+}
+
 // The index gives the direct scan's answer on lists full of shared pieces, duplicates and short keys.
 TEST(BoxartMatchTest, IndexAgreesWithScan) {
     QRandomGenerator rng(16);
-    const char* words[] = {"ab", "abc", "star", "moon", "& ", "(USA)", "(Europe)", "[b]", "x", "racer", "é", "2"};
+    const char* words[] = {"ab", "abc", "star", "moon", "& ", "(USA)", "(Europe)", "[b]", "x", "racer", "é", "2", "_ "};
     auto make = [&](int parts) {
         QString s;
         for (int i = 0; i < parts; ++i)
