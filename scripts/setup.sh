@@ -10,6 +10,7 @@ packages=(
   xvfb xauth openbox x11-utils
   libicu-dev dbus-daemon
   zsh fonts-dejavu-core fonts-noto-core
+  python3 python3-venv git
   fonts-inter fonts-material-design-icons-iconfont
 )
 missing=()
