@@ -1,7 +1,8 @@
 #include "media/ScreenshotStore.h"
 
-#include "media/Thumbnails.h"
+#include "l10n/Localization.h"
 #include "platform/Files.h"
+#include "platform/TextFormat.h"
 
 #include <QFile>
 #include <QHash>
@@ -53,6 +54,11 @@ int twoDigits(QStringView text, int at) {
 
 size_t qHash(const Screenshot& shot, size_t seed) {
     return qHashMulti(seed, shot.url, shot.title, shot.date.secondsSinceReference);
+}
+
+QString screenshotCountText(qsizetype count) {
+    if (count == 1) return localized(QStringLiteral("1 screenshot"));
+    return format(localized(QStringLiteral("%ld screenshots")), count);
 }
 
 QString fileSafeTitle(const QString& title) {
@@ -260,7 +266,7 @@ void ScreenshotStore::deleteShot(const QUrl& url, QObject* context, std::functio
         [this, url, caller, done = std::move(done)](bool moved) {
             if (moved) {
                 deletedSinceReload_.insert(url);
-                thumbnailCache().clear();
+                thumbnails_.clear();
                 if (forget(url)) Q_EMIT allChanged();
             }
             if (caller && done) done(moved);

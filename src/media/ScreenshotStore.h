@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/GameEntry.h"
+#include "media/Thumbnails.h"
 #include "platform/Background.h"
 #include "platform/Date.h"
 
@@ -41,6 +42,10 @@ struct ScreenshotGroup {
 // the grouping and the problem report all use it, so a shot keeps its game.
 QString fileSafeTitle(const QString& title);
 
+// "1 screenshot", else "%ld screenshots", in the interface language: a count of screenshots as the
+// screens show it.
+QString screenshotCountText(qsizetype count);
+
 // The name a capture of `title` at `time` gets: fileSafeTitle, one space, the local time as
 // "yyyy-MM-dd HH.mm.ss" (Gregorian, ASCII digits), then "." and the extension.
 QString screenshotFileName(const QString& title, const QDateTime& time,
@@ -63,6 +68,8 @@ public:
 
     // Published.
     const QList<Screenshot>& all() const { return all_; }
+    // The decoded screenshots the screens draw; emptied by every delete.
+    ThumbnailCache& thumbnails() { return thumbnails_; }
     bool loaded() const { return loaded_; }
 
     // Lists the folder in the background and returns at once. Only the newest reload's listing is
@@ -130,6 +137,7 @@ private:
     // Files deleted since the newest reload began; its listing may still hold them.
     QSet<QUrl> deletedSinceReload_;
     QList<TitleGroup> titleGroups_;
+    ThumbnailCache thumbnails_;
 };
 
 } // namespace quelm

@@ -122,14 +122,4 @@ void ThumbnailCache::clear() {
     ++generation_;
 }
 
-ThumbnailCache& thumbnailCache() {
-    static ThumbnailCache* cache = new ThumbnailCache();
-    return *cache;
-}
-
-void loadThumbnail(const QString& path, int maxPixel, QObject* context,
-                   std::function<void(std::optional<QImage>)> done) {
-    thumbnailCache().load(path, maxPixel, context, std::move(done));
-}
-
 } // namespace quelm

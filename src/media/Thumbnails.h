@@ -16,7 +16,8 @@ namespace quelm {
 std::optional<QImage> decodeThumbnail(const QString& path, int maxPixel);
 
 // Decoded screenshots at the sizes the screens ask for, keyed "<maxPixel>|<path>". Bounded by cost in
-// bytes, the least recently used leaving first. Main thread only; decoding runs in the background.
+// bytes, the least recently used leaving first. Main thread only; decoding runs in the background. The
+// screenshot store owns the one the screens use (ScreenshotStore::thumbnails()).
 class ThumbnailCache : public QObject {
     Q_OBJECT
 public:
@@ -50,12 +51,5 @@ private:
     QCache<QString, QImage> cache_;
     quint64 generation_ = 0;
 };
-
-// The one cache of the process, made on first use.
-ThumbnailCache& thumbnailCache();
-
-// thumbnailCache().load(...).
-void loadThumbnail(const QString& path, int maxPixel, QObject* context,
-                   std::function<void(std::optional<QImage>)> done);
 
 } // namespace quelm

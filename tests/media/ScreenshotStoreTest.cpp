@@ -1,5 +1,7 @@
 #include "support/ScreenshotFixture.h"
 
+#include "l10n/Localization.h"
+
 #include <QFileInfo>
 
 namespace quelm::test {
@@ -95,6 +97,24 @@ TEST(ScreenshotNameTest, FileSafeTitles) {
     };
     for (const auto& [title, safe] : cases)
         EXPECT_EQ(fileSafeTitle(QString::fromUtf8(title)), QString::fromUtf8(safe)) << title;
+}
+
+TEST(ScreenshotCountTest, OneShotIsSingular) {
+    struct Case {
+        AppLanguage language;
+        qsizetype count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {AppLanguage::english, 0, "0 screenshots"},       {AppLanguage::english, 1, "1 screenshot"},
+        {AppLanguage::english, 2, "2 screenshots"},       {AppLanguage::french, 1, "1 capture d’écran"},
+        {AppLanguage::french, 12, "12 captures d’écran"}, {AppLanguage::german, 1, "1 Screenshot"},
+    };
+    for (const Case& c : cases) {
+        setCurrentLanguage(c.language);
+        EXPECT_EQ(screenshotCountText(c.count), QString::fromUtf8(c.text)) << c.text;
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST(ScreenshotNameTest, LongTitlesAreCutOnACharacterBoundaryToFitTheName) {
@@ -196,14 +216,14 @@ TEST_F(ScreenshotStoreTest, DeleteMovesToTheTrashAndEmptiesTheWholeCache) {
     const QString gone = shot(QStringLiteral("Gone 2025-01-02 10.00.00.png"));
     const QString kept = shot(QStringLiteral("Kept 2025-01-01 10.00.00.png"));
     reloadAndWait();
-    thumbnailCache().insert(200, kept, QImage(4, 4, QImage::Format_RGB32));
+    store.thumbnails().insert(200, kept, QImage(4, 4, QImage::Format_RGB32));
     QSignalSpy changed(&store, &ScreenshotStore::allChanged);
     EXPECT_TRUE(deleteAndWait(gone));
     EXPECT_EQ(titles(), QStringList{"Kept"});
     ASSERT_EQ(store.groups({}).size(), 1);
     EXPECT_EQ(store.groups({}).first().id, QStringLiteral("Kept"));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(thumbnailCache().count(), 0);
+    EXPECT_EQ(store.thumbnails().count(), 0);
     EXPECT_FALSE(QFileInfo::exists(gone));
     EXPECT_TRUE(QFileInfo::exists(trashFolder() + QStringLiteral("/Gone 2025-01-02 10.00.00.png")));
 }
@@ -212,10 +232,10 @@ TEST_F(ScreenshotStoreTest, DeletingAMissingFileAnswersFalseAndChangesNothing) {
     const QString path = shot(QStringLiteral("Here 2025-01-02 10.00.00.png"));
     reloadAndWait();
     QFile::remove(path);
-    thumbnailCache().insert(200, path, QImage(4, 4, QImage::Format_RGB32));
+    store.thumbnails().insert(200, path, QImage(4, 4, QImage::Format_RGB32));
     EXPECT_FALSE(deleteAndWait(path));
     EXPECT_EQ(titles(), QStringList{"Here"});
-    EXPECT_EQ(thumbnailCache().count(), 1);
+    EXPECT_EQ(store.thumbnails().count(), 1);
 }
 
 TEST_F(ScreenshotStoreTest, AnAnswerForACallerThatIsGoneIsDroppedButTheStoreStillUpdates) {

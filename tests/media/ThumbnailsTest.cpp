@@ -74,21 +74,24 @@ bool near(const QColor& a, const QColor& b) {
            std::abs(a.blue() - b.blue()) < 40;
 }
 
-using ThumbnailTest = ScreenshotTest;
+class ThumbnailTest : public ScreenshotTest {
+protected:
+    // Loads through the store's cache and waits for the answer.
+    std::optional<QImage> load(const QString& path, int maxPixel) {
+        std::optional<QImage> answer;
+        bool answered = false;
+        QObject context;
+        cache.load(path, maxPixel, &context, [&](std::optional<QImage> image) {
+            answer = std::move(image);
+            answered = true;
+        });
+        Background::waitUntilIdle();
+        EXPECT_TRUE(answered);
+        return answer;
+    }
 
-// Loads through the shared cache and waits for the answer.
-std::optional<QImage> load(const QString& path, int maxPixel) {
-    std::optional<QImage> answer;
-    bool answered = false;
-    QObject context;
-    loadThumbnail(path, maxPixel, &context, [&](std::optional<QImage> image) {
-        answer = std::move(image);
-        answered = true;
-    });
-    Background::waitUntilIdle();
-    EXPECT_TRUE(answered);
-    return answer;
-}
+    ThumbnailCache& cache = store.thumbnails();
+};
 
 TEST_F(ThumbnailTest, TwoSizesAreTwoEntriesAndAHitDecodesNothing) {
     const QString path = shot(QStringLiteral("Game 2025-03-07 21.04.09.png"), png(800, 600));
@@ -97,14 +100,14 @@ TEST_F(ThumbnailTest, TwoSizesAreTwoEntriesAndAHitDecodesNothing) {
     ASSERT_TRUE(small && large);
     EXPECT_EQ(small->size(), QSize(200, 150));
     EXPECT_EQ(large->size(), QSize(800, 600)); // never enlarged
-    EXPECT_EQ(thumbnailCache().count(), 2);
-    EXPECT_TRUE(thumbnailCache().contains(200, path));
+    EXPECT_EQ(cache.count(), 2);
+    EXPECT_TRUE(cache.contains(200, path));
     EXPECT_EQ(ThumbnailCache::key(200, path), QStringLiteral("200|") + path);
 
     // Answered at once, before the call returns, with nothing started in the background.
     std::optional<QImage> again;
     QObject context;
-    loadThumbnail(path, 200, &context, [&](std::optional<QImage> image) { again = std::move(image); });
+    cache.load(path, 200, &context, [&](std::optional<QImage> image) { again = std::move(image); });
     EXPECT_TRUE(again);
     EXPECT_EQ(Background::pendingCount(), 0);
 }
@@ -116,7 +119,7 @@ TEST_F(ThumbnailTest, WhatCannotBeDecodedCachesNothing) {
     for (const QString& path : {text, folder, ScreenshotStore::folder() + QStringLiteral("/gone.png")}) {
         EXPECT_FALSE(load(path, 200)) << path.toStdString();
     }
-    EXPECT_EQ(thumbnailCache().count(), 0);
+    EXPECT_EQ(cache.count(), 0);
 }
 
 TEST_F(ThumbnailTest, APortraitShotWithAnOrientationTagComesUpright) {
@@ -160,11 +163,11 @@ TEST_F(ThumbnailTest, ADecodeStartedBeforeAClearAnswersButIsNotCached) {
     const QString path = shot(QStringLiteral("Game 2025-03-07 21.04.09.png"));
     std::optional<QImage> answer;
     QObject context;
-    loadThumbnail(path, 200, &context, [&](std::optional<QImage> image) { answer = std::move(image); });
-    thumbnailCache().clear();
+    cache.load(path, 200, &context, [&](std::optional<QImage> image) { answer = std::move(image); });
+    cache.clear();
     ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_TRUE(answer);
-    EXPECT_EQ(thumbnailCache().count(), 0);
+    EXPECT_EQ(cache.count(), 0);
 }
 
 TEST_F(ThumbnailTest, ADecodeForAViewThatIsGoneIsStillCached) {
@@ -172,11 +175,11 @@ TEST_F(ThumbnailTest, ADecodeForAViewThatIsGoneIsStillCached) {
     bool called = false;
     {
         QObject context;
-        loadThumbnail(path, 200, &context, [&](std::optional<QImage>) { called = true; });
+        cache.load(path, 200, &context, [&](std::optional<QImage>) { called = true; });
     }
     ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_FALSE(called);
-    EXPECT_TRUE(thumbnailCache().contains(200, path));
+    EXPECT_TRUE(cache.contains(200, path));
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "library/GameEntry.h"
 #include "media/ScreenshotStore.h"
-#include "media/Thumbnails.h"
 #include "platform/Background.h"
 #include "support/TestSupport.h"
 
@@ -13,8 +12,8 @@
 
 namespace quelm::test {
 
-// A temporary home whose screenshots folder exists, with a private Trash (XDG_DATA_HOME) and an empty
-// thumbnail cache.
+// A temporary home whose screenshots folder exists, with a private Trash (XDG_DATA_HOME), and a store
+// of its own (with its own thumbnail cache).
 class ScreenshotTest : public HomeTest {
 protected:
     ScreenshotTest()
@@ -22,11 +21,9 @@ protected:
         QDir().mkpath(home(QStringLiteral(".local/share")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
         QDir().mkpath(ScreenshotStore::folder());
-        thumbnailCache().clear();
     }
     ~ScreenshotTest() override {
         Background::waitUntilIdle();
-        thumbnailCache().clear();
         if (oldDataHome_.isNull())
             qunsetenv("XDG_DATA_HOME");
         else

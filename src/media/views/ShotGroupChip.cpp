@@ -1,9 +1,7 @@
 #include "media/views/ShotGroupChip.h"
 
-#include "l10n/Localization.h"
 #include "media/views/CoverArt.h"
 #include "media/views/ShotThumb.h"
-#include "platform/TextFormat.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
@@ -20,7 +18,7 @@ constexpr int kLineSpacing = 2;
 } // namespace
 
 ShotGroupChip::ShotGroupChip(const ScreenshotGroup& group, bool selected, std::function<void()> action,
-                             ArtworkStore& artwork, QWidget* parent)
+                             ScreenshotStore& shots, ArtworkStore& artwork, QWidget* parent)
     : HoverButton(parent),
       group_(group),
       selected_(selected) {
@@ -32,7 +30,7 @@ ShotGroupChip::ShotGroupChip(const ScreenshotGroup& group, bool selected, std::f
     if (group.game) {
         picture_ = new CoverArt(artwork, *group.game, kPictureCorner, this);
     } else if (!group.shots.isEmpty()) {
-        auto* thumb = new ShotThumb(group.shots.first().url, kShotPixels, false, this);
+        auto* thumb = new ShotThumb(group.shots.first().url, kShotPixels, false, shots.thumbnails(), this);
         thumb->setCornerRadius(kPictureCorner);
         picture_ = thumb;
     }
@@ -46,9 +44,7 @@ void ShotGroupChip::setSelected(bool selected) {
     update();
 }
 
-QString ShotGroupChip::countText() const {
-    return format(localized(QStringLiteral("%ld screenshots")), group_.shots.size());
-}
+QString ShotGroupChip::countText() const { return screenshotCountText(group_.shots.size()); }
 
 QSize ShotGroupChip::sizeHint() const {
     const QFontMetrics title(titleFont()), count(countFont());

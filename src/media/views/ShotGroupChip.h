@@ -24,13 +24,13 @@ public:
     static constexpr int kVertical = 8;
     static constexpr double kCorner = 14;
 
-    ShotGroupChip(const ScreenshotGroup& group, bool selected, std::function<void()> action, ArtworkStore& artwork,
-                  QWidget* parent = nullptr);
+    ShotGroupChip(const ScreenshotGroup& group, bool selected, std::function<void()> action, ScreenshotStore& shots,
+                  ArtworkStore& artwork, QWidget* parent = nullptr);
 
     const ScreenshotGroup& group() const { return group_; }
     bool selected() const { return selected_; }
     void setSelected(bool selected);
-    // The count line: "%ld screenshots" in the interface language.
+    // The count line: "1 screenshot" or "%ld screenshots" in the interface language.
     QString countText() const;
     // The picture shown: a CoverArt, a ShotThumb, or nothing.
     QWidget* picture() const { return picture_; }

@@ -16,9 +16,6 @@ constexpr int kSpinnerSpokes = 8;
 constexpr int kSpinnerPeriodMs = 1000;
 } // namespace
 
-ShotThumb::ShotThumb(const QUrl& url, int maxPixel, bool fit, QWidget* parent)
-    : ShotThumb(url, maxPixel, fit, thumbnailCache(), parent) {}
-
 ShotThumb::ShotThumb(const QUrl& url, int maxPixel, bool fit, ThumbnailCache& cache, QWidget* parent)
     : QWidget(parent),
       cache_(cache),

@@ -21,7 +21,6 @@ class ShotThumb : public QWidget {
 public:
     static constexpr double kSpinnerSize = 16;
 
-    ShotThumb(const QUrl& url, int maxPixel, bool fit, QWidget* parent = nullptr);
     ShotThumb(const QUrl& url, int maxPixel, bool fit, ThumbnailCache& cache, QWidget* parent = nullptr);
 
     const QUrl& url() const { return url_; }

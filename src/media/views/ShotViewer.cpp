@@ -204,7 +204,7 @@ void ShotViewer::refresh() {
     delete stage_;
     stage_ = nullptr;
     if (shot) {
-        stage_ = new ShotThumb(url, kStagePixels, true, stageHolder_);
+        stage_ = new ShotThumb(url, kStagePixels, true, store_.thumbnails(), stageHolder_);
         stage_->setCornerRadius(kStageCorner);
         stageHolder_->layout()->addWidget(stage_);
     }

@@ -108,8 +108,8 @@ TEST_F(ShotViewsTest, ChipsShowTheCoverOrTheNewestShotAndTheirCount) {
 
     int clicks = 0;
     ShotGroupChip withGame(
-        groups[0], false, [&] { ++clicks; }, artwork);
-    ShotGroupChip withoutGame(groups[1], false, {}, artwork);
+        groups[0], false, [&] { ++clicks; }, store, artwork);
+    ShotGroupChip withoutGame(groups[1], false, {}, store, artwork);
     EXPECT_TRUE(qobject_cast<CoverArt*>(withGame.picture()));
     auto* thumb = qobject_cast<ShotThumb*>(withoutGame.picture());
     ASSERT_TRUE(thumb);
@@ -117,6 +117,7 @@ TEST_F(ShotViewsTest, ChipsShowTheCoverOrTheNewestShotAndTheirCount) {
     EXPECT_EQ(thumb->maxPixel(), 200);
     EXPECT_FALSE(thumb->fit());
     EXPECT_EQ(withGame.countText(), format(localized(QStringLiteral("%ld screenshots")), 3));
+    EXPECT_EQ(withoutGame.countText(), localized(QStringLiteral("1 screenshot")));
     EXPECT_EQ(withGame.accessibleName(), QStringLiteral("Ember Vale: Dusk/Dawn"));
     EXPECT_EQ(withGame.sizeHint().height(), 64);
     withGame.click();
@@ -140,7 +141,7 @@ TEST_F(ShotViewsTest, ChipsRender) {
         auto* line = new QHBoxLayout();
         line->setSpacing(10);
         for (const ScreenshotGroup& group : groups) {
-            auto* chip = new ShotGroupChip(group, selected, {}, artwork, &sheet);
+            auto* chip = new ShotGroupChip(group, selected, {}, store, artwork, &sheet);
             if (hovered) {
                 QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
                 QApplication::sendEvent(chip, &enter);
@@ -173,7 +174,7 @@ TEST_F(ShotViewsTest, ChipsRender) {
 TEST_F(ShotViewsTest, AThumbKeepsItsPictureUntilTheNextOneArrives) {
     const QString wide = shot(QStringLiteral("Wide 2025-03-07 21.04.09.png"), png(400, 100));
     const QString tall = shot(QStringLiteral("Tall 2025-03-07 21.04.09.png"), png(100, 400));
-    ShotThumb thumb(QUrl::fromLocalFile(wide), 200, true);
+    ShotThumb thumb(QUrl::fromLocalFile(wide), 200, true, store.thumbnails());
     EXPECT_TRUE(thumb.image().isNull());
     thumb.resize(120, 80);
     thumb.show();
