@@ -39,7 +39,7 @@ QWidget* makeShadowedCover(ArtworkStore* artwork, const GameEntry& game, double 
     return cover;
 }
 
-QWidget* makeHintRow(const QList<HintSpec>& hints, double spacing, const QFont& font, const QColor& color,
+QWidget* makeHintRow(const QList<HintItem>& hints, double spacing, const QFont& font, const QColor& color,
                      QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -49,7 +49,7 @@ QWidget* makeHintRow(const QList<HintSpec>& hints, double spacing, const QFont& 
     pal.setColor(QPalette::WindowText, color);
     row->setPalette(pal);
     row->setFont(font);
-    for (const HintSpec& spec : hints) layout->addWidget(new Hint(spec.button, spec.text, row));
+    for (const HintItem& hint : hints) layout->addWidget(new Hint(hint.button, hint.text, row));
     layout->addStretch(1);
     return row;
 }

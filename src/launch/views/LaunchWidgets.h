@@ -20,11 +20,11 @@ QWidget* makeShadowedCover(ArtworkStore* artwork, const GameEntry& game, double 
                            const QColor& shadow, double radius, double down, QWidget* parent);
 
 // A row of controller hints, `spacing` apart, in `font` and `color`.
-struct HintSpec {
+struct HintItem {
     QString button; // not translated
     QString text; // translated
 };
-QWidget* makeHintRow(const QList<HintSpec>& hints, double spacing, const QFont& font, const QColor& color,
+QWidget* makeHintRow(const QList<HintItem>& hints, double spacing, const QFont& font, const QColor& color,
                      QWidget* parent);
 
 } // namespace quelm
