@@ -7,6 +7,10 @@ EmulatorDescriptor pcsx2() {
         described(EmulatorID::pcsx2, QStringLiteral("PCSX2"), {QStringLiteral("PCSX2")},
                   QStringLiteral("net.pcsx2.pcsx2"), QStringLiteral("https://pcsx2.net"), QStringLiteral("pcsx2"));
     d.folders = {applicationSupport(QStringLiteral("PCSX2"))};
+    d.programs = {QStringLiteral("pcsx2-qt")};
+    d.flatpakIDs = {QStringLiteral("net.pcsx2.PCSX2")};
+    d.appImageNames = {QStringLiteral("pcsx2")};
+    d.linuxPlaces = {linuxConfig({QStringLiteral("PCSX2")})};
     d.gameArguments = batchArguments;
     d.fullScreenArguments = {QStringLiteral("-fullscreen")};
     d.resumeArguments = stateOfSlot1;
