@@ -43,6 +43,8 @@ QuelmUpdater::Factory appcastFactory() {
         config.currentVersion = QStringLiteral(QUELM_VERSION);
         config.publicKey = QuelmUpdater::publicKey();
         config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
+        config.allowsPlainHttp =
+            UserDefaults::standard().boolValue(QString::fromLatin1(QuelmUpdater::kAllowsPlainHttpKey));
         config.installer =
             std::make_shared<UnavailableUpdateInstaller>(localized("Updates aren't available in this build."));
         return std::make_unique<AppcastUpdater>(driver, feed, std::move(config));

@@ -52,6 +52,8 @@ public:
     // with; both have built-in values.
     static constexpr const char* kFeedURLKey = "updateFeedURL";
     static constexpr const char* kPublicKeyKey = "updatePublicKey";
+    // Lets the feed and the archive come over plain http (a local test server); https only otherwise.
+    static constexpr const char* kAllowsPlainHttpKey = "updateAllowsPlainHttp";
     static QString defaultFeedURL();
     static QString defaultPublicKey();
     static QByteArray publicKey();

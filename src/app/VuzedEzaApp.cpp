@@ -61,7 +61,9 @@ VuzedEzaApp::VuzedEzaApp(QObject* parent)
 }
 
 VuzedEzaApp::~VuzedEzaApp() {
-    // The organiser's worker first, then the stores in the reverse of their creation order.
+    // A game on its way into (or out of) the Quelm folder arrives, or goes back, before the library goes;
+    // then the organiser's worker, then the stores in the reverse of their creation order.
+    if (organizer_ && library_) organizer_->finishBeforeQuit(kQuitWaitSeconds, kQuitWaitSeconds);
     organizer_.reset();
     controller_.reset();
     artwork_.reset();
@@ -97,6 +99,7 @@ void VuzedEzaApp::wireLibrary(LibraryStore& library) {
     library.setEmulators(Emulators::libraryServices());
     library.setGuide(guide_.get());
     organizer_->placeAdditionsOf(library);
+    organizer_->recoverInterruptedMoves(library);
     connect(&library, &LibraryStore::sessionEnded, nudge_.get(), &DonationNudge::sessionEnded);
     stats_->start(&library);
 }

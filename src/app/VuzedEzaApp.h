@@ -31,7 +31,11 @@ class VuzedEzaApp : public QObject {
 public:
     // The start-up steps: migrateLegacySettings(), then the updater is made and started.
     explicit VuzedEzaApp(QObject* parent = nullptr);
+    // Waits (bounded) for the folder organiser's item under way before the stores go.
     ~VuzedEzaApp() override;
+
+    // How long quitting waits for a move's item to finish, and then again for it to go back.
+    static constexpr double kQuitWaitSeconds = 15;
 
     QuelmUpdater& updater() { return *updater_; }
 

@@ -1,6 +1,7 @@
 #include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SingleInstance.h"
 #include "ui/views/MessageBoxAlert.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quelm"));
     QApplication::setApplicationVersion(QStringLiteral(QUELM_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("olvan.com"));
+    // One running copy per user: a second start brings the first to the front and ends.
+    quelm::SingleInstance instance;
+    if (!instance.claim()) return 0;
     quelm::applyDarkScheme();
     quelm::MessageBoxAlert alerts;
     quelm::ModalAlert::installWindowAlerts(&alerts);
@@ -18,6 +22,12 @@ int main(int argc, char** argv) {
     quelm::VuzedEzaApp app;
     quelm::MainWindow window(app);
     window.show();
+    QObject::connect(&instance, &quelm::SingleInstance::activationRequested, &window, [&window] {
+        if (window.isMinimized()) window.showNormal();
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     const int status = application.exec();
     quelm::ModalAlert::installWindowAlerts(nullptr);
     return status;

@@ -1006,6 +1006,7 @@ LibraryFile::LoadResult LibraryFile::load() {
     LoadResult result;
     blocked_ = false;
     blockedLogged_ = false;
+    unreachable_ = false;
     loadWasUnreadable_ = false;
     portablePreserved_ = false;
 
@@ -1016,12 +1017,15 @@ LibraryFile::LoadResult LibraryFile::load() {
 
     QString problem;
     QFile file(path_);
+    bool readFailed = false;
     if (!file.open(QIODevice::ReadOnly)) {
         problem = file.errorString();
+        readFailed = true;
     } else {
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             problem = file.errorString();
+            readFailed = true;
         } else if (std::optional<QList<GameEntry>> games = decodeGames(bytes, &problem)) {
             result.games = std::move(*games);
             result.status = LoadStatus::loaded;
@@ -1029,6 +1033,20 @@ LibraryFile::LoadResult LibraryFile::load() {
         }
     }
     file.close();
+
+    if (readFailed) {
+        // Not read at all (a link to a disk that is not mounted yet, no permission): the file may be
+        // perfectly good, so it stays where it is and nothing is saved over it in this run.
+        problem_ = problem;
+        result.problem = problem;
+        result.status = LoadStatus::unreachable;
+        blocked_ = true;
+        unreachable_ = true;
+        Log::system(QStringLiteral("The library file %1 could not be read (%2). It is left as it is, and changes to "
+                                   "the library are not saved until Quelm is started again with the file readable.")
+                        .arg(path_, problem));
+        return result;
+    }
 
     // Unreadable: keep its contents out of the way of every later save.
     loadWasUnreadable_ = true;
@@ -1052,6 +1070,7 @@ LibraryFile::LoadResult LibraryFile::load() {
 }
 
 bool LibraryFile::retryMoveAside() {
+    if (unreachable_) return false; // never read: never moved or replaced
     if (!Files::exists(path_)) {
         blocked_ = false; // the file was removed by someone else: nothing left to protect
         return true;

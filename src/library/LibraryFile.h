@@ -46,7 +46,9 @@ bool writePortableLibraryFile(const QList<GameEntry>& games);
 
 // The library file as the library store uses it: read once at start, rewritten whole on every change.
 //
-// A library.json that exists but cannot be read or decoded is never overwritten: load() moves it aside
+// A library.json that exists but cannot be read at all (a link to a disk not mounted yet, no permission)
+// is left where it is, and every save of this run is refused (logged once): it may be a good file.
+// A library.json that was read but does not decode is never overwritten either: load() moves it aside
 // under a dated name beside it (logged) and starts empty. When that move fails, the file stays where it
 // is and every save is refused (logged once) until a later attempt to move it aside succeeds; the
 // portable copy is not written either. After an unreadable load the existing portable copy, which may
@@ -58,6 +60,7 @@ public:
         firstStart, // no file yet: empty library
         movedAside, // unreadable, kept under movedAsideTo; empty library
         unreadable, // unreadable and could not be moved aside; empty library, saves refused
+        unreachable, // could not be read at all (not decoded): left in place; empty library, saves refused
     };
     struct LoadResult {
         QList<GameEntry> games;
@@ -99,6 +102,7 @@ private:
     QString problem_;
     bool blocked_ = false;
     bool blockedLogged_ = false;
+    bool unreachable_ = false;
     bool loadWasUnreadable_ = false;
     bool portablePreserved_ = false;
     MoveAside moveAside_;

@@ -77,6 +77,10 @@ void LibraryStore::start() {
     load_ = file_.load();
     games_ = load_.games;
     gamesDidChange(true, true);
+    if (load_.status == LibraryFile::LoadStatus::unreachable)
+        setLastError(format(localized(QStringLiteral("Your library couldn't be read (%@). It was left as it is, and "
+                                                     "nothing is saved until Quelm is opened again with it readable.")),
+                            load_.problem));
 
     // Native games: those in the application folders, listed off the main thread.
     scanNativeApps();
@@ -276,11 +280,21 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
         for (const GameEntry& entry : std::as_const(added)) Q_EMIT gameAdded(entry);
     }
     setScanning(false);
-    if (silent && added.isEmpty()) return;
+    if (silent && added.isEmpty() && result.cutShort.isEmpty()) return;
     QString report = format(localized(QStringLiteral("%ld new game(s) found")), added.size());
     if (result.unrecognised > 0) {
         report += QStringLiteral(" · ") +
                   format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), result.unrecognised);
+    }
+    // A folder over the file cap: the games after the cap were never looked at, and the user must know.
+    QStringList cut;
+    for (const QString& folder : result.cutShort)
+        cut << format(
+            localized(QStringLiteral("The scan of “%@” stopped after %ld files: its other files were not read.")),
+            folder, qint64(RomScanner::maxFilesPerFolder));
+    if (!cut.isEmpty()) {
+        report += QStringLiteral(" · ") + cut.join(QStringLiteral(" · "));
+        setLastError(cut.join(QLatin1Char('\n')));
     }
     setScanReport(report);
 }

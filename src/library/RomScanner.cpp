@@ -1,7 +1,9 @@
 #include "library/RomScanner.h"
 
+#include "library/CompanionFiles.h"
 #include "library/Console.h"
 #include "library/TitleText.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -196,11 +198,24 @@ std::optional<QString> consoleForCached(const QString& file, const QString& ext,
     return std::nullopt;
 }
 
+bool isListExtension(const QString& ext) {
+    return ext == QLatin1String("cue") || ext == QLatin1String("gdi") || ext == QLatin1String("m3u");
+}
+
+// A file of the walk that may be a game: it has an extension that is not ignored.
+struct Candidate {
+    QString path;
+    QString name;
+    QString base; // the name without its extension
+    QString ext; // lowercase
+};
+
 struct Walk {
     QString root;
     int files = 0;
     bool cutShort = false;
-    Result* result;
+    int undecodable = 0;
+    QList<Candidate> candidates; // in the order met
     QHash<QString, std::optional<QString>> hints;
 
     // Lists one folder; returns false when the file cap ended the walk.
@@ -216,27 +231,38 @@ struct Walk {
         while (dirent* e = ::readdir(dir)) {
             const char* n = e->d_name;
             if (n[0] == '.') continue; // hidden entries, "." and ".."
-            bool isDir = false;
-            if (e->d_type == DT_DIR) {
-                isDir = true;
-            } else if (e->d_type == DT_UNKNOWN) {
+            const std::string full = std::string(native.constData()) + "/" + n;
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
                 struct stat st {};
-                const std::string full = std::string(native.constData()) + "/" + n;
-                isDir = ::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode); // links are not followed
+                if (::lstat(full.c_str(), &st) != 0) continue;
+                type = S_ISDIR(st.st_mode)   ? DT_DIR
+                       : S_ISLNK(st.st_mode) ? DT_LNK
+                       : S_ISREG(st.st_mode) ? DT_REG
+                                             : DT_FIFO;
             }
-            entries.push_back({QFile::decodeName(n), isDir});
+            bool isDir = false;
+            if (type == DT_DIR) {
+                isDir = true; // links to folders are not followed
+            } else if (type == DT_LNK) {
+                // A link is a game file only when it leads to a regular file.
+                struct stat st {};
+                if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            } else if (type != DT_REG) {
+                continue; // pipes, sockets, devices
+            }
+            // A name that does not read back as the same bytes cannot be stored as a path that exists.
+            const QString name = QFile::decodeName(n);
+            if (QFile::encodeName(name) != QByteArrayView(n)) {
+                ++undecodable;
+                Log::system(QStringLiteral("The scan passed over %1/%2: its name is not valid text.")
+                                .arg(path, QString::fromLatin1(QByteArray(n).toPercentEncoding("/ ()[]-_.,'!&+"))));
+                continue;
+            }
+            entries.push_back({name, isDir});
         }
         ::closedir(dir);
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-
-        // Names of this folder by "<name without extension>.<lowercase extension>", for the .bin/.cue rule.
-        QSet<QString> cueSheets;
-        for (const Entry& e : entries) {
-            if (e.isDir) continue;
-            const qsizetype dot = e.name.lastIndexOf(QLatin1Char('.'));
-            if (dot > 0 && QStringView(e.name).mid(dot + 1).compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0)
-                cueSheets.insert(e.name.left(dot));
-        }
 
         for (const Entry& e : entries) {
             const int entryDepth = depth + 1;
@@ -256,18 +282,88 @@ struct Walk {
             if (dot <= 0 || dot == e.name.size() - 1) continue; // no extension
             const QString ext = e.name.mid(dot + 1).toLower();
             if (ignoredExtensions().contains(ext)) continue;
-            const QString base = e.name.left(dot);
-            if (ext == QLatin1String("bin") && cueSheets.contains(base)) continue;
-            const std::optional<QString> console = consoleForCached(full, ext, root, &hints);
+            candidates.append(Candidate{full, e.name, e.name.left(dot), ext});
+        }
+        return true;
+    }
+
+    // The first console a folder hint between the file and the root names, whatever the extension.
+    std::optional<QString> anyHint(const QString& file) {
+        QString folder = parentOf(file);
+        for (int step = 0; step < 6; ++step) {
+            auto cached = hints.constFind(folder);
+            if (cached == hints.constEnd()) cached = hints.insert(folder, folderHint(lastComponent(folder)));
+            if (*cached) return *cached;
+            if (folder == root || folder.split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty()) return std::nullopt;
+            folder = parentOf(folder);
+        }
+        return std::nullopt;
+    }
+
+    // The console of a track list or playlist. A track list (".cue", ".gdi") is its own extension's
+    // console first, then that of the tracks it names; a playlist (".m3u") takes the console of the
+    // discs it lists, else its folder's hint, else its extension's.
+    std::optional<QString> listConsole(const Candidate& list, const QHash<QString, QStringList>& listed, int depth) {
+        const bool playlist = list.ext == QLatin1String("m3u");
+        if (!playlist)
+            if (auto own = consoleForCached(list.path, list.ext, root, &hints)) return own;
+        if (depth < 4) {
+            for (const QString& file : listed.value(Files::standardized(list.path))) {
+                const QString name = lastComponent(file);
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                if (dot <= 0) continue;
+                const Candidate entry{file, name, name.left(dot), name.mid(dot + 1).toLower()};
+                const std::optional<QString> console = isListExtension(entry.ext)
+                                                           ? listConsole(entry, listed, depth + 1)
+                                                           : consoleForCached(file, entry.ext, root, &hints);
+                if (console) return console;
+            }
+        }
+        if (!playlist) return std::nullopt;
+        if (auto hint = anyHint(list.path)) return hint;
+        return consoleForCached(list.path, list.ext, root, &hints);
+    }
+
+    // The games among the candidates: every file a list of the tree names belongs to that list, which
+    // is the game; a ".bin" beside a ".cue" of the same name that is a game belongs to it too.
+    void collect(Result* result) {
+        QHash<QString, QStringList> listed; // list path -> the files it names
+        QSet<QString> claimed;
+        for (const Candidate& c : std::as_const(candidates)) {
+            if (!isListExtension(c.ext)) continue;
+            const QStringList files = companionFiles(c.path);
+            listed.insert(Files::standardized(c.path), files);
+            for (const QString& file : files) claimed.insert(file);
+        }
+        QHash<QString, std::optional<QString>> consoles; // by path, for the ".bin" rule
+        auto consoleOf = [&](const Candidate& c) -> std::optional<QString> {
+            auto known = consoles.constFind(c.path);
+            if (known != consoles.constEnd()) return *known;
+            const std::optional<QString> console =
+                isListExtension(c.ext) ? listConsole(c, listed, 0) : consoleForCached(c.path, c.ext, root, &hints);
+            consoles.insert(c.path, console);
+            return console;
+        };
+        auto isClaimed = [&](const Candidate& c) { return claimed.contains(Files::standardized(c.path)); };
+        // The sheets by "<folder>/<name without extension>", for the ".bin" rule.
+        QHash<QString, const Candidate*> cueSheets;
+        for (const Candidate& c : std::as_const(candidates))
+            if (c.ext == QLatin1String("cue")) cueSheets.insert(parentOf(c.path) + QLatin1Char('/') + c.base, &c);
+        for (const Candidate& c : std::as_const(candidates)) {
+            if (isClaimed(c)) continue;
+            if (c.ext == QLatin1String("bin")) {
+                const Candidate* cue = cueSheets.value(parentOf(c.path) + QLatin1Char('/') + c.base);
+                if (cue && !isClaimed(*cue) && consoleOf(*cue)) continue;
+            }
+            const std::optional<QString> console = consoleOf(c);
             if (!console) {
                 ++result->unrecognised;
                 continue;
             }
-            QString title = cleanTitle(base);
-            if (title.isEmpty()) title = e.name;
-            result->hits.append(Hit{full, title, *console});
+            QString title = cleanTitle(c.base);
+            if (title.isEmpty()) title = c.name;
+            result->hits.append(Hit{c.path, title, *console});
         }
-        return true;
     }
 
     static bool isPackage(const QString& name) {
@@ -292,8 +388,9 @@ Result scan(const QStringList& folders) {
     for (const QString& given : folders) {
         Walk walk;
         walk.root = withoutTrailingSlash(given);
-        walk.result = &result;
         walk.folder(walk.root, 0);
+        walk.collect(&result);
+        result.undecodable += walk.undecodable;
         if (walk.cutShort) {
             result.cutShort.append(given);
             Log::system(

@@ -22,6 +22,7 @@ struct Result {
     QList<Hit> hits;
     int unrecognised = 0; // files that looked like games but got no console
     QStringList cutShort; // scanned folders whose walk stopped at the file cap
+    int undecodable = 0; // files and folders passed over because their names are not valid text
 };
 
 // Extensions never taken as games (lowercase, without the dot).
@@ -35,7 +36,11 @@ inline constexpr int maxDepth = 6;
 
 // Walks every folder (hidden files, packages and "_build"/"_survey" folders left out, six levels deep,
 // at most maxFilesPerFolder files per folder) and returns the game files in the order met, with the
-// number of unrecognised files. A folder cut short by the file cap is logged. Blocking; any thread.
+// number of unrecognised files. A folder cut short by the file cap is logged and named in the result.
+// Only regular files (links followed) are games; links to folders are not entered, and a name that is
+// not valid text is passed over with a log line. A file that a track list or playlist of the same tree
+// (".cue", ".gdi", ".m3u") names is part of that list's game, never a game of its own; a ".bin" beside
+// a ".cue" of its name that is a game belongs to that ".cue". Blocking; any thread.
 Result scan(const QStringList& folders);
 
 // The console of a file with the lowercase extension `ext`: the only emulator console taking it, or the

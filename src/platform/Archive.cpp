@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -20,18 +22,64 @@ bool unsafeEntryPath(const QString& path) {
     return false;
 }
 
-// A symbolic link at `entryPath` (relative to the folder) pointing to `target` leaves the folder when
-// the target is absolute or, resolved from the link's own folder, climbs above the folder.
-bool linkLeavesFolder(const QString& entryPath, const QString& target) {
-    if (target.isEmpty() || target.startsWith(QLatin1Char('/'))) return true;
-    const QString root = QStringLiteral("/root");
-    QString linkFolder = entryPath;
-    while (linkFolder.endsWith(QLatin1Char('/'))) linkFolder.chop(1);
-    const qsizetype slash = linkFolder.lastIndexOf(QLatin1Char('/'));
-    linkFolder = slash < 0 ? QString() : linkFolder.left(slash);
-    const QString resolved = QDir::cleanPath(root + QLatin1Char('/') + linkFolder + QLatin1Char('/') + target);
-    return resolved != root && !resolved.startsWith(root + QLatin1Char('/'));
+// The folder part of an entry path ("a/b/c" -> "a/b", "c" -> "").
+QString parentOf(QString path) {
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
 }
+
+QStringList partsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
+
+// The symbolic links unpacked so far (paths relative to the folder, without "." parts), so that a
+// later link or entry is never resolved through one of them: a link is checked as text, and a chain
+// of links ("d -> ." then "c -> d/..") could otherwise lead outside while each looks harmless.
+class UnpackedLinks {
+public:
+    void add(const QString& entryPath) { links_.insert(normalized(partsOf(entryPath)).join(QLatin1Char('/'))); }
+
+    bool isLink(const QString& entryPath) const {
+        return links_.contains(normalized(partsOf(entryPath)).join(QLatin1Char('/')));
+    }
+
+    // True when any folder on the way to `entryPath` is a link unpacked earlier.
+    bool entryPassesThroughLink(const QString& entryPath) const {
+        const QStringList parts = normalized(partsOf(entryPath));
+        QStringList prefix;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            prefix << parts[i];
+            if (links_.contains(prefix.join(QLatin1Char('/')))) return true;
+        }
+        return false;
+    }
+
+    // A symbolic link at `entryPath` pointing to `target` is refused when the target is absolute,
+    // climbs above the folder from the link's own folder, or passes through a link unpacked earlier.
+    bool linkIsUnsafe(const QString& entryPath, const QString& target) const {
+        if (target.isEmpty() || target.startsWith(QLatin1Char('/'))) return true;
+        QStringList at = normalized(partsOf(parentOf(entryPath)));
+        for (const QString& part : partsOf(target)) {
+            if (part == QLatin1String(".")) continue;
+            if (part == QLatin1String("..")) {
+                if (at.isEmpty()) return true;
+                at.removeLast();
+                continue;
+            }
+            at << part;
+            if (links_.contains(at.join(QLatin1Char('/')))) return true;
+        }
+        return false;
+    }
+
+private:
+    static QStringList normalized(const QStringList& parts) {
+        QStringList out;
+        for (const QString& part : parts)
+            if (part != QLatin1String(".")) out << part;
+        return out;
+    }
+    QSet<QString> links_;
+};
 
 } // namespace
 
@@ -59,7 +107,15 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
         error = QString::fromUtf8(archive_error_string(in));
         return finish();
     }
-    const QByteArray base = QFile::encodeName(folder) + '/';
+    // Entries are written under the folder's real path: the home folder may itself be reached through
+    // a link (/home -> /var/home), which the archive library's own link check would refuse.
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (realFolder.isEmpty()) {
+        error = QStringLiteral("could not resolve %1").arg(folder);
+        return finish();
+    }
+    const QByteArray base = QFile::encodeName(realFolder) + '/';
+    UnpackedLinks links;
     struct archive_entry* entry = nullptr;
     qint64 entries = 0;
     qint64 totalBytes = 0;
@@ -83,6 +139,10 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
             error = QStringLiteral("the archive holds an unsafe path: %1").arg(path);
             return finish();
         }
+        if (links.entryPassesThroughLink(path)) {
+            error = QStringLiteral("the archive holds a path through a link: %1").arg(path);
+            return finish();
+        }
         const char* hardlink = archive_entry_hardlink(entry);
         const auto type = hardlink ? AE_IFREG : archive_entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
@@ -92,15 +152,18 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
         if (type == AE_IFLNK) {
             const char* link = archive_entry_symlink(entry);
             const QString target = link ? QString::fromUtf8(link) : QString();
-            if (linkLeavesFolder(path, target)) {
+            if (links.linkIsUnsafe(path, target)) {
                 error = QStringLiteral("the archive holds a link that leaves the folder: %1 -> %2").arg(path, target);
                 return finish();
             }
+            links.add(path);
         }
         archive_entry_set_pathname(entry, (base + QFile::encodeName(path)).constData());
         if (hardlink) {
             const QString target = QString::fromUtf8(hardlink);
-            if (unsafeEntryPath(target)) {
+            // A hard link to a symbolic link would be a copy of that link at another place, where its
+            // target may lead elsewhere.
+            if (unsafeEntryPath(target) || links.entryPassesThroughLink(target) || links.isLink(target)) {
                 error = QStringLiteral("the archive holds an unsafe link: %1").arg(target);
                 return finish();
             }

@@ -35,13 +35,19 @@ auto once(F f) {
     };
 }
 
-bool isWebUrl(const QUrl& url) {
+} // namespace
+
+bool AppcastUpdater::isAllowedAddress(const QUrl& url) const {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+           (scheme == QLatin1String("https") || (config_.allowsPlainHttp && scheme == QLatin1String("http")));
 }
 
-} // namespace
+qint64 AppcastUpdater::downloadLimit() const {
+    const qint64 announced = item_ ? item_->length : 0;
+    if (announced <= 0) return config_.maxDownloadBytes;
+    return std::min(config_.maxDownloadBytes, announced + config_.downloadMargin);
+}
 
 AppcastUpdater::AppcastUpdater(UpdateUserDriver& driver, UpdateFeedDelegate& feed, AppcastUpdaterConfig config)
     : driver_(driver),
@@ -132,7 +138,7 @@ void AppcastUpdater::begin(bool userInitiated) {
         if (!current(t)) return;
     }
     const QUrl url(feed_.feedURLString().trimmed());
-    if (!isWebUrl(url)) {
+    if (!isAllowedAddress(url)) {
         fail(QStringLiteral("The update feed address is not valid."));
         return;
     }
@@ -204,6 +210,10 @@ void AppcastUpdater::download() {
         fail(QStringLiteral("The update %1 is not signed: it was not installed.").arg(item_->displayVersion));
         return;
     }
+    if (!isAllowedAddress(item_->url)) {
+        fail(QStringLiteral("The update's address is not secure: it was not downloaded."));
+        return;
+    }
     const quint64 t = token_;
     QPointer<AppcastUpdater> self(this);
     driver_.showDownloadInitiated([self, t] {
@@ -220,12 +230,24 @@ void AppcastUpdater::download() {
     }
     HttpClient& http = config_.http ? *config_.http : HttpClient::shared();
     HttpHandlers handlers;
-    handlers.onResponse = [self, t](int, qint64 length) {
-        if (self && self->current(t) && length > 0)
-            self->driver_.showDownloadDidReceiveExpectedContentLength(quint64(length));
+    const qint64 limit = downloadLimit();
+    auto tooLarge = [self] {
+        self->fail(QStringLiteral("The update is larger than announced: it was not downloaded."));
     };
-    handlers.onData = [self, t, file](const QByteArray& chunk) {
+    handlers.onResponse = [self, t, limit, tooLarge](int, qint64 length) {
+        if (!self || !self->current(t) || length <= 0) return;
+        if (length > limit) {
+            tooLarge();
+            return;
+        }
+        self->driver_.showDownloadDidReceiveExpectedContentLength(quint64(length));
+    };
+    handlers.onData = [self, t, file, limit, tooLarge](const QByteArray& chunk) {
         if (!self || !self->current(t)) return;
+        if (file->size() + chunk.size() > limit) {
+            tooLarge();
+            return;
+        }
         if (file->write(chunk) != chunk.size()) {
             self->fail(QStringLiteral("The update couldn't be saved: %1").arg(file->errorString()));
             return;

@@ -113,6 +113,12 @@ struct AppcastUpdaterConfig {
     HttpClient* http = nullptr; // the shared client when null
     std::shared_ptr<UpdateInstaller> installer; // must be set
     double automaticCheckInterval = 86400;
+    // Feed and archive come over https only; a local test server may be allowed plain http.
+    bool allowsPlainHttp = false;
+    // A download stops with an error beyond the feed's announced length plus `downloadMargin`, and
+    // beyond `maxDownloadBytes` in any case.
+    qint64 downloadMargin = 1024 * 1024;
+    qint64 maxDownloadBytes = qint64(1) << 30;
 };
 
 // The updater over an appcast feed. Its own settings: "updateAutomaticChecks", "updateLastCheck",
@@ -146,6 +152,8 @@ private:
     void scheduleAutomaticCheck();
     void recordCheck();
     bool current(quint64 token) const { return active_ && token == token_; }
+    bool isAllowedAddress(const QUrl& url) const;
+    qint64 downloadLimit() const;
 
     UpdateUserDriver& driver_;
     UpdateFeedDelegate& feed_;

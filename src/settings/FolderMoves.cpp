@@ -181,7 +181,7 @@ FileResult SafeMover::copyTree(const QString& from, const QString& to) const {
 
 FileResult SafeMover::copyNoReplace(const QString& from, const QString& to) const {
     if (lexists(to)) return FileResult::fail(EEXIST);
-    const QString temp = parentOf(to) + QStringLiteral("/.quelm-partial-") +
+    const QString temp = parentOf(to) + QLatin1Char('/') + partialCopyPrefix +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-') + nameOf(to);
     FileResult copied = copyTree(from, temp);
     if (!copied) {
@@ -315,7 +315,8 @@ QString groupName(const QStringList& names, qsizetype i, int n) {
 
 } // namespace
 
-ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover) {
+ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover,
+                        const ItemMoveHooks& hooks) {
     ItemMoveResult result;
     if (item.sources.isEmpty()) {
         result.error = FileResult::fail(ENOENT).error;
@@ -352,48 +353,14 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
         const int n = freeGroupNumber(destDir, names);
         for (qsizetype i = 0; i < names.size(); ++i)
             targets.append(destDir + QLatin1Char('/') + groupName(names, i, n));
-    }
-
-    auto rollBack = [&] {
-        for (qsizetype i = result.pairs.size() - 1; i >= 0; --i) mover.move(result.pairs[i][1], result.pairs[i][0]);
-        result.pairs.clear();
-        for (qsizetype i = madeFolders.size() - 1; i >= 0; --i) ::rmdir(native(madeFolders[i]).constData());
-    };
-
-    for (qsizetype i = 0; i < item.sources.size(); ++i) {
-        const QString source = Files::standardized(item.sources[i]);
-        FileResult moved;
-        QString target;
-        if (!targets.isEmpty()) {
-            target = targets[i];
-            const QString holder = parentOf(target);
-            if (!Files::isDirectory(holder)) {
-                QString current = destDir;
-                for (const QString& part : holder.mid(destDir.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-                    current += QLatin1Char('/') + part;
-                    if (::mkdir(native(current).constData(), 0755) == 0) madeFolders.append(current);
-                }
-            }
-            moved = mover.move(source, target);
-        } else {
-            // One file or bundle: the first free name, again when another took it meanwhile.
-            for (int attempt = 0; attempt < 1000; ++attempt) {
-                target = freeDestination(destDir + QLatin1Char('/') + nameOf(source));
-                moved = mover.move(source, target);
-                if (moved || moved.code != EEXIST || !lexists(source)) break;
-            }
-        }
-        if (!moved) {
-            rollBack();
-            result.error = moved.error;
-            return result;
-        }
-        result.pairs.append(QStringList{source, target});
+    } else {
+        // One file or bundle: the first free name.
+        targets.append(freeDestination(destDir + QLatin1Char('/') + nameOf(Files::standardized(item.sources.first()))));
     }
 
     // The new path follows a first source that received another name.
     const QString expected = item.destDir + QLatin1Char('/') + nameOf(Files::standardized(item.sources.first()));
-    const QString firstTarget = result.pairs.first()[1];
+    const QString firstTarget = targets.first();
     result.newPath = item.newPath;
     if (firstTarget != expected) {
         if (item.newPath == expected)
@@ -402,6 +369,49 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
             result.newPath = firstTarget + item.newPath.mid(expected.size());
         else if (item.container && item.newPath.startsWith(item.destDir + QLatin1Char('/')))
             result.newPath = destDir + item.newPath.mid(item.destDir.size());
+    }
+
+    auto rollBack = [&] {
+        for (qsizetype i = result.pairs.size() - 1; i >= 0; --i) mover.move(result.pairs[i][1], result.pairs[i][0]);
+        result.pairs.clear();
+        for (qsizetype i = madeFolders.size() - 1; i >= 0; --i) ::rmdir(native(madeFolders[i]).constData());
+    };
+
+    QList<QStringList> planned;
+    for (qsizetype i = 0; i < item.sources.size(); ++i)
+        planned.append(QStringList{Files::standardized(item.sources[i]), targets[i]});
+    // Recorded before the first file moves, so an interruption can always be finished or rolled back.
+    if (hooks.beforeFirstMove) {
+        if (const std::optional<QString> refused = hooks.beforeFirstMove(planned, result.newPath)) {
+            rollBack();
+            result.error = refused;
+            return result;
+        }
+    }
+
+    for (qsizetype i = 0; i < planned.size(); ++i) {
+        const QString& source = planned[i][0];
+        const QString& target = planned[i][1];
+        if (hooks.cancel && hooks.cancel->load()) {
+            rollBack();
+            result.error = FileResult::fail(ECANCELED).error;
+            return result;
+        }
+        const QString holder = parentOf(target);
+        if (!Files::isDirectory(holder)) {
+            QString current = destDir;
+            for (const QString& part : holder.mid(destDir.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                current += QLatin1Char('/') + part;
+                if (::mkdir(native(current).constData(), 0755) == 0) madeFolders.append(current);
+            }
+        }
+        const FileResult moved = mover.move(source, target);
+        if (!moved) {
+            rollBack();
+            result.error = moved.error;
+            return result;
+        }
+        result.pairs.append(planned[i]);
     }
     return result;
 }
@@ -421,6 +431,8 @@ QByteArray encodeJournal(const QList<FolderMove>& records) {
         for (const QStringList& pair : record.moves) moves.append(QJsonArray::fromStringList(pair));
         object.insert(QStringLiteral("moves"), moves);
         if (record.installation) object.insert(QStringLiteral("installation"), *record.installation);
+        if (record.state) object.insert(QStringLiteral("state"), *record.state);
+        if (record.newPath) object.insert(QStringLiteral("newPath"), *record.newPath);
         array.append(object);
     }
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
@@ -464,14 +476,22 @@ std::optional<QList<FolderMove>> decodeJournal(const QByteArray& bytes) {
             if (!installation.isString()) return std::nullopt;
             record.installation = installation.toString();
         }
+        for (const auto& [key, field] : {std::pair{QStringLiteral("state"), &record.state},
+                                         std::pair{QStringLiteral("newPath"), &record.newPath}}) {
+            const QJsonValue value = object.value(key);
+            if (value.isUndefined() || value.isNull()) continue;
+            if (!value.isString()) return std::nullopt;
+            *field = value.toString();
+        }
         records.append(record);
     }
     return records;
 }
 
-JournalRead readJournal(const QString& root) {
+namespace {
+
+JournalRead readRecords(const QString& path) {
     JournalRead read;
-    const QString path = root + QLatin1Char('/') + journalFileName;
     if (!lexists(path)) return read;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -488,8 +508,20 @@ JournalRead readJournal(const QString& root) {
     return read;
 }
 
+} // namespace
+
+JournalRead readJournal(const QString& root) { return readRecords(root + QLatin1Char('/') + journalFileName); }
+
 bool writeJournal(const QString& root, const QList<FolderMove>& records) {
     return Files::atomicWrite(root + QLatin1Char('/') + journalFileName, encodeJournal(records));
+}
+
+JournalRead readPlacing(const QString& root) { return readRecords(root + QLatin1Char('/') + placingFileName); }
+
+bool writePlacing(const QString& root, const QList<FolderMove>& records) {
+    const QString path = root + QLatin1Char('/') + placingFileName;
+    if (records.isEmpty()) return removeTree(path);
+    return Files::atomicWrite(path, encodeJournal(records));
 }
 
 QString installationTag() {

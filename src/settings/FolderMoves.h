@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -88,12 +89,26 @@ struct ItemMoveResult {
     QString newPath; // where the game file (or application) is now
 };
 
+// What the caller of moveItem hears and says while an item moves.
+struct ItemMoveHooks {
+    // Called with every (before, after) pair and the new path once the destinations are chosen, before
+    // the first file moves (to record them); a message refuses the item, and nothing moves.
+    std::function<std::optional<QString>(const QList<QStringList>& planned, const QString& newPath)> beforeFirstMove;
+    // Asked before each file: when set, the item stops and what moved goes back.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
 // Moves every source of `item` into its destination as one: a game of several loose files gets a
 // container folder of its own under a free name (its files keep their names and their places relative
 // to the list file); a game folder with its update siblings gets one free name for all of them; a single
 // file or bundle gets the first free name. Everything needs `root` to exist. When a source fails, the
 // sources already moved go back, last first, and folders made for the item are removed when empty.
-ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover);
+ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover,
+                        const ItemMoveHooks& hooks = {});
+
+// The prefix of the temporary names of copies across volumes; such a name found when no move runs is
+// the rest of an interrupted copy.
+inline const QString partialCopyPrefix = QStringLiteral(".quelm-partial-");
 
 // ---- The journal --------------------------------------------------------------------------------------
 
@@ -106,6 +121,10 @@ struct FolderMove {
     QString oldPath;
     QList<QStringList> moves; // (before, after) pairs
     std::optional<QString> installation; // the installation that wrote the record
+    // Set while the item's files are on their way ("moving", the pairs as planned) or on their way
+    // back ("undoing"); a record still marked when no move runs was interrupted.
+    std::optional<QString> state;
+    std::optional<QString> newPath; // where the game file (or application) goes, while moving
 
     friend bool operator==(const FolderMove&, const FolderMove&) = default;
 };
@@ -123,6 +142,13 @@ struct JournalRead {
 JournalRead readJournal(const QString& root);
 // Writes the whole journal atomically; false on failure (ignored by callers).
 bool writeJournal(const QString& root, const QList<FolderMove>& records);
+
+// The recovery file of automatic placement in the Quelm folder: the records (in the journal's form,
+// marked "moving") of the placements under way.
+inline const QString placingFileName = QStringLiteral(".VuzedEza-placing.json");
+JournalRead readPlacing(const QString& root);
+// Writes the placing records atomically, or removes the file when there are none.
+bool writePlacing(const QString& root, const QList<FolderMove>& records);
 
 // This installation's tag for journal records ("installationID" in the user defaults, made on first
 // use). Main thread.

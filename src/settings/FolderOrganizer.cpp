@@ -14,7 +14,10 @@
 #include "settings/FolderArtwork.h"
 #include "settings/FolderServices.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -48,6 +51,70 @@ bool underMissingMount(const QString& path) {
             return true;
     }
     return false;
+}
+
+const QString kMoving = QStringLiteral("moving");
+const QString kUndoing = QStringLiteral("undoing");
+
+bool lexists(const QString& path) { return Files::exists(path); }
+
+bool isRealFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// Removes the rest of interrupted copies (".quelm-partial-…") from the folders given.
+void removePartialCopies(const QStringList& folders) {
+    QSet<QString> seen;
+    for (const QString& folder : folders) {
+        if (seen.contains(folder)) continue;
+        seen.insert(folder);
+        const QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            if (!name.startsWith(partialCopyPrefix)) continue;
+            removeTree(folder + QLatin1Char('/') + name);
+            Log::system(QStringLiteral("Quelm: removed the rest of an interrupted copy: %1/%2").arg(folder, name));
+        }
+    }
+}
+
+QStringList foldersOf(const FolderMove& record) {
+    QStringList folders;
+    for (const QStringList& pair : record.moves)
+        for (const QString& path : pair) folders << QFileInfo(path).path();
+    return folders;
+}
+
+// Removes the folders an interrupted item made in the Quelm folder, now empty (deepest first).
+void removeEmptyFolders(const FolderMove& record, const QString& root) {
+    QStringList folders;
+    for (const QStringList& pair : record.moves) {
+        if (pair.size() < 2) continue;
+        // The Quelm folder's own top folders ("Games", "Emulators") stay.
+        for (QString folder = QFileInfo(pair[1]).path();
+             pathInside(folder, root) && pathInside(QFileInfo(folder).path(), root); folder = QFileInfo(folder).path())
+            if (!folders.contains(folder)) folders << folder;
+    }
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : folders) ::rmdir(QFile::encodeName(folder).constData());
+}
+
+// Moves one (before, after) pair back to its place before. True when the file is whole there.
+bool bringBack(const QStringList& pair, const SafeMover& safe) {
+    const QString before = Files::standardized(pair[0]), after = Files::standardized(pair[1]);
+    const bool atBefore = lexists(before), atAfter = lexists(after);
+    if (atBefore && !atAfter) return true;
+    if (!atAfter) return false; // in neither place
+    if (atBefore) {
+        // Both there: a copy across volumes was put in place and its source not yet (or not wholly)
+        // removed. A file is whole in both places; a folder is whole only in the copy.
+        if (!isRealFolder(before)) return removeTree(after);
+        removeTree(before);
+    }
+    const QString holder = QFileInfo(before).path();
+    if (!Files::isDirectory(holder) && !underMissingMount(holder)) Files::makeFolder(holder);
+    return Files::isDirectory(holder) && bool(safe.move(after, before));
 }
 
 } // namespace
@@ -123,6 +190,156 @@ void FolderOrganizer::runOnWorker(std::function<void()> work) {
 }
 
 SafeMover FolderOrganizer::mover() const { return SafeMover(FolderServices::hooks().volumeIdentifier, faults_); }
+
+// =====================================================================================================
+// Interrupted moves
+// =====================================================================================================
+
+void FolderOrganizer::recoverInterruptedMoves(LibraryStore& library) {
+    const QString root = quelmFolderPath();
+    QPointer<LibraryStore> lib(&library);
+    const SafeMover safe = mover();
+    runOnWorker([this, root, lib, safe] { recover(root, lib, safe); });
+}
+
+void FolderOrganizer::settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib) {
+    // Finished: the library follows the files to their new place. Rolled back (or undone): back to the
+    // old one, unless the library already names another place.
+    onMain([&] {
+        if (record.gameID && lib) {
+            const auto at = lib->index(*record.gameID);
+            if (!at) return;
+            GameEntry game = lib->games().at(*at);
+            const QString wanted = finished ? record.newPath.value_or(game.path) : record.oldPath;
+            if (wanted.isEmpty() || game.path == wanted) return;
+            if (!finished && record.newPath && game.path != *record.newPath && game.path != record.oldPath) return;
+            game.path = wanted;
+            lib->setGame(*at, game);
+            lib->save();
+        } else if (record.emulatorID) {
+            const QString key = kEmulatorPath + *record.emulatorID;
+            const QString wanted = finished ? record.newPath.value_or(QString()) : record.oldPath;
+            if (wanted.isEmpty() || UserDefaults::standard().string(key) == wanted) return;
+            if (!finished && !UserDefaults::standard().string(key)) return;
+            UserDefaults::standard().set(key, wanted);
+            clearFinderCache();
+        }
+    });
+}
+
+int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& lib, const SafeMover& safe) {
+    if (!Files::isDirectory(root)) return 0;
+    int unrecovered = 0;
+
+    // An item interrupted on its way: finished when every file reached its new place, else rolled back.
+    auto settleMoving = [&](FolderMove& record) -> bool /* finished */ {
+        bool allMoved = !record.moves.isEmpty();
+        for (const QStringList& pair : record.moves)
+            if (pair.size() < 2 || lexists(pair[0]) || !lexists(pair[1])) allMoved = false;
+        removePartialCopies(foldersOf(record));
+        if (allMoved) {
+            settleRecord(record, true, lib);
+            Log::system(
+                QStringLiteral("Quelm: finished an interrupted move to %1").arg(record.newPath.value_or(QString())));
+            return true;
+        }
+        bool whole = true;
+        for (qsizetype p = record.moves.size() - 1; p >= 0; --p)
+            if (record.moves[p].size() < 2 || !bringBack(record.moves[p], safe)) whole = false;
+        removeEmptyFolders(record, root);
+        removePartialCopies(foldersOf(record));
+        settleRecord(record, false, lib);
+        if (!whole) ++unrecovered;
+        Log::system(QStringLiteral("Quelm: rolled back an interrupted move of %1%2")
+                        .arg(record.oldPath, whole ? QString() : QStringLiteral(" (some files could not go back)")));
+        return false;
+    };
+    // An item interrupted on its way back: its undo is finished.
+    auto settleUndoing = [&](const FolderMove& record) -> bool /* back */ {
+        bool whole = true;
+        for (qsizetype p = record.moves.size() - 1; p >= 0; --p)
+            if (record.moves[p].size() < 2 || !bringBack(record.moves[p], safe)) whole = false;
+        removePartialCopies(foldersOf(record));
+        if (whole) settleRecord(record, false, lib);
+        return whole;
+    };
+
+    // The placing file: automatic placements and undos under way.
+    const JournalRead placing = readPlacing(root);
+    QList<FolderMove> undone; // records whose undo was finished here, to leave the journal
+    QList<FolderMove> stillOut; // undos that could not be finished: they stay in the journal
+    if (placing.status == JournalRead::Status::read) {
+        for (FolderMove record : placing.records) {
+            if (record.state == kUndoing) {
+                if (settleUndoing(record))
+                    undone << record;
+                else
+                    ++unrecovered;
+            } else {
+                settleMoving(record);
+            }
+        }
+        writePlacing(root, {});
+    } else if (placing.status == JournalRead::Status::unreadable) {
+        const QString path = root + QLatin1Char('/') + placingFileName;
+        if (const auto aside = Files::moveAsideDated(path))
+            Log::system(QStringLiteral("Quelm: the placement record could not be read and was kept as ") + *aside);
+    }
+
+    // The journal: items of a plan's move still marked as moving.
+    const JournalRead journal = readJournal(root);
+    if (journal.status != JournalRead::Status::read) return unrecovered;
+    QList<FolderMove> records;
+    bool changed = false;
+    for (FolderMove record : journal.records) {
+        auto sameMoves = [&](const FolderMove& other) { return other.moves == record.moves; };
+        if (std::any_of(undone.begin(), undone.end(), sameMoves)) {
+            changed = true;
+            continue;
+        }
+        if (record.state == kMoving) {
+            changed = true;
+            if (!settleMoving(record)) continue; // rolled back: nothing left to undo
+            record.state.reset();
+            record.newPath.reset();
+        }
+        records << record;
+    }
+    if (changed) {
+        if (records.isEmpty())
+            QFile::remove(root + QLatin1Char('/') + journalFileName);
+        else
+            writeJournal(root, records);
+    }
+    return unrecovered;
+}
+
+bool FolderOrganizer::finishBeforeQuit(double finishSeconds, double rollBackSeconds) {
+    quitting_ = true;
+    auto waitFor = [this](double limit) {
+        QDeadlineTimer deadline(qint64(limit * 1000));
+        // The worker may need the main thread for a step: keep serving it while waiting.
+        while (pendingWork_ > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return pendingWork_ == 0;
+    };
+    bool finished = waitFor(finishSeconds);
+    if (!finished) {
+        // Out of time: the item under way stops at its next file and goes back.
+        cancelItem_ = true;
+        finished = waitFor(rollBackSeconds);
+    }
+    if (!finished) {
+        // Still busy (one file too large to finish in time): its record settles it at the next start.
+        QMutexLocker lock(&stepMutex_);
+        stopping_ = true;
+        stepDone_.wakeAll();
+        return false;
+    }
+    quitting_ = false;
+    cancelItem_ = false;
+    return true;
+}
 
 bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library) const {
     if (item.kind.isGame() && library && library->running().contains(item.kind.gameID)) return true;
@@ -232,6 +449,8 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
     const SafeMover safe = mover();
 
     runOnWorker([this, items, root, tag, lib, safe] {
+        // Whatever an interruption left half-moved is settled before anything else moves.
+        recover(root, lib, safe);
         // The root is made only where its parent exists: never again under the mount point of a disk
         // that is not plugged in.
         FileResult rootReady = FileResult::ok();
@@ -264,10 +483,14 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
         int moved = 0;
         for (int i = 0; i < items.size(); ++i) {
             const FolderPlanItem& item = items[i];
+            if (quitting_) break;
             bool busy = false;
+            QString oldPath = Files::standardized(item.sources.first());
             if (!onMain([&] {
                     setProgress(Progress{i, int(items.size()), item.title});
                     busy = inUse(item, lib.data());
+                    if (item.kind.isGame() && lib)
+                        if (const auto at = lib->index(item.kind.gameID)) oldPath = lib->games().at(*at).path;
                 }))
                 return;
             if (!rootReady) {
@@ -279,36 +502,61 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
                 failures.append(item.title + QStringLiteral(" : ") + runningReason());
                 continue;
             }
-            const ItemMoveResult result = moveItem(item, root, safe);
+            FolderMove record;
+            record.installation = tag;
+            record.oldPath = oldPath;
+            if (item.kind.isGame())
+                record.gameID = item.kind.gameID;
+            else
+                record.emulatorID = item.kind.emulatorID;
+            bool recorded = false;
+            ItemMoveHooks hooks;
+            hooks.cancel = &cancelItem_;
+            hooks.beforeFirstMove = [&](const QList<QStringList>& planned,
+                                        const QString& newPath) -> std::optional<QString> {
+                record.moves = planned;
+                record.state = kMoving;
+                record.newPath = newPath;
+                records.append(record);
+                if (!writeJournal(root, records)) {
+                    records.removeLast();
+                    return localized(QStringLiteral("The move journal couldn't be written."));
+                }
+                recorded = true;
+                return std::nullopt;
+            };
+            const ItemMoveResult result = moveItem(item, root, safe, hooks);
             if (result.error) {
+                if (recorded) {
+                    records.removeLast();
+                    writeJournal(root, records);
+                }
                 failures.append(item.title + QStringLiteral(" : ") + *result.error);
                 continue;
             }
             ++moved;
-            FolderMove record;
             record.moves = result.pairs;
-            record.installation = tag;
             if (item.kind.isGame()) {
-                record.gameID = item.kind.gameID;
                 onMain([&] {
                     if (!lib) return;
                     const auto at = lib->index(item.kind.gameID);
                     if (!at) return;
                     GameEntry game = lib->games().at(*at);
-                    record.oldPath = game.path;
                     game.path = result.newPath;
                     lib->setGame(*at, game);
                     lib->save();
                 });
             } else {
-                record.emulatorID = item.kind.emulatorID;
-                record.oldPath = Files::standardized(item.sources.first());
                 onMain([&] {
                     UserDefaults::standard().set(kEmulatorPath + item.kind.emulatorID, result.newPath);
                     clearFinderCache();
                 });
             }
-            records.append(record);
+            // Only now is the item done: an interruption before this line is finished at the next start.
+            if (stopping_) return;
+            record.state.reset();
+            record.newPath.reset();
+            records.last() = record;
             writeJournal(root, records);
         }
 
@@ -367,11 +615,26 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
     setProgress(Progress{0, int(ours), QString()});
     QPointer<LibraryStore> lib(&library);
     const SafeMover safe = mover();
-    const QList<FolderMove> records = journal.records;
 
-    runOnWorker([this, root, tag, lib, safe, records, ours] {
+    runOnWorker([this, root, tag, lib, safe] {
+        // What an interruption left half-moved is settled first; what cannot be put whole anywhere
+        // counts as not brought back.
+        int failedOurs = recover(root, lib, safe);
+        const JournalRead journal = readJournal(root);
+        const QList<FolderMove> records =
+            journal.status == JournalRead::Status::read ? journal.records : QList<FolderMove>();
+        const qsizetype ours =
+            std::count_if(records.begin(), records.end(), [&](const FolderMove& r) { return !isForeign(r, tag); });
         QList<FolderMove> kept;
-        int failedOurs = 0;
+        // The journal after each item: the items still to go back, then those that stay. A record leaves
+        // the journal before it leaves the placing file.
+        auto writeRemaining = [&](qsizetype r) {
+            const QList<FolderMove> remaining = records.mid(0, r) + kept;
+            if (remaining.isEmpty())
+                QFile::remove(root + QLatin1Char('/') + journalFileName);
+            else
+                writeJournal(root, remaining);
+        };
         int position = 0;
         for (qsizetype r = records.size() - 1; r >= 0; --r) {
             const FolderMove& record = records[r];
@@ -379,9 +642,18 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                 kept.append(record);
                 continue;
             }
+            if (quitting_) {
+                kept.append(record);
+                continue;
+            }
             if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); }))
                 return;
             ++position;
+            // On its way back the record is kept in the placing file too, so an interruption is finished
+            // at the next start.
+            FolderMove marked = record;
+            marked.state = kUndoing;
+            writePlacing(root, {marked});
             bool failed = false;
             for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
                 const QStringList& pair = record.moves[p];
@@ -403,6 +675,8 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             if (failed) {
                 kept.append(record);
                 ++failedOurs;
+                writeRemaining(r);
+                writePlacing(root, {});
                 continue;
             }
             if (record.gameID) {
@@ -421,6 +695,9 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                     clearFinderCache();
                 });
             }
+            if (stopping_) return;
+            writeRemaining(r);
+            writePlacing(root, {});
         }
         const QString journalPath = root + QLatin1Char('/') + journalFileName;
         if (kept.isEmpty())
@@ -464,13 +741,35 @@ void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& li
         const SafeMover safe = organizer->mover();
         organizer->runOnWorker([organizer, game, root, context, lib, safe] {
             // The root must be there: a folder on a disk that is not plugged in is never made again.
-            if (!Files::isDirectory(root)) return;
+            if (!Files::isDirectory(root) || organizer->quitting_) return;
+            if (!organizer->recovered_) {
+                organizer->recover(root, lib, safe);
+                organizer->recovered_ = true;
+            }
             const GamePlan plan = quelm::planGame(game, root, context);
             if (!plan.item) return;
             bool busy = false;
             if (!organizer->onMain([&] { busy = organizer->inUse(*plan.item, lib.data()); }) || busy) return;
-            const ItemMoveResult result = moveItem(*plan.item, root, safe);
-            if (result.error) return;
+            // The placement is recorded in its own file before its first file moves, and the record goes
+            // once the library follows.
+            ItemMoveHooks hooks;
+            hooks.cancel = &organizer->cancelItem_;
+            hooks.beforeFirstMove = [&](const QList<QStringList>& planned,
+                                        const QString& newPath) -> std::optional<QString> {
+                FolderMove record;
+                record.gameID = game.id;
+                record.oldPath = game.path;
+                record.moves = planned;
+                record.state = kMoving;
+                record.newPath = newPath;
+                if (!writePlacing(root, {record})) return QStringLiteral("the placement could not be recorded");
+                return std::nullopt;
+            };
+            const ItemMoveResult result = moveItem(*plan.item, root, safe, hooks);
+            if (result.error) {
+                writePlacing(root, {});
+                return;
+            }
             organizer->onMain([&] {
                 if (!lib) return;
                 const auto at = lib->index(game.id);
@@ -480,6 +779,8 @@ void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& li
                 lib->setGame(*at, current);
                 lib->save();
             });
+            if (organizer->stopping_) return;
+            writePlacing(root, {});
         });
         --organizer->pendingWork_;
     });

@@ -64,6 +64,18 @@ public:
     // True when the Quelm folder's journal holds records that this installation can undo (reads it).
     bool undoAvailable() const;
 
+    // Settles, on the worker, whatever an interruption (the program killed or ended in the middle of a
+    // move) left behind: an item whose files all reached their new place is finished, any other goes
+    // back; an undo under way is finished; the rest of interrupted copies is removed. Every move, undo
+    // and the first placement does the same first. The app object calls it at start-up.
+    void recoverInterruptedMoves(LibraryStore& library);
+
+    // At quit (main thread): nothing new starts; waits up to `finishSeconds` for the item under way to
+    // finish, then has it stop and go back, waiting up to `rollBackSeconds` for that. Steps the worker
+    // needs from the main thread are served meanwhile. True when the worker is idle at the end; else its
+    // record settles the item at the next start.
+    bool finishBeforeQuit(double finishSeconds, double rollBackSeconds);
+
     // Places a game just added to the library into the Quelm folder, 1.5 s later, when the library lives
     // there ("folderOrganized") and automatic placement is on.
     void placeAutomatically(const GameEntry& game, LibraryStore& library);
@@ -104,6 +116,11 @@ private:
     // Whether an item's files are in use now: its game runs, or a running application lies in (or is)
     // one of its sources. Main thread.
     bool inUse(const FolderPlanItem& item, const LibraryStore* library) const;
+    // The recovery (see recoverInterruptedMoves), on the worker. Returns the items that could not be put
+    // whole in one place.
+    int recover(const QString& root, const QPointer<LibraryStore>& lib, const SafeMover& safe);
+    // Makes the library (or an emulator's location) follow a settled record. Worker.
+    void settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib);
 
     std::optional<FolderPlan> plan_;
     bool planning_ = false;
@@ -116,6 +133,9 @@ private:
     QMutex stepMutex_;
     QWaitCondition stepDone_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> quitting_{false}; // no new item starts
+    std::atomic<bool> cancelItem_{false}; // the item under way stops and goes back
+    bool recovered_ = false; // worker only
     // Last: destroyed (joined) first, while everything its jobs touch is still there.
     SerialWorker worker_;
 };

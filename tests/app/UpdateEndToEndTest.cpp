@@ -123,6 +123,7 @@ protected:
                 config.publicKey = QuelmUpdater::publicKey();
                 config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
                 config.installer = installer;
+                config.allowsPlainHttp = true; // the local server speaks plain http
                 return std::make_unique<AppcastUpdater>(driver, feedDelegate, std::move(config));
             });
         QObject::connect(updater.get(), &QuelmUpdater::phaseChanged,

@@ -110,6 +110,12 @@ public:
         return window_ != 0 && focus == window_;
     }
     std::int32_t pid() const { return static_cast<std::int32_t>(process_.processId()); }
+    // The window itself has been told that it has the input focus, and not told since that it lost it
+    // (reads what the window said so far).
+    bool toldItHasFocus() {
+        while (process_.canReadLine()) note(QString::fromUtf8(process_.readLine()).trimmed());
+        return focused_;
+    }
     // The next output line beginning with `prefix`, waiting at most a few seconds.
     std::optional<QString> waitForLine(const QString& prefix, int timeoutMs = 20000) {
         std::optional<QString> found;
@@ -117,6 +123,7 @@ public:
             [&] {
                 while (process_.canReadLine()) {
                     const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                    note(line);
                     if (line.startsWith(prefix)) {
                         found = line;
                         return true;
@@ -129,8 +136,14 @@ public:
     }
 
 private:
+    void note(const QString& line) {
+        if (line == QLatin1String("focus in")) focused_ = true;
+        if (line == QLatin1String("focus out")) focused_ = false;
+    }
+
     QProcess process_;
     unsigned long window_ = 0;
+    bool focused_ = false;
 };
 
 class X11GuideTest : public test::HomeTest {
@@ -157,12 +170,14 @@ protected:
     }
 
     // Hands the activation to `window` once and waits until the window manager has made it the active
-    // window with the input focus. (Asking again on every look floods the window manager, which then
-    // falls seconds behind.)
-    bool activate(const TestWindow& window) const {
+    // window with the input focus, and the window has received the focus event: keys sent before that
+    // may still go to the window that had the focus. (Asking again on every look floods the window
+    // manager, which then falls seconds behind.)
+    bool activate(TestWindow& window) const {
         handOverActivation(window.pid());
-        return test::waitUntil(
-            [&] { return windows->activeProcess() == window.pid() && window.hasInputFocus(*server); });
+        return test::waitUntil([&] {
+            return windows->activeProcess() == window.pid() && window.hasInputFocus(*server) && window.toldItHasFocus();
+        });
     }
 
     // The window manager has taken on the window of `pid`: it is in both of its client lists (the

@@ -275,3 +275,50 @@ TEST_F(PortableLibraryTest, LegacyFileIsRenamedThenReplaced) {
     EXPECT_EQ(readFile(root + QStringLiteral("/VuzedEza Library.json")), QByteArray("legacy"));
     EXPECT_EQ(readFile(root + QStringLiteral("/Quelm Library.json")), QByteArray("[]"));
 }
+
+TEST_F(LibraryFileTest, ALibraryThatCannotBeReachedIsLeftInPlaceAndNeverSavedOver) {
+    const QList<GameEntry> games{game(QStringLiteral("Ico"), QStringLiteral("/g/Ico.iso"))};
+    const QByteArray good = *encodeGames(games);
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> make;
+    };
+    const Case cases[] = {
+        {"a link to a disk that is not mounted",
+         [&](const QString& path) {
+             ASSERT_TRUE(QFile::link(home(QStringLiteral("Volumes/Games/library.json")), path));
+         }},
+        {"a folder in its place", [&](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+    };
+    for (const Case& c : cases) {
+        LibraryFile file;
+        QFile::remove(file.path());
+        QDir(file.path()).removeRecursively();
+        c.make(file.path());
+        logged.clear();
+        const auto loaded = file.load();
+        EXPECT_EQ(loaded.status, LibraryFile::LoadStatus::unreachable) << c.what;
+        EXPECT_FALSE(loaded.movedAsideTo.has_value()) << c.what;
+        EXPECT_FALSE(loaded.problem.isEmpty()) << c.what;
+        EXPECT_TRUE(file.savesBlocked()) << c.what;
+        EXPECT_FALSE(file.save({})) << c.what;
+        EXPECT_FALSE(file.save({})) << c.what;
+        EXPECT_EQ(entriesOf(QFileInfo(file.path()).absolutePath()).size(), 0) << c.what << ": nothing set aside";
+        EXPECT_EQ(logged.size(), 2) << c.what << ": the load and the refused saves, once";
+    }
+    // The disk is mounted later: the library it holds was never touched.
+    const QString linked = home(QStringLiteral("Volumes/Games/library.json"));
+    QDir(libraryFilePath()).removeRecursively();
+    ASSERT_TRUE(QFile::link(linked, libraryFilePath()));
+    LibraryFile early;
+    EXPECT_EQ(early.load().status, LibraryFile::LoadStatus::unreachable);
+    EXPECT_FALSE(early.save({}));
+    writeFile(linked, good);
+    EXPECT_FALSE(early.save({}));
+    EXPECT_EQ(readFile(linked), good);
+    EXPECT_TRUE(QFileInfo(libraryFilePath()).isSymLink());
+    LibraryFile later;
+    const auto loaded = later.load();
+    EXPECT_EQ(loaded.status, LibraryFile::LoadStatus::loaded);
+    EXPECT_EQ(loaded.games, games);
+}

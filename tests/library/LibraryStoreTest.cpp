@@ -1,6 +1,7 @@
 #include "library/LibraryStore.h"
 
 #include "library/LibraryFile.h"
+#include "library/RomScanner.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
@@ -10,6 +11,7 @@
 #include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -136,6 +138,25 @@ TEST_F(LibraryStoreTest, AnUnreadableLibraryStartsEmptyAndIsKeptAside) {
     EXPECT_EQ(store->games().size(), 1); // the native game, saved into a fresh file
 }
 
+TEST_F(LibraryStoreTest, ALibraryThatCannotBeReachedIsLeftInPlaceAndTheWindowSaysSo) {
+    // library.json is a link to a disk that is not mounted yet.
+    const QString onDisk = home(QStringLiteral("Volumes/Games/library.json"));
+    QDir().mkpath(QFileInfo(libraryPath()).absolutePath());
+    ASSERT_TRUE(QFile::link(onDisk, libraryPath()));
+    makeBundle(appsA(), QStringLiteral("Kart.app"), ident(QStringLiteral("org.nxnative.0100")));
+    auto store = makeStore();
+    EXPECT_EQ(store->loadResult().status, LibraryFile::LoadStatus::unreachable);
+    ASSERT_TRUE(store->lastError().has_value());
+    EXPECT_TRUE(store->lastError()->contains(QStringLiteral("couldn't be read"))) << store->lastError()->toStdString();
+    // The native game is in memory, but nothing replaced the link or was set aside.
+    EXPECT_EQ(store->games().size(), 1);
+    EXPECT_TRUE(QFileInfo(libraryPath()).isSymLink());
+    EXPECT_FALSE(QFile::exists(onDisk));
+    EXPECT_EQ(
+        QDir(QFileInfo(libraryPath()).absolutePath()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("library.json")});
+}
+
 // ---- Adding, rescanning, merging, removing -------------------------------------------------------------
 
 TEST_F(LibraryStoreTest, AddIsAnUpsertByPath) {
@@ -230,6 +251,28 @@ TEST_F(LibraryStoreTest, QuietRescanWithNothingNewKeepsTheReportWhileAReportedOn
     store->rescan(false);
     settle(*store);
     EXPECT_EQ(store->scanReport(), QStringLiteral("0 new game(s) found"));
+}
+
+TEST_F(LibraryStoreTest, AScanCutShortByTheFileCapIsReportedAndShown) {
+    // A complete disc set over the file cap, then a second watched folder that is still scanned.
+    const QString big = home(QStringLiteral("PlayStation"));
+    QDir().mkpath(big);
+    for (int i = 0; i <= RomScanner::maxFilesPerFolder; ++i) {
+        QFile f(big + QStringLiteral("/f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString other = home(QStringLiteral("GBA"));
+    writeFile(other + QStringLiteral("/Golden Sun (USA).gba"), "x");
+    UserDefaults::standard().set(QStringLiteral("romFolders"), QVariantList{big, other});
+    auto store = makeStore();
+    ASSERT_EQ(store->games().size(), 1);
+    EXPECT_EQ(store->games()[0].title, QStringLiteral("Golden Sun"));
+    ASSERT_TRUE(store->scanReport().has_value());
+    EXPECT_TRUE(store->scanReport()->startsWith(QStringLiteral("1 new game(s) found")));
+    const QString cut =
+        QStringLiteral("The scan of “%1” stopped after 20000 files: its other files were not read.").arg(big);
+    EXPECT_TRUE(store->scanReport()->contains(cut)) << store->scanReport()->toStdString();
+    EXPECT_EQ(store->lastError(), cut);
 }
 
 TEST_F(LibraryStoreTest, ARescanRequestWhileOneRunsIsDropped) {

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quelm;
 using quelm::test::writeFile;
@@ -152,4 +155,146 @@ TEST_F(RomScannerTest, TheFileCapCutsOneFolderShortAndIsLogged) {
     logged.clear();
     EXPECT_TRUE(RomScanner::scan({big}).cutShort.isEmpty());
     EXPECT_TRUE(logged.isEmpty());
+}
+
+// ---- disc images: track lists and playlists are one game each ----------------------------------------
+
+namespace {
+
+// A folder per console with real-style names: multi-track sheets, a ".gdi" with its tracks, playlists of
+// sheets and of ".chd" discs, and PlayStation 2 CD games kept as ".cue" + ".bin".
+class DiscImageTest : public RomScannerTest {
+protected:
+    void sheet(const QString& rel, const QStringList& tracks) {
+        QByteArray text;
+        const QString folder = rel.left(rel.lastIndexOf(QLatin1Char('/')) + 1);
+        for (int i = 0; i < tracks.size(); ++i) {
+            text += "FILE \"" + tracks[i].toUtf8() + "\" BINARY\r\n  TRACK " + QByteArray::number(i + 1) +
+                    (i == 0 ? " MODE2/2352\r\n" : " AUDIO\r\n") + "    INDEX 01 00:00:00\r\n";
+            put(folder + tracks[i]);
+        }
+        writeFile(root() + QLatin1Char('/') + rel, text);
+    }
+    void multiTrack(const QString& folder, const QString& title, int tracks) {
+        QStringList names;
+        for (int t = 1; t <= tracks; ++t) names << title + QStringLiteral(" (Track %1).bin").arg(t);
+        sheet(folder + title + QStringLiteral(".cue"), names);
+    }
+    void playlist(const QString& rel, const QStringList& discs) {
+        writeFile(root() + QLatin1Char('/') + rel, discs.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+    static QStringList sorted(QStringList list) {
+        list.sort();
+        return list;
+    }
+};
+
+} // namespace
+
+TEST_F(DiscImageTest, TracksAndDiscsBelongToTheirListAndListsTakeTheirDiscsConsole) {
+    // PlayStation: a four-track sheet, a single-track sheet, and a two-disc game kept as a playlist of sheets.
+    multiTrack(QStringLiteral("Sony - PlayStation/"), QStringLiteral("Actua Ice Hockey 2 (Europe)"), 4);
+    sheet(QStringLiteral("Sony - PlayStation/Crash Bandicoot (USA).cue"),
+          {QStringLiteral("Crash Bandicoot (USA).bin")});
+    for (int disc = 1; disc <= 2; ++disc)
+        multiTrack(QStringLiteral("Sony - PlayStation/Parasite Eve (USA)/"),
+                   QStringLiteral("Parasite Eve (USA) (Disc %1)").arg(disc), 3);
+    playlist(QStringLiteral("Sony - PlayStation/Parasite Eve (USA)/Parasite Eve (USA).m3u"),
+             {QStringLiteral("Parasite Eve (USA) (Disc 1).cue"), QStringLiteral("Parasite Eve (USA) (Disc 2).cue")});
+    // Dreamcast: a ".gdi" with its tracks, and a playlist of ".chd" discs (the ".m3u" is PlayStation's only
+    // extension, yet the discs it lists decide).
+    writeFile(root() + QStringLiteral("/Sega - Dreamcast/Sonic Adventure (USA)/Sonic Adventure (USA).gdi"),
+              "3\n1 0 4 2352 \"Sonic Adventure (USA) (Track 1).bin\" 0\n"
+              "2 756 0 2352 \"Sonic Adventure (USA) (Track 2).raw\" 0\n"
+              "3 45000 4 2352 \"Sonic Adventure (USA) (Track 3).bin\" 0\n");
+    put(QStringLiteral("Sega - Dreamcast/Sonic Adventure (USA)/Sonic Adventure (USA) (Track 1).bin"));
+    put(QStringLiteral("Sega - Dreamcast/Sonic Adventure (USA)/Sonic Adventure (USA) (Track 2).raw"));
+    put(QStringLiteral("Sega - Dreamcast/Sonic Adventure (USA)/Sonic Adventure (USA) (Track 3).bin"));
+    QStringList shenmue;
+    for (int disc = 1; disc <= 3; ++disc) {
+        shenmue << QStringLiteral("Shenmue (USA) (Disc %1).chd").arg(disc);
+        put(QStringLiteral("Sega - Dreamcast/") + shenmue.last());
+    }
+    playlist(QStringLiteral("Sega - Dreamcast/Shenmue (USA).m3u"), shenmue);
+    // PlayStation 2: a DVD image and two CD games kept as ".cue" + ".bin" (one of them multi-track).
+    put(QStringLiteral("Sony - PlayStation 2/Gran Turismo 4 (USA).iso"));
+    sheet(QStringLiteral("Sony - PlayStation 2/Disney's Treasure Planet (Europe).cue"),
+          {QStringLiteral("Disney's Treasure Planet (Europe).bin")});
+    multiTrack(QStringLiteral("Sony - PlayStation 2/"), QStringLiteral("Gran Turismo Concept (Japan)"), 2);
+    // Saturn and Sega CD: multi-track sheets.
+    multiTrack(QStringLiteral("Sega - Saturn/"), QStringLiteral("Panzer Dragoon (USA)"), 2);
+    multiTrack(QStringLiteral("Sega - Mega CD/"), QStringLiteral("Sonic CD (Europe)"), 35);
+    // PC Engine CD: a playlist of one ".chd".
+    put(QStringLiteral("NEC - PC Engine CD/Ys Book I & II (USA).chd"));
+    playlist(QStringLiteral("NEC - PC Engine CD/Ys Book I & II (USA).m3u"),
+             {QStringLiteral("Ys Book I & II (USA).chd")});
+    // Cartridges beside them are unaffected.
+    put(QStringLiteral("Nintendo - Game Boy Advance/Golden Sun (USA).gba"));
+
+    const RomScanner::Result r = RomScanner::scan({root()});
+    EXPECT_EQ(sorted(summary(r)), sorted({
+                                      QStringLiteral("Actua Ice Hockey 2|ps1"),
+                                      QStringLiteral("Crash Bandicoot|ps1"),
+                                      QStringLiteral("Parasite Eve|ps1"),
+                                      QStringLiteral("Sonic Adventure|dc"),
+                                      QStringLiteral("Shenmue|dc"),
+                                      QStringLiteral("Gran Turismo 4|ps2"),
+                                      QStringLiteral("Disney's Treasure Planet|ps2"),
+                                      QStringLiteral("Gran Turismo Concept|ps2"),
+                                      QStringLiteral("Panzer Dragoon|saturn"),
+                                      QStringLiteral("Sonic CD|segacd"),
+                                      QStringLiteral("Ys Book I & II|tgcd"),
+                                      QStringLiteral("Golden Sun|gba"),
+                                  }));
+    EXPECT_EQ(r.unrecognised, 0);
+    // The game is the list itself.
+    for (const RomScanner::Hit& hit : r.hits) {
+        if (hit.title == QLatin1String("Parasite Eve"))
+            EXPECT_TRUE(hit.url.endsWith(QLatin1String("Parasite Eve (USA).m3u")));
+        if (hit.title == QLatin1String("Disney's Treasure Planet"))
+            EXPECT_TRUE(hit.url.endsWith(QLatin1String(".cue")));
+    }
+}
+
+TEST_F(DiscImageTest, ABinIsHiddenOnlyBehindASheetThatIsAGame) {
+    // A sheet naming no track of its own and with no console: the ".bin" of its name is still a game.
+    writeFile(root() + QStringLiteral("/Sony - PlayStation 2/Ico (USA).cue"), "REM nothing here\n");
+    put(QStringLiteral("Sony - PlayStation 2/Ico (USA).bin"));
+    const RomScanner::Result r = RomScanner::scan({root()});
+    EXPECT_EQ(summary(r), QStringList{QStringLiteral("Ico|ps2")});
+    EXPECT_TRUE(r.hits.first().url.endsWith(QLatin1String(".bin")));
+}
+
+// ---- only regular files, only names that are text ----------------------------------------------------
+
+TEST_F(RomScannerTest, OnlyRegularFilesAreGames) {
+    const QString gba = root() + QStringLiteral("/GBA");
+    put(QStringLiteral("GBA/Real (USA).gba"));
+    ASSERT_TRUE(QFile::link(gba + QStringLiteral("/Real (USA).gba"), gba + QStringLiteral("/Linked (USA).gba")));
+    ASSERT_TRUE(QFile::link(home(QStringLiteral("nowhere.gba")), gba + QStringLiteral("/Dangling (USA).gba")));
+    writeFile(home(QStringLiteral("Elsewhere/Inner/Deep (USA).gba")), "x");
+    ASSERT_TRUE(QFile::link(home(QStringLiteral("Elsewhere")), gba + QStringLiteral("/Folder (USA).gba")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(gba + QStringLiteral("/Pipe (USA).gba")).constData(), 0600), 0);
+
+    const RomScanner::Result r = RomScanner::scan({root()});
+    EXPECT_EQ(summary(r), (QStringList{QStringLiteral("Linked|gba"), QStringLiteral("Real|gba")}));
+    EXPECT_EQ(r.unrecognised, 0);
+}
+
+TEST_F(RomScannerTest, NamesThatAreNotTextArePassedOverAndNothingCollapses) {
+    const QByteArray folder = QFile::encodeName(root() + QStringLiteral("/SNES/"));
+    QDir().mkpath(root() + QStringLiteral("/SNES"));
+    for (const QByteArray& name : {QByteArray("Caf\xe9 (USA).sfc"), QByteArray("Caf\xe8 (USA).sfc")}) {
+        const int fd = ::open((folder + name).constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    put(QStringLiteral("SNES/Café (USA).sfc"));
+    logged.clear();
+
+    const RomScanner::Result r = RomScanner::scan({root()});
+    EXPECT_EQ(summary(r), QStringList{QStringLiteral("Café|snes")});
+    for (const RomScanner::Hit& hit : r.hits) EXPECT_TRUE(QFile::exists(hit.url)) << hit.url.toStdString();
+    EXPECT_EQ(r.undecodable, 2);
+    EXPECT_EQ(logged.size(), 2);
 }

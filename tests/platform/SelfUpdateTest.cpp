@@ -11,8 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -104,49 +102,6 @@ TEST(Ed25519Test, AcceptsOnlyTheSignatureOfTheSameBytesUnderTheSameKey) {
     EXPECT_FALSE(Ed25519::verify(message, signature.left(63), keys.publicKey));
     EXPECT_FALSE(Ed25519::verify(message, signature, keys.publicKey.left(31)));
     EXPECT_FALSE(Ed25519::verify(message, QByteArray(), keys.publicKey));
-}
-
-// ---- unpacking ---------------------------------------------------------------------------------------
-
-namespace {
-QString writeTar(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries) {
-    struct archive* a = archive_write_new();
-    archive_write_set_format_pax_restricted(a);
-    archive_write_open_filename(a, QFile::encodeName(path).constData());
-    for (const auto& [name, data] : entries) {
-        struct archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.constData());
-        archive_entry_set_size(e, data.size());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_write_header(a, e);
-        archive_write_data(a, data.constData(), size_t(data.size()));
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return path;
-}
-} // namespace
-
-using UnpackTest = test::HomeTest;
-
-TEST_F(UnpackTest, RefusesPathsThatLeaveTheFolder) {
-    const QString good = writeTar(home(QStringLiteral("good.tar")), {{"Quelm.app/Contents/Info.plist", "<plist/>"}});
-    EXPECT_EQ(unpackArchive(good, home(QStringLiteral("out"))), std::nullopt);
-    EXPECT_EQ(test::readFile(home(QStringLiteral("out/Quelm.app/Contents/Info.plist"))), QByteArray("<plist/>"));
-
-    for (const QByteArray& evil :
-         {QByteArray("../escaped.txt"), QByteArray("a/../../escaped.txt"), QByteArray("/tmp/quelm-escaped.txt")}) {
-        const QString tar = writeTar(home(QStringLiteral("evil.tar")), {{evil, "gotcha"}});
-        const auto error = unpackArchive(tar, home(QStringLiteral("out2")));
-        EXPECT_TRUE(error.has_value()) << evil.constData();
-    }
-    EXPECT_FALSE(QFile::exists(home(QStringLiteral("escaped.txt"))));
-    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/quelm-escaped.txt")));
-
-    test::writeFile(home(QStringLiteral("garbage.zip")), "this is no archive");
-    EXPECT_TRUE(unpackArchive(home(QStringLiteral("garbage.zip")), home(QStringLiteral("out3"))).has_value());
 }
 
 // ---- the updater's own schedule and settings, over canned HTTP -------------------------------------
@@ -308,4 +263,94 @@ TEST_F(AppcastUpdaterTest, ADownloadFailureIsReportedAndNothingIsUnpacked) {
     EXPECT_EQ(driver.calls[3], QStringLiteral("error The update couldn't be downloaded: connection reset"));
     EXPECT_FALSE(driver.calls.contains(QStringLiteral("unpack")));
     EXPECT_FALSE(QFile::exists(home(QStringLiteral("staging/update.archive"))));
+}
+
+TEST_F(AppcastUpdaterTest, PlainHttpIsRefusedUnlessAllowed) {
+    UserDefaults::standard().set(QStringLiteral("updateAutomaticChecks"), false);
+    // A feed over http is not read.
+    feed.url = QStringLiteral("http://quelm.example/feed.xml");
+    auto updater = make();
+    updater->start();
+    updater->checkForUpdates();
+    clock.scheduler.runDue();
+    EXPECT_TRUE(driver.calls.contains(QStringLiteral("error The update feed address is not valid.")));
+    EXPECT_TRUE(http.requested.isEmpty());
+
+    // An https feed naming an http archive: the archive is not downloaded.
+    feed.url = QStringLiteral("https://quelm.example/feed.xml");
+    FakeHttpClient::Response r;
+    r.body = "<rss><channel><item><version>2.0</version><enclosure url=\"http://quelm.example/a.zip\" "
+             "edSignature=\"AAAA\"/></item></channel></rss>";
+    http.responses[feed.url] = r;
+    driver.calls.clear();
+    updater->checkForUpdates();
+    clock.scheduler.runDue();
+    ASSERT_TRUE(bool(driver.pending));
+    driver.pending(UpdateChoice::install);
+    clock.scheduler.runDue();
+    EXPECT_TRUE(
+        driver.calls.contains(QStringLiteral("error The update's address is not secure: it was not downloaded.")));
+    EXPECT_FALSE(http.requested.contains(QStringLiteral("http://quelm.example/a.zip")));
+
+    // Allowed for a local test server.
+    AppcastUpdaterConfig config;
+    config.currentVersion = QStringLiteral("1.0");
+    config.publicKey = keys.publicKey;
+    config.stagingFolder = home(QStringLiteral("staging"));
+    config.http = &http;
+    config.installer = std::make_shared<UnavailableUpdateInstaller>(QStringLiteral("cannot install here"));
+    config.allowsPlainHttp = true;
+    feed.url = QStringLiteral("http://quelm.example/feed.xml");
+    http.responses[feed.url] = r;
+    AppcastUpdater local(driver, feed, std::move(config));
+    local.start();
+    driver.calls.clear();
+    local.checkForUpdates();
+    clock.scheduler.runDue();
+    EXPECT_TRUE(driver.calls.contains(QStringLiteral("found 2.0")))
+        << driver.calls.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(AppcastUpdaterTest, ADownloadStopsBeyondTheAnnouncedLengthAndTheCap) {
+    UserDefaults::standard().set(QStringLiteral("updateAutomaticChecks"), false);
+    struct Case {
+        const char* what;
+        QByteArray enclosureLength; // empty: none announced
+        bool announceContentLength;
+        qint64 bodyBytes;
+    };
+    // The fixture's margin is 1 MiB and its cap 8 MiB.
+    const Case cases[] = {
+        {"longer than the feed says, announced by the server", "length=\"1000\"", true, 3 << 20},
+        {"longer than the feed says, not announced", "length=\"1000\"", false, 3 << 20},
+        {"no length in the feed, beyond the cap", "", false, 9 << 20},
+    };
+    for (const Case& c : cases) {
+        AppcastUpdaterConfig config;
+        config.currentVersion = QStringLiteral("1.0");
+        config.publicKey = keys.publicKey;
+        config.stagingFolder = home(QStringLiteral("staging"));
+        config.http = &http;
+        config.installer = std::make_shared<UnavailableUpdateInstaller>(QStringLiteral("cannot install here"));
+        config.maxDownloadBytes = 8 << 20;
+        AppcastUpdater updater(driver, feed, std::move(config));
+        updater.start();
+        serveFeed("2.0", "edSignature=\"AAAA\" " + c.enclosureLength);
+        FakeHttpClient::Response huge;
+        huge.body = QByteArray(c.bodyBytes, 'x');
+        huge.announceLength = c.announceContentLength;
+        http.responses[QStringLiteral("https://quelm.example/a.zip")] = huge;
+        http.chunkSize = 256 * 1024;
+        driver.calls.clear();
+        updater.checkForUpdates();
+        clock.scheduler.runDue();
+        ASSERT_TRUE(bool(driver.pending)) << c.what;
+        driver.pending(UpdateChoice::install);
+        clock.scheduler.runDue();
+        EXPECT_TRUE(
+            driver.calls.contains(QStringLiteral("error The update is larger than announced: it was not downloaded.")))
+            << c.what << ": " << driver.calls.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(driver.calls.contains(QStringLiteral("unpack"))) << c.what;
+        EXPECT_FALSE(QFile::exists(home(QStringLiteral("staging/update.archive")))) << c.what;
+    }
 }

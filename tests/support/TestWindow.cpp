@@ -1,6 +1,7 @@
 // A tiny X11 client for window tests: opens one top-level window at the given place and size, says
 // which process owns it (_NET_WM_PID), prints "ready <window id>" once it is mapped and the name of
-// every key pressed in it, one a line, until it is ended.
+// every key pressed in it, one a line, and "focus in" / "focus out" as the input focus comes and goes,
+// until it is ended.
 // Usage: quelm_test_window x y width height
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     hints.width = static_cast<int>(width);
     hints.height = static_cast<int>(height);
     XSetWMNormalHints(display, window, &hints);
-    XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
+    XSelectInput(display, window, KeyPressMask | StructureNotifyMask | FocusChangeMask);
     XMapWindow(display, window);
     bool announced = false;
     for (;;) {
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
         if (event.type == MapNotify && !announced) {
             announced = true;
             std::printf("ready %lu\n", static_cast<unsigned long>(window));
+            std::fflush(stdout);
+        } else if ((event.type == FocusIn || event.type == FocusOut) && event.xfocus.detail != NotifyPointer &&
+                   event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab) {
+            std::printf("focus %s\n", event.type == FocusIn ? "in" : "out");
             std::fflush(stdout);
         } else if (event.type == KeyPress) {
             const KeySym sym = XLookupKeysym(&event.xkey, 0);
