@@ -17,7 +17,9 @@ packages=(
   libx11-dev libxtst-dev libxfixes-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils
+  libicu-dev dbus-daemon
   zsh fonts-dejavu-core fonts-noto-core
+  python3 python3-venv git
   fonts-inter fonts-material-design-icons-iconfont
 )
 if [ "$with_test_emulators" -eq 1 ]; then

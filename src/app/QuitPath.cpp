@@ -8,10 +8,6 @@
 #include "switchbuild/BuildStore.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-
-#include <csignal>
-#include <sys/types.h>
 
 namespace quelm {
 
@@ -32,14 +28,6 @@ std::function<void()>& terminateAction() {
     return action;
 }
 
-// Interrupts the build tool's process (as Control+C does) when it still runs.
-void interruptBuild(BuildStore& store) {
-    QProcess* process = store.process();
-    if (!process || process->state() == QProcess::NotRunning) return;
-    store.setState(BuildState::cancelling());
-    const qint64 pid = process->processId();
-    if (pid > 0) ::kill(pid_t(pid), SIGINT);
-}
 } // namespace
 
 void terminateApp() {
@@ -67,7 +55,7 @@ void quitApp() {
         const int answer = ModalAlert::shared().run(request);
         if (answer != 1) return;
         // The alert ran its own event loop: the store may be gone by now.
-        if (store) interruptBuild(*store);
+        if (store) store->cancelBuild();
     }
 
     if (appState && !appState->quitting()) {

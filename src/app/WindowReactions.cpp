@@ -126,7 +126,9 @@ void WindowReactions::buildStateChanged() {
     QString title;
     QString consoleID;
     std::optional<QString> sourceFolder;
-    if (const auto& game = store->game()) {
+    // The game of the build that ended (a scan during the build may have replaced the store's game).
+    const GameInfo* game = store->lastRun() ? &store->lastRun()->game : store->game() ? &*store->game() : nullptr;
+    if (game) {
         title = game->name;
         consoleID = game->titleID && game->titleID->toUpper().startsWith(QLatin1String("04"))
                         ? QStringLiteral("switch2")

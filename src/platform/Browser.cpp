@@ -1,9 +1,6 @@
 #include "platform/Browser.h"
 
-#include "platform/Log.h"
-
-#include <QProcess>
-#include <QStandardPaths>
+#include "platform/DesktopOpener.h"
 
 namespace quelm {
 
@@ -21,18 +18,8 @@ Browser& Browser::shared() {
 
 bool DesktopBrowser::openURL(const QUrl& url) {
     if (!isWebAddress(url)) return false;
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) {
-        static bool said = false;
-        if (!said) {
-            said = true;
-            Log::system(
-                QStringLiteral("Quelm: no desktop opener (xdg-open) on this system; web pages cannot be opened"));
-        }
-        return false;
-    }
     // The fully encoded form: no character of the address can reach the opener as anything but data.
-    return QProcess::startDetached(opener, {QString::fromLatin1(url.toEncoded())});
+    return startDesktopOpener(QString::fromLatin1(url.toEncoded()));
 }
 
 } // namespace quelm

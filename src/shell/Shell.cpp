@@ -36,7 +36,15 @@ QString shellQuoted(const QString& value) {
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
-ShellResult runLoginShell(const QString& command) {
+CommandRunner& CommandRunner::shared() {
+    static LoginShellRunner loginShell;
+    if (CommandRunner* r = replacement.get()) return *r;
+    return loginShell;
+}
+
+ShellResult runLoginShell(const QString& command) { return CommandRunner::shared().run(command); }
+
+ShellResult LoginShellRunner::run(const QString& command) {
     // An argument cannot carry a NUL character: the command would be cut short at it and run as some
     // other text, so it is refused instead.
     if (command.contains(QChar(0))) return {-1, QStringLiteral("The command holds a NUL character and was not run.")};
@@ -81,7 +89,7 @@ QStringList fixedPythonCandidates() {
     return candidates;
 }
 
-PythonChoice findPython3Now(const QStringList& requirements, const QStringList& fixedCandidates) {
+PythonChoice findPython3Now(const QStringList& requirements, const QStringList& fixedCandidates, PythonFloor floor) {
     const QString privatePython = DependencyChecker::privatePython();
     QStringList candidates{privatePython};
 
@@ -97,7 +105,7 @@ PythonChoice findPython3Now(const QStringList& requirements, const QStringList& 
     for (const QString& path : candidates) {
         if (checked.contains(path) || !isExecutableFile(path)) continue;
         checked.insert(path);
-        const std::optional<QStringList> problems = DependencyChecker::checkModulesNow(path, requirements);
+        const std::optional<QStringList> problems = DependencyChecker::checkModulesNow(path, requirements, floor);
         if (!problems) continue;
         if (problems->isEmpty()) {
             setChosenPython(path);
@@ -107,14 +115,14 @@ PythonChoice findPython3Now(const QStringList& requirements, const QStringList& 
     }
     setChosenPython(privatePython);
     if (fallback) return {privatePython, *fallback};
-    return {privatePython,
-            QStringList{QStringLiteral("Python 3.12+")} + DependencyChecker::requirementNames(requirements)};
+    return {privatePython, QStringList{floor.label()} + DependencyChecker::requirementNames(requirements)};
 }
 
 void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then,
-                 const QStringList& fixedCandidates) {
+                 const QStringList& fixedCandidates, PythonFloor floor) {
     runInBackground(
-        context, [requirements, fixedCandidates] { return findPython3Now(requirements, fixedCandidates); },
+        context,
+        [requirements, fixedCandidates, floor] { return findPython3Now(requirements, fixedCandidates, floor); },
         std::move(then));
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ServiceReplacement.h"
+#include "shell/DependencyChecker.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,8 +29,30 @@ struct ShellResult {
 // do that instead.
 QString shellQuoted(const QString& value);
 
-// Runs one command line through "/bin/zsh" "-lc" with the search-path prefix and waits for it; blocks
-// the calling thread until the command ends (no time-out). The caller quotes its own arguments.
+// Runs one command line and waits for it. Every command the program hands to a shell goes through the
+// shared runner, so a test can answer commands from a table instead of starting shells.
+class CommandRunner {
+public:
+    virtual ~CommandRunner() = default;
+    // Runs the command line (the caller quotes its own arguments) and waits for its end. May be called
+    // from any thread at once.
+    virtual ShellResult run(const QString& command) = 0;
+
+    // The process-wide runner (the login shell unless a test installed another).
+    static CommandRunner& shared();
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<CommandRunner> replacement;
+};
+
+// The real runner: "/bin/zsh" "-lc" with the search-path prefix before the command, both output
+// streams in one pipe, read to its end; no time-out.
+class LoginShellRunner final : public CommandRunner {
+public:
+    ShellResult run(const QString& command) override;
+};
+
+// Runs one command line through the shared runner and waits for it; blocks the calling thread until
+// the command ends. The caller quotes its own arguments.
 ShellResult runLoginShell(const QString& command);
 
 // The asynchronous form: `runLoginShell` off the main thread, its result handed to `then` on
@@ -54,11 +79,12 @@ QStringList fixedPythonCandidates();
 // first, then the login shell's python3, then `fixedCandidates`; when none is ready, the private
 // interpreter with what it lacks. Runs off the main thread, stores its choice in `chosenPython` and
 // hands it to `then` on `context`'s thread (never when `context` is gone first).
+// `floor` is the oldest Python accepted.
 void findPython3(QObject* context, const QStringList& requirements, std::function<void(PythonChoice)> then,
-                 const QStringList& fixedCandidates = fixedPythonCandidates());
+                 const QStringList& fixedCandidates = fixedPythonCandidates(), PythonFloor floor = {});
 // The search itself, on the calling thread (blocks while it runs the interpreters).
 PythonChoice findPython3Now(const QStringList& requirements,
-                            const QStringList& fixedCandidates = fixedPythonCandidates());
+                            const QStringList& fixedCandidates = fixedPythonCandidates(), PythonFloor floor = {});
 
 // Writes "#!/bin/zsh", a line feed and `script` into "<name>.command" in the support folder (atomically,
 // mode 0755, replacing an earlier file) and opens it in a terminal. Failures go to the system log. A

@@ -15,6 +15,7 @@
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 
@@ -31,7 +32,8 @@ inline GameInfo gameInfo(const QString& folder, const QString& name, std::option
     return info;
 }
 
-// A temporary home, virtual time, a fake window service and the five stores (the library over an empty
+// A temporary home, virtual time, a command runner that starts no shells, a fake window service and the
+// five stores (the library over an empty
 // temporary application folder, its start-up work finished).
 class AppTest : public HomeTest {
 protected:
@@ -70,6 +72,9 @@ protected:
     static void setFlag(const char* key, bool on = true) { UserDefaults::standard().set(QString::fromLatin1(key), on); }
 
     ScopedManualScheduler clock;
+    // The build store checks its tools when made: answered here, no shell starts.
+    FakeCommandRunner shells;
+    ScopedService<CommandRunner> shellsInPlace{shells};
     FakeAppWindows windows;
     ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;

@@ -1,8 +1,11 @@
 #include "app/QuitPath.h"
 
+#include "platform/Background.h"
 #include "platform/ModalAlert.h"
 
 #include "AppFixture.h"
+#include "shell/Shell.h"
+#include "support/FakeBuildTool.h"
 #include "support/ScopedService.h"
 #include "support/fakes/ScriptedModalAlert.h"
 
@@ -24,21 +27,28 @@ protected:
     }
     ~QuitPathTest() override {
         setTerminateAction(nullptr);
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
+        setChosenPython(QStringLiteral("python3"));
     }
+    // Starts a build whose tool waits until it is interrupted.
     void startBuild() {
-        process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
-        ASSERT_TRUE(process.waitForStarted(5000));
-        store->setProcess(&process);
-        store->setGame(test::gameInfo(QStringLiteral("/d"), QStringLiteral("Zelda"), QStringLiteral("0100")));
-        store->setState(BuildState::running());
+        ASSERT_TRUE(Background::waitUntilIdle()); // the store's first tool check is over
+        setChosenPython(QStringLiteral("/usr/bin/python3"));
+        store->setNxnativePath(test::installFakeBuildTool(home(QStringLiteral("nxnative"))));
+        store->setKeysPath(home(QStringLiteral("prod.keys")));
+        setFlag("ownCopiesConfirmed");
+        store->setGame(test::switchGame(home(QStringLiteral("Zelda")), QStringLiteral("Zelda"),
+                                        QStringLiteral("0100000000010000")));
+        store->build();
+        ASSERT_EQ(store->state(), BuildState::running());
+        ASSERT_TRUE(test::waitUntil([&] { return store->stages().size() == 2; }));
+    }
+    bool waitForCancelled() {
+        return test::waitUntil(
+            [&] { return store->state() == BuildState::failed(QStringLiteral("Build cancelled.")); });
     }
     ScriptedModalAlert alert;
     test::ScopedService<ModalAlert> alertInPlace{alert};
-    QProcess process;
+    test::ScopedEnvironment tool{"QUELM_FAKE_TOOL", "wait"};
     int terminations = 0;
 };
 
@@ -74,7 +84,8 @@ TEST_F(QuitPathTest, KeepBuildingChangesNothing) {
         quitApp();
         EXPECT_EQ(store->state(), BuildState::running());
         EXPECT_FALSE(appState->quitting());
-        EXPECT_EQ(process.state(), QProcess::Running);
+        ASSERT_TRUE(store->process());
+        EXPECT_EQ(store->process()->state(), QProcess::Running);
     }
     ASSERT_EQ(alert.asked.size(), 2u);
     const ModalAlertRequest& q = alert.asked.front();
@@ -92,8 +103,7 @@ TEST_F(QuitPathTest, QuitAnywayCancelsTheBuildInterruptsItAndQuits) {
     alert.answers = {1};
     quitApp();
     EXPECT_EQ(store->state(), BuildState::cancelling());
-    EXPECT_TRUE(process.waitForFinished(5000));
-    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit); // ended by the interrupt
+    EXPECT_TRUE(waitForCancelled()); // the tool ended on the interrupt
     EXPECT_TRUE(appState->quitting());
     clock.scheduler.advance(1.1);
     EXPECT_EQ(terminations, 1);
@@ -107,7 +117,7 @@ TEST_F(QuitPathTest, ABuildBeingCancelledIsAskedAboutAgainAndANameLessGameFillsN
     quitApp();
     ASSERT_EQ(alert.asked.size(), 1u);
     EXPECT_TRUE(alert.asked.front().informativeText.startsWith(QStringLiteral("Quitting Quelm stops the build of . ")));
-    EXPECT_TRUE(process.waitForFinished(5000));
+    EXPECT_TRUE(waitForCancelled());
     EXPECT_TRUE(appState->quitting());
 
     // An ended process is left alone; a second quit while quitting skips the question.

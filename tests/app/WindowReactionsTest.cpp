@@ -4,6 +4,9 @@
 #include "platform/PropertyList.h"
 
 #include "AppFixture.h"
+#include "platform/Background.h"
+#include "shell/Shell.h"
+#include "support/FakeBuildTool.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,33 @@ TEST_F(WindowReactionsTest, ABuiltApplicationJoinsTheLibraryByTitleID) {
     store->setState(BuildState::success(home(QStringLiteral("Built/Zelda.app"))));
     EXPECT_EQ(library->games().size(), before);
     EXPECT_EQ(library->games().first().title, QStringLiteral("Zelda BotW"));
+}
+
+TEST_F(WindowReactionsTest, AGameScannedDuringABuildDoesNotRenameTheBuiltApplication) {
+    ASSERT_TRUE(Background::waitUntilIdle()); // the store's first tool check is over
+    setChosenPython(QStringLiteral("/usr/bin/python3"));
+    test::ScopedEnvironment mode("QUELM_FAKE_TOOL", "wait");
+    test::ScopedEnvironment go("QUELM_FAKE_GO", home(QStringLiteral("go")).toUtf8());
+    test::ScopedEnvironment result("QUELM_FAKE_RESULT", home(QStringLiteral("Built/Zelda.app")).toUtf8());
+    store->setNxnativePath(test::installFakeBuildTool(home(QStringLiteral("nxnative"))));
+    store->setKeysPath(home(QStringLiteral("prod.keys")));
+    store->setInstallToApplications(false);
+    setFlag("ownCopiesConfirmed");
+    store->setGame(test::switchGame(home(QStringLiteral("Dumps/Zelda")), QStringLiteral("Zelda"),
+                                    QStringLiteral("0100000000010000")));
+    store->build();
+    ASSERT_TRUE(test::waitUntil([&] { return store->stages().size() == 2; }));
+    test::writeFile(home(QStringLiteral("Dumps/Sky/Sky [0400000000020000][v0].nsp")), "");
+    store->scanGame(home(QStringLiteral("Dumps/Sky")));
+    test::writeFile(home(QStringLiteral("go")), "");
+    ASSERT_TRUE(test::waitUntil([&] { return store->state().kind == BuildState::Kind::success; }, 20000));
+    ASSERT_FALSE(library->games().isEmpty());
+    const GameEntry& added = library->games().last();
+    EXPECT_EQ(added.title, QStringLiteral("Zelda"));
+    EXPECT_EQ(added.consoleID, QStringLiteral("switch"));
+    EXPECT_EQ(added.path, home(QStringLiteral("Built/Zelda.app")));
+    EXPECT_EQ(added.sourceFolder, home(QStringLiteral("Dumps/Zelda")));
+    setChosenPython(QStringLiteral("python3"));
 }
 
 TEST_F(WindowReactionsTest, ClosingWindowMenusClearsSheetsAndAlertsButNotTheReport) {

@@ -2,19 +2,28 @@
 
 #include "ui/SymbolTable.h"
 
+#include <QCache>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QRadialGradient>
+#include <QStaticText>
 #include <QSvgRenderer>
 #include <QWidget>
 #include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace quelm {
 
@@ -41,7 +50,31 @@ QFont makeFont(double points, QFont::Weight weight) {
 }
 
 bool motionOn = true;
+
+// The pixel ratio of what the painter really draws on (a widget rendered into an image draws on the
+// image, whatever the widget's screen).
+qreal paintRatio(const QPainter& painter) {
+    if (const QPaintEngine* engine = painter.paintEngine(); engine && engine->paintDevice())
+        return engine->paintDevice()->devicePixelRatioF();
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
 } // namespace
+
+TextStyleSpec textStyleSpec(TextStyle style) {
+    switch (style) {
+    case TextStyle::title: return {22, QFont::Normal};
+    case TextStyle::title2: return {17, QFont::Normal};
+    case TextStyle::title3: return {15, QFont::Normal};
+    case TextStyle::headline: return {13, QFont::Bold};
+    case TextStyle::body: return {13, QFont::Normal};
+    case TextStyle::callout: return {12, QFont::Normal};
+    case TextStyle::subheadline: return {11, QFont::Normal};
+    case TextStyle::footnote: return {10, QFont::Normal};
+    case TextStyle::caption: return {10, QFont::Normal};
+    case TextStyle::caption2: return {10, QFont::Normal};
+    }
+    return {13, QFont::Normal};
+}
 
 namespace Fonts {
 QFont system(double points, QFont::Weight weight) { return makeFont(points, weight); }
@@ -49,6 +82,14 @@ QFont rounded(double points, QFont::Weight weight) {
     QFont font = makeFont(points, weight);
     font.setLetterSpacing(QFont::PercentageSpacing, 98);
     return font;
+}
+QFont style(TextStyle style, std::optional<QFont::Weight> weight) {
+    const TextStyleSpec spec = textStyleSpec(style);
+    return system(spec.points, weight.value_or(spec.weight));
+}
+QFont roundedStyle(TextStyle style, std::optional<QFont::Weight> weight) {
+    const TextStyleSpec spec = textStyleSpec(style);
+    return rounded(spec.points, weight.value_or(spec.weight));
 }
 } // namespace Fonts
 
@@ -61,7 +102,7 @@ void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, doub
     if (!family.isEmpty() && cutOut) {
         // A disc of the colour with the inner mark cut out of it, so the background shows through.
         const double side = qMax(1.0, points);
-        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const qreal ratio = paintRatio(painter);
         QImage layer(QSize(qCeil(side * ratio), qCeil(side * ratio)), QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(ratio);
         layer.fill(Qt::transparent);
@@ -169,6 +210,273 @@ void strokeCapsuleInside(QPainter& painter, const QRectF& rect, const QColor& st
     const double r = qMin(inner.width(), inner.height()) / 2;
     painter.drawRoundedRect(inner, r, r);
     painter.restore();
+}
+
+namespace {
+double radians(double degrees) { return degrees * M_PI / 180.0; }
+} // namespace
+
+QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
+    QPainterPath path;
+    const QRectF r = rect.normalized();
+    if (r.isEmpty()) return path;
+    const double limit = std::min(r.width(), r.height()) / 2;
+    const double radiusUsed = std::clamp(radius, 0.0, limit);
+    if (radiusUsed <= 0) {
+        path.addRect(r);
+        return path;
+    }
+    // Each corner: a cubic easing out of the edge, a circular arc, and a cubic easing into the next
+    // edge, together `reach` long on each side. Where the corners would meet, the easing shrinks
+    // until the shape is a plain capsule.
+    double smoothing = 0.6;
+    double reach = (1 + smoothing) * radiusUsed;
+    if (reach > limit) {
+        smoothing = std::max(0.0, limit / radiusUsed - 1);
+        reach = limit;
+    }
+    const double arcDegrees = 90 * (1 - smoothing);
+    const double arcSide = std::sin(radians(arcDegrees / 2)) * radiusUsed * std::sqrt(2.0);
+    const double alpha = (90 - arcDegrees) / 2;
+    const double tangentLength = radiusUsed * std::tan(radians(alpha / 2));
+    const double beta = 45 * smoothing;
+    const double c = tangentLength * std::cos(radians(beta));
+    const double d = c * std::tan(radians(beta));
+    const double b = (reach - arcSide - c - d) / 3;
+    const double a = 2 * b;
+    const double handle = 4.0 / 3.0 * std::tan(radians(arcDegrees / 4)) * radiusUsed;
+    const QPointF tangentIn = QPointF(c, d) / std::hypot(c, d);
+    const QPointF tangentOut = QPointF(d, c) / std::hypot(c, d);
+
+    // One corner, starting where the straight edge ends: `u` runs along the edge coming in, `v` along
+    // the edge going out.
+    const auto corner = [&](QPointF start, QPointF u, QPointF v) {
+        const auto at = [&](QPointF origin, double du, double dv) { return origin + u * du + v * dv; };
+        const auto dir = [&](QPointF t) { return u * t.x() + v * t.y(); };
+        const QPointF arcStart = at(start, a + b + c, d);
+        path.cubicTo(at(start, a, 0), at(start, a + b, 0), arcStart);
+        const QPointF arcEnd = at(arcStart, arcSide, arcSide);
+        if (arcSide > 0) path.cubicTo(arcStart + dir(tangentIn) * handle, arcEnd - dir(tangentOut) * handle, arcEnd);
+        path.cubicTo(at(arcEnd, d, c), at(arcEnd, d, b + c), at(arcEnd, d, a + b + c));
+    };
+    const double left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
+    path.moveTo(left + reach, top);
+    path.lineTo(right - reach, top);
+    corner({right - reach, top}, {1, 0}, {0, 1});
+    path.lineTo(right, bottom - reach);
+    corner({right, bottom - reach}, {0, 1}, {-1, 0});
+    path.lineTo(left + reach, bottom);
+    corner({left + reach, bottom}, {-1, 0}, {0, -1});
+    path.lineTo(left, top + reach);
+    corner({left, top + reach}, {0, -1}, {1, 0});
+    path.closeSubpath();
+    return path;
+}
+
+void strokeContinuousRoundedRectInside(QPainter& painter, const QRectF& rect, double radius, const QPen& pen) {
+    const double inset = pen.widthF() / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(
+        continuousRoundedRect(rect.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset)), pen);
+    painter.restore();
+}
+
+namespace {
+
+// Box widths whose three passes approximate a Gaussian of `sigma` pixels.
+std::vector<int> gaussianBoxes(double sigma) {
+    constexpr int passes = 3;
+    const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double m =
+        (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
+    const int lowerCount = int(std::lround(m));
+    std::vector<int> boxes;
+    for (int i = 0; i < passes; ++i) boxes.push_back(i < lowerCount ? lower : upper);
+    return boxes;
+}
+
+// One box pass over rows (`stride` 1) or columns of an alpha plane; values outside count as 0.
+void boxPass(std::vector<float>& plane, std::vector<float>& scratch, int width, int height, int radius,
+             bool horizontal) {
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    const auto index = [&](int line, int i) { return horizontal ? line * width + i : i * width + line; };
+    const float scale = 1.0f / float(2 * radius + 1);
+    for (int line = 0; line < lines; ++line) {
+        float sum = 0;
+        for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += plane[index(line, i)];
+        for (int i = 0; i < length; ++i) {
+            scratch[index(line, i)] = sum * scale;
+            const int add = i + radius + 1;
+            const int drop = i - radius;
+            if (add < length) sum += plane[index(line, add)];
+            if (drop >= 0) sum -= plane[index(line, drop)];
+        }
+    }
+    plane.swap(scratch);
+}
+
+QImage blurredTint(const QSizeF& size, double blurRadius, qreal ratio, const QColor& color,
+                   const std::function<void(QPainter&, const QRectF&)>& draw) {
+    const double reach = blurReach(blurRadius);
+    const QSize pixels(qCeil((size.width() + 2 * reach) * ratio), qCeil((size.height() + 2 * reach) * ratio));
+    QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, QRectF(QPointF(reach, reach), size));
+    }
+    const int w = pixels.width();
+    const int h = pixels.height();
+    std::vector<float> plane(std::size_t(w) * h);
+    std::vector<float> scratch(plane.size());
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < w; ++x) plane[std::size_t(y) * w + x] = float(qAlpha(line[x])) / 255.0f;
+    }
+    for (int box : gaussianBoxes(blurRadius / 2 * ratio)) {
+        const int radius = (box - 1) / 2;
+        if (radius <= 0) continue;
+        boxPass(plane, scratch, w, h, radius, true);
+        boxPass(plane, scratch, w, h, radius, false);
+    }
+    QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(ratio);
+    const float r = color.redF(), g = color.greenF(), b = color.blueF(), a = color.alphaF();
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const float alpha = std::clamp(plane[std::size_t(y) * w + x], 0.0f, 1.0f) * a;
+            line[x] =
+                qRgba(qRound(r * alpha * 255), qRound(g * alpha * 255), qRound(b * alpha * 255), qRound(alpha * 255));
+        }
+    }
+    return tinted;
+}
+
+} // namespace
+
+namespace {
+
+// Shapes drawn once and kept as images, bounded by their size in bytes, least recently used out first.
+struct ShapeCache {
+    QMutex mutex;
+    QCache<QString, QImage> images{64 * 1024 * 1024};
+};
+ShapeCache& shapeCache() {
+    static ShapeCache cache;
+    return cache;
+}
+
+QString shapeKey(const QString& key, const QSizeF& size, qreal ratio) {
+    return QStringLiteral("%1|%2x%3|%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
+}
+
+// The cached image under `fullKey`, made by `make` on a miss.
+QImage cachedImage(const QString& fullKey, const std::function<QImage()>& make) {
+    ShapeCache& cache = shapeCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (const QImage* cached = cache.images.object(fullKey)) return *cached;
+    }
+    QImage image = make();
+    QMutexLocker lock(&cache.mutex);
+    const qsizetype cost = std::min<qsizetype>(image.sizeInBytes(), cache.images.maxCost());
+    cache.images.insert(fullKey, new QImage(image), cost);
+    return image;
+}
+
+// Images are drawn at whole device pixels so they stay sharp.
+QPointF snapped(const QPointF& point, qreal ratio) {
+    return QPointF(std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio);
+}
+
+} // namespace
+
+void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& key,
+                      const std::function<void(QPainter&, const QRectF&)>& draw) {
+    if (rect.isEmpty()) return;
+    const qreal ratio = paintRatio(painter);
+    const QImage image = cachedImage(shapeKey(key, rect.size(), ratio), [&] {
+        QImage shape(QSize(qCeil(rect.width() * ratio), qCeil(rect.height() * ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
+        shape.setDevicePixelRatio(ratio);
+        shape.fill(Qt::transparent);
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, QRectF(QPointF(0, 0), rect.size()));
+        return shape;
+    });
+    painter.drawImage(snapped(rect.topLeft(), ratio), image);
+}
+
+void paintBlurredShape(QPainter& painter, const QRectF& bounds, const QColor& color, double blurRadius,
+                       const QString& key, const std::function<void(QPainter&, const QRectF&)>& draw) {
+    if (bounds.isEmpty() || color.alpha() == 0) return;
+    const qreal ratio = paintRatio(painter);
+    const QString fullKey = shapeKey(QStringLiteral("%1|blur %2|%3").arg(key).arg(blurRadius).arg(color.rgba(), 8, 16),
+                                     bounds.size(), ratio);
+    const QImage image =
+        cachedImage(fullKey, [&] { return blurredTint(bounds.size(), blurRadius, ratio, color, draw); });
+    const double reach = blurReach(blurRadius);
+    painter.drawImage(snapped(bounds.topLeft() - QPointF(reach, reach), ratio), image);
+}
+
+// ---- Prepared text ----
+
+namespace {
+struct TextCache {
+    QMutex mutex;
+    QCache<QString, PreparedText> texts{4096};
+};
+TextCache& textCache() {
+    static TextCache cache;
+    return cache;
+}
+} // namespace
+
+PreparedText preparedText(const QFont& font, const QString& text) {
+    const QString key = font.key() + QLatin1Char('|') + text;
+    TextCache& cache = textCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (const PreparedText* found = cache.texts.object(key)) return *found;
+    }
+    PreparedText prepared;
+    prepared.text.setText(text);
+    prepared.text.setTextFormat(Qt::PlainText);
+    prepared.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    prepared.text.prepare(QTransform(), font);
+    const QFontMetricsF metrics(font);
+    prepared.size = QSizeF(metrics.horizontalAdvance(text), metrics.height());
+    QMutexLocker lock(&cache.mutex);
+    cache.texts.insert(key, new PreparedText(prepared));
+    return prepared;
+}
+
+void drawPreparedText(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
+                      const QColor& color, const QString& text) {
+    if (!text.isEmpty()) drawPreparedText(painter, rect, alignment, font, color, preparedText(font, text));
+}
+
+void drawPreparedText(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
+                      const QColor& color, const PreparedText& prepared) {
+    if (prepared.text.text().isEmpty()) return;
+    double x = rect.left();
+    if (alignment & Qt::AlignHCenter)
+        x = rect.center().x() - prepared.size.width() / 2;
+    else if (alignment & Qt::AlignRight)
+        x = rect.right() - prepared.size.width();
+    const double y = rect.center().y() - prepared.size.height() / 2;
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawStaticText(QPointF(x, y), prepared.text);
 }
 
 void paintGlow(QPainter& painter, const QRectF& area, const QPointF& center, double radius, const QColor& color,

@@ -18,6 +18,7 @@
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/views/Pill.h"
@@ -36,6 +37,9 @@ namespace {
 
 class RootViewTest : public test::HomeTest {
 protected:
+    FakeCommandRunner shells; // the build store's tool checks start no shell
+    test::ScopedService<CommandRunner> shellsInPlace{shells};
+
     RootViewTest() {
         Motion::setEnabled(false);
         bigPictureSwitchState() = {};

@@ -1,0 +1,154 @@
+#include "l10n/DateTexts.h"
+
+#include "l10n/Localization.h"
+#include "platform/Scheduler.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QTimeZone>
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace quelm {
+
+namespace {
+
+enum class Style { shortTime, abbreviatedDate, longDate, longDateTime };
+
+// The formatters of one locale, all set to the same time zone.
+struct LocaleFormatters {
+    std::unique_ptr<icu::DateFormat> dates[4];
+    std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
+    std::unique_ptr<icu::Calendar> calendar;
+    std::optional<QByteArray> zoneID; // the zone they are set to
+};
+
+QMutex& cacheMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+std::map<QString, std::unique_ptr<LocaleFormatters>>& cache() {
+    static std::map<QString, std::unique_ptr<LocaleFormatters>> formatters;
+    return formatters;
+}
+
+// The current time zone as ICU knows it; the process's default when ICU has no zone of that name.
+icu::TimeZone* makeZone(const QByteArray& id) {
+    if (!id.isEmpty()) {
+        std::unique_ptr<icu::TimeZone> zone(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.constData())));
+        icu::UnicodeString resolved;
+        if (zone && zone->getID(resolved) != icu::UnicodeString::fromUTF8(UCAL_UNKNOWN_ZONE_ID)) return zone.release();
+    }
+    return icu::TimeZone::createDefault();
+}
+
+icu::DateFormat* makeDateFormat(Style style, const icu::Locale& locale) {
+    switch (style) {
+    case Style::shortTime: return icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale);
+    case Style::abbreviatedDate: return icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale);
+    case Style::longDate: return icu::DateFormat::createDateInstance(icu::DateFormat::kLong, locale);
+    case Style::longDateTime:
+        return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, locale);
+    }
+    return nullptr;
+}
+
+// The formatters of the current formatting locale, set to the current time zone. Caller holds the lock.
+LocaleFormatters& formattersNow() {
+    const QLocale qlocale = appLocale();
+    const QString name = qlocale.name();
+    const QByteArray zoneID = QTimeZone::systemTimeZoneId();
+    auto& entry = cache()[name];
+    if (!entry) {
+        entry = std::make_unique<LocaleFormatters>();
+        const icu::Locale locale(name.toLatin1().constData());
+        for (Style style : {Style::shortTime, Style::abbreviatedDate, Style::longDate, Style::longDateTime})
+            entry->dates[int(style)].reset(makeDateFormat(style, locale));
+        UErrorCode status = U_ZERO_ERROR;
+        entry->relative = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_LONG,
+                                                                           UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status)) entry->relative.reset();
+        status = U_ZERO_ERROR;
+        entry->calendar.reset(icu::Calendar::createInstance(locale, status));
+        if (U_FAILURE(status)) entry->calendar.reset();
+    }
+    if (entry->zoneID != zoneID) {
+        std::unique_ptr<icu::TimeZone> zone(makeZone(zoneID));
+        for (auto& format : entry->dates)
+            if (format) format->setTimeZone(*zone);
+        if (entry->calendar) entry->calendar->setTimeZone(*zone);
+        entry->zoneID = zoneID;
+    }
+    return *entry;
+}
+
+QString toQString(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+UDate udate(const Date& date) { return date.unixSeconds() * 1000.0; }
+
+QString formatted(Style style, const Date& date) {
+    QMutexLocker lock(&cacheMutex());
+    icu::DateFormat* format = formattersNow().dates[int(style)].get();
+    if (!format) return {};
+    icu::UnicodeString out;
+    format->format(udate(date), out);
+    return toQString(out);
+}
+
+} // namespace
+
+QString shortTimeText(const Date& date) { return formatted(Style::shortTime, date); }
+QString abbreviatedDateText(const Date& date) { return formatted(Style::abbreviatedDate, date); }
+QString longDateText(const Date& date) { return formatted(Style::longDate, date); }
+QString longDateTimeText(const Date& date) { return formatted(Style::longDateTime, date); }
+
+QString relativeDateText(const Date& date) { return relativeDateText(date, now()); }
+
+QString relativeDateText(const Date& date, const Date& reference) {
+    static constexpr struct {
+        UCalendarDateFields field;
+        URelativeDateTimeUnit unit;
+    } kUnits[] = {
+        {UCAL_YEAR, UDAT_REL_UNIT_YEAR},         {UCAL_MONTH, UDAT_REL_UNIT_MONTH},
+        {UCAL_WEEK_OF_YEAR, UDAT_REL_UNIT_WEEK}, {UCAL_DATE, UDAT_REL_UNIT_DAY},
+        {UCAL_HOUR_OF_DAY, UDAT_REL_UNIT_HOUR},  {UCAL_MINUTE, UDAT_REL_UNIT_MINUTE},
+        {UCAL_SECOND, UDAT_REL_UNIT_SECOND},
+    };
+    QMutexLocker lock(&cacheMutex());
+    LocaleFormatters& formatters = formattersNow();
+    if (!formatters.relative || !formatters.calendar) return {};
+    icu::Calendar& calendar = *formatters.calendar;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.setTime(udate(reference), status);
+    const UDate target = udate(date);
+    // Each difference moves the calendar on by that many units, so the next one counts what is left.
+    double offset = 0;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    for (const auto& u : kUnits) {
+        const int32_t difference = calendar.fieldDifference(target, u.field, status);
+        if (U_FAILURE(status)) return {};
+        if (difference != 0) {
+            offset = difference;
+            unit = u.unit;
+            break;
+        }
+    }
+    icu::UnicodeString out;
+    formatters.relative->format(offset, unit, out, status);
+    return U_FAILURE(status) ? QString() : toQString(out);
+}
+
+} // namespace quelm

@@ -1,0 +1,38 @@
+#include "ui/ControllerButtons.h"
+
+#include "ui/Palette.h"
+
+namespace quelm {
+
+std::optional<QColor> buttonColor(const QString& label) {
+    static const QColor a = sRGBColor(0.36, 0.76, 0.12);
+    static const QColor b = sRGBColor(0.88, 0.15, 0.11);
+    static const QColor x = sRGBColor(0.12, 0.45, 0.91);
+    static const QColor y = sRGBColor(0.96, 0.76, 0.10);
+    if (label.size() != 1) return std::nullopt;
+    switch (label.at(0).unicode()) {
+    case u'A': return a;
+    case u'B': return b;
+    case u'X': return x;
+    case u'Y': return y;
+    default: return std::nullopt;
+    }
+}
+
+QStringList hintButtonPieces(const QString& button) {
+    // Only the space character separates; other blanks belong to a label.
+    return button.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QColor hintBadgeFill(const QString& piece) {
+    if (const auto color = buttonColor(piece)) return *color;
+    return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.14f);
+}
+
+QColor hintBadgeLabelColor(const QString& piece) {
+    if (piece == QLatin1String("Y")) return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.8f);
+    if (buttonColor(piece)) return QColor(Qt::white);
+    return Palette::nearWhite();
+}
+
+} // namespace quelm
