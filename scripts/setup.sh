@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
-# With --with-test-emulators it also installs two real emulators (Dolphin and mGBA) that the tests
-# then find and start; without them those tests are skipped.
+# With --with-test-emulators it also installs two real emulators (Dolphin and mGBA) for tests that
+# start real emulators.
 set -euo pipefail
 with_test_emulators=0
 for argument in "$@"; do
