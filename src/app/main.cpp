@@ -1,6 +1,9 @@
 #include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
+#include "guide/GuideOverlay.h"
+#include "guide/views/GuidePanelWindow.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessPause.h"
 #include "platform/SingleInstance.h"
 #include "ui/views/MessageBoxAlert.h"
 
@@ -19,7 +22,13 @@ int main(int argc, char** argv) {
     quelm::ModalAlert::installWindowAlerts(&alerts);
     quelm::installAppActivationNotifications();
 
+    // Games an earlier run paused and never resumed (it was killed) run again before anything shows.
+    quelm::PausedProcesses::resumeRecordedPauses();
+
     quelm::VuzedEzaApp app;
+    app.guide().setPanelFactory(quelm::guidePanelFactory());
+    // SIGTERM, SIGINT and SIGHUP resume the paused games first, then end the program normally.
+    quelm::PausedProcesses::installTerminationHandlers(&app, [] { QCoreApplication::quit(); });
     quelm::MainWindow window(app);
     window.show();
     QObject::connect(&instance, &quelm::SingleInstance::activationRequested, &window, [&window] {

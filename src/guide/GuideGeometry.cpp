@@ -1,5 +1,7 @@
 #include "guide/GuideOverlay.h"
 
+#include <limits>
+
 #include <cmath>
 
 namespace quelm {
@@ -82,6 +84,15 @@ std::optional<ScreenInfo> GuideOverlay::gameScreen(std::int32_t pid) {
         }
     }
     return *best;
+}
+
+std::optional<QRectF> GuideOverlay::screenForGame(std::optional<qint64> pid) {
+    if (pid && *pid > 0 && *pid <= std::numeric_limits<std::int32_t>::max()) {
+        if (const auto screen = gameScreen(static_cast<std::int32_t>(*pid))) return screen->bounds;
+    }
+    const QList<ScreenInfo> screens = ScreenService::shared().screens();
+    if (screens.isEmpty()) return std::nullopt;
+    return screens.first().bounds; // the main screen is listed first
 }
 
 QSet<std::uint32_t> GuideOverlay::windowNumbers(std::int32_t pid) {

@@ -1,11 +1,23 @@
+// The guide object: its start, the end of a followed game, a game's launch, the capsule over the game
+// and the launch hints.
+
 #include "guide/GuideOverlay.h"
 
+#include "emulators/Emulators.h"
+#include "emulators/FPSPatch.h"
 #include "input/ControllerInput.h"
+#include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "platform/Accessibility.h"
+#include "platform/ProcessPause.h"
+#include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
+#include "platform/UserDefaults.h"
 #include "switchbuild/BuildStore.h"
 
+#include <QPointer>
 #include <limits>
 
 namespace quelm {
@@ -20,22 +32,314 @@ std::optional<std::int32_t> toolkitPid(qint64 pid) {
 
 } // namespace
 
+GuidePanel::~GuidePanel() = default;
+
+const QList<GuideItem>& allGuideItems() {
+    static const QList<GuideItem> items = {GuideItem::resume,     GuideItem::saveState, GuideItem::loadState,
+                                           GuideItem::screenshot, GuideItem::info,      GuideItem::settings,
+                                           GuideItem::library,    GuideItem::quit};
+    return items;
+}
+
+QString guideItemTitle(GuideItem item) {
+    switch (item) {
+    case GuideItem::resume: return localized(QStringLiteral("Resume"));
+    case GuideItem::saveState: return localized(QStringLiteral("Save state"));
+    case GuideItem::loadState: return localized(QStringLiteral("Load state"));
+    case GuideItem::screenshot: return localized(QStringLiteral("Screenshot"));
+    case GuideItem::info: return localized(QStringLiteral("Game info"));
+    case GuideItem::settings: return localized(QStringLiteral("Game settings"));
+    case GuideItem::library: return localized(QStringLiteral("Back to Quelm"));
+    case GuideItem::quit: return localized(QStringLiteral("Quit game"));
+    }
+    return QString();
+}
+
 GuideOverlay::GuideOverlay(QObject* parent)
     : QObject(parent) {}
 
-GuideOverlay::~GuideOverlay() { showCursor(); }
+GuideOverlay::~GuideOverlay() {
+    thawAllOnExit();
+    if (activeObserver_) WindowSystem::shared().removeActiveProcessObserver(*activeObserver_);
+    showCursor();
+}
+
+bool GuideOverlay::panelVisible() const { return panel_ && panel_->isVisible(); }
+
+LibraryStore* GuideOverlay::library() const { return library_; }
+AppState* GuideOverlay::appState() const { return appState_; }
+ControllerInput* GuideOverlay::controller() const { return controller_; }
+
+// ---- published fields ----
+
+void GuideOverlay::setPage(GuidePage page) {
+    if (page_ == page) return;
+    page_ = page;
+    Q_EMIT pageChanged();
+}
+
+void GuideOverlay::setSelection(int index) {
+    if (selection_ == index) return;
+    selection_ = index;
+    Q_EMIT selectionChanged();
+}
+
+void GuideOverlay::setConfirmQuit(bool on) {
+    if (confirmQuit_ == on) return;
+    confirmQuit_ = on;
+    Q_EMIT confirmQuitChanged();
+}
+
+void GuideOverlay::setToast(std::optional<QString> text) {
+    if (toast_ == text) return;
+    toast_ = std::move(text);
+    Q_EMIT toastChanged();
+}
+
+void GuideOverlay::setQuitStarted(std::optional<Date> when) {
+    if (quitStarted_ == when) return;
+    quitStarted_ = when;
+    Q_EMIT quitStartedChanged();
+}
+
+void GuideOverlay::setSession(std::optional<GuideSession> session) {
+    session_ = std::move(session);
+    Q_EMIT sessionChanged();
+}
+
+void GuideOverlay::setHudVisible(bool visible) {
+    if (hudVisible_ == visible) return;
+    hudVisible_ = visible;
+    Q_EMIT hudChanged();
+}
+
+// ---- start ----
 
 void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
                          ControllerInput* controller) {
+    if (!quitWatch_) {
+        quitWatch_ = true;
+        connect(&RunningApplications::shared(), &RunningApplications::didTerminate, this,
+                [this](const RunningApp& app) {
+                    appTerminated(app ? std::optional<qint64>(app->processIdentifier()) : std::nullopt);
+                });
+    }
+    AccessibilityService& ax = AccessibilityService::shared();
+    ax.setMessagingTimeout(ax.systemWideElement(), kMessagingTimeout);
+
     library_ = library;
     artwork_ = artwork;
     appState_ = appState;
     store_ = store;
     controller_ = controller;
     ++starts_;
+
+    QPointer<GuideOverlay> self(this);
+    if (controller) {
+        controller->onGuide = [self] {
+            if (self) self->toggle();
+        };
+        controller->onShare = [self] {
+            if (self) self->shareScreenshot();
+        };
+        controller->onCancelLaunch = [self] { return self ? self->cancelLaunch() : false; };
+        controller->onAnyInput = [self] {
+            if (self) self->padInputSeen();
+        };
+    }
+    ControllerInput::hotKeyAction() = [self] {
+        if (self) self->hotKeyPressed();
+    };
+    ControllerInput::registerGuideHotKey();
 }
 
-LibraryStore* GuideOverlay::library() const { return library_; }
+// ---- ends of applications ----
+
+void GuideOverlay::appTerminated(std::optional<qint64> pid) {
+    if (!pid) return;
+    const auto followed = launched_.constFind(*pid);
+    if (followed != launched_.constEnd() && UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")))
+        FPSPatch::setRPCS3VblankRate(60);
+    std::optional<QUuid> removed;
+    if (followed != launched_.constEnd()) {
+        removed = *followed;
+        launched_.erase(followed);
+    }
+    if (launched_.isEmpty()) showCursor();
+    if (frozenPID_ == *pid) {
+        // The paused game ended: its helpers run on, and its id, free for reuse, is never signalled again.
+        ProcessPause::shared().forget(*pid);
+        frozenPID_.reset();
+        for (qint64 helper : std::as_const(frozenHelpers_)) ProcessPause::shared().resume(helper);
+        frozenHelpers_.clear();
+    }
+    if (leaving_) return;
+
+    if (session_ && session_->app && session_->app->processIdentifier() == *pid && panelVisible()) {
+        hideHUD();
+        hideMenu();
+        if (library_) library_->tick();
+        if (appState_) {
+            const GameEntry game =
+                library_ ? library_->game(session_->game.id).value_or(session_->game) : session_->game;
+            openGamePage(game);
+        }
+        returnToApp();
+        return;
+    }
+    if (removed) {
+        if (library_) library_->tick();
+        if (library_ && appState_) {
+            if (const auto game = library_->game(*removed)) openGamePage(*game);
+        }
+        returnToApp();
+    }
+}
+
+void GuideOverlay::openGamePage(const GameEntry& game) {
+    if (appState_) appState_->openGame(game.id);
+}
+
+// ---- launches ----
+
+void GuideOverlay::gameLaunched(const RunningApp& app, std::optional<QUuid> gameID) {
+    if (!app) return;
+    if (gameID) launched_.insert(app->processIdentifier(), *gameID);
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(kLaunchHintDelay, [self, app] {
+        if (self) self->showLaunchHint(app);
+    });
+}
+
+void GuideOverlay::showLaunchHint(const RunningApp& app) {
+    if (!app || app->isTerminated()) return;
+    GuideHUD hint;
+    hint.text = localized(QStringLiteral("Hold View, press Menu: Quelm menu"));
+    hint.combo = true;
+    showHUD(hint, app->processIdentifier());
+    const int token = hudToken_;
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(5.0, [self, token] {
+        if (self) self->expireToast(token);
+    });
+    Scheduler::shared().after(5.4, [self, app] {
+        if (self) self->showShareHint(app);
+    });
+    if (WindowSystem::shared().activeProcess() == app->processIdentifier()) hideCursorOverGame();
+}
+
+void GuideOverlay::showShareHint(const RunningApp& app) {
+    if (!app || app->isTerminated()) return;
+    showPlainCapsule(localized(QStringLiteral("Share button: take a screenshot")), QStringLiteral("camera.fill"), 4.0,
+                     app->processIdentifier());
+}
+
+// ---- the capsule ----
+
+void GuideOverlay::showHUD(GuideHUD content, std::optional<qint64> pid) {
+    content.screen = screenForGame(pid).value_or(QRectF());
+    hud_ = std::move(content);
+    ++hudToken_;
+    hudVisible_ = true;
+    Q_EMIT hudChanged();
+}
+
+void GuideOverlay::hideHUD() {
+    ++hudToken_;
+    setHudVisible(false);
+}
+
+void GuideOverlay::expireToast(int token) {
+    if (hudToken_ == token) setHudVisible(false);
+}
+
+void GuideOverlay::showPlainCapsule(const QString& text, const QString& icon, double seconds,
+                                    std::optional<qint64> pid) {
+    GuideHUD capsule;
+    capsule.text = text;
+    capsule.icon = icon;
+    showHUD(capsule, pid);
+    const int token = hudToken_;
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(seconds, [self, token] {
+        if (self) self->expireToast(token);
+    });
+}
+
+// ---- the controller hint, screenshots, quitting and cancelling: their least forms for now ----
+
+void GuideOverlay::padInputSeen() {}
+
+void GuideOverlay::openControllerHelp() {}
+
+void GuideOverlay::shareScreenshot() {}
+
+void GuideOverlay::takeScreenshot() {}
+
+void GuideOverlay::quit(const RunningApp& app, const GameEntry& game, std::function<void()> then) {
+    if (leaving_ || !app) return;
+    leaving_ = true;
+    if (controller_) controller_->overlayHandler = [](PadEvent) {};
+    setToast(format(localized(QStringLiteral("Closing %@…")), game.title));
+    setQuitStarted(quelm::now());
+    const int token = ++quitToken_;
+    QPointer<GuideOverlay> self(this);
+    auto finish = [self, app, token, then] {
+        if (!self || self->quitToken_ != token) return;
+        RunningApplications::shared().terminate(app);
+        ++self->quitToken_;
+        self->hideHUD();
+        self->hideMenu();
+        self->leaving_ = false;
+        self->setToast(std::nullopt);
+        self->setQuitStarted(std::nullopt);
+        if (self->library_) self->library_->tick();
+        if (then) then();
+    };
+    if (frozenPID_)
+        thawWhenReleased(true, quelm::now().addingSeconds(kHeldDeadline), *frozenPID_, finish);
+    else
+        finish();
+}
+
+void GuideOverlay::quitCurrentGame() {
+    if (!session_) return;
+    const GuideSession session = *session_;
+    QPointer<GuideOverlay> self(this);
+    quit(session.app, session.game, [self, session] {
+        if (!self) return;
+        const GameEntry game =
+            self->library_ ? self->library_->game(session.game.id).value_or(session.game) : session.game;
+        self->openGamePage(game);
+        self->returnToApp();
+    });
+}
+
+void GuideOverlay::abandonQuit() {
+    ++quitToken_;
+    leaving_ = false;
+    setToast(std::nullopt);
+    setQuitStarted(std::nullopt);
+    hideHUD();
+}
+
+void GuideOverlay::restartGame() {
+    if (!session_) return;
+    const GuideSession session = *session_;
+    QPointer<GuideOverlay> self(this);
+    quit(session.app, session.game, [self, session] {
+        if (!self || !self->library_) return;
+        self->library_->launch(self->library_->game(session.game.id).value_or(session.game), false, false);
+    });
+}
+
+bool GuideOverlay::cancelLaunch() {
+    if (!library_ || !library_->launching()) return false;
+    library_->cancelLaunch();
+    return true;
+}
+
+// ---- as the library's launch guide ----
 
 bool GuideOverlay::hasGameWindow(qint64 pid) {
     const auto p = toolkitPid(pid);

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "emulators/StateKeys.h"
+#include "input/PadEvent.h"
+#include "library/GameEntry.h"
 #include "library/LaunchGuide.h"
 #include "platform/Accessibility.h"
+#include "platform/Date.h"
 #include "platform/Keyboard.h"
 #include "platform/RunningApplications.h"
 #include "platform/Screens.h"
 #include "platform/WindowSystem.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +20,10 @@
 #include <QSet>
 #include <QSizeF>
 #include <QStringList>
+#include <QUuid>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quelm {
@@ -43,27 +50,215 @@ struct GameWindowState {
     bool operator==(const GameWindowState&) const = default;
 };
 
+// The page the guide panel shows.
+enum class GuidePage { menu, info, settings, controller };
+
+// A row of the guide menu, in menu order.
+enum class GuideItem { resume, saveState, loadState, screenshot, info, settings, library, quit };
+// The eight rows in menu order, and a row's title (translated).
+const QList<GuideItem>& allGuideItems();
+QString guideItemTitle(GuideItem item);
+
+// The game the guide is open over: the game, its running application and the start of its session.
+struct GuideSession {
+    GameEntry game;
+    RunningApp app;
+    Date start;
+};
+
+// The last pad event handed to the per-game settings view embedded in the guide, and a count that grows
+// with each one so that the same event twice is still a change.
+struct PadPulse {
+    PadEvent event = PadEvent::menu;
+    quint64 id = 0;
+    friend bool operator==(const PadPulse&, const PadPulse&) = default;
+};
+
+// What the status capsule over the game shows, and where.
+struct GuideHUD {
+    QString text;
+    std::optional<QString> icon; // a symbol name
+    bool combo = false; // shows the View + Menu pair
+    bool busy = false;
+    std::optional<Date> since; // shown as a running count of seconds
+    std::optional<double> forceAfter; // seconds after `since`
+    std::optional<QString> detail; // a second line
+    QRectF screen; // the screen it is centred on (global display space)
+};
+
+class GuideOverlay;
+
+// The window the guide's menu is shown in, as the guide drives it: made once (by the factory the app
+// object installs) and reused, its content rebuilt at each opening. The guide never includes the views.
+class GuidePanel {
+public:
+    virtual ~GuidePanel();
+    // Covers `screen` (global display space) with the panel, above every other window, with its content
+    // rebuilt for this opening; `takeFocus` also makes it the key window.
+    virtual void open(const QRectF& screen, bool takeFocus) = 0;
+    // Puts it in front of the other windows again, whether or not the program is active.
+    virtual void orderFront() = 0;
+    virtual void orderOut() = 0;
+    virtual bool isVisible() const = 0;
+    // Whether it shows on the current desktop.
+    virtual bool isOnActiveSpace() const = 0;
+};
+using GuidePanelFactory = std::function<std::unique_ptr<GuidePanel>(GuideOverlay&)>;
+
 // The in-game guide. One object, owned by the app object and handed to those that use it, holds the
-// guide's state: the application being placed, whether its panel is up, the hidden pointer and the
-// stores it was started with. The static operations are its toolkit for acting on a running emulator
-// from outside: the geometry of screens and of the game's windows, presses of the emulator's menu
-// items and dialog buttons, moving and raising its windows and making them full screen, synthetic keys
-// and the held-input check; they keep no state.
+// guide's state: the game it is open over and its paused process, the menu's page, selection and status
+// line, the capsule shown over the game, the games whose launch it followed, the application being
+// placed and the hidden pointer. Its published fields have change signals; its panel is a GuidePanel.
+// The static operations are its toolkit for acting on a running emulator from outside: the geometry of
+// screens and of the game's windows, presses of the emulator's menu items and dialog buttons, moving and
+// raising its windows and making them full screen, synthetic keys and the held-input check; they keep
+// no state. Main thread unless said otherwise.
 //
-// The guide is also what the library's launch sequence asks of it (LaunchGuide): the game's window, the
-// pointer and raising windows go to the toolkit; thawing, placing and the save-state watch are still
-// the LaunchGuide stand-ins (they place no window, show no hint and load no state).
+// The guide is also what the library's launch sequence asks of it (LaunchGuide): resuming a paused game,
+// following a launched one, loading its save state once its window shows; the game's window, the
+// pointer and raising windows go to the toolkit.
 class GuideOverlay : public QObject, public LaunchGuide {
     Q_OBJECT
+    Q_PROPERTY(int page READ pageIndex NOTIFY pageChanged)
+    Q_PROPERTY(int selection READ selection NOTIFY selectionChanged)
+    Q_PROPERTY(bool confirmQuit READ confirmQuit NOTIFY confirmQuitChanged)
+    Q_PROPERTY(QString toast READ toastText NOTIFY toastChanged)
+    Q_PROPERTY(bool hasSession READ hasSession NOTIFY sessionChanged)
+    Q_PROPERTY(bool hudVisible READ hudVisible NOTIFY hudChanged)
 public:
+    // The delays of the guide, in seconds.
+    static constexpr double kMessagingTimeout = 0.5;
+    static constexpr double kLaunchHintDelay = 3.0;
+    static constexpr double kFrontAgainDelay = 0.05;
+    static constexpr double kFrontLogDelay = 0.4;
+    static constexpr double kHeldPoll = 0.04;
+    static constexpr double kHeldDeadline = 2.0;
+    static constexpr double kAfterSignalDelay = 0.05;
+    static constexpr double kFinishResumeDelay = 0.15;
+    static constexpr double kPolicyRestoreDelay = 0.8;
+    static constexpr double kForwardDelay = 0.15;
+    static constexpr double kForwardRetry = 0.25;
+    static constexpr int kForwardAttempts = 10;
+    static constexpr double kSettingsMenuDelay = 0.4;
+    static constexpr double kStateCommandDelay = 0.35;
+    static constexpr double kStateCheckDelay = 2.5;
+    static constexpr double kStateSinceMargin = 1.0;
+    static constexpr double kActivePoll = 0.05;
+    static constexpr double kActiveLimit = 1.0;
+    static constexpr double kWatchPoll = 0.5;
+    static constexpr double kWatchLimit = 60.0;
+    static constexpr double kLoadAfterWindow = 5.0;
+
     explicit GuideOverlay(QObject* parent = nullptr);
-    // Gives the pointer back when this guide hid it.
+    // Resumes what it paused and gives the pointer back when this guide hid it.
     ~GuideOverlay() override;
 
-    // The application whose window is being placed after a launch; null when none (main thread).
+    // ---- Published state ----
+
+    GuidePage page() const { return page_; }
+    int pageIndex() const { return int(page_); }
+    int selection() const { return selection_; }
+    bool confirmQuit() const { return confirmQuit_; }
+    const std::optional<QString>& toast() const { return toast_; }
+    QString toastText() const { return toast_.value_or(QString()); }
+    const std::optional<Date>& quitStarted() const { return quitStarted_; }
+    const std::optional<GuideSession>& session() const { return session_; }
+    bool hasSession() const { return session_.has_value(); }
+    const PadPulse& settingsPad() const { return settingsPad_; }
+    const QList<GuideItem>& items() const { return allGuideItems(); }
+    // The capsule over the game: its content, and whether it is shown.
+    const GuideHUD& hud() const { return hud_; }
+    bool hudVisible() const { return hudVisible_; }
+    int hudToken() const { return hudToken_; }
+
+    // The games whose launch the guide followed, by process.
+    const QHash<qint64, QUuid>& launched() const { return launched_; }
+    // Whether the guide is resuming or quitting a game (pad input is swallowed meanwhile).
+    bool leaving() const { return leaving_; }
+    // The paused game process and the helpers paused with it.
+    std::optional<qint64> frozenPID() const { return frozenPID_; }
+    const QList<qint64>& frozenHelpers() const { return frozenHelpers_; }
+
+    // The application whose window is being placed after a launch; null when none.
     RunningApp placingApp;
-    // Whether the guide panel is on screen (set by the panel as it is shown and hidden; main thread).
-    bool panelVisible = false;
+    // Whether the guide panel is on screen.
+    bool panelVisible() const;
+    // How the panel is made (the app object installs the window; until then the menu cannot show).
+    void setPanelFactory(GuidePanelFactory factory) { panelFactory_ = std::move(factory); }
+    GuidePanel* panel() const { return panel_.get(); }
+
+    // ---- Start and lifecycle ----
+
+    // Keeps the five stores (replacing those of an earlier call), watches the ends of applications (once),
+    // sets the accessibility time-out, and installs the controller's hooks and the hot key's action.
+    void start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
+               ControllerInput* controller);
+    int startCount() const { return starts_; }
+    LibraryStore* library() const;
+    AppState* appState() const;
+    ControllerInput* controller() const;
+    // An application ended (`pid` absent when the notice named none).
+    void appTerminated(std::optional<qint64> pid);
+
+    // ---- Opening, pausing and resuming ----
+
+    void hotKeyPressed();
+    void toggle();
+    void showMenu(const GameEntry& game, const RunningApp& app, const Date& start);
+    void hideMenu();
+    void freeze(const RunningApp& app);
+    void resumeGame(const RunningApp& app, std::function<void()> then = nullptr);
+    void thawWhenReleased(bool waitForRelease, const Date& deadline, qint64 pid, std::function<void()> then);
+    // The activated application's process (from the window system's notice).
+    void appActivated(std::optional<qint64> pid);
+    // Resumes every paused process; nothing is cleared (the program is ending).
+    void thawAllOnExit();
+
+    // ---- The menu ----
+
+    void handlePad(PadEvent event);
+    void activate(GuideItem item);
+    void moveSelection(int step);
+    void setSelection(int index);
+    void setPage(GuidePage page);
+    void confirmControllerSetup();
+    void resumeToEmulatorSettings();
+    void openEmulatorSettings(qint64 pid);
+    // Brings the program itself to the front as a regular application (up to ten attempts).
+    void returnToApp();
+    // The settings-menu title prefixes, in the order they are tried.
+    static const QStringList& settingsMenuPrefixes();
+
+    // ---- Save states ----
+
+    std::optional<Emulators::StateKeys> stateKeys() const;
+    QString sessionAppName() const;
+    bool canReachSaveStates() const;
+    QString itemSubtitle(GuideItem item) const;
+    // Saves (or loads) quick slot 1 of the session's emulator; `then` is told whether the command went.
+    void saveOrLoadState(bool save, std::function<void(bool)> then = nullptr);
+
+    // ---- The capsule over the game ----
+
+    // Shows `content` on the screen of `pid`'s game window (else the main screen); bumps the token.
+    void showHUD(GuideHUD content, std::optional<qint64> pid);
+    void hideHUD();
+    // Hides the capsule when no other has been shown since the token was taken.
+    void expireToast(int token);
+    void showLaunchHint(const RunningApp& app);
+    void showShareHint(const RunningApp& app);
+    void padInputSeen();
+    void openControllerHelp();
+
+    // ---- Quitting, screenshots and cancelling (see docs/architecture.md, stand-ins) ----
+
+    void quit(const RunningApp& app, const GameEntry& game, std::function<void()> then);
+    void quitCurrentGame();
+    void abandonQuit();
+    void restartGame();
+    bool cancelLaunch();
+    void shareScreenshot();
+    void takeScreenshot();
 
     // ---- Screens and windows (global display space unless said otherwise) ----
 
@@ -77,6 +272,8 @@ public:
     static std::optional<GameWindowInfo> gameWindowInfo(std::int32_t pid);
     // The screen that shows the larger part of the game's window (ties: the screen listed first).
     static std::optional<ScreenInfo> gameScreen(std::int32_t pid);
+    // That screen's bounds, else the main screen's, else the first screen's, else nothing.
+    static std::optional<QRectF> screenForGame(std::optional<qint64> pid);
     // The numbers of the process's on-screen layer-0 windows. Any thread.
     static QSet<std::uint32_t> windowNumbers(std::int32_t pid);
     // A window-list entry's number when it belongs to `pid` and sits at layer 0.
@@ -139,6 +336,9 @@ public:
     // Sends the stroke to the game only: when the active window does not belong to `gamePid` just before
     // sending, nothing is sent and the answer is false. Events that cannot be made are skipped.
     static bool postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uint64_t flags);
+    // Waits (on the scheduler, polling every 0.05 s, at most 1 s) until `pid` owns the active window,
+    // then posts the stroke; `done` is told whether it was sent.
+    void postKeyWhenActive(qint64 pid, Emulators::Key key, std::function<void(bool)> done);
     // Hides the pointer over a running game until the mouse is used (main thread).
     void hideCursorOverGame();
     // Gives the pointer back when the guide hid it (main thread); otherwise nothing.
@@ -161,21 +361,47 @@ public:
     // Clears `placingApp` when it is `app` (the same process; main thread).
     void forgetPlacingApp(const RunningApp& app);
 
-    // ---- Start (the window root calls it at every appearance) ----
-
-    // Keeps the five stores (replacing those of an earlier call).
-    void start(LibraryStore* library, ArtworkStore* artwork, AppState* appState, BuildStore* store,
-               ControllerInput* controller);
-    int startCount() const { return starts_; }
-    LibraryStore* library() const;
-
     // ---- As the library's launch guide ----
 
+    void thaw(bool waitForRelease, std::function<void()> then) override;
+    void watchLaunch(const RunningApp& app) override;
+    void gameLaunched(const RunningApp& app, std::optional<QUuid> gameID) override;
     bool hasGameWindow(qint64 pid) override;
     void moveMouseToAppScreen() override;
     void raiseMainWindow(qint64 pid) override;
 
+Q_SIGNALS:
+    void pageChanged();
+    void selectionChanged();
+    void confirmQuitChanged();
+    void toastChanged();
+    void quitStartedChanged();
+    void sessionChanged();
+    void settingsPadChanged();
+    void hudChanged();
+
 private:
+    void setConfirmQuit(bool on);
+    void setToast(std::optional<QString> text);
+    void setQuitStarted(std::optional<Date> when);
+    void setSession(std::optional<GuideSession> session);
+    void setHudVisible(bool visible);
+    void refocusGame(const RunningApp& app, std::function<void()> then);
+    void finishResume(std::function<void()> then);
+    void bringAppForward(int attempt);
+    void openGamePage(const GameEntry& game);
+    std::optional<QString> sessionEmulatorID() const;
+    void sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
+                          const QString& name, std::function<void(bool)> then);
+    void stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
+                          std::function<void(bool)> then);
+    void verifyStateSaved(const GuideSession& session, const Date& since);
+    void watchLaunchStep(const RunningApp& app, const Date& start);
+    void loadStateAfterLaunch(const RunningApp& app);
+    void showPlainCapsule(const QString& text, const QString& icon, double seconds, std::optional<qint64> pid);
+    void installPauseObservers();
+    void postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done);
+
     QPointer<LibraryStore> library_;
     QPointer<ArtworkStore> artwork_;
     QPointer<AppState> appState_;
@@ -184,6 +410,30 @@ private:
     int starts_ = 0;
     bool cursorHiddenOverGame_ = false;
     std::optional<int> cursorMonitor_;
+
+    GuidePage page_ = GuidePage::menu;
+    int selection_ = 0;
+    bool confirmQuit_ = false;
+    std::optional<QString> toast_;
+    std::optional<Date> quitStarted_;
+    std::optional<GuideSession> session_;
+    PadPulse settingsPad_;
+    GuideHUD hud_;
+    bool hudVisible_ = false;
+    int hudToken_ = 0;
+    bool quitWatch_ = false;
+    QHash<qint64, QUuid> launched_;
+    bool leaving_ = false;
+    std::optional<qint64> frozenPID_;
+    bool thawWatch_ = false;
+    // Going back to the program: until it is in front, the paused game coming forward (the focus
+    // falling back to it as the panel goes) is not the user's doing and does not resume it.
+    bool returning_ = false;
+    std::optional<int> activeObserver_;
+    QList<qint64> frozenHelpers_;
+    int quitToken_ = 0;
+    GuidePanelFactory panelFactory_;
+    std::unique_ptr<GuidePanel> panel_;
 };
 
 // The bundle identifier of OpenEmu.

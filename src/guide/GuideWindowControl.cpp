@@ -178,7 +178,7 @@ void GuideOverlay::restoreRegularPolicy(double delay) {
     QPointer<GuideOverlay> self(this);
     auto schedule = [self, delay] {
         Scheduler::shared().after(delay, [self] {
-            if (self && self->panelVisible) return;
+            if (self && self->panelVisible()) return;
             ActivationPolicyService& policy = ActivationPolicyService::shared();
             if (policy.policy() != ActivationPolicy::regular) policy.setPolicy(ActivationPolicy::regular);
         });

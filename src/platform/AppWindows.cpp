@@ -1,5 +1,7 @@
 #include "platform/AppWindows.h"
 
+#include "platform/WindowSystem.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
@@ -10,7 +12,7 @@ namespace quelm {
 namespace {
 bool isPlainWindow(const QWindow* w) {
     const Qt::WindowType type = w->type();
-    return (type == Qt::Window) && !w->transientParent();
+    return (type == Qt::Window) && !w->transientParent() && !w->property(AppWindows::floatingPanelProperty()).toBool();
 }
 } // namespace
 
@@ -44,6 +46,10 @@ public:
         if (!window) return;
         window->raise();
         window->requestActivate();
+        // The window manager may refuse the program's own request, dated by its last input, while
+        // another application holds the focus; the same request as a direct user action goes through.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            WindowSystem::shared().focus(static_cast<std::uint32_t>(window->winId()));
     }
 
     bool hasAttachedSheet() const override {

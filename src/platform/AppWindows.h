@@ -52,6 +52,9 @@ public:
 
     // The dynamic property a window root sets on its QWindow while one of its in-window sheets is up.
     static const char* sheetOpenProperty() { return "quelmSheetOpen"; }
+    // The dynamic property of a floating panel that is a window of its own (the guide's): it is never
+    // taken for the main window.
+    static const char* floatingPanelProperty() { return "quelmFloatingPanel"; }
 };
 
 // Through Qt's top-level windows.

@@ -219,9 +219,11 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    // The child starts in its own process group, so a signal meant for the program does not reach it.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
+    // The child starts in a session of its own, leading its own process group, so a signal meant for the
+    // program does not reach it. In the program's session, the end of the program would orphan the group
+    // and the system would hang up a game the guide has paused (SIGHUP, then SIGCONT): it would die with
+    // its unsaved game instead of waiting to be resumed.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     // It starts in the folder asked for, so that no file in the program's own folder changes how it runs.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -1,5 +1,6 @@
 #include "platform/Screens.h"
 
+#include "platform/AppWindows.h"
 #include "platform/WindowSystem.h"
 
 #include <QGuiApplication>
@@ -42,7 +43,7 @@ QList<AppWindowInfo> QtScreenService::appWindows() const {
         info.window = window;
         const Qt::WindowType type = window->type();
         info.panel = type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
-                     type == Qt::Drawer;
+                     type == Qt::Drawer || window->property(AppWindows::floatingPanelProperty()).toBool();
         info.canBecomeMain = type == Qt::Window || type == Qt::Dialog;
         info.visible = window->isVisible();
         if (QScreen* screen = window->screen()) info.screenBounds = QRectF(screen->geometry());

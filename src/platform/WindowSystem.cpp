@@ -7,6 +7,14 @@ namespace quelm {
 
 WindowSystem::~WindowSystem() = default;
 
+std::optional<int> WindowSystem::addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)>) {
+    return std::nullopt;
+}
+
+void WindowSystem::removeActiveProcessObserver(int) {}
+
+bool WindowSystem::compositorRunning() const { return false; }
+
 WindowSystem& WindowSystem::shared() {
     if (WindowSystem* s = replacement.get()) return *s;
     static X11WindowSystem* real = new X11WindowSystem();

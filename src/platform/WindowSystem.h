@@ -78,6 +78,14 @@ public:
     virtual std::optional<int> addMouseMonitor(std::function<void()> handler) = 0;
     virtual void removeMouseMonitor(int token) = 0;
 
+    // Calls `handler` (main thread) with the owner of the active window each time another window becomes
+    // the active one; answers a token for `removeActiveProcessObserver`, or absent when the system cannot
+    // watch it. Add observers on the main thread.
+    virtual std::optional<int> addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler);
+    virtual void removeActiveProcessObserver(int token);
+    // Whether a compositing manager runs, so that a translucent window shows what lies under it.
+    virtual bool compositorRunning() const;
+
     // The process-wide service (X11 on the display named by DISPLAY unless a test installed another).
     static WindowSystem& shared();
     // What tests put in its place (see ServiceReplacement).
@@ -115,6 +123,12 @@ public:
     bool showPointer() override;
     std::optional<int> addMouseMonitor(std::function<void()> handler) override;
     void removeMouseMonitor(int token) override;
+    // A second connection that listens for changes of the root window's _NET_ACTIVE_WINDOW, read on
+    // the main thread through a socket notifier.
+    std::optional<int> addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) override;
+    void removeActiveProcessObserver(int token) override;
+    // An owner of the selection _NET_WM_CM_S<screen>.
+    bool compositorRunning() const override;
 
 private:
     struct State;

@@ -2,8 +2,11 @@
 #include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -53,6 +56,13 @@ struct X11WindowSystem::State {
     Scheduler::TimerId pollTimer = 0;
     QPointF lastPointer;
     unsigned lastButtons = 0;
+
+    // Observers of the active window: a second connection that only listens to the root window.
+    QByteArray displayName;
+    Display* watchDisplay = nullptr;
+    std::unique_ptr<QSocketNotifier> watchNotifier;
+    std::map<int, std::function<void(std::optional<std::int32_t>)>> activeObservers;
+    int nextActiveObserver = 1;
 
     std::vector<unsigned long> property(::Window w, Atom name, Atom type) const {
         std::vector<unsigned long> values;
@@ -186,6 +196,7 @@ X11WindowSystem::X11WindowSystem(const QString& displayName)
     : d(std::make_unique<State>()) {
     installErrorHandler();
     const QByteArray name = displayName.toLocal8Bit();
+    d->displayName = name;
     d->display = XOpenDisplay(displayName.isEmpty() ? nullptr : name.constData());
     if (!d->display) return;
     d->root = DefaultRootWindow(d->display);
@@ -219,6 +230,8 @@ X11WindowSystem::X11WindowSystem(const QString& displayName)
 
 X11WindowSystem::~X11WindowSystem() {
     if (d->pollTimer) Scheduler::shared().cancel(d->pollTimer);
+    d->watchNotifier.reset();
+    if (d->watchDisplay) XCloseDisplay(d->watchDisplay);
     if (d->display) {
         if (d->pointerHidden && d->xfixes) XFixesShowCursor(d->display, d->root);
         XCloseDisplay(d->display);
@@ -428,6 +441,53 @@ void X11WindowSystem::removeMouseMonitor(int token) {
         Scheduler::shared().cancel(d->pollTimer);
         d->pollTimer = 0;
     }
+}
+
+std::optional<int> X11WindowSystem::addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return std::nullopt;
+    if (!d->watchDisplay) {
+        d->watchDisplay = XOpenDisplay(d->displayName.isEmpty() ? nullptr : d->displayName.constData());
+        if (!d->watchDisplay) return std::nullopt;
+        XSelectInput(d->watchDisplay, DefaultRootWindow(d->watchDisplay), PropertyChangeMask);
+        XFlush(d->watchDisplay);
+        d->watchNotifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->watchDisplay), QSocketNotifier::Read);
+        QObject::connect(d->watchNotifier.get(), &QSocketNotifier::activated, d->watchNotifier.get(), [this] {
+            bool changed = false;
+            {
+                std::lock_guard lock(d->mutex);
+                while (XPending(d->watchDisplay) > 0) {
+                    XEvent event;
+                    XNextEvent(d->watchDisplay, &event);
+                    if (event.type == PropertyNotify && event.xproperty.atom == d->activeWindow) changed = true;
+                }
+            }
+            if (!changed) return;
+            const std::optional<std::int32_t> pid = activeProcess();
+            std::vector<std::function<void(std::optional<std::int32_t>)>> handlers;
+            {
+                std::lock_guard lock(d->mutex);
+                for (auto& [token, h] : d->activeObservers) handlers.push_back(h);
+            }
+            for (auto& h : handlers) h(pid);
+        });
+    }
+    const int token = d->nextActiveObserver++;
+    d->activeObservers[token] = std::move(handler);
+    return token;
+}
+
+void X11WindowSystem::removeActiveProcessObserver(int token) {
+    std::lock_guard lock(d->mutex);
+    d->activeObservers.erase(token);
+}
+
+bool X11WindowSystem::compositorRunning() const {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d->display));
+    const Atom selection = XInternAtom(d->display, name.constData(), False);
+    return XGetSelectionOwner(d->display, selection) != 0;
 }
 
 } // namespace quelm

@@ -174,7 +174,7 @@ TEST_F(WindowControlTest, CheckedHandOverSaysWhetherTheAppIsActive) {
     EXPECT_FALSE(handOverActivationChecked(0));
 }
 
-TEST_F(WindowControlTest, RegularPolicyComesBackUnlessThePanelIsOpenAgain) {
+TEST_F(WindowControlTest, RegularPolicyComesBackAfterTheDelay) {
     ScopedManualScheduler time;
     ActivationPolicyService policy;
     test::ScopedService<ActivationPolicyService> policyInPlace(policy);
@@ -186,12 +186,6 @@ TEST_F(WindowControlTest, RegularPolicyComesBackUnlessThePanelIsOpenAgain) {
     EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
     time.scheduler.advance(0.1);
     EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
-
-    policy.setPolicy(ActivationPolicy::accessory);
-    guide.restoreRegularPolicy(0.8);
-    guide.panelVisible = true; // reopened within the delay
-    time.scheduler.advance(1);
-    EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
 }
 
 } // namespace

@@ -216,8 +216,24 @@ TEST_F(KilledMoveTest, AnAutomaticPlacementKilledHalfwayIsRolledBackAtTheNextSta
 
 namespace {
 
+// Holds the organiser's worker at its fourth file move until `go` is released; `reached` says it got there.
+struct MoveGate {
+    QSemaphore reached, go;
+    std::atomic<int> moves{0};
+};
+
 class InterruptedMoveTest : public OrganizerTest {
 protected:
+    void holdAtFourthMove(MoveGate& gate) {
+        organizer.setFaults(MoveFaults{{}, [&gate](const QString&, const QString&) -> std::optional<QString> {
+                                           if (++gate.moves == 4) {
+                                               gate.reached.release();
+                                               gate.go.acquire();
+                                           }
+                                           return std::nullopt;
+                                       }});
+    }
+
     // A game of a cue sheet and `tracks` tracks under Roms; returns the sheet.
     QString disc(const QString& name, int tracks) {
         QByteArray sheet;
@@ -303,21 +319,14 @@ TEST_F(InterruptedMoveTest, QuittingWaitsForTheItemUnderWayAndStartsNoOther) {
         store->add(QStringLiteral("First"), QStringLiteral("ps1"), disc(QStringLiteral("First"), 8));
     const GameEntry second =
         store->add(QStringLiteral("Second"), QStringLiteral("ps1"), disc(QStringLiteral("Second"), 2));
-    QSemaphore reached, go;
-    std::atomic<int> moves{0};
-    organizer.setFaults(MoveFaults{{}, [&](const QString&, const QString&) -> std::optional<QString> {
-                                       if (++moves == 4) {
-                                           reached.release();
-                                           go.acquire();
-                                       }
-                                       return std::nullopt;
-                                   }});
+    MoveGate gate;
+    holdAtFourthMove(gate);
     planNow(*store);
     organizer.applyPlan(*store, false);
-    ASSERT_TRUE(waitUntil([&] { return reached.tryAcquire(); }));
+    ASSERT_TRUE(waitUntil([&] { return gate.reached.tryAcquire(); }));
     // The quit comes while the first game is half moved; the worker goes on once the wait has begun.
     QMetaObject::invokeMethod(
-        &organizer, [&] { go.release(); }, Qt::QueuedConnection);
+        &organizer, [&] { gate.go.release(); }, Qt::QueuedConnection);
     EXPECT_TRUE(organizer.finishBeforeQuit(60, 60));
 
     const QString firstPath = pathOf(*store, first.id);
@@ -334,21 +343,14 @@ TEST_F(InterruptedMoveTest, AnItemThatTakesTooLongAtQuitGoesBack) {
     auto store = makeStore();
     const QString cue = disc(QStringLiteral("Slow"), 8);
     const GameEntry slow = store->add(QStringLiteral("Slow"), QStringLiteral("ps1"), cue);
-    QSemaphore reached, go;
-    std::atomic<int> moves{0};
-    organizer.setFaults(MoveFaults{{}, [&](const QString&, const QString&) -> std::optional<QString> {
-                                       if (++moves == 4) {
-                                           reached.release();
-                                           go.acquire();
-                                       }
-                                       return std::nullopt;
-                                   }});
+    MoveGate gate;
+    holdAtFourthMove(gate);
     planNow(*store);
     organizer.applyPlan(*store, false);
-    ASSERT_TRUE(waitUntil([&] { return reached.tryAcquire(); }));
+    ASSERT_TRUE(waitUntil([&] { return gate.reached.tryAcquire(); }));
     // No time at all for the item: it is told to stop, and the worker goes on once that is said.
     QMetaObject::invokeMethod(
-        &organizer, [&] { go.release(); }, Qt::QueuedConnection);
+        &organizer, [&] { gate.go.release(); }, Qt::QueuedConnection);
     EXPECT_TRUE(organizer.finishBeforeQuit(0, 60));
 
     EXPECT_EQ(pathOf(*store, slow.id), cue);

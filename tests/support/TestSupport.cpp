@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -87,6 +88,33 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
         idle.processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+std::optional<QString> waitForLine(QProcess& process, const QString& prefix, int timeoutMs, QStringList* seen) {
+    std::optional<QString> found;
+    waitUntil(
+        [&] {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (seen) seen->append(line);
+                if (line.startsWith(prefix)) {
+                    found = line;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+char processState(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return '?';
+    const QByteArray text = stat.readAll();
+    // The command name is in parentheses and may hold spaces; the state follows it.
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
 }
 
 } // namespace quelm::test

@@ -9,6 +9,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+
+class QProcess;
 
 namespace quelm::test {
 
@@ -47,5 +50,14 @@ QString outputDir();
 // Spins the Qt event loop until `done` returns true or `timeoutMs` passes (for work handed back to the
 // main thread from a background task). Returns the last value of `done`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// The next line (trimmed) of `process`'s output that begins with `prefix`, waiting at most `timeoutMs`;
+// the lines passed over are dropped, and every line read is added to `seen` when given.
+std::optional<QString> waitForLine(QProcess& process, const QString& prefix, int timeoutMs = 20000,
+                                   QStringList* seen = nullptr);
+
+// The state letter of a process in /proc/<pid>/stat ('T' or 't' while stopped, 'S' asleep, ...); '?'
+// when it cannot be read (the process is gone).
+char processState(qint64 pid);
 
 } // namespace quelm::test

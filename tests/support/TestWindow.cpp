@@ -1,11 +1,13 @@
 // A tiny X11 client for window tests: opens one top-level window at the given place and size, says
 // which process owns it (_NET_WM_PID), prints "ready <window id>" once it is mapped and the name of
 // every key pressed in it, one a line, and "focus in" / "focus out" as the input focus comes and goes,
-// until it is ended.
+// until it is ended. When QUELM_TEST_STATE_FILE names a file, F1 writes it (as an emulator saving its
+// state would).
 // Usage: quelm_test_window x y width height
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -52,6 +54,13 @@ int main(int argc, char** argv) {
             const char* name = XKeysymToString(sym);
             std::printf("key %s state %u\n", name ? name : "?", event.xkey.state);
             std::fflush(stdout);
+            const char* stateFile = std::getenv("QUELM_TEST_STATE_FILE");
+            if (sym == XK_F1 && stateFile && *stateFile) {
+                if (FILE* f = std::fopen(stateFile, "w")) {
+                    std::fputs("state", f);
+                    std::fclose(f);
+                }
+            }
         }
     }
 }

@@ -113,7 +113,7 @@ QFont valueFont(double points) {
     font.setPixelSize(qMax(1, qRound(points)));
     return font;
 }
-double valuePointsFull() { return textStyleSpec(TextStyle::title3).points; }
+double valuePointsFull() { return textStyleMetrics(TextStyle::title3).points; }
 
 double columnHeight() {
     return QFontMetricsF(labelFont()).height() + InfoTileMetrics::kLineSpacing +

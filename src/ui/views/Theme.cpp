@@ -60,7 +60,7 @@ qreal paintRatio(const QPainter& painter) {
 }
 } // namespace
 
-TextStyleSpec textStyleSpec(TextStyle style) {
+TextStyleMetrics textStyleMetrics(TextStyle style) {
     switch (style) {
     case TextStyle::title: return {22, QFont::Normal};
     case TextStyle::title2: return {17, QFont::Normal};
@@ -84,12 +84,12 @@ QFont rounded(double points, QFont::Weight weight) {
     return font;
 }
 QFont style(TextStyle style, std::optional<QFont::Weight> weight) {
-    const TextStyleSpec spec = textStyleSpec(style);
-    return system(spec.points, weight.value_or(spec.weight));
+    const TextStyleMetrics metrics = textStyleMetrics(style);
+    return system(metrics.points, weight.value_or(metrics.weight));
 }
 QFont roundedStyle(TextStyle style, std::optional<QFont::Weight> weight) {
-    const TextStyleSpec spec = textStyleSpec(style);
-    return rounded(spec.points, weight.value_or(spec.weight));
+    const TextStyleMetrics metrics = textStyleMetrics(style);
+    return rounded(metrics.points, weight.value_or(metrics.weight));
 }
 } // namespace Fonts
 

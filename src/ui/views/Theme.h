@@ -23,11 +23,11 @@ namespace quelm {
 // title-2 17, title-3 15, headline 13 bold, body 13, callout 12, subheadline 11, footnote, caption and
 // caption-2 10. Every screen takes its named fonts from this one table.
 enum class TextStyle { title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
-struct TextStyleSpec {
+struct TextStyleMetrics {
     double points;
     QFont::Weight weight;
 };
-TextStyleSpec textStyleSpec(TextStyle style);
+TextStyleMetrics textStyleMetrics(TextStyle style);
 
 namespace Fonts {
 // The system font (Inter from Debian's fonts-inter when installed, else the default sans serif) at a

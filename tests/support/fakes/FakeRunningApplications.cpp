@@ -37,6 +37,7 @@ QList<RunningApp> FakeRunningApplications::runningApplications() const {
 
 bool FakeRunningApplications::activate(const RunningApp& app) {
     activated.append(app);
+    if (onActivate) onActivate(app);
     return app && !app->isTerminated();
 }
 

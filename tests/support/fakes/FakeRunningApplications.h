@@ -3,6 +3,7 @@
 #include "platform/RunningApplications.h"
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace quelm {
@@ -32,6 +33,8 @@ public:
     QList<RunningApp> activated;
     QList<RunningApp> terminated; // apps asked to end through terminate()
     RunningApp frontmost;
+    // Told of each activation (to bring the fake window system along).
+    std::function<void(const RunningApp&)> onActivate;
 
 private:
     QList<RunningApp> apps_;

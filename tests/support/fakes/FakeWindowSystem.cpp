@@ -178,4 +178,33 @@ void FakeWindowSystem::moveMouse() {
     for (auto& handler : handlers) handler();
 }
 
+std::optional<int>
+FakeWindowSystem::addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) {
+    std::lock_guard lock(mutex_);
+    const int token = nextMonitor_++;
+    activeObservers[token] = std::move(handler);
+    return token;
+}
+
+void FakeWindowSystem::removeActiveProcessObserver(int token) {
+    std::lock_guard lock(mutex_);
+    activeObservers.erase(token);
+}
+
+void FakeWindowSystem::activateFromOutside(std::int32_t pid) {
+    std::vector<std::function<void(std::optional<std::int32_t>)>> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        activeWindow.reset();
+        for (const Window& w : windows) {
+            if (w.pid == pid) {
+                activeWindow = w.number;
+                break;
+            }
+        }
+        for (auto& [token, h] : activeObservers) handlers.push_back(h);
+    }
+    for (auto& h : handlers) h(pid);
+}
+
 } // namespace quelm

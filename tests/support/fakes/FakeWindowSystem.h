@@ -53,6 +53,12 @@ public:
     void removeMouseMonitor(int token) override;
     // Runs the mouse monitors as a mouse move would.
     void moveMouse();
+    std::optional<int> addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) override;
+    void removeActiveProcessObserver(int token) override;
+    bool compositorRunning() const override { return compositor; }
+    // Another application (or the user) makes `pid`'s first window the active one, and the observers
+    // are told, as the window manager's notice would (main thread).
+    void activateFromOutside(std::int32_t pid);
 
     QList<Window> windows; // front to back
     QList<QRectF> displays; // main display first
@@ -61,6 +67,8 @@ public:
     std::optional<QPointF> pointer;
     bool pointerHidden = false;
     std::map<int, std::function<void()>> monitors;
+    std::map<int, std::function<void(std::optional<std::int32_t>)>> activeObservers;
+    bool compositor = true;
     mutable QStringList operations;
 
 private:

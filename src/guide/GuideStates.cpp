@@ -1,0 +1,246 @@
+// Save and load state from the guide menu, and the save state loaded once a continued game's window
+// shows.
+
+#include "guide/GuideOverlay.h"
+
+#include "emulators/Emulators.h"
+#include "l10n/Localization.h"
+#include "library/LibraryStore.h"
+#include "platform/Accessibility.h"
+#include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
+
+#include <QPointer>
+#include <limits>
+
+namespace quelm {
+
+namespace {
+
+const QString kWarningIcon = QStringLiteral("exclamationmark.triangle.fill");
+const QString kSaveIcon = QStringLiteral("square.and.arrow.down.fill");
+const QString kLoadIcon = QStringLiteral("clock.arrow.circlepath");
+
+std::optional<std::int32_t> toolkitPid(const RunningApp& app) {
+    if (!app) return std::nullopt;
+    const qint64 pid = app->processIdentifier();
+    if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return static_cast<std::int32_t>(pid);
+}
+
+bool pressStateCommand(const RunningApp& app, bool save) {
+    const auto pid = toolkitPid(app);
+    return pid && GuideOverlay::pressStateMenuItem(*pid, save);
+}
+
+} // namespace
+
+std::optional<QString> GuideOverlay::sessionEmulatorID() const {
+    if (!session_) return std::nullopt;
+    return Emulators::emulatorID(session_->app);
+}
+
+std::optional<Emulators::StateKeys> GuideOverlay::stateKeys() const {
+    const auto id = sessionEmulatorID();
+    if (!id) return std::nullopt;
+    return Emulators::stateKeys(*id);
+}
+
+QString GuideOverlay::sessionAppName() const {
+    if (!session_ || !session_->app || session_->app->localizedName().isEmpty()) return QStringLiteral("?");
+    return session_->app->localizedName();
+}
+
+bool GuideOverlay::canReachSaveStates() const {
+    const auto id = sessionEmulatorID();
+    if (!id || !Emulators::guideHandlesStates(*id)) return false;
+    // A shortcut needs no permission here; the menu road needs the accessibility interface.
+    return Emulators::stateKeys(*id).has_value() || AccessibilityService::shared().isProcessTrusted(false);
+}
+
+QString GuideOverlay::itemSubtitle(GuideItem item) const {
+    auto filled = [this](const char* text) { return format(localized(QString::fromUtf8(text)), sessionAppName()); };
+    switch (item) {
+    case GuideItem::resume: return filled("Back to the game in %@");
+    case GuideItem::screenshot: return filled("Saved in Pictures → Quelm");
+    case GuideItem::info: return filled("Play time, file, emulator");
+    case GuideItem::settings: return filled("Applied the next time you play");
+    case GuideItem::library: return filled("The game stays paused until you go back to it");
+    case GuideItem::quit: return filled("Closes %@");
+    case GuideItem::saveState:
+    case GuideItem::loadState: break;
+    }
+    const auto id = sessionEmulatorID();
+    if (id && Emulators::escapeStateMenu().contains(*id)) return filled("Press Esc on the keyboard: %@'s menu");
+    if (stateKeys()) return filled("Quick slot 1");
+    if (id) {
+        if (Emulators::ownStateMenu().contains(*id)) return filled("Use %@'s own menu");
+        if (canReachSaveStates()) return filled("Through %@'s menu");
+        return filled("Not available with %@");
+    }
+    return filled("Native game: save from the game's own menu");
+}
+
+void GuideOverlay::saveOrLoadState(bool save, std::function<void(bool)> then) {
+    if (session_ && canReachSaveStates()) {
+        const std::optional<Emulators::StateKeys> row = stateKeys();
+        if (!row && !AccessibilityService::shared().isProcessTrusted(true)) {
+            setToast(localized(QStringLiteral(
+                "Allow Quelm in System Settings → Privacy & Security → Accessibility, then try again.")));
+            return;
+        }
+        const GuideSession session = *session_;
+        const QString name = sessionAppName();
+        QPointer<GuideOverlay> self(this);
+        resumeGame(session.app, [self, row, save, session, name, then] {
+            if (!self) return;
+            Scheduler::shared().after(kStateCommandDelay, [self, row, save, session, name, then] {
+                if (self) self->sendStateCommand(row, save, session, name, then);
+            });
+        });
+        return;
+    }
+    const auto id = sessionEmulatorID();
+    const char* message = nullptr;
+    if (id && Emulators::escapeStateMenu().contains(*id))
+        message = "%@ has its own save states: press Esc on your keyboard during the game to open its menu, then "
+                  "Save state / Load state.";
+    else if (id && Emulators::ownStateMenu().contains(*id))
+        message = "%@ has its own menu for save states: it opens with the same buttons (View + Menu). Save and load "
+                  "from there.";
+    else if (id)
+        message = "%@ has no save states Quelm can reach.";
+    else
+        message = "This game runs natively, without an emulator: there are no save states. Save from the game's own "
+                  "menu, like on the console.";
+    setToast(format(localized(QString::fromUtf8(message)), sessionAppName()));
+}
+
+void GuideOverlay::sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
+                                    const QString& name, std::function<void(bool)> then) {
+    if (row) {
+        // The stroke goes to the application in front: it is sent only once the game is there.
+        QPointer<GuideOverlay> self(this);
+        const qint64 pid = session.app ? session.app->processIdentifier() : 0;
+        postKeyWhenActive(pid, save ? row->save : row->load, [self, save, session, name, then](bool sent) {
+            if (self) self->stateCommandSent(sent, save, session, name, then);
+        });
+        return;
+    }
+    stateCommandSent(pressStateCommand(session.app, save), save, session, name, then);
+}
+
+void GuideOverlay::stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
+                                    std::function<void(bool)> then) {
+    const std::optional<qint64> pid =
+        session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt;
+    if (!sent) {
+        showPlainCapsule(format(localized(QStringLiteral("No save state command found in %@")), name), kWarningIcon,
+                         3.0, pid);
+        if (then) then(false);
+        return;
+    }
+    if (save)
+        showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
+    else
+        showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
+    if (save) verifyStateSaved(session, quelm::now().addingSeconds(-kStateSinceMargin));
+    if (then) then(true);
+}
+
+void GuideOverlay::verifyStateSaved(const GuideSession& session, const Date& since) {
+    const auto id = Emulators::emulatorID(session.app);
+    if (!id) return;
+    if (Emulators::saveStateFolders(*id, session.game.path).isEmpty()) {
+        // Nothing to look at: the save is recorded as made.
+        if (library_ && library_->game(session.game.id)) library_->markStateSaved(session.game.id, std::nullopt);
+        return;
+    }
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since] {
+        if (!self) return;
+        if (const auto path = Emulators::newestStatePath(id, session.game.path, since)) {
+            if (self->library_) self->library_->markStateSaved(session.game.id, *path);
+            return;
+        }
+        const QString name = session.app ? session.app->localizedName() : QString();
+        self->showPlainCapsule(
+            format(localized(QStringLiteral("%@ didn't create the save state. Check its save state shortcuts.")), name),
+            kWarningIcon, 4.0, session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
+    });
+}
+
+// ---- keys for the game in front ----
+
+void GuideOverlay::postKeyWhenActive(qint64 pid, Emulators::Key key, std::function<void(bool)> done) {
+    postKeyStep(pid, key, quelm::now().addingSeconds(kActiveLimit), std::move(done));
+}
+
+void GuideOverlay::postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done) {
+    const bool valid = pid > 0 && pid <= std::numeric_limits<std::int32_t>::max();
+    if (valid && WindowSystem::shared().activeProcess() == pid) {
+        const bool sent = postKey(static_cast<std::int32_t>(pid), key.code, key.flags);
+        if (done) done(sent);
+        return;
+    }
+    if (!valid || quelm::now() >= deadline) {
+        if (done) done(false);
+        return;
+    }
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(kActivePoll, [self, pid, key, deadline, done] {
+        if (self) self->postKeyStep(pid, key, deadline, done);
+    });
+}
+
+// ---- the save state of a continued game ----
+
+void GuideOverlay::watchLaunch(const RunningApp& app) {
+    if (app) watchLaunchStep(app, quelm::now());
+}
+
+void GuideOverlay::watchLaunchStep(const RunningApp& app, const Date& start) {
+    if (app->isTerminated()) return;
+    if (quelm::now().secondsSince(start) >= kWatchLimit) return;
+    QPointer<GuideOverlay> self(this);
+    const auto pid = toolkitPid(app);
+    if (!pid || !gameWindowInfo(*pid)) {
+        Scheduler::shared().after(kWatchPoll, [self, app, start] {
+            if (self) self->watchLaunchStep(app, start);
+        });
+        return;
+    }
+    Scheduler::shared().after(kLoadAfterWindow, [self, app] {
+        if (self) self->loadStateAfterLaunch(app);
+    });
+}
+
+void GuideOverlay::loadStateAfterLaunch(const RunningApp& app) {
+    if (!app || app->isTerminated()) return;
+    const qint64 pid = app->processIdentifier();
+    QPointer<GuideOverlay> self(this);
+    auto report = [self, pid](bool loaded) {
+        if (!self) return;
+        if (loaded)
+            self->showPlainCapsule(localized(QStringLiteral("Save state loaded")), kLoadIcon, 3.0, pid);
+        else
+            self->showPlainCapsule(
+                localized(QStringLiteral("Couldn't load the save state: use Load state in the menu")), kWarningIcon,
+                3.0, pid);
+    };
+    const auto id = Emulators::emulatorID(app);
+    if (const auto row = id ? Emulators::stateKeys(*id) : std::nullopt) {
+        RunningApplications::shared().activate(app);
+        postKeyWhenActive(pid, row->load, report);
+        return;
+    }
+    if (!AccessibilityService::shared().isProcessTrusted(false)) {
+        showPlainCapsule(
+            localized(QStringLiteral("Allow Quelm in Accessibility to load your save state automatically.")),
+            kWarningIcon, 4.0, pid);
+        return;
+    }
+    report(pressStateCommand(app, false));
+}
+
+} // namespace quelm

@@ -1,0 +1,260 @@
+#include "platform/ProcessPause.h"
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <limits>
+#include <mutex>
+#include <unistd.h>
+
+namespace quelm {
+
+namespace {
+
+// The groups paused now, for the termination handlers: a fixed table of atomics, read without locks.
+constexpr int kSlots = 32;
+std::atomic<pid_t> g_pausedGroups[kSlots];
+int g_wakePipe[2] = {-1, -1};
+
+// Each slot holds what SIGCONT goes to: a negative group id, or a positive process id.
+void rememberGroup(pid_t group) {
+    for (auto& slot : g_pausedGroups) {
+        if (slot.load() == group) return;
+    }
+    for (auto& slot : g_pausedGroups) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, group)) return;
+    }
+}
+
+void forgetGroup(pid_t group) {
+    for (auto& slot : g_pausedGroups) {
+        pid_t expected = group;
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+extern "C" void resumePausedOnSignal(int) {
+    const int saved = errno;
+    for (auto& slot : g_pausedGroups) {
+        const pid_t target = slot.load();
+        if (target > 1 || target < -1) ::kill(target, SIGCONT);
+    }
+    if (g_wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(g_wakePipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+// What to signal for a process: its group (negative) when it leads one, else itself; nothing for
+// process 1, this program or anything in this program's group.
+std::optional<pid_t> signalTarget(qint64 pid) {
+    if (pid <= 1 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    const pid_t p = static_cast<pid_t>(pid);
+    if (p == ::getpid()) return std::nullopt;
+    const pid_t group = ::getpgid(p);
+    if (group < 0) return std::nullopt;
+    if (group == ::getpgrp()) return std::nullopt;
+    return group == p ? -p : p;
+}
+
+std::mutex g_recordMutex;
+
+QList<PausedProcessRecord> parseRecords(const QByteArray& data, bool* ok) {
+    QList<PausedProcessRecord> records;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    *ok = error.error == QJsonParseError::NoError && doc.isArray();
+    if (!*ok) return records;
+    for (const QJsonValue& value : doc.array()) {
+        const QJsonObject o = value.toObject();
+        const QJsonValue pid = o.value(QStringLiteral("pid"));
+        const QJsonValue start = o.value(QStringLiteral("startTime"));
+        const QJsonValue boot = o.value(QStringLiteral("bootID"));
+        if (!pid.isDouble() || !start.isString() || !boot.isString()) {
+            *ok = false;
+            return {};
+        }
+        bool numberOk = false;
+        const quint64 ticks = start.toString().toULongLong(&numberOk);
+        if (!numberOk) {
+            *ok = false;
+            return {};
+        }
+        records.append({static_cast<qint64>(pid.toDouble()), ticks, boot.toString()});
+    }
+    return records;
+}
+
+// The record as it is on disk; nothing (and `*unreadable` set) when the file exists but cannot be read.
+QList<PausedProcessRecord> readRecords(bool* unreadable) {
+    *unreadable = false;
+    QFile file(PausedProcesses::recordPath());
+    if (!file.exists()) return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        *unreadable = true;
+        return {};
+    }
+    bool ok = false;
+    QList<PausedProcessRecord> records = parseRecords(file.readAll(), &ok);
+    if (!ok) *unreadable = true;
+    return records;
+}
+
+bool writeRecords(const QList<PausedProcessRecord>& records) {
+    const QString path = PausedProcesses::recordPath();
+    if (records.isEmpty()) return !QFile::exists(path) || QFile::remove(path);
+    QJsonArray array;
+    for (const PausedProcessRecord& r : records)
+        array.append(QJsonObject{{QStringLiteral("pid"), double(r.pid)},
+                                 {QStringLiteral("startTime"), QString::number(r.startTime)},
+                                 {QStringLiteral("bootID"), r.bootID}});
+    Files::makeFolder(Files::supportFolder());
+    return Files::atomicWrite(path, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+ProcessPause::~ProcessPause() = default;
+
+ProcessPause& ProcessPause::shared() {
+    if (ProcessPause* replaced = replacement.get()) return *replaced;
+    static SignalProcessPause real;
+    return real;
+}
+
+bool SignalProcessPause::pause(qint64 pid) {
+    const auto target = signalTarget(pid);
+    if (!target) return false;
+    {
+        // Written before the stop: a program that dies right after still finds it at its next start.
+        // An unreadable record is never overwritten; the pause then goes without one.
+        std::lock_guard lock(g_recordMutex);
+        bool unreadable = false;
+        QList<PausedProcessRecord> records = readRecords(&unreadable);
+        const auto start = PausedProcesses::startTime(pid);
+        const auto boot = PausedProcesses::bootID();
+        if (unreadable) {
+            Log::system(QStringLiteral("the record of paused processes cannot be read; not recording %1").arg(pid));
+        } else if (start && boot) {
+            records.removeIf([pid](const PausedProcessRecord& r) { return r.pid == pid; });
+            records.append({pid, *start, *boot});
+            writeRecords(records);
+        }
+    }
+    rememberGroup(*target);
+    if (::kill(*target, SIGSTOP) == 0) return true;
+    forgetGroup(*target);
+    resume(pid); // drops the record
+    return false;
+}
+
+bool SignalProcessPause::resume(qint64 pid) {
+    const auto target = signalTarget(pid);
+    const bool sent = target && ::kill(*target, SIGCONT) == 0;
+    forget(pid);
+    return sent;
+}
+
+void SignalProcessPause::forget(qint64 pid) {
+    if (pid > 1 && pid <= std::numeric_limits<pid_t>::max()) {
+        forgetGroup(static_cast<pid_t>(pid));
+        forgetGroup(-static_cast<pid_t>(pid));
+    }
+    std::lock_guard lock(g_recordMutex);
+    bool unreadable = false;
+    QList<PausedProcessRecord> records = readRecords(&unreadable);
+    if (!unreadable && records.removeIf([pid](const PausedProcessRecord& r) { return r.pid == pid; }) > 0)
+        writeRecords(records);
+}
+
+namespace PausedProcesses {
+
+QString recordPath() { return Files::supportFolder() + QStringLiteral("/paused-processes.json"); }
+
+std::optional<quint64> startTime(qint64 pid) {
+    if (pid <= 0) return std::nullopt;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // The command name (field 2) is in parentheses and may hold spaces: count fields after its end.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // Field 3 is the first after the name, so field 22 is at index 19.
+    if (fields.size() < 20) return std::nullopt;
+    bool ok = false;
+    const quint64 ticks = fields[19].toULongLong(&ok);
+    if (!ok) return std::nullopt;
+    return ticks;
+}
+
+std::optional<QString> bootID() {
+    QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString id = QString::fromLatin1(file.readAll()).trimmed();
+    if (id.isEmpty()) return std::nullopt;
+    return id;
+}
+
+int resumeRecordedPauses() {
+    std::lock_guard lock(g_recordMutex);
+    bool unreadable = false;
+    const QList<PausedProcessRecord> records = readRecords(&unreadable);
+    if (unreadable) {
+        Log::system(QStringLiteral("the record of paused processes (%1) cannot be read; nothing was resumed")
+                        .arg(recordPath()));
+        return 0;
+    }
+    const auto boot = bootID();
+    int resumed = 0;
+    for (const PausedProcessRecord& r : records) {
+        if (!boot || r.bootID != *boot || startTime(r.pid) != r.startTime) continue; // gone, or its id reused
+        const auto target = signalTarget(r.pid);
+        if (target && ::kill(*target, SIGCONT) == 0) ++resumed;
+    }
+    writeRecords({});
+    return resumed;
+}
+
+void installTerminationHandlers(QObject* context, std::function<void()> quit) {
+    static std::function<void()> s_quit;
+    static QPointer<QObject> s_context;
+    static QPointer<QSocketNotifier> s_notifier;
+    s_quit = std::move(quit);
+    s_context = context;
+    if (g_wakePipe[0] < 0 && ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_wakePipe[0] = g_wakePipe[1] = -1;
+        Log::system(QStringLiteral("cannot watch for termination signals"));
+        return;
+    }
+    if (s_notifier && s_notifier->parent() == context) return;
+    delete s_notifier.data();
+    auto* notifier = new QSocketNotifier(g_wakePipe[0], QSocketNotifier::Read, context);
+    s_notifier = notifier;
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char buffer[16];
+        while (::read(g_wakePipe[0], buffer, sizeof buffer) > 0) {}
+        if (s_context && s_quit) s_quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = resumePausedOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace PausedProcesses
+
+} // namespace quelm

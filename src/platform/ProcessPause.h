@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/ServiceReplacement.h"
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+
+namespace quelm {
+
+// Pausing and resuming another program (SIGSTOP and SIGCONT). A process that leads its process group,
+// as every application the program starts does, is paused with its whole group; any other process
+// alone. Process 1, this program and its own group are never signalled.
+class ProcessPause {
+public:
+    virtual ~ProcessPause();
+    // Stops the process (its group); true when the signal was delivered.
+    virtual bool pause(qint64 pid) = 0;
+    // Lets it run again; true when the signal was delivered.
+    virtual bool resume(qint64 pid) = 0;
+    // Forgets a paused process that ended by itself, without signalling it (its id may be reused).
+    virtual void forget(qint64 pid) = 0;
+
+    // The process-wide service (the signalling one unless a test installed another).
+    static ProcessPause& shared();
+    // What tests put in its place (see ServiceReplacement).
+    static inline ServiceReplacement<ProcessPause> replacement;
+};
+
+// A paused process as the record on disk keeps it: its id, its start time in clock ticks since boot
+// (field 22 of /proc/<pid>/stat) and the boot it was seen in. A record is acted on only while all three
+// still match, so a process that took over a reused id is never signalled.
+struct PausedProcessRecord {
+    qint64 pid = 0;
+    quint64 startTime = 0;
+    QString bootID;
+    friend bool operator==(const PausedProcessRecord&, const PausedProcessRecord&) = default;
+};
+
+// The real signals. Before each SIGSTOP the process is written to the record file (atomically), and it
+// leaves the file after its SIGCONT, so a program that ended any other way can resume it at its next
+// start (resumeRecordedPauses). The paused groups are also kept in a fixed table that the termination
+// handlers read.
+class SignalProcessPause final : public ProcessPause {
+public:
+    bool pause(qint64 pid) override;
+    bool resume(qint64 pid) override;
+    void forget(qint64 pid) override;
+};
+
+namespace PausedProcesses {
+
+// "paused-processes.json" in the support folder.
+QString recordPath();
+// The start time of a process and the current boot's id; nothing when they cannot be read.
+std::optional<quint64> startTime(qint64 pid);
+std::optional<QString> bootID();
+// Resumes every recorded process whose boot id and start time still match, then empties the record.
+// A record that cannot be read is logged and left alone (nothing is signalled). Answers how many
+// processes were resumed. Called once at start, before the window.
+int resumeRecordedPauses();
+
+// Installs the handlers of SIGTERM, SIGINT and SIGHUP: each sends SIGCONT to every group paused now
+// (from the fixed table; kill is safe in a signal handler) and wakes the main thread through a pipe,
+// where `quit` runs (on `context`'s thread, while it lives). Installed once; a second call only
+// replaces `quit`.
+void installTerminationHandlers(QObject* context, std::function<void()> quit);
+
+} // namespace PausedProcesses
+
+} // namespace quelm

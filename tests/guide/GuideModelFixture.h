@@ -1,0 +1,135 @@
+#pragma once
+
+// The guide started with real stores over fakes of every platform service it reaches, on the manual
+// clock, with a fake panel.
+
+#include "guide/GuideFixture.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/AppWindows.h"
+#include "platform/Background.h"
+#include "platform/Controllers.h"
+#include "platform/HotKey.h"
+#include "platform/ProcessPause.h"
+#include "platform/RunningApplications.h"
+#include "shell/Shell.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
+#include "support/fakes/FakeControllers.h"
+#include "support/fakes/FakeHotKey.h"
+#include "support/fakes/FakeProcessPause.h"
+#include "support/fakes/FakeRunningApplications.h"
+#include "support/fakes/ManualScheduler.h"
+#include "switchbuild/BuildStore.h"
+
+#include <QDir>
+#include <memory>
+
+namespace quelm::test {
+
+class FakeGuidePanel final : public GuidePanel {
+public:
+    void open(const QRectF& screen, bool takeFocus) override {
+        opens.append({screen, takeFocus});
+        visible = true;
+    }
+    void orderFront() override { ++fronts; }
+    void orderOut() override { visible = false; }
+    bool isVisible() const override { return visible; }
+    bool isOnActiveSpace() const override { return visible; }
+
+    QList<std::pair<QRectF, bool>> opens;
+    int fronts = 0;
+    bool visible = false;
+};
+
+// A game the library runs: its entry and its application, whose window fills the screen.
+struct RunningGame {
+    GameEntry game;
+    RunningApp app;
+    qint64 pid() const { return app->processIdentifier(); }
+};
+
+class GuideModelTest : public GuideTest {
+protected:
+    GuideModelTest() {
+        windows.displays = {QRectF(0, 0, 1920, 1080)};
+        screens.setScreens(windows.displays);
+        QDir().mkpath(home(QStringLiteral("NoApps")));
+        LibraryStore::Environment env;
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        library = std::make_unique<LibraryStore>(env);
+        EXPECT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
+        library->setGuide(&guide);
+        apps.onActivate = [this](const RunningApp& app) {
+            if (app) windows.activateFromOutside(std::int32_t(app->processIdentifier()));
+        };
+        guide.setPanelFactory([this](GuideOverlay&) {
+            auto made = std::make_unique<FakeGuidePanel>();
+            panel = made.get();
+            return made;
+        });
+        guide.start(library.get(), &artwork, &appState, &buildStore, &controller);
+    }
+    ~GuideModelTest() override {
+        Background::waitUntilIdle();
+        library.reset();
+    }
+
+    // Starts `title` in the application `appName` of bundle `bundle` (an emulator's, or none for a
+    // native game), in front, its window on the screen and its play session begun.
+    RunningGame play(const QString& title, std::optional<QString> bundle, const QString& appName,
+                     const QString& consoleID = QStringLiteral("ps2")) {
+        const QString path = home(QStringLiteral("Games/") + title + QStringLiteral(".iso"));
+        writeFile(path, "game");
+        GameEntry game = GameEntry::make(title, consoleID, path);
+        QList<GameEntry> games = library->games();
+        games.append(game);
+        library->setGames(games);
+        library->save();
+        RunningApp app =
+            apps.makeApp(appName, bundle, QStringLiteral("/Applications/") + appName + QStringLiteral(".app"));
+        windows.addWindow(std::int32_t(app->processIdentifier()), QRectF(0, 0, 1920, 1080));
+        apps.frontmost = app;
+        windows.activateFromOutside(std::int32_t(app->processIdentifier()));
+        library->startSession(game.id, app);
+        return {game, app};
+    }
+    RunningGame playPCSX2(const QString& title = QStringLiteral("Ico")) {
+        return play(title, QStringLiteral("net.pcsx2.pcsx2"), QStringLiteral("PCSX2"));
+    }
+    // Opens the guide with the chord, as the controller hands it over.
+    void chord() { controller.onGuide(); }
+    bool panelShown() const { return panel && panel->visible; }
+
+    ScopedManualScheduler clock;
+    FakeRunningApplications apps;
+    FakeProcessPause pause;
+    FakeAppWindows appWindows;
+    FakeControllerService controllers;
+    FakeAppActivation activation;
+    ActivationPolicyService policy;
+    FakeHotKeyService hotKey;
+    FakeCommandRunner shells; // the build store's tool checks run nothing
+    ScopedService<RunningApplications> appsInPlace{apps};
+    ScopedService<ProcessPause> pauseInPlace{pause};
+    ScopedService<AppWindows> appWindowsInPlace{appWindows};
+    ScopedService<ControllerService> controllersInPlace{controllers};
+    ScopedService<AppActivation> activationInPlace{activation};
+    ScopedService<ActivationPolicyService> policyInPlace{policy};
+    ScopedService<HotKeyService> hotKeyInPlace{hotKey};
+    ScopedService<CommandRunner> shellsInPlace{shells};
+    AppState appState;
+    ArtworkStore artwork;
+    BuildStore buildStore;
+    ControllerInput controller{controllers, activation};
+    GuideOverlay guide;
+    FakeGuidePanel* panel = nullptr;
+    std::unique_ptr<LibraryStore> library;
+};
+
+} // namespace quelm::test

@@ -1,0 +1,277 @@
+// Opening the guide over a game, pausing and resuming it, and the ends of followed games.
+
+#include "emulators/FPSPatch.h"
+#include "guide/GuideModelFixture.h"
+#include "guide/PlacementLog.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+QString logText() {
+    QFile file(placementLogPath());
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+class GuidePauseTest : public GuideModelTest {};
+
+TEST_F(GuidePauseTest, TheChordPausesTheGameAndOpensThePanelOverItWithTheFocus) {
+    const RunningGame ico = playPCSX2();
+    chord();
+    EXPECT_EQ(pause.sent(), QStringList{QStringLiteral("stop %1").arg(ico.pid())});
+    EXPECT_EQ(guide.frozenPID(), ico.pid());
+    ASSERT_TRUE(panelShown());
+    ASSERT_EQ(panel->opens.size(), 1);
+    EXPECT_EQ(panel->opens[0].first, QRectF(0, 0, 1920, 1080));
+    EXPECT_TRUE(panel->opens[0].second); // made key: the program's window is not full screen
+    ASSERT_TRUE(guide.session());
+    EXPECT_EQ(guide.session()->game.id, ico.game.id);
+    EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("gettingStarted.menu")));
+    EXPECT_TRUE(bool(controller.overlayHandler));
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("menu: open over PCSX2, Quelm full screen: false, policy kept: false")));
+
+    clock.scheduler.advance(0.05);
+    EXPECT_EQ(panel->fronts, 1);
+    clock.scheduler.advance(0.35);
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("menu: 0.4 s later, front app: Quelm, panel on active space: true, Quelm active: true")));
+}
+
+TEST_F(GuidePauseTest, OverAFullScreenProgramWindowThePolicyIsKeptAndThePanelNotMadeKey) {
+    appWindows.window.fullScreen = true;
+    playPCSX2();
+    chord();
+    ASSERT_TRUE(panelShown());
+    EXPECT_FALSE(panel->opens[0].second);
+    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Quelm full screen: true, policy kept: true")));
+}
+
+TEST_F(GuidePauseTest, WithoutAGameTheChordBringsTheProgramIntoBigPictureAndTheHotKeyDoesNothing) {
+    guide.hotKeyPressed();
+    EXPECT_FALSE(appState.bigPicture());
+    EXPECT_EQ(appWindows.activations, 0);
+
+    chord();
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_TRUE(pause.sent().isEmpty());
+    EXPECT_EQ(appWindows.activations, 1);
+    EXPECT_EQ(appWindows.window.frontings, 1);
+    EXPECT_TRUE(appState.bigPicture());
+}
+
+TEST_F(GuidePauseTest, TheHotKeyOpensAndClosesTheGuideOverARunningGame) {
+    const RunningGame ico = playPCSX2();
+    guide.hotKeyPressed();
+    ASSERT_TRUE(panelShown());
+    guide.hotKeyPressed();
+    clock.scheduler.advance(0.05 + 0.15);
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(pause.sent().last(), QStringLiteral("cont %1").arg(ico.pid()));
+}
+
+TEST_F(GuidePauseTest, ClosingWaitsForTheButtonsToBeReleasedAtMostTwoSeconds) {
+    const RunningGame ico = playPCSX2();
+    const int pad = controllers.plugIn(FakeControllerService::xboxPad());
+    chord();
+    controllers.press(pad, PadElement::b);
+    guide.handlePad(PadEvent::back);
+    EXPECT_TRUE(guide.leaving());
+    clock.scheduler.advance(1.0);
+    EXPECT_TRUE(pause.paused.contains(ico.pid())); // B still held
+    controllers.release(pad, PadElement::b);
+    clock.scheduler.advance(0.04);
+    EXPECT_FALSE(pause.paused.contains(ico.pid()));
+    clock.scheduler.advance(0.05 + 0.15);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(guide.leaving());
+    EXPECT_EQ(apps.activated.last(), ico.app);
+
+    // Held on: the resume comes at the deadline anyway.
+    clock.scheduler.advance(1.0);
+    chord();
+    controllers.press(pad, PadElement::a);
+    guide.handlePad(PadEvent::back);
+    clock.scheduler.advance(1.96);
+    EXPECT_TRUE(pause.paused.contains(ico.pid()));
+    clock.scheduler.advance(0.08);
+    EXPECT_FALSE(pause.paused.contains(ico.pid()));
+}
+
+TEST_F(GuidePauseTest, TheChordDuringAResumeIsIgnored) {
+    const RunningGame ico = playPCSX2();
+    chord();
+    chord(); // starts the resume
+    ASSERT_TRUE(guide.leaving());
+    chord(); // ignored
+    clock.scheduler.advance(0.05 + 0.15);
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(pause.sent(),
+              (QStringList{QStringLiteral("stop %1").arg(ico.pid()), QStringLiteral("cont %1").arg(ico.pid())}));
+    EXPECT_EQ(panel->opens.size(), 1);
+    // The regular policy comes back 0.8 s later, and the pointer is hidden over the game.
+    EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
+    clock.scheduler.advance(0.8);
+    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
+    EXPECT_TRUE(guide.cursorHiddenOverGame());
+}
+
+TEST_F(GuidePauseTest, ThePolicyStaysWhenTheGuideOpensAgainWithinTheDelay) {
+    playPCSX2();
+    chord();
+    chord();
+    clock.scheduler.advance(0.05 + 0.15);
+    ASSERT_FALSE(panelShown());
+    chord(); // open again before the regular policy came back
+    clock.scheduler.advance(1.0);
+    EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
+}
+
+TEST_F(GuidePauseTest, BackToQuelmLeavesTheGamePausedUntilTheUserBringsItForward) {
+    const RunningGame ico = playPCSX2();
+    chord();
+    guide.activate(GuideItem::library);
+    EXPECT_FALSE(panelShown());
+    EXPECT_TRUE(pause.paused.contains(ico.pid()));
+    EXPECT_EQ(appState.detailGame(), ico.game.id);
+    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
+    // The focus falling back to the game as the panel goes is not the user bringing it forward.
+    windows.activateFromOutside(std::int32_t(ico.pid()));
+    EXPECT_TRUE(pause.paused.contains(ico.pid()));
+    clock.scheduler.advance(0.15);
+    EXPECT_EQ(appWindows.activations, 1);
+
+    windows.activateFromOutside(std::int32_t(ico.pid()));
+    EXPECT_FALSE(pause.paused.contains(ico.pid()));
+    EXPECT_FALSE(guide.frozenPID());
+}
+
+TEST_F(GuidePauseTest, HelpersArePausedOnlyWhenTheGameIs) {
+    const RunningGame ico = playPCSX2();
+    pause.refused.insert(ico.pid());
+    chord();
+    EXPECT_FALSE(guide.frozenPID());
+    EXPECT_TRUE(panelShown()); // the panel opens over the running game all the same
+}
+
+TEST_F(GuidePauseTest, QuittingTheProgramResumesWhatIsPaused) {
+    const RunningGame ico = playPCSX2();
+    chord();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(pause.sent().last(), QStringLiteral("cont %1").arg(ico.pid()));
+}
+
+// ---- ends of games ----
+
+TEST_F(GuidePauseTest, AFollowedGameThatEndsWhileThePanelIsOpenClosesEverything) {
+    const RunningGame ico = playPCSX2();
+    clock.scheduler.advance(3.0); // the launch hint
+    chord();
+    EXPECT_FALSE(guide.hudVisible()); // opening hid it
+    clock.scheduler.advance(30);
+    apps.end(ico.app);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(guide.frozenPID());
+    EXPECT_EQ(pause.sent().last(), QStringLiteral("forget %1").arg(ico.pid())); // gone: never signalled again
+    EXPECT_FALSE(library->isRunning(ico.game.id));
+    EXPECT_EQ(library->game(ico.game.id)->sessionCount, 1);
+    EXPECT_EQ(appState.detailGame(), ico.game.id);
+    EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
+    EXPECT_TRUE(guide.launched().isEmpty());
+    clock.scheduler.advance(0.15);
+    EXPECT_EQ(appWindows.activations, 1);
+}
+
+TEST_F(GuidePauseTest, AFollowedGameThatEndsWithThePanelHiddenShowsItsPage) {
+    const RunningGame ico = playPCSX2();
+    apps.end(ico.app);
+    EXPECT_FALSE(library->isRunning(ico.game.id));
+    EXPECT_EQ(appState.detailGame(), ico.game.id);
+    clock.scheduler.advance(0.15);
+    EXPECT_EQ(appWindows.activations, 1);
+}
+
+TEST_F(GuidePauseTest, WhileLeavingOnlyTheRecordAndThePointerAreHandled) {
+    const RunningGame ico = playPCSX2();
+    clock.scheduler.advance(3.0);
+    ASSERT_TRUE(guide.cursorHiddenOverGame());
+    chord();
+    chord(); // resuming
+    ASSERT_TRUE(guide.leaving());
+    apps.end(ico.app);
+    EXPECT_TRUE(guide.launched().isEmpty());
+    EXPECT_FALSE(guide.cursorHiddenOverGame()); // the last followed game ended
+    EXPECT_NE(appState.detailGame(), ico.game.id);
+}
+
+TEST_F(GuidePauseTest, TheEndOfAnyFollowedGamePutsRPCS3sRateBackWhenItWasRaised) {
+    UserDefaults::standard().set(QStringLiteral("rpcs3VblankRaised"), true);
+    const RunningGame ico = playPCSX2();
+    apps.end(ico.app);
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
+}
+
+TEST_F(GuidePauseTest, AnEndWithoutAnApplicationOrOfAnUnknownProcessChangesNothing) {
+    const RunningGame ico = playPCSX2();
+    guide.appTerminated(std::nullopt);
+    guide.appTerminated(99999);
+    EXPECT_EQ(guide.launched().size(), 1);
+    EXPECT_FALSE(appState.detailGame());
+    clock.scheduler.advance(1);
+    EXPECT_EQ(appWindows.activations, 0);
+}
+
+TEST_F(GuidePauseTest, StartingTwiceKeepsOneWatchAndTheLatestHooks) {
+    const RunningGame ico = playPCSX2();
+    AppState otherState;
+    guide.start(library.get(), &artwork, &otherState, &buildStore, &controller);
+    EXPECT_EQ(guide.startCount(), 2);
+    EXPECT_EQ(ax.systemWideTimeout, 0.5);
+    int tickedSessions = 0;
+    QObject::connect(library.get(), &LibraryStore::sessionEnded, [&] { ++tickedSessions; });
+    apps.end(ico.app);
+    EXPECT_EQ(tickedSessions, 1);
+    EXPECT_EQ(otherState.detailGame(), ico.game.id); // the latest app state
+    EXPECT_FALSE(appState.detailGame());
+    ASSERT_TRUE(bool(controller.onGuide));
+    ASSERT_TRUE(bool(ControllerInput::hotKeyAction()));
+}
+
+TEST_F(GuidePauseTest, ALaunchIsFollowedAndItsHintShowsThreeSecondsLater) {
+    const RunningGame ico = playPCSX2();
+    EXPECT_EQ(guide.launched().value(ico.pid()), ico.game.id);
+    clock.scheduler.advance(2.9);
+    EXPECT_FALSE(guide.hudVisible());
+    clock.scheduler.advance(0.1);
+    ASSERT_TRUE(guide.hudVisible());
+    EXPECT_TRUE(guide.hud().combo);
+    const int token = guide.hudToken();
+    clock.scheduler.advance(5.0);
+    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_EQ(guide.hudToken(), token);
+
+    RunningApp bare = apps.makeApp(QStringLiteral("Other"));
+    guide.gameLaunched(bare, std::nullopt);
+    EXPECT_FALSE(guide.launched().contains(bare->processIdentifier()));
+}
+
+TEST_F(GuidePauseTest, AnOlderExpiryLeavesANewerCapsuleAlone) {
+    playPCSX2();
+    clock.scheduler.advance(3.0); // launch hint, expires at 8.0
+    GuideHUD other;
+    other.text = QStringLiteral("State saved");
+    guide.showHUD(other, std::nullopt);
+    clock.scheduler.advance(5.0);
+    EXPECT_TRUE(guide.hudVisible());
+    EXPECT_EQ(guide.hud().text, QStringLiteral("State saved"));
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The guide in a process of its own (the guide probe) on a private Xvfb with openbox: a game started
+// through the library (a shell-script "PCSX2.app" that shows the test window) is paused by
+// Control+Escape typed through XTest, the panel comes up above it with the focus, Escape resumes it,
+// "Save state" sends F1 and records the state file the game writes, and the next launch asks where to
+// start. A probe killed while the game is paused leaves a record that the next one resumes. Skips when
+// Xvfb or openbox is missing.
+
+#include "guide/GuideOverlay.h"
+#include "library/LibraryStore.h"
+#include "platform/Background.h"
+#include "platform/Files.h"
+#include "platform/Keyboard.h"
+#include "platform/ProcessPause.h"
+#include "platform/WindowSystem.h"
+#include "support/ScopedService.h"
+#include "support/TestSupport.h"
+#include "support/XvfbServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+using namespace quelm;
+
+namespace {
+
+const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>CFBundleIdentifier</key><string>net.pcsx2.pcsx2</string>
+<key>CFBundleExecutable</key><string>PCSX2</string>
+<key>CFBundleName</key><string>PCSX2</string>
+</dict></plist>
+)";
+
+// The guide probe, with the output lines it has written kept for `waitFor`.
+class Probe {
+public:
+    explicit Probe(const QProcessEnvironment& env) {
+        process_.setProcessEnvironment(env);
+        process_.setProgram(QStringLiteral(QUELM_GUIDE_PROBE));
+        process_.start();
+    }
+    ~Probe() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.write("quit\n");
+            if (!process_.waitForFinished(5000)) process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    void send(const QByteArray& command) { process_.write(command + '\n'); }
+    // The next line beginning with `prefix` (earlier lines are passed over).
+    std::optional<QString> waitFor(const QString& prefix, int timeoutMs = 20000) {
+        return test::waitForLine(process_, prefix, timeoutMs, &transcript_);
+    }
+    qint64 pid() const { return process_.processId(); }
+    // Every line read so far (for failure messages).
+    std::string transcript() const { return transcript_.join(QLatin1Char('\n')).toStdString(); }
+    void killHard() {
+        ::kill(pid_t(process_.processId()), SIGKILL);
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+    QStringList transcript_;
+};
+
+bool stopped(qint64 pid) {
+    return test::waitUntil([&] { return test::processState(pid) == 'T' || test::processState(pid) == 't'; }, 10000);
+}
+bool running(qint64 pid) {
+    return test::waitUntil([&] {
+        const char s = test::processState(pid);
+        return s != 'T' && s != 't' && s != '?';
+    });
+}
+
+class X11GuidePanelTest : public test::HomeTest {
+protected:
+    static void SetUpTestSuite() {
+        server = new test::XvfbServer("1024x768x24");
+        if (!server->name().isEmpty())
+            server->startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static test::XvfbServer* server;
+
+    void SetUp() override {
+        if (server->name().isEmpty()) GTEST_SKIP() << server->why();
+        windows = std::make_unique<X11WindowSystem>(server->name());
+        keyboard = std::make_unique<X11KeyboardService>(server->name());
+        windowsInPlace.emplace(*windows);
+        keyboardInPlace.emplace(*keyboard);
+
+        // The emulator: a script that shows the test window in its own process.
+        const QString bundle = home(QStringLiteral("Applications/PCSX2.app"));
+        test::writeFile(bundle + QStringLiteral("/Contents/Info.plist"), kInfoPlist);
+        const QString script = bundle + QStringLiteral("/Contents/MacOS/PCSX2");
+        test::writeFile(script, "#!/bin/sh\nexec \"$QUELM_TEST_WINDOW\" 0 0 800 600\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        stateFile = Files::underHome(QStringLiteral("Library/Application Support/PCSX2/sstates/Ico.p2s"));
+        Files::makeFolder(QFileInfo(stateFile).absolutePath());
+
+        LibraryStore::Environment env;
+        env.applicationFolders = {};
+        LibraryStore library(env);
+        test::waitUntil([&] { return library.pendingTasks() == 0; });
+        const QString game = test::writeFile(home(QStringLiteral("Games/Ico.iso")), "game");
+        library.setGames({GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), game)});
+        library.save();
+        Background::waitUntilIdle();
+    }
+    void TearDown() override {
+        if (gamePid > 0) {
+            ::kill(pid_t(gamePid), SIGCONT);
+            ::kill(pid_t(gamePid), SIGKILL);
+        }
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = server->environment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QUELM_TEST_WINDOW"), QStringLiteral(QUELM_TEST_WINDOW));
+        env.insert(QStringLiteral("QUELM_TEST_STATE_FILE"), stateFile);
+        return env;
+    }
+
+    // Launches Ico in the probe and waits until its window is the active one.
+    bool launchIco(Probe& probe) {
+        probe.send("launch Ico");
+        const auto line = probe.waitFor(QStringLiteral("running "));
+        if (!line) return false;
+        gamePid = line->mid(8).toLongLong();
+        const auto pid = std::int32_t(gamePid);
+        if (!test::waitUntil([&] { return GuideOverlay::gameWindowInfo(pid).has_value(); })) return false;
+        windows->activateProcess(pid);
+        return test::waitUntil([&] { return windows->activeProcess() == pid; });
+    }
+    void type(std::uint16_t key, std::uint64_t flags = 0) {
+        for (const KeyEvent& event : GuideOverlay::keyStrokes(key, flags)) keyboard->post(event);
+    }
+    void controlEscape() {
+        keyboard->post({Keys::control, true, Keys::controlFlag});
+        keyboard->post({Keys::escape, true, Keys::controlFlag});
+        keyboard->post({Keys::escape, false, Keys::controlFlag});
+        keyboard->post({Keys::control, false, 0});
+    }
+
+    std::unique_ptr<X11WindowSystem> windows;
+    std::unique_ptr<X11KeyboardService> keyboard;
+    std::optional<test::ScopedService<WindowSystem>> windowsInPlace;
+    std::optional<test::ScopedService<KeyboardService>> keyboardInPlace;
+    QString stateFile;
+    qint64 gamePid = 0;
+};
+
+test::XvfbServer* X11GuidePanelTest::server = nullptr;
+
+TEST_F(X11GuidePanelTest, ControlEscapePausesTheGameUnderThePanelAndSaveStateRecordsItsFile) {
+    Probe probe(environment());
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("started")));
+    ASSERT_TRUE(launchIco(probe));
+
+    controlEscape();
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("panel shown")));
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("frozen %1").arg(gamePid)));
+    EXPECT_TRUE(stopped(gamePid));
+    // Above the game, with the focus.
+    EXPECT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(probe.pid()); }));
+    const auto list = windows->windowList(windowListOnScreenOnly | windowListExcludeDesktopElements);
+    ASSERT_TRUE(list && !list->isEmpty());
+    EXPECT_EQ(list->first().ownerPid, std::int32_t(probe.pid()));
+
+    type(Keys::escape);
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("thawed")));
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("panel hidden")));
+    EXPECT_TRUE(running(gamePid));
+    EXPECT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(gamePid); }));
+
+    // Save state: the game resumes, gets F1, writes its state; the library records the file.
+    controlEscape();
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("panel shown")));
+    ASSERT_TRUE(stopped(gamePid));
+    EXPECT_TRUE(test::waitUntil([&] { return windows->activeProcess() == std::int32_t(probe.pid()); }))
+        << "active: " << windows->activeProcess().value_or(-1);
+    type(Keys::downArrow);
+    type(Keys::returnKey);
+    const auto state = probe.waitFor(QStringLiteral("state "));
+    ASSERT_TRUE(state) << probe.transcript();
+    EXPECT_EQ(state->mid(6), stateFile);
+    EXPECT_TRUE(running(gamePid));
+
+    // The game ends; the next launch asks where to start.
+    ::kill(pid_t(gamePid), SIGTERM);
+    gamePid = 0;
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("idle")));
+    probe.send("launch Ico");
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("asks Ico")));
+}
+
+TEST_F(X11GuidePanelTest, AGamePausedByAKilledProgramIsResumedAtItsNextStart) {
+    {
+        Probe first(environment());
+        ASSERT_TRUE(first.waitFor(QStringLiteral("resumed 0")));
+        ASSERT_TRUE(launchIco(first));
+        controlEscape();
+        ASSERT_TRUE(first.waitFor(QStringLiteral("frozen")));
+        ASSERT_TRUE(stopped(gamePid));
+        first.killHard();
+    }
+    EXPECT_TRUE(stopped(gamePid)); // nothing resumed it
+    EXPECT_TRUE(QFile::exists(PausedProcesses::recordPath()));
+
+    Probe second(environment());
+    EXPECT_TRUE(second.waitFor(QStringLiteral("resumed 1")));
+    EXPECT_TRUE(running(gamePid));
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The guide panel over a game: rendered for a look, driven by the keyboard and the mouse.
+
+#include "guide/views/GuidePanelWindow.h"
+#include "guide/GuideModelFixture.h"
+#include "ui/views/Theme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class GuidePanelWindowTest : public GuideModelTest {
+protected:
+    GuidePanelWindowTest() {
+        Motion::setEnabled(false);
+        windows.displays = {QRectF(0, 0, 1280, 800)};
+        screens.setScreens(windows.displays);
+        guide.setPanelFactory(guidePanelFactory());
+    }
+    ~GuidePanelWindowTest() override { Motion::setEnabled(true); }
+
+    GuidePanelWindow* open() {
+        ico = playPCSX2(QStringLiteral("Ico"));
+        windows.window(windows.windows.first().number)->bounds = QRectF(0, 0, 1280, 800);
+        chord();
+        return dynamic_cast<GuidePanelWindow*>(guide.panel());
+    }
+    // The panel over a stand-in for the game's picture.
+    void save(GuidePanelWindow& window, const QString& name) {
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(40, 90, 60));
+        QPainter p(&image);
+        p.fillRect(QRect(500, 200, 500, 300), QColor(200, 170, 60));
+        window.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        p.end();
+        EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + name));
+    }
+
+    RunningGame ico;
+};
+
+TEST_F(GuidePanelWindowTest, CoversTheGamesScreenWithTheMenuAndTheFocus) {
+    GuidePanelWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 1280, 800));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    ASSERT_EQ(window->menu()->model()->rowCount(), 8);
+    EXPECT_EQ(window->menu()->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Save state, Quick slot 1"));
+    save(*window, QStringLiteral("guide-panel-menu.png"));
+
+    guide.handlePad(PadEvent::down);
+    guide.setSelection(7);
+    guide.handlePad(PadEvent::confirm); // "Press A again to quit"
+    EXPECT_EQ(window->menu()->model()->index(7, 0).data(Qt::DisplayRole).toString(),
+              QStringLiteral("Press A again to quit"));
+    save(*window, QStringLiteral("guide-panel-confirm-quit.png"));
+}
+
+TEST_F(GuidePanelWindowTest, ShowsTheStatusLine) {
+    GuidePanelWindow* window = open();
+    guide.setSelection(1);
+    ax.trusted = false;
+    RunningGame cemu = play(QStringLiteral("Zelda"), QStringLiteral("info.cemu.Cemu"), QStringLiteral("Cemu"));
+    guide.activate(GuideItem::resume);
+    clock.scheduler.advance(1);
+    chord();
+    guide.activate(GuideItem::saveState);
+    EXPECT_EQ(guide.toastText(), QStringLiteral("Cemu has no save states Quelm can reach."));
+    save(*window, QStringLiteral("guide-panel-status.png"));
+}
+
+TEST_F(GuidePanelWindowTest, ArrowsReturnAndEscapeGoToTheGuide) {
+    GuidePanelWindow* window = open();
+    GuideMenuList* menu = window->menu();
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(guide.selection(), 2);
+    QTest::keyClick(menu, Qt::Key_Up);
+    EXPECT_EQ(guide.selection(), 1);
+    QTest::keyClick(menu, Qt::Key_Left);
+    QTest::keyClick(menu, Qt::Key_A);
+    EXPECT_EQ(guide.selection(), 1);
+    guide.setSelection(4);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(guide.page(), GuidePage::info);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+    QTest::keyClick(menu, Qt::Key_Escape); // resumes
+    clock.scheduler.advance(0.05 + 0.15);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(pause.paused.contains(ico.pid()));
+}
+
+TEST_F(GuidePanelWindowTest, AClickOnARowRunsItAndOnTheBackdropResumes) {
+    GuidePanelWindow* window = open();
+    GuideMenuList* menu = window->menu();
+    const QRect infoRow = menu->visualRect(menu->model()->index(4, 0));
+    QTest::mouseClick(menu->viewport(), Qt::LeftButton, {}, infoRow.center());
+    EXPECT_EQ(guide.page(), GuidePage::info);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1200, 400));
+    clock.scheduler.advance(0.05 + 0.15);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(GuidePanelWindowTest, WithoutACompositorItPaintsWhatTheScreenShowed) {
+    windows.compositor = false;
+    GuidePanelWindow* window = open();
+    save(*window, QStringLiteral("guide-panel-no-compositor.png"));
+    windows.compositor = true;
+    guide.activate(GuideItem::resume);
+    clock.scheduler.advance(1);
+    chord();
+    EXPECT_FALSE(window->paintsCapture());
+}
+
+} // namespace

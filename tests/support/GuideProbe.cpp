@@ -1,0 +1,114 @@
+// The program's guide, library and controller input with their real services, for tests that need a
+// second process on a private X server: it resumes what an earlier run left paused, starts the guide
+// (the Control+Escape grab, the panel window), and then follows commands read from standard input, one
+// a line ("launch <title>": launches that game of the library; "quit"). It reports on standard output,
+// one line each: "resumed <n>", "started", "running <pid>", "idle" (no game runs), "panel shown", "panel hidden",
+// "frozen <pid>", "thawed", "asks <title>" (the launch asks where to start), "state <path>".
+#include "emulators/EmulatorServices.h"
+#include "guide/GuideOverlay.h"
+#include "guide/views/GuidePanelWindow.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "platform/ProcessPause.h"
+#include "switchbuild/BuildStore.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace quelm;
+
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    say(QStringLiteral("resumed %1").arg(PausedProcesses::resumeRecordedPauses()));
+
+    BuildStore buildStore;
+    LibraryStore library;
+    AppState appState;
+    ArtworkStore artwork;
+    ControllerInput controller;
+    GuideOverlay guide;
+    library.setEmulators(Emulators::libraryServices());
+    library.setGuide(&guide);
+    guide.setPanelFactory(guidePanelFactory());
+    guide.start(&library, &artwork, &appState, &buildStore, &controller);
+    // The program's own window, which "Back to Quelm" brings forward.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Quelm"));
+    window.setGeometry(700, 500, 300, 200);
+    window.show();
+    PausedProcesses::installTerminationHandlers(&guide, [] { QCoreApplication::quit(); });
+    say(QStringLiteral("started"));
+
+    QObject::connect(&library, &LibraryStore::runningChanged, &library, [&] {
+        if (library.running().isEmpty()) say(QStringLiteral("idle"));
+        for (const QUuid& id : library.running())
+            if (const RunningApp app = library.isRunning(id))
+                say(QStringLiteral("running %1").arg(app->processIdentifier()));
+    });
+    QObject::connect(&library, &LibraryStore::pendingLaunchChanged, &library, [&] {
+        if (library.pendingLaunch()) say(QStringLiteral("asks ") + library.pendingLaunch()->title);
+    });
+    QObject::connect(&library, &LibraryStore::gamesChanged, &library, [&, last = QStringList()]() mutable {
+        QStringList states;
+        for (const GameEntry& game : library.games())
+            if (game.statePath) states << *game.statePath;
+        for (const QString& path : states)
+            if (!last.contains(path)) say(QStringLiteral("state ") + path);
+        last = states;
+    });
+    // The panel and the paused process have no notices of their own: they are looked at often.
+    QTimer look;
+    bool shown = false;
+    std::optional<qint64> frozen;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (guide.panelVisible() != shown) {
+            shown = guide.panelVisible();
+            say(shown ? QStringLiteral("panel shown") : QStringLiteral("panel hidden"));
+        }
+        if (guide.frozenPID() != frozen) {
+            frozen = guide.frozenPID();
+            say(frozen ? QStringLiteral("frozen %1").arg(*frozen) : QStringLiteral("thawed"));
+        }
+    });
+    look.start(20);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString command = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            if (command == QLatin1String("quit")) {
+                QCoreApplication::quit();
+            } else if (command.startsWith(QLatin1String("launch "))) {
+                const QString title = command.mid(7);
+                for (const GameEntry& game : library.games())
+                    if (game.title == title) library.launch(game);
+            }
+        }
+    });
+    return application.exec();
+}
