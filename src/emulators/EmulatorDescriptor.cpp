@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quelm {
@@ -13,8 +14,10 @@ EmulatorInstall EmulatorInstall::fromPath(const QString& path) {
     const QString clean = QDir::cleanPath(path);
     const QFileInfo info(clean);
     const QDir parent = info.dir();
+    // A Flatpak installation holds "app/<id>/current" (the usual ones are named "flatpak").
     if (info.isDir() && parent.dirName() == QLatin1String("app") &&
-        QFileInfo(parent.absolutePath()).dir().dirName() == QLatin1String("flatpak"))
+        (QFileInfo(parent.absolutePath()).dir().dirName() == QLatin1String("flatpak") ||
+         QFileInfo::exists(clean + QStringLiteral("/current"))))
         return {InstallKind::flatpak, clean, info.fileName()};
     if (info.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0) return {InstallKind::bundle, clean, {}};
     if (info.suffix().compare(QLatin1String("appimage"), Qt::CaseInsensitive) == 0)
@@ -54,11 +57,29 @@ std::optional<QString> portableFolder(const EmulatorDescriptor& emulator, const 
     for (const PortableMarker& marker : emulator.portableMarkers) {
         QString where;
         switch (marker.where) {
-        case PortableMarker::Where::besideProgram: where = QFileInfo(install.path).absolutePath(); break;
+        case PortableMarker::Where::besideProgram:
+            if (install.kind == InstallKind::appImage && !marker.seenBesideAppImage) continue;
+            where = QFileInfo(install.path).absolutePath();
+            break;
         case PortableMarker::Where::workingDirectory: where = Emulators::workingDirectory(install); break;
         case PortableMarker::Where::home: where = Files::homeFolder(); break;
+        case PortableMarker::Where::environment: {
+            // The variable reaches the emulator with the program's own environment; a relative folder
+            // is taken from the folder it starts in.
+            const QString value = qEnvironmentVariable(marker.name.toLocal8Bit().constData());
+            if (value.isEmpty()) continue;
+            return joined(QDir(Emulators::workingDirectory(install)).absoluteFilePath(value), marker.root);
         }
-        if (QFileInfo::exists(where + QLatin1Char('/') + marker.name)) return joined(where, marker.root);
+        }
+        const QString path = where + QLatin1Char('/') + marker.name;
+        if (!QFileInfo::exists(path)) continue;
+        if (marker.rootInMarker) {
+            QFile file(path);
+            const QString named =
+                file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine(4096)).trimmed() : QString();
+            if (!named.isEmpty()) return QDir::cleanPath(QDir(where).absoluteFilePath(named));
+        }
+        return joined(where, marker.root);
     }
     return std::nullopt;
 }

@@ -99,8 +99,8 @@ struct EmulatorInstall {
     QString path; // the bundle, the program, the AppImage file, or the Flatpak's install folder
     QString flatpakID; // a Flatpak's application id
 
-    // What a found path is: a Flatpak install folder (".../flatpak/app/<id>"), a ".app" bundle, an
-    // AppImage (by its extension, in any case) or else a program.
+    // What a found path is: a Flatpak install folder (".../flatpak/app/<id>", or any "app/<id>" folder
+    // holding "current"), a ".app" bundle, an AppImage (by its extension, in any case) or else a program.
     static EmulatorInstall fromPath(const QString& path);
     friend bool operator==(const EmulatorInstall&, const EmulatorInstall&) = default;
 };
@@ -122,12 +122,17 @@ struct LinuxPlace {
 
 // A file or folder whose presence moves an install's files into one folder, laid out as under the
 // bundle's folder: found beside the program (or the AppImage file), in the working directory the
-// emulator is started in, or in the home folder.
+// emulator is started in, or in the home folder; or an environment variable naming that folder.
 struct PortableMarker {
-    enum class Where { besideProgram, workingDirectory, home };
-    QString name;
+    enum class Where { besideProgram, workingDirectory, home, environment };
+    QString name; // the file or folder; for `environment`, the variable
     Where where = Where::besideProgram;
     QString root; // the folder of the files, beside the marker; empty: the marker's own folder
+    // The marker's first line, when it has one, names the folder of the files (relative to the
+    // marker's folder) instead of `root`.
+    bool rootInMarker = false;
+    // Whether an AppImage sees the marker beside its file (some look only inside their own image).
+    bool seenBesideAppImage = true;
 };
 
 struct EmulatorDescriptor {

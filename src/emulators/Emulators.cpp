@@ -229,6 +229,12 @@ std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator) {
     return std::nullopt;
 }
 
+std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator) {
+    for (const QString& id : emulator.flatpakIDs)
+        if (const auto folder = ProgramFolders::askFlatpak(id)) return folder;
+    return std::nullopt;
+}
+
 int findMissingAppsCalls() { return finder().findMissingAppsCalls; }
 
 void findMissingApps() { findMissingApps(nullptr, {}); }
@@ -246,8 +252,12 @@ void findMissingApps(QObject* context, std::function<void()> completion) {
         &state,
         [missing] {
             QHash<QString, QString> found;
-            for (const EmulatorDescriptor& emulator : missing)
-                if (const auto hit = spotlightSearch(emulator)) found.insert(emulator.id, *hit);
+            for (const EmulatorDescriptor& emulator : missing) {
+                if (const auto hit = spotlightSearch(emulator))
+                    found.insert(emulator.id, *hit);
+                else if (const auto flatpak = flatpakSearch(emulator))
+                    found.insert(emulator.id, *flatpak);
+            }
             return found;
         },
         [&state, missing, caller = QPointer<QObject>(context),

@@ -54,13 +54,14 @@ std::optional<EmulatorInstall> foundInstall(const EmulatorDescriptor& emulator);
 // The folder an install is started in: its bundle, the folder of its AppImage, else the home folder.
 QString workingDirectory(const EmulatorInstall& install);
 // The cached lookup: a remembered answer (a miss included), else the ordinary search, else the last
-// Spotlight hit while its file exists.
+// hit of the background search (findMissingApps) while its file exists.
 std::optional<QString> appPath(const EmulatorDescriptor& emulator);
 // Empties the cache so that every application is looked for again.
 void clearAppCache();
 
-// Runs the Spotlight search for every emulator the ordinary search does not find: nothing while one
-// runs or when every emulator is found. The slow part runs in the background; once it is back the
+// Runs the Spotlight search, and where it finds nothing asks the "flatpak" program (flatpakSearch), for
+// every emulator the ordinary search does not find: nothing while one runs or when every emulator is
+// found. The slow part runs in the background; once it is back the
 // finder knows the hits, and `completion` runs on the main thread, while `context` lives, only when the
 // search changed what the finder knows.
 void findMissingApps();
@@ -71,6 +72,9 @@ int findMissingAppsCalls();
 bool searchRunning();
 // One emulator's Spotlight search (blocking; background only).
 std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator);
+// The install folder of one of the emulator's Flatpak ids as the "flatpak" program reports it, for
+// installations beyond the usual two (blocking; background only).
+std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator);
 // The program that answers a Spotlight query with one path a line; "/usr/bin/mdfind" unless a test
 // sets another (nullptr restores it). Nothing when it cannot be run.
 using SpotlightQuery = std::function<std::optional<QByteArray>(const QString& query)>;

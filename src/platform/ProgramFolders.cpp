@@ -4,10 +4,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
 
 namespace quelm::ProgramFolders {
 
 namespace {
+
+// How long "flatpak info" may take before its answer counts as none.
+constexpr int kFlatpakWaitMs = 10000;
 
 Folders systemFolders() {
     Folders f;
@@ -21,24 +26,41 @@ Folders systemFolders() {
     return f;
 }
 
+QMutex& replacedMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
 std::optional<Folders>& replaced() {
     static std::optional<Folders> folders;
     return folders;
 }
 
-} // namespace
-
-const Folders& current() {
-    if (replaced()) return *replaced();
-    // Read anew each time: the user's installation follows the home folder.
-    static Folders folders;
-    folders = systemFolders();
-    return folders;
+bool validApplicationID(const QString& id) {
+    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.startsWith(QLatin1Char('-')) && id != u".." &&
+           id != u".";
 }
 
-void set(Folders folders) { replaced() = std::move(folders); }
+} // namespace
 
-void reset() { replaced().reset(); }
+Folders current() {
+    {
+        QMutexLocker lock(&replacedMutex());
+        if (replaced()) return *replaced();
+    }
+    // Read anew each time: the search path and the user's installation follow the environment.
+    return systemFolders();
+}
+
+void set(Folders folders) {
+    QMutexLocker lock(&replacedMutex());
+    replaced() = std::move(folders);
+}
+
+void reset() {
+    QMutexLocker lock(&replacedMutex());
+    replaced().reset();
+}
 
 std::optional<QString> findProgram(const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) return std::nullopt;
@@ -50,12 +72,40 @@ std::optional<QString> findProgram(const QString& name) {
 }
 
 std::optional<QString> findFlatpak(const QString& applicationID) {
-    if (applicationID.isEmpty() || applicationID.contains(QLatin1Char('/'))) return std::nullopt;
+    if (!validApplicationID(applicationID)) return std::nullopt;
     for (const QString& installation : current().flatpakInstallations) {
         const QString folder = QDir::cleanPath(installation + QStringLiteral("/app/") + applicationID);
         if (QFileInfo(folder).isDir()) return folder;
     }
     return std::nullopt;
+}
+
+std::optional<QString> askFlatpak(const QString& applicationID) {
+    if (!validApplicationID(applicationID)) return std::nullopt;
+    const std::optional<QString> flatpak = findProgram(QStringLiteral("flatpak"));
+    if (!flatpak) return std::nullopt;
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(*flatpak, {QStringLiteral("info"), QStringLiteral("--show-location"), applicationID});
+    if (!process.waitForStarted()) return std::nullopt;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kFlatpakWaitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    // The deployed copy, "<installation>/app/<id>/<arch>/<branch>/<commit>": the install folder is the
+    // part up to the id.
+    const QString location =
+        QDir::cleanPath(QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed());
+    const QString marker = QStringLiteral("/app/") + applicationID;
+    const qsizetype at = location.indexOf(marker + QLatin1Char('/'));
+    const qsizetype end = at >= 0 ? at + marker.size() : (location.endsWith(marker) ? location.size() : -1);
+    if (!QDir::isAbsolutePath(location) || end < 0) return std::nullopt;
+    const QString folder = location.left(end);
+    if (!QFileInfo(folder).isDir()) return std::nullopt;
+    return folder;
 }
 
 } // namespace quelm::ProgramFolders

@@ -198,6 +198,8 @@ TEST_F(LinuxInstallTest, FilesAtTheirPlacePerInstallKind) {
          "net.shadps4.shadPS4"},
         {"dolphin", "StateSaves", ".local/share/dolphin-emu/StateSaves", "data/dolphin-emu/StateSaves",
          "org.DolphinEmu.dolphin-emu"},
+        {"dolphin", "Config/GFX.ini", ".config/dolphin-emu/GFX.ini", "config/dolphin-emu/GFX.ini",
+         "org.DolphinEmu.dolphin-emu"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.emulator) + " " + r.file);
@@ -311,4 +313,108 @@ TEST_F(LinuxInstallTest, ABundleAndALinuxInstallGetOneAnswerForStartAndFiles) {
     EXPECT_EQ(workspace.opens[0].appPath, bundle);
     EXPECT_TRUE(readFile(bundleFile).contains("upscale_multiplier"));
     EXPECT_TRUE(readFile(linuxFile).isEmpty()) << "nothing is written for the install that is not started";
+}
+
+TEST_F(LinuxInstallTest, Pcsx2IsPortableBesideItsProgramButNotBesideItsAppImage) {
+    const EmulatorDescriptor& pcsx2 = *Emulators::find(QStringLiteral("pcsx2"));
+    const EmulatorInstall native{
+        InstallKind::program, program(QStringLiteral("pcsx2-qt"), QStringLiteral("opt/pcsx2")), {}};
+    const QString ini = QStringLiteral("inis/PCSX2.ini");
+    EXPECT_EQ(pcsx2.pathInFolder(ini, native), home(QStringLiteral(".config/PCSX2/inis/PCSX2.ini")));
+
+    struct Case {
+        const char* marker;
+        QByteArray content;
+        const char* expected; // under home
+    };
+    const Case cases[] = {
+        {"portable.ini", "", "opt/pcsx2/inis/PCSX2.ini"},
+        {"portable.txt", "", "opt/pcsx2/inis/PCSX2.ini"},
+        {"portable.txt", "  data  \nignored\n", "opt/pcsx2/data/inis/PCSX2.ini"}, // its line names the folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        const QString marker = writeFile(home(QStringLiteral("opt/pcsx2/") + QString::fromLatin1(c.marker)),
+                                         c.content.isEmpty() ? QByteArray("\n") : c.content);
+        EXPECT_EQ(pcsx2.pathInFolder(ini, native), home(QString::fromLatin1(c.expected)));
+        QFile::remove(marker);
+    }
+
+    // Beside an AppImage the marker is not seen (only its "-portable" argument would do).
+    const EmulatorInstall image{
+        InstallKind::appImage, appImage(QStringLiteral("pcsx2-v2.2.0-linux-x64-Qt.AppImage")), {}};
+    writeFile(home(QStringLiteral("Applications/portable.ini")), "\n");
+    EXPECT_EQ(pcsx2.pathInFolder(ini, image), home(QStringLiteral(".config/PCSX2/inis/PCSX2.ini")));
+}
+
+TEST_F(LinuxInstallTest, DolphinsUserPathVariableComesAfterItsPortableFolders) {
+    const EmulatorDescriptor& dolphin = *Emulators::find(QStringLiteral("dolphin"));
+    const EmulatorInstall native{InstallKind::program, program(QStringLiteral("dolphin-emu")), {}};
+    const QByteArray old = qgetenv("DOLPHIN_EMU_USERPATH");
+    QDir().mkpath(home(QStringLiteral(".dolphin-emu")));
+
+    qputenv("DOLPHIN_EMU_USERPATH", QFile::encodeName(home(QStringLiteral("DolphinUser"))));
+    EXPECT_EQ(dolphin.pathInFolder(QStringLiteral("StateSaves"), native),
+              home(QStringLiteral("DolphinUser/StateSaves")))
+        << "before an old ~/.dolphin-emu";
+    EXPECT_EQ(dolphin.pathInFolder(QStringLiteral("Config/GFX.ini"), native),
+              home(QStringLiteral("DolphinUser/Config/GFX.ini")));
+    qputenv("DOLPHIN_EMU_USERPATH", "Relative/User"); // taken from the folder Dolphin starts in
+    EXPECT_EQ(dolphin.pathInFolder(QStringLiteral("StateSaves"), native),
+              home(QStringLiteral("Relative/User/StateSaves")));
+    qputenv("DOLPHIN_EMU_USERPATH", "");
+    EXPECT_EQ(dolphin.pathInFolder(QStringLiteral("StateSaves"), native),
+              home(QStringLiteral(".dolphin-emu/StateSaves")))
+        << "an empty variable is none";
+
+    qputenv("DOLPHIN_EMU_USERPATH", QFile::encodeName(home(QStringLiteral("DolphinUser"))));
+    QDir().mkpath(home(QStringLiteral("user")));
+    EXPECT_EQ(dolphin.pathInFolder(QStringLiteral("StateSaves"), native), home(QStringLiteral("user/StateSaves")))
+        << "a \"user\" folder where it starts comes first";
+
+    if (old.isNull())
+        qunsetenv("DOLPHIN_EMU_USERPATH");
+    else
+        qputenv("DOLPHIN_EMU_USERPATH", old);
+}
+
+// A Flatpak in an installation of its own, which only the "flatpak" program knows.
+TEST_F(LinuxInstallTest, TheFlatpakProgramFindsAnApplicationInAnotherInstallation) {
+    const QString folder = home(QStringLiteral("extra/app/net.pcsx2.PCSX2"));
+    QDir().mkpath(folder + QStringLiteral("/x86_64/stable/0123abcd/files"));
+    QFile::link(QStringLiteral("x86_64/stable"), folder + QStringLiteral("/current"));
+    const QString flatpakProgram =
+        executable(home(QStringLiteral("bin/flatpak")),
+                   QStringLiteral("#!/bin/sh\n"
+                                  "echo \"$@\" >> '%1'\n"
+                                  "if [ \"$1 $2 $3\" = 'info --show-location net.pcsx2.PCSX2' ]; then\n"
+                                  "  echo '%2/x86_64/stable/0123abcd'; exit 0\n"
+                                  "fi\n"
+                                  "echo \"error: $3 not installed\" >&2; exit 1\n")
+                       .arg(home(QStringLiteral("asked")), folder)
+                       .toUtf8());
+    EXPECT_FALSE(found(QStringLiteral("pcsx2"))) << "the ordinary search does not run the program";
+    EXPECT_FALSE(QFile::exists(home(QStringLiteral("asked"))));
+
+    QObject context;
+    bool changed = false;
+    Emulators::findMissingApps(&context, [&] { changed = true; });
+    ASSERT_TRUE(waitUntil([] { return !Emulators::searchRunning(); }));
+    EXPECT_TRUE(changed);
+    const QString asked = QString::fromUtf8(readFile(home(QStringLiteral("asked"))));
+    EXPECT_TRUE(asked.contains(QStringLiteral("info --show-location net.pcsx2.PCSX2\n")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("info --show-location org.DolphinEmu.dolphin-emu\n")));
+
+    const EmulatorDescriptor& pcsx2 = *Emulators::find(QStringLiteral("pcsx2"));
+    EXPECT_EQ(Emulators::foundInstall(pcsx2),
+              (EmulatorInstall{InstallKind::flatpak, folder, QStringLiteral("net.pcsx2.PCSX2")}));
+    EXPECT_FALSE(Emulators::foundInstall(*Emulators::find(QStringLiteral("dolphin"))));
+    EXPECT_EQ(pcsx2.pathInFolder(QStringLiteral("inis/PCSX2.ini")),
+              home(QStringLiteral(".var/app/net.pcsx2.PCSX2/config/PCSX2/inis/PCSX2.ini")));
+
+    launch(game(QStringLiteral("G.iso")), console(QStringLiteral("ps2"), {QStringLiteral("pcsx2")}));
+    ASSERT_EQ(workspace.opens.size(), 1);
+    EXPECT_EQ(workspace.opens[0].appPath, flatpakProgram);
+    EXPECT_EQ(workspace.opens[0].configuration.arguments.mid(0, 2),
+              (QStringList{QStringLiteral("run"), QStringLiteral("net.pcsx2.PCSX2")}));
 }

@@ -52,10 +52,15 @@ EmulatorDescriptor dolphin() {
     d.folders = {applicationSupport(QStringLiteral("Dolphin"))};
     d.programs = {QStringLiteral("dolphin-emu")};
     d.flatpakIDs = {QStringLiteral("org.DolphinEmu.dolphin-emu")};
-    d.linuxPlaces = {linuxConfig({QStringLiteral("dolphin-emu")}),
-                     linuxData({QStringLiteral("dolphin-emu/StateSaves")}, QStringLiteral("StateSaves"))};
+    // Its settings ("Config/" in its user folder) under the XDG config folder, the rest (save states among
+    // them) under the XDG data folder.
+    d.linuxPlaces = {linuxConfig({QStringLiteral("dolphin-emu")}, QStringLiteral("Config/")),
+                     linuxData({QStringLiteral("dolphin-emu")})};
+    // Dolphin's own order: "user" in its working directory, "portable.txt" beside it, the folder
+    // $DOLPHIN_EMU_USERPATH names, then an old "~/.dolphin-emu".
     d.portableMarkers = {{QStringLiteral("user"), PortableMarker::Where::workingDirectory, QStringLiteral("user")},
                          {QStringLiteral("portable.txt"), PortableMarker::Where::besideProgram, QStringLiteral("user")},
+                         {QStringLiteral("DOLPHIN_EMU_USERPATH"), PortableMarker::Where::environment, QString()},
                          {QStringLiteral(".dolphin-emu"), PortableMarker::Where::home, QStringLiteral(".dolphin-emu")}};
     d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-b"), QStringLiteral("-e"), path}; };
     d.fullScreenArguments = {QStringLiteral("-C"), QStringLiteral("Dolphin.Display.Fullscreen=True")};
