@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
 #include "support/fakes/FakeScreens.h"
+#include "support/fakes/FakeWindowSystem.h"
 #include "support/fakes/ManualScheduler.h"
 
 #include <QDataStream>
@@ -136,6 +137,9 @@ protected:
     ScopedService<RunningApplications> processesInPlace{processes};
     ScopedService<Workspace> workspaceInPlace{workspace};
     ScopedService<ScreenService> screensInPlace{screens};
+    // The guide watches the active window through this; the private server goes before the program ends.
+    FakeWindowSystem windows;
+    ScopedService<WindowSystem> windowsInPlace{windows};
     RunningApp started;
     GuideOverlay guide;
     std::unique_ptr<LibraryStore> store;
