@@ -13,6 +13,7 @@
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
@@ -180,10 +181,14 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
     const GameEntry game = GameEntry::make(QStringLiteral("Tiny"), QStringLiteral("gc"),
                                            writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
 
+    UserDefaults::standard().set(QStringLiteral("controllerConfigured.dolphin"), true); // mapped by the user
+
     makeStore();
     store->setGames({game});
     store->launch(game);
     ASSERT_FALSE(store->lastError()) << store->lastError().value_or(QString()).toStdString();
+    ASSERT_FALSE(store->controllerNotice());
+    ASSERT_FALSE(store->setupIssue());
     ASSERT_TRUE(waitUntil([&] { return store->running().contains(game.id); }, 30000));
     started = store->isRunning(game.id);
     ASSERT_TRUE(started);
