@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
+# With --with-test-emulators it also installs two real emulators (Dolphin and mGBA) for tests that
+# start real emulators.
 set -euo pipefail
+with_test_emulators=0
+for argument in "$@"; do
+  case "$argument" in
+    --with-test-emulators) with_test_emulators=1 ;;
+    *) echo "usage: $0 [--with-test-emulators]" >&2; exit 2 ;;
+  esac
+done
 packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
@@ -13,6 +22,9 @@ packages=(
   python3 python3-venv git
   fonts-inter fonts-material-design-icons-iconfont
 )
+if [ "$with_test_emulators" -eq 1 ]; then
+  packages+=(dolphin-emu mgba-qt)
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test. Its options go to setup.sh
+# (--with-test-emulators: the real emulators some tests start).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh "$@"
 bash scripts/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cd build

@@ -1,6 +1,7 @@
 #include "app/WindowReactions.h"
 
 #include "bigpicture/BigPictureSwitch.h"
+#include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
 #include "l10n/Localization.h"
 #include "launch/ConsoleGuide.h"
@@ -41,7 +42,7 @@ std::optional<AlertSpec> WindowReactions::setupIssueAlert() const {
                           AlertButton::Role::normal, [emulator] {
                               if (!emulator) return;
                               if (const auto app = Emulators::appPath(*emulator))
-                                  Workspace::shared().openApplication(*app); // a refused open is ignored
+                                  Emulators::openApplicationBundle(*app); // a refused open is logged
                           }});
     shown.buttons.append({localized(QStringLiteral("Cancel")), AlertButton::Role::cancel, {}});
     return shown;

@@ -29,6 +29,16 @@ QList<InstalledEmulator> installedEmulators(const Console& console) {
 
 QString ps3FirmwareFolder() { return find(EmulatorID::rpcs3)->pathInFolder(QStringLiteral("dev_flash/vsh")); }
 
+QString biosFolder(const BiosDest& destination) {
+    // A folder inside an emulator's folder is that folder of the emulator's install.
+    for (const EmulatorDescriptor& emulator : all())
+        for (const QString& name : emulator.folders) {
+            if (destination.path != name && !destination.path.startsWith(name + QLatin1Char('/'))) continue;
+            return emulator.pathInFolder(destination.path.mid(name.size() + 1));
+        }
+    return Files::underHome(destination.path);
+}
+
 QString installBIOS(const QString& droppedPath, const BiosReq& requirement) {
     if (requirement.dest.kind == BiosDest::Kind::ps3Firmware) {
         const EmulatorDescriptor* row = find(EmulatorID::rpcs3);
@@ -37,14 +47,14 @@ QString installBIOS(const QString& droppedPath, const BiosReq& requirement) {
         OpenConfiguration configuration;
         configuration.arguments = {QStringLiteral("--installfw"), QFileInfo(droppedPath).absoluteFilePath()};
         configuration.createsNewInstance = true;
-        Workspace::shared().openApplication(*rpcs3, configuration, [](RunningApp) {});
+        openEmulator(row, EmulatorInstall::fromPath(*rpcs3), configuration, [](RunningApp) {});
         return checkMark + localized(QStringLiteral("RPCS3 is installing the firmware… follow its window."));
     }
 
     const auto failed = [](const QString& why) {
         return format(localized(QStringLiteral("Could not copy the BIOS: %@")), why);
     };
-    const QString folder = Files::underHome(requirement.dest.path);
+    const QString folder = biosFolder(requirement.dest);
     QString error;
     if (!AddOnFiles::makeFolder(folder, &error)) return failed(error);
     const QString name = QFileInfo(droppedPath).fileName();
@@ -58,7 +68,7 @@ QString installBIOS(const QString& droppedPath, const BiosReq& requirement) {
 
 bool isBiosInstalled(const BiosReq& requirement) {
     if (requirement.dest.kind == BiosDest::Kind::ps3Firmware) return Files::exists(ps3FirmwareFolder());
-    const QDir folder(Files::underHome(requirement.dest.path));
+    const QDir folder(biosFolder(requirement.dest));
     if (!folder.exists()) return false;
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (const QString& e : entries)

@@ -14,6 +14,10 @@ QList<InstalledEmulator> installedEmulators(const Console& console);
 // Where RPCS3 keeps the installed PS3 firmware: "dev_flash/vsh" in RPCS3's folder.
 QString ps3FirmwareFolder();
 
+// The folder a BIOS destination is for the install found: inside an emulator's folder, that folder of
+// the emulator's install; otherwise the path under the home folder.
+QString biosFolder(const BiosDest& destination);
+
 // Puts a dropped BIOS file where the console's emulator looks for it, or has RPCS3 install a dropped PS3
 // firmware file (RPCS3 started as a new instance with "--installfw" and the file's path, not awaited).
 // Answers the message the console page shows: "✓ " in front of a success. A BIOS file replaces one of

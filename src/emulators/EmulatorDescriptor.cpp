@@ -1,20 +1,124 @@
 #include "emulators/EmulatorDescriptor.h"
 
+#include "emulators/Emulators.h"
 #include "emulators/descriptors/Descriptors.h"
 #include "platform/Files.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace quelm {
 
-QString EmulatorDescriptor::folder() const { return folders.isEmpty() ? QString() : Files::underHome(folders.first()); }
-
-QStringList EmulatorDescriptor::allFolders() const {
-    QStringList out;
-    for (const QString& relative : folders) out << Files::underHome(relative);
-    return out;
+EmulatorInstall EmulatorInstall::fromPath(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    const QFileInfo info(clean);
+    const QDir parent = info.dir();
+    // A Flatpak installation holds "app/<id>/current" (the usual ones are named "flatpak").
+    if (info.isDir() && parent.dirName() == QLatin1String("app") &&
+        (QFileInfo(parent.absolutePath()).dir().dirName() == QLatin1String("flatpak") ||
+         QFileInfo::exists(clean + QStringLiteral("/current"))))
+        return {InstallKind::flatpak, clean, info.fileName()};
+    if (info.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0) return {InstallKind::bundle, clean, {}};
+    if (info.suffix().compare(QLatin1String("appimage"), Qt::CaseInsensitive) == 0)
+        return {InstallKind::appImage, clean, {}};
+    return {InstallKind::program, clean, {}};
 }
 
+namespace {
+
+// An XDG base folder: the variable's value when it is an absolute path, else the default under home.
+QString xdgFolder(const char* variable, const QString& fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    return QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : Files::underHome(fallback);
+}
+
+QString baseFolder(LinuxPlace::Base base, const EmulatorInstall& install) {
+    if (install.kind == InstallKind::flatpak) {
+        // A Flatpak's XDG folders are its own, under ~/.var/app/<id>/.
+        const QString own = Files::underHome(QStringLiteral(".var/app/") + install.flatpakID);
+        return own + (base == LinuxPlace::Base::data ? QStringLiteral("/data") : QStringLiteral("/config"));
+    }
+    switch (base) {
+    case LinuxPlace::Base::config: return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    case LinuxPlace::Base::data: return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    case LinuxPlace::Base::configWhenSet: return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".local/share"));
+    }
+    return {};
+}
+
+QString joined(const QString& folder, const QString& relative) {
+    return relative.isEmpty() ? folder : QDir::cleanPath(folder + QLatin1Char('/') + relative);
+}
+
+// The folder a portable-mode marker of the install moves every file into, when one is there.
+std::optional<QString> portableFolder(const EmulatorDescriptor& emulator, const EmulatorInstall& install) {
+    if (install.kind != InstallKind::program && install.kind != InstallKind::appImage) return std::nullopt;
+    for (const PortableMarker& marker : emulator.portableMarkers) {
+        QString where;
+        switch (marker.where) {
+        case PortableMarker::Where::besideProgram:
+            if (install.kind == InstallKind::appImage && !marker.seenBesideAppImage) continue;
+            where = QFileInfo(install.path).absolutePath();
+            break;
+        case PortableMarker::Where::workingDirectory: where = Emulators::workingDirectory(install); break;
+        case PortableMarker::Where::home: where = Files::homeFolder(); break;
+        case PortableMarker::Where::environment: {
+            // The variable reaches the emulator with the program's own environment; a relative folder
+            // is taken from the folder it starts in.
+            const QString value = qEnvironmentVariable(marker.name.toLocal8Bit().constData());
+            if (value.isEmpty()) continue;
+            return joined(QDir(Emulators::workingDirectory(install)).absoluteFilePath(value), marker.root);
+        }
+        }
+        const QString path = where + QLatin1Char('/') + marker.name;
+        if (!QFileInfo::exists(path)) continue;
+        if (marker.rootInMarker) {
+            QFile file(path);
+            const QString named =
+                file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine(4096)).trimmed() : QString();
+            if (!named.isEmpty()) return QDir::cleanPath(QDir(where).absoluteFilePath(named));
+        }
+        return joined(where, marker.root);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString EmulatorDescriptor::folder() const { return pathInFolder(QString()); }
+
 QString EmulatorDescriptor::pathInFolder(const QString& relative) const {
-    return folder() + QLatin1Char('/') + relative;
+    return pathInFolder(relative, Emulators::foundInstall(*this));
+}
+
+QStringList EmulatorDescriptor::pathsInFolders(const QString& relative) const {
+    return pathsInFolders(relative, Emulators::foundInstall(*this));
+}
+
+QString EmulatorDescriptor::pathInFolder(const QString& relative, const std::optional<EmulatorInstall>& install) const {
+    const QStringList paths = pathsInFolders(relative, install);
+    return paths.isEmpty() ? QString() : paths.first();
+}
+
+QStringList EmulatorDescriptor::pathsInFolders(const QString& relative,
+                                               const std::optional<EmulatorInstall>& install) const {
+    QStringList out;
+    if (!install || install->kind == InstallKind::bundle || linuxPlaces.isEmpty()) {
+        for (const QString& name : folders) out << joined(Files::underHome(name), relative);
+        return out;
+    }
+    if (const auto portable = portableFolder(*this, *install)) return {joined(*portable, relative)};
+    // The place of the longest part the path begins with.
+    const LinuxPlace* place = nullptr;
+    for (const LinuxPlace& candidate : linuxPlaces)
+        if (relative.startsWith(candidate.part) && (!place || candidate.part.size() > place->part.size()))
+            place = &candidate;
+    if (!place) return out;
+    const QString base = baseFolder(place->base, *install);
+    const QString rest = relative.mid(place->part.size());
+    for (const QString& name : place->names) out << joined(base + QLatin1Char('/') + name, rest);
+    return out;
 }
 
 namespace Emulators::Descriptors {
@@ -37,6 +141,14 @@ EmulatorDescriptor described(QLatin1StringView id, const QString& name, const QS
 }
 
 QString applicationSupport(const QString& name) { return QStringLiteral("Library/Application Support/") + name; }
+
+LinuxPlace linuxConfig(const QStringList& names, const QString& part) {
+    return LinuxPlace{part, LinuxPlace::Base::config, names};
+}
+
+LinuxPlace linuxData(const QStringList& names, const QString& part) {
+    return LinuxPlace{part, LinuxPlace::Base::data, names};
+}
 
 QStringList gamePathOnly(const QString& gamePath) { return {gamePath}; }
 

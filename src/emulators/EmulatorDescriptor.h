@@ -85,6 +85,56 @@ struct QualityScale {
     QList<QualityFile> files; // none: the number goes on the command line
 };
 
+// How an emulator is installed on this system.
+enum class InstallKind {
+    bundle, // an "X.app" bundle
+    program, // a program on the search path or in the games folders
+    flatpak, // a Flatpak application, started through "flatpak run"
+    appImage, // an AppImage file
+};
+
+// One found install of an emulator.
+struct EmulatorInstall {
+    InstallKind kind = InstallKind::bundle;
+    QString path; // the bundle, the program, the AppImage file, or the Flatpak's install folder
+    QString flatpakID; // a Flatpak's application id
+
+    // What a found path is: a Flatpak install folder (".../flatpak/app/<id>", or any "app/<id>" folder
+    // holding "current"), a ".app" bundle, an AppImage (by its extension, in any case) or else a program.
+    static EmulatorInstall fromPath(const QString& path);
+    friend bool operator==(const EmulatorInstall&, const EmulatorInstall&) = default;
+};
+
+// Where an install that is not a bundle keeps one part of its files: the part, named as under the
+// bundle's folder (a path prefix such as "config/" or "StateSaves"; empty for everything else), lies
+// in `names` under the XDG base folder `base` (for a Flatpak, the base inside ~/.var/app/<id>/). The
+// names are the current one and the older names of the folder, like `EmulatorDescriptor::folders`.
+struct LinuxPlace {
+    enum class Base {
+        config, // $XDG_CONFIG_HOME, else ~/.config
+        data, // $XDG_DATA_HOME, else ~/.local/share
+        configWhenSet, // $XDG_CONFIG_HOME when it is set, else ~/.local/share
+    };
+    QString part;
+    Base base = Base::config;
+    QStringList names;
+};
+
+// A file or folder whose presence moves an install's files into one folder, laid out as under the
+// bundle's folder: found beside the program (or the AppImage file), in the working directory the
+// emulator is started in, or in the home folder; or an environment variable naming that folder.
+struct PortableMarker {
+    enum class Where { besideProgram, workingDirectory, home, environment };
+    QString name; // the file or folder; for `environment`, the variable
+    Where where = Where::besideProgram;
+    QString root; // the folder of the files, beside the marker; empty: the marker's own folder
+    // The marker's first line, when it has one, names the folder of the files (relative to the
+    // marker's folder) instead of `root`.
+    bool rootInMarker = false;
+    // Whether an AppImage sees the marker beside its file (some look only inside their own image).
+    bool seenBesideAppImage = true;
+};
+
 struct EmulatorDescriptor {
     // ---- Finding it
     QString id; // short lower-case id (EmulatorID)
@@ -93,12 +143,22 @@ struct EmulatorDescriptor {
     QStringList bundleIDs;
     QString website;
     std::optional<QString> cask; // the Homebrew cask that installs it
+    // Its other install forms: program names looked for on the search path and in the games folders,
+    // Flatpak application ids, and the beginnings of its AppImage file names, each in order of
+    // preference.
+    QStringList programs;
+    QStringList flatpakIDs;
+    QString flatpakCommand; // started with "flatpak run --command=<this>" when set
+    QStringList appImageNames;
 
     // ---- Its files
     // The folders it keeps its files in, under the home folder: the first is the one it reads its
     // settings from, the others are older names of it that it may still use. Empty when the program
     // touches none of its files.
     QStringList folders;
+    // Where installs that are not bundles keep those files, and what moves them into one folder.
+    QList<LinuxPlace> linuxPlaces;
+    QList<PortableMarker> portableMarkers;
 
     // ---- Starting a game
     // The command-line arguments that open a game file; unset when the game is handed to the
@@ -143,12 +203,16 @@ struct EmulatorDescriptor {
     AddOns::Mode addOns = AddOns::Mode::included;
     QStringList (*addOnSteps)() = nullptr; // its own help lines (translated); unset: the general ones
 
-    // Its first folder as a full path; empty when it has none.
+    // Its files, for the install the finder has found (its bundle's places when none is found):
+    // its first folder as a full path (empty when it has none),
     QString folder() const;
-    // Every one of its folders as a full path.
-    QStringList allFolders() const;
-    // A path inside its first folder.
+    // a path inside its first folder,
     QString pathInFolder(const QString& relative) const;
+    // and that path inside each of its folders.
+    QStringList pathsInFolders(const QString& relative) const;
+    // The same for a given install.
+    QString pathInFolder(const QString& relative, const std::optional<EmulatorInstall>& install) const;
+    QStringList pathsInFolders(const QString& relative, const std::optional<EmulatorInstall>& install) const;
 };
 
 } // namespace quelm

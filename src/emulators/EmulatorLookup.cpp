@@ -38,7 +38,8 @@ Lookup& lookup() {
 void resetLookup() { lookup() = realLookup(); }
 
 void openApplicationBundle(const QString& appPath) {
-    Workspace::shared().openApplication(appPath, OpenConfiguration{}, [appPath](RunningApp app) {
+    const EmulatorInstall install = EmulatorInstall::fromPath(appPath);
+    openEmulator(emulatorOfInstall(install), install, OpenConfiguration{}, [appPath](RunningApp app) {
         if (!app) Log::system(QStringLiteral("could not open ") + appPath);
     });
 }

@@ -29,7 +29,8 @@ Lookup& lookup();
 // Puts the real behaviour back (tests).
 void resetLookup();
 
-// Opens an application bundle through the workspace. Failures are logged.
+// Opens an emulator's application (a bundle, a program, an AppImage or a Flatpak install folder) through
+// the workspace. Failures are logged.
 void openApplicationBundle(const QString& appPath);
 
 } // namespace quelm::Emulators

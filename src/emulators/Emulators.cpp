@@ -9,6 +9,7 @@
 #include "library/TitleText.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
+#include "platform/ProgramFolders.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/TextFormat.h"
@@ -145,7 +146,46 @@ std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
         for (const QFileInfo& entry : visibleEntries(folder))
             if (entry.suffix() == QLatin1String("app") && foldedNameMatches(entry.filePath(), emulator.appNames))
                 return entry.filePath();
+    // Installed the way of this system.
+    if (const auto install = findSystemInstall(emulator)) return install->path;
     return std::nullopt;
+}
+
+std::optional<EmulatorInstall> findSystemInstall(const EmulatorDescriptor& emulator) {
+    // An AppImage the user put in an application folder, under its release name or a shorter one.
+    for (const QString& folder : {Files::underHome(QStringLiteral("Applications")), QStringLiteral("/Applications")})
+        for (const QFileInfo& entry : visibleEntries(folder)) {
+            if (!entry.isFile() || entry.suffix().compare(QLatin1String("appimage"), Qt::CaseInsensitive) != 0)
+                continue;
+            for (const QString& name : emulator.appImageNames)
+                if (entry.fileName().startsWith(name, Qt::CaseInsensitive))
+                    return EmulatorInstall::fromPath(entry.absoluteFilePath());
+        }
+    // A Flatpak, in the user's installation first.
+    for (const QString& id : emulator.flatpakIDs)
+        if (const auto folder = ProgramFolders::findFlatpak(id))
+            return EmulatorInstall{InstallKind::flatpak, *folder, id};
+    // A program on the search path or in the games folders.
+    for (const QString& name : emulator.programs)
+        if (const auto program = ProgramFolders::findProgram(name))
+            return EmulatorInstall{InstallKind::program, *program, {}};
+    return std::nullopt;
+}
+
+std::optional<EmulatorInstall> foundInstall(const EmulatorDescriptor& emulator) {
+    const std::optional<QString> path = appPath(emulator);
+    if (!path) return std::nullopt;
+    return EmulatorInstall::fromPath(*path);
+}
+
+QString workingDirectory(const EmulatorInstall& install) {
+    switch (install.kind) {
+    case InstallKind::bundle: return install.path;
+    case InstallKind::appImage: return QFileInfo(install.path).absolutePath();
+    case InstallKind::program:
+    case InstallKind::flatpak: break;
+    }
+    return Files::homeFolder();
 }
 
 std::optional<QString> appPath(const EmulatorDescriptor& emulator) {
@@ -189,6 +229,12 @@ std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator) {
     return std::nullopt;
 }
 
+std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator) {
+    for (const QString& id : emulator.flatpakIDs)
+        if (const auto folder = ProgramFolders::askFlatpak(id)) return folder;
+    return std::nullopt;
+}
+
 int findMissingAppsCalls() { return finder().findMissingAppsCalls; }
 
 void findMissingApps() { findMissingApps(nullptr, {}); }
@@ -206,8 +252,12 @@ void findMissingApps(QObject* context, std::function<void()> completion) {
         &state,
         [missing] {
             QHash<QString, QString> found;
-            for (const EmulatorDescriptor& emulator : missing)
-                if (const auto hit = spotlightSearch(emulator)) found.insert(emulator.id, *hit);
+            for (const EmulatorDescriptor& emulator : missing) {
+                if (const auto hit = spotlightSearch(emulator))
+                    found.insert(emulator.id, *hit);
+                else if (const auto flatpak = flatpakSearch(emulator))
+                    found.insert(emulator.id, *flatpak);
+            }
             return found;
         },
         [&state, missing, caller = QPointer<QObject>(context),
@@ -244,6 +294,34 @@ std::optional<InstalledEmulator> installedEmulator(const Console& console) {
         if (const auto app = appPath(*emulator)) return InstalledEmulator{*emulator, *app};
     }
     return std::nullopt;
+}
+
+void openEmulator(const EmulatorDescriptor* emulator, const EmulatorInstall& install, OpenConfiguration configuration,
+                  Workspace::OpenCompletion completion) {
+    configuration.workingDirectory = workingDirectory(install);
+    if (install.kind != InstallKind::bundle && emulator) {
+        if (!emulator->bundleIDs.isEmpty()) configuration.identifier = emulator->bundleIDs.first();
+        configuration.name = emulator->name;
+    }
+    QString program = install.path;
+    if (install.kind == InstallKind::flatpak) {
+        program = ProgramFolders::findProgram(QStringLiteral("flatpak")).value_or(QStringLiteral("/usr/bin/flatpak"));
+        QStringList arguments{QStringLiteral("run")};
+        if (emulator && !emulator->flatpakCommand.isEmpty())
+            arguments << QStringLiteral("--command=") + emulator->flatpakCommand;
+        arguments << install.flatpakID << configuration.arguments;
+        configuration.arguments = arguments;
+    }
+    Workspace::shared().openApplication(program, configuration, std::move(completion));
+}
+
+const EmulatorDescriptor* emulatorOfInstall(const EmulatorInstall& install) {
+    for (const EmulatorDescriptor& emulator : all()) {
+        if (install.kind == InstallKind::flatpak && emulator.flatpakIDs.contains(install.flatpakID)) return &emulator;
+        if (const auto found = appPath(emulator); found && QDir::cleanPath(*found) == QDir::cleanPath(install.path))
+            return &emulator;
+    }
+    return nullptr;
 }
 
 // ---- Running emulators ----------------------------------------------------------------------------------
@@ -594,16 +672,24 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
     auto finish = [completion, loadState](RunningApp app) {
         if (completion) completion(std::move(app), loadState);
     };
+    const EmulatorInstall install = installed->install();
     if (plan.asDocument) {
         QString document = path;
         if (id == EmulatorID::openemu)
             if (const auto copy = openEmuLibraryCopy(path)) document = *copy;
-        Workspace::shared().openDocument(document, installed->appPath, configuration, finish);
+        if (install.kind == InstallKind::bundle) {
+            configuration.workingDirectory = workingDirectory(install);
+            Workspace::shared().openDocument(document, installed->appPath, configuration, finish);
+            return std::nullopt;
+        }
+        // Outside a bundle a document is the last argument.
+        configuration.arguments = {document};
+        openEmulator(&emulator, install, configuration, finish);
         return std::nullopt;
     }
     configuration.arguments = plan.arguments;
     configuration.createsNewInstance = plan.newInstance;
-    Workspace::shared().openApplication(installed->appPath, configuration, finish);
+    openEmulator(&emulator, install, configuration, finish);
     return std::nullopt;
 }
 

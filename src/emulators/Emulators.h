@@ -38,18 +38,30 @@ std::optional<QString> userAppPath(const QString& emulatorID);
 // The "emulator." setting of a console.
 std::optional<QString> chosenEmulatorID(const Console& console);
 
-// The ordinary search, without caches: the user's located path, the application registry (outside the
-// Trash), then "/Applications", "~/Applications", "~/Downloads", "~/Desktop" and their extension-less
-// subfolders, matching bundle names by their folded beginnings.
+// The ordinary search, without caches: the user's located path (a bundle, a program or an AppImage),
+// the application registry (outside the Trash), then "/Applications", "~/Applications", "~/Downloads",
+// "~/Desktop" and their extension-less subfolders, matching bundle names by their folded beginnings;
+// then the installs of this system (see findSystemInstall).
 std::optional<QString> findApp(const EmulatorDescriptor& emulator);
+// The emulator's install outside bundles: an AppImage in "~/Applications" or "/Applications" whose
+// file name begins (in any case) with one of its AppImage names, else a Flatpak of one of its ids in a
+// Flatpak installation, else one of its programs in the program folders (see ProgramFolders). Nothing
+// when there is none.
+std::optional<EmulatorInstall> findSystemInstall(const EmulatorDescriptor& emulator);
+
+// The install behind the finder's answer for an emulator (cached like appPath), or nothing.
+std::optional<EmulatorInstall> foundInstall(const EmulatorDescriptor& emulator);
+// The folder an install is started in: its bundle, the folder of its AppImage, else the home folder.
+QString workingDirectory(const EmulatorInstall& install);
 // The cached lookup: a remembered answer (a miss included), else the ordinary search, else the last
-// Spotlight hit while its file exists.
+// hit of the background search (findMissingApps) while its file exists.
 std::optional<QString> appPath(const EmulatorDescriptor& emulator);
 // Empties the cache so that every application is looked for again.
 void clearAppCache();
 
-// Runs the Spotlight search for every emulator the ordinary search does not find: nothing while one
-// runs or when every emulator is found. The slow part runs in the background; once it is back the
+// Runs the Spotlight search, and where it finds nothing asks the "flatpak" program (flatpakSearch), for
+// every emulator the ordinary search does not find: nothing while one runs or when every emulator is
+// found. The slow part runs in the background; once it is back the
 // finder knows the hits, and `completion` runs on the main thread, while `context` lives, only when the
 // search changed what the finder knows.
 void findMissingApps();
@@ -60,6 +72,9 @@ int findMissingAppsCalls();
 bool searchRunning();
 // One emulator's Spotlight search (blocking; background only).
 std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator);
+// The install folder of one of the emulator's Flatpak ids as the "flatpak" program reports it, for
+// installations beyond the usual two (blocking; background only).
+std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator);
 // The program that answers a Spotlight query with one path a line; "/usr/bin/mdfind" unless a test
 // sets another (nullptr restores it). Nothing when it cannot be run.
 using SpotlightQuery = std::function<std::optional<QByteArray>(const QString& query)>;
@@ -72,10 +87,21 @@ void resetFinder();
 struct InstalledEmulator {
     EmulatorDescriptor emulator;
     QString appPath;
+    EmulatorInstall install() const { return EmulatorInstall::fromPath(appPath); }
 };
 // The chosen emulator of a console when its application is found, else the first of the console's
 // list whose application is found, else nothing.
 std::optional<InstalledEmulator> installedEmulator(const Console& console);
+
+// Starts an emulator's install with `configuration`, in the install's working directory: a bundle, a
+// program or an AppImage itself, a Flatpak through "flatpak run [--command=<its command>] <id>" with the
+// arguments after the id (that process lives as long as the sandboxed emulator, so it is followed to
+// its end). A start outside a bundle is followed under the emulator's first bundle identifier and
+// name. `emulator` may be null when it is not known (then a Flatpak runs its own command).
+void openEmulator(const EmulatorDescriptor* emulator, const EmulatorInstall& install, OpenConfiguration configuration,
+                  Workspace::OpenCompletion completion);
+// The emulator whose install this found path is, or null.
+const EmulatorDescriptor* emulatorOfInstall(const EmulatorInstall& install);
 
 // ---- Running emulators ----------------------------------------------------------------------------------
 

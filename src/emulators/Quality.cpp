@@ -42,11 +42,21 @@ QList<QualityTarget> qualityTargets(const QString& emulatorID, QualityPreset pre
     if (!q) return {};
     const QString value = QString::number(qualityMultiplier(emulatorID, preset));
     QList<QualityTarget> targets;
-    for (const QString& folder : find(emulatorID)->allFolders())
-        for (const QualityFile& file : q->files) {
+    // Each file in each of the emulator's folders, folder by folder.
+    const EmulatorDescriptor* emulator = find(emulatorID);
+    QList<QStringList> pathsOfFiles;
+    qsizetype folders = 0;
+    for (const QualityFile& file : q->files) {
+        pathsOfFiles << emulator->pathsInFolders(file.file);
+        folders = std::max(folders, pathsOfFiles.last().size());
+    }
+    for (qsizetype folder = 0; folder < folders; ++folder)
+        for (qsizetype i = 0; i < q->files.size(); ++i) {
+            const QualityFile& file = q->files[i];
+            if (folder >= pathsOfFiles[i].size()) continue;
             const auto format =
                 file.format == QualityFile::Format::yaml ? QualityTarget::Format::yaml : QualityTarget::Format::ini;
-            targets << QualityTarget{folder + QLatin1Char('/') + file.file, format, file.section,
+            targets << QualityTarget{pathsOfFiles[i][folder], format, file.section,
                                      INIPairs(file.fixedPairs) << std::pair{file.key, value}, file.separator};
         }
     return targets;

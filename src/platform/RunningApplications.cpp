@@ -113,7 +113,8 @@ RunningApplications& RunningApplications::shared() {
 }
 
 void RunningApplications::openBundle(const QString& bundlePath, QStringList arguments,
-                                     QMap<QString, QString> environment, OpenCompletion completion) {
+                                     QMap<QString, QString> environment, OpenCompletion completion,
+                                     std::optional<QString> workingDirectory) {
     const std::optional<AppBundleInfo> info = AppBundle::read(bundlePath);
     const QString bundleName = QFileInfo(bundlePath).completeBaseName();
     QString executable = info && info->executable && !info->executable->isEmpty() ? *info->executable : bundleName;
@@ -124,6 +125,7 @@ void RunningApplications::openBundle(const QString& bundlePath, QStringList argu
     request.arguments = std::move(arguments);
     request.environment = std::move(environment);
     request.bundlePath = bundlePath;
+    request.workingDirectory = std::move(workingDirectory);
     if (info) request.bundleIdentifier = info->identifier;
     request.name = info && info->displayName ? *info->displayName : info && info->name ? *info->name : bundleName;
     if (executable.isEmpty() || !QFileInfo(request.executable).isExecutable() ||
@@ -222,8 +224,14 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
     // and the system would hang up a game the guide has paused (SIGHUP, then SIGCONT): it would die with
     // its unsaved game instead of waiting to be resumed.
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    // It starts in the folder asked for, so that no file in the program's own folder changes how it runs.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray directory = request.workingDirectory ? QFile::encodeName(*request.workingDirectory) : QByteArray();
+    if (!directory.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 
     RunningApp app;

@@ -58,6 +58,7 @@ public:
         std::optional<QString> bundlePath; // the ".app" it belongs to, when there is one
         std::optional<QString> bundleIdentifier;
         QString name; // the application's name; empty: the executable's file name
+        std::optional<QString> workingDirectory; // unset: the program's own
     };
     using OpenCompletion = std::function<void(RunningApp)>;
 
@@ -82,7 +83,7 @@ public:
     // ".app" when the key is missing), named after the bundle's display name. Completes with nothing
     // when the bundle has no such executable.
     void openBundle(const QString& bundlePath, QStringList arguments, QMap<QString, QString> environment,
-                    OpenCompletion completion);
+                    OpenCompletion completion, std::optional<QString> workingDirectory = std::nullopt);
 
     // The process-wide service (the real one unless a test installed another).
     static RunningApplications& shared();

@@ -57,7 +57,9 @@ void startApplication(const QString& appPath, QStringList arguments, const OpenC
         request.executable = target.absoluteFilePath();
         request.arguments = std::move(arguments);
         request.environment = environment;
-        request.name = target.fileName();
+        request.name = configuration.name.isEmpty() ? target.fileName() : configuration.name;
+        request.bundleIdentifier = configuration.identifier;
+        request.workingDirectory = configuration.workingDirectory;
         if (!target.isExecutable()) {
             later([done]() { done(nullptr); });
             return;
@@ -69,7 +71,8 @@ void startApplication(const QString& appPath, QStringList arguments, const OpenC
         later([done]() { done(nullptr); });
         return;
     }
-    RunningApplications::shared().openBundle(appPath, std::move(arguments), environment, std::move(done));
+    RunningApplications::shared().openBundle(appPath, std::move(arguments), environment, std::move(done),
+                                             configuration.workingDirectory);
 }
 
 } // namespace

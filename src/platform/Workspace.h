@@ -23,6 +23,11 @@ struct OpenConfiguration {
     std::optional<QMap<QString, QString>> environment; // added to the program's own environment
     bool createsNewInstance = false; // start another copy even when one runs
     bool activates = true; // bring it to the front
+    // The folder it starts in; unset: the program's own.
+    std::optional<QString> workingDirectory;
+    // Who a started program that is not a bundle is: the identifier and name it is followed under.
+    std::optional<QString> identifier;
+    QString name;
 
     friend bool operator==(const OpenConfiguration&, const OpenConfiguration&) = default;
 };
@@ -59,7 +64,8 @@ public:
 };
 
 // This system's workspace: bundles are started through the running-applications service (which
-// follows them; a bare executable file is started itself). A document is handed to the executable as
+// follows them; a bare executable file, such as a program or an AppImage, is started itself, under
+// the configuration's identifier and name). A document is handed to the executable as
 // its last argument,
 // after the configuration's arguments; a running copy cannot be handed a document here, so a document
 // always starts a new copy. The registry is the bundles directly inside the application folders

@@ -46,7 +46,11 @@ QList<EmulatorRow> tableRows() {
 std::optional<QString> defaultAppPath(const QString& emulatorID) {
     const EmulatorDescriptor* def = Emulators::find(emulatorID);
     if (!def) return std::nullopt;
-    return Emulators::appPath(*def);
+    // Only an application bundle is the user's to move: a program, an AppImage or a Flatpak stays
+    // where the system (or the user) installed it.
+    const std::optional<QString> app = Emulators::appPath(*def);
+    if (!app || EmulatorInstall::fromPath(*app).kind != InstallKind::bundle) return std::nullopt;
+    return app;
 }
 
 QStringList runningBundles() {

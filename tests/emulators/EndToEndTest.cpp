@@ -7,6 +7,7 @@
 #include "emulators/Emulators.h"
 #include "guide/GuideOverlay.h"
 #include "library/LibraryStore.h"
+#include "platform/ProgramFolders.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -38,6 +39,7 @@ protected:
         if (store) waitUntil([&] { return store->running().isEmpty(); });
         store.reset();
         Emulators::resetFinder();
+        ProgramFolders::set({});
         ControllerSetup::setConnectedPadNames(nullptr);
     }
 
@@ -157,4 +159,55 @@ TEST_F(EndToEndTest, ABundleWithoutItsExecutableEndsTheLaunchWithoutASession) {
     ASSERT_TRUE(store->launching());
     ASSERT_TRUE(waitUntil([&] { return !store->launching(); }));
     EXPECT_TRUE(store->running().isEmpty());
+}
+
+// A Flatpak emulator: started through a stand-in "flatpak" program whose "sandbox" is a child in its
+// process group, followed to the end of that program, with its files written inside the Flatpak's own
+// folder.
+TEST_F(EndToEndTest, AFlatpakIsFollowedThroughFlatpakRunAndItsFilesAreItsOwn) {
+    const QString record = home(QStringLiteral("record"));
+    QDir().mkpath(record);
+    QDir().mkpath(home(QStringLiteral("flatpak/app/net.pcsx2.PCSX2/current")));
+    const QString script = QStringLiteral("#!/bin/sh\n"
+                                          "dir='%1'\n"
+                                          "pwd > \"$dir/pwd\"\n"
+                                          "( while [ ! -e \"$dir/quit\" ]; do sleep 0.02; done ) &\n"
+                                          "echo $! > \"$dir/child.tmp\"; mv \"$dir/child.tmp\" \"$dir/child\"\n"
+                                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args.tmp\"\n"
+                                          "mv \"$dir/args.tmp\" \"$dir/args\"\n"
+                                          "wait\n")
+                               .arg(record);
+    const QString flatpak = writeFile(home(QStringLiteral("bin/flatpak")), script.toUtf8());
+    QFile::setPermissions(flatpak, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ProgramFolders::set({{home(QStringLiteral("bin"))}, {home(QStringLiteral("flatpak"))}});
+    UserDefaults::standard().set(QStringLiteral("defaultQuality"), QStringLiteral("maximum"));
+    writeFile(home(QStringLiteral(".var/app/net.pcsx2.PCSX2/config/PCSX2/inis/PCSX2.ini")), "[EmuCore/GS]\n");
+    const QString gamePath = writeFile(home(QStringLiteral("Games/Space Game.iso")), "game");
+    const GameEntry game = GameEntry::make(QStringLiteral("Space Game"), QStringLiteral("ps2"), gamePath);
+
+    makeStore();
+    store->setGames({game});
+    store->launch(game);
+    ASSERT_TRUE(waitUntil([&] { return store->running().contains(game.id); }));
+    const RunningApp app = store->isRunning(game.id);
+    EXPECT_EQ(Emulators::emulatorID(app), u"pcsx2");
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/args"))); }));
+    EXPECT_EQ(QString::fromUtf8(readFile(home(QStringLiteral("record/args")))).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("run"), QStringLiteral("net.pcsx2.PCSX2"), QStringLiteral("-fullscreen"),
+                           QStringLiteral("-batch"), QStringLiteral("--"), gamePath}));
+    EXPECT_EQ(QString::fromUtf8(readFile(home(QStringLiteral("record/pwd")))).trimmed(), home.path());
+    EXPECT_TRUE(readFile(home(QStringLiteral(".var/app/net.pcsx2.PCSX2/config/PCSX2/inis/PCSX2.ini")))
+                    .contains("upscale_multiplier = 4"));
+
+    // The sandbox runs in the process group "flatpak run" leads: pausing that group pauses it.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/child"))); }));
+    const QByteArray child = readFile(home(QStringLiteral("record/child"))).trimmed();
+    const QByteArray stat = readFile(QStringLiteral("/proc/") + QString::fromLatin1(child) + QStringLiteral("/stat"));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    ASSERT_GE(fields.size(), 3);
+    EXPECT_EQ(fields[2].toLongLong(), app->processIdentifier());
+
+    QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
+    EXPECT_EQ(store->game(game.id)->sessionCount, 1);
 }

@@ -92,8 +92,8 @@ TEST_F(LaunchTest, ArgumentTable) {
          true,
          true,
          1,
-         {"-C", "GFX.Settings.InternalResolution=2", "-C", "GFX.Settings.wideScreenHack=False", "-s", "S", "-C",
-          "Dolphin.Display.Fullscreen=True", "-b", "-e", "P"},
+         {"-C", "Graphics.Settings.InternalResolution=2", "-C", "Graphics.Settings.wideScreenHack=False", "-s", "S",
+          "-C", "Dolphin.Display.Fullscreen=True", "-b", "-e", "P"},
          false},
         {"mgba", false, false, 1, {"-f", "P"}, false},
         // PCSX2 / DuckStation: a deleted state starts without "-state" and without a later load.
@@ -105,7 +105,8 @@ TEST_F(LaunchTest, ArgumentTable) {
          true,
          false,
          2,
-         {"-C", "GFX.Settings.InternalResolution=2", "-C", "GFX.Settings.wideScreenHack=False", "-b", "-e", "P"},
+         {"-C", "Graphics.Settings.InternalResolution=2", "-C", "Graphics.Settings.wideScreenHack=False", "-b", "-e",
+          "P"},
          true},
         // mGBA: with two screens and nothing to add, the game is handed over as a document.
         {"mgba", false, false, 2, {}, false},
@@ -158,11 +159,11 @@ TEST_F(LaunchTest, DolphinSwitchesFollowQualityAndWidescreen) {
     auto plan =
         Emulators::emulatorLaunchPlan(*Emulators::find(QStringLiteral("dolphin")), P, s, false, std::nullopt, 2);
     EXPECT_EQ(plan.arguments.mid(0, 4),
-              (QStringList{QStringLiteral("-C"), QStringLiteral("GFX.Settings.InternalResolution=4"),
-                           QStringLiteral("-C"), QStringLiteral("GFX.Settings.wideScreenHack=True")}));
+              (QStringList{QStringLiteral("-C"), QStringLiteral("Graphics.Settings.InternalResolution=4"),
+                           QStringLiteral("-C"), QStringLiteral("Graphics.Settings.wideScreenHack=True")}));
     s.quality = QualityPreset::minimum;
     plan = Emulators::emulatorLaunchPlan(*Emulators::find(QStringLiteral("dolphin")), P, s, false, std::nullopt, 2);
-    EXPECT_EQ(plan.arguments[1], u"GFX.Settings.InternalResolution=1");
+    EXPECT_EQ(plan.arguments[1], u"Graphics.Settings.InternalResolution=1");
 }
 
 TEST_F(LaunchTest, EnvironmentVariables) {

@@ -22,11 +22,22 @@ constexpr int kLookAgainMs = 5;
 TempHome::TempHome()
     : oldHome_(qgetenv("HOME")) {
     qputenv("HOME", QFile::encodeName(dir_.path()));
+    // The XDG folders default to places under the temporary home.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        if (qEnvironmentVariableIsSet(name)) oldXdg_.insert(QByteArray(name), qgetenv(name));
+        qunsetenv(name);
+    }
     UserDefaults::resetStandard();
 }
 
 TempHome::~TempHome() {
     qputenv("HOME", oldHome_);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        if (oldXdg_.contains(QByteArray(name)))
+            qputenv(name, oldXdg_.value(QByteArray(name)));
+        else
+            qunsetenv(name);
+    }
     UserDefaults::resetStandard();
 }
 

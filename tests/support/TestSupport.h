@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,7 @@ public:
 private:
     QTemporaryDir dir_;
     QByteArray oldHome_;
+    QMap<QByteArray, QByteArray> oldXdg_;
 };
 
 // A fixture with a temporary home folder.

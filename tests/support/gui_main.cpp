@@ -1,3 +1,4 @@
+#include "platform/ProgramFolders.h"
 #include "support/ServiceListener.h"
 
 #include <QApplication>
@@ -9,5 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     quelm::test::listenForReplacedServices();
+    // No test finds the programs installed on this machine unless it puts its folders in place.
+    quelm::ProgramFolders::set({});
     return RUN_ALL_TESTS();
 }

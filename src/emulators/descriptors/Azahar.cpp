@@ -37,6 +37,15 @@ EmulatorDescriptor azahar() {
                                      QStringLiteral("org.azahar-emu.azahar"), QStringLiteral("https://azahar-emu.org"));
     d.folders = {applicationSupport(QStringLiteral("Azahar")), applicationSupport(QStringLiteral("Lime3DS")),
                  applicationSupport(QStringLiteral("Citra"))};
+    d.programs = {QStringLiteral("azahar"), QStringLiteral("lime3ds"), QStringLiteral("citra-qt")};
+    d.flatpakIDs = {QStringLiteral("org.azahar_emu.Azahar"), QStringLiteral("io.github.lime3ds.Lime3DS"),
+                    QStringLiteral("org.citra_emu.citra")};
+    d.appImageNames = {QStringLiteral("azahar"), QStringLiteral("lime3ds"), QStringLiteral("citra")};
+    d.linuxPlaces = {
+        linuxConfig({QStringLiteral("azahar-emu"), QStringLiteral("lime3ds-emu"), QStringLiteral("citra-emu")},
+                    QStringLiteral("config/")),
+        linuxData({QStringLiteral("azahar-emu"), QStringLiteral("lime3ds-emu"), QStringLiteral("citra-emu")})};
+    d.portableMarkers = {{QStringLiteral("user"), PortableMarker::Where::workingDirectory, QStringLiteral("user")}};
     d.gameArguments = gamePathOnly;
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.quality = qualityScale({1, 3, 6}, 240,

@@ -47,6 +47,12 @@ EmulatorDescriptor cemu() {
     EmulatorDescriptor d = described(EmulatorID::cemu, QStringLiteral("Cemu"), {QStringLiteral("Cemu")},
                                      QStringLiteral("info.cemu.Cemu"), QStringLiteral("https://cemu.info"));
     d.folders = {applicationSupport(QStringLiteral("Cemu"))};
+    d.programs = {QStringLiteral("Cemu"), QStringLiteral("cemu")};
+    d.flatpakIDs = {QStringLiteral("info.cemu.Cemu")};
+    d.appImageNames = {QStringLiteral("Cemu")};
+    d.linuxPlaces = {linuxConfig({QStringLiteral("Cemu")})};
+    d.portableMarkers = {
+        {QStringLiteral("portable"), PortableMarker::Where::besideProgram, QStringLiteral("portable")}};
     d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-g"), path}; };
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.singleInstance = true;

@@ -35,6 +35,11 @@ EmulatorDescriptor described(QLatin1StringView id, const QString& name, const QS
 // "Library/Application Support/<name>": the place of an application's own files, under the home folder.
 QString applicationSupport(const QString& name);
 
+// The places of an install that is not a bundle: the files of `part` (everything by default) in the
+// folder `names` (the current name first) under the XDG config or data folder.
+LinuxPlace linuxConfig(const QStringList& names, const QString& part = QString());
+LinuxPlace linuxData(const QStringList& names, const QString& part = QString());
+
 // The game file as the only argument.
 QStringList gamePathOnly(const QString& gamePath);
 // "-batch -- <game>": the game, and the emulator quits with it.

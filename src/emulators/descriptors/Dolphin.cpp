@@ -31,14 +31,15 @@ QStringList controllerSteps() {
     };
 }
 
-// The quality and widescreen of the game, as Dolphin's command-line settings.
+// The quality and widescreen of the game, as Dolphin's command-line settings (its graphics settings
+// are the "Graphics" system there: a setting of a system it does not know is dropped without a word).
 QStringList settingsArguments(const GameSettings& settings) {
     const QualityPreset preset = settings.quality.value_or(defaultQualityPreset());
     return {QStringLiteral("-C"),
-            QStringLiteral("GFX.Settings.InternalResolution=") +
+            QStringLiteral("Graphics.Settings.InternalResolution=") +
                 QString::number(qualityMultiplier(EmulatorID::dolphin, preset)),
             QStringLiteral("-C"),
-            QStringLiteral("GFX.Settings.wideScreenHack=") +
+            QStringLiteral("Graphics.Settings.wideScreenHack=") +
                 (settings.widescreen ? QStringLiteral("True") : QStringLiteral("False"))};
 }
 
@@ -49,6 +50,18 @@ EmulatorDescriptor dolphin() {
                                      QStringLiteral("org.dolphin-emu.dolphin"),
                                      QStringLiteral("https://dolphin-emu.org"), QStringLiteral("dolphin"));
     d.folders = {applicationSupport(QStringLiteral("Dolphin"))};
+    d.programs = {QStringLiteral("dolphin-emu")};
+    d.flatpakIDs = {QStringLiteral("org.DolphinEmu.dolphin-emu")};
+    // Its settings ("Config/" in its user folder) under the XDG config folder, the rest (save states among
+    // them) under the XDG data folder.
+    d.linuxPlaces = {linuxConfig({QStringLiteral("dolphin-emu")}, QStringLiteral("Config/")),
+                     linuxData({QStringLiteral("dolphin-emu")})};
+    // Dolphin's own order: "user" in its working directory, "portable.txt" beside it, the folder
+    // $DOLPHIN_EMU_USERPATH names, then an old "~/.dolphin-emu".
+    d.portableMarkers = {{QStringLiteral("user"), PortableMarker::Where::workingDirectory, QStringLiteral("user")},
+                         {QStringLiteral("portable.txt"), PortableMarker::Where::besideProgram, QStringLiteral("user")},
+                         {QStringLiteral("DOLPHIN_EMU_USERPATH"), PortableMarker::Where::environment, QString()},
+                         {QStringLiteral(".dolphin-emu"), PortableMarker::Where::home, QStringLiteral(".dolphin-emu")}};
     d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-b"), QStringLiteral("-e"), path}; };
     d.fullScreenArguments = {QStringLiteral("-C"), QStringLiteral("Dolphin.Display.Fullscreen=True")};
     d.resumeArguments = resumeArguments;

@@ -7,6 +7,12 @@ EmulatorDescriptor duckStation() {
         described(EmulatorID::duckstation, QStringLiteral("DuckStation"), {QStringLiteral("DuckStation")},
                   QStringLiteral("com.github.stenzek.duckstation"), QStringLiteral("https://www.duckstation.org"));
     d.folders = {applicationSupport(QStringLiteral("DuckStation"))};
+    d.programs = {QStringLiteral("duckstation-qt")};
+    d.flatpakIDs = {QStringLiteral("org.duckstation.DuckStation")};
+    d.appImageNames = {QStringLiteral("DuckStation")};
+    d.linuxPlaces = {LinuxPlace{QString(), LinuxPlace::Base::configWhenSet, {QStringLiteral("duckstation")}}};
+    d.portableMarkers = {{QStringLiteral("portable.txt"), PortableMarker::Where::besideProgram, QString()},
+                         {QStringLiteral("settings.ini"), PortableMarker::Where::besideProgram, QString()}};
     d.gameArguments = batchArguments;
     d.fullScreenArguments = {QStringLiteral("-fullscreen")};
     d.resumeArguments = stateOfSlot1;

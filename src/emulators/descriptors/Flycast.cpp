@@ -7,6 +7,11 @@ EmulatorDescriptor flycast() {
                                      QStringLiteral("com.flyinghead.Flycast"),
                                      QStringLiteral("https://github.com/flyinghead/flycast/releases"));
     d.folders = {applicationSupport(QStringLiteral("Flycast"))};
+    d.programs = {QStringLiteral("flycast")};
+    d.flatpakIDs = {QStringLiteral("org.flycast.Flycast")};
+    d.appImageNames = {QStringLiteral("flycast")};
+    d.linuxPlaces = {linuxConfig({QStringLiteral("flycast")}),
+                     linuxData({QStringLiteral("flycast")}, QStringLiteral("data"))};
     d.gameArguments = gamePathOnly;
     d.quality = qualityScale(
         {480, 960, 1920}, 480,

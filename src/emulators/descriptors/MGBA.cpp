@@ -31,6 +31,9 @@ EmulatorDescriptor mGBA() {
     EmulatorDescriptor d =
         described(EmulatorID::mgba, QStringLiteral("mGBA"), {QStringLiteral("mGBA")},
                   QStringLiteral("com.endrift.mgba"), QStringLiteral("https://mgba.io"), QStringLiteral("mgba"));
+    d.programs = {QStringLiteral("mgba-qt"), QStringLiteral("mgba")};
+    d.flatpakIDs = {QStringLiteral("io.mgba.mGBA")};
+    d.appImageNames = {QStringLiteral("mGBA")};
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.resumeArguments = resumeArguments;
     d.statesBesideGame = true;

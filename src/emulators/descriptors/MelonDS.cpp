@@ -32,6 +32,9 @@ EmulatorDescriptor melonDS() {
     EmulatorDescriptor d =
         described(EmulatorID::melonds, QStringLiteral("melonDS"), {QStringLiteral("melonDS")},
                   QStringLiteral("net.kuribo64.melonDS"), QStringLiteral("https://melonds.kuribo64.net"));
+    d.programs = {QStringLiteral("melonDS")};
+    d.flatpakIDs = {QStringLiteral("net.kuribo64.melonDS")};
+    d.appImageNames = {QStringLiteral("melonDS")};
     d.gameArguments = gamePathOnly;
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.statesBesideGame = true;

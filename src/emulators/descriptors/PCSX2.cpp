@@ -7,6 +7,15 @@ EmulatorDescriptor pcsx2() {
         described(EmulatorID::pcsx2, QStringLiteral("PCSX2"), {QStringLiteral("PCSX2")},
                   QStringLiteral("net.pcsx2.pcsx2"), QStringLiteral("https://pcsx2.net"), QStringLiteral("pcsx2"));
     d.folders = {applicationSupport(QStringLiteral("PCSX2"))};
+    d.programs = {QStringLiteral("pcsx2-qt")};
+    d.flatpakIDs = {QStringLiteral("net.pcsx2.PCSX2")};
+    d.appImageNames = {QStringLiteral("pcsx2")};
+    d.linuxPlaces = {linuxConfig({QStringLiteral("PCSX2")})};
+    // Portable beside its program: "portable.ini", or "portable.txt" whose line may name a folder there.
+    // An AppImage looks inside its own image, so only its "-portable" argument (never given) would do.
+    d.portableMarkers = {
+        {QStringLiteral("portable.ini"), PortableMarker::Where::besideProgram, QString(), false, false},
+        {QStringLiteral("portable.txt"), PortableMarker::Where::besideProgram, QString(), true, false}};
     d.gameArguments = batchArguments;
     d.fullScreenArguments = {QStringLiteral("-fullscreen")};
     d.resumeArguments = stateOfSlot1;

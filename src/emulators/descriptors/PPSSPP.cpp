@@ -34,6 +34,10 @@ EmulatorDescriptor ppsspp() {
         EmulatorID::ppsspp, QStringLiteral("PPSSPP"), {QStringLiteral("PPSSPP"), QStringLiteral("PPSSPPSDL")},
         QStringLiteral("org.ppsspp.ppsspp"), QStringLiteral("https://www.ppsspp.org"), QStringLiteral("ppsspp"));
     d.folders = {QStringLiteral(".config/ppsspp")};
+    d.programs = {QStringLiteral("PPSSPPSDL"), QStringLiteral("ppsspp"), QStringLiteral("PPSSPPQt")};
+    d.flatpakIDs = {QStringLiteral("org.ppsspp.PPSSPP")};
+    d.appImageNames = {QStringLiteral("PPSSPP")};
+    d.linuxPlaces = {linuxConfig({QStringLiteral("ppsspp")})};
     d.gameArguments = gamePathOnly;
     d.fullScreenArguments = {QStringLiteral("--fullscreen")};
     d.saveStates = SaveStateAccess::ownMenuOnEscape;

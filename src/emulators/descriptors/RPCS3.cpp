@@ -46,6 +46,12 @@ EmulatorDescriptor rpcs3() {
     EmulatorDescriptor d = described(EmulatorID::rpcs3, QStringLiteral("RPCS3"), {QStringLiteral("RPCS3")},
                                      QStringLiteral("net.rpcs3.rpcs3"), QStringLiteral("https://rpcs3.net"));
     d.folders = {applicationSupport(QStringLiteral("rpcs3"))};
+    d.programs = {QStringLiteral("rpcs3")};
+    d.flatpakIDs = {QStringLiteral("net.rpcs3.RPCS3")};
+    d.appImageNames = {QStringLiteral("rpcs3")};
+    d.linuxPlaces = {linuxConfig({QStringLiteral("rpcs3")})};
+    d.portableMarkers = {
+        {QStringLiteral("portable"), PortableMarker::Where::besideProgram, QStringLiteral("portable")}};
     d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("--no-gui"), path}; };
     d.saveStates = SaveStateAccess::ownMenu;
     d.fps60Patches = true;

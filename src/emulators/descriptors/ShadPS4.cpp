@@ -42,6 +42,12 @@ EmulatorDescriptor shadPS4() {
     EmulatorDescriptor d = described(EmulatorID::shadps4, QStringLiteral("shadPS4"), {QStringLiteral("shadPS4")},
                                      QStringLiteral("ver.erodevod.odored4"), QStringLiteral("https://shadps4.net"));
     d.folders = {applicationSupport(QStringLiteral("shadPS4"))};
+    d.programs = {QStringLiteral("shadps4")};
+    d.flatpakIDs = {QStringLiteral("net.shadps4.shadPS4")};
+    d.flatpakCommand = QStringLiteral("shadps4");
+    d.appImageNames = {QStringLiteral("Shadps4-sdl"), QStringLiteral("Shadps4-qt")};
+    d.linuxPlaces = {linuxData({QStringLiteral("shadPS4")})};
+    d.portableMarkers = {{QStringLiteral("user"), PortableMarker::Where::workingDirectory, QStringLiteral("user")}};
     d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-g"), path}; };
     d.fullScreenArguments = {QStringLiteral("-f"), QStringLiteral("true")};
     d.setupProblem = setupProblem;

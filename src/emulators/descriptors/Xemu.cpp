@@ -41,6 +41,10 @@ EmulatorDescriptor xemu() {
     EmulatorDescriptor d = described(EmulatorID::xemu, QStringLiteral("xemu"), {QStringLiteral("xemu")},
                                      QStringLiteral("xemu.app.0"), QStringLiteral("https://xemu.app"));
     d.folders = {applicationSupport(QStringLiteral("xemu"))};
+    d.programs = {QStringLiteral("xemu")};
+    d.flatpakIDs = {QStringLiteral("app.xemu.xemu")};
+    d.appImageNames = {QStringLiteral("xemu")};
+    d.linuxPlaces = {linuxData({QStringLiteral("xemu")})};
     d.gameArguments = [](const QString& path) { return QStringList{QStringLiteral("-dvd_path"), path}; };
     d.fullScreenArguments = {QStringLiteral("-full-screen")};
     d.setupProblem = setupProblem;

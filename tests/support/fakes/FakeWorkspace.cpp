@@ -18,14 +18,15 @@ QString bundleFileStem(const QString& path) {
 
 } // namespace
 
-void FakeWorkspace::answer(const QString& appPath, OpenCompletion completion) {
+void FakeWorkspace::answer(const QString& appPath, const OpenConfiguration& configuration, OpenCompletion completion) {
     RunningApp app;
     if (!failOpens) {
         std::optional<QString> identifier;
         for (auto it = registry.constBegin(); it != registry.constEnd(); ++it)
             if (it->contains(appPath)) identifier = it.key();
-        app =
-            std::make_shared<RunningApplication>(nextProcessIdentifier++, identifier, appPath, bundleFileStem(appPath));
+        if (!identifier) identifier = configuration.identifier; // a program started under an identifier
+        const QString name = configuration.name.isEmpty() ? bundleFileStem(appPath) : configuration.name;
+        app = std::make_shared<RunningApplication>(nextProcessIdentifier++, identifier, appPath, name);
         started.append(app);
     }
     auto run = [completion = std::move(completion), app]() {
@@ -40,13 +41,13 @@ void FakeWorkspace::answer(const QString& appPath, OpenCompletion completion) {
 void FakeWorkspace::openApplication(const QString& appPath, const OpenConfiguration& configuration,
                                     OpenCompletion completion) {
     opens.append({appPath, std::nullopt, configuration});
-    answer(appPath, std::move(completion));
+    answer(appPath, configuration, std::move(completion));
 }
 
 void FakeWorkspace::openDocument(const QString& documentPath, const QString& appPath,
                                  const OpenConfiguration& configuration, OpenCompletion completion) {
     opens.append({appPath, documentPath, configuration});
-    answer(appPath, std::move(completion));
+    answer(appPath, configuration, std::move(completion));
 }
 
 int FakeWorkspace::finishPending() {

@@ -42,7 +42,7 @@ public:
     int finishPending();
 
 private:
-    void answer(const QString& appPath, OpenCompletion completion);
+    void answer(const QString& appPath, const OpenConfiguration& configuration, OpenCompletion completion);
     QList<std::function<void()>> pending_;
 };
 
