@@ -378,6 +378,18 @@ TEST_F(GamesViewTest, TileClicksMenusAndTooltips) {
     EXPECT_FALSE(library->game(twelve[0].id)->isFavorite());
     menu.reset();
 
+    // With the pointer over it, the Play button launches the game; the launch answers through the
+    // library's published state (here: no emulator is set up, or the file is gone).
+    const int missingRow = games().model()->rowOf(twelve[8].id);
+    grid.setHoveredGame(twelve[8].id);
+    QTest::mouseClick(
+        grid.viewport(), Qt::LeftButton, {},
+        playButtonRect(grid.tileRect(missingRow)).translated(0, -CoverTileMetrics::kLift).center().toPoint());
+    settle();
+    EXPECT_TRUE(library->missingFile() || library->launching() || library->setupIssue() || library->lastError());
+    EXPECT_FALSE(appState->detailGame());
+    grid.setHoveredGame(std::nullopt);
+
     // A click on the cover opens the game's page.
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, coverBlockRect(tile).center().toPoint());
     settle();
