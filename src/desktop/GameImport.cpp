@@ -38,9 +38,6 @@ const QSet<QString>& otherGameExtensions() {
     return extensions;
 }
 
-// The lower-case extension: what follows the last dot of the last path component.
-QString extensionOf(const QString& path) { return QFileInfo(path).suffix().toLower(); }
-
 } // namespace
 
 bool isSwitchGame(const QString& path) {

@@ -45,7 +45,9 @@ TEST_F(LibraryFiltersTest, GameSortRawValuesLabelsAndStoredSetting) {
     EXPECT_EQ(label(GameSort::console), QStringLiteral("By console (oldest first)"));
     EXPECT_EQ(rawValue(GameSort::console), QStringLiteral("Console"));
     for (GameSort sort : allGameSorts()) {
-        if (sort != GameSort::console) EXPECT_EQ(label(sort), rawValue(sort));
+        if (sort != GameSort::console) {
+            EXPECT_EQ(label(sort), rawValue(sort));
+        }
         EXPECT_EQ(gameSortFromRawValue(rawValue(sort)), sort);
     }
     struct Case {
