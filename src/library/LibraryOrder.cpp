@@ -34,23 +34,22 @@ const QCollator& titleCollator() {
 
 bool titleLessThan(const QString& a, const QString& b) { return titleCollator().compare(a, b) < 0; }
 
-void sortByTitle(QList<GameEntry>& games) {
-    std::stable_sort(games.begin(), games.end(),
-                     [](const GameEntry& a, const GameEntry& b) { return titleLessThan(a.title, b.title); });
+bool titleOrder(const GameEntry& a, const GameEntry& b) { return titleLessThan(a.title, b.title); }
+
+bool lastPlayedOrder(const GameEntry& a, const GameEntry& b) {
+    if (!a.lastPlayed) return false;
+    if (!b.lastPlayed) return true;
+    return a.lastPlayed->secondsSinceReference > b.lastPlayed->secondsSinceReference;
 }
+
+void sortByTitle(QList<GameEntry>& games) { std::stable_sort(games.begin(), games.end(), titleOrder); }
 
 QList<GameEntry> sortedByTitle(QList<GameEntry> games) {
     sortByTitle(games);
     return games;
 }
 
-void sortByLastPlayed(QList<GameEntry>& games) {
-    std::stable_sort(games.begin(), games.end(), [](const GameEntry& a, const GameEntry& b) {
-        if (!a.lastPlayed) return false;
-        if (!b.lastPlayed) return true;
-        return a.lastPlayed->secondsSinceReference > b.lastPlayed->secondsSinceReference;
-    });
-}
+void sortByLastPlayed(QList<GameEntry>& games) { std::stable_sort(games.begin(), games.end(), lastPlayedOrder); }
 
 void sortByAdded(QList<GameEntry>& games) {
     std::stable_sort(games.begin(), games.end(), [](const GameEntry& a, const GameEntry& b) {

@@ -304,12 +304,12 @@ void LibraryStore::rescan(bool silent) {
         [this, silent](const RomScanner::Result& result) { addScanned(result, silent); });
 }
 
-void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
+qsizetype LibraryStore::addHits(const QList<RomScanner::Hit>& hits) {
     // One batch: every new file is added, then the library is saved once. Nothing can look at the
     // library between two additions of the batch, so this is the same as saving after each.
     QList<GameEntry> added;
-    for (const RomScanner::Hit& hit : result.hits) {
-        if (indexOfPath(hit.url)) continue; // added while the scan ran
+    for (const RomScanner::Hit& hit : hits) {
+        if (indexOfPath(hit.url)) continue; // added meanwhile, or earlier in the batch
         added.append(upsert(hit.title, hit.consoleID, hit.url, std::nullopt).first);
     }
     if (!added.isEmpty()) {
@@ -317,9 +317,18 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
         save();
         for (const GameEntry& entry : std::as_const(added)) Q_EMIT gameAdded(entry);
     }
+    return added.size();
+}
+
+void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
+    const qsizetype added = addHits(result.hits);
     setScanning(false);
-    if (silent && added.isEmpty() && result.cutShort.isEmpty()) return;
-    QString report = format(localized(QStringLiteral("%ld new game(s) found")), added.size());
+    if (silent && added == 0 && result.cutShort.isEmpty()) return;
+    reportScan(added, result);
+}
+
+void LibraryStore::reportScan(qsizetype added, const RomScanner::Result& result) {
+    QString report = format(localized(QStringLiteral("%ld new game(s) found")), added);
     if (result.unrecognised > 0) {
         report += QStringLiteral(" · ") +
                   format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), result.unrecognised);

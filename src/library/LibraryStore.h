@@ -30,6 +30,7 @@ class LibraryLaunch;
 struct NativeApp;
 class PlaySessions;
 namespace RomScanner {
+struct Hit;
 class Memory;
 struct Result;
 } // namespace RomScanner
@@ -146,6 +147,8 @@ public:
     void setSetupIssue(std::optional<SetupIssue> issue);
     void setMissingFile(std::optional<GameEntry> game);
     void setLaunching(std::optional<Launching> launching);
+    // The summary of the last scan or folder import.
+    void setScanReport(std::optional<QString> report);
 
     // ---- Lookups ------------------------------------------------------------------------------------
 
@@ -183,6 +186,15 @@ public:
     // is given); otherwise a new game is appended, saved and handed to the automatic placement.
     GameEntry add(const QString& title, const QString& consoleID, const QString& path,
                   const std::optional<QString>& sourceFolder = std::nullopt);
+
+    // Adds the hits of a folder scan in one batch and saves once: a hit whose path is in the library at
+    // the moment it is reached (an earlier hit of the batch included) is passed over; every other one
+    // is appended in order and handed to the automatic placement. Returns the number added.
+    qsizetype addHits(const QList<RomScanner::Hit>& hits);
+
+    // Sets the scan report of a scan that added `added` games: "%ld new game(s) found", the files
+    // skipped, and the folders cut short by the file cap (also raised as the last error).
+    void reportScan(qsizetype added, const RomScanner::Result& result);
 
     // Rescans the watched folders off the main thread and adds the new files in one batch (one save).
     // A request while a rescan runs is dropped. Silent: no report unless games were added.
@@ -252,7 +264,6 @@ private:
     // The library file was read: its games become the list, together with any game added meanwhile.
     void libraryArrived(LibraryFile::LoadResult result);
     void setScanning(bool on);
-    void setScanReport(std::optional<QString> report);
     // Adds without saving; returns the entry and whether it is new.
     std::pair<GameEntry, bool> upsert(const QString& title, const QString& consoleID, const QString& path,
                                       const std::optional<QString>& sourceFolder);
@@ -394,6 +405,10 @@ QCollator titleCollatorFor(const QLocale& locale);
 // Sorts in title order, stable (equal titles keep their order).
 void sortByTitle(QList<GameEntry>& games);
 QList<GameEntry> sortedByTitle(QList<GameEntry> games);
+// The two plain orders of games, for stable sorts: by title (titleLessThan), and by last play (most
+// recent first; an unset date counts as the most distant past, with no tie-break).
+bool titleOrder(const GameEntry& a, const GameEntry& b);
+bool lastPlayedOrder(const GameEntry& a, const GameEntry& b);
 // Last-played order: newest first, never played last; stable.
 void sortByLastPlayed(QList<GameEntry>& games);
 // Added order: newest first; stable.

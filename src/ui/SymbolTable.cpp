@@ -16,6 +16,9 @@ const QList<SymbolGlyph> kTable = {
     {"exclamationmark.triangle.fill", 0xe002}, // warning
     {"heart.fill", 0xe87d}, // favorite
     {"heart.slash", 0xeac2}, // heart_broken
+    {"heart", 0xe87e}, // favorite_border
+    {"flame", 0xe80e}, // whatshot
+    {"textformat", 0xe262}, // text_fields
     {"heart.circle.fill", 0xea70}, // volunteer_activism
     {"gamecontroller.fill", 0xea28}, // sports_esports
     {"gamecontroller", 0xea28}, // sports_esports

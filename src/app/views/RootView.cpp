@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <type_traits>
 
 namespace quelm {
 
@@ -265,12 +266,15 @@ namespace {
 struct TabScreen {
     AppTab tab;
     const char* name;
-    QWidget* (*make)(QWidget* parent);
+    QWidget* (*make)(const RootStores& stores, QWidget* parent);
 };
 
 template <typename Screen>
-QWidget* makeScreen(QWidget* parent) {
-    return new Screen(parent);
+QWidget* makeScreen(const RootStores& stores, QWidget* parent) {
+    if constexpr (std::is_constructible_v<Screen, const RootStores&, QWidget*>)
+        return new Screen(stores, parent);
+    else
+        return new Screen(parent);
 }
 
 constexpr TabScreen kTabScreens[] = {
@@ -300,7 +304,7 @@ void RootView::refreshTabArea() {
     if (tabScreen_ && tabScreenName_ == name) return;
     if (tabScreen_) tabScreen_->deleteLater();
     QWidget* area = desktop->tabArea();
-    QWidget* made = screen.make(area);
+    QWidget* made = screen.make(stores_, area);
     area->layout()->addWidget(made);
     tabScreen_ = made;
     tabScreenName_ = name;

@@ -1,41 +1,199 @@
 #include "media/views/CoverArt.h"
 
+#include "library/Console.h"
 #include "media/ArtworkStore.h"
+#include "media/CoverBlurs.h"
+#include "media/views/ConsoleArtwork.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/Theme.h"
 
+#include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 namespace quelm {
 
+namespace {
+
+constexpr double kIconInset = 14;
+constexpr double kLogoSize = 0.8;
+constexpr double kLogoOpacity = 0.35;
+constexpr double kStackSpacing = 10;
+constexpr double kTitlePoints = 16;
+constexpr int kTitleLines = 4;
+constexpr double kTitleMargin = 12;
+constexpr double kSmallestPlaceholder = 60;
+
+QColor accentOf(const std::optional<Console>& console) { return console ? color(console->maker) : QColor(Qt::gray); }
+
+QFont titleFont() { return Fonts::rounded(kTitlePoints, QFont::ExtraBold); }
+
+// The title in at most four centred lines of `width`, the last one cut with an ellipsis.
+QStringList titleLines(const QString& title, double width) {
+    const QFont font = titleFont();
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(title, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == kTitleLines - 1) {
+            lines << metrics.elidedText(title.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << title.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void paintPlaceholder(QPainter& painter, const QRectF& rect, const GameEntry& game,
+                      const std::optional<Console>& console, const QColor& text) {
+    const QFontMetricsF metrics(titleFont());
+    const double width = std::max(1.0, rect.width() - 2 * kTitleMargin);
+    const QStringList lines = titleLines(game.title, width);
+    const double textHeight = lines.size() * metrics.height();
+    QSizeF logo;
+    if (console) {
+        const double name = QFontMetricsF(Fonts::rounded(26 * kLogoSize, QFont::Black)).height();
+        logo = QSizeF(rect.width() - 2 * kTitleMargin, 14 * kLogoSize + 2 * kLogoSize + name);
+    }
+    const double total = textHeight + (console ? logo.height() + kStackSpacing : 0);
+    double y = rect.top() + (rect.height() - total) / 2;
+    if (console) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * kLogoOpacity);
+        ConsoleLogo::paint(painter, QRectF(rect.left() + kTitleMargin, y, logo.width(), logo.height()), *console,
+                           kLogoSize);
+        painter.restore();
+        y += logo.height() + kStackSpacing;
+    }
+    const QRectF block(rect.left() + kTitleMargin, y, width, textHeight);
+    const QString key = QStringLiteral("coverTitle|%1|%2").arg(game.title).arg(width);
+    paintBlurredShape(painter, block, QColor::fromRgbF(0, 0, 0, 0.33f), 4, key, [&](QPainter& p, const QRectF& r) {
+        p.setFont(titleFont());
+        p.setPen(Qt::black);
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRectF(r.left(), r.top() + i * metrics.height(), r.width(), metrics.height()),
+                       Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+    });
+    painter.setFont(titleFont());
+    painter.setPen(text);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QRectF(block.left(), block.top() + i * metrics.height(), block.width(), metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+}
+
+QRectF filled(const QSizeF& image, const QRectF& frame) {
+    const QSizeF size = image.scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+    return {frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2, size.width(), size.height()};
+}
+
+QRectF fitted(const QSizeF& image, const QRectF& frame) {
+    const QSizeF size = image.scaled(frame.size(), Qt::KeepAspectRatio);
+    return {frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2, size.width(), size.height()};
+}
+
+} // namespace
+
+CoverArt::Form CoverArt::form(const GameEntry& game, const ArtworkStore& artwork) {
+    if (!artwork.covers().contains(game.id)) return Form::placeholder;
+    return artwork.squareCovers().contains(game.id) ? Form::icon : Form::cover;
+}
+
+void CoverArt::paint(QPainter& painter, const QRectF& rect, const GameEntry& game, ArtworkStore& artwork,
+                     double corner) {
+    if (rect.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
+    const std::optional<Console> console = Console::find(game.consoleID);
+    const Form shown = form(game, artwork);
+    if (shown == Form::placeholder) {
+        const QColor accent = accentOf(console);
+        QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+        QColor first = accent, second = accent;
+        first.setAlphaF(0.9f);
+        second.setAlphaF(0.3f);
+        gradient.setColorAt(0, first);
+        gradient.setColorAt(0.5, second);
+        gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.75f));
+        painter.fillRect(rect, gradient);
+        // A frame too narrow for a word (a list row's thumbnail) shows the console's colours alone.
+        if (rect.width() >= kSmallestPlaceholder) paintPlaceholder(painter, rect, game, console, QColor(245, 245, 250));
+    } else {
+        const QImage cover = artwork.covers().value(game.id);
+        if (shown == Form::cover) {
+            painter.drawImage(filled(cover.size(), rect), cover);
+        } else {
+            const QImage blurred = CoverBlurs::of(artwork).blurred(game.id, cover);
+            if (!blurred.isNull()) painter.drawImage(filled(blurred.size(), rect), blurred);
+            painter.fillRect(rect, QColor::fromRgbF(0, 0, 0, blurred.isNull() ? 0.6f : 0.28f));
+            const QRectF inner = rect.adjusted(kIconInset, kIconInset, -kIconInset, -kIconInset);
+            if (!inner.isEmpty()) {
+                const QRectF icon = fitted(cover.size(), inner);
+                const double innerCorner = corner * 0.75;
+                paintBlurredShape(painter, icon.translated(0, 8), QColor::fromRgbF(0, 0, 0, 0.45f), 14,
+                                  QStringLiteral("coverIcon|%1").arg(innerCorner),
+                                  [innerCorner](QPainter& p, const QRectF& r) {
+                                      p.fillPath(continuousRoundedRect(r, innerCorner), Qt::black);
+                                  });
+                painter.save();
+                painter.setClipPath(continuousRoundedRect(icon, innerCorner), Qt::IntersectClip);
+                painter.drawImage(icon, cover);
+                painter.restore();
+            }
+        }
+    }
+    painter.restore();
+}
+
 CoverArt::CoverArt(ArtworkStore& artwork, const GameEntry& game, double corner, QWidget* parent)
     : QWidget(parent),
-      artwork_(artwork),
+      artwork_(&artwork),
       game_(game),
       corner_(corner) {
+    setAccessibleRole(this, QAccessible::Graphic);
     setAccessibleName(game.title);
-    connect(&artwork_, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(&artwork, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
+    connect(&artwork, &ArtworkStore::squareCoversChanged, this, qOverload<>(&QWidget::update));
+    connect(&CoverBlurs::of(artwork), &CoverBlurs::blurredReady, this, [this](const QUuid& id) {
+        if (id == game_.id) update();
+    });
+}
+
+void CoverArt::setGame(const GameEntry& game) {
+    const bool reload = game.id != game_.id;
+    if (reload && artwork_ && isVisible()) artwork_->cancelCover(game_.id);
+    game_ = game;
+    setAccessibleName(game.title);
+    if (reload && artwork_ && isVisible()) artwork_->loadCover(game_);
+    update();
 }
 
 void CoverArt::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    artwork_.loadCover(game_);
+    if (artwork_) artwork_->loadCover(game_);
+}
+
+void CoverArt::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (artwork_) artwork_->cancelCover(game_.id);
 }
 
 void CoverArt::paintEvent(QPaintEvent*) {
+    if (!artwork_) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), corner_, corner_);
-    painter.setClipPath(clip);
-    const QImage cover = artwork_.covers().value(game_.id);
-    if (cover.isNull()) {
-        painter.fillRect(rect(), QColor::fromRgbF(1, 1, 1, 0.05f));
-        return;
-    }
-    const QSizeF filled = QSizeF(cover.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(QPointF((width() - filled.width()) / 2, (height() - filled.height()) / 2), filled);
-    painter.drawImage(target, cover);
+    paint(painter, QRectF(rect()), game_, *artwork_, corner_);
 }
 
 } // namespace quelm

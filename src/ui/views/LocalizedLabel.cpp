@@ -18,6 +18,12 @@ const char* kSymbolProperty = "labelSymbol";
 bool styleDrawsSymbol(const QAbstractButton* button) {
     return button->style() && button->style()->inherits("quelm::PillButtonStyle");
 }
+
+// Buttons and menu items read "&" as the mark of a shortcut letter; a title shows it as it is.
+QString literally(const QString& title) {
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 } // namespace
 
 LocalizedLabel localizedLabel(const QString& title, const QString& systemImage) {
@@ -26,7 +32,7 @@ LocalizedLabel localizedLabel(const QString& title, const QString& systemImage) 
 
 void setLabel(QAbstractButton* button, const LocalizedLabel& label) {
     button->setProperty(kSymbolProperty, label.systemImage);
-    button->setText(label.title);
+    button->setText(literally(label.title));
     button->setAccessibleName(label.title);
     // Setting the icon also drops the button's remembered size, which the symbol changes.
     button->setIcon(styleDrawsSymbol(button) ? QIcon()
@@ -35,7 +41,7 @@ void setLabel(QAbstractButton* button, const LocalizedLabel& label) {
 }
 
 void setLabel(QAction* action, const LocalizedLabel& label) {
-    action->setText(label.title);
+    action->setText(literally(label.title));
     action->setIcon(QIcon(symbolPixmap(label.systemImage, 15, Palette::nearWhite())));
 }
 

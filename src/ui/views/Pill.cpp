@@ -130,6 +130,17 @@ void PillButtonStyle::polish(QWidget* widget) {
     widget->setAttribute(Qt::WA_TranslucentBackground);
 }
 
+// A push button's text as it reads: "&&" shows one "&", a single "&" marks a shortcut letter and is
+// not shown.
+static QString shownText(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i >= text.size()) break;
+        out += text[i];
+    }
+    return out;
+}
+
 void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const {
     if (element != CE_PushButton) {
@@ -139,7 +150,7 @@ void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* op
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (!button) return;
     PillButtonBody body;
-    body.label = button->text;
+    body.label = shownText(button->text);
     body.pressed = button->state & State_Sunken;
     body.primary = primary_;
     body.isEnabled = button->state & State_Enabled;

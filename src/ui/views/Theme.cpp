@@ -1,5 +1,7 @@
 #include "ui/views/Theme.h"
 
+#include "ui/Blur.h"
+
 #include "ui/SymbolTable.h"
 
 #include <QCache>
@@ -300,42 +302,6 @@ void strokeContinuousRoundedRectInside(QPainter& painter, const QRectF& rect, do
 
 namespace {
 
-// Box widths whose three passes approximate a Gaussian of `sigma` pixels.
-std::vector<int> gaussianBoxes(double sigma) {
-    constexpr int passes = 3;
-    const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
-    int lower = int(std::floor(ideal));
-    if (lower % 2 == 0) --lower;
-    const int upper = lower + 2;
-    const double m =
-        (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
-    const int lowerCount = int(std::lround(m));
-    std::vector<int> boxes;
-    for (int i = 0; i < passes; ++i) boxes.push_back(i < lowerCount ? lower : upper);
-    return boxes;
-}
-
-// One box pass over rows (`stride` 1) or columns of an alpha plane; values outside count as 0.
-void boxPass(std::vector<float>& plane, std::vector<float>& scratch, int width, int height, int radius,
-             bool horizontal) {
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    const auto index = [&](int line, int i) { return horizontal ? line * width + i : i * width + line; };
-    const float scale = 1.0f / float(2 * radius + 1);
-    for (int line = 0; line < lines; ++line) {
-        float sum = 0;
-        for (int i = 0; i <= std::min(radius, length - 1); ++i) sum += plane[index(line, i)];
-        for (int i = 0; i < length; ++i) {
-            scratch[index(line, i)] = sum * scale;
-            const int add = i + radius + 1;
-            const int drop = i - radius;
-            if (add < length) sum += plane[index(line, add)];
-            if (drop >= 0) sum -= plane[index(line, drop)];
-        }
-    }
-    plane.swap(scratch);
-}
-
 QImage blurredTint(const QSizeF& size, double blurRadius, qreal ratio, const QColor& color,
                    const std::function<void(QPainter&, const QRectF&)>& draw) {
     const double reach = blurReach(blurRadius);
@@ -351,17 +317,11 @@ QImage blurredTint(const QSizeF& size, double blurRadius, qreal ratio, const QCo
     const int w = pixels.width();
     const int h = pixels.height();
     std::vector<float> plane(std::size_t(w) * h);
-    std::vector<float> scratch(plane.size());
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
         for (int x = 0; x < w; ++x) plane[std::size_t(y) * w + x] = float(qAlpha(line[x])) / 255.0f;
     }
-    for (int box : gaussianBoxes(blurRadius / 2 * ratio)) {
-        const int radius = (box - 1) / 2;
-        if (radius <= 0) continue;
-        boxPass(plane, scratch, w, h, radius, true);
-        boxPass(plane, scratch, w, h, radius, false);
-    }
+    blurPlane(plane, w, h, blurRadius / 2 * ratio);
     QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
     tinted.setDevicePixelRatio(ratio);
     const float r = color.redF(), g = color.greenF(), b = color.blueF(), a = color.alphaF();

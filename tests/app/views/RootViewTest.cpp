@@ -10,6 +10,7 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
+#include "platform/Http.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
 #include "platform/Scheduler.h"
@@ -19,6 +20,7 @@
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeCommandRunner.h"
+#include "support/fakes/FakeHttp.h"
 #include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/views/Pill.h"
@@ -39,6 +41,10 @@ class RootViewTest : public test::HomeTest {
 protected:
     FakeCommandRunner shells; // the build store's tool checks start no shell
     test::ScopedService<CommandRunner> shellsInPlace{shells};
+    FakeHttp http; // the Games tab's covers look for box art
+    test::ScopedService<Http> httpInPlace{http};
+    FakeHttpClient httpClient;
+    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
 
     RootViewTest() {
         Motion::setEnabled(false);

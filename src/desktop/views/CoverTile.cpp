@@ -1,0 +1,188 @@
+#include "desktop/views/CoverTile.h"
+
+#include "l10n/Localization.h"
+#include "library/Console.h"
+#include "library/views/GameBadges.h"
+#include "media/ArtworkStore.h"
+#include "media/views/CoverArt.h"
+#include "ui/Palette.h"
+#include "ui/views/Theme.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quelm {
+
+using namespace CoverTileMetrics;
+
+namespace {
+
+QFont titleFont() { return Fonts::system(14, QFont::DemiBold); }
+QFont statusFont() { return Fonts::style(TextStyle::caption); }
+double titleHeight() { return QFontMetricsF(titleFont()).height(); }
+double statusHeight() { return QFontMetricsF(statusFont()).height(); }
+
+constexpr double kBadgeInset = 10;
+constexpr double kSettingsInset = 8;
+constexpr double kMarkPoints = 10;
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+QColor heartColor() { return sRGBColor(0.92, 0.25, 0.4); }
+
+void paintCircleButton(QPainter& painter, const QRectF& rect, const QString& symbol, double points,
+                       double shadowOpacity, double shadowRadius, double shadowY, double opacity) {
+    if (opacity <= 0) return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    paintBlurredShape(painter, rect.translated(0, shadowY), QColor::fromRgbF(0, 0, 0, shadowOpacity), shadowRadius,
+                      QStringLiteral("circle"), [](QPainter& p, const QRectF& r) {
+                          p.setPen(Qt::NoPen);
+                          p.setBrush(Qt::black);
+                          p.drawEllipse(r);
+                      });
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(rect);
+    drawSymbol(painter, symbol, rect, points, Palette::nearBlack());
+    painter.restore();
+}
+
+} // namespace
+
+double coverTileHeight(double width) {
+    return width * 4.0 / 3.0 + kTextSpacing + titleHeight() + kLineSpacing + statusHeight();
+}
+
+QRectF coverBlockRect(const QRectF& tile) { return {tile.left(), tile.top(), tile.width(), tile.width() * 4.0 / 3.0}; }
+
+QRectF settingsButtonRect(const QRectF& tile) {
+    const QRectF cover = coverBlockRect(tile);
+    return {cover.right() - kSettingsInset - kSettingsSide, cover.top() + kSettingsInset, kSettingsSide, kSettingsSide};
+}
+
+QRectF playButtonRect(const QRectF& tile) {
+    const QRectF cover = coverBlockRect(tile);
+    return {cover.right() - kBadgeInset - kPlaySide, cover.bottom() - kBadgeInset - kPlaySide, kPlaySide, kPlaySide};
+}
+
+QRectF missingMarkRect(const QRectF& tile) {
+    const double top = coverBlockRect(tile).bottom() + kTextSpacing + titleHeight() + kLineSpacing;
+    const double side = statusHeight();
+    return {tile.left(), top, side, side};
+}
+
+void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game, ArtworkStore& artwork,
+                    const CoverTileState& state) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::optional<Console> console = Console::find(game.consoleID);
+    const QColor accent = console ? color(console->maker) : QColor(Qt::gray);
+    const bool hovered = state.hover > 0.5;
+    const QRectF rest = coverBlockRect(tile);
+    const QRectF cover = rest.translated(0, -kLift * state.hover);
+
+    // Shadow: the accent while hovered, green while running, else black.
+    struct Shadow {
+        QColor color;
+        double radius;
+        double y;
+    };
+    const Shadow shadow = hovered         ? Shadow{withAlpha(accent, 0.55), 22, 14}
+                          : state.running ? Shadow{withAlpha(Palette::green(), 0.45), 12, 6}
+                                          : Shadow{QColor::fromRgbF(0, 0, 0, 0.35f), 12, 6};
+    paintBlurredShape(painter, cover.translated(0, shadow.y), shadow.color, shadow.radius,
+                      QStringLiteral("tileShadow|%1").arg(kCorner),
+                      [](QPainter& p, const QRectF& r) { p.fillPath(continuousRoundedRect(r, kCorner), Qt::black); });
+
+    CoverArt::paint(painter, cover, game, artwork, kCorner);
+    if (state.hover > 0) {
+        QLinearGradient gradient(QPointF(cover.center().x(), cover.center().y()),
+                                 QPointF(cover.center().x(), cover.bottom()));
+        gradient.setColorAt(0, Qt::transparent);
+        gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.55 * state.hover));
+        painter.fillPath(continuousRoundedRect(cover, kCorner), gradient);
+    }
+    if (state.dropTarget) {
+        strokeContinuousRoundedRectInside(painter, cover, kCorner, QPen(Palette::blue(), 4));
+        const QString label = localized(QStringLiteral("New cover"));
+        const QFont font = Fonts::style(TextStyle::headline);
+        const QFontMetricsF metrics(font);
+        const double w = 13 * 1.25 + 6 + metrics.horizontalAdvance(label) + 16;
+        const double h = metrics.height() + 16;
+        const QRectF capsule(cover.center().x() - w / 2, cover.center().y() - h / 2, w, h);
+        fillCapsule(painter, capsule, QColor::fromRgbF(0, 0, 0, 0.6f));
+        drawSymbol(painter, QStringLiteral("photo"), QRectF(capsule.left() + 8, capsule.top(), 13 * 1.25, h), 13,
+                   Qt::white);
+        drawPreparedText(painter, QRectF(capsule.left() + 8 + 13 * 1.25 + 6, capsule.top(), w, h), Qt::AlignLeft, font,
+                         Qt::white, label);
+    }
+
+    // Top-leading: the console badge and the favourite heart.
+    const QSizeF badge = platformBadgeSize(console);
+    const QRectF badgeRect(cover.left() + kBadgeInset, cover.top() + kBadgeInset, badge.width(), badge.height());
+    paintPlatformBadge(painter, badgeRect, console);
+    if (game.isFavorite()) {
+        const double side = kMarkPoints * 1.25 + 12;
+        const QRectF heart(badgeRect.right() + 5, badgeRect.center().y() - side / 2, side, side);
+        paintBlurredShape(painter, heart.translated(0, 1), QColor::fromRgbF(0, 0, 0, 0.6f), 4, QStringLiteral("circle"),
+                          [](QPainter& p, const QRectF& r) {
+                              p.setPen(Qt::NoPen);
+                              p.setBrush(Qt::black);
+                              p.drawEllipse(r);
+                          });
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(heartColor());
+        painter.drawEllipse(heart);
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(heart.adjusted(0.5, 0.5, -0.5, -0.5));
+        drawSymbol(painter, QStringLiteral("heart.fill"), heart, kMarkPoints, Qt::white);
+    }
+
+    // The hover buttons, and the running badge.
+    const QPointF lift(0, -kLift * state.hover);
+    paintCircleButton(painter, settingsButtonRect(tile).translated(lift), QStringLiteral("gearshape.fill"), 14, 0.35, 6,
+                      3, state.hover);
+    paintCircleButton(painter, playButtonRect(tile).translated(lift),
+                      state.running ? QStringLiteral("waveform") : QStringLiteral("play.fill"), 17, 0.4, 8, 4,
+                      state.hover);
+    if (state.running) {
+        const QSizeF size = runningBadgeSize();
+        paintRunningBadge(painter,
+                          QRectF(cover.left() + kBadgeInset, cover.bottom() - kBadgeInset - size.height(), size.width(),
+                                 size.height()),
+                          state.pulse);
+    }
+    if (hovered)
+        strokeContinuousRoundedRectInside(painter, cover, kCorner, QPen(Qt::white, 3));
+    else if (state.running)
+        strokeContinuousRoundedRectInside(painter, cover, kCorner, QPen(Palette::green(), 3));
+
+    // Title and status line.
+    double y = rest.bottom() + kTextSpacing;
+    const QFont title = titleFont();
+    painter.setFont(title);
+    painter.setPen(QColor(245, 245, 250));
+    painter.drawText(QRectF(tile.left(), y, tile.width(), titleHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(title).elidedText(game.title, Qt::ElideRight, tile.width()));
+    y += titleHeight() + kLineSpacing;
+    double x = tile.left();
+    if (state.missing) {
+        drawSymbol(painter, QStringLiteral("exclamationmark.triangle.fill"), missingMarkRect(tile),
+                   statusHeight() * 0.8, Palette::amber());
+        x += statusHeight() + 6;
+    }
+    painter.setFont(statusFont());
+    painter.setPen(Palette::grey());
+    painter.drawText(QRectF(x, y, tile.right() - x, statusHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(statusFont()).elidedText(state.status, Qt::ElideRight, tile.right() - x));
+    painter.restore();
+}
+
+} // namespace quelm

@@ -1,0 +1,50 @@
+#pragma once
+
+// The desktop card of one game: its cover with the console badge and favourite mark, the hover look
+// (lift, white border, accent shadow, Play and settings buttons), the running look (green border and
+// shadow, the "PLAYING" badge), the drop-target look ("New cover"), and under the cover its title and
+// status line. Painted: the grids draw thousands of them without a widget each.
+
+#include "library/GameEntry.h"
+
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace quelm {
+
+class ArtworkStore;
+
+namespace CoverTileMetrics {
+inline constexpr double kCorner = 16;
+inline constexpr double kTextSpacing = 10; // cover to text
+inline constexpr double kLineSpacing = 2; // title to status
+inline constexpr double kLift = 6;
+inline constexpr double kSettingsSide = 34;
+inline constexpr double kPlaySide = 46;
+inline constexpr double kShadowReach = 22 * 1.5 + 14; // the hover shadow's reach below the cover
+} // namespace CoverTileMetrics
+
+// What the tile shows beside the game itself.
+struct CoverTileState {
+    double hover = 0; // 0 at rest, 1 hovered (the spring's progress in between)
+    bool dropTarget = false;
+    bool running = false;
+    bool missing = false; // no file or folder at the game's path
+    double pulse = 1; // the running badge's dot
+    QString status; // the status line (tileStatusText)
+};
+
+// The tile's height for a width: the 3 : 4 cover, then the title and status lines.
+double coverTileHeight(double width);
+// Parts of a tile laid out in `tile` (a rect as wide as the tile and coverTileHeight high), at rest.
+QRectF coverBlockRect(const QRectF& tile);
+QRectF settingsButtonRect(const QRectF& tile);
+QRectF playButtonRect(const QRectF& tile);
+QRectF missingMarkRect(const QRectF& tile);
+
+void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game, ArtworkStore& artwork,
+                    const CoverTileState& state);
+
+} // namespace quelm

@@ -1,0 +1,156 @@
+#include "desktop/views/PopoverRow.h"
+
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/FocusRing.h"
+#include "ui/views/Theme.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace quelm {
+
+namespace {
+constexpr double kIconPoints = 15;
+constexpr double kIconBox = 22;
+constexpr double kSpacing = 12;
+constexpr double kInsetX = 10;
+constexpr double kInsetY = 8;
+constexpr double kRadius = 10;
+
+QFont titleFont() { return Fonts::system(14, QFont::DemiBold); }
+QFont detailFont() { return Fonts::style(TextStyle::caption); }
+} // namespace
+
+PopoverRow::PopoverRow(const QString& icon, const QString& title, const std::optional<QString>& detail, bool checked,
+                       std::function<void()> action, QWidget* parent)
+    : HoverButton(parent),
+      icon_(icon),
+      title_(title),
+      detail_(detail),
+      checked_(checked) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title);
+    if (detail) setAccessibleDescription(*detail);
+    setCheckable(false);
+    if (checked) setAccessibleDescription(detail.value_or(QString()) + QStringLiteral(" ✓"));
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+}
+
+QSize PopoverRow::sizeHint() const {
+    double height = QFontMetricsF(titleFont()).height();
+    if (detail_) height += 2 + QFontMetricsF(detailFont()).height();
+    return {260, int(std::ceil(height + 2 * kInsetY))};
+}
+
+void PopoverRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    if (hover() || hasFocus()) painter.fillPath(continuousRoundedRect(r, kRadius), Palette::white10());
+    const QColor text = Palette::nearWhite();
+    drawSymbol(painter, icon_, QRectF(kInsetX, r.center().y() - kIconBox / 2, kIconBox, kIconBox), kIconPoints, text);
+    const double left = kInsetX + kIconBox + kSpacing;
+    const double right = r.width() - kInsetX - (checked_ ? 13 * 1.25 + kSpacing : 0);
+    const QFontMetricsF titleMetrics(titleFont());
+    const double block = titleMetrics.height() + (detail_ ? 2 + QFontMetricsF(detailFont()).height() : 0);
+    double y = r.center().y() - block / 2;
+    painter.setFont(titleFont());
+    painter.setPen(text);
+    painter.drawText(QRectF(left, y, right - left, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(title_, Qt::ElideRight, right - left));
+    if (detail_) {
+        y += titleMetrics.height() + 2;
+        painter.setFont(detailFont());
+        painter.setPen(Palette::grey());
+        painter.drawText(QRectF(left, y, right - left, QFontMetricsF(detailFont()).height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, *detail_);
+    }
+    if (checked_) {
+        const double side = 13 * 1.25;
+        drawSymbol(painter, QStringLiteral("checkmark"),
+                   QRectF(r.width() - kInsetX - side, r.center().y() - side / 2, side, side), 13, Palette::blue());
+    }
+}
+
+Popover::Popover(QWidget* anchor, int width, int spacing, std::function<void()> onClosed)
+    : QFrame(anchor->window(), Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      anchor_(anchor),
+      onClosed_(std::move(onClosed)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAccessibleRole(this, QAccessible::PopupMenu);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(10, 10, 10, 10);
+    column_->setSpacing(spacing);
+    setFixedWidth(width);
+}
+
+void Popover::addRow(QWidget* row) { column_->addWidget(row); }
+
+void Popover::popUp() {
+    adjustSize();
+    const QPoint below = anchor_->mapToGlobal(QPoint(anchor_->width() - width(), anchor_->height() + 6));
+    move(below);
+    show();
+    if (QLayoutItem* first = column_->itemAt(0); first && first->widget())
+        first->widget()->setFocus(Qt::PopupFocusReason);
+}
+
+void Popover::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.fillPath(continuousRoundedRect(r, 14), QColor(0x1c, 0x1d, 0x24));
+    strokeContinuousRoundedRectInside(painter, r, 14, QPen(Palette::white10(), 1));
+}
+
+void Popover::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    if (onClosed_) std::exchange(onClosed_, nullptr)();
+}
+
+void Popover::keyPressEvent(QKeyEvent* event) {
+    // Up and Down move between the rows as Tab does.
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        focusNextPrevChild(event->key() == Qt::Key_Down);
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+namespace {
+
+class FocusFollower : public QObject {
+public:
+    FocusFollower(QWidget* control, FocusRing* ring)
+        : QObject(control),
+          ring_(ring) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            ring_->setFocused(reason != Qt::MouseFocusReason);
+        } else if (event->type() == QEvent::FocusOut) {
+            ring_->setFocused(false);
+        }
+        return false;
+    }
+
+private:
+    FocusRing* ring_;
+};
+
+} // namespace
+
+void showKeyboardFocus(QWidget* control, bool capsule) {
+    if (control->focusPolicy() == Qt::NoFocus) control->setFocusPolicy(Qt::StrongFocus);
+    auto* ring = new FocusRing(control, capsule, false);
+    control->installEventFilter(new FocusFollower(control, ring));
+}
+
+} // namespace quelm

@@ -1,0 +1,261 @@
+#include "desktop/LibraryFilters.h"
+
+#include "library/LibraryStore.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+QStringList titles(const QList<GameEntry>& games) {
+    QStringList out;
+    for (const GameEntry& g : games) out.append(g.title);
+    return out;
+}
+
+QStringList titlesOf(const QList<SidebarSection>& sections) {
+    QStringList out;
+    for (const SidebarSection& s : sections) {
+        out.append(s.console.id + QLatin1Char(':'));
+        for (const GameEntry& g : s.games) out.append(g.title);
+    }
+    return out;
+}
+
+GameEntry game(const QString& title, const QString& console = QStringLiteral("gba")) {
+    return GameEntry::make(title, console, QStringLiteral("/g/") + title + QLatin1Char('.') + console);
+}
+
+Date daysAgo(double days) { return Date::fromSecondsSinceReference(800000000 - days * 86400); }
+
+class LibraryFiltersTest : public test::HomeTest {
+protected:
+    LibraryFiltersTest() { clock.scheduler.setNow(daysAgo(0)); }
+    ScopedManualScheduler clock;
+};
+
+} // namespace
+
+TEST_F(LibraryFiltersTest, GameSortRawValuesLabelsAndStoredSetting) {
+    EXPECT_EQ(rawValue(GameSort::title), QStringLiteral("Name (A\u2013Z)"));
+    EXPECT_EQ(label(GameSort::console), QStringLiteral("By console (oldest first)"));
+    EXPECT_EQ(rawValue(GameSort::console), QStringLiteral("Console"));
+    for (GameSort sort : allGameSorts()) {
+        if (sort != GameSort::console) {
+            EXPECT_EQ(label(sort), rawValue(sort));
+        }
+        EXPECT_EQ(gameSortFromRawValue(rawValue(sort)), sort);
+    }
+    struct Case {
+        QVariant stored;
+        GameSort read;
+    };
+    const Case cases[] = {
+        {QVariant(), GameSort::title},
+        {QStringLiteral("Console"), GameSort::console},
+        {QStringLiteral("By console (oldest first)"), GameSort::title},
+        {QStringLiteral("Most played"), GameSort::played},
+        {QStringLiteral("most played"), GameSort::title},
+        {3, GameSort::title},
+    };
+    for (const Case& c : cases) {
+        UserDefaults::standard().set(QString::fromLatin1(kGameSortKey), c.stored);
+        EXPECT_EQ(storedGameSort(), c.read) << c.stored.toString().toStdString();
+    }
+    storeGameSort(GameSort::recent);
+    EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("gameSort")), QStringLiteral("Recently played"));
+    EXPECT_EQ(storedGameSort(), GameSort::recent);
+}
+
+TEST_F(LibraryFiltersTest, SortOrdersAndTheirTies) {
+    QList<GameEntry> games{game(QStringLiteral("cherry")), game(QStringLiteral("apple")),
+                           game(QStringLiteral("Banana")), game(QStringLiteral("Zelda"))};
+    // recent: yesterday before last week, never played last; never-played ties by plain text order.
+    games[0].lastPlayed = daysAgo(7);
+    games[2].lastPlayed = daysAgo(1);
+    // played: unset counts 0; equal play time by title.
+    games[0].playSeconds = 100;
+    games[3].playSeconds = 100;
+    // added: same instant for apple and Banana keeps library order.
+    games[1].addedAt = daysAgo(3);
+    games[2].addedAt = daysAgo(3);
+    games[0].addedAt = daysAgo(5);
+    games[3].addedAt = daysAgo(1);
+    struct Case {
+        GameSort sort;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {GameSort::title, {"apple", "Banana", "cherry", "Zelda"}},
+        {GameSort::recent, {"Banana", "cherry", "Zelda", "apple"}},
+        {GameSort::added, {"Zelda", "apple", "Banana", "cherry"}},
+        {GameSort::played, {"cherry", "Zelda", "apple", "Banana"}},
+    };
+    LibraryStore library(LibraryStore::Environment{});
+    library.setGames(games);
+    LibraryQueries queries(library);
+    for (const Case& c : cases) {
+        GridQuery query;
+        query.sort = c.sort;
+        EXPECT_EQ(titles(visibleGames(games, query)), c.order) << rawValue(c.sort).toStdString();
+        EXPECT_EQ(titles(queries.visibleGames(query)), c.order) << rawValue(c.sort).toStdString();
+    }
+}
+
+TEST_F(LibraryFiltersTest, ConsoleOrderPutsUnknownConsolesLastAndTiesByTitle) {
+    const QList<GameEntry> games{
+        game(QStringLiteral("b"), QStringLiteral("ps2")), game(QStringLiteral("x"), QStringLiteral("nope")),
+        game(QStringLiteral("A"), QStringLiteral("ps2")), game(QStringLiteral("z"), QStringLiteral("nes")),
+        game(QStringLiteral("w"), QStringLiteral("also-unknown"))};
+    GridQuery query;
+    query.sort = GameSort::console;
+    const QStringList expected{"z", "A", "b", "w", "x"};
+    EXPECT_EQ(titles(visibleGames(games, query)), expected);
+    LibraryStore library(LibraryStore::Environment{});
+    library.setGames(games);
+    LibraryQueries queries(library);
+    EXPECT_EQ(titles(queries.visibleGames(query)), expected);
+}
+
+TEST_F(LibraryFiltersTest, SearchAndFiltersWorkTogether) {
+    QList<GameEntry> games{game(QStringLiteral("The Legend of Zelda"), QStringLiteral("nes")),
+                           game(QStringLiteral("Pokémon Red"), QStringLiteral("gb")),
+                           game(QStringLiteral("Mario Kart 8"), QStringLiteral("wiiu")),
+                           game(QStringLiteral("Zelda Minish Cap")),
+                           game(QStringLiteral("Zelda Four Swords")),
+                           game(QStringLiteral("Golden Sun"))};
+    games[3].favorite = true;
+    games[4].favorite = false;
+    games[5].favorite = true;
+    games[5].status = GameStatus::backlog;
+    struct Case {
+        std::optional<QString> console;
+        ListFilter list;
+        QString search;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {{}, ListFilter::all(), "zelda", {"The Legend of Zelda", "Zelda Four Swords", "Zelda Minish Cap"}},
+        {{}, ListFilter::all(), "pokemon", {"Pokémon Red"}},
+        {{}, ListFilter::all(), "mario kart", {"Mario Kart 8"}},
+        {{}, ListFilter::all(), "!!", {}},
+        {QStringLiteral("gba"), ListFilter::favorites(), "zel", {"Zelda Minish Cap"}},
+        {{}, ListFilter::withStatus(GameStatus::backlog), "", {"Golden Sun"}},
+        {{}, ListFilter::withStatus(GameStatus::playing), "", {}},
+        {QStringLiteral("GBA"), ListFilter::all(), "", {}},
+    };
+    LibraryStore library(LibraryStore::Environment{});
+    library.setGames(games);
+    LibraryQueries queries(library);
+    for (const Case& c : cases) {
+        const GridQuery query{c.console, c.list, c.search, GameSort::title};
+        EXPECT_EQ(titles(visibleGames(games, query)), c.shown) << c.search.toStdString();
+        EXPECT_EQ(titles(queries.visibleGames(query)), c.shown) << c.search.toStdString();
+    }
+}
+
+TEST_F(LibraryFiltersTest, CountsAndOfferedConsolesCoverTheWholeLibrary) {
+    QList<GameEntry> games{game(QStringLiteral("a"), QStringLiteral("ps2")),
+                           game(QStringLiteral("b"), QStringLiteral("nes")),
+                           game(QStringLiteral("c"), QStringLiteral("unknown")), game(QStringLiteral("d"))};
+    games[0].favorite = true;
+    games[1].favorite = true;
+    games[2].status = GameStatus::completed;
+    games[3].status = GameStatus::completed;
+    EXPECT_EQ(chipCounts(games), (ChipCounts{2, 0, 0, 2}));
+    QStringList ids;
+    for (const Console& c : offeredConsoles(games)) ids << c.id;
+    EXPECT_EQ(ids, (QStringList{"nes", "ps2", "gba"}));
+
+    LibraryStore library(LibraryStore::Environment{});
+    library.setGames(games);
+    LibraryQueries queries(library);
+    EXPECT_EQ(queries.chipCounts(), chipCounts(games));
+    EXPECT_EQ(queries.offeredConsoles().size(), 3);
+    // A change of the library is seen at once.
+    library.toggleFavorite(games[2].id);
+    EXPECT_EQ(queries.chipCounts().favorites, 3);
+    library.remove(games[0].id);
+    EXPECT_EQ(queries.offeredConsoles().size(), 2);
+}
+
+TEST_F(LibraryFiltersTest, SidebarMatchingAndSections) {
+    QList<GameEntry> games{
+        game(QStringLiteral("Élan"), QStringLiteral("ps2")), game(QStringLiteral("beta"), QStringLiteral("ps2")),
+        game(QStringLiteral("Alpha"), QStringLiteral("nes")), game(QStringLiteral("Orphan"), QStringLiteral("unknown")),
+        game(QStringLiteral("Running"), QStringLiteral("ps2"))};
+    games[1].lastPlayed = daysAgo(2);
+    games[0].lastPlayed = daysAgo(1);
+    games[2].favorite = true;
+    const QSet<QUuid> running{games[4].id};
+    struct Case {
+        SidebarFilter filter;
+        QString search;
+        QStringList sections;
+    };
+    const Case cases[] = {
+        {SidebarFilter::all, "", {"nes:", "Alpha", "ps2:", "beta", "Élan", "Running"}},
+        {SidebarFilter::all, "ELAN", {"ps2:", "Élan"}},
+        // A search without letters or digits matches every game here.
+        {SidebarFilter::all, "?!", {"nes:", "Alpha", "ps2:", "beta", "Élan", "Running"}},
+        {SidebarFilter::favorites, "", {"nes:", "Alpha"}},
+        {SidebarFilter::recent, "", {"ps2:", "Élan", "beta", "Running"}},
+        {SidebarFilter::all, "orphan", {}},
+    };
+    LibraryStore library(LibraryStore::Environment{});
+    library.setGames(games);
+    library.setRunning(running);
+    LibraryQueries queries(library);
+    for (const Case& c : cases) {
+        const QList<GameEntry> matching = matchingGames(games, running, c.filter, c.search);
+        EXPECT_EQ(titlesOf(sidebarSections(matching, c.filter)), c.sections) << c.search.toStdString();
+        EXPECT_EQ(titlesOf(queries.sections(c.filter, c.search)), c.sections) << c.search.toStdString();
+    }
+    EXPECT_EQ(matchingGames(games, running, SidebarFilter::all, QStringLiteral("orphan")).size(), 1);
+    // The running games are part of what the kept sections depend on.
+    library.setRunning({});
+    EXPECT_EQ(titlesOf(queries.sections(SidebarFilter::recent, {})), (QStringList{"ps2:", "Élan", "beta"}));
+}
+
+TEST_F(LibraryFiltersTest, SidebarFilterSetting) {
+    struct Case {
+        QVariant stored;
+        SidebarFilter read;
+    };
+    const Case cases[] = {{QVariant(), SidebarFilter::all},
+                          {QStringLiteral("favorites"), SidebarFilter::favorites},
+                          {QStringLiteral("recent"), SidebarFilter::recent},
+                          {QStringLiteral("Recent"), SidebarFilter::all},
+                          {true, SidebarFilter::all}};
+    for (const Case& c : cases) {
+        UserDefaults::standard().set(QString::fromLatin1(kSidebarFilterKey), c.stored);
+        EXPECT_EQ(storedSidebarFilter(), c.read);
+    }
+    storeSidebarFilter(SidebarFilter::favorites);
+    EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("librarySidebarFilter")), QStringLiteral("favorites"));
+}
+
+TEST_F(LibraryFiltersTest, KeptResultsMatchTheDirectComputationOverAMixedLibrary) {
+    QList<GameEntry> games;
+    const QStringList consoles{"nes", "ps2", "gba", "unknown", "switch"};
+    for (int i = 0; i < 400; ++i) {
+        GameEntry g = game(QStringLiteral("%1 Game %2").arg(QChar(u'a' + (i * 7) % 26)).arg(i % 37), consoles[i % 5]);
+        if (i % 3 == 0) g.lastPlayed = daysAgo(i % 11);
+        if (i % 4 == 0) g.playSeconds = double((i * 13) % 7) * 60;
+        g.addedAt = daysAgo(i % 9);
+        g.favorite = i % 6 == 0;
+        games.append(g);
+    }
+    LibraryStore library(LibraryStore::Environment{});
+    library.setGames(games);
+    LibraryQueries queries(library);
+    for (GameSort sort : allGameSorts())
+        for (const QString& search : {QString(), QStringLiteral("game 1")}) {
+            const GridQuery query{{}, ListFilter::all(), search, sort};
+            EXPECT_EQ(queries.visibleGames(query), visibleGames(games, query)) << rawValue(sort).toStdString();
+        }
+}

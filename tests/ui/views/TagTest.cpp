@@ -1,0 +1,48 @@
+#include "ui/views/Tag.h"
+
+#include "support/TestSupport.h"
+#include "support/ViewSupport.h"
+#include "ui/Palette.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+TEST(TagTest, ATagWithoutIconIsNarrowerWithTheSameMargins) {
+    const TagContent plain{QStringLiteral("DLC"), Palette::blue(), Qt::white, std::nullopt};
+    TagContent withIcon = plain;
+    withIcon.icon = QStringLiteral("sparkles");
+    EXPECT_LT(tagSize(plain).width(), tagSize(withIcon).width());
+    EXPECT_EQ(tagSize(plain).height(), tagSize(withIcon).height());
+}
+
+TEST(TagTest, StatTileValueShrinksToSixtyPercentThenIsCut) {
+    EXPECT_DOUBLE_EQ(StatTile::valuePoints(QStringLiteral("12 h"), 200), 20);
+    const double shrunk = StatTile::valuePoints(QStringLiteral("123 h 45 min"), 90);
+    EXPECT_LT(shrunk, 20);
+    EXPECT_GE(shrunk, 12);
+    EXPECT_DOUBLE_EQ(StatTile::valuePoints(QStringLiteral("A value far too long for any small tile at all"), 60), 12);
+}
+
+TEST(TagTest, Renders) {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setSpacing(14);
+    layout->addWidget(new Tag(QStringLiteral("UPDATE 1.02"), Palette::green(), QColor::fromRgbF(0, 0, 0, 0.85f),
+                              QStringLiteral("checkmark.circle.fill")));
+    layout->addWidget(new Tag(QStringLiteral("2 DLC"), Palette::white10(), Palette::nearWhite()));
+    auto* tile = new StatTile(QStringLiteral("Play time"), QStringLiteral("12 h 05 min"), QStringLiteral("clock.fill"));
+    tile->setFixedWidth(180);
+    layout->addWidget(tile);
+    auto* narrow =
+        new StatTile(QStringLiteral("Sessions"), QStringLiteral("1234567890123"), QStringLiteral("gamecontroller"));
+    narrow->setFixedWidth(120);
+    layout->addWidget(narrow);
+    row.resize(row.sizeHint());
+    row.show();
+    QApplication::processEvents();
+    EXPECT_EQ(tile->accessibleName(), QStringLiteral("Play time: 12 h 05 min"));
+    EXPECT_TRUE(test::renderOnDark(row).save(test::outputDir() + QStringLiteral("/tags-and-stat-tiles.png")));
+}
