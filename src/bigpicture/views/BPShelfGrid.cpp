@@ -21,6 +21,8 @@ namespace quelm {
 // =====================================================================================================
 
 void ShelfItemModel::setGames(const QList<GameEntry>& games) {
+    // The store hands the same shared list until the library changes.
+    if (games.constData() == games_.constData() && games.size() == games_.size()) return;
     bool sameGames = games.size() == games_.size();
     for (qsizetype i = 0; sameGames && i < games.size(); ++i) sameGames = games[i].id == games_[i].id;
     if (!sameGames) {
@@ -79,7 +81,10 @@ public:
 
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF tile = QRectF(option.rect).adjusted(0, 0, 0, -26);
+        // The cell holds the tile, its title below, and half the spacing on each side.
+        const QRectF cell = QRectF(option.rect).adjusted(BPShelfGrid::kColumnSpacing / 2.0, 0,
+                                                         -BPShelfGrid::kColumnSpacing / 2.0, -BPShelfGrid::kRowSpacing);
+        const QRectF tile = cell.adjusted(0, 0, 0, -26);
         const QPainterPath shape = continuousRoundedRect(tile, 14);
         const QImage cover = artwork_ ? artwork_->covers().value(game.id) : QImage();
         if (!cover.isNull()) {
@@ -114,7 +119,7 @@ public:
         const QFont font = Fonts::system(13, selected ? QFont::Bold : QFont::Medium);
         p->setFont(font);
         p->setPen(selected ? Palette::nearWhite() : Palette::grey());
-        const QRectF label(option.rect.left(), tile.bottom() + 6, option.rect.width(), 20);
+        const QRectF label(cell.left(), tile.bottom() + 6, cell.width(), 20);
         p->drawText(label, Qt::AlignHCenter | Qt::AlignVCenter,
                     QFontMetrics(font).elidedText(game.title, Qt::ElideRight, int(label.width())));
         p->restore();
@@ -167,7 +172,8 @@ BPShelfGrid::BPShelfGrid(BigPictureModel& model, ArtworkStore* artwork, QWidget*
 QSize BPShelfGrid::tileSize() const {
     const int cols = std::max(model_.state().gridColumns, 1);
     const int width = std::max(1, viewport()->width());
-    const int cell = std::max(10, width / cols);
+    // A pixel to spare, or the view wraps the last column onto the next row.
+    const int cell = std::max(10, (width - 1) / cols);
     const int tileWidth = cell - kColumnSpacing;
     const int tileHeight = int(tileWidth * 4.0 / 3.0) + 26;
     return {cell, tileHeight + kRowSpacing};

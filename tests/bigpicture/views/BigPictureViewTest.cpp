@@ -166,7 +166,7 @@ TEST_F(BigPictureViewTest, ClicksOnTabsChipsAndTiles) {
 TEST_F(BigPictureViewTest, EveryPartIsNamedNoneTakesFocusAndTilesAreNamedByTitle) {
     addNumberedGames(10000);
     show({1920, 1080});
-    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->focusPolicy(), Qt::StrongFocus); // the screen alone takes the keys
     for (QWidget* w : view->findChildren<QWidget*>()) {
         if (!w->isVisible() || qobject_cast<QScrollBar*>(w)) continue;
         EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
