@@ -82,8 +82,9 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         // The cell holds the tile, its title below, and half the spacing on each side.
-        const QRectF cell = QRectF(option.rect).adjusted(BPShelfGrid::kColumnSpacing / 2.0, 0,
-                                                         -BPShelfGrid::kColumnSpacing / 2.0, -BPShelfGrid::kRowSpacing);
+        const QRectF cell = QRectF(option.rect)
+                                .adjusted(BPShelfGrid::kColumnSpacing / 2.0, 0, -BPShelfGrid::kColumnSpacing / 2.0,
+                                          -BPShelfGrid::kRowSpacing);
         const QRectF tile = cell.adjusted(0, 0, 0, -26);
         const QPainterPath shape = continuousRoundedRect(tile, 14);
         const QImage cover = artwork_ ? artwork_->covers().value(game.id) : QImage();
