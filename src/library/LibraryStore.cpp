@@ -68,7 +68,14 @@ LibraryStore::LibraryStore(Environment environment, QObject* parent)
     start();
 }
 
-LibraryStore::~LibraryStore() { flush(); }
+LibraryStore::~LibraryStore() {
+    // The last state goes to disk; the store tells nothing more and starts nothing on its way out (a
+    // library that arrives only now is merged silently).
+    ending_ = true;
+    blockSignals(true);
+    writer_->endWithOwner();
+    flush();
+}
 
 void LibraryStore::start() {
     // Watched folders: a list of strings, else nothing (not written back).
@@ -106,6 +113,7 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     Q_EMIT gamesChanged();
     if (added || saveCount_ > 0) save();
 
+    if (ending_) return;
     // Native games: those in the application folders, listed off the main thread.
     scanNativeApps();
 

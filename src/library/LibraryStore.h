@@ -276,6 +276,7 @@ private:
     LaunchGuide* guide_ = nullptr;
     LibraryFile::LoadResult load_;
     bool loading_ = true;
+    bool ending_ = false; // the store is being destroyed
     qint64 saveCount_ = 0;
     int pendingTasks_ = 0;
 

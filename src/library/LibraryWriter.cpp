@@ -13,6 +13,7 @@ LibraryWriter::LibraryWriter(QString path, std::function<QList<GameEntry>()> sna
       file_(std::move(path)) {}
 
 LibraryWriter::~LibraryWriter() {
+    ending_ = true;
     if (timer_ && timerScheduler_ == &Scheduler::shared()) timerScheduler_->cancel(timer_);
     flush();
     worker_.waitForDone();
@@ -24,23 +25,38 @@ bool LibraryWriter::savesBlocked() const {
 }
 
 void LibraryWriter::load(std::function<void(LibraryFile::LoadResult)> then) {
+    loadThen_ = std::move(then);
+    // The result waits in readResult_ so that flush() can take it over when the program ends before the
+    // event loop hands it back.
     runInBackground(
         this, worker_,
         [this] {
             std::lock_guard lock(fileMutex_);
-            return file_.load();
+            LibraryFile::LoadResult result = file_.load();
+            readResult_ = std::move(result);
         },
-        [this, then = std::move(then)](LibraryFile::LoadResult result) {
-            loaded_ = true;
-            then(std::move(result));
-            if (isDirty()) schedule(kGatherDelay);
-        });
+        [this] { handOverLoad(); });
+}
+
+void LibraryWriter::handOverLoad() {
+    std::optional<LibraryFile::LoadResult> result;
+    {
+        std::lock_guard lock(fileMutex_);
+        if (!readResult_) return; // not read yet, or handed over already
+        result = std::move(readResult_);
+        readResult_.reset();
+    }
+    loaded_ = true;
+    const auto then = std::move(loadThen_);
+    loadThen_ = nullptr;
+    if (then) then(std::move(*result));
+    if (isDirty() && !ending_) schedule(kGatherDelay);
 }
 
 void LibraryWriter::markDirty() {
     ++changed_;
     // Nothing is written before the file was read: an unreadable one must be kept aside first.
-    if (!loaded_) return;
+    if (!loaded_ || ending_) return;
     if (!timer_ && !inFlight_) schedule(kGatherDelay);
 }
 
@@ -97,13 +113,13 @@ void LibraryWriter::writePortable() {
 }
 
 bool LibraryWriter::flush() {
-    if (!loaded_) {
-        // The reading is still running: let it finish so that nothing is written over an unreadable file.
-        worker_.waitForDone();
-        if (!loaded_) return !isDirty();
-    }
-    // A write or a portable copy under way finishes first.
+    // A write, a portable copy or the reading under way finishes first.
     worker_.waitForDone();
+    // Read but not handed over yet (the program ends before its event loop got to it): hand it over
+    // now, so that changes made meanwhile join the library's own games instead of being lost.
+    if (!loaded_) handOverLoad();
+    // Never read: nothing may be written over a file that was not looked at.
+    if (!loaded_) return !isDirty();
     if (!isDirty()) return true;
     const bool ok = write(snapshot_(), changed_);
     if (!ok) Log::system(QStringLiteral("The library could not be written before the end; it stays as last saved."));

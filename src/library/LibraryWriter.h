@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace quelm {
 
@@ -37,7 +38,8 @@ public:
     // How an unreadable file is moved aside (LibraryFile::setMoveAside); set before load().
     void setMoveAside(LibraryFile::MoveAside moveAside) { file_.setMoveAside(std::move(moveAside)); }
 
-    // Reads the library file on the writer's thread and hands the result to `then` on the main thread.
+    // Reads the library file on the writer's thread and hands the result to `then` on the main thread
+    // (or inside flush(), when the program ends before the event loop got to it).
     void load(std::function<void(LibraryFile::LoadResult)> then);
 
     // The games changed: a write follows after kGatherDelay (one write for every change until then).
@@ -46,8 +48,12 @@ public:
     void writePortable();
 
     // Writes now, on the calling thread, when a change is not on disk yet (waiting first for the
-    // writes under way, the portable copy's too). True when everything is on disk afterwards.
+    // writes under way, the portable copy's too, and for the reading: a library read but not handed
+    // over yet is handed over first, so changes made while it was read are written with it). True
+    // when everything is on disk afterwards.
     bool flush();
+    // The writer is going with its owner: flush() writes, but schedules nothing more.
+    void endWithOwner() { ending_ = true; }
 
     // True while a change is not on disk yet.
     bool isDirty() const { return changed_ > written_.load(); }
@@ -63,6 +69,7 @@ Q_SIGNALS:
 private:
     void schedule(double delay);
     void startWrite();
+    void handOverLoad();
     // Writes `games` as change number `generation`; any thread, under the file lock.
     bool write(const QList<GameEntry>& games, quint64 generation);
 
@@ -70,6 +77,9 @@ private:
     mutable std::mutex fileMutex_;
     LibraryFile file_;
     bool loaded_ = false;
+    bool ending_ = false;
+    std::function<void(LibraryFile::LoadResult)> loadThen_;
+    std::optional<LibraryFile::LoadResult> readResult_; // under fileMutex_
     quint64 changed_ = 0; // main thread: the number of the newest change
     std::atomic<quint64> written_{0}; // the newest change on disk
     std::atomic<qint64> writes_{0};

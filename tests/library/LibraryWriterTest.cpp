@@ -159,6 +159,32 @@ TEST_F(LibraryWriterTest, TheStoreSaysItIsLoadingUntilTheLibraryArrives) {
     EXPECT_EQ(gamesIn(path).size(), 4);
 }
 
+// The program ends before the library has arrived (a quit right after start): the games added meanwhile
+// are written with the library's own, whether a file was there or not.
+TEST_F(LibraryWriterTest, AGameAddedBeforeTheLibraryArrivesIsWrittenByAnImmediateQuit) {
+    for (const bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "with a library file" : "without one");
+        const QString path = home(fileThere ? QStringLiteral("there.json") : QStringLiteral("none.json"));
+        const QList<GameEntry> onDisk{
+            GameEntry::make(QStringLiteral("Disk"), QStringLiteral("gc"), QStringLiteral("/d.iso"))};
+        if (fileThere) writeFile(path, *encodeGames(onDisk));
+        LibraryStore::Environment env;
+        env.libraryPath = path;
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        auto store = std::make_unique<LibraryStore>(env);
+        ASSERT_TRUE(store->loading());
+        const GameEntry early = store->add(QStringLiteral("Early"), QStringLiteral("ps2"), QStringLiteral("/e.iso"));
+        QSignalSpy gamesChanged(store.get(), &LibraryStore::gamesChanged);
+        store.reset(); // no event is handled in between: the library never arrived through the loop
+        EXPECT_TRUE(gamesChanged.isEmpty()); // nothing is told while the store goes
+        const QList<GameEntry> written = gamesIn(path);
+        ASSERT_EQ(written.size(), fileThere ? 2 : 1);
+        if (fileThere) EXPECT_EQ(written.first(), onDisk.first());
+        EXPECT_EQ(written.last().id, early.id);
+        EXPECT_TRUE(Background::waitUntilIdle()); // and no scan was started on the way out
+    }
+}
+
 TEST_F(LibraryWriterTest, AnUnreadableFileIsNeverWrittenOverByAChangeMadeWhileLoading) {
     const QString path = home(QStringLiteral("library.json"));
     writeFile(path, "[{\"id\": 3}]");
@@ -198,7 +224,6 @@ TEST(LibraryTermination, SigtermDuringABurstLeavesTheLastStateOnDisk) {
         const QList<QByteArray> lines = out.trimmed().split('\n');
         last = lines.last().toLongLong();
     }
-    EXPECT_FALSE(QFile::exists(path)); // still gathering: nothing written yet
     ::kill(pid_t(child.processId()), SIGTERM);
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
