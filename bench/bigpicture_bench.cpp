@@ -134,7 +134,7 @@ void BM_BigPictureStepRendered1080p(benchmark::State& state) {
     view.model().mutableState().itemIndex.clear();
     int step = 0;
     for (auto _ : state) {
-        view.model().handle(step++ % 4 == 3 ? PadEvent::left : PadEvent::right);
+        view.model().handle((step++ / 3) % 2 == 0 ? PadEvent::right : PadEvent::left); // over the four covers
         QPainter p(&image);
         view.render(&p);
     }

@@ -1,6 +1,7 @@
 #include "bigpicture/CoverBackdrops.h"
 
 #include "platform/Background.h"
+#include "ui/Palette.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -16,6 +17,22 @@ namespace {
 constexpr int kCacheMegabytes = 96;
 // The blur runs on a copy this many times smaller than the screen, then is scaled up (smoothly).
 constexpr int kWorkScale = 8;
+// The accent's glow: from the top-trailing corner, radius 900 points, 35 % at its centre.
+constexpr double kGlowRadius = 900;
+constexpr double kGlowOpacity = 0.35;
+
+// A radial glow of `color` at `opacity` fading to clear at `radius` around `center`.
+void paintGlow(QPainter& painter, const QRectF& area, const QPointF& center, double radius, const QColor& color,
+               double opacity) {
+    QColor from = color;
+    from.setAlphaF(float(opacity));
+    QColor to = color;
+    to.setAlphaF(0);
+    QRadialGradient gradient(center, radius);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(area, gradient);
+}
 
 // One pass of a box blur of `radius` pixels along rows (horizontal) or columns, edges clamped.
 void boxBlur(std::vector<float>& data, int w, int h, int radius, bool horizontal) {
@@ -61,20 +78,15 @@ CoverBackdrops& CoverBackdrops::shared() {
     return *backdrops;
 }
 
-std::optional<QImage> CoverBackdrops::cached(const QUuid& game, const QSize& size) const {
-    for (const Key& key : cache_.keys())
-        if (key.game == game && key.size == size) return *cache_.object(key);
-    return std::nullopt;
-}
-
-std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& size, const QImage& cover) {
-    if (size.isEmpty()) return std::nullopt;
-    const Key key{game, size, cover.isNull() ? 0 : cover.cacheKey()};
+std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& size, const QImage& cover,
+                                               const QColor& accent) {
+    if (size.isEmpty() || cover.isNull()) return std::nullopt;
+    const Key key{game, size, cover.cacheKey(), accent.rgb()};
     if (const QImage* image = cache_.object(key)) return *image;
-    if (cover.isNull() || making_.contains(game)) return std::nullopt;
+    if (making_.contains(game)) return std::nullopt;
     making_.insert(game);
     runInBackground(
-        this, [cover, size] { return make(cover, size); },
+        this, [cover, size, accent] { return make(cover, size, accent); },
         [this, key](const QImage& image) {
             making_.remove(key.game);
             const int megabytes = std::max(1, int(image.sizeInBytes() / (1024 * 1024)));
@@ -84,13 +96,39 @@ std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& s
     return std::nullopt;
 }
 
-void CoverBackdrops::forget(const QUuid& game) {
-    for (const Key& key : cache_.keys())
-        if (key.game == game) cache_.remove(key);
+QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
+    if (size.isEmpty()) return {};
+    const Key key{QUuid(), size, 0, accent.rgb()};
+    if (const QImage* image = cache_.object(key)) return *image;
+    const QImage image = make(QImage(), size, accent);
+    cache_.insert(key, new QImage(image), std::max(1, int(image.sizeInBytes() / (1024 * 1024))));
+    return image;
 }
 
-QImage CoverBackdrops::make(const QImage& cover, const QSize& size) {
-    if (cover.isNull() || size.isEmpty()) return {};
+QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor& accent) {
+    if (size.isEmpty()) return {};
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Palette::nearBlack());
+    QPainter p(&out);
+    if (!cover.isNull()) {
+        p.setOpacity(0.5);
+        p.drawImage(QRect(QPoint(), size), blurred(cover, size));
+        p.setOpacity(1);
+    }
+    const QRectF area(QPointF(), QSizeF(size));
+    paintGlow(p, area, area.topRight(), kGlowRadius, accent, kGlowOpacity);
+    QLinearGradient shade(area.topLeft(), area.bottomLeft());
+    QColor top = Palette::nearBlack(), bottom = Palette::nearBlack();
+    top.setAlphaF(0.15f);
+    bottom.setAlphaF(0.9f);
+    shade.setColorAt(0, top);
+    shade.setColorAt(1, bottom);
+    p.fillRect(area, shade);
+    p.end();
+    return out;
+}
+
+QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {
     // Fill a small copy of the screen with the cover, aspect kept, the overflow cut.
     const QSize small(std::max(1, size.width() / kWorkScale), std::max(1, size.height() / kWorkScale));
     QImage work(small, QImage::Format_ARGB32_Premultiplied);

@@ -96,16 +96,22 @@ public:
                          cover);
             p->setClipping(false);
         } else {
+            // The placeholder: the console maker's colour fading out, drawn once per colour and size.
             const std::optional<Console> console = Console::find(game.consoleID);
-            QColor tint = console ? color(console->maker) : Palette::blue();
-            QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
-            tint.setAlphaF(0.55);
-            gradient.setColorAt(0, tint);
-            gradient.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
-            p->fillPath(shape, gradient);
-            p->setPen(Palette::nearWhite());
-            p->setFont(Fonts::rounded(15, QFont::Bold));
-            p->drawText(tile.adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, game.title);
+            const QColor tint = console ? color(console->maker) : Palette::blue();
+            paintCachedShape(*p, tile, QStringLiteral("BPShelfGrid.placeholder.") + tint.name(),
+                             [tint](QPainter& painter, const QRectF& r) {
+                                 QColor from = tint;
+                                 from.setAlphaF(0.55f);
+                                 QLinearGradient gradient(r.topLeft(), r.bottomRight());
+                                 gradient.setColorAt(0, from);
+                                 gradient.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
+                                 painter.setRenderHint(QPainter::Antialiasing);
+                                 painter.fillPath(continuousRoundedRect(r, 14), gradient);
+                             });
+            const QFont font = Fonts::rounded(15, QFont::Bold);
+            const QString title = QFontMetrics(font).elidedText(game.title, Qt::ElideRight, int(tile.width()) - 24);
+            drawPreparedText(*p, tile, Qt::AlignHCenter, font, Palette::nearWhite(), title);
         }
         if (game.isFavorite())
             drawSymbol(*p, QStringLiteral("heart.fill"), QRectF(tile.right() - 34, tile.top() + 8, 26, 26), 16,
@@ -118,11 +124,9 @@ public:
         }
         if (selected) paintFocusRing(*p, tile, true, false);
         const QFont font = Fonts::system(13, selected ? QFont::Bold : QFont::Medium);
-        p->setFont(font);
-        p->setPen(selected ? Palette::nearWhite() : Palette::grey());
         const QRectF label(cell.left(), tile.bottom() + 6, cell.width(), 20);
-        p->drawText(label, Qt::AlignHCenter | Qt::AlignVCenter,
-                    QFontMetrics(font).elidedText(game.title, Qt::ElideRight, int(label.width())));
+        drawPreparedText(*p, label, Qt::AlignHCenter, font, selected ? Palette::nearWhite() : Palette::grey(),
+                         QFontMetrics(font).elidedText(game.title, Qt::ElideRight, int(label.width())));
         p->restore();
     }
 

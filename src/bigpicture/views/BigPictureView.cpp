@@ -30,15 +30,9 @@ constexpr double kPageFade = 0.25;
 constexpr double kSectionFade = 0.2;
 constexpr double kOverlayFade = 0.2;
 constexpr double kThanksFade = 0.3;
-constexpr double kGlowRadius = 900;
+constexpr double kCoverFade = 0.25;
 constexpr int kThanksHeight = 110;
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-    if (!a.isValid()) return b;
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
 } // namespace
 
 // The notice of a section without games: a title over a subtitle, at the leading edge.
@@ -104,10 +98,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
     connect(&CoverBackdrops::shared(), &CoverBackdrops::ready, this, [this](const QUuid& game) {
-        if (game == backdropGame_) {
-            backdropGame_ = QUuid();
-            refresh();
-        }
+        if (game == backdropGame_) refresh();
     });
     if (stores.nudge) connect(stores.nudge, &DonationNudge::thanksChanged, this, &BigPictureView::refresh);
     fadeAnimation_ = new QVariantAnimation(this);
@@ -357,22 +348,23 @@ QString BigPictureView::contentName() const {
 void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
     const QUuid game = selection ? selection->game.id : QUuid();
     const QColor accent = model_->accent(selection);
-    QImage cover;
+    CoverBackdrops& backdrops = CoverBackdrops::shared();
+    QImage backdrop;
     if (selection && stores_.artwork) {
-        const QImage source = stores_.artwork->covers().value(game);
-        if (const std::optional<QImage> made = CoverBackdrops::shared().backdrop(game, size(), source)) cover = *made;
+        const QImage cover = stores_.artwork->covers().value(game);
+        if (const std::optional<QImage> made = backdrops.backdrop(game, size(), cover, accent)) backdrop = *made;
     }
-    if (game == backdropGame_ && accent == glowTo_ && cover.cacheKey() == cover_.cacheKey()) return;
+    // Until the cover's backdrop is made, the layers without it.
+    if (backdrop.isNull()) backdrop = backdrops.plain(size(), accent);
+    if (backdrop.cacheKey() == backdrop_.cacheKey()) return;
     const bool sameGame = game == backdropGame_;
-    previousCover_ = sameGame ? QImage() : cover_;
-    glowFrom_ = mix(glowFrom_, glowTo_, fade_);
-    glowTo_ = accent;
-    cover_ = cover;
     backdropGame_ = game;
+    previousBackdrop_ = fade_ < 1 ? QImage() : backdrop_;
+    backdrop_ = backdrop;
     fadeAnimation_->stop();
-    if (Motion::enabled() && isVisible()) {
+    if (Motion::enabled() && isVisible() && !previousBackdrop_.isNull()) {
         fade_ = 0;
-        fadeAnimation_->setDuration(int(kSelectionFade * 1000));
+        fadeAnimation_->setDuration(int((sameGame ? kCoverFade : kSelectionFade) * 1000));
         fadeAnimation_->start();
     } else {
         fade_ = 1;
@@ -380,27 +372,21 @@ void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
     update();
 }
 
-void BigPictureView::paintEvent(QPaintEvent*) {
+void BigPictureView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    const QRectF area(rect());
-    p.fillRect(area, Palette::nearBlack());
-    if (!previousCover_.isNull() && fade_ < 1) {
-        p.setOpacity(0.5 * (1 - fade_));
-        p.drawImage(area, previousCover_);
+    const QRect area = rect();
+    if (backdrop_.isNull()) {
+        p.fillRect(event->rect(), Palette::nearBlack());
+        return;
     }
-    if (!cover_.isNull()) {
-        p.setOpacity(0.5 * fade_);
-        p.drawImage(area, cover_);
+    if (fade_ < 1 && !previousBackdrop_.isNull()) {
+        p.drawImage(area, previousBackdrop_);
+        p.setOpacity(fade_);
+        p.drawImage(area, backdrop_);
+        return;
     }
-    p.setOpacity(1);
-    paintGlow(p, area, area.topRight(), kGlowRadius, mix(glowFrom_, glowTo_, fade_), 0.35);
-    QLinearGradient shade(area.topLeft(), area.bottomLeft());
-    QColor top = Palette::nearBlack(), bottom = Palette::nearBlack();
-    top.setAlphaF(0.15);
-    bottom.setAlphaF(0.9);
-    shade.setColorAt(0, top);
-    shade.setColorAt(1, bottom);
-    p.fillRect(area, shade);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(event->rect(), backdrop_, event->rect());
 }
 
 } // namespace quelm

@@ -82,12 +82,10 @@ private:
     std::optional<BPSection> shownSection_;
     bool shownGamePage_ = false;
 
-    // The backdrop: the selected game, its blurred cover and the one before, faded across.
+    // The backdrop of the selected game and the one before it, faded across.
     QUuid backdropGame_;
-    QImage cover_;
-    QImage previousCover_;
-    QColor glowFrom_;
-    QColor glowTo_;
+    QImage backdrop_;
+    QImage previousBackdrop_;
     double fade_ = 1;
     QVariantAnimation* fadeAnimation_ = nullptr;
 };
