@@ -115,7 +115,7 @@ QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor
         p.drawImage(QRect(QPoint(), size), blurred(cover, size));
         p.setOpacity(1);
     }
-    const QRectF area(QPointF(), QSizeF(size));
+    const QRectF area(QPointF(0, 0), QSizeF(size));
     paintGlow(p, area, area.topRight(), kGlowRadius, accent, kGlowOpacity);
     QLinearGradient shade(area.topLeft(), area.bottomLeft());
     QColor top = Palette::nearBlack(), bottom = Palette::nearBlack();
