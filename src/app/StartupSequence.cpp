@@ -55,7 +55,10 @@ void StartupSequence::windowAppeared() {
         stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
     RootViewRefs::weakAppState() = stores_.appState;
     RootViewRefs::weakBuildStore() = stores_.store;
-    if (stores_.controller && stores_.appState) stores_.controller->onEvent = menuOpensBigPicture(*stores_.appState);
+    // While Big Picture is shown (the content is built again on a language change) its screen keeps
+    // the controller.
+    if (stores_.controller && stores_.appState && !stores_.appState->bigPicture())
+        stores_.controller->onEvent = menuOpensBigPicture(*stores_.appState);
     if (!showSplash_ && !showXboxBanner_) afterIntroIn(kAfterIntroWithoutBanners);
 }
 

@@ -144,8 +144,12 @@ void LibraryStore::setGame(qsizetype index, const GameEntry& game) {
     GameEntry& slot = games_[index];
     const bool idChanged = slot.id != game.id;
     const bool pathChanged = slot.path != game.path;
+    const bool titleChanged = slot.title != game.title;
     slot = game;
-    gamesDidChange(idChanged, pathChanged);
+    if (idChanged || pathChanged || titleChanged)
+        gamesDidChange(idChanged, pathChanged, titleChanged || idChanged);
+    else
+        gameChangedInPlace(index);
     Q_EMIT gamesChanged();
 }
 
@@ -189,10 +193,19 @@ void LibraryStore::setRomFolders(QStringList folders) {
 // Lookups
 // =====================================================================================================
 
-void LibraryStore::gamesDidChange(bool idsChanged, bool pathsChanged) {
+void LibraryStore::gamesDidChange(bool idsChanged, bool pathsChanged, bool titlesChanged) {
     ++generation_;
+    if (titlesChanged) ++titleGeneration_;
     if (idsChanged) idIndexValid_ = false;
     if (pathsChanged) pathIndexValid_ = false;
+}
+
+void LibraryStore::gameChangedInPlace(qsizetype index) {
+    const bool sortedCurrent = titleSorted_.generation == generation_ && titleOrderGeneration_ == titleGeneration_;
+    gamesDidChange(false, false, false);
+    if (!sortedCurrent) return;
+    titleSorted_.games[titleRank_[index]] = games_[index];
+    titleSorted_.generation = generation_;
 }
 
 void LibraryStore::rebuildIdIndex() const {
@@ -368,7 +381,7 @@ void LibraryStore::addNativeApps(const QList<NativeApp>& apps) {
             GameEntry& existing = games_[*i];
             if (existing.consoleID == QLatin1String("switch") && app.consoleID == QLatin1String("switch2")) {
                 existing.consoleID = app.consoleID;
-                gamesDidChange(false, false);
+                gameChangedInPlace(*i);
                 changed = true;
             }
             continue;
@@ -392,7 +405,7 @@ qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& entries) {
             GameEntry& existing = games_[*found];
             if (existing.path != entry.path) {
                 existing.path = entry.path;
-                gamesDidChange(false, true);
+                gamesDidChange(false, true, false);
                 changed = true;
             }
             continue;
@@ -438,7 +451,7 @@ void LibraryStore::setSourceFolder(const QUuid& id, const std::optional<QString>
     const std::optional<qsizetype> i = index(id);
     if (!i) return;
     games_[*i].sourceFolder = folder;
-    gamesDidChange(false, false);
+    gameChangedInPlace(*i);
     Q_EMIT gamesChanged();
     save();
 }
@@ -457,7 +470,7 @@ void LibraryStore::toggleFavorite(const QUuid& id) {
     if (!i) return;
     GameEntry& g = games_[*i];
     g.favorite = !g.favorite.value_or(false);
-    gamesDidChange(false, false);
+    gameChangedInPlace(*i);
     Q_EMIT gamesChanged();
     save();
 }
@@ -487,7 +500,7 @@ void LibraryStore::clearSaveState(const QUuid& id) {
 // =====================================================================================================
 
 const QList<qsizetype>& LibraryStore::titleOrder() const {
-    if (titleOrderGeneration_ == generation_) return titleOrder_;
+    if (titleOrderGeneration_ == titleGeneration_) return titleOrder_;
     const QCollator collator = titleCollatorFor(titleLocale());
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(games_.size()));
@@ -496,8 +509,21 @@ const QList<qsizetype>& LibraryStore::titleOrder() const {
     for (qsizetype i = 0; i < games_.size(); ++i) titleOrder_[i] = i;
     std::stable_sort(titleOrder_.begin(), titleOrder_.end(),
                      [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    titleOrderGeneration_ = generation_;
+    titleRank_.resize(games_.size());
+    for (qsizetype r = 0; r < titleOrder_.size(); ++r) titleRank_[titleOrder_[r]] = r;
+    titleOrderGeneration_ = titleGeneration_;
     return titleOrder_;
+}
+
+QList<GameEntry> LibraryStore::titleSortedGames() const {
+    if (titleSorted_.generation != generation_ || titleOrderGeneration_ != titleGeneration_) {
+        const QList<qsizetype>& order = titleOrder();
+        titleSorted_.games.clear();
+        titleSorted_.games.reserve(order.size());
+        for (qsizetype i : order) titleSorted_.games.append(games_[i]);
+        titleSorted_.generation = generation_;
+    }
+    return titleSorted_.games;
 }
 
 QList<GameEntry> LibraryStore::favorites() const {

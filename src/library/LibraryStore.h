@@ -222,6 +222,9 @@ public:
 
     // ---- Lists --------------------------------------------------------------------------------------
 
+    // Every game in title order (kept between calls; a change that keeps every title and the set of
+    // games does not sort again).
+    QList<GameEntry> titleSortedGames() const;
     // The favourites, in title order.
     QList<GameEntry> favorites() const;
     // The games of one console (case-sensitive id), in title order.
@@ -270,7 +273,12 @@ private:
     // The hand-backs of rescan() and scanNativeApps(): the new games in one batch, one save.
     void addScanned(const RomScanner::Result& result, bool silent);
     void addNativeApps(const QList<NativeApp>& apps);
-    void gamesDidChange(bool idsChanged, bool pathsChanged);
+    // After any change of games_: `titlesChanged` false promises that the set of games, their order
+    // in games_ and every title stayed as they were.
+    void gamesDidChange(bool idsChanged, bool pathsChanged, bool titlesChanged = true);
+    // After a change of the one game at `index` that kept its id, path and title: the title-sorted list
+    // is patched in place instead of built again.
+    void gameChangedInPlace(qsizetype index);
     void rebuildIdIndex() const;
     void rebuildPathIndex() const;
     const QList<qsizetype>& titleOrder() const;
@@ -306,12 +314,15 @@ private:
     mutable bool idIndexValid_ = false;
     mutable QHash<QString, qsizetype> pathIndex_;
     mutable bool pathIndexValid_ = false;
+    quint64 titleGeneration_ = 0; // bumped only when a title or the set of games changes
     mutable QList<qsizetype> titleOrder_;
+    mutable QList<qsizetype> titleRank_; // games_ index -> position in titleOrder_
     mutable quint64 titleOrderGeneration_ = ~quint64(0);
     struct CachedList {
         quint64 generation = ~quint64(0);
         QList<GameEntry> games;
     };
+    mutable CachedList titleSorted_;
     mutable CachedList favorites_;
     mutable QHash<QString, CachedList> consoleGames_;
 

@@ -20,18 +20,19 @@ public:
         qApp->installEventFilter(this);
     }
 
+    void show() {
+        if (!hidden) return;
+        hidden = false;
+        qApp->removeEventFilter(this);
+        QGuiApplication::restoreOverrideCursor();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
-        case QEvent::Wheel:
-            if (hidden) {
-                hidden = false;
-                qApp->removeEventFilter(this);
-                QGuiApplication::restoreOverrideCursor();
-            }
-            break;
+        case QEvent::Wheel: show(); break;
         default: break;
         }
         return QObject::eventFilter(watched, event);
@@ -62,10 +63,21 @@ void QtAppActivation::activateIgnoringOtherApps() {
     }
 }
 
+namespace {
+CursorRestorer* cursorRestorer() {
+    static CursorRestorer* restorer = new CursorRestorer(qApp);
+    return restorer;
+}
+} // namespace
+
 void QtAppActivation::hideCursorUntilMouseMoves() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    static CursorRestorer* restorer = new CursorRestorer(qApp);
-    restorer->hide();
+    cursorRestorer()->hide();
+}
+
+void QtAppActivation::showCursor() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    cursorRestorer()->show();
 }
 
 } // namespace quelm

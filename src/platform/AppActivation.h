@@ -16,6 +16,8 @@ public:
     virtual void activateIgnoringOtherApps() = 0;
     // Hides the pointer until the mouse next moves (or is clicked or scrolled).
     virtual void hideCursorUntilMouseMoves() = 0;
+    // Shows the pointer again at once when it was hidden until the mouse moves.
+    virtual void showCursor() = 0;
 
     // The process-wide service (the Qt one unless a test installed another).
     static AppActivation& shared();
@@ -29,6 +31,7 @@ public:
     bool isActive() const override;
     void activateIgnoringOtherApps() override;
     void hideCursorUntilMouseMoves() override;
+    void showCursor() override;
 };
 
 } // namespace quelm

@@ -16,6 +16,23 @@ bool isPlainWindow(const QWindow* w) {
 }
 } // namespace
 
+bool isUncoveredOnDesktop(std::uint32_t number) {
+    const std::optional<QList<WindowListEntry>> list = WindowSystem::shared().windowList(windowListOnScreenOnly);
+    if (!list) return false;
+    // Front to back: every ordinary window met before ours lies above it.
+    QList<QRectF> above;
+    for (const WindowListEntry& entry : *list) {
+        if (entry.number == number) {
+            if (!entry.onScreen) return false;
+            for (const QRectF& frame : above)
+                if (frame.contains(entry.bounds)) return false;
+            return true;
+        }
+        if (entry.layer == 0 && entry.onScreen) above.append(entry.bounds);
+    }
+    return false;
+}
+
 AppWindows& AppWindows::shared() {
     if (AppWindows* s = replacement.get()) return *s;
     static QtAppWindows real;
@@ -50,6 +67,12 @@ public:
         // another application holds the focus; the same request as a direct user action goes through.
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             WindowSystem::shared().focus(static_cast<std::uint32_t>(window->winId()));
+    }
+
+    bool isVisibleOnActiveDesktop() const override {
+        if (!window || !window->isVisible() || (window->windowStates() & Qt::WindowMinimized)) return false;
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+        return isUncoveredOnDesktop(static_cast<std::uint32_t>(window->winId()));
     }
 
     bool hasAttachedSheet() const override {

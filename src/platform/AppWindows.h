@@ -3,6 +3,7 @@
 #include "platform/ServiceReplacement.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class QWindow;
@@ -31,6 +32,9 @@ public:
         virtual void makeKeyAndOrderFront() = 0;
         // A sheet or a window-modal alert is attached to it.
         virtual bool hasAttachedSheet() const = 0;
+        // Shown on the current desktop and not hidden behind an ordinary window that covers its whole
+        // frame. False when the window system cannot tell.
+        virtual bool isVisibleOnActiveDesktop() const = 0;
     };
 
     virtual ~AppWindows() = default;
@@ -56,6 +60,11 @@ public:
     // taken for the main window.
     static const char* floatingPanelProperty() { return "quelmFloatingPanel"; }
 };
+
+// Whether the window numbered `number` is in the window system's list of windows shown on the current
+// desktop with no ordinary window in front of it that covers its whole frame. False when the list
+// cannot be read or the window is not in it.
+bool isUncoveredOnDesktop(std::uint32_t number);
 
 // Through Qt's top-level windows.
 class QtAppWindows final : public AppWindows {

@@ -1,6 +1,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace quelm {
 
@@ -10,6 +11,11 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 void NotificationCenter::post(const QString& name) { Q_EMIT posted(name); }
+
+const QString& screenParametersChangedName() {
+    static const QString name = QStringLiteral("quelm.screenParametersChanged");
+    return name;
+}
 
 const QString& appDidBecomeActiveName() {
     static const QString name = QStringLiteral("quelm.applicationDidBecomeActive");
@@ -29,6 +35,17 @@ void installAppActivationNotifications() {
     QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) NotificationCenter::defaultCenter().post(appDidBecomeActiveName());
     });
+    auto screensChanged = [] { NotificationCenter::defaultCenter().post(screenParametersChangedName()); };
+    auto watchScreen = [app, screensChanged](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, app, screensChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, app, [watchScreen, screensChanged](QScreen* screen) {
+        watchScreen(screen);
+        screensChanged();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, app, screensChanged);
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, screensChanged);
 }
 
 } // namespace quelm

@@ -35,8 +35,13 @@ const QString& appDidBecomeActiveName();
 // switches to Big Picture.
 const QString& closeWindowMenusName();
 
-// Starts posting appDidBecomeActiveName() on every change of the GUI application's state to active.
-// Does nothing without a GUI application or when already installed.
+// Posted when the screens change: one is added or removed, the primary screen changes, or a screen's
+// geometry changes. Big Picture's full-screen keeper listens to it.
+const QString& screenParametersChangedName();
+
+// Starts posting appDidBecomeActiveName() on every change of the GUI application's state to active,
+// and screenParametersChangedName() on every change of the screens. Does nothing without a GUI
+// application or when already installed.
 void installAppActivationNotifications();
 
 } // namespace quelm

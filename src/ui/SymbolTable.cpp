@@ -112,6 +112,7 @@ const QList<SymbolGlyph> kTable = {
     {"plus.circle.fill", 0xe147}, // add_circle
     {"plus.circle", 0xe148}, // add_circle_outline
     {"plus", 0xe145}, // add
+    {"person.crop.circle.fill", 0xe853}, // account_circle
     {"person.2.fill", 0xe7ef}, // group
     {"person.crop.circle.badge.checkmark", 0xe174}, // how_to_reg
     {"minus.circle", 0xe15d}, // remove_circle_outline

@@ -1,5 +1,6 @@
 #include "app/views/RootView.h"
 
+#include "app/QuelmUpdater.h"
 #include "app/views/TopBar.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPControllerTest.h"
@@ -125,6 +126,22 @@ constexpr int kThanksTop = 70;
 std::optional<QString> keyIf(bool on, const QString& key = QStringLiteral("on")) {
     return on ? std::optional<QString>(key) : std::nullopt;
 }
+
+// What Big Picture asks of the program: the quit path and the updater's offer.
+BigPictureHooks bigPictureHooks(QuelmUpdater* updater) {
+    QPointer<QuelmUpdater> weak(updater);
+    BigPictureHooks hooks;
+    hooks.quitApp = [] { quitApp(); };
+    hooks.offeredVersion = [weak]() -> std::optional<QString> {
+        if (!weak || !weak->release()) return std::nullopt;
+        return weak->release()->version;
+    };
+    hooks.dismissedVersion = [weak] { return weak ? weak->bigPictureShown : std::nullopt; };
+    hooks.setDismissedVersion = [weak](std::optional<QString> version) {
+        if (weak) weak->bigPictureShown = std::move(version);
+    };
+    return hooks;
+}
 } // namespace
 
 RootView::RootView(QWidget* parent)
@@ -165,7 +182,10 @@ void RootView::attach(const RootStores& stores) {
         connect(state, &AppState::settingsChanged, this, &RootView::refreshSheets);
         connect(state, &AppState::reportChanged, this, &RootView::refreshSheets);
         connect(state, &AppState::languageChanged, this, [this] {
+            // Big Picture comes back on the same section and rows in the new language.
+            QPointer<BigPictureView> before = qobject_cast<BigPictureView*>(main_.data());
             buildContent();
+            if (auto* after = qobject_cast<BigPictureView*>(main_.data()); after && before) after->carryOver(*before);
             contentAppeared();
         });
     }
@@ -183,6 +203,13 @@ void RootView::attach(const RootStores& stores) {
         connect(artwork, &ArtworkStore::cropRequestChanged, this, &RootView::refreshSheets);
     if (DonationNudge* nudge = stores_.nudge)
         connect(nudge, &DonationNudge::thanksChanged, this, &RootView::refreshOverlays);
+    if (QuelmUpdater* updater = stores_.updater) {
+        connect(updater, &QuelmUpdater::releaseChanged, this, [this, updater] {
+            if (auto* bigPicture = qobject_cast<BigPictureView*>(main_.data()))
+                bigPicture->model().releaseChanged(updater->release() ? std::optional(updater->release()->version)
+                                                                      : std::nullopt);
+        });
+    }
 
     buildContent();
     refreshAlerts();
@@ -245,7 +272,9 @@ void RootView::refreshMain() {
     tabScreenName_.clear();
     QWidget* made = nullptr;
     if (bigPicture) {
-        made = new BigPictureView(stores_, identity_);
+        auto* view = new BigPictureView(stores_, identity_);
+        view->setHooks(bigPictureHooks(stores_.updater));
+        made = view;
     } else {
         made = new DesktopLayer(stores_, identity_);
     }

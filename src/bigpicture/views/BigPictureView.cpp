@@ -1,74 +1,392 @@
 #include "bigpicture/views/BigPictureView.h"
 
-#include "bigpicture/BigPictureSwitch.h"
+#include "bigpicture/CoverBackdrops.h"
+#include "bigpicture/views/BPControllerTest.h"
+#include "bigpicture/views/BPPowerConfirm.h"
+#include "bigpicture/views/BPShelfGrid.h"
+#include "bigpicture/views/BPStandIns.h"
+#include "bigpicture/views/BPTopBar.h"
+#include "feedback/views/BPGuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "settings/DonationNudge.h"
 #include "ui/Palette.h"
-#include "ui/views/Pill.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QPushButton>
+#include <QVariantAnimation>
 
 namespace quelm {
+
+namespace {
+// How long things take to come and go.
+constexpr double kSelectionFade = 0.25;
+constexpr double kPageFade = 0.25;
+constexpr double kSectionFade = 0.2;
+constexpr double kOverlayFade = 0.2;
+constexpr double kThanksFade = 0.3;
+constexpr double kCoverFade = 0.25;
+constexpr int kThanksHeight = 110;
+
+} // namespace
+
+// The notice of a section without games: a title over a subtitle, at the leading edge.
+class BigPictureView::EmptyNotice final : public QWidget {
+public:
+    explicit EmptyNotice(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("emptyShelfMessage"));
+        setAccessibleRole(this, QAccessible::StaticText);
+    }
+    void setTexts(const QString& title, const QString& subtitle) {
+        title_ = title;
+        subtitle_ = subtitle;
+        setAccessibleName(title);
+        setAccessibleDescription(subtitle);
+        update();
+    }
+    const QString& title() const { return title_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QFont titleFont = Fonts::rounded(34, QFont::Black);
+        const QFont subtitleFont = Fonts::style(TextStyle::title3);
+        const PreparedText title = preparedText(titleFont, title_);
+        const PreparedText subtitle = preparedText(subtitleFont, subtitle_);
+        const double total = title.size.height() + 12 + subtitle.size.height();
+        double y = (height() - total) / 2;
+        drawPreparedText(p, QRectF(0, y, width(), title.size.height()), Qt::AlignLeft, titleFont, Palette::nearWhite(),
+                         title);
+        y += title.size.height() + 12;
+        drawPreparedText(p, QRectF(0, y, width(), subtitle.size.height()), Qt::AlignLeft, subtitleFont, Palette::grey(),
+                         subtitle);
+    }
+
+private:
+    QString title_;
+    QString subtitle_;
+};
 
 BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     : QWidget(parent),
       stores_(stores) {
+    Q_ASSERT(stores.library && stores.appState && stores.controller);
     setObjectName(QStringLiteral("BigPictureView"));
+    setAccessibleRole(this, QAccessible::Pane);
+    setAccessibleName(localized(QStringLiteral("Big Picture")));
     setFocusPolicy(Qt::StrongFocus);
-    auto* back = new QPushButton(localized(QStringLiteral("Exit")), this);
-    back->setObjectName(QStringLiteral("leaveBigPicture"));
-    PillButtonStyle::apply(back, true);
-    connect(back, &QPushButton::clicked, this, &BigPictureView::leave);
-    back_ = back;
-    if (stores_.controller) {
-        QPointer<BigPictureView> self(this);
-        stores_.controller->onEvent = [self](PadEvent event) {
-            if (self && (event == PadEvent::back || event == PadEvent::menu)) self->leave();
-        };
-    }
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    model_ = std::make_unique<BigPictureModel>(*stores.library, *stores.appState, *stores.controller, stores.artwork);
+
+    topBar_ = new BPTopBar(*model_, this);
+    hints_ = new BPHintsRow(this);
+    grid_ = new BPShelfGrid(*model_, stores.artwork, this);
+    empty_ = new EmptyNotice(this);
+    page_ = new BPStandInCard(QString(), this);
+    picker_ = new BPConsolePicker(*model_, this);
+    gamePage_ = new BPStandInCard(QStringLiteral("BigPictureLaunch"), this);
+    picker_->hide();
+    gamePage_->hide();
+    for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+
+    connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
+    connect(&CoverBackdrops::shared(), &CoverBackdrops::ready, this, [this](const QUuid& game) {
+        if (game == backdropGame_) refresh();
+    });
+    if (stores.nudge) connect(stores.nudge, &DonationNudge::thanksChanged, this, &BigPictureView::refresh);
+    fadeAnimation_ = new QVariantAnimation(this);
+    fadeAnimation_->setStartValue(0.0);
+    fadeAnimation_->setEndValue(1.0);
+    fadeAnimation_->setEasingCurve(Motion::easeInOut());
+    connect(fadeAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        fade_ = v.toDouble();
+        update();
+    });
+    refresh();
 }
 
-BigPictureView::~BigPictureView() {
-    if (stores_.controller && stores_.appState) stores_.controller->onEvent = menuOpensBigPicture(*stores_.appState);
+BigPictureView::~BigPictureView() { model_->onDisappear(); }
+
+void BigPictureView::carryOver(const BigPictureView& previous) {
+    BigPictureState& s = model_->mutableState();
+    s.itemIndex = previous.model().state().itemIndex;
+    s.consoleFilter = previous.model().state().consoleFilter;
+    model_->notify();
 }
 
-void BigPictureView::leave() {
-    if (bigPictureSwitchPending() || !stores_.appState) return;
-    applyBigPicture(*stores_.appState, false);
+void BigPictureView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    setFocus(Qt::OtherFocusReason);
+    model_->onAppear();
 }
 
-void BigPictureView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), Palette::nearBlack());
-    paintGlow(p, rect(), QPointF(width() * 0.5, 0), width() * 0.7, Palette::purple(), 0.35);
-    p.setFont(Fonts::rounded(40, QFont::Black));
-    p.setPen(Palette::nearWhite());
-    p.drawText(QRectF(0, height() / 2.0 - 80, width(), 56), Qt::AlignCenter, localized(QStringLiteral("Big Picture")));
-    p.setFont(Fonts::system(15));
-    p.setPen(Palette::grey());
-    const int games = stores_.library ? int(stores_.library->games().size()) : 0;
-    p.drawText(QRectF(0, height() / 2.0 - 20, width(), 30), Qt::AlignCenter,
-               QStringLiteral("BigPictureView — %1 games").arg(games));
+void BigPictureView::focusInEvent(QFocusEvent* event) {
+    model_->mutableState().focused = true;
+    QWidget::focusInEvent(event);
+}
+
+void BigPictureView::focusOutEvent(QFocusEvent* event) {
+    model_->mutableState().focused = false;
+    QWidget::focusOutEvent(event);
 }
 
 void BigPictureView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        leave();
+    if (model_->state().focused && model_->keyPress(event->key(), event->text())) {
+        event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
+QRect BigPictureView::contentRect() const {
+    const QRect page = rect().adjusted(kPadSide, kPadTop, -kPadSide, -kPadBottom);
+    const int top = page.top() + BPTopBar::kHeight + kRowSpacing;
+    const int bottom = page.bottom() + 1 - BPHintsRow::kHeight - kRowSpacing;
+    return QRect(page.left(), top, page.width(), std::max(0, bottom - top));
+}
+
 void BigPictureView::resizeEvent(QResizeEvent*) {
-    const QSize s = back_->sizeHint();
-    back_->setGeometry((width() - s.width()) / 2, height() / 2 + 30, s.width(), s.height());
+    layoutPage();
+    refresh();
+}
+
+void BigPictureView::layoutPage() {
+    const QRect page = rect().adjusted(kPadSide, kPadTop, -kPadSide, -kPadBottom);
+    topBar_->setGeometry(page.left(), page.top(), page.width(), BPTopBar::kHeight);
+    hints_->setGeometry(page.left(), page.bottom() + 1 - BPHintsRow::kHeight, page.width(), BPHintsRow::kHeight);
+    const QRect content = contentRect();
+    grid_->setGeometry(content.adjusted(-BPShelfGrid::kPadding, 0, BPShelfGrid::kPadding, 0));
+    empty_->setGeometry(content);
+    page_->setGeometry(content);
+    picker_->setGeometry(rect());
+    gamePage_->setGeometry(rect().adjusted(kPadSide, kPadTop, -kPadSide, -kPadBottom));
+    for (const QPointer<QWidget>& overlay : overlays_) {
+        if (!overlay) continue;
+        if (overlay->objectName() == QLatin1String("thanksBanner"))
+            overlay->setGeometry(0, height() - kThanksHeight, width(), kThanksHeight);
+        else
+            overlay->setGeometry(rect());
+    }
+}
+
+void BigPictureView::refresh() {
+    const BigPictureState& s = model_->state();
+    const std::optional<Selection> selection = model_->selection();
+    updateBackdrop(selection);
+
+    const bool gamePage = s.prelaunch && selection.has_value();
+    for (QWidget* w : {static_cast<QWidget*>(topBar_), static_cast<QWidget*>(hints_)}) w->setVisible(!gamePage);
+    if (!gamePage) {
+        topBar_->refresh();
+        const BigPictureModel::Hints hints = model_->hints(selection);
+        hints_->setHints(hints.leading, hints.trailing);
+    }
+    refreshContent(gamePage ? std::nullopt : selection);
+    if (gamePage) {
+        grid_->hide();
+        empty_->hide();
+        page_->hide();
+        gamePage_->setLine(selection->game.title);
+    }
+    if (gamePage != shownGamePage_) {
+        gamePage_->setVisible(gamePage);
+        Motion::fadeIn(gamePage ? gamePage_ : static_cast<QWidget*>(topBar_), kPageFade);
+        shownGamePage_ = gamePage;
+    }
+    const bool picker = s.picker && !gamePage;
+    if (picker && picker_->isHidden()) Motion::fadeIn(picker_, kSectionFade);
+    picker_->setVisible(picker);
+    picker_->update();
+    picker_->raise();
+    refreshOverlays(selection);
+}
+
+void BigPictureView::refreshContent(const std::optional<Selection>& selection) {
+    if (model_->state().prelaunch && selection) return;
+    const BPSection section = model_->state().section;
+    QWidget* shown = nullptr;
+    switch (section) {
+    case BPSection::games:
+    case BPSection::favorites:
+        if (selection) {
+            grid_->refresh(*selection);
+            shown = grid_;
+        } else {
+            if (section == BPSection::games)
+                empty_->setTexts(localized(QStringLiteral("No games yet")),
+                                 localized(QStringLiteral("Add games from the Games tab, then come back here.")));
+            else
+                empty_->setTexts(localized(QStringLiteral("No favorites yet")),
+                                 localized(QStringLiteral(
+                                     "Press X on a game: a heart appears on its cover, and it shows up here.")));
+            shown = empty_;
+        }
+        break;
+    case BPSection::profile:
+        page_->setObjectName(QStringLiteral("BigPictureView.profileSection"));
+        page_->setLine(localized(QStringLiteral("Profile")));
+        shown = page_;
+        break;
+    case BPSection::social:
+        page_->setObjectName(QStringLiteral("BigPictureView.socialPage"));
+        page_->setLine(localized(QStringLiteral("Social")));
+        shown = page_;
+        break;
+    case BPSection::settings: {
+        page_->setObjectName(QStringLiteral("BigPictureView.settingsPage"));
+        page_->setLine(localized(QStringLiteral("Settings")) +
+                       QStringLiteral(" · %1 / %2").arg(model_->state().settingsIndex + 1).arg(kSettingRowCount));
+        shown = page_;
+        break;
+    }
+    }
+    page_->setAccessibleName(page_->objectName());
+    for (QWidget* w : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(empty_), static_cast<QWidget*>(page_)})
+        w->setVisible(w == shown);
+    if (shownSection_ != section) {
+        if (shownSection_) Motion::fadeIn(shown, kSectionFade);
+        shownSection_ = section;
+    }
+}
+
+void BigPictureView::setOverlay(const QString& name, bool present, double fade, const std::function<QWidget*()>& make) {
+    QPointer<QWidget>& slot = overlays_[name];
+    if (present && !slot) {
+        slot = make();
+        slot->setObjectName(name);
+        slot->setFocusPolicy(Qt::NoFocus);
+        for (QWidget* child : slot->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+        if (name == QLatin1String("thanksBanner"))
+            slot->setGeometry(0, height() - kThanksHeight, width(), kThanksHeight);
+        else
+            slot->setGeometry(rect());
+        slot->show();
+        Motion::fadeIn(slot, fade);
+    } else if (!present && slot) {
+        QWidget* leaving = slot;
+        slot = nullptr;
+        leaving->setObjectName(leaving->objectName() + QStringLiteral(".leaving"));
+        Motion::fadeOutAndDelete(leaving, fade);
+    }
+    if (slot) slot->raise();
+}
+
+void BigPictureView::refreshOverlays(const std::optional<Selection>&) {
+    const BigPictureState& s = model_->state();
+    const std::optional<GameEntry> quitGame = model_->quitQuestionGame();
+    setOverlay(QStringLiteral("BPQuitConfirm"), quitGame.has_value(), kOverlayFade, [this] {
+        auto* card = new BPStandInCard(QStringLiteral("BPQuitConfirm"), this);
+        card->setCovering(true);
+        return card;
+    });
+    if (auto* card = qobject_cast<BPStandInCard*>(overlays_.value(QStringLiteral("BPQuitConfirm")).data());
+        card && quitGame)
+        card->setLine(quitGame->title);
+    setOverlay(QStringLiteral("BPPowerConfirm"), s.confirmPowerOff, kOverlayFade,
+               [this] { return new BPPowerConfirm(this); });
+    setOverlay(QStringLiteral("BPControllerTest"), s.controllerTest, kOverlayFade, [this] {
+        QPointer<BigPictureModel> model(model_.get());
+        return new BPControllerTest(
+            [model] {
+                if (!model) return;
+                model->mutableState().controllerTest = false;
+                model->notify();
+            },
+            this);
+    });
+    setOverlay(QStringLiteral("BPGuideOverlay"), s.guideOpen, kOverlayFade,
+               [this] { return new BPGuideOverlay(model_->state().guideIndex, this); });
+    if (auto* help = qobject_cast<BPGuideOverlay*>(overlays_.value(QStringLiteral("BPGuideOverlay")).data()))
+        help->setIndex(s.guideIndex);
+    const bool update = s.updateOpen && model_->offeredVersion().has_value();
+    setOverlay(QStringLiteral("BPUpdateOverlay"), update, kOverlayFade, [this] {
+        auto* card = new BPStandInCard(QStringLiteral("BPUpdateOverlay"), this);
+        card->setCovering(true);
+        return card;
+    });
+    if (auto* card = qobject_cast<BPStandInCard*>(overlays_.value(QStringLiteral("BPUpdateOverlay")).data()))
+        card->setLine(model_->offeredVersion().value_or(QString()));
+    const bool thanks = stores_.nudge && stores_.nudge->thanks().has_value();
+    setOverlay(QStringLiteral("thanksBanner"), thanks, kThanksFade,
+               [this] { return new BPStandInCard(QStringLiteral("thanksBanner"), this); });
+    if (auto* card = qobject_cast<BPStandInCard*>(overlays_.value(QStringLiteral("thanksBanner")).data());
+        card && thanks)
+        card->setLine(stores_.nudge->thanks()->title);
+}
+
+QStringList BigPictureView::overlayNames() const {
+    QStringList names;
+    for (const QObject* child : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (!widget || widget->isHidden()) continue;
+        for (auto it = overlays_.cbegin(); it != overlays_.cend(); ++it)
+            if (it.value() == widget) names.append(it.key());
+    }
+    return names;
+}
+
+QString BigPictureView::contentName() const {
+    if (gamePage_->isVisible()) return gamePage_->objectName();
+    for (QWidget* w : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(empty_), static_cast<QWidget*>(page_)})
+        if (!w->isHidden()) return w->objectName();
+    return {};
+}
+
+// =====================================================================================================
+// The backdrop
+// =====================================================================================================
+
+void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
+    const QUuid game = selection ? selection->game.id : QUuid();
+    const QColor accent = model_->accent(selection);
+    CoverBackdrops& backdrops = CoverBackdrops::shared();
+    QImage backdrop;
+    if (selection && stores_.artwork) {
+        const QImage cover = stores_.artwork->covers().value(game);
+        if (const std::optional<QImage> made = backdrops.backdrop(game, size(), cover, accent)) backdrop = *made;
+    }
+    // Until the cover's backdrop is made, the layers without it.
+    if (backdrop.isNull()) backdrop = backdrops.plain(size(), accent);
+    if (backdrop.cacheKey() == backdrop_.cacheKey()) return;
+    const bool sameGame = game == backdropGame_;
+    backdropGame_ = game;
+    previousBackdrop_ = fade_ < 1 ? QImage() : backdrop_;
+    backdrop_ = backdrop;
+    fadeAnimation_->stop();
+    if (Motion::enabled() && isVisible() && !previousBackdrop_.isNull()) {
+        fade_ = 0;
+        fadeAnimation_->setDuration(int((sameGame ? kCoverFade : kSelectionFade) * 1000));
+        fadeAnimation_->start();
+    } else {
+        fade_ = 1;
+    }
+    update();
+}
+
+void BigPictureView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect area = rect();
+    if (backdrop_.isNull()) {
+        p.fillRect(event->rect(), Palette::nearBlack());
+        return;
+    }
+    if (fade_ < 1 && !previousBackdrop_.isNull()) {
+        p.drawImage(area, previousBackdrop_);
+        p.setOpacity(fade_);
+        p.drawImage(area, backdrop_);
+        return;
+    }
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(event->rect(), backdrop_, event->rect());
 }
 
 } // namespace quelm

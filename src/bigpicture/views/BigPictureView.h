@@ -1,31 +1,93 @@
 #pragma once
 
-// Stand-in: the full-screen controller interface. While shown it holds the controller's screen handler
-// (B or Menu leave) and offers a way back to the desktop; the library, sections and focus movement
-// come with the Big Picture work.
+// The full-screen controller interface: a backdrop (the selected game's blurred cover and its accent
+// glow), the library page (top bar, the section's content, hints) or a game's page, and the overlays
+// over them. It owns the screen's model (BigPictureModel), draws from its `changed` signal and hands it
+// clicks and mapped keys; only the screen itself takes keyboard focus.
 
+#include "bigpicture/BigPictureModel.h"
 #include "ui/RootStores.h"
 
+#include <QImage>
+#include <QMap>
+#include <QPointer>
 #include <QWidget>
+#include <memory>
+
+class QVariantAnimation;
 
 namespace quelm {
+
+class BPConsolePicker;
+class BPHintsRow;
+class BPShelfGrid;
+class BPStandInCard;
+class BPTopBar;
 
 class BigPictureView : public QWidget {
     Q_OBJECT
 public:
+    // The page's paddings: 60 left and right, 40 at the top, 32 at the bottom; 26 between its rows.
+    static constexpr int kPadSide = 60;
+    static constexpr int kPadTop = 40;
+    static constexpr int kPadBottom = 32;
+    static constexpr int kRowSpacing = 26;
+
+    // Needs the app state, the library and the controller input of `stores`.
     explicit BigPictureView(const RootStores& stores, QWidget* parent = nullptr);
     ~BigPictureView() override;
-    // Leaves Big Picture the way Big Picture does (nothing while a switch is pending).
-    void leave();
+
+    BigPictureModel& model() const { return *model_; }
+    void setHooks(BigPictureHooks hooks) { model_->setHooks(std::move(hooks)); }
+    // After a rebuild of the window's content (a language change): the grid positions and the console
+    // filter of the screen this one replaces.
+    void carryOver(const BigPictureView& previous);
+    // Leaves Big Picture the way every exit of the screen does.
+    void leave() { model_->exitBigPicture(); }
+
+    // The overlays shown now, bottom to top, by object name.
+    QStringList overlayNames() const;
+    // The section content shown now (the grid, an empty notice, a page), by object name.
+    QString contentName() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void refresh();
+    void layoutPage();
+    void refreshContent(const std::optional<Selection>& selection);
+    void refreshOverlays(const std::optional<Selection>& selection);
+    void setOverlay(const QString& name, bool present, double fade, const std::function<QWidget*()>& make);
+    void updateBackdrop(const std::optional<Selection>& selection);
+    QRect contentRect() const;
+
     RootStores stores_;
-    QWidget* back_;
+    std::unique_ptr<BigPictureModel> model_;
+    BPTopBar* topBar_;
+    BPHintsRow* hints_;
+    BPShelfGrid* grid_;
+    class EmptyNotice;
+    EmptyNotice* empty_;
+    BPStandInCard* page_;
+    BPConsolePicker* picker_;
+    BPStandInCard* gamePage_;
+    QMap<QString, QPointer<QWidget>> overlays_;
+    bool appeared_ = false;
+    std::optional<BPSection> shownSection_;
+    bool shownGamePage_ = false;
+
+    // The backdrop of the selected game and the one before it, faded across.
+    QUuid backdropGame_;
+    QImage backdrop_;
+    QImage previousBackdrop_;
+    double fade_ = 1;
+    QVariantAnimation* fadeAnimation_ = nullptr;
 };
 
 } // namespace quelm

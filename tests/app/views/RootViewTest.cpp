@@ -3,6 +3,7 @@
 #include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
 #include "bigpicture/BigPictureSwitch.h"
+#include "bigpicture/views/BigPictureView.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
@@ -67,6 +68,8 @@ protected:
     ~RootViewTest() override {
         root.reset();
         bigPictureSwitchState() = {};
+        BigPictureModel::lastSection() = BPSection::games;
+        BigPictureModel::lastSettingsIndex() = 0;
         setCurrentLanguage(AppLanguage::english);
         Motion::setEnabled(true);
     }
@@ -207,6 +210,31 @@ TEST_F(RootViewTest, ALanguageChangeRebuildsTheContentWhileTheSettingsSheetStays
     // Closing the settings sheet resets its trigger.
     sheet->closeSheet();
     EXPECT_FALSE(appState->settings());
+}
+
+TEST_F(RootViewTest, ALanguageChangeInBigPictureReturnsToTheSameSectionAndRows) {
+    RootView& view = show({1280, 720});
+    setBigPicture(*appState, true);
+    auto* before = qobject_cast<BigPictureView*>(view.mainView());
+    ASSERT_TRUE(before);
+    before->model().selectSection(BPSection::settings);
+    before->model().handle(PadEvent::down);
+    before->model().handle(PadEvent::down);
+    before->model().mutableState().itemIndex[QStringLiteral("games:all")] = 2;
+    ASSERT_EQ(before->model().state().settingsIndex, 2);
+
+    appState->setLanguage(AppLanguage::french);
+    settle();
+    auto* after = qobject_cast<BigPictureView*>(view.mainView());
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->model().state().section, BPSection::settings);
+    EXPECT_EQ(after->model().state().settingsIndex, 2);
+    EXPECT_EQ(after->model().state().itemIndex.value(QStringLiteral("games:all")), 2);
+    EXPECT_TRUE(controller->onEvent);
+    controller->onEvent(PadEvent::up);
+    EXPECT_EQ(after->model().state().settingsIndex, 1); // the new screen holds the controller
+    save(QStringLiteral("root-bigpicture-french.png"));
 }
 
 TEST_F(RootViewTest, AlertsFollowTheirFieldsAndCloseBeforeBigPicture) {

@@ -13,10 +13,12 @@ public:
         active = true;
     }
     void hideCursorUntilMouseMoves() override { ++cursorHides; }
+    void showCursor() override { ++cursorShows; }
 
     bool active = true;
     int activations = 0;
     int cursorHides = 0;
+    int cursorShows = 0;
 };
 
 } // namespace quelm

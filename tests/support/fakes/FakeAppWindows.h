@@ -16,9 +16,11 @@ public:
         }
         void makeKeyAndOrderFront() override { ++frontings; }
         bool hasAttachedSheet() const override { return sheet; }
+        bool isVisibleOnActiveDesktop() const override { return visibleOnDesktop; }
 
         bool fullScreen = false;
         bool sheet = false;
+        bool visibleOnDesktop = true;
         int toggles = 0;
         int frontings = 0;
     };

@@ -1,0 +1,206 @@
+#pragma once
+
+// The state of one Big Picture screen and everything it does with it: appearing and disappearing,
+// the controller hooks, the update offer, leaving Big Picture, the shelves and the selection, the one
+// pad handler with its layers, the keyboard map, the top bar's items, the hints and the power question.
+// The screen (BigPictureView) owns one, draws from `changed` and forwards clicks; nothing here knows a
+// widget.
+
+#include "bigpicture/BigPictureTypes.h"
+#include "input/PadEvent.h"
+#include "library/GameEntry.h"
+#include "platform/Scheduler.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace quelm {
+
+class AppState;
+class ArtworkStore;
+class ControllerInput;
+class LibraryStore;
+
+// What Big Picture asks of the program above it (the app object's updater and quit path), handed in
+// by the window root.
+struct BigPictureHooks {
+    // Quits the program (its own question first while a native build runs).
+    std::function<void()> quitApp;
+    // The version of the update on offer; none while there is none.
+    std::function<std::optional<QString>()> offeredVersion;
+    // The version last dismissed in Big Picture (kept in memory by the updater), and its writer.
+    std::function<std::optional<QString>()> dismissedVersion;
+    std::function<void(std::optional<QString>)> setDismissedVersion;
+};
+
+// Every field of the screen's state with its initial value. Each is changed only by the operations of
+// BigPictureModel; tests and the stand-in pages write fields directly and then call `notify`.
+struct BigPictureState {
+    QUuid me = QUuid::createUuid();
+    QHash<QString, int> itemIndex; // shelf id -> remembered position (missing: 0)
+    bool prelaunch = false;
+    BPLaunchRow launchFocus = BPLaunchRow::play;
+    std::optional<BPLaunchStatus> launchStatus;
+    int launchDirection = 1;
+    std::optional<BPLaunchTop> launchTop;
+    std::optional<QUuid> confirmQuitID;
+    std::optional<BPTopItem> topFocus;
+    bool confirmPowerOff = false;
+    bool shown = false;
+    BPTab tab = BPTab::play;
+    int configTick = 0;
+    bool controllerTest = false;
+    bool focused = false;
+    BPSection section = BPSection::games;
+    std::optional<QString> consoleFilter;
+    bool picker = false;
+    int pickerIndex = 0;
+    int settingsIndex = 0;
+    std::optional<BPSettingRow> settingsMenu;
+    int settingsMenuIndex = 0;
+    int gridColumns = 5;
+    int settingsTick = 0;
+    int socialIndex = 0;
+    bool guideOpen = false;
+    int profileGroup = 0;
+    std::optional<int> profileShot;
+    bool profileViewer = false;
+    bool profileDelete = false;
+    bool updateOpen = false;
+    int guideIndex = 0;
+};
+
+class BigPictureModel : public QObject {
+    Q_OBJECT
+public:
+    // The delays of the update offer and of the full-screen keeper, and the clock's period.
+    static constexpr double kOfferDelay = 1.2;
+    static constexpr double kReassertAfterActivation = 0.6;
+    static constexpr double kReassertAfterScreenChange = 1.0;
+    static constexpr double kClockPeriod = 30.0;
+
+    // Reads the remembered section and settings row once. `artwork` may be absent (no covers, no tints).
+    BigPictureModel(LibraryStore& library, AppState& appState, ControllerInput& controller,
+                    ArtworkStore* artwork = nullptr, QObject* parent = nullptr);
+    ~BigPictureModel() override;
+
+    void setHooks(BigPictureHooks hooks) { hooks_ = std::move(hooks); }
+
+    const BigPictureState& state() const { return state_; }
+    // For the stand-in pages and tests: direct access to the fields, then `notify`.
+    BigPictureState& mutableState() { return state_; }
+    void notify();
+
+    LibraryStore& library() const { return library_; }
+    AppState& appState() const { return appState_; }
+    ControllerInput& controller() const { return controller_; }
+
+    // ---- Values that outlive the screen (process-wide, in memory) -----------------------------------
+    static BPSection& lastSection();
+    static int& lastSettingsIndex();
+    static QUuid& activeID();
+
+    // ---- Lifecycle --------------------------------------------------------------------------------
+    void onAppear();
+    void onDisappear();
+    // The controller's background test: the window is really visible and no running game is in front.
+    bool acceptsInBackground() const;
+    void offerUpdate();
+    // The updater's release changed; `version` none when there is no release any more.
+    void releaseChanged(const std::optional<QString>& version);
+    void rememberSection(BPSection section);
+    void rememberSettingsIndex(int index);
+    // Runs `action` with the app state `seconds` from now on the scheduler (the full-screen keeper).
+    void reassertFullScreen(double seconds, std::function<void(AppState&)> action);
+    void exitBigPicture();
+
+    // ---- Shelves and selection --------------------------------------------------------------------
+    QList<Shelf> shelves() const;
+    std::optional<Selection> selection(const QList<Shelf>& shelves) const;
+    std::optional<Selection> selection() const { return selection(shelves()); }
+    void moveSelection(int step, const Selection& selection);
+
+    // ---- Pad dispatch and keyboard ----------------------------------------------------------------
+    void handle(PadEvent event);
+    bool handleSection(PadEvent event);
+    QList<BPTopItem> topItems() const;
+    void switchSection(int step);
+    void selectSection(BPSection section);
+    void openPicker();
+    // A key press (Qt key code and its characters, phases down and repeat). True when it was mapped
+    // and handled; every other key is left to the system.
+    bool keyPress(int key, const QString& text);
+    // The pad event a key maps to, if any (exposed for the view's key filter and the tests).
+    static std::optional<PadEvent> padEventForKey(int key, const QString& text);
+
+    // The game page and the quit question of a game (stand-ins until the game pages are built).
+    void openGame(const GameEntry& game);
+
+    // ---- Click actions ----------------------------------------------------------------------------
+    void exitAction() { exitBigPicture(); }
+    void powerAction();
+    void tapTab(BPSection section) { selectSection(section); }
+
+    // ---- What the screen shows --------------------------------------------------------------------
+    // The accent colour of the screen for a selection (cover tint, console maker, Palette.blue).
+    QColor accent(const std::optional<Selection>& selection) const;
+    // The entries of the console-filter picker: none (all consoles) first, then each console of the
+    // catalogue that has a game, in catalogue order.
+    QList<std::optional<QString>> pickerEntries() const;
+    // The hints row: the context hints, then the fixed tail; `trailing` is pushed to the trailing edge.
+    struct Hints {
+        QList<BPHint> leading;
+        BPHint trailing;
+    };
+    Hints hints(const std::optional<Selection>& selection) const;
+    // The clock text now: the short time in the interface language's locale.
+    static QString clockText();
+    // The controller status lines: the controller's name (none without a controller) and the d-pad line.
+    std::optional<QString> controllerLine() const;
+    // The version of the update on offer now (through the hooks); none when there is none.
+    std::optional<QString> offeredVersion() const;
+    // The quit question's game, only while `confirmQuitID` names a game of the library.
+    std::optional<GameEntry> quitQuestionGame() const;
+
+Q_SIGNALS:
+    // Any field changed (after each operation, once).
+    void changed();
+    // The top bar's clock should be drawn again.
+    void clockTick();
+
+private:
+    void handleGuide(PadEvent event);
+    void handlePower(PadEvent event);
+    void handleTopBar(PadEvent event);
+    void handleQuitQuestion(PadEvent event);
+    void handleEmptyPage(PadEvent event);
+    void handleGamePage(PadEvent event);
+    void handleGrid(PadEvent event, const Selection& selection);
+    void handleUpdate(PadEvent event);
+    void handlePicker(PadEvent event);
+    void handleProfile(PadEvent event);
+    void handleSocial(PadEvent event);
+    void handleSettings(PadEvent event);
+    void setSettingsIndex(int index);
+    void libraryChanged();
+    void cancelTimers();
+
+    LibraryStore& library_;
+    AppState& appState_;
+    ControllerInput& controller_;
+    QPointer<ArtworkStore> artwork_;
+    BigPictureHooks hooks_;
+    BigPictureState state_;
+    QList<Scheduler::TimerId> timers_;
+    Scheduler::TimerId clockTimer_ = 0;
+    Scheduler* timerScheduler_ = nullptr;
+};
+
+} // namespace quelm

@@ -1,0 +1,180 @@
+#include "bigpicture/CoverBackdrops.h"
+
+#include "platform/Background.h"
+#include "ui/Palette.h"
+
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+#include <vector>
+
+namespace quelm {
+
+namespace {
+
+// Backdrops kept, counted in megabytes of pixels.
+constexpr int kCacheMegabytes = 96;
+// The blur runs on a copy this many times smaller than the screen, then is scaled up (smoothly).
+constexpr int kWorkScale = 8;
+// The accent's glow: from the top-trailing corner, radius 900 points, 35 % at its centre.
+constexpr double kGlowRadius = 900;
+constexpr double kGlowOpacity = 0.35;
+
+// A radial glow of `color` at `opacity` fading to clear at `radius` around `center`.
+void paintGlow(QPainter& painter, const QRectF& area, const QPointF& center, double radius, const QColor& color,
+               double opacity) {
+    QColor from = color;
+    from.setAlphaF(float(opacity));
+    QColor to = color;
+    to.setAlphaF(0);
+    QRadialGradient gradient(center, radius);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(area, gradient);
+}
+
+// One pass of a box blur of `radius` pixels along rows (horizontal) or columns, edges clamped.
+void boxBlur(std::vector<float>& data, int w, int h, int radius, bool horizontal) {
+    if (radius <= 0) return;
+    const int outer = horizontal ? h : w;
+    const int inner = horizontal ? w : h;
+    std::vector<float> line(size_t(inner) * 4);
+    const float scale = 1.0f / float(2 * radius + 1);
+    for (int o = 0; o < outer; ++o) {
+        auto at = [&](int i) -> float* {
+            const int x = horizontal ? i : o;
+            const int y = horizontal ? o : i;
+            return &data[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        };
+        float sum[4] = {0, 0, 0, 0};
+        for (int i = -radius; i <= radius; ++i) {
+            const float* p = at(std::clamp(i, 0, inner - 1));
+            for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+        for (int i = 0; i < inner; ++i) {
+            for (int c = 0; c < 4; ++c) line[size_t(i) * 4 + size_t(c)] = sum[c] * scale;
+            const float* add = at(std::min(i + radius + 1, inner - 1));
+            const float* sub = at(std::max(i - radius, 0));
+            for (int c = 0; c < 4; ++c) sum[c] += add[c] - sub[c];
+        }
+        for (int i = 0; i < inner; ++i) {
+            float* p = at(i);
+            for (int c = 0; c < 4; ++c) p[c] = line[size_t(i) * 4 + size_t(c)];
+        }
+    }
+}
+
+} // namespace
+
+CoverBackdrops::CoverBackdrops(QObject* parent)
+    : QObject(parent),
+      cache_(kCacheMegabytes) {}
+
+CoverBackdrops::~CoverBackdrops() = default;
+
+CoverBackdrops& CoverBackdrops::shared() {
+    static CoverBackdrops* backdrops = new CoverBackdrops;
+    return *backdrops;
+}
+
+std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& size, const QImage& cover,
+                                               const QColor& accent) {
+    if (size.isEmpty() || cover.isNull()) return std::nullopt;
+    const Key key{game, size, cover.cacheKey(), accent.rgb()};
+    if (const QImage* image = cache_.object(key)) return *image;
+    if (making_.contains(game)) return std::nullopt;
+    making_.insert(game);
+    runInBackground(
+        this, [cover, size, accent] { return make(cover, size, accent); },
+        [this, key](const QImage& image) {
+            making_.remove(key.game);
+            const int megabytes = std::max(1, int(image.sizeInBytes() / (1024 * 1024)));
+            cache_.insert(key, new QImage(image), megabytes);
+            Q_EMIT ready(key.game);
+        });
+    return std::nullopt;
+}
+
+QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
+    if (size.isEmpty()) return {};
+    const Key key{QUuid(), size, 0, accent.rgb()};
+    if (const QImage* image = cache_.object(key)) return *image;
+    const QImage image = make(QImage(), size, accent);
+    cache_.insert(key, new QImage(image), std::max(1, int(image.sizeInBytes() / (1024 * 1024))));
+    return image;
+}
+
+QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor& accent) {
+    if (size.isEmpty()) return {};
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Palette::nearBlack());
+    QPainter p(&out);
+    if (!cover.isNull()) {
+        p.setOpacity(0.5);
+        p.drawImage(QRect(QPoint(), size), blurred(cover, size));
+        p.setOpacity(1);
+    }
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    paintGlow(p, area, area.topRight(), kGlowRadius, accent, kGlowOpacity);
+    QLinearGradient shade(area.topLeft(), area.bottomLeft());
+    QColor top = Palette::nearBlack(), bottom = Palette::nearBlack();
+    top.setAlphaF(0.15f);
+    bottom.setAlphaF(0.9f);
+    shade.setColorAt(0, top);
+    shade.setColorAt(1, bottom);
+    p.fillRect(area, shade);
+    p.end();
+    return out;
+}
+
+QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {
+    // Fill a small copy of the screen with the cover, aspect kept, the overflow cut.
+    const QSize small(std::max(1, size.width() / kWorkScale), std::max(1, size.height() / kWorkScale));
+    QImage work(small, QImage::Format_ARGB32_Premultiplied);
+    work.fill(Qt::transparent);
+    {
+        QPainter p(&work);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF fill = QSizeF(cover.size()).scaled(QSizeF(small), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF((small.width() - fill.width()) / 2, (small.height() - fill.height()) / 2, fill.width(),
+                           fill.height()),
+                    cover);
+    }
+    // A Gaussian of the blur radius, approximated by three box passes each way.
+    const int w = small.width(), h = small.height();
+    std::vector<float> data(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(work.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            float* p = &data[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = float(qRed(row[x]));
+            p[1] = float(qGreen(row[x]));
+            p[2] = float(qBlue(row[x]));
+            p[3] = float(qAlpha(row[x]));
+        }
+    }
+    const double sigma = kBlurRadius / 2.0 / kWorkScale;
+    const int box = std::max(1, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(data, w, h, box, true);
+        boxBlur(data, w, h, box, false);
+    }
+    // Saturation: away from the pixel's luminance.
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(work.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const float* p = &data[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            const float a = p[3];
+            const float luma = 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
+            auto channel = [&](float v) {
+                const float s = luma + float(kSaturation) * (v - luma);
+                return int(std::clamp(s, 0.0f, a));
+            };
+            row[x] = qRgba(channel(p[0]), channel(p[1]), channel(p[2]), int(std::clamp(a, 0.0f, 255.0f)));
+        }
+    }
+    return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace quelm

@@ -1,0 +1,65 @@
+#pragma once
+
+// The backdrops behind Big Picture, each the four layers at one screen size in one image: near-black;
+// the game's cover filling the screen (aspect kept, overflow cut), blurred with a radius of 80 points,
+// saturated 1.3 times, at half opacity; the accent's glow from the top-trailing corner; and the shade
+// from top to bottom. A cover's backdrop is made off the main thread once per game, size and accent and
+// kept for the next time; until it is ready the screen shows the backdrop without a cover, which is
+// made on the main thread once per size and accent.
+
+#include <QCache>
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QUuid>
+#include <optional>
+
+namespace quelm {
+
+class CoverBackdrops : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kBlurRadius = 80;
+    static constexpr double kSaturation = 1.3;
+
+    explicit CoverBackdrops(QObject* parent = nullptr);
+    ~CoverBackdrops() override;
+
+    // The one set of backdrops of the program (Big Picture screens come and go; their backdrops stay).
+    static CoverBackdrops& shared();
+
+    // The backdrop of the game's cover at `size` with `accent` when it is ready; otherwise none, and its
+    // making is started in the background (once per game at a time).
+    std::optional<QImage> backdrop(const QUuid& game, const QSize& size, const QImage& cover, const QColor& accent);
+    // The backdrop without a cover (kept per size and accent).
+    QImage plain(const QSize& size, const QColor& accent);
+
+    // The work itself, on any thread: the layers at `size`, the cover's only when `cover` is not null.
+    static QImage make(const QImage& cover, const QSize& size, const QColor& accent);
+
+private:
+    // The cover blurred and saturated, filling `size`.
+    static QImage blurred(const QImage& cover, const QSize& size);
+
+Q_SIGNALS:
+    // A backdrop was made and is now in the cache.
+    void ready(const QUuid& game);
+
+private:
+    struct Key {
+        QUuid game;
+        QSize size;
+        qint64 coverKey;
+        QRgb accent;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) {
+        return qHashMulti(seed, key.game, key.size.width(), key.size.height(), key.coverKey, key.accent);
+    }
+    QCache<Key, QImage> cache_;
+    QSet<QUuid> making_;
+};
+
+} // namespace quelm

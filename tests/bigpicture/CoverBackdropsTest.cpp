@@ -1,0 +1,53 @@
+// The backdrops behind Big Picture: made off the main thread once per game, size and accent, and the
+// plain layers at once.
+
+#include "bigpicture/CoverBackdrops.h"
+
+#include "platform/Background.h"
+#include "ui/Palette.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+QImage redCover() {
+    QImage cover(60, 80, QImage::Format_ARGB32_Premultiplied);
+    cover.fill(Qt::red);
+    return cover;
+}
+
+TEST(CoverBackdropsTest, ACoversBackdropIsMadeInTheBackgroundOnceAndKept) {
+    CoverBackdrops backdrops;
+    QSignalSpy ready(&backdrops, &CoverBackdrops::ready);
+    const QUuid game = QUuid::createUuid();
+    const QSize size(320, 180);
+    const QImage cover = redCover();
+    EXPECT_FALSE(backdrops.backdrop(game, size, cover, Palette::blue())); // not made on the caller's thread
+    EXPECT_FALSE(backdrops.backdrop(game, size, cover, Palette::blue())); // asked once
+    ASSERT_TRUE(Background::waitUntilIdle());
+    EXPECT_EQ(ready.count(), 1);
+    const std::optional<QImage> made = backdrops.backdrop(game, size, cover, Palette::blue());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->size(), size);
+    // The cover shows through, reddened, in the middle; the shade darkens the foot.
+    const QColor middle = made->pixelColor(160, 90);
+    EXPECT_GT(middle.red(), middle.green() + 30);
+    EXPECT_LT(made->pixelColor(160, 179).red(), middle.red());
+    EXPECT_EQ(ready.count(), 1);
+}
+
+TEST(CoverBackdropsTest, WithoutACoverThePlainLayersComeAtOnceAndCarryTheAccent) {
+    CoverBackdrops backdrops;
+    EXPECT_FALSE(backdrops.backdrop(QUuid::createUuid(), {320, 180}, QImage(), Palette::blue()));
+    const QImage blue = backdrops.plain({320, 180}, Palette::blue());
+    ASSERT_EQ(blue.size(), QSize(320, 180));
+    const QColor corner = blue.pixelColor(319, 0);
+    EXPECT_GT(corner.blue(), corner.red() + 20); // the glow of the top-trailing corner
+    EXPECT_EQ(backdrops.plain({320, 180}, Palette::blue()).cacheKey(), blue.cacheKey());
+    EXPECT_NE(backdrops.plain({320, 180}, Palette::red()).cacheKey(), blue.cacheKey());
+}
+
+} // namespace

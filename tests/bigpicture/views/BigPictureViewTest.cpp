@@ -1,0 +1,244 @@
+// The Big Picture screen built offscreen: its renders at 1920 x 1080 and 1280 x 720, its parts by state,
+// keys, clicks, names and roles, and a language change that keeps the section and rows.
+
+#include "bigpicture/views/BigPictureView.h"
+#include "bigpicture/BigPictureFixture.h"
+#include "bigpicture/views/BPShelfGrid.h"
+#include "bigpicture/views/BPTopBar.h"
+
+#include "app/views/RootView.h"
+#include "l10n/Localization.h"
+#include "media/ArtworkStore.h"
+#include "settings/DonationNudge.h"
+#include "support/fakes/FakeCommandRunner.h"
+#include "switchbuild/BuildStore.h"
+#include "ui/views/Theme.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class BigPictureViewTest : public BigPictureTest {
+protected:
+    BigPictureViewTest() { Motion::setEnabled(false); }
+    ~BigPictureViewTest() override {
+        view.reset();
+        Motion::setEnabled(true);
+    }
+
+    BigPictureView& show(const QSize& size) {
+        view.reset();
+        view = std::make_unique<BigPictureView>(RootStores{
+            .appState = appState.get(), .library = library.get(), .controller = controller.get(), .nudge = &nudge});
+        BigPictureHooks hooks;
+        hooks.quitApp = [this] { ++quits; };
+        hooks.offeredVersion = [this] { return offered; };
+        view->setHooks(hooks);
+        view->resize(size);
+        view->show();
+        settle();
+        return *view;
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void save(const QString& name) {
+        settle();
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+            view->resize(size);
+            settle();
+            const QImage image = view->grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(image.save(outputDir() +
+                                   QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+        }
+    }
+    template <typename T = QWidget>
+    T* child(const QString& name) const {
+        return view->findChild<T*>(name);
+    }
+    void keyPress(int k, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(view.get(), &press);
+    }
+    const BigPictureState& shown() const { return view->model().state(); }
+
+    DonationNudge nudge;
+    std::unique_ptr<BigPictureView> view;
+};
+
+TEST_F(BigPictureViewTest, RendersTheGamesSection) {
+    addGames({{"Ico", "ps2"},
+              {"Metroid Prime", "gc"},
+              {"Wipeout", "psx"},
+              {"Rez", "dc"},
+              {"Okami", "ps2"},
+              {"Shenmue", "dc"},
+              {"Zelda: The Wind Waker", "gc"},
+              {"Jet Set Radio", "dc"}});
+    library->toggleFavorite(gameTitled(QStringLiteral("Okami")).id);
+    play(gameTitled(QStringLiteral("Rez")), false);
+    pads.unplug(pad);
+    pad = pads.plugIn(FakeControllerService::xboxPad());
+    show({1920, 1080}).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
+    view->model().notify();
+    EXPECT_EQ(view->contentName(), QStringLiteral("gamesGrid"));
+    EXPECT_TRUE(view->overlayNames().isEmpty());
+    save(QStringLiteral("bp-shell-games"));
+}
+
+TEST_F(BigPictureViewTest, RendersTheEmptyNotices) {
+    show({1920, 1080});
+    EXPECT_EQ(view->contentName(), QStringLiteral("emptyShelfMessage"));
+    EXPECT_EQ(child("emptyShelfMessage")->accessibleName(), QStringLiteral("No games yet"));
+    save(QStringLiteral("bp-shell-empty"));
+    addGames({{"Ico", "ps2"}});
+    keyPress(Qt::Key_E, QStringLiteral("e"));
+    EXPECT_EQ(shown().section, BPSection::favorites);
+    EXPECT_EQ(child("emptyShelfMessage")->accessibleName(), QStringLiteral("No favorites yet"));
+    save(QStringLiteral("bp-shell-favorites-empty"));
+}
+
+TEST_F(BigPictureViewTest, RendersTheTopBarFocusAndThePowerQuestion) {
+    addNumberedGames(30);
+    show({1920, 1080});
+    keyPress(Qt::Key_Up);
+    for (int i = 0; i < 10; ++i) keyPress(Qt::Key_Right);
+    EXPECT_EQ(shown().topFocus, BPTopItem::power());
+    save(QStringLiteral("bp-shell-topbar-power"));
+    keyPress(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(view->overlayNames(), QStringList{QStringLiteral("BPPowerConfirm")});
+    // A click on the question answers nothing.
+    QTest::mouseClick(child("BPPowerConfirm"), Qt::LeftButton, {}, QPoint(960, 540));
+    EXPECT_TRUE(shown().confirmPowerOff);
+    save(QStringLiteral("bp-shell-power-confirm"));
+    keyPress(Qt::Key_Escape, QStringLiteral("\x1b"));
+    settle();
+    EXPECT_TRUE(view->overlayNames().isEmpty());
+    EXPECT_EQ(shown().topFocus, BPTopItem::power());
+    keyPress(Qt::Key_Return, QStringLiteral("\r"));
+    keyPress(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(BigPictureViewTest, ClicksOnTabsChipsAndTiles) {
+    addNumberedGames(12);
+    show({1920, 1080});
+    child<QAbstractButton>(QStringLiteral("tab.social"))->click();
+    EXPECT_EQ(shown().section, BPSection::social);
+    EXPECT_EQ(view->contentName(), QStringLiteral("BigPictureView.socialPage"));
+    EXPECT_TRUE(child("filterChip")->isHidden());
+    child<QAbstractButton>(QStringLiteral("tab.games"))->click();
+    child<QAbstractButton>(QStringLiteral("filterChip"))->click();
+    EXPECT_TRUE(shown().picker);
+    keyPress(Qt::Key_Escape, QStringLiteral("\x1b"));
+
+    auto* grid = child<BPShelfGrid>(QStringLiteral("gamesGrid"));
+    ASSERT_TRUE(grid);
+    const QRect tile = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
+    EXPECT_EQ(view->model().selection()->position, 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
+    EXPECT_TRUE(shown().prelaunch);
+    EXPECT_EQ(view->contentName(), QStringLiteral("BigPictureLaunch"));
+    keyPress(Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(shown().prelaunch);
+
+    child<QAbstractButton>(QStringLiteral("PowerChip"))->click();
+    EXPECT_TRUE(shown().confirmPowerOff);
+    keyPress(Qt::Key_Escape, QStringLiteral("\x1b"));
+    child<QAbstractButton>(QStringLiteral("ExitBigPictureChip"))->click();
+    EXPECT_FALSE(appState->bigPicture());
+}
+
+TEST_F(BigPictureViewTest, EveryPartIsNamedNoneTakesFocusAndTilesAreNamedByTitle) {
+    addNumberedGames(10000);
+    show({1920, 1080});
+    EXPECT_EQ(view->focusPolicy(), Qt::StrongFocus); // the screen alone takes the keys
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+        if (!w->isVisible() || qobject_cast<QScrollBar*>(w)) continue;
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
+    }
+    for (const char* name : {"tab.games", "tab.favorites", "tab.profile", "tab.social", "tab.settings", "filterChip",
+                             "ExitBigPictureChip", "PowerChip", "controllerStatus", "clock", "BPHintsRow"}) {
+        QWidget* w = child(QString::fromLatin1(name));
+        ASSERT_TRUE(w) << name;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(a) << name;
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << name;
+        EXPECT_NE(a->role(), QAccessible::Client) << name;
+    }
+    EXPECT_EQ(child("PowerChip")->toolTip(), QStringLiteral("Turn Quelm off"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(child("tab.games"))->role(), QAccessible::PageTab);
+
+    auto* grid = child<BPShelfGrid>(QStringLiteral("gamesGrid"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->childCount(), 0);
+    EXPECT_EQ(grid->model()->rowCount(), 10000);
+    EXPECT_EQ(grid->model()->index(9999, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Game 9999"));
+
+    // Tab is left to the system: the screen does not keep it.
+    keyPress(Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(shown().section, BPSection::games);
+}
+
+TEST_F(BigPictureViewTest, TheTopBarNarrowsTabsToSymbolsAndTheStatusShrinks) {
+    show({1920, 1080});
+    auto* bar = child<BPTopBar>(QStringLiteral("BPTopBar"));
+    EXPECT_FALSE(bar->compactTabs());
+    EXPECT_EQ(bar->statusForm(), 0);
+    view->resize(1100, 700);
+    settle();
+    EXPECT_TRUE(bar->compactTabs() || bar->statusForm() > 0);
+    view->resize(900, 600);
+    settle();
+    EXPECT_TRUE(bar->compactTabs());
+    EXPECT_GT(child("tab.games")->width(), child("tab.favorites")->width());
+    save(QStringLiteral("bp-shell-narrow"));
+}
+
+TEST_F(BigPictureViewTest, AnOldScreenGoingLateLeavesTheNewOnesHooks) {
+    addNumberedGames(3);
+    show({1280, 720});
+    auto old = std::move(view);
+    show({1280, 720});
+    old.reset();
+    EXPECT_TRUE(controller->hidesCursor);
+    press(PadElement::dpadRight);
+    EXPECT_EQ(view->model().selection()->position, 1);
+}
+
+TEST_F(BigPictureViewTest, OverlaysStackInTheirOrder) {
+    addGames({{"Ico", "ps2"}});
+    nudge.setThanks(DonationNudge::Thanks{QStringLiteral("Ico"), 2000});
+    offered = QStringLiteral("2.0");
+    show({1920, 1080});
+    BigPictureState& s = view->model().mutableState();
+    s.confirmPowerOff = true;
+    s.guideOpen = true;
+    s.updateOpen = true;
+    view->model().notify();
+    EXPECT_EQ(view->overlayNames(),
+              (QStringList{"BPPowerConfirm", "BPGuideOverlay", "BPUpdateOverlay", "thanksBanner"}));
+    save(QStringLiteral("bp-shell-overlays"));
+    offered.reset();
+    view->model().releaseChanged(std::nullopt);
+    nudge.setThanks(std::nullopt);
+    settle();
+    EXPECT_EQ(view->overlayNames(), (QStringList{"BPPowerConfirm", "BPGuideOverlay"}));
+}
+
+} // namespace
