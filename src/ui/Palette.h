@@ -20,6 +20,14 @@ const QColor& red();
 const QColor& gold();
 const QColor& white05(); // white at opacity 0.05
 const QColor& white10(); // white at opacity 0.1
+
+// The standard colours of the system the screens were drawn for (its dark appearance), fixed here.
+const QColor& systemGrey();
+const QColor& systemTeal();
+const QColor& systemYellow();
+const QColor& systemPink();
+const QColor& systemOrange();
+const QColor& systemIndigo();
 } // namespace Palette
 
 } // namespace quelm
