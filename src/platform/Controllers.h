@@ -31,8 +31,10 @@ enum class PadElement {
     rightStickClick,
 };
 
-// The analog axes the held-input check reads (triggers count as buttons once past their threshold).
-enum class PadAxis { leftX, leftY, rightX, rightY };
+// The analog axes. Sticks go from -1 to 1, x positive to the right and y positive downwards; triggers
+// from 0 (released) to 1 (fully pulled). The held-input check reads the sticks only (triggers count as
+// buttons once past their threshold).
+enum class PadAxis { leftX, leftY, rightX, rightY, leftTrigger, rightTrigger };
 
 // One connected controller as the service reports it.
 struct ControllerInfo {
@@ -63,7 +65,7 @@ public:
     virtual void setMonitorsBackgroundEvents(bool on) = 0;
     // Whether `element` of controller `id` is held now (as of the last change signalled).
     virtual bool isPressed(int id, PadElement element) const = 0;
-    // A stick axis of controller `id`, from -1 to 1 (0 when unknown).
+    // An axis of controller `id` (see PadAxis; 0 when unknown).
     virtual double axis(int id, PadAxis axis) const = 0;
 
     // Whether this process may read controllers while another application is in front.

@@ -75,4 +75,10 @@ void DesktopFileReveal::reveal(const QString& path) {
                  });
 }
 
+void DesktopFileReveal::open(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isFile()) return;
+    opener_(QDir::cleanPath(file.absoluteFilePath()));
+}
+
 } // namespace quelm

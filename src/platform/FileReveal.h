@@ -19,6 +19,9 @@ public:
     // Shows `path` selected in a file manager window. A missing file opens its parent folder when that
     // exists, else nothing happens. Main thread; returns at once; nothing is reported.
     virtual void reveal(const QString& path) = 0;
+    // Opens the file at `path` with its default application. Nothing happens when no file is there.
+    // Main thread; returns at once; nothing is reported.
+    virtual void open(const QString& path) = 0;
 
     // The process-wide service (the desktop's one unless a test put another in its place).
     static FileReveal& shared();
@@ -61,6 +64,8 @@ public:
     DesktopFileReveal(FileManagerCall fileManager, OpenerStart opener);
 
     void reveal(const QString& path) override;
+    // The opener with the file's absolute path as its one argument.
+    void open(const QString& path) override;
 
 private:
     FileManagerCall fileManager_;

@@ -18,6 +18,7 @@ public:
         bool canChooseFiles = true;
         bool canChooseFolders = false;
         bool packagesAsItems = true; // application bundles are chosen as items, not entered
+        bool canCreateFolders = false; // the user may make a new folder from the panel
     };
     // Gets the chosen path, or nothing when the user cancelled.
     using Completion = std::function<void(std::optional<QString>)>;

@@ -40,6 +40,8 @@ SDL_GameControllerAxis sdlAxis(PadAxis axis) {
     case PadAxis::leftY: return SDL_CONTROLLER_AXIS_LEFTY;
     case PadAxis::rightX: return SDL_CONTROLLER_AXIS_RIGHTX;
     case PadAxis::rightY: return SDL_CONTROLLER_AXIS_RIGHTY;
+    case PadAxis::leftTrigger: return SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    case PadAxis::rightTrigger: return SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
     }
     return SDL_CONTROLLER_AXIS_INVALID;
 }

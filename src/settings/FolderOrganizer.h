@@ -52,6 +52,8 @@ public:
     // Starts a plan for the library's games and the installed emulators; published in plan(). Ignored
     // while a plan is being made.
     void makePlan(LibraryStore& library);
+    // Drops the published plan (nothing moves).
+    void cancelPlan() { setPlan(std::nullopt); }
     // The plan for one game (see planGame in FolderPlan.h), with the library's protected folders.
     GamePlan planGame(const GameEntry& game, const QString& root, const LibraryStore& library) const;
 

@@ -61,6 +61,31 @@ const QColor& white10() {
     return c;
 }
 
+const QColor& systemGrey() {
+    static const QColor c = sRGBColor(0.557, 0.557, 0.576);
+    return c;
+}
+const QColor& systemTeal() {
+    static const QColor c = sRGBColor(0.416, 0.769, 0.863);
+    return c;
+}
+const QColor& systemYellow() {
+    static const QColor c = sRGBColor(1.0, 0.839, 0.039);
+    return c;
+}
+const QColor& systemPink() {
+    static const QColor c = sRGBColor(1.0, 0.216, 0.373);
+    return c;
+}
+const QColor& systemOrange() {
+    static const QColor c = sRGBColor(1.0, 0.624, 0.039);
+    return c;
+}
+const QColor& systemIndigo() {
+    static const QColor c = sRGBColor(0.369, 0.361, 0.902);
+    return c;
+}
+
 } // namespace Palette
 
 } // namespace quelm

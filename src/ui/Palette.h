@@ -21,6 +21,14 @@ const QColor& gold();
 const QColor& splashBlue(); // the blue of the logo splash, the controller banner and badge, the closing screen
 const QColor& white05(); // white at opacity 0.05
 const QColor& white10(); // white at opacity 0.1
+
+// The standard colours of the system the screens were drawn for (its dark appearance), fixed here.
+const QColor& systemGrey();
+const QColor& systemTeal();
+const QColor& systemYellow();
+const QColor& systemPink();
+const QColor& systemOrange();
+const QColor& systemIndigo();
 } // namespace Palette
 
 } // namespace quelm

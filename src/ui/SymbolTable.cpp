@@ -55,6 +55,7 @@ const QList<SymbolGlyph> kTable = {
     {"rectangle.on.rectangle", 0xe3e0}, // filter_none
     {"gearshape.fill", 0xe8b8}, // settings
     {"checkmark", 0xe5ca}, // check
+    {"keyboard", 0xe312}, // keyboard
     {"tv.fill", 0xe333}, // tv
     {"tv", 0xe333}, // tv
     {"cpu.fill", 0xe322}, // memory

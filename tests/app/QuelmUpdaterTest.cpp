@@ -1,8 +1,10 @@
 #include "app/QuelmUpdater.h"
+#include "app/UpdaterControls.h"
 #include "l10n/Localization.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "settings/UpdateSettingsModel.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
 
@@ -505,4 +507,50 @@ TEST(QuelmUpdaterTest, FeedAndKeyAreSettingsWithBuiltInValues) {
     UserDefaults::standard().set(QString::fromLatin1(QuelmUpdater::kPublicKeyKey), QStringLiteral("not base64!"));
     EXPECT_EQ(feed.feedURLString(), QStringLiteral("http://127.0.0.1:9/feed.xml"));
     EXPECT_TRUE(QuelmUpdater::publicKey().isEmpty());
+}
+
+TEST(UpdaterControlsTest, TheSettingsSeeThePhaseAndSetTheFrameworksFlag) {
+    Harness h;
+    UpdaterControls controls(&h.updater);
+    int changes = 0;
+    QObject::connect(&controls, &UpdateControls::changed, [&] { ++changes; });
+    EXPECT_TRUE(controls.status().hasUpdater);
+    EXPECT_TRUE(controls.status().automaticChecks);
+    const QString before = updateStatusText(controls.status());
+    EXPECT_EQ(before, QStringLiteral("Never checked yet."));
+
+    // An error of an automatic check while idle leaves the line as it was.
+    h.driver().showUpdaterError(QStringLiteral("network down"), h.ack());
+    EXPECT_EQ(updateStatusText(controls.status()), before);
+
+    controls.checkNow();
+    EXPECT_EQ(h.framework->checks, 1);
+    h.driver().showUserInitiatedUpdateCheck([] {});
+    EXPECT_EQ(controls.status().phase, UpdateStatus::Phase::checking);
+    h.driver().showUpdaterError(QStringLiteral("network down"), h.ack());
+    EXPECT_EQ(updateStatusText(controls.status()), QStringLiteral("Couldn't check: network down"));
+    EXPECT_GE(changes, 2);
+
+    const int seen = changes;
+    controls.setAutomaticChecks(false);
+    EXPECT_FALSE(h.framework->automatic);
+    EXPECT_FALSE(controls.status().automaticChecks);
+    EXPECT_EQ(changes, seen + 1);
+}
+
+TEST(UpdaterControlsTest, WithoutAFrameworkNothingIsAvailable) {
+    test::TempHome home;
+    Log::setSink([](const QString&) {});
+    QuelmUpdater updater{[](UpdateUserDriver&, UpdateFeedDelegate&) {
+        auto f = std::make_unique<FakeFramework>();
+        f->startError = QStringLiteral("no feed");
+        return f;
+    }};
+    updater.start();
+    Log::setSink(nullptr);
+    UpdaterControls controls(&updater);
+    EXPECT_FALSE(controls.status().hasUpdater);
+    EXPECT_FALSE(controls.status().automaticChecks);
+    controls.setAutomaticChecks(true);
+    EXPECT_EQ(updateStatusText(controls.status()), QStringLiteral("Updates aren't available in this build."));
 }

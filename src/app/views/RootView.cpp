@@ -1,6 +1,9 @@
 #include "app/views/RootView.h"
 
 #include "app/QuelmUpdater.h"
+#include "app/MenuCommands.h"
+#include "app/UpdaterControls.h"
+#include "app/VuzedEzaApp.h"
 #include "app/views/TopBar.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPControllerTest.h"
@@ -10,6 +13,7 @@
 #include "desktop/views/EssentialsView.h"
 #include "desktop/views/HomeView.h"
 #include "desktop/views/LibraryView.h"
+#include "desktop/views/PermissionsCard.h"
 #include "desktop/views/ProfileView.h"
 #include "feedback/views/OnboardingView.h"
 #include "feedback/views/ReportProblemSheet.h"
@@ -21,6 +25,7 @@
 #include "launch/views/LogoSplash.h"
 #include "launch/views/QuitOverlay.h"
 #include "launch/views/ReadyToPlaySheet.h"
+#include "launch/views/RemindersSheet.h"
 #include "launch/views/XboxBanner.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
@@ -529,6 +534,27 @@ void RootView::setSheet(const QString& name, bool inside, const std::optional<QS
     markSheetOpen();
 }
 
+namespace {
+// The settings sheet over the window's stores, with the pages and actions of the layers above settings.
+QWidget* makeSettingsSheet(SettingsSection section, const RootStores& stores) {
+    SettingsContext context;
+    context.appState = stores.appState;
+    context.library = stores.library;
+    context.controller = stores.controller;
+    context.organizer = stores.organizer;
+    auto* updates = new UpdaterControls(stores.updater);
+    context.updates = updates;
+    context.bundleInfo = mainBundleInfo();
+    context.permissionsCard = [] { return new PermissionsCard(0); };
+    context.remindersPage = [] { return new RemindersSheet(); };
+    context.openDonationPage = openDonationPage;
+    context.openCommunityInvite = openCommunityInvite;
+    auto* sheet = new SettingsSheet(section, context);
+    updates->setParent(sheet);
+    return sheet;
+}
+} // namespace
+
 void RootView::refreshSheets() {
     if (!identity_ || !reactions_) return;
     StartupSequence* sequence = sequence_;
@@ -558,7 +584,7 @@ void RootView::refreshSheets() {
     const std::optional<SettingsSection> section = state ? state->settings() : std::nullopt;
     setSheet(
         QStringLiteral("SettingsSheet"), false, section ? std::optional<QString>(rawValue(*section)) : std::nullopt,
-        [state, section] { return new SettingsSheet(*section, *state); },
+        [stores = stores_, section] { return makeSettingsSheet(*section, stores); },
         [state] {
             if (state) state->setSettings(std::nullopt);
         });

@@ -8,6 +8,8 @@ void FileDialogOpenPanel::run(const Request& request, Completion completion) {
     auto* dialog = new QFileDialog(window_, request.message, request.startFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    // A panel that may not make new folders is read-only: no new folder, no renaming or deleting.
+    dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     // Qt's own dialog picks either files or folders; with both allowed it shows every entry and lets a
     // folder be chosen by name (bundles included, which are folders here).
     if (request.canChooseFolders && !request.canChooseFiles) {

@@ -1,12 +1,17 @@
 #include "settings/views/SettingsButton.h"
 
+#include "feedback/Notices.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "settings/SettingsSections.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
 #include <QPainter>
 #include <QPointer>
+#include <QVariantAnimation>
+#include <numbers>
 
 namespace quelm {
 
@@ -19,21 +24,81 @@ QString socialTitle() { return localized(QStringLiteral("Social")); }
 SettingsButton::SettingsButton(AppState* appState, QWidget* parent)
     : HoverButton(parent) {
     setObjectName(QStringLiteral("SettingsButton"));
-    setFixedSize(34, 34);
+    setAccessibleRole(this, QAccessible::Button);
+    // Room for the badge: 4 points right of the circle and 3 above it, the circle centred vertically.
+    setFixedSize(kCircle + 4, kCircle + 6);
+    setFocusPolicy(Qt::TabFocus);
     setToolTip(localized(QStringLiteral("Settings")));
+    setAccessibleName(toolTip());
     QPointer<AppState> state = appState;
     connect(this, &QAbstractButton::clicked, this, [state] {
-        if (state) state->setSettings(SettingsSection::general);
+        if (state) state->setSettings(gearSection());
     });
+    if (appState) connect(appState, &AppState::settingsChanged, this, qOverload<>(&QWidget::update));
+}
+
+QRectF SettingsButton::circleRect() const { return {0, 3, double(kCircle), double(kCircle)}; }
+
+bool SettingsButton::badgeShown() const { return hasUnreadNotices(); }
+
+void SettingsButton::enterEvent(QEnterEvent* event) {
+    HoverButton::enterEvent(event);
+    animateHover(true);
+}
+
+void SettingsButton::leaveEvent(QEvent* event) {
+    HoverButton::leaveEvent(event);
+    animateHover(false);
+}
+
+void SettingsButton::animateHover(bool on) {
+    const double target = on ? 1.0 : 0.0;
+    if (animation_) animation_->stop();
+    if (!Motion::enabled()) {
+        hoverProgress_ = target;
+        update();
+        return;
+    }
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(hoverProgress_);
+    animation_->setEndValue(target);
+    animation_->setDuration(250);
+    animation_->setEasingCurve(Motion::easeOut());
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        hoverProgress_ = v.toDouble();
+        update();
+    });
+    animation_->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SettingsButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = circleRect();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgbF(1, 1, 1, hover() ? 0.14 : 0.07));
-    p.drawEllipse(QRectF(rect()));
-    drawSymbol(p, QStringLiteral("gearshape.fill"), QRectF(rect()), 16, Palette::nearWhite());
+    p.setBrush(QColor::fromRgbF(1, 1, 1, float(0.07 + 0.07 * hoverProgress_)));
+    p.drawEllipse(circle);
+    p.save();
+    p.translate(circle.center());
+    p.rotate(45.0 * hoverProgress_);
+    drawSymbol(p, QStringLiteral("gearshape.fill"),
+               QRectF(-circle.width() / 2, -circle.height() / 2, circle.width(), circle.height()), 16,
+               Palette::nearWhite());
+    p.restore();
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Palette::blue(), 2));
+        p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    }
+    if (badgeShown()) {
+        // 11 points, its frame's top-right corner on the circle's, moved 4 right and 3 up.
+        const QRectF badge(circle.right() + 4 - 12, circle.top() - 3, 12, 12);
+        paintBlurredShape(p, badge, QColor::fromRgbF(0, 0, 0, 0.6f), 2, QStringLiteral("gearBadgeShadow"),
+                          [](QPainter& painter, const QRectF& r) {
+                              drawSymbol(painter, QStringLiteral("exclamationmark.triangle.fill"), r, 11, Qt::black);
+                          });
+        drawSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), badge, 11, Palette::systemYellow());
+    }
 }
 
 SocialPill::SocialPill(bool selected, std::function<void()> action, QWidget* parent)

@@ -1,24 +1,45 @@
 #pragma once
 
-// Stand-ins: the top bar's settings button (opens the settings at General; no badge yet) and the Social
-// tab's pill. Their finished forms come with the settings and social work.
+// The top bar's settings button (the gear with its unread-notices badge) and, a stand-in until the
+// social work comes, the Social tab's pill.
 
 #include "ui/views/HoverButton.h"
 
+#include <QPointer>
 #include <functional>
+
+class QVariantAnimation;
 
 namespace quelm {
 
 class AppState;
 
+// The gear: opens the settings at the notices while one is unread (and then wears a yellow warning
+// badge), else at General. Under the pointer it turns by 45 degrees and its circle brightens (0.25 s,
+// ease-out). The badge is read each time the button is drawn; it is drawn again whenever AppState
+// changes the open section.
 class SettingsButton : public HoverButton {
     Q_OBJECT
 public:
+    static constexpr int kCircle = 34;
     explicit SettingsButton(AppState* appState, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {34, 34}; }
+    QSize sizeHint() const override { return size(); }
+    // The circle inside the widget (the badge reaches 4 points right of it and 3 above).
+    QRectF circleRect() const;
+    // Whether the badge shows (the notices' unread state now).
+    bool badgeShown() const;
+    // 0 at rest, 1 turned under the pointer.
+    double hoverProgress() const { return hoverProgress_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void animateHover(bool on);
+    QPointer<QVariantAnimation> animation_;
+    double hoverProgress_ = 0;
 };
 
 class SocialPill : public HoverButton {

@@ -1,50 +1,75 @@
 #pragma once
 
-// Stand-in: the settings sheet. Opens at its section and offers the interface language (which rebuilds
-// the window behind it); the pages come with the settings work.
-
-#include "l10n/Localization.h"
-#include "library/AppState.h"
 #include "library/SettingsSection.h"
-#include "ui/views/Pill.h"
-#include "ui/views/StandIn.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QListView;
+class QScrollArea;
 
 namespace quelm {
 
-class SettingsSheet : public StandInSheet {
+class AppState;
+class ControllerInput;
+class FolderOrganizer;
+class LibraryStore;
+class SettingsSidebarModel;
+class UpdateControls;
+
+// What the settings pages are built over. The window root fills it: the stores, the updater's
+// controls, the program's Info dictionary, and the pages and actions of the layers above this one.
+struct SettingsContext {
+    AppState* appState = nullptr;
+    LibraryStore* library = nullptr;
+    ControllerInput* controller = nullptr;
+    FolderOrganizer* organizer = nullptr;
+    UpdateControls* updates = nullptr;
+    QVariantMap bundleInfo; // "CFBundleShortVersionString", "CFBundleVersion"
+    std::function<QWidget*()> permissionsCard; // the Permissions page's card
+    std::function<QWidget*()> remindersPage; // the reminders list, embedded
+    std::function<void()> openDonationPage;
+    std::function<void()> openCommunityInvite;
+};
+
+// The settings sheet: a sidebar of the ten sections and the page of the shown one, 980 x 680. It opens
+// at the section AppState held when it was made; from then on only the sidebar changes the section
+// (AppState's field keeps the one the sheet was opened with). Each page is made afresh, in a new
+// scroll area, each time its section is shown. "Close" (and Escape, through the sheet) sets AppState's
+// section to none. The notices count as read once their page goes: another section, or the sheet
+// closed or replaced.
+class SettingsSheet : public QWidget {
+    Q_OBJECT
 public:
-    SettingsSheet(SettingsSection section, AppState& appState, QWidget* parent = nullptr)
-        : StandInSheet(QStringLiteral("SettingsSheet"),
-                       localized(QStringLiteral("Language")) + QStringLiteral(" · ") + rawValue(section), parent),
-          section(section) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        QPointer<AppState> state(&appState);
-        for (AppLanguage language : allAppLanguages()) {
-            auto* pill = new Pill(
-                rawValue(language), appState.language() == language, 32,
-                [state, language] {
-                    if (state) state->setLanguage(language);
-                },
-                this);
-            pill->setObjectName(QStringLiteral("language.") + rawValue(language));
-            pills_.append({language, pill});
-            row->addWidget(pill);
-        }
-        row->addStretch(1);
-        body()->addLayout(row);
-        QObject::connect(&appState, &AppState::languageChanged, this, [this](AppLanguage current) {
-            for (const auto& [language, pill] : pills_) pill->setSelected(language == current);
-        });
-    }
-    SettingsSection section;
+    SettingsSheet(SettingsSection section, SettingsContext context, QWidget* parent = nullptr);
+    ~SettingsSheet() override;
+
+    SettingsSection section() const { return section_; }
+    // What the sidebar does when a row is picked.
+    void showSection(SettingsSection section);
+    QWidget* page() const { return page_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    QListView* sidebar() const { return sidebar_; }
+    QSize sizeHint() const override { return {980, 680}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<std::pair<AppLanguage, Pill*>> pills_;
+    QWidget* makePage(SettingsSection section);
+    void leaveSection();
+
+    SettingsContext context_;
+    SettingsSection section_;
+    SettingsSidebarModel* model_;
+    QListView* sidebar_;
+    QLabel* title_;
+    QWidget* content_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* page_ = nullptr;
 };
 
 } // namespace quelm

@@ -4,6 +4,7 @@
 #include "app/views/MainWindow.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BigPictureView.h"
+#include "feedback/Notices.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
@@ -17,6 +18,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/views/FileDialogOpenPanel.h"
+#include "settings/views/SettingsSheet.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppWindows.h"
@@ -25,6 +27,7 @@
 #include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/views/Pill.h"
+#include "ui/views/SettingsRows.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
@@ -32,6 +35,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -185,9 +189,9 @@ TEST_F(RootViewTest, ALanguageChangeRebuildsTheContentWhileTheSettingsSheetStays
     const QWidget* oldContent = view.contentLayer();
     EXPECT_EQ(view.contentBuilds(), 1);
 
-    auto* french = sheet->findChild<Pill*>(QStringLiteral("language.fr"));
-    ASSERT_TRUE(french);
-    french->click();
+    auto* language = sheet->findChild<SettingsMenuChoiceView*>(QStringLiteral("language"));
+    ASSERT_TRUE(language);
+    language->choose(int(allAppLanguages().indexOf(AppLanguage::french)));
     settle();
 
     EXPECT_EQ(view.contentBuilds(), 2);
@@ -235,6 +239,50 @@ TEST_F(RootViewTest, ALanguageChangeInBigPictureReturnsToTheSameSectionAndRows) 
     controller->onEvent(PadEvent::up);
     EXPECT_EQ(after->model().state().settingsIndex, 1); // the new screen holds the controller
     save(QStringLiteral("root-bigpicture-french.png"));
+}
+
+TEST_F(RootViewTest, TheSettingsSheetFollowsAppStatesSection) {
+    RootView& view = show({1000, 700});
+    appState->setSettings(SettingsSection::general);
+    SheetPanel* first = view.sheet(QStringLiteral("SettingsSheet"));
+    ASSERT_TRUE(first);
+    auto* settings = qobject_cast<SettingsSheet*>(first->content());
+    ASSERT_TRUE(settings);
+    // The sidebar changes only the sheet's own section.
+    settings->showSection(SettingsSection::storage);
+    EXPECT_EQ(appState->settings(), SettingsSection::general);
+    EXPECT_EQ(view.sheet(QStringLiteral("SettingsSheet")), first);
+
+    // A new section in AppState replaces the sheet by one opened there.
+    appState->setSettings(SettingsSection::permissions);
+    settle();
+    SheetPanel* second = view.sheet(QStringLiteral("SettingsSheet"));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(qobject_cast<SettingsSheet*>(second->content())->section(), SettingsSection::permissions);
+    save(QStringLiteral("root-settings-permissions.png"));
+}
+
+TEST_F(RootViewTest, EscapeClosesTheSettingsAndLeavingInformationMarksTheNoticesRead) {
+    UserDefaults::standard().remove(QStringLiteral("readNotices"));
+    RootView& view = show({1000, 700});
+    appState->setSettings(SettingsSection::notices);
+    SheetPanel* panel = view.sheet(QStringLiteral("SettingsSheet"));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(hasUnreadNotices());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(appState->settings());
+    EXPECT_FALSE(view.sheet(QStringLiteral("SettingsSheet")));
+    EXPECT_FALSE(hasUnreadNotices());
+
+    // A sheet replaced while Information shows marks them too.
+    UserDefaults::standard().remove(QStringLiteral("readNotices"));
+    appState->setSettings(SettingsSection::notices);
+    settle();
+    appState->setSettings(SettingsSection::general);
+    settle();
+    EXPECT_FALSE(hasUnreadNotices());
 }
 
 TEST_F(RootViewTest, AlertsFollowTheirFieldsAndCloseBeforeBigPicture) {

@@ -6,6 +6,7 @@
 #include "app/views/AppMenu.h"
 #include "app/views/MainWindow.h"
 #include "app/views/QuitAppButton.h"
+#include "feedback/Notices.h"
 #include "launch/views/XboxBadge.h"
 #include "settings/views/SettingsButton.h"
 #include "ui/Palette.h"
@@ -163,6 +164,11 @@ TEST_F(TopBarViewTest, HighlightsFollowTheTabAndAnOpenGamePage) {
 TEST_F(TopBarViewTest, TheBigPictureAndSettingsButtons) {
     show(1300);
     auto* settings = child<SettingsButton>("SettingsButton");
+    settings->click();
+    // Every notice is unread in a fresh home: the gear leads to them.
+    EXPECT_EQ(appState->settings(), SettingsSection::notices);
+    appState->setSettings(std::nullopt);
+    markNoticesRead();
     settings->click();
     EXPECT_EQ(appState->settings(), SettingsSection::general);
     appState->setSettings(std::nullopt);

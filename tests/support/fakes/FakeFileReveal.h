@@ -6,11 +6,13 @@
 
 namespace quelm {
 
-// For tests: records the paths it was asked to reveal.
+// For tests: records the paths it was asked to reveal or open.
 class FakeFileReveal final : public FileReveal {
 public:
     void reveal(const QString& path) override { revealed.append(path); }
+    void open(const QString& path) override { opened.append(path); }
     QStringList revealed;
+    QStringList opened;
 };
 
 } // namespace quelm
