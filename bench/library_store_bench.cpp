@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "library/LibraryStore.h"
 
 #include "library/RomScanner.h"
@@ -13,83 +14,9 @@
 #include <memory>
 
 using namespace quelm;
+using namespace quelm::bench;
 
 namespace {
-
-// The store hands background results back through the event loop: one application object for all.
-void ensureApp() {
-    static int argc = 1;
-    static char name[] = "quelm_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
-
-// A temporary home folder for the whole run, so no benchmark touches the real one.
-const QString& benchHome() {
-    static QTemporaryDir dir;
-    static const bool set = [] {
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        UserDefaults::resetStandard();
-        return true;
-    }();
-    (void)set;
-    static const QString path = dir.path();
-    return path;
-}
-
-void touch(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-}
-
-// A watched folder of 20,000 files: 5,000 games (GBA, NDS, PS2 by folder hint, PS1 cue sheets with
-// their tracks) among saves, covers and notes, spread over nested console folders.
-QString romTree() {
-    static const QString root = [] {
-        const QString r = benchHome() + QStringLiteral("/Roms");
-        const char* consoles[] = {"GBA", "NDS", "PS2", "PS1"};
-        int files = 0;
-        for (int c = 0; c < 4; ++c) {
-            for (int sub = 0; sub < 25; ++sub) {
-                const QString folder = QStringLiteral("%1/%2/Set %3").arg(r, QString::fromLatin1(consoles[c])).arg(sub);
-                QDir().mkpath(folder);
-                for (int i = 0; i < 50; ++i) {
-                    const QString base =
-                        QStringLiteral("%1/Game %2-%3 (Europe) [v1.%4]").arg(folder).arg(sub).arg(i).arg(c);
-                    switch (c) {
-                    case 0: touch(base + QStringLiteral(".gba")); break;
-                    case 1: touch(base + QStringLiteral(".nds")); break;
-                    case 2: touch(base + QStringLiteral(".iso")); break;
-                    case 3:
-                        touch(base + QStringLiteral(".cue"));
-                        touch(base + QStringLiteral(".bin"));
-                        ++files;
-                        break;
-                    }
-                    touch(base + QStringLiteral(".sav"));
-                    touch(base + QStringLiteral(".png"));
-                    files += 3;
-                    if (c != 3) {
-                        touch(base + QStringLiteral(".txt"));
-                        ++files;
-                    }
-                }
-            }
-        }
-        return r;
-    }();
-    return root;
-}
-
-bool waitIdle(const LibraryStore& store) {
-    QDeadlineTimer deadline(60000);
-    while (store.pendingTasks() > 0 || store.scanning()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 std::unique_ptr<LibraryStore> emptyStore() {
     QFile::remove(benchHome() + QStringLiteral("/Library/Application Support/VuzedEza/library.json"));

@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libsdl2-dev libarchive-dev libssl-dev
   libx11-dev libxtst-dev libxfixes-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth openbox x11-utils
   libicu-dev dbus-daemon
   zsh fonts-dejavu-core fonts-noto-core

@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessPause.h"
 #include "platform/SingleInstance.h"
+#include "platform/Termination.h"
 #include "ui/views/MessageBoxAlert.h"
 
 #include <QApplication>
@@ -27,8 +28,9 @@ int main(int argc, char** argv) {
 
     quelm::VuzedEzaApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
-    // SIGTERM, SIGINT and SIGHUP resume the paused games first, then end the program normally.
-    quelm::PausedProcesses::installTerminationHandlers(&app, [] { QCoreApplication::quit(); });
+    // SIGTERM, SIGINT and SIGHUP end the program as a quit does: paused games are let run again inside
+    // the signal handler, then the event loop ends and the stores write what they hold.
+    quelm::Termination::quitOnSignal(&app);
     quelm::MainWindow window(app);
     window.show();
     QObject::connect(&instance, &quelm::SingleInstance::activationRequested, &window, [&window] {

@@ -72,12 +72,7 @@ size_t qHash(const GameEntry& e, size_t seed) noexcept {
     h = hashOptional(e.playSeconds, h);
     h = hashOptional(e.sessionCount, h);
     h = hashOptional(e.lastSessionSeconds, h);
-    if (e.daily) {
-        h = qHashMulti(h, true, e.daily->size());
-        for (auto it = e.daily->cbegin(); it != e.daily->cend(); ++it) h = qHashMulti(h, it.key(), it.value());
-    } else {
-        h = qHashMulti(h, false);
-    }
+    h = e.daily ? qHash(*e.daily, qHashMulti(h, true)) : qHashMulti(h, false);
     h = hashOptional(e.favorite, h);
     h = e.status ? qHashMulti(h, true, int(*e.status)) : qHashMulti(h, false);
     h = hashDate(e.stateSavedAt, h);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "library/DailyPlay.h"
 #include "library/QualityPreset.h"
 #include "platform/Date.h"
 
 #include <QHashFunctions>
-#include <QMap>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -35,9 +35,6 @@ struct GameSettings {
 
     friend bool operator==(const GameSettings&, const GameSettings&) = default;
 };
-
-// Seconds played per day, keyed by dayKey().
-using DailyPlay = QMap<QString, double>;
 
 // One game of the library. The first five fields are always present; the others are optional, and
 // unset is a state of its own (distinct from false, zero or empty).

@@ -223,16 +223,27 @@ void writeSettings(Writer& w, const GameSettings& s) {
 
 bool writeDaily(Writer& w, const DailyPlay& daily) {
     w.raw('{');
-    bool first = true;
-    for (auto it = daily.cbegin(); it != daily.cend(); ++it) {
-        if (!first) w.raw(',');
-        first = false;
-        w.string(it.key());
-        w.raw(':');
-        if (!w.number(it.value())) return false;
-    }
+    bool first = true, finite = true;
+    daily.forEachEntry(
+        [&](qint32 packed, double seconds) {
+            char key[13] = {'"'};
+            DailyPlay::writeDayText(packed, key + 1);
+            key[11] = '"';
+            key[12] = ':';
+            if (!first) w.raw(',');
+            first = false;
+            w.raw(std::string_view(key, 13));
+            finite = w.number(seconds) && finite;
+        },
+        [&](const QString& key, double seconds) {
+            if (!first) w.raw(',');
+            first = false;
+            w.string(key);
+            w.raw(':');
+            finite = w.number(seconds) && finite;
+        });
     w.raw('}');
-    return true;
+    return finite;
 }
 
 bool writeGame(Writer& w, const GameEntry& g) {
@@ -297,6 +308,7 @@ public:
         if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
         ws();
         if (!expect('[', "the library must be a JSON array")) return false;
+        games.reserve(games.size() + countGames());
         ws();
         if (peek() == ']') {
             ++p_;
@@ -324,6 +336,20 @@ public:
     }
 
     const QString& error() const { return error_; }
+
+private:
+    // Every game has exactly one "addedAt" key: counting them sizes the list once (a title holding the
+    // text only makes the reservation a little larger).
+    qsizetype countGames() const {
+        static constexpr std::string_view key = "\"addedAt\"";
+        qsizetype count = 0;
+        const char* at = p_;
+        while (const void* hit = ::memmem(at, size_t(end_ - at), key.data(), key.size())) {
+            ++count;
+            at = static_cast<const char*>(hit) + key.size();
+        }
+        return count;
+    }
 
 private:
     // ---- low level ----------------------------------------------------------------------------------
@@ -793,11 +819,13 @@ private:
         if (peek() != '{') return atValueStart() ? wrongType("daily", "an object") : syntax();
         ++p_;
         return readMembers([&](std::string_view k) {
-            const QString day = toQString(k);
             double seconds;
             if (!readNumber("daily", seconds)) return false;
-            // Keys are usually in order: the end is then the right place and insertion is cheap.
-            out.insert(out.cend(), day, seconds);
+            // Keys are days in order: the end is then the right place and insertion is cheap.
+            if (const std::optional<qint32> packed = DailyPlay::packedDay(k))
+                out.insertPacked(*packed, seconds);
+            else
+                out.insert(toQString(k), seconds);
             return true;
         });
     }

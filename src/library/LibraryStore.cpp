@@ -61,41 +61,64 @@ LibraryStore::LibraryStore(QObject* parent)
 LibraryStore::LibraryStore(Environment environment, QObject* parent)
     : QObject(parent),
       env_(std::move(environment)),
-      file_(env_.libraryPath.isEmpty() ? libraryFilePath() : env_.libraryPath),
+      writer_(std::make_unique<LibraryWriter>(env_.libraryPath.isEmpty() ? libraryFilePath() : env_.libraryPath,
+                                              [this] { return games_; })),
       launch_(std::make_unique<LibraryLaunch>(*this)),
       playSessions_(std::make_unique<PlaySessions>(*this)) {
     start();
 }
 
-LibraryStore::~LibraryStore() = default;
+LibraryStore::~LibraryStore() {
+    // The last state goes to disk; the store tells nothing more and starts nothing on its way out (a
+    // library that arrives only now is merged silently).
+    ending_ = true;
+    blockSignals(true);
+    writer_->endWithOwner();
+    flush();
+}
 
 void LibraryStore::start() {
     // Watched folders: a list of strings, else nothing (not written back).
     romFolders_ = UserDefaults::standard().stringList(romFoldersKey).value_or(QStringList());
 
-    // Library file: an unreadable one is kept aside by LibraryFile and never overwritten.
-    load_ = file_.load();
-    games_ = load_.games;
+    // Library file, read off the main thread: an unreadable one is kept aside by LibraryFile and never
+    // overwritten.
+    ++pendingTasks_;
+    writer_->load([this](LibraryFile::LoadResult result) {
+        --pendingTasks_;
+        libraryArrived(std::move(result));
+    });
+}
+
+void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
+    // Games added while the file was read come after the library's own (the same id or path once).
+    QList<GameEntry> meanwhile = std::move(games_);
+    games_ = std::move(result.games);
+    result.games = {};
+    load_ = std::move(result);
     gamesDidChange(true, true);
     if (load_.status == LibraryFile::LoadStatus::unreachable)
         setLastError(format(localized(QStringLiteral("Your library couldn't be read (%@). It was left as it is, and "
                                                      "nothing is saved until Quelm is opened again with it readable.")),
                             load_.problem));
+    bool added = false;
+    for (const GameEntry& g : std::as_const(meanwhile)) {
+        if (index(g.id) || indexOfPath(g.path)) continue;
+        games_.append(g);
+        gamesDidChange(true, true);
+        added = true;
+    }
+    loading_ = false;
+    Q_EMIT loadingChanged();
+    Q_EMIT gamesChanged();
+    if (added || saveCount_ > 0) save();
 
+    if (ending_) return;
     // Native games: those in the application folders, listed off the main thread.
     scanNativeApps();
 
-    // Quiet rescan of the watched folders, started once the store is in place.
-    if (!romFolders_.isEmpty()) {
-        ++pendingTasks_;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                --pendingTasks_;
-                initialRescan();
-            },
-            Qt::QueuedConnection);
-    }
+    // Quiet rescan of the watched folders.
+    if (!romFolders_.isEmpty()) initialRescan();
 }
 
 void LibraryStore::setEmulators(EmulatorServices emulators) { emulators_ = std::move(emulators); }
@@ -214,10 +237,12 @@ std::optional<qsizetype> LibraryStore::indexOfPath(const QString& path) const {
 
 void LibraryStore::save() {
     ++saveCount_;
-    file_.save(games_);
+    writer_->markDirty();
 }
 
-void LibraryStore::writePortableLibrary(const QList<GameEntry>& games) { file_.writePortableLibrary(games); }
+bool LibraryStore::flush() { return writer_->flush(); }
+
+void LibraryStore::writePortableLibrary() { writer_->writePortable(); }
 
 // =====================================================================================================
 // Adding, importing and removing
@@ -258,11 +283,19 @@ GameEntry LibraryStore::add(const QString& title, const QString& consoleID, cons
 }
 
 void LibraryStore::rescan(bool silent) {
-    if (scanning_) return;
+    if (scanning_ || loading_) return;
     setScanning(true);
     const QStringList folders = romFolders_;
+    // The paths the library holds now (a share of the index): files already known are dropped off the
+    // main thread.
+    if (!pathIndexValid_) rebuildPathIndex();
     runCounted(
-        this, &pendingTasks_, [folders] { return RomScanner::scan(folders); },
+        this, &pendingTasks_,
+        [folders, known = pathIndex_] {
+            RomScanner::Result result = RomScanner::scan(folders);
+            result.hits.removeIf([&](const RomScanner::Hit& hit) { return known.contains(pathKey(hit.url)); });
+            return result;
+        },
         [this, silent](const RomScanner::Result& result) { addScanned(result, silent); });
 }
 
@@ -271,7 +304,7 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
     // library between two additions of the batch, so this is the same as saving after each.
     QList<GameEntry> added;
     for (const RomScanner::Hit& hit : result.hits) {
-        if (indexOfPath(hit.url)) continue;
+        if (indexOfPath(hit.url)) continue; // added while the scan ran
         added.append(upsert(hit.title, hit.consoleID, hit.url, std::nullopt).first);
     }
     if (!added.isEmpty()) {
@@ -287,15 +320,20 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
                   format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), result.unrecognised);
     }
     // A folder over the file cap: the games after the cap were never looked at, and the user must know.
-    QStringList cut;
-    for (const QString& folder : result.cutShort)
-        cut << format(
+    // The report says it every time; the window tells it once per folder and run (the log every time).
+    QStringList cut, newlyCut;
+    for (const QString& folder : result.cutShort) {
+        const QString line = format(
             localized(QStringLiteral("The scan of “%@” stopped after %ld files: its other files were not read.")),
             folder, qint64(RomScanner::maxFilesPerFolder));
-    if (!cut.isEmpty()) {
-        report += QStringLiteral(" · ") + cut.join(QStringLiteral(" · "));
-        setLastError(cut.join(QLatin1Char('\n')));
+        cut << line;
+        if (!toldCutShort_.contains(folder)) {
+            toldCutShort_.insert(folder);
+            newlyCut << line;
+        }
     }
+    if (!cut.isEmpty()) report += QStringLiteral(" · ") + cut.join(QStringLiteral(" · "));
+    if (!newlyCut.isEmpty()) setLastError(newlyCut.join(QLatin1Char('\n')));
     setScanReport(report);
 }
 

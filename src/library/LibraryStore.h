@@ -4,6 +4,7 @@
 #include "library/EmulatorServices.h"
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
+#include "library/LibraryWriter.h"
 #include "platform/Date.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
@@ -30,7 +31,7 @@ struct NativeApp;
 class PlaySessions;
 namespace RomScanner {
 struct Result;
-}
+} // namespace RomScanner
 
 // The files and folders that make up one game on disk (see gameFootprint).
 struct GameFootprint {
@@ -91,14 +92,18 @@ public:
         static Environment standard(); // library.json in the support folder; "/Applications", "~/Applications"
     };
 
-    // Makes the store: reads the watched folders and the library file, lists the application folders
-    // for natively built games and starts the quiet rescan of the watched folders (when there are any).
+    // Makes the store: reads the watched folders, then the library file off the main thread (the store
+    // is `loading` until the games are handed over in one step); once they are in, lists the
+    // application folders for natively built games and starts the quiet rescan of the watched folders
+    // (when there are any).
     explicit LibraryStore(QObject* parent = nullptr);
     explicit LibraryStore(Environment environment, QObject* parent = nullptr);
     ~LibraryStore() override;
 
-    // How the library file was found at start.
+    // How the library file was found at start (its games are in games(); the result keeps none).
     const LibraryFile::LoadResult& loadResult() const { return load_; }
+    // True until the library file has been read and its games handed to the store.
+    bool loading() const { return loading_; }
     const Environment& environment() const { return env_; }
 
     // ---- Services of the layers above (wired by the app object; tests hand fakes) -------------------
@@ -153,13 +158,21 @@ public:
 
     // ---- Saving -------------------------------------------------------------------------------------
 
-    // Writes all games to library.json (atomically), then the portable copy when the library lives in
-    // the Quelm folder. An unreadable library file found at start is never overwritten (LibraryFile).
+    // Marks the library changed: the library writer writes all games to library.json (atomically) a
+    // moment later off the main thread, then the portable copy when the library lives in the Quelm
+    // folder; the changes of a burst are written once. An unreadable library file found at start is
+    // never overwritten (LibraryFile). A change made while the library is loading is kept and saved
+    // with the library once it is in.
     void save();
-    // Writes the portable copy of `games` into the Quelm folder.
-    void writePortableLibrary(const QList<GameEntry>& games);
-    // How many times save() has written or tried to write the library (for tests and benchmarks).
+    // Writes now, on the calling thread, what is not on disk yet (before the program ends). True when
+    // everything is on disk.
+    bool flush();
+    // Writes the portable copy of the games into the Quelm folder (off the main thread).
+    void writePortableLibrary();
+    // How many times save() was asked for.
     qint64 saveCount() const { return saveCount_; }
+    // The writer of the library file (its write count, its dirty state).
+    const LibraryWriter& writer() const { return *writer_; }
     // Background tasks (scans, listings, footprints) whose results have not been handed back yet.
     int pendingTasks() const { return pendingTasks_; }
 
@@ -213,6 +226,7 @@ public:
 
 Q_SIGNALS:
     void gamesChanged();
+    void loadingChanged();
     void lastErrorChanged();
     void runningChanged();
     void romFoldersChanged();
@@ -234,6 +248,8 @@ Q_SIGNALS:
 
 private:
     void start();
+    // The library file was read: its games become the list, together with any game added meanwhile.
+    void libraryArrived(LibraryFile::LoadResult result);
     void setScanning(bool on);
     void setScanReport(std::optional<QString> report);
     // Adds without saving; returns the entry and whether it is new.
@@ -250,17 +266,21 @@ private:
     Environment env_;
     EmulatorServices emulators_;
     LaunchGuide* guide_ = nullptr;
-    LibraryFile file_;
     LibraryFile::LoadResult load_;
+    bool loading_ = true;
+    bool ending_ = false; // the store is being destroyed
     qint64 saveCount_ = 0;
     int pendingTasks_ = 0;
 
     QList<GameEntry> games_;
+    // Declared after the list it writes, so that it is destroyed (and writes the last state) first.
+    std::unique_ptr<LibraryWriter> writer_;
     std::optional<QString> lastError_;
     QSet<QUuid> running_;
     QStringList romFolders_;
     bool scanning_ = false;
     std::optional<QString> scanReport_;
+    QSet<QString> toldCutShort_; // folders whose cut-short scan was told in the window
     std::optional<GameEntry> pendingLaunch_;
     std::optional<ControllerNotice> controllerNotice_;
     std::optional<GameEntry> justAdded_;

@@ -83,9 +83,8 @@ void PlaySessions::addPlayTime(const QUuid& id, const Date& date, double seconds
     if (!at) return;
     GameEntry updated = store_.games()[*at];
     updated.playSeconds = updated.playSeconds.value_or(0) + seconds;
-    DailyPlay daily = updated.daily.value_or(DailyPlay());
-    daily[dayKey(date)] += seconds;
-    updated.daily = std::move(daily);
+    if (!updated.daily) updated.daily.emplace();
+    updated.daily->add(dayKey(date), seconds);
     store_.setGame(*at, updated);
 }
 

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent>
 
 namespace quelm {
@@ -60,7 +62,11 @@ QString ArtworkStore::supportFolderPath() { return Files::supportFolder(); }
 
 QString ArtworkStore::supportSubfolder(const QString& relative) {
     const QString folder = supportFolderPath() + QLatin1Char('/') + relative;
-    Files::makeFolder(folder);
+    // Made once per run, not on every path asked for (a file written later makes its folder anyway).
+    static QMutex mutex;
+    static QSet<QString> made;
+    QMutexLocker lock(&mutex);
+    if (!made.contains(folder) && Files::makeFolder(folder)) made.insert(folder);
     return folder;
 }
 
@@ -268,65 +274,87 @@ std::optional<QStringList> ArtworkStore::cachedBoxartList(const QString& reposit
 }
 
 std::shared_ptr<const BoxartIndex> ArtworkStore::boxartIndex(const QString& repository) {
-    if (const auto found = boxartIndexes_.constFind(repository); found != boxartIndexes_.constEnd()) return *found;
-    const auto list = boxartLists_.constFind(repository);
-    if (list == boxartLists_.constEnd()) return nullptr;
-    auto index = std::make_shared<const BoxartIndex>(*list);
-    boxartIndexes_.insert(repository, index);
-    return index;
+    const auto found = boxartIndexes_.constFind(repository);
+    return found != boxartIndexes_.constEnd() ? *found : nullptr;
 }
+
+namespace {
+
+// A list with its match index, both made off the main thread.
+ArtworkStore::LoadedList indexed(std::optional<QStringList> names) {
+    ArtworkStore::LoadedList loaded;
+    if (!names) return loaded;
+    loaded.index = std::make_shared<const BoxartIndex>(*names);
+    loaded.names = std::move(names);
+    return loaded;
+}
+
+} // namespace
 
 void ArtworkStore::boxartList(const QString& repository, ListDone done) {
     if (const auto found = boxartLists_.constFind(repository); found != boxartLists_.constEnd()) {
         done(*found);
         return;
     }
-    const QString file = listFilePath(repository);
-    const QFileInfo info(file);
-    if (info.exists()) {
-        const QDateTime modified = info.lastModified();
-        if (modified.isValid() && now().secondsSince(Date::fromDateTime(modified)) < kListFreshSeconds) {
-            QFile f(file);
-            if (f.open(QIODevice::ReadOnly)) {
-                if (auto list = decodeBoxartListFile(f.readAll())) {
-                    boxartLists_.insert(repository, *list);
-                    boxartIndexes_.remove(repository);
-                    done(*list);
-                    return;
-                }
-            }
-        }
-    }
     auto& waiters = listWaiters_[repository];
     waiters.push_back(std::move(done));
-    if (waiters.size() == 1) fetchBoxartList(repository);
+    if (waiters.size() > 1) return;
+    // A list file younger than seven days, read, decoded and indexed off the main thread.
+    const QString file = listFilePath(repository);
+    const Date current = now();
+    runInBackground(
+        this,
+        [file, current] {
+            const QFileInfo info(file);
+            if (!info.exists()) return LoadedList{};
+            const QDateTime modified = info.lastModified();
+            if (!modified.isValid() || current.secondsSince(Date::fromDateTime(modified)) >= kListFreshSeconds)
+                return LoadedList{};
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly)) return LoadedList{};
+            return indexed(decodeBoxartListFile(f.readAll()));
+        },
+        [this, repository](LoadedList loaded) {
+            if (loaded.names)
+                finishBoxartList(repository, std::move(loaded));
+            else
+                fetchBoxartList(repository);
+        });
 }
 
 void ArtworkStore::fetchBoxartList(const QString& repository) {
     const QString api = apiHost();
     const QByteArray base = "/repos/libretro-thumbnails/" + encodePathSegment(repository) + "/git/trees/";
     const QUrl master = urlFrom(api, base + "master");
-    if (!master.isValid()) return finishBoxartList(repository, std::nullopt);
+    if (!master.isValid()) return finishBoxartList(repository, {});
     fetchData(master, [this, repository, api, base](std::optional<QByteArray> body) {
         const auto sha = body ? namedBoxartsSha(*body) : std::nullopt;
         // The sha comes from the answer: it is sent as one path segment, never as a path of its own.
         const QUrl folder = sha ? urlFrom(api, base + encodePathSegment(*sha)) : QUrl();
-        if (!folder.isValid()) return finishBoxartList(repository, std::nullopt);
+        if (!folder.isValid()) return finishBoxartList(repository, {});
         fetchData(folder, [this, repository](std::optional<QByteArray> body) {
-            const auto names = body ? boxartNamesFromTree(*body) : std::nullopt;
-            if (names) writeQuietly(listFilePath(repository), encodeBoxartListFile(*names));
-            finishBoxartList(repository, names);
+            if (!body) return finishBoxartList(repository, {});
+            // The tree is decoded, the list file written and the index made off the main thread.
+            const QString file = listFilePath(repository);
+            runInBackground(
+                this,
+                [tree = *body, file] {
+                    auto names = boxartNamesFromTree(tree);
+                    if (names) writeQuietly(file, encodeBoxartListFile(*names));
+                    return indexed(std::move(names));
+                },
+                [this, repository](LoadedList loaded) { finishBoxartList(repository, std::move(loaded)); });
         });
     });
 }
 
-void ArtworkStore::finishBoxartList(const QString& repository, const std::optional<QStringList>& list) {
-    if (list) {
-        boxartLists_.insert(repository, *list);
-        boxartIndexes_.remove(repository);
+void ArtworkStore::finishBoxartList(const QString& repository, LoadedList loaded) {
+    if (loaded.names) {
+        boxartLists_.insert(repository, *loaded.names);
+        boxartIndexes_.insert(repository, loaded.index);
     }
     const std::vector<ListDone> waiters = listWaiters_.take(repository);
-    for (const ListDone& done : waiters) done(list);
+    for (const ListDone& done : waiters) done(loaded.names);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -387,16 +415,28 @@ void ArtworkStore::logoFromName(const Console& console, quint64 generation, cons
     });
 }
 
-bool ArtworkStore::setCustomLogo(const QString& imageFile, const Console& console) {
-    const auto image = decodeImageFile(imageFile, 0);
-    if (!image) return false;
-    const QByteArray png = pngBytes(*image);
-    if (png.isEmpty()) return false;
-    bumpLogo(console.id);
-    writeQuietly(userLogoPath(console.id), png);
-    consoleImages_.insert(console.id, *image);
-    Q_EMIT consoleImagesChanged();
-    return true;
+void ArtworkStore::setCustomLogo(const QString& imageFile, const Console& console, std::function<void(bool)> done) {
+    // Decoded and encoded off the main thread, one request after another (the last one wins).
+    const QString target = userLogoPath(console.id);
+    runInBackground(
+        this, imageWorker_,
+        [imageFile, target]() -> std::optional<QImage> {
+            const auto image = decodeImageFile(imageFile, 0);
+            if (!image) return std::nullopt;
+            const QByteArray png = pngBytes(*image);
+            if (png.isEmpty()) return std::nullopt;
+            writeQuietly(target, png);
+            return image;
+        },
+        [this, id = console.id, done = std::move(done)](std::optional<QImage> image) {
+            if (image) {
+                // A lookup still running for this console is now stale.
+                bumpLogo(id);
+                consoleImages_.insert(id, *image);
+                Q_EMIT consoleImagesChanged();
+            }
+            if (done) done(image.has_value());
+        });
 }
 
 void ArtworkStore::resetLogo(const Console& console) {
@@ -423,34 +463,53 @@ QString ArtworkStore::chooseCoverMessage(const GameEntry& game) {
     return format(localized(QStringLiteral("Choose a cover for %@")), game.title);
 }
 
-bool ArtworkStore::startCoverCrop(const QString& imageFile, const GameEntry& game) {
-    const auto image = decodeImageFile(imageFile, 0);
-    if (!image) return false;
-    const QByteArray png = pngBytes(*image);
-    if (!png.isEmpty()) writeQuietly(coverSourcePath(game.id), png);
-    setCropRequest(CropRequest{QUuid::createUuid(), game, *image, *image});
-    return true;
+std::function<void(std::optional<QImage>)> ArtworkStore::askToFrame(const GameEntry& game,
+                                                                    std::function<void(bool)> done) {
+    return [this, game, done = std::move(done)](std::optional<QImage> image) {
+        if (image) setCropRequest(CropRequest{QUuid::createUuid(), game, *image, *image});
+        if (done) done(image.has_value());
+    };
 }
 
-bool ArtworkStore::reframeCover(const GameEntry& game) {
-    const auto image = decodeImageFile(coverSourcePath(game.id), 0);
-    if (!image) return false;
-    setCropRequest(CropRequest{QUuid::createUuid(), game, *image, *image});
-    return true;
+void ArtworkStore::startCoverCrop(const QString& imageFile, const GameEntry& game, std::function<void(bool)> done) {
+    const QString source = coverSourcePath(game.id);
+    runInBackground(
+        this, imageWorker_,
+        [imageFile, source]() -> std::optional<QImage> {
+            const auto image = decodeImageFile(imageFile, 0);
+            if (!image) return std::nullopt;
+            const QByteArray png = pngBytes(*image);
+            if (!png.isEmpty()) writeQuietly(source, png);
+            return image;
+        },
+        askToFrame(game, std::move(done)));
 }
 
-bool ArtworkStore::applyCrop(const QImage& cropped, const QUuid& id) {
-    const QByteArray png = pngBytes(cropped);
-    if (png.isEmpty()) return false;
-    const QString file = userCoverPath(id);
-    writeQuietly(file, png);
-    tintCache_.remove(id);
-    const QImage image = makeThumbnailFromFile(file).value_or(cropped);
-    // A lookup still running for this game is now stale: its result must not replace this cover.
-    bumpCover(id);
-    storeCover(image, id);
-    if (squareCovers_.remove(id)) Q_EMIT squareCoversChanged();
-    return true;
+void ArtworkStore::reframeCover(const GameEntry& game, std::function<void(bool)> done) {
+    runInBackground(
+        this, imageWorker_, [source = coverSourcePath(game.id)] { return decodeImageFile(source, 0); },
+        askToFrame(game, std::move(done)));
+}
+
+void ArtworkStore::applyCrop(const QImage& cropped, const QUuid& id, std::function<void(bool)> done) {
+    runInBackground(
+        this, imageWorker_,
+        [cropped, file = userCoverPath(id)]() -> std::optional<QImage> {
+            const QByteArray png = pngBytes(cropped);
+            if (png.isEmpty()) return std::nullopt;
+            writeQuietly(file, png);
+            return makeThumbnailFromFile(file).value_or(cropped);
+        },
+        [this, id, done = std::move(done)](std::optional<QImage> image) {
+            if (image) {
+                // A lookup still running for this game is now stale: its result must not replace this cover.
+                bumpCover(id);
+                tintCache_.remove(id);
+                storeCover(*image, id);
+                if (squareCovers_.remove(id)) Q_EMIT squareCoversChanged();
+            }
+            if (done) done(image.has_value());
+        });
 }
 
 void ArtworkStore::resetCover(const GameEntry& game) {

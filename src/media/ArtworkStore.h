@@ -3,6 +3,7 @@
 #include "library/Console.h"
 #include "library/GameEntry.h"
 #include "media/Boxart.h"
+#include "platform/Background.h"
 
 #include <QColor>
 #include <QHash>
@@ -79,9 +80,15 @@ public:
 
     // --- Box-art lists ----------------------------------------------------------------------------
     using ListDone = std::function<void(const std::optional<QStringList>&)>;
+    // A list with the match index made from it.
+    struct LoadedList {
+        std::optional<QStringList> names;
+        std::shared_ptr<const BoxartIndex> index;
+    };
     // A repository's box-art file names: from memory, else a list file younger than 7 days, else two
-    // requests to the REST API (shared by every caller asking while they run). `done` runs on the main
-    // thread, possibly before this returns.
+    // requests to the REST API (shared by every caller asking while they run). Reading, decoding and
+    // indexing the list run off the main thread. `done` runs on the main thread, before this returns
+    // when the list is in memory.
     void boxartList(const QString& repository, ListDone done);
     // The list held in memory for a repository, if any.
     std::optional<QStringList> cachedBoxartList(const QString& repository) const;
@@ -90,9 +97,9 @@ public:
     void loadConsoleImage(const Console& console);
     bool isLookingUpLogo(const QString& consoleID) const { return logoLookups_.contains(consoleID); }
     bool hasTriedLogo(const QString& consoleID) const { return triedConsoles_.contains(consoleID); }
-    // Makes a picture file the console's own logo (PNG under "logos"). False, changing nothing, when
-    // the file is not a picture.
-    bool setCustomLogo(const QString& imageFile, const Console& console);
+    // Makes a picture file the console's own logo (PNG under "logos"), decoded and encoded off the main
+    // thread. `done` gets false, nothing having changed, when the file is not a picture.
+    void setCustomLogo(const QString& imageFile, const Console& console, std::function<void(bool)> done = {});
     // Drops the user's logo and looks the logo up again.
     void resetLogo(const Console& console);
     bool hasCustomLogo(const Console& console) const;
@@ -101,12 +108,13 @@ public:
 
     // --- User covers, crop and tint -----------------------------------------------------------
     static QString chooseCoverMessage(const GameEntry& game);
+    // The picture work below runs off the main thread; `done` (optional) gets the outcome on it.
     // Saves the picture as the cover source and asks for it to be framed. False when it is not a picture.
-    bool startCoverCrop(const QString& imageFile, const GameEntry& game);
+    void startCoverCrop(const QString& imageFile, const GameEntry& game, std::function<void(bool)> done = {});
     // Asks for the saved cover source to be framed again. False when there is none.
-    bool reframeCover(const GameEntry& game);
+    void reframeCover(const GameEntry& game, std::function<void(bool)> done = {});
     // Makes the framed picture the game's user cover and shows it. False when it cannot be encoded.
-    bool applyCrop(const QImage& cropped, const QUuid& gameID);
+    void applyCrop(const QImage& cropped, const QUuid& gameID, std::function<void(bool)> done = {});
     // Forgets every cover of the game (files, memory, tint, attempt mark) and looks it up again.
     void resetCover(const GameEntry& game);
     static bool hasUserCover(const QUuid& gameID);
@@ -115,7 +123,7 @@ public:
 
     // --- Files and network -----------------------------------------------------------------------
     static QString supportFolderPath();
-    // The support folder joined with `relative`, created when missing (errors ignored).
+    // The support folder joined with `relative`, created once per run when missing (errors ignored).
     static QString supportSubfolder(const QString& relative);
     static QString userCoverPath(const QUuid& gameID); // covers/<UUID>.png
     static QString coverSourcePath(const QUuid& gameID); // covers/<UUID>-source.png
@@ -163,11 +171,13 @@ private:
     void downloadBoxart(const GameEntry& game, quint64 generation, const QString& repository);
     void logoFromName(const Console& console, quint64 generation, const QStringList& names, int index);
     void fetchBoxartList(const QString& repository);
-    void finishBoxartList(const QString& repository, const std::optional<QStringList>& list);
+    void finishBoxartList(const QString& repository, LoadedList loaded);
     std::shared_ptr<const BoxartIndex> boxartIndex(const QString& repository);
     void decodeInBackground(std::function<std::optional<QImage>()> job,
                             std::function<void(std::optional<QImage>)> then);
     void setLookupCall(const QUuid& id, quint64 generation, std::shared_ptr<HttpCall> call);
+    // The hand-back of a picture to frame: the crop request, then `done` with the outcome.
+    std::function<void(std::optional<QImage>)> askToFrame(const GameEntry& game, std::function<void(bool)> done);
 
     // Published.
     QHash<QString, QImage> consoleImages_;
@@ -187,6 +197,8 @@ private:
     QHash<QString, quint64> consoleGeneration_;
     QHash<QUuid, Lookup> coverLookups_;
     QHash<QString, quint64> logoLookups_;
+    // The picture work the user asks for (logos, cover sources, crops), in order. Last: joined first.
+    SerialWorker imageWorker_;
 };
 
 } // namespace quelm

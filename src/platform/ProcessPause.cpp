@@ -2,17 +2,14 @@
 
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Termination.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <QSocketNotifier>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <limits>
 #include <mutex>
 #include <unistd.h>
@@ -24,7 +21,6 @@ namespace {
 // The groups paused now, for the termination handlers: a fixed table of atomics, read without locks.
 constexpr int kSlots = 32;
 std::atomic<pid_t> g_pausedGroups[kSlots];
-int g_wakePipe[2] = {-1, -1};
 
 // Each slot holds what SIGCONT goes to: a negative group id, or a positive process id.
 void rememberGroup(pid_t group) {
@@ -44,17 +40,12 @@ void forgetGroup(pid_t group) {
     }
 }
 
-extern "C" void resumePausedOnSignal(int) {
-    const int saved = errno;
+// Run inside the termination signal handler: every group paused now runs again.
+void resumePausedOnSignal() {
     for (auto& slot : g_pausedGroups) {
         const pid_t target = slot.load();
         if (target > 1 || target < -1) ::kill(target, SIGCONT);
     }
-    if (g_wakePipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(g_wakePipe[1], &byte, 1);
-    }
-    errno = saved;
 }
 
 // What to signal for a process: its group (negative) when it leads one, else itself; nothing for
@@ -127,6 +118,8 @@ bool writeRecords(const QList<PausedProcessRecord>& records) {
 } // namespace
 
 ProcessPause::~ProcessPause() = default;
+
+SignalProcessPause::SignalProcessPause() { Termination::addSignalSafeAction(&resumePausedOnSignal); }
 
 ProcessPause& ProcessPause::shared() {
     if (ProcessPause* replaced = replacement.get()) return *replaced;
@@ -226,33 +219,6 @@ int resumeRecordedPauses() {
     }
     writeRecords({});
     return resumed;
-}
-
-void installTerminationHandlers(QObject* context, std::function<void()> quit) {
-    static std::function<void()> s_quit;
-    static QPointer<QObject> s_context;
-    static QPointer<QSocketNotifier> s_notifier;
-    s_quit = std::move(quit);
-    s_context = context;
-    if (g_wakePipe[0] < 0 && ::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        g_wakePipe[0] = g_wakePipe[1] = -1;
-        Log::system(QStringLiteral("cannot watch for termination signals"));
-        return;
-    }
-    if (s_notifier && s_notifier->parent() == context) return;
-    delete s_notifier.data();
-    auto* notifier = new QSocketNotifier(g_wakePipe[0], QSocketNotifier::Read, context);
-    s_notifier = notifier;
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char buffer[16];
-        while (::read(g_wakePipe[0], buffer, sizeof buffer) > 0) {}
-        if (s_context && s_quit) s_quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = resumePausedOnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace PausedProcesses

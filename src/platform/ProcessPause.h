@@ -2,10 +2,8 @@
 
 #include "platform/ServiceReplacement.h"
 
-#include <QObject>
 #include <QString>
 #include <QtGlobal>
-#include <functional>
 #include <optional>
 
 namespace quelm {
@@ -41,10 +39,11 @@ struct PausedProcessRecord {
 
 // The real signals. Before each SIGSTOP the process is written to the record file (atomically), and it
 // leaves the file after its SIGCONT, so a program that ended any other way can resume it at its next
-// start (resumeRecordedPauses). The paused groups are also kept in a fixed table that the termination
-// handlers read.
+// start (resumeRecordedPauses). The paused groups are also kept in a fixed table: the program's
+// termination signal handler (platform/Termination.h) lets them all run again before the program ends.
 class SignalProcessPause final : public ProcessPause {
 public:
+    SignalProcessPause();
     bool pause(qint64 pid) override;
     bool resume(qint64 pid) override;
     void forget(qint64 pid) override;
@@ -61,12 +60,6 @@ std::optional<QString> bootID();
 // A record that cannot be read is logged and left alone (nothing is signalled). Answers how many
 // processes were resumed. Called once at start, before the window.
 int resumeRecordedPauses();
-
-// Installs the handlers of SIGTERM, SIGINT and SIGHUP: each sends SIGCONT to every group paused now
-// (from the fixed table; kill is safe in a signal handler) and wakes the main thread through a pipe,
-// where `quit` runs (on `context`'s thread, while it lives). Installed once; a second call only
-// replaces `quit`.
-void installTerminationHandlers(QObject* context, std::function<void()> quit);
 
 } // namespace PausedProcesses
 

@@ -1,5 +1,8 @@
 #include "platform/SdlControllers.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTimer>
 #include <SDL.h>
 #include <algorithm>
@@ -43,8 +46,9 @@ SDL_GameControllerAxis sdlAxis(PadAxis axis) {
 
 } // namespace
 
-SdlControllerService::SdlControllerService(QObject* parent)
-    : ControllerService(parent) {
+SdlControllerService::SdlControllerService(QObject* parent, const QString& deviceFolder)
+    : ControllerService(parent),
+      deviceFolder_(deviceFolder) {
     // SDL must not take over the process's SIGINT/SIGTERM handling.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -55,8 +59,59 @@ SdlControllerService::SdlControllerService(QObject* parent)
     for (int i = 0; i < count; ++i) open(i);
     pollTimer_ = new QTimer(this);
     pollTimer_->setTimerType(Qt::PreciseTimer);
-    pollTimer_->setInterval(int(kPollInterval * 1000));
-    connect(pollTimer_, &QTimer::timeout, this, &SdlControllerService::poll);
+    connect(pollTimer_, &QTimer::timeout, this, [this] {
+        poll();
+        if (settlePolls_ > 0) --settlePolls_;
+        updatePace();
+    });
+    watchDevices();
+    updatePace();
+}
+
+double SdlControllerService::pollInterval() const {
+    if (!pollTimer_ || !pollTimer_->isActive()) return 0;
+    return pollTimer_->interval() / 1000.0;
+}
+
+void SdlControllerService::watchDevices() {
+    if (!deviceWatch_) {
+        deviceWatch_ = new QFileSystemWatcher(this);
+        connect(deviceWatch_, &QFileSystemWatcher::directoryChanged, this, &SdlControllerService::devicesChanged);
+    }
+    if (!deviceWatch_->directories().isEmpty()) deviceWatch_->removePaths(deviceWatch_->directories());
+    // The folder itself, or the nearest folder above it that exists (to see it appear).
+    QString folder = deviceFolder_;
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) deviceWatch_->addPath(folder);
+}
+
+void SdlControllerService::devicesChanged() {
+    // The watched folder may have been the one above the device folder: watch the device folder once
+    // it is there.
+    if (!deviceWatch_->directories().contains(deviceFolder_)) watchDevices();
+    poll();
+    // Not found yet (device nodes come before the device can be opened): look again for a while.
+    settlePolls_ = pads_.empty() ? int(kSettleTime / kSettleInterval) : 0;
+    updatePace();
+}
+
+void SdlControllerService::updatePace() {
+    if (!pollTimer_) return;
+    int interval = 0;
+    if (!pads_.empty())
+        interval = std::max(1, int(kPollInterval * 1000));
+    else if (settlePolls_ > 0)
+        interval = int(kSettleInterval * 1000);
+    if (interval == 0) {
+        pollTimer_->stop();
+        return;
+    }
+    if (pollTimer_->isActive() && pollTimer_->interval() == interval) return;
+    pollTimer_->setInterval(interval);
     pollTimer_->start();
 }
 
@@ -118,6 +173,8 @@ void SdlControllerService::open(int deviceIndex) {
     const ControllerInfo info = pad.info;
     pads_.emplace(instance, std::move(pad));
     order_.push_back(instance);
+    settlePolls_ = 0; // found: from now on the input rate
+    updatePace();
     Q_EMIT connected(info);
 }
 
@@ -128,6 +185,7 @@ void SdlControllerService::close(int instanceId) {
     if (it->second.joystick) SDL_JoystickClose(it->second.joystick);
     pads_.erase(it);
     order_.erase(std::remove(order_.begin(), order_.end(), instanceId), order_.end());
+    updatePace();
     Q_EMIT disconnected(instanceId);
 }
 

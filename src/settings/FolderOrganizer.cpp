@@ -563,7 +563,7 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
         const int total = int(items.size());
         onMain([&] {
             UserDefaults::standard().set(kFolderOrganized, true);
-            if (lib) lib->writePortableLibrary(lib->games());
+            if (lib) lib->writePortableLibrary();
             copyArtworkIntoQuelmFolder();
             clearFinderCache();
             setProgress(std::nullopt);
@@ -730,30 +730,46 @@ void FolderOrganizer::placeAdditionsOf(LibraryStore& library) {
 
 void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& library) {
     if (!UserDefaults::standard().boolValue(kFolderOrganized) || !autoPlaceEnabled()) return;
-    const QString root = quelmFolderPath();
-    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
+    QList<GameEntry>& waiting = placements_[&library];
+    waiting.append(game);
+    if (waiting.size() > 1) return; // the batch's placement is already on its way
     QPointer<LibraryStore> lib(&library);
     ++pendingWork_;
     QPointer<FolderOrganizer> self(this);
-    Scheduler::shared().after(1.5, [self, game, root, context, lib] {
+    Scheduler::shared().after(1.5, [self, lib, key = &library] {
         if (!self) return;
         FolderOrganizer* organizer = self.data();
-        const SafeMover safe = organizer->mover();
-        organizer->runOnWorker([organizer, game, root, context, lib, safe] {
-            // The root must be there: a folder on a disk that is not plugged in is never made again.
-            if (!Files::isDirectory(root) || organizer->quitting_) return;
-            if (!organizer->recovered_) {
-                organizer->recover(root, lib, safe);
-                organizer->recovered_ = true;
-            }
+        const QList<GameEntry> games = organizer->placements_.take(key);
+        if (lib && !games.isEmpty()) organizer->placeBatch(games, *lib);
+        --organizer->pendingWork_;
+    });
+}
+
+void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& library) {
+    const QString root = quelmFolderPath();
+    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
+    QPointer<LibraryStore> lib(&library);
+    const SafeMover safe = mover();
+    runOnWorker([this, games, root, context, lib, safe] {
+        // The root must be there: a folder on a disk that is not plugged in is never made again.
+        if (!Files::isDirectory(root) || quitting_) return;
+        if (!recovered_) {
+            recover(root, lib, safe);
+            recovered_ = true;
+        }
+        // Every placement of the batch is recorded before its first file moves; the records go once the
+        // library has followed the whole batch (an interruption in between is settled at the next start).
+        QList<FolderMove> placing;
+        QList<std::pair<QUuid, QString>> placed;
+        for (const GameEntry& game : games) {
+            if (quitting_ || stopping_) break;
             const GamePlan plan = quelm::planGame(game, root, context);
-            if (!plan.item) return;
+            if (!plan.item) continue;
             bool busy = false;
-            if (!organizer->onMain([&] { busy = organizer->inUse(*plan.item, lib.data()); }) || busy) return;
-            // The placement is recorded in its own file before its first file moves, and the record goes
-            // once the library follows.
+            if (!onMain([&] { busy = inUse(*plan.item, lib.data()); })) break;
+            if (busy) continue;
             ItemMoveHooks hooks;
-            hooks.cancel = &organizer->cancelItem_;
+            hooks.cancel = &cancelItem_;
             hooks.beforeFirstMove = [&](const QList<QStringList>& planned,
                                         const QString& newPath) -> std::optional<QString> {
                 FolderMove record;
@@ -762,27 +778,40 @@ void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& li
                 record.moves = planned;
                 record.state = kMoving;
                 record.newPath = newPath;
-                if (!writePlacing(root, {record})) return QStringLiteral("the placement could not be recorded");
-                return std::nullopt;
+                placing.append(record);
+                if (writePlacing(root, placing)) return std::nullopt;
+                placing.removeLast();
+                return QStringLiteral("the placement could not be recorded");
             };
             const ItemMoveResult result = moveItem(*plan.item, root, safe, hooks);
             if (result.error) {
-                writePlacing(root, {});
-                return;
+                // Nothing of it moved: its record goes.
+                if (!placing.isEmpty() && placing.constLast().gameID == game.id) {
+                    placing.removeLast();
+                    writePlacing(root, placing);
+                }
+                continue;
             }
-            organizer->onMain([&] {
+            placed.append({game.id, result.newPath});
+        }
+        if (!placed.isEmpty()) {
+            // One hand-back for the batch: the new paths, then one save.
+            onMain([&] {
                 if (!lib) return;
-                const auto at = lib->index(game.id);
-                if (!at) return;
-                GameEntry current = lib->games().at(*at);
-                current.path = result.newPath;
-                lib->setGame(*at, current);
-                lib->save();
+                bool changed = false;
+                for (const auto& [id, newPath] : std::as_const(placed)) {
+                    const auto at = lib->index(id);
+                    if (!at) continue;
+                    GameEntry current = lib->games().at(*at);
+                    current.path = newPath;
+                    lib->setGame(*at, current);
+                    changed = true;
+                }
+                if (changed) lib->save();
             });
-            if (organizer->stopping_) return;
-            writePlacing(root, {});
-        });
-        --organizer->pendingWork_;
+        }
+        if (stopping_) return;
+        writePlacing(root, {});
     });
 }
 
@@ -850,7 +879,7 @@ void FolderOrganizer::renameLegacy(LibraryStore& library) {
     }
 
     portableLibraryPath(renamed);
-    library.writePortableLibrary(library.games());
+    library.writePortableLibrary();
     clearFinderCache();
     setReport(localized(QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed.")));
 }

@@ -4,6 +4,7 @@
 #include "settings/FolderMoves.h"
 #include "settings/FolderPlan.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -77,7 +78,8 @@ public:
     bool finishBeforeQuit(double finishSeconds, double rollBackSeconds);
 
     // Places a game just added to the library into the Quelm folder, 1.5 s later, when the library lives
-    // there ("folderOrganized") and automatic placement is on.
+    // there ("folderOrganized") and automatic placement is on. The games added within those 1.5 s are
+    // placed together, and their new paths handed back to the library in one batch (one save).
     void placeAutomatically(const GameEntry& game, LibraryStore& library);
     // From now on places every game the library announces as added (LibraryStore::gameAdded), for as
     // long as both exist. The app object calls it on the library it makes.
@@ -116,6 +118,8 @@ private:
     // Whether an item's files are in use now: its game runs, or a running application lies in (or is)
     // one of its sources. Main thread.
     bool inUse(const FolderPlanItem& item, const LibraryStore* library) const;
+    // Places `games` on the worker, one after another, and hands their new paths back in one batch.
+    void placeBatch(const QList<GameEntry>& games, LibraryStore& library);
     // The recovery (see recoverInterruptedMoves), on the worker. Returns the items that could not be put
     // whole in one place.
     int recover(const QString& root, const QPointer<LibraryStore>& lib, const SafeMover& safe);
@@ -126,6 +130,8 @@ private:
     bool planning_ = false;
     std::optional<Progress> progress_;
     std::optional<QString> report_;
+    // Games waiting for their automatic placement, by library.
+    QHash<LibraryStore*, QList<GameEntry>> placements_;
 
     MoveFaults faults_;
     int pendingWork_ = 0;

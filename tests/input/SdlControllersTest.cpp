@@ -6,7 +6,11 @@
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/ManualScheduler.h"
 
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <SDL.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -23,13 +27,14 @@ protected:
     }
 
     ScopedManualScheduler clock;
+    QTemporaryDir devices; // stands for the system's input device folder
     std::unique_ptr<SdlControllerService> service;
     int device = -1;
     SDL_Joystick* joystick = nullptr;
     SDL_GameController* controller = nullptr;
 
     void SetUp() override {
-        service = std::make_unique<SdlControllerService>();
+        service = std::make_unique<SdlControllerService>(nullptr, devices.path());
         if (!service->available()) GTEST_SKIP() << "SDL game controllers unavailable: " << SDL_GetError();
     }
     void TearDown() override {
@@ -45,7 +50,7 @@ protected:
     // Attaches a virtual pad with every standard button and axis, lets the service see it, and answers
     // its id. (A name with "Xbox" in it would make SDL pick its hat-based Xbox mapping instead of the
     // virtual one.)
-    int attachPad(const char* name = "Virtual Pad") {
+    int attachPad(const char* name = "Virtual Pad", bool poll = true) {
         SDL_VirtualJoystickDesc desc;
         SDL_zero(desc);
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -60,6 +65,7 @@ protected:
         device = SDL_JoystickAttachVirtualEx(&desc);
         EXPECT_GE(device, 0) << SDL_GetError();
         const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device);
+        if (!poll) return instance;
         service->poll();
         joystick = SDL_JoystickOpen(device); // our own reference to the device the service opened
         EXPECT_NE(joystick, nullptr);
@@ -170,6 +176,35 @@ TEST_F(SdlControllersTest, SticksCountAsHeldPastThreshold) {
     EXPECT_TRUE(service->anyInputHeld());
     axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.0);
     EXPECT_FALSE(service->anyInputHeld());
+}
+
+// With no pad open nothing polls; a new device node wakes the service, which then finds the pad and
+// polls at the input rate until it goes.
+TEST_F(SdlControllersTest, IdleWithoutAPadUntilOneIsConnected) {
+    EXPECT_EQ(service->pollInterval(), 0);
+    QStringList connected;
+    QObject::connect(service.get(), &ControllerService::connected,
+                     [&](const ControllerInfo& info) { connected << info.vendorName; });
+
+    // The pad is there for SDL; the service has not looked, and nothing makes it look yet.
+    const int id = attachPad("Late Pad", false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(connected.isEmpty());
+
+    // Its device node appears: the service looks and finds it.
+    quelm::test::writeFile(devices.path() + QStringLiteral("/event7"), {});
+    ASSERT_TRUE(quelm::test::waitUntil([&] { return !connected.isEmpty(); }));
+    EXPECT_EQ(connected, QStringList{"Late Pad"});
+    EXPECT_GT(service->pollInterval(), 0);
+    EXPECT_LE(service->pollInterval(), SdlControllerService::kPollInterval);
+
+    // Pulled out: back to waiting, nothing runs.
+    SDL_JoystickDetachVirtual(device);
+    device = -1;
+    service->poll();
+    EXPECT_TRUE(service->controllers().empty());
+    EXPECT_EQ(service->pollInterval(), 0);
+    (void)id;
 }
 
 } // namespace

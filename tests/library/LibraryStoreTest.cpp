@@ -94,6 +94,7 @@ TEST_F(LibraryStoreTest, FirstStartAddsNativeGamesFromTheApplicationFoldersAndSa
     EXPECT_EQ(store->games()[1].title, QStringLiteral("Quest"));
     EXPECT_EQ(store->games()[1].consoleID, QStringLiteral("switch2"));
     EXPECT_EQ(store->saveCount(), 1);
+    store->flush();
     EXPECT_EQ(fileGames(), store->games());
 }
 
@@ -125,6 +126,7 @@ TEST_F(LibraryStoreTest, LoadsTheLibraryInFileOrderAndSavesChangesBack) {
     store->setGame(*store->index(copy.id), copy);
     store->save();
     EXPECT_EQ(changed.count(), 1);
+    store->flush();
     EXPECT_EQ(fileGames()[0].playSeconds, 12.5);
 }
 
@@ -183,6 +185,7 @@ TEST_F(LibraryStoreTest, AddIsAnUpsertByPath) {
     EXPECT_TRUE(again.settings.has_value());
     EXPECT_EQ(again.sourceFolder, QStringLiteral("/src")) << "an absent source folder keeps the old one";
     EXPECT_EQ(store->saveCount(), 2);
+    store->flush();
     EXPECT_EQ(fileGames(), store->games());
 
     // Canonically equivalent paths are the same path.
@@ -226,6 +229,7 @@ TEST_F(LibraryStoreTest, QuietRescanAtStartAddsNewGamesInOneSaveAndReports) {
     EXPECT_FALSE(store->games()[0].sourceFolder.has_value());
     EXPECT_EQ(store->saveCount(), 1);
     EXPECT_EQ(store->scanReport(), QStringLiteral("3 new game(s) found · 3 file(s) skipped (console unknown)"));
+    store->flush();
     EXPECT_EQ(fileGames(), store->games());
 }
 
@@ -287,6 +291,29 @@ TEST_F(LibraryStoreTest, ARescanRequestWhileOneRunsIsDropped) {
     settle(*store);
     EXPECT_EQ(scanning.count(), 2); // on, then off: one rescan ran
     EXPECT_EQ(store->games().size(), 2);
+}
+
+// A folder cut short by the file cap is told in the window once per run; the report says it every time.
+TEST_F(LibraryStoreTest, AFolderCutShortByTheFileCapIsToldOnce) {
+    const QString big = home(QStringLiteral("Big"));
+    QDir().mkpath(big);
+    for (int i = 0; i <= RomScanner::maxFilesPerFolder; ++i) {
+        QFile f(big + QStringLiteral("/f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto store = makeStore();
+    store->setRomFolders({big});
+    store->rescan(true);
+    settle(*store);
+    ASSERT_TRUE(store->lastError().has_value());
+    EXPECT_TRUE(store->lastError()->contains(big)) << store->lastError()->toStdString();
+    store->setLastError(std::nullopt); // the window showed it
+
+    store->rescan(false);
+    settle(*store);
+    EXPECT_FALSE(store->lastError().has_value());
+    ASSERT_TRUE(store->scanReport().has_value());
+    EXPECT_TRUE(store->scanReport()->contains(big));
 }
 
 TEST_F(LibraryStoreTest, RemovingAWatchedFolderKeepsItsGames) {

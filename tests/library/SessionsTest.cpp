@@ -50,6 +50,7 @@ TEST_F(SessionsTest, FiftySecondsWithTicksAtTwentyAndForty) {
     EXPECT_EQ(nudge.ended.first().first, u"Okami"_s);
     EXPECT_DOUBLE_EQ(nudge.ended.first().second, 50);
     // Written to the library file, not only kept in memory.
+    store->flush();
     LibraryFile file(libraryFilePath());
     const auto loaded = file.load();
     ASSERT_EQ(loaded.games.size(), 1);

@@ -59,6 +59,14 @@ protected:
     bool settleLogo(const QString& id) {
         return waitUntil([&] { return store.hasTriedLogo(id) && !store.isLookingUpLogo(id); });
     }
+    // Runs one of the store's picture requests (they finish off the main thread) and answers its outcome.
+    template <class Request>
+    static bool outcome(Request request) {
+        std::optional<bool> ok;
+        request([&](bool done) { ok = done; });
+        EXPECT_TRUE(waitUntil([&] { return ok.has_value(); }));
+        return ok.value_or(false);
+    }
 
     ScopedManualScheduler clock;
     LocalServer server;

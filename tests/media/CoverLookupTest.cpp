@@ -234,7 +234,7 @@ TEST_F(CoverLookupTest, LateLookupNeverReplacesTheUsersCover) {
     store.loadCover(g);
     ASSERT_TRUE(waitUntil([&] { return server.held() == 1; }));
 
-    ASSERT_TRUE(store.applyCrop(solidImage(Qt::green), g.id));
+    ASSERT_TRUE(outcome([&](auto done) { store.applyCrop(solidImage(Qt::green), g.id, done); }));
     server.release();
     ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
     EXPECT_EQ(centre(store.covers()[g.id]), QColor(Qt::green));

@@ -63,9 +63,12 @@ TEST_F(LogoTest, CustomLogoAndResetShowTheDownloadedOneWithoutTheNetwork) {
     store.loadConsoleImage(gb);
     ASSERT_TRUE(settleLogo(gb.id));
 
-    EXPECT_FALSE(store.setCustomLogo(writeFile(home(QStringLiteral("bad.png")), "text"), gb));
+    EXPECT_FALSE(
+        outcome([&](auto done) { store.setCustomLogo(writeFile(home(QStringLiteral("bad.png")), "text"), gb, done); }));
     EXPECT_FALSE(store.hasCustomLogo(gb));
-    ASSERT_TRUE(store.setCustomLogo(writeFile(home(QStringLiteral("mine.png")), solidPng(Qt::yellow, 50, 20)), gb));
+    ASSERT_TRUE(outcome([&](auto done) {
+        store.setCustomLogo(writeFile(home(QStringLiteral("mine.png")), solidPng(Qt::yellow, 50, 20)), gb, done);
+    }));
     EXPECT_TRUE(store.hasCustomLogo(gb));
     EXPECT_EQ(centre(store.consoleImages()[gb.id]), QColor(Qt::yellow));
     EXPECT_EQ(centre(*decodeImageFile(ArtworkStore::userLogoPath(gb.id), 0)), QColor(Qt::yellow));
@@ -95,7 +98,9 @@ TEST_F(LogoTest, LateDownloadNeverReplacesTheUsersLogo) {
                      [&](const QString& id) { finished += id == gb.id; });
     store.loadConsoleImage(gb);
     ASSERT_TRUE(waitUntil([&] { return server.held() == 1; }));
-    ASSERT_TRUE(store.setCustomLogo(writeFile(home(QStringLiteral("mine.png")), solidPng(Qt::yellow, 50, 20)), gb));
+    ASSERT_TRUE(outcome([&](auto done) {
+        store.setCustomLogo(writeFile(home(QStringLiteral("mine.png")), solidPng(Qt::yellow, 50, 20)), gb, done);
+    }));
     server.release();
     ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
     EXPECT_EQ(centre(store.consoleImages()[gb.id]), QColor(Qt::yellow));

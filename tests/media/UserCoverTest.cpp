@@ -65,7 +65,7 @@ TEST_F(UserCoverTest, TintIsCachedUntilTheCoverChanges) {
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
     store.storeCover(solidImage(Qt::blue), g.id); // not a user change: the cached tint stays
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
-    ASSERT_TRUE(store.applyCrop(solidImage(Qt::green), g.id));
+    ASSERT_TRUE(outcome([&](auto done) { store.applyCrop(solidImage(Qt::green), g.id, done); }));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 120);
 
     // A grey cover has no tint, and it is not remembered.
@@ -78,32 +78,34 @@ TEST_F(UserCoverTest, TintIsCachedUntilTheCoverChanges) {
 }
 
 TEST_F(UserCoverTest, StartingACropSavesTheSourceAndAsksEveryTime) {
-    EXPECT_FALSE(store.reframeCover(g));
+    EXPECT_FALSE(outcome([&](auto done) { store.reframeCover(g, done); }));
     EXPECT_FALSE(store.cropRequest());
 
-    ASSERT_TRUE(store.startCoverCrop(picture(Qt::red, QStringLiteral("one.png")), g));
+    ASSERT_TRUE(
+        outcome([&](auto done) { store.startCoverCrop(picture(Qt::red, QStringLiteral("one.png")), g, done); }));
     ASSERT_TRUE(store.cropRequest());
     const QUuid first = store.cropRequest()->id;
     EXPECT_EQ(store.cropRequest()->game, g);
     EXPECT_EQ(store.cropRequest()->cg.size(), QSize(30, 20));
 
-    ASSERT_TRUE(store.startCoverCrop(picture(Qt::blue, QStringLiteral("two.png")), g));
+    ASSERT_TRUE(
+        outcome([&](auto done) { store.startCoverCrop(picture(Qt::blue, QStringLiteral("two.png")), g, done); }));
     EXPECT_NE(store.cropRequest()->id, first);
     EXPECT_EQ(centre(*decodeImageFile(ArtworkStore::coverSourcePath(g.id), 0)), QColor(Qt::blue));
     EXPECT_FALSE(ArtworkStore::hasUserCover(g.id));
 
     const QUuid second = store.cropRequest()->id;
-    ASSERT_TRUE(store.reframeCover(g));
+    ASSERT_TRUE(outcome([&](auto done) { store.reframeCover(g, done); }));
     EXPECT_NE(store.cropRequest()->id, second);
     EXPECT_EQ(centre(store.cropRequest()->image), QColor(Qt::blue));
 }
 
 TEST_F(UserCoverTest, FileThatIsNotAPictureChangesNothing) {
     const QString text = writeFile(home(QStringLiteral("notes.png")), "just text");
-    EXPECT_FALSE(store.startCoverCrop(text, g));
+    EXPECT_FALSE(outcome([&](auto done) { store.startCoverCrop(text, g, done); }));
     EXPECT_FALSE(store.cropRequest());
     EXPECT_FALSE(QFileInfo::exists(ArtworkStore::coverSourcePath(g.id)));
-    EXPECT_FALSE(store.applyCrop(QImage(), g.id));
+    EXPECT_FALSE(outcome([&](auto done) { store.applyCrop(QImage(), g.id, done); }));
     EXPECT_FALSE(ArtworkStore::hasUserCover(g.id));
 }
 
@@ -118,7 +120,7 @@ TEST_F(UserCoverTest, ApplyingACropReplacesAnApplicationIcon) {
     ASSERT_TRUE(store.squareCovers().contains(g.id));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 0);
 
-    ASSERT_TRUE(store.applyCrop(solidImage(Qt::green, 900, 1200), g.id));
+    ASSERT_TRUE(outcome([&](auto done) { store.applyCrop(solidImage(Qt::green, 900, 1200), g.id, done); }));
     EXPECT_TRUE(ArtworkStore::hasUserCover(g.id));
     EXPECT_EQ(store.covers()[g.id].size(), QSize(480, 640)); // decoded again from the file, at most 640
     EXPECT_EQ(centre(store.covers()[g.id]), QColor(Qt::green));
@@ -133,8 +135,9 @@ TEST_F(UserCoverTest, ResetForgetsEverythingAndDownloadsAgain) {
     server.route(boxartPath(repo, name), 200, solidPng(Qt::red));
     store.loadCover(g);
     ASSERT_TRUE(settle(g.id));
-    ASSERT_TRUE(store.startCoverCrop(picture(Qt::blue, QStringLiteral("mine.png")), g));
-    ASSERT_TRUE(store.applyCrop(solidImage(Qt::blue), g.id));
+    ASSERT_TRUE(
+        outcome([&](auto done) { store.startCoverCrop(picture(Qt::blue, QStringLiteral("mine.png")), g, done); }));
+    ASSERT_TRUE(outcome([&](auto done) { store.applyCrop(solidImage(Qt::blue), g.id, done); }));
     EXPECT_EQ(store.tint(g.id)->hsvHue(), 240);
 
     store.resetCover(g);

@@ -4,6 +4,7 @@
 #include "platform/ProcessPause.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Termination.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -128,7 +129,7 @@ TEST_F(ProcessPauseTest, ATerminationSignalResumesThePausedGroupsThenQuits) {
     Sleeper game;
     QObject context;
     bool quit = false;
-    PausedProcesses::installTerminationHandlers(&context, [&] { quit = true; });
+    Termination::onSignal(&context, [&] { quit = true; });
     ASSERT_TRUE(signals_.pause(game.pid()));
     ASSERT_TRUE(game.stopped());
     ::raise(SIGHUP);

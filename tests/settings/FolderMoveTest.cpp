@@ -29,6 +29,7 @@ TEST_F(FolderMoveTest, AMoveWithNothingToMoveStillOrganisesTheFolder) {
     EXPECT_FALSE(Files::exists(root() + QLatin1Char('/') + journalFileName));
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("folderOrganized")));
     EXPECT_EQ(report(), QStringLiteral("Done: 0 items are now in the Quelm folder."));
+    store->flush();
     EXPECT_TRUE(Files::exists(root() + QStringLiteral("/Quelm Library.json")));
 }
 
@@ -93,6 +94,7 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     EXPECT_EQ(byGame[iso.id].installation, installationTag());
 
     // The portable library holds the paths relative to the folder.
+    store->flush();
     const auto portable = decodeGames(readFile(root() + QStringLiteral("/Quelm Library.json")));
     ASSERT_TRUE(portable.has_value());
     QStringList paths;

@@ -63,6 +63,7 @@ TEST_F(LegacyRenameTest, TheFolderAndEveryPathFollow) {
                                   {now + QStringLiteral("/a"), now + QStringLiteral("/b")}}));
     // The portable library was given its current name and written.
     EXPECT_FALSE(Files::exists(now + QStringLiteral("/VuzedEza Library.json")));
+    store->flush();
     const auto portable = decodeGames(readFile(now + QStringLiteral("/Quelm Library.json")));
     ASSERT_TRUE(portable.has_value());
     EXPECT_EQ(portable->size(), 2);

@@ -1,5 +1,6 @@
 #include "OrganizerFixture.h"
 
+#include "platform/Background.h"
 #include "settings/FolderMoves.h"
 
 using namespace quelm;
@@ -165,6 +166,7 @@ TEST_F(AutoPlaceTest, ANewGameIsPlacedWhenTheFolderIsOrganised) {
     EXPECT_EQ(readFile(placed), "new");
     EXPECT_FALSE(Files::exists(root() + QLatin1Char('/') + journalFileName));
     // The portable library follows on the save.
+    store->flush();
     EXPECT_TRUE(Files::exists(root() + QStringLiteral("/Quelm Library.json")));
 }
 
@@ -209,4 +211,27 @@ TEST_F(AutoPlaceTest, TwoPlacementsOfSameNamedGamesAtOnce) {
     EXPECT_EQ(pathOf(*store, b.id), console + QStringLiteral("/Game 2.iso"));
     EXPECT_EQ(readFile(pathOf(*store, a.id)), "one");
     EXPECT_EQ(readFile(pathOf(*store, b.id)), "two");
+}
+
+// Games added together are placed together: their new paths come back in one batch, one save, and one
+// write of the library.
+TEST_F(AutoPlaceTest, GamesAddedTogetherArePlacedInOneBatch) {
+    auto store = makeStore();
+    QDir().mkpath(root());
+    UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
+    QList<GameEntry> added;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("Roms/game%1.iso").arg(i);
+        added.append(store->add(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"), file(name, "x")));
+    }
+    store->flush();
+    const qint64 saves = store->saveCount();
+    const qint64 writes = store->writer().writeCount();
+    waitForPlacement(*store);
+    for (const GameEntry& g : added)
+        EXPECT_TRUE(pathOf(*store, g.id).startsWith(root() + QStringLiteral("/Games/PlayStation 2/")));
+    EXPECT_EQ(store->saveCount(), saves + 1);
+    clock.scheduler.advance(LibraryWriter::kGatherDelay);
+    EXPECT_TRUE(Background::waitUntilIdle());
+    EXPECT_EQ(store->writer().writeCount(), writes + 1);
 }

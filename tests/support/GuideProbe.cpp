@@ -12,6 +12,7 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/ProcessPause.h"
+#include "platform/Termination.h"
 #include "switchbuild/BuildStore.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Quelm"));
     window.setGeometry(700, 500, 300, 200);
     window.show();
-    PausedProcesses::installTerminationHandlers(&guide, [] { QCoreApplication::quit(); });
+    Termination::quitOnSignal(&guide);
     say(QStringLiteral("started"));
 
     QObject::connect(&library, &LibraryStore::runningChanged, &library, [&] {

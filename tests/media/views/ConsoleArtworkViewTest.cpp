@@ -81,6 +81,8 @@ TEST_F(ConsoleArtworkViewTest, TilesWithTheDrawnBadgeAndAChosenLogo) {
         return std::optional<QString>(file);
     });
     menu->actions()[0]->trigger();
+    // The picture is decoded and stored off the main thread.
+    ASSERT_TRUE(test::waitUntil([&] { return artwork.consoleImages().contains(QStringLiteral("ps2")); }));
     EXPECT_TRUE(artwork.hasCustomLogo(ps2));
     EXPECT_TRUE(artwork.consoleImages().contains(QStringLiteral("ps2")));
     menu.reset(home->logoMenu(nullptr));

@@ -1,0 +1,134 @@
+#include "BenchSupport.h"
+
+#include "library/LibraryStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+
+namespace quelm::bench {
+
+QList<GameEntry> sampleLibrary(int count) {
+    static const char* const consoles[] = {"ps2", "gc", "wii", "ps1", "gba", "snes", "n64", "psp", "ps3", "switch"};
+    std::mt19937_64 rng(42);
+    std::uniform_real_distribution<double> seconds(0, 20000);
+    QList<GameEntry> games;
+    games.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString console = QString::fromLatin1(consoles[i % 10]);
+        GameEntry g;
+        g.id = QUuid::createUuid();
+        g.title = (i % 7 == 0 ? QStringLiteral("Pokémon Édition ") : QStringLiteral("The Legend of Game ")) +
+                  QString::number(i);
+        g.consoleID = console;
+        g.path =
+            QStringLiteral("/Users/player/Quelm/Games/%1/%2 (Europe) (En,Fr,De).iso").arg(console.toUpper(), g.title);
+        g.addedAt = Date::fromSecondsSinceReference(700000000.0 + i * 37.123456);
+        g.lastPlayed = Date::fromSecondsSinceReference(760000000.0 + seconds(rng));
+        GameSettings s;
+        s.resolutionScale = 1 + i % 4;
+        s.fps60 = i % 2;
+        s.widescreen = i % 3 == 0;
+        s.showFPS = false;
+        if (i % 5 == 0) s.fullScreen = true;
+        if (i % 4 == 0) s.quality = QualityPreset::maximum;
+        g.settings = s;
+        g.sourceFolder = QStringLiteral("/Volumes/Backup/ROMs/%1").arg(console);
+        g.playSeconds = seconds(rng) * 10;
+        g.sessionCount = i % 50;
+        g.lastSessionSeconds = seconds(rng);
+        DailyPlay daily;
+        for (int d = 0; d < 10; ++d)
+            daily.insert(QStringLiteral("2025-%1-%2")
+                             .arg(1 + d % 12, 2, 10, QLatin1Char('0'))
+                             .arg(1 + (i + d) % 28, 2, 10, QLatin1Char('0')),
+                         seconds(rng));
+        g.daily = daily;
+        g.favorite = i % 9 == 0;
+        if (i % 3 == 0) g.status = GameStatus::playing;
+        if (i % 6 == 0) {
+            g.stateSavedAt = Date::fromSecondsSinceReference(765000000.5);
+            g.statePath = QStringLiteral("/Users/player/Library/Application Support/PCSX2/sstates/%1.p2s").arg(i);
+        }
+        games.append(g);
+    }
+    return games;
+}
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "quelm_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+const QString& benchHome() {
+    static QTemporaryDir dir;
+    static const bool set = [] {
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        UserDefaults::resetStandard();
+        return true;
+    }();
+    (void)set;
+    static const QString path = dir.path();
+    return path;
+}
+
+void touch(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+
+bool waitIdle(const LibraryStore& store) {
+    QDeadlineTimer deadline(60000);
+    while (store.pendingTasks() > 0 || store.scanning()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QString romTree() {
+    static const QString root = [] {
+        const QString r = benchHome() + QStringLiteral("/Roms");
+        const char* consoles[] = {"GBA", "NDS", "PS2", "PS1"};
+        int files = 0;
+        for (int c = 0; c < 4; ++c) {
+            for (int sub = 0; sub < 25; ++sub) {
+                const QString folder = QStringLiteral("%1/%2/Set %3").arg(r, QString::fromLatin1(consoles[c])).arg(sub);
+                QDir().mkpath(folder);
+                for (int i = 0; i < 50; ++i) {
+                    const QString base =
+                        QStringLiteral("%1/Game %2-%3 (Europe) [v1.%4]").arg(folder).arg(sub).arg(i).arg(c);
+                    switch (c) {
+                    case 0: touch(base + QStringLiteral(".gba")); break;
+                    case 1: touch(base + QStringLiteral(".nds")); break;
+                    case 2: touch(base + QStringLiteral(".iso")); break;
+                    case 3:
+                        touch(base + QStringLiteral(".cue"));
+                        touch(base + QStringLiteral(".bin"));
+                        ++files;
+                        break;
+                    }
+                    touch(base + QStringLiteral(".sav"));
+                    touch(base + QStringLiteral(".png"));
+                    files += 3;
+                    if (c != 3) {
+                        touch(base + QStringLiteral(".txt"));
+                        ++files;
+                    }
+                }
+            }
+        }
+        return r;
+    }();
+    return root;
+}
+
+} // namespace quelm::bench

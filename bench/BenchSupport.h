@@ -1,0 +1,29 @@
+#pragma once
+// Helpers the benchmarks share: sample libraries, a temporary home, the application object.
+#include "library/GameEntry.h"
+
+#include <QList>
+#include <QString>
+
+namespace quelm {
+class LibraryStore;
+}
+
+namespace quelm::bench {
+
+// A library of `count` games shaped like a well-used one: settings, a daily record of about ten days,
+// absolute paths with slashes, a few accented titles.
+QList<GameEntry> sampleLibrary(int count);
+// The store hands background results back through the event loop: one application object for all.
+void ensureApp();
+// A temporary home folder for the whole run, so no benchmark touches the real one.
+const QString& benchHome();
+// Makes an empty file.
+void touch(const QString& path);
+// A watched folder of 20,000 files (made once): 5,000 games (GBA, NDS, PS2 by folder hint, PS1 cue
+// sheets with their tracks) among saves, covers and notes, spread over nested console folders.
+QString romTree();
+// Runs the event loop until the store's background work (its loading, scans) is handed back.
+bool waitIdle(const LibraryStore& store);
+
+} // namespace quelm::bench

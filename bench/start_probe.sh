@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Exec to first frame of the real program under Xvfb, beside a bare Qt window, with libraries of 0,
+# 10,000 and 100,000 games; then resident memory and idle wake-ups at 100,000 games.
+# Usage: bench/start_probe.sh BUILD_DIR [RUNS] [IDLE_SECONDS]
+# (PROGRAM=path runs another build of the program with this build's probe, e.g. an earlier one.)
+set -euo pipefail
+build=${1:?build folder}
+runs=${2:-7}
+idle=${3:-30}
+probe="$build/bench/quelm_start_probe"
+program=${PROGRAM:-$build/src/quelm}
+scratch=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.05; done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
+for games in 0 10000 100000; do
+  home="$scratch/home-$games"
+  mkdir -p "$home"
+  if [ "$games" -gt 0 ]; then
+    "$probe" make-library "$games" "$home/Library/Application Support/VuzedEza/library.json"
+  fi
+  # Start-up screens off, so that the first frame is the window itself.
+  for run in $(seq "$runs"); do
+    HOME=$home "$probe" run -- "$program" | awk '/first-frame-ms/ {print $2}'
+  done | median | xargs printf "quelm, %6d games: first frame %s ms (median of $runs)\n" "$games"
+done
+for run in $(seq "$runs"); do
+  "$probe" run -- "$probe" bare-window | awk '/first-frame-ms/ {print $2}'
+done | median | xargs printf "bare Qt window:       first frame %s ms (median of $runs)\n"
+
+echo "quelm, 100000 games, after start and $idle s idle:"
+HOME="$scratch/home-100000" "$probe" run --settle 5 --idle "$idle" -- "$program" | sed 's/^/  /'

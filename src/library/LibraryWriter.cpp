@@ -1,0 +1,129 @@
+#include "library/LibraryWriter.h"
+
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+
+namespace quelm {
+
+LibraryWriter::LibraryWriter(QString path, std::function<QList<GameEntry>()> snapshot, QObject* parent)
+    : QObject(parent),
+      snapshot_(std::move(snapshot)),
+      file_(std::move(path)) {}
+
+LibraryWriter::~LibraryWriter() {
+    ending_ = true;
+    if (timer_ && timerScheduler_ == &Scheduler::shared()) timerScheduler_->cancel(timer_);
+    flush();
+    worker_.waitForDone();
+}
+
+bool LibraryWriter::savesBlocked() const {
+    std::lock_guard lock(fileMutex_);
+    return file_.savesBlocked();
+}
+
+void LibraryWriter::load(std::function<void(LibraryFile::LoadResult)> then) {
+    loadThen_ = std::move(then);
+    // The result waits in readResult_ so that flush() can take it over when the program ends before the
+    // event loop hands it back.
+    runInBackground(
+        this, worker_,
+        [this] {
+            std::lock_guard lock(fileMutex_);
+            LibraryFile::LoadResult result = file_.load();
+            readResult_ = std::move(result);
+        },
+        [this] { handOverLoad(); });
+}
+
+void LibraryWriter::handOverLoad() {
+    std::optional<LibraryFile::LoadResult> result;
+    {
+        std::lock_guard lock(fileMutex_);
+        if (!readResult_) return; // not read yet, or handed over already
+        result = std::move(readResult_);
+        readResult_.reset();
+    }
+    loaded_ = true;
+    const auto then = std::move(loadThen_);
+    loadThen_ = nullptr;
+    if (then) then(std::move(*result));
+    if (isDirty() && !ending_) schedule(kGatherDelay);
+}
+
+void LibraryWriter::markDirty() {
+    ++changed_;
+    // Nothing is written before the file was read: an unreadable one must be kept aside first.
+    if (!loaded_ || ending_) return;
+    if (!timer_ && !inFlight_) schedule(kGatherDelay);
+}
+
+void LibraryWriter::schedule(double delay) {
+    if (timer_ && timerScheduler_ == &Scheduler::shared()) timerScheduler_->cancel(timer_);
+    timerScheduler_ = &Scheduler::shared();
+    QPointer<LibraryWriter> self(this);
+    timer_ = timerScheduler_->after(delay, [self] {
+        if (!self) return;
+        self->timer_ = 0;
+        self->startWrite();
+    });
+}
+
+void LibraryWriter::startWrite() {
+    if (inFlight_ || !isDirty()) return;
+    inFlight_ = true;
+    const quint64 generation = changed_;
+    // A share of the list: the writer's thread reads it while the main thread goes on (a change made
+    // meanwhile copies the list once for itself).
+    runInBackground(
+        this, worker_, [this, games = snapshot_(), generation] { return write(games, generation); },
+        [this](bool ok) {
+            inFlight_ = false;
+            if (!ok) {
+                Q_EMIT writeFailed();
+                // A file the library must not be written over refuses saves: the next change asks again.
+                if (!savesBlocked()) schedule(kRetryDelay);
+            } else if (isDirty()) {
+                schedule(kGatherDelay);
+            }
+        });
+}
+
+bool LibraryWriter::write(const QList<GameEntry>& games, quint64 generation) {
+    std::lock_guard lock(fileMutex_);
+    // A newer state may already be on disk (a flush ran meanwhile).
+    if (written_.load() >= generation) return true;
+    ++writes_;
+    if (!file_.save(games)) return false;
+    written_.store(generation);
+    return true;
+}
+
+void LibraryWriter::writePortable() {
+    if (!loaded_) return;
+    runInBackground(
+        this, worker_,
+        [this, games = snapshot_()] {
+            std::lock_guard lock(fileMutex_);
+            file_.writePortableLibrary(games);
+        },
+        [] {});
+}
+
+bool LibraryWriter::flush() {
+    // A write, a portable copy or the reading under way finishes first.
+    worker_.waitForDone();
+    // Read but not handed over yet (the program ends before its event loop got to it): hand it over
+    // now, so that changes made meanwhile join the library's own games instead of being lost.
+    if (!loaded_) handOverLoad();
+    // Never read: nothing may be written over a file that was not looked at.
+    if (!loaded_) return !isDirty();
+    if (!isDirty()) return true;
+    const bool ok = write(snapshot_(), changed_);
+    if (!ok) Log::system(QStringLiteral("The library could not be written before the end; it stays as last saved."));
+    return ok;
+}
+
+} // namespace quelm

@@ -1,0 +1,236 @@
+// The library writer: bursts of changes, failed writes, the last state at the end, the loading state.
+#include "library/LibraryStore.h"
+
+#include "library/LibraryFile.h"
+#include "platform/Background.h"
+#include "platform/Log.h"
+#include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace quelm;
+using quelm::test::readFile;
+using quelm::test::waitUntil;
+using quelm::test::writeFile;
+
+namespace {
+
+class LibraryWriterTest : public quelm::test::HomeTest {
+protected:
+    LibraryWriterTest() {
+        Log::setSink([this](const QString& line) { logged.append(line); });
+        QDir().mkpath(home(QStringLiteral("NoApps")));
+    }
+    ~LibraryWriterTest() override { Log::setSink(nullptr); }
+
+    std::unique_ptr<LibraryStore> makeStore(const QString& libraryPath) {
+        LibraryStore::Environment env;
+        env.libraryPath = libraryPath;
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        auto store = std::make_unique<LibraryStore>(env);
+        EXPECT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+        return store;
+    }
+    // Lets the gathering delay pass and the write finish.
+    void writeNow(double seconds = LibraryWriter::kGatherDelay) {
+        clock.scheduler.advance(seconds);
+        EXPECT_TRUE(Background::waitUntilIdle());
+    }
+    static QList<GameEntry> gamesIn(const QString& path) {
+        return decodeGames(readFile(path)).value_or(QList<GameEntry>());
+    }
+
+    ScopedManualScheduler clock;
+    QStringList logged;
+};
+
+} // namespace
+
+TEST_F(LibraryWriterTest, ABurstOfChangesIsOneWriteOffTheMainThread) {
+    const QString path = home(QStringLiteral("library.json"));
+    auto store = makeStore(path);
+    for (int i = 0; i < 200; ++i)
+        store->add(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"), QStringLiteral("/g/%1.iso").arg(i));
+    store->rename(store->games().first().id, QStringLiteral("Renamed"));
+    // Nothing is written while the burst is gathered.
+    EXPECT_EQ(store->writer().writeCount(), 0);
+    EXPECT_TRUE(store->writer().isDirty());
+    EXPECT_FALSE(QFile::exists(path));
+
+    writeNow();
+    EXPECT_EQ(store->writer().writeCount(), 1);
+    EXPECT_FALSE(store->writer().isDirty());
+    const QList<GameEntry> written = gamesIn(path);
+    ASSERT_EQ(written.size(), 200);
+    EXPECT_EQ(written.first().title, QStringLiteral("Renamed"));
+    EXPECT_EQ(written, store->games());
+
+    // Nothing more to write: time passing writes nothing.
+    writeNow(60);
+    EXPECT_EQ(store->writer().writeCount(), 1);
+}
+
+TEST_F(LibraryWriterTest, ChangesDuringAWriteAreWrittenAfterIt) {
+    const QString path = home(QStringLiteral("library.json"));
+    auto store = makeStore(path);
+    store->add(QStringLiteral("A"), QStringLiteral("ps2"), QStringLiteral("/g/a.iso"));
+    clock.scheduler.advance(LibraryWriter::kGatherDelay); // the write starts
+    store->add(QStringLiteral("B"), QStringLiteral("ps2"), QStringLiteral("/g/b.iso"));
+    EXPECT_TRUE(Background::waitUntilIdle());
+    writeNow();
+    EXPECT_EQ(store->writer().writeCount(), 2);
+    EXPECT_EQ(gamesIn(path).size(), 2);
+}
+
+TEST_F(LibraryWriterTest, AFailedWriteIsRetriedAndLosesNothing) {
+    // The library's folder is a file for now: every write fails.
+    const QString folder = home(QStringLiteral("Support"));
+    writeFile(folder, "not a folder");
+    const QString path = folder + QStringLiteral("/library.json");
+    auto store = makeStore(path);
+    store->add(QStringLiteral("Kept"), QStringLiteral("ps2"), QStringLiteral("/g/kept.iso"));
+    writeNow();
+    EXPECT_EQ(store->writer().writeCount(), 1);
+    EXPECT_TRUE(store->writer().isDirty());
+    EXPECT_TRUE(logged.join('\n').contains(QStringLiteral("could not be saved"))) << logged.join('\n').toStdString();
+
+    // Still failing: tried again after the retry delay, still dirty.
+    writeNow(LibraryWriter::kRetryDelay);
+    EXPECT_EQ(store->writer().writeCount(), 2);
+    EXPECT_TRUE(store->writer().isDirty());
+
+    // The folder can be written again: the next retry writes everything, with a change made meanwhile.
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+    store->add(QStringLiteral("Later"), QStringLiteral("ps2"), QStringLiteral("/g/later.iso"));
+    writeNow(LibraryWriter::kRetryDelay);
+    EXPECT_FALSE(store->writer().isDirty());
+    const QList<GameEntry> written = gamesIn(path);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0].title, QStringLiteral("Kept"));
+    EXPECT_EQ(written[1].title, QStringLiteral("Later"));
+}
+
+TEST_F(LibraryWriterTest, TheLastStateIsWrittenWhenTheStoreGoes) {
+    const QString path = home(QStringLiteral("library.json"));
+    auto store = makeStore(path);
+    store->add(QStringLiteral("A"), QStringLiteral("ps2"), QStringLiteral("/g/a.iso"));
+    store->add(QStringLiteral("B"), QStringLiteral("ps2"), QStringLiteral("/g/b.iso"));
+    const QList<GameEntry> last = store->games();
+    store.reset();
+    EXPECT_EQ(gamesIn(path), last);
+}
+
+TEST_F(LibraryWriterTest, TheStoreSaysItIsLoadingUntilTheLibraryArrives) {
+    const QString path = home(QStringLiteral("library.json"));
+    QList<GameEntry> onDisk;
+    for (int i = 0; i < 3; ++i)
+        onDisk.append(GameEntry::make(QStringLiteral("Disk %1").arg(i), QStringLiteral("gc"),
+                                      QStringLiteral("/d/%1.iso").arg(i)));
+    writeFile(path, *encodeGames(onDisk));
+
+    LibraryStore::Environment env;
+    env.libraryPath = path;
+    env.applicationFolders = {home(QStringLiteral("NoApps"))};
+    LibraryStore store(env);
+    QSignalSpy loadingChanged(&store, &LibraryStore::loadingChanged);
+    // Made, not yet read: loading, and no games to show yet.
+    EXPECT_TRUE(store.loading());
+    EXPECT_TRUE(store.games().isEmpty());
+    // A game added before the library arrives is kept, after the library's own.
+    const GameEntry early = store.add(QStringLiteral("Early"), QStringLiteral("ps2"), QStringLiteral("/e.iso"));
+
+    ASSERT_TRUE(waitUntil([&] { return !store.loading(); }));
+    EXPECT_EQ(loadingChanged.count(), 1);
+    ASSERT_EQ(store.games().size(), 4);
+    EXPECT_EQ(store.games().mid(0, 3), onDisk);
+    EXPECT_EQ(store.games().last().id, early.id);
+    EXPECT_TRUE(store.loadResult().games.isEmpty()); // no second copy of the list
+    ASSERT_TRUE(waitUntil([&] { return store.pendingTasks() == 0; }));
+    writeNow();
+    EXPECT_EQ(gamesIn(path).size(), 4);
+}
+
+// The program ends before the library has arrived (a quit right after start): the games added meanwhile
+// are written with the library's own, whether a file was there or not.
+TEST_F(LibraryWriterTest, AGameAddedBeforeTheLibraryArrivesIsWrittenByAnImmediateQuit) {
+    for (const bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "with a library file" : "without one");
+        const QString path = home(fileThere ? QStringLiteral("there.json") : QStringLiteral("none.json"));
+        const QList<GameEntry> onDisk{
+            GameEntry::make(QStringLiteral("Disk"), QStringLiteral("gc"), QStringLiteral("/d.iso"))};
+        if (fileThere) writeFile(path, *encodeGames(onDisk));
+        LibraryStore::Environment env;
+        env.libraryPath = path;
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        auto store = std::make_unique<LibraryStore>(env);
+        ASSERT_TRUE(store->loading());
+        const GameEntry early = store->add(QStringLiteral("Early"), QStringLiteral("ps2"), QStringLiteral("/e.iso"));
+        QSignalSpy gamesChanged(store.get(), &LibraryStore::gamesChanged);
+        store.reset(); // no event is handled in between: the library never arrived through the loop
+        EXPECT_TRUE(gamesChanged.isEmpty()); // nothing is told while the store goes
+        const QList<GameEntry> written = gamesIn(path);
+        ASSERT_EQ(written.size(), fileThere ? 2 : 1);
+        if (fileThere) EXPECT_EQ(written.first(), onDisk.first());
+        EXPECT_EQ(written.last().id, early.id);
+        EXPECT_TRUE(Background::waitUntilIdle()); // and no scan was started on the way out
+    }
+}
+
+TEST_F(LibraryWriterTest, AnUnreadableFileIsNeverWrittenOverByAChangeMadeWhileLoading) {
+    const QString path = home(QStringLiteral("library.json"));
+    writeFile(path, "[{\"id\": 3}]");
+    LibraryStore::Environment env;
+    env.libraryPath = path;
+    env.applicationFolders = {home(QStringLiteral("NoApps"))};
+    LibraryStore store(env);
+    store.add(QStringLiteral("Early"), QStringLiteral("ps2"), QStringLiteral("/e.iso"));
+    ASSERT_TRUE(waitUntil([&] { return store.pendingTasks() == 0; }));
+    writeNow();
+    ASSERT_TRUE(store.loadResult().movedAsideTo);
+    EXPECT_EQ(readFile(*store.loadResult().movedAsideTo), QByteArray("[{\"id\": 3}]"));
+    EXPECT_EQ(gamesIn(path).size(), 1);
+}
+
+// A real program that keeps changing its library is ended by SIGTERM in the middle of a burst: the file
+// holds the last state it reached.
+TEST(LibraryTermination, SigtermDuringABurstLeavesTheLastStateOnDisk) {
+    quelm::test::TempHome home;
+    const QString path = home(QStringLiteral("library.json"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    child.setProcessEnvironment(environment);
+    child.setProgram(QStringLiteral(QUELM_TEST_LIBRARY_CHILD));
+    child.setArguments({path});
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    ASSERT_TRUE(child.waitForStarted());
+
+    // Read the counts it prints until the burst is well under way.
+    QByteArray out;
+    long long last = 0;
+    while (last < 40) {
+        ASSERT_TRUE(child.waitForReadyRead(10000)) << "the child stopped printing";
+        out += child.readAllStandardOutput();
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        last = lines.last().toLongLong();
+    }
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    out += child.readAllStandardOutput();
+    const long long finalCount = out.trimmed().split('\n').last().toLongLong();
+
+    const QList<GameEntry> written = decodeGames(readFile(path)).value_or(QList<GameEntry>());
+    ASSERT_EQ(written.size(), finalCount);
+    EXPECT_EQ(written.last().title, QStringLiteral("Game %1").arg(finalCount));
+}
