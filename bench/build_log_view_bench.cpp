@@ -11,6 +11,7 @@
 #include "switchbuild/views/BuildSection.h"
 
 #include <QApplication>
+#include <QListView>
 #include <benchmark/benchmark.h>
 
 using namespace quelm;

@@ -49,7 +49,10 @@ void NxUpdateBadge::setStatus(const NxUpdateStatus& status) {
 
 QString NxUpdateBadge::text() const { return text_->text(); }
 
-QString NxUpdateBadge::textToolTip() const { return text_->toolTip(); }
+QString NxUpdateBadge::textToolTip() const {
+    return status_.kind == NxUpdateStatus::Kind::updated || status_.kind == NxUpdateStatus::Kind::failed ? status_.text
+                                                                                                         : QString();
+}
 
 void NxUpdateBadge::refresh() {
     using Kind = NxUpdateStatus::Kind;
@@ -87,7 +90,7 @@ void NxUpdateBadge::refresh() {
     spinner_->setVisible(status_.kind == Kind::checking);
     text_->setVisible(!text.isEmpty());
     text_->setText(text);
-    text_->setToolTip(tip);
+    setPlainToolTip(text_, tip);
     setAccessibleName(tip.isEmpty() ? text : text + QStringLiteral(": ") + tip);
     adjustSize();
 }

@@ -70,6 +70,12 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     return label;
 }
 
+void setPlainToolTip(QWidget* widget, const QString& text) {
+    widget->setToolTip(text.isEmpty() ? QString()
+                                      : QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+                                            QStringLiteral("</p>"));
+}
+
 void makeSelectable(QLabel* label) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setCursor(Qt::IBeamCursor);
@@ -133,6 +139,7 @@ ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFon
     setFont(font);
     setAccessibleRole(this, QAccessible::StaticText);
     setAccessibleName(text);
+    setPlainToolTip(this, text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
@@ -140,7 +147,7 @@ void ElidedLabel::setText(const QString& text) {
     if (text_ == text) return;
     text_ = text;
     setAccessibleName(text);
-    setToolTip(QString());
+    setPlainToolTip(this, text); // the whole text where it is cut
     updateGeometry();
     update();
 }

@@ -51,6 +51,8 @@ private:
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent = nullptr);
 // Lets the user select and copy a label's text with the mouse and the keyboard.
 void makeSelectable(QLabel* label);
+// A tooltip that shows `text` as it is (a tooltip would otherwise read markup in an outside text).
+void setPlainToolTip(QWidget* widget, const QString& text);
 // Gives a label (or any widget) a text colour.
 void setTextColor(QWidget* widget, const QColor& color);
 

@@ -75,7 +75,7 @@ void ResultView::rebuild() {
             // selection.
             QLabel* pathLabel = plainLabel(path, monospacedFont(TextStyle::caption), secondaryTextColor(), false, card);
             pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            pathLabel->setToolTip(path);
+            setPlainToolTip(pathLabel, path);
             pathLabel->setObjectName(QStringLiteral("builtPath"));
             makeSelectable(pathLabel);
             rows->addWidget(pathLabel);

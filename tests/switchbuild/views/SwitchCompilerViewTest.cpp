@@ -513,7 +513,7 @@ TEST_F(SwitchPageTest, TheUpdateBadgeInEveryState) {
     const QList<NxUpdateStatus> statuses = {NxUpdateStatus::upToDate(today),
                                             NxUpdateStatus::upToDate(earlier),
                                             NxUpdateStatus::updated(today, QStringLiteral("a1b2c3d")),
-                                            NxUpdateStatus::failed(QStringLiteral("git said no")),
+                                            NxUpdateStatus::failed(QStringLiteral("git said <b>no</b>")),
                                             NxUpdateStatus::checking(),
                                             NxUpdateStatus::idle()};
     QList<NxUpdateBadge*> badges;
@@ -528,7 +528,10 @@ TEST_F(SwitchPageTest, TheUpdateBadgeInEveryState) {
     EXPECT_TRUE(badges[1]->text().startsWith(QStringLiteral("Up to date · checked on ")));
     EXPECT_TRUE(badges[2]->text().startsWith(QStringLiteral("Updated at ")));
     EXPECT_EQ(badges[2]->textToolTip(), QStringLiteral("a1b2c3d"));
-    EXPECT_EQ(badges[3]->textToolTip(), QStringLiteral("git said no"));
+    EXPECT_EQ(badges[3]->textToolTip(), QStringLiteral("git said <b>no</b>"));
+    // An outside message is shown as it is, never read as markup.
+    const QLabel* failedText = badges[3]->findChildren<QLabel*>().first();
+    EXPECT_TRUE(failedText->toolTip().contains(QStringLiteral("git said &lt;b&gt;no&lt;/b&gt;")));
     EXPECT_EQ(badges[5]->text(), QString());
     EXPECT_TRUE(test::renderOnDark(column).save(test::outputDir() + QStringLiteral("/switch-page-update-badges.png")));
 }
