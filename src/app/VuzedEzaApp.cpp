@@ -8,6 +8,7 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/ScreenshotStore.h"
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"
 #include "settings/FolderOrganizer.h"
@@ -54,7 +55,8 @@ VuzedEzaApp::VuzedEzaApp(QObject* parent)
       guide_(std::make_unique<GuideOverlay>()),
       organizer_(std::make_unique<FolderOrganizer>()),
       stats_(std::make_unique<QuelmStats>()),
-      nudge_(std::make_unique<DonationNudge>()) {
+      nudge_(std::make_unique<DonationNudge>()),
+      screenshots_(std::make_unique<ScreenshotStore>()) {
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
     updater_->start();

@@ -18,9 +18,10 @@ class GuideOverlay;
 class LibraryStore;
 class QuelmStats;
 class QuelmUpdater;
+class ScreenshotStore;
 
 // The app object: copies the legacy settings once, makes and starts the self-updater, and owns it, the
-// in-game guide, the folder organiser, the statistics, the donation prompt and the five long-lived
+// in-game guide, the folder organiser, the statistics, the donation prompt, the screenshots and the five long-lived
 // stores for the life of the process. Nothing of these is reached through a process-wide accessor. Each store is made on its
 // first read; the window reads them, right after making its window root, in the order BuildStore,
 // LibraryStore, AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order,
@@ -49,6 +50,8 @@ public:
     FolderOrganizer& organizer() { return *organizer_; }
     QuelmStats& stats() { return *stats_; }
     DonationNudge& nudge() { return *nudge_; }
+    // The screenshots in Pictures/Quelm; lists nothing until its first reload.
+    ScreenshotStore& screenshots() { return *screenshots_; }
 
     // Reads the five stores in their order (making those not made yet).
     void readStores();
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<FolderOrganizer> organizer_;
     std::unique_ptr<QuelmStats> stats_;
     std::unique_ptr<DonationNudge> nudge_;
+    std::unique_ptr<ScreenshotStore> screenshots_;
     // Declared in creation order, so they are destroyed in the reverse order.
     std::unique_ptr<BuildStore> buildStore_;
     std::unique_ptr<LibraryStore> library_;

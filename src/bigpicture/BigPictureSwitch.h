@@ -22,7 +22,7 @@ struct BigPictureSwitchState {
     // leave it).
     bool ownsFullScreen = false;
     // When full screen was last toggled for Big Picture: the distant past at start.
-    Date switchedAt = Date::fromSecondsSinceReference(-63113904000.0);
+    Date switchedAt = Date::distantPast();
 };
 BigPictureSwitchState& bigPictureSwitchState();
 inline bool& bigPictureSwitchPending() { return bigPictureSwitchState().pending; }

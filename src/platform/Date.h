@@ -14,6 +14,8 @@ struct Date {
     double secondsSinceReference = 0;
 
     static Date fromSecondsSinceReference(double s) { return Date{s}; }
+    // 1 January of the year 1, 00:00 UTC (proleptic Gregorian): before every real moment.
+    static Date distantPast() { return Date{-63113904000.0}; }
     static Date fromUnixSeconds(double s) { return Date{s - kReferenceToUnix}; }
     static Date fromDateTime(const QDateTime& dt) { return fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0); }
 

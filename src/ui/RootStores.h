@@ -12,6 +12,7 @@ class GuideOverlay;
 class LibraryStore;
 class QuelmStats;
 class QuelmUpdater;
+class ScreenshotStore;
 
 // What the window root is handed: the five stores, in the order it holds them, and beside them the
 // app object's other long-lived model objects. All are owned by the app object (VuzedEzaApp). Every
@@ -28,6 +29,7 @@ struct RootStores {
     FolderOrganizer* organizer = nullptr;
     QuelmStats* stats = nullptr;
     DonationNudge* nudge = nullptr;
+    ScreenshotStore* screenshots = nullptr;
 };
 
 } // namespace quelm

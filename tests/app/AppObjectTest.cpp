@@ -5,6 +5,7 @@
 #include "emulators/Emulators.h"
 #include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
+#include "media/ScreenshotStore.h"
 #include "settings/DonationNudge.h"
 #include "settings/FolderOrganizer.h"
 
@@ -108,6 +109,23 @@ TEST_F(AppObjectTest, TheLibraryReachesTheGuideStatisticsDonationPromptAndOrgani
     EXPECT_TRUE(app.organizer().busy());
     clock.scheduler.advance(1.5);
     EXPECT_TRUE(test::waitUntil([&] { return !app.organizer().busy(); }));
+}
+
+TEST_F(AppObjectTest, TheAppObjectMakesTheScreenshotStoreWithItsThumbnails) {
+    const QString shot =
+        test::writeFile(ScreenshotStore::folder() + QStringLiteral("/Okami 2025-03-07 21.04.09.png"), "x");
+    VuzedEzaApp app;
+    ScreenshotStore& screenshots = app.screenshots();
+    EXPECT_EQ(&app.screenshots(), &screenshots); // one store for the life of the app object
+    EXPECT_TRUE(app.creationOrder().isEmpty()); // made with the app object, not as one of the five stores
+    // It lists nothing until its first reload, then the folder's shots.
+    EXPECT_FALSE(screenshots.loaded());
+    EXPECT_TRUE(screenshots.all().isEmpty());
+    screenshots.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return screenshots.loaded(); }));
+    ASSERT_EQ(screenshots.all().size(), 1);
+    EXPECT_EQ(screenshots.all().first().url, QUrl::fromLocalFile(shot));
+    EXPECT_EQ(screenshots.thumbnails().maxCost(), ThumbnailCache::kMaxCostBytes);
 }
 
 TEST(AppShortVersion, ReadsTheInfoDictionaryOrGivesADash) {

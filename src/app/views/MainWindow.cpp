@@ -71,6 +71,7 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent)
     stores.organizer = &app.organizer();
     stores.stats = &app.stats();
     stores.nudge = &app.nudge();
+    stores.screenshots = &app.screenshots();
     root_->attach(stores);
     root_->setGeometry(rect());
     new AppMenu(this, app.appState(), app.updater()); // the menu commands and their keys

@@ -1,6 +1,7 @@
 #include "ui/views/Pill.h"
 
 #include "ui/Palette.h"
+#include "ui/views/LocalizedLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QEnterEvent>
@@ -9,11 +10,13 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QVariantAnimation>
+#include <cmath>
 
 namespace quelm {
 
 namespace {
 const char* kScaleProperty = "pillScale";
+const char* kForegroundProperty = "pillForeground";
 
 // Animates the press scale of one pill button.
 class PressAnimator : public QObject {
@@ -65,16 +68,32 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
                       PillButtonStyle::kHeight);
     fillCapsule(painter, body, primary ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.08f));
     strokeCapsuleInside(painter, body, primary ? QColor(Qt::transparent) : QColor::fromRgbF(1, 1, 1, 0.22f));
-    painter.setFont(Fonts::system(15, QFont::Bold));
-    painter.setPen(primary ? Palette::nearBlack() : Palette::nearWhite());
-    const QRectF textRect = body.adjusted(PillButtonStyle::kMargin, 0, -PillButtonStyle::kMargin, 0);
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, label);
+    const QFont font = Fonts::system(15, QFont::Bold);
+    const QColor colour = foreground.value_or(primary ? Palette::nearBlack() : Palette::nearWhite());
+    painter.setFont(font);
+    painter.setPen(colour);
+    QRectF textRect = body.adjusted(PillButtonStyle::kMargin, 0, -PillButtonStyle::kMargin, 0);
+    if (!symbol.isEmpty()) {
+        // Symbol and label centred together.
+        const double symbolSize = PillButtonBody::kSymbolSize;
+        const double content = symbolSize + kSymbolSpacing + QFontMetricsF(font).horizontalAdvance(label);
+        const double left = textRect.center().x() - std::min(content, textRect.width()) / 2;
+        drawSymbol(painter, symbol, QRectF(left, body.center().y() - symbolSize / 2, symbolSize, symbolSize),
+                   symbolSize, colour);
+        textRect.setLeft(left + symbolSize + kSymbolSpacing);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    } else {
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, label);
+    }
     painter.restore();
 }
 
-QSize PillButtonBody::sizeFor(const QString& label) {
-    const QFontMetrics metrics(Fonts::system(15, QFont::Bold));
-    return {metrics.horizontalAdvance(label) + 2 * PillButtonStyle::kMargin + 1, PillButtonStyle::kHeight};
+QSize PillButtonBody::sizeFor(const QString& label, const QString& symbol) {
+    const QFont font = Fonts::system(15, QFont::Bold);
+    const QFontMetrics metrics(font);
+    const int symbolWidth = symbol.isEmpty() ? 0 : int(std::ceil(kSymbolSize + kSymbolSpacing));
+    return {metrics.horizontalAdvance(label) + symbolWidth + 2 * PillButtonStyle::kMargin + 1,
+            PillButtonStyle::kHeight};
 }
 
 PillButtonStyle::PillButtonStyle(bool primary)
@@ -93,6 +112,11 @@ void PillButtonStyle::apply(QPushButton* button, bool primary) {
         animator->setObjectName(QStringLiteral("pillPressAnimator"));
     }
     button->updateGeometry();
+    button->update();
+}
+
+void PillButtonStyle::setForeground(QPushButton* button, const QColor& colour) {
+    button->setProperty(kForegroundProperty, colour);
     button->update();
 }
 
@@ -120,6 +144,11 @@ void PillButtonStyle::drawControl(ControlElement element, const QStyleOption* op
     body.primary = primary_;
     body.isEnabled = button->state & State_Enabled;
     body.scale = scaleOf(widget);
+    if (widget) {
+        body.symbol = labelSymbol(widget);
+        const QVariant foreground = widget->property(kForegroundProperty);
+        if (foreground.isValid()) body.foreground = foreground.value<QColor>();
+    }
     body.paint(*painter, QRectF(option->rect));
 }
 
@@ -127,7 +156,7 @@ QSize PillButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* o
                                         const QWidget* widget) const {
     if (type != CT_PushButton) return QProxyStyle::sizeFromContents(type, option, size, widget);
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    return PillButtonBody::sizeFor(button ? button->text : QString());
+    return PillButtonBody::sizeFor(button ? button->text : QString(), widget ? labelSymbol(widget) : QString());
 }
 
 Pill::Pill(const QString& text, bool selected, int height, std::function<void()> action, QWidget* parent)

@@ -2,8 +2,10 @@
 
 #include "ui/views/HoverButton.h"
 
+#include <QColor>
 #include <QProxyStyle>
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -29,6 +31,8 @@ public:
     static void apply(QPushButton* button, bool primary);
     // The scale the button is drawn at now (1.0 at rest).
     static double scaleOf(const QWidget* button);
+    // Draws the button's label (and symbol) in `colour` instead of the look's own.
+    static void setForeground(QPushButton* button, const QColor& colour);
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
@@ -43,14 +47,19 @@ private:
 
 // What the style draws for one button: its label, pressed state, look and enabled state.
 struct PillButtonBody {
+    static constexpr double kSymbolSize = 15; // the label's size
+    static constexpr double kSymbolSpacing = 6;
+
     QString label;
+    QString symbol; // a symbol drawn before the label, when named
+    std::optional<QColor> foreground; // else the look's own label colour
     bool pressed = false;
     bool primary = false;
     bool isEnabled = true;
     double scale = 1.0;
 
     void paint(QPainter& painter, const QRectF& rect) const;
-    static QSize sizeFor(const QString& label);
+    static QSize sizeFor(const QString& label, const QString& symbol = {});
 };
 
 // A selectable pill for tabs and filters: text (shown unchanged), 14 points, bold when selected and

@@ -257,6 +257,9 @@ TEST_F(RootViewTest, TheMainWindowBuildsItsRootThenTheStoresAndKeepsItsMinimumSi
     {
         MainWindow window(app);
         EXPECT_EQ(order.size(), 5);
+        // The views get the app object's own stores, the screenshots among them.
+        EXPECT_EQ(window.root()->stores().library, &app.library());
+        EXPECT_EQ(window.root()->stores().screenshots, &app.screenshots());
         EXPECT_EQ(window.minimumSize(), QSize(1000, 700));
         EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
         window.resize(800, 500);
