@@ -262,13 +262,14 @@ void BuildSection::refreshActions() {
     const bool buttonHadFocus = build_->hasFocus() || cancel_->hasFocus();
     build_->setVisible(!building);
     cancel_->setVisible(building);
-    const QString buildTitle = buildsAt60FPS(store_.game()) ? localized(QStringLiteral("Build at 60 FPS"))
-                                                            : localized(QStringLiteral("Build"));
-    build_->setText(buildTitle);
-    build_->setAccessibleName(buildTitle);
+    setLabel(build_,
+             localizedLabel(buildsAt60FPS(store_.game()) ? QStringLiteral("Build at 60 FPS") : QStringLiteral("Build"),
+                            QStringLiteral("hammer.fill")));
     build_->setEnabled(store_.canBuild());
-    setButtonLabel(cancel_, cancelling ? localized(QStringLiteral("Cancelling…")) : localized(QStringLiteral("Cancel")),
-                   QStringLiteral("stop.fill"), Qt::white);
+    setButtonLabel(cancel_,
+                   localizedLabel(cancelling ? QStringLiteral("Cancelling…") : QStringLiteral("Cancel"),
+                                  QStringLiteral("stop.fill")),
+                   Qt::white);
     cancel_->setEnabled(!cancelling);
     const QString hint = !store_.canBuild() && !building ? store_.readinessHint() : QString();
     hint_->setText(hint);

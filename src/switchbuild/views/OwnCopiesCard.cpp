@@ -56,7 +56,8 @@ OwnCopiesCard::OwnCopiesCard(BuildStore& store, QWidget* parent)
     buttons->setContentsMargins(40, 0, 0, 0);
     button_ = new QPushButton(buttonRow_);
     button_->setObjectName(QStringLiteral("confirmOwnCopies"));
-    setButtonLabel(button_, localized(QStringLiteral("I confirm: my own games and keys")), QStringLiteral("checkmark"),
+    setButtonLabel(button_,
+                   localizedLabel(QStringLiteral("I confirm: my own games and keys"), QStringLiteral("checkmark")),
                    Qt::white);
     styleProminentButton(button_, Palette::blue());
     buttons->addWidget(button_);

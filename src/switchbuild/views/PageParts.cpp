@@ -272,10 +272,10 @@ void styleBorderlessButton(QPushButton* button) {
 
 void styleDestructiveButton(QPushButton* button) { styleProminentButton(button, Palette::red()); }
 
-void setButtonLabel(QPushButton* button, const QString& title, const QString& symbol, const QColor& symbolColor) {
-    button->setText(title);
-    button->setAccessibleName(title);
-    button->setIcon(QIcon(symbolPixmap(symbol, 13, symbolColor, button->devicePixelRatioF())));
+void setButtonLabel(QPushButton* button, const LocalizedLabel& label, const QColor& symbolColor) {
+    setLabel(button, label);
+    if (!button->icon().isNull())
+        button->setIcon(QIcon(symbolPixmap(label.systemImage, 13, symbolColor, button->devicePixelRatioF())));
 }
 
 // ---- SwitchToggle

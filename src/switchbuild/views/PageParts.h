@@ -4,6 +4,7 @@
 // are never read as rich text), one-line labels shortened with an ellipsis, a symbol beside a text,
 // the small progress indicator and the button looks of the page.
 
+#include "ui/views/LocalizedLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QCheckBox>
@@ -138,8 +139,8 @@ void styleProminentButton(QPushButton* button, const QColor& tint);
 void styleBorderedButton(QPushButton* button);
 void styleBorderlessButton(QPushButton* button);
 void styleDestructiveButton(QPushButton* button);
-// A title beside a symbol on a button (the symbol as its icon), named like its title.
-void setButtonLabel(QPushButton* button, const QString& title, const QString& symbol, const QColor& symbolColor);
+// A labelled icon on a button (setLabel), its symbol drawn in the button's own label colour.
+void setButtonLabel(QPushButton* button, const LocalizedLabel& label, const QColor& symbolColor);
 
 // An on/off switch: a check box drawn as a capsule with a knob before its title.
 class SwitchToggle : public QCheckBox {

@@ -83,7 +83,7 @@ void ResultView::rebuild() {
             buttons->setSpacing(8);
             if (QFileInfo(path).suffix() == QLatin1String("app")) {
                 play_ = new QPushButton(card);
-                setButtonLabel(play_, localized(QStringLiteral("Play")), QStringLiteral("play.fill"),
+                setButtonLabel(play_, localizedLabel(QStringLiteral("Play"), QStringLiteral("play.fill")),
                                Palette::nearBlack());
                 styleProminentButton(play_, Palette::green());
                 connect(play_, &QPushButton::clicked, this, [this, path] { BuildStore::openBuiltApp(path, *hud_); });
@@ -94,7 +94,7 @@ void ResultView::rebuild() {
                 buttons->addWidget(hudSwitch_);
             }
             reveal_ = new QPushButton(card);
-            setButtonLabel(reveal_, localized(QStringLiteral("Show in Finder")), QStringLiteral("folder"),
+            setButtonLabel(reveal_, localizedLabel(QStringLiteral("Show in Finder"), QStringLiteral("folder")),
                            Palette::nearWhite());
             styleBorderedButton(reveal_);
             connect(reveal_, &QPushButton::clicked, this, [path] { FileReveal::shared().reveal(path); });
