@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <random>
 
@@ -87,9 +88,13 @@ void touch(const QString& path) {
 
 bool waitIdle(const LibraryStore& store) {
     QDeadlineTimer deadline(60000);
+    // Sleeps until an event comes (the hand-back of the work, or the tick that checks the deadline),
+    // so that the main thread takes no core from the work it waits for.
+    QTimer tick;
+    tick.start(100);
     while (store.pendingTasks() > 0 || store.scanning()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

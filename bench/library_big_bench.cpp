@@ -234,6 +234,18 @@ void BM_SecondRescanOf20000Files(benchmark::State& state) {
     state.counters["games"] = double(games);
     finish(store);
 }
-BENCHMARK(BM_SecondRescanOf20000Files)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondRescanOf20000Files)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The scanner's own part of that rescan, on the calling thread like the bare walk: the tree is listed
+// and found as it was.
+void BM_SecondScanOf20000FilesWithMemory(benchmark::State& state) {
+    ensureApp();
+    RomScanner::Memory memory;
+    const qsizetype games = RomScanner::scan({romTree()}, &memory).hits.size();
+    for (auto _ : state) {
+        if (RomScanner::scan({romTree()}, &memory).hits.size() != games) state.SkipWithError("the tree changed");
+    }
+}
+BENCHMARK(BM_SecondScanOf20000FilesWithMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace

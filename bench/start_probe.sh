@@ -26,7 +26,6 @@ for games in 0 10000 100000; do
   if [ "$games" -gt 0 ]; then
     "$probe" make-library "$games" "$home/Library/Application Support/VuzedEza/library.json"
   fi
-  # Start-up screens off, so that the first frame is the window itself.
   for run in $(seq "$runs"); do
     HOME=$home "$probe" run -- "$program" | awk '/first-frame-ms/ {print $2}'
   done | median | xargs printf "quelm, %6d games: first frame %s ms (median of $runs)\n" "$games"
@@ -35,5 +34,6 @@ for run in $(seq "$runs"); do
   "$probe" run -- "$probe" bare-window | awk '/first-frame-ms/ {print $2}'
 done | median | xargs printf "bare Qt window:       first frame %s ms (median of $runs)\n"
 
-echo "quelm, 100000 games, after start and $idle s idle:"
-HOME="$scratch/home-100000" "$probe" run --settle 5 --idle "$idle" -- "$program" | sed 's/^/  /'
+# The idle count starts once the start-up screens are over (the controller banner shows for 10 s).
+echo "quelm, 100000 games, after start, 15 s of start-up screens and $idle s idle:"
+HOME="$scratch/home-100000" "$probe" run --settle 15 --idle "$idle" -- "$program" | sed 's/^/  /'

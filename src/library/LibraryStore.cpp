@@ -26,10 +26,8 @@ const QString romFoldersKey = QStringLiteral("romFolders");
 // Paths are compared as text, canonically equivalent forms being equal.
 QString pathKey(const QString& path) {
     // Plain ASCII is already in its normal form; skip the normaliser for it.
-    for (QChar c : path) {
-        if (c.unicode() >= 0x80) return path.normalized(QString::NormalizationForm_C);
-    }
-    return path;
+    if (QtPrivate::isAscii(QStringView(path))) return path;
+    return path.normalized(QString::NormalizationForm_C);
 }
 
 // Runs `work` off the main thread and hands its result to `then` on the store, counted in `pending`
@@ -64,6 +62,7 @@ LibraryStore::LibraryStore(Environment environment, QObject* parent)
       writer_(std::make_unique<LibraryWriter>(env_.libraryPath.isEmpty() ? libraryFilePath() : env_.libraryPath,
                                               [this] { return games_; })),
       launch_(std::make_unique<LibraryLaunch>(*this)),
+      scanMemory_(std::make_shared<RomScanner::Memory>()),
       playSessions_(std::make_unique<PlaySessions>(*this)) {
     start();
 }
@@ -289,11 +288,17 @@ void LibraryStore::rescan(bool silent) {
     // The paths the library holds now (a share of the index): files already known are dropped off the
     // main thread.
     if (!pathIndexValid_) rebuildPathIndex();
+    // The scans remember each folder, so a folder that did not change costs a listing (one scan runs at
+    // a time: scanning_ holds the next one back).
     runCounted(
         this, &pendingTasks_,
-        [folders, known = pathIndex_] {
-            RomScanner::Result result = RomScanner::scan(folders);
-            result.hits.removeIf([&](const RomScanner::Hit& hit) { return known.contains(pathKey(hit.url)); });
+        [folders, known = pathIndex_, memory = scanMemory_] {
+            RomScanner::Result result = RomScanner::scan(folders, memory.get());
+            // Usually none is new: the remembered list stays shared, nothing is copied.
+            QList<RomScanner::Hit> unknown;
+            for (const RomScanner::Hit& hit : std::as_const(result.hits))
+                if (!known.contains(pathKey(hit.url))) unknown.append(hit);
+            result.hits = std::move(unknown);
             return result;
         },
         [this, silent](const RomScanner::Result& result) { addScanned(result, silent); });

@@ -30,6 +30,7 @@ class LibraryLaunch;
 struct NativeApp;
 class PlaySessions;
 namespace RomScanner {
+class Memory;
 struct Result;
 } // namespace RomScanner
 
@@ -376,6 +377,8 @@ public:
 private:
     // Made before start() runs, so the sessions follow terminations from the first moment.
     std::unique_ptr<LibraryLaunch> launch_;
+    // What the rescans remember of each watched folder (shared with the scan running now).
+    std::shared_ptr<RomScanner::Memory> scanMemory_;
     std::unique_ptr<PlaySessions> playSessions_;
 };
 

@@ -10,9 +10,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quelm::RomScanner {
@@ -377,28 +380,154 @@ struct Walk {
     }
 };
 
+// The fingerprint of a tree as Walk sees it: the same entries, kinds and limits. Each entry adds the
+// mixed hash of its folder, name and kind, so the order the system lists them in does not matter, and
+// each folder adds its modification time, which moves whenever an entry is made, removed or replaced
+// (so also when a track list or playlist is saved the usual way, through a new file put in its
+// place). Folders are opened relative to their parent and nothing is decoded or looked up file by
+// file, so it costs little more than listing the tree. Nothing when the tree holds more files than
+// the cap (such a folder is scanned in full every time).
+class Fingerprint {
+public:
+    std::optional<quint64> of(const QString& root) {
+        sum_ = 0;
+        files_ = 0;
+        const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return sum_; // nothing to list, as the walk finds nothing
+        if (!folder(fd, 0, 0)) return std::nullopt;
+        return sum_;
+    }
+
+private:
+    static quint64 mix(quint64 x) {
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    }
+    static bool endsWith(const char* name, size_t size, const char* suffix) {
+        const size_t n = std::strlen(suffix);
+        return size >= n && !std::memcmp(name + size - n, suffix, n);
+    }
+
+    // Lists the open folder `fd` (taken over and closed); false when the file cap was passed.
+    bool folder(int fd, quint64 folderHash, int depth) {
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return true;
+        }
+        struct stat own {};
+        if (::fstat(fd, &own) == 0)
+            sum_ += mix(folderHash ^ (quint64(own.st_mtim.tv_sec) * 1000000000ULL + quint64(own.st_mtim.tv_nsec)));
+        bool withinCap = true;
+        while (dirent* e = ::readdir(dir)) {
+            const char* n = e->d_name;
+            if (n[0] == '.') continue;
+            if (depth + 1 > maxDepth) continue;
+            const size_t size = std::strlen(n);
+            if (endsWith(n, size, "_build") || endsWith(n, size, "_survey")) continue;
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISDIR(st.st_mode)   ? DT_DIR
+                       : S_ISLNK(st.st_mode) ? DT_LNK
+                       : S_ISREG(st.st_mode) ? DT_REG
+                                             : DT_FIFO;
+            }
+            quint64 h = qHashBits(n, size, size_t(folderHash));
+            if (type == DT_DIR) {
+                if (Walk::isPackage(QFile::decodeName(QByteArray(n, qsizetype(size))))) continue;
+                sum_ += mix(h ^ 0xd1);
+                const int sub = ::openat(::dirfd(dir), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub >= 0 && !folder(sub, mix(h), depth + 1)) {
+                    withinCap = false;
+                    break;
+                }
+                continue;
+            }
+            if (type == DT_LNK) {
+                // Like the walk: a link counts only when it leads to a regular file.
+                struct stat st {};
+                if (::fstatat(::dirfd(dir), n, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+                h ^= 0x1f;
+            } else if (type != DT_REG) {
+                continue;
+            }
+            if (++files_ > maxFilesPerFolder) {
+                withinCap = false;
+                break;
+            }
+            sum_ += mix(h);
+        }
+        ::closedir(dir);
+        return withinCap;
+    }
+
+    quint64 sum_ = 0;
+    int files_ = 0;
+};
+
 } // namespace
 
 std::optional<QString> consoleFor(const QString& file, const QString& ext, const QString& root) {
     return consoleForCached(file, ext, root, nullptr);
 }
 
-Result scan(const QStringList& folders) {
+namespace {
+
+Result scanFolder(const QString& given) {
     Result result;
-    for (const QString& given : folders) {
-        Walk walk;
-        walk.root = withoutTrailingSlash(given);
-        walk.folder(walk.root, 0);
-        walk.collect(&result);
-        result.undecodable += walk.undecodable;
-        if (walk.cutShort) {
-            result.cutShort.append(given);
-            Log::system(
-                QStringLiteral("The scan of %1 stopped after %2 files; the files after them were not looked at.")
-                    .arg(given)
-                    .arg(maxFilesPerFolder));
-        }
+    Walk walk;
+    walk.root = withoutTrailingSlash(given);
+    walk.folder(walk.root, 0);
+    walk.collect(&result);
+    result.undecodable = walk.undecodable;
+    if (walk.cutShort) {
+        result.cutShort.append(given);
+        Log::system(QStringLiteral("The scan of %1 stopped after %2 files; the files after them were not looked at.")
+                        .arg(given)
+                        .arg(maxFilesPerFolder));
     }
+    return result;
+}
+
+void append(Result* into, const Result& one) {
+    // The first folder's hits are shared, not copied.
+    if (into->hits.isEmpty())
+        into->hits = one.hits;
+    else
+        into->hits += one.hits;
+    into->unrecognised += one.unrecognised;
+    into->cutShort += one.cutShort;
+    into->undecodable += one.undecodable;
+}
+
+} // namespace
+
+Result scan(const QStringList& folders, Memory* memory) {
+    Result result;
+    QHash<QString, Memory::Folder> kept;
+    for (const QString& given : folders) {
+        if (!memory) {
+            append(&result, scanFolder(given));
+            continue;
+        }
+        // Taken before the walk: a change made while it runs makes the next fingerprint differ.
+        const std::optional<quint64> print = Fingerprint().of(withoutTrailingSlash(given));
+        const auto known = memory->folders_.constFind(given);
+        if (print && known != memory->folders_.constEnd() && known->fingerprint == *print) {
+            append(&result, known->result);
+            kept.insert(given, *known);
+            continue;
+        }
+        const Result one = scanFolder(given);
+        append(&result, one);
+        if (print && one.cutShort.isEmpty()) kept.insert(given, Memory::Folder{*print, one});
+    }
+    if (memory) memory->folders_ = std::move(kept);
     return result;
 }
 

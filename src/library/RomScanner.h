@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -34,14 +35,35 @@ const QList<std::pair<QString, QString>>& folderHints();
 inline constexpr int maxFilesPerFolder = 20000;
 inline constexpr int maxDepth = 6;
 
+// What scans remember of each scanned folder, so that a rescan of a folder whose tree did not change
+// costs a listing: a fingerprint of the tree as the walk sees it (every entry's name and kind, and the
+// size and modification time of the track lists and playlists, whose contents decide what is a game)
+// beside the folder's result. A folder cut short by the file cap is never remembered. Used by one scan
+// at a time; the scans may run on any thread.
+class Memory {
+public:
+    // The folders remembered now.
+    QStringList folders() const { return folders_.keys(); }
+
+private:
+    friend Result scan(const QStringList& folders, Memory* memory);
+    struct Folder {
+        quint64 fingerprint = 0;
+        Result result;
+    };
+    QHash<QString, Folder> folders_;
+};
+
 // Walks every folder (hidden files, packages and "_build"/"_survey" folders left out, six levels deep,
 // at most maxFilesPerFolder files per folder) and returns the game files in the order met, with the
 // number of unrecognised files. A folder cut short by the file cap is logged and named in the result.
 // Only regular files (links followed) are games; links to folders are not entered, and a name that is
 // not valid text is passed over with a log line. A file that a track list or playlist of the same tree
 // (".cue", ".gdi", ".m3u") names is part of that list's game, never a game of its own; a ".bin" beside
-// a ".cue" of its name that is a game belongs to that ".cue". Blocking; any thread.
-Result scan(const QStringList& folders);
+// a ".cue" of its name that is a game belongs to that ".cue". With a memory, a folder whose tree is as
+// it was at the last scan gives the remembered result after one listing, and the memory keeps only the
+// folders scanned now. Blocking; any thread.
+Result scan(const QStringList& folders, Memory* memory = nullptr);
 
 // The console of a file with the lowercase extension `ext`: the only emulator console taking it, or the
 // one that a folder hint between the file and `root` (at most six folders up) names.

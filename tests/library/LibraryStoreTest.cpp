@@ -257,6 +257,30 @@ TEST_F(LibraryStoreTest, QuietRescanWithNothingNewKeepsTheReportWhileAReportedOn
     EXPECT_EQ(store->scanReport(), QStringLiteral("0 new game(s) found"));
 }
 
+// The rescans remember the folders, never the library: a game removed from the library is found again
+// in its unchanged folder, and a file added to it is found.
+TEST_F(LibraryStoreTest, ARescanOfAnUnchangedFolderStillFindsWhatTheLibraryLacks) {
+    WatchedFolders folders(home);
+    auto store = makeStore();
+    store->setRomFolders({folders.ps2});
+    store->rescan(true);
+    settle(*store);
+    ASSERT_EQ(store->games().size(), 2);
+    const GameEntry removed = store->games().first();
+    store->remove(removed.id);
+    store->rescan(false);
+    settle(*store);
+    EXPECT_EQ(store->scanReport(), QStringLiteral("1 new game(s) found"));
+    ASSERT_EQ(store->games().size(), 2);
+    EXPECT_EQ(store->games().last().path, removed.path);
+
+    writeFile(folders.ps2 + QStringLiteral("/Rez (USA).iso"), "x");
+    store->rescan(false);
+    settle(*store);
+    EXPECT_EQ(store->scanReport(), QStringLiteral("1 new game(s) found"));
+    EXPECT_EQ(store->games().last().title, QStringLiteral("Rez"));
+}
+
 TEST_F(LibraryStoreTest, AScanCutShortByTheFileCapIsReportedAndShown) {
     // A complete disc set over the file cap, then a second watched folder that is still scanned.
     const QString big = home(QStringLiteral("PlayStation"));

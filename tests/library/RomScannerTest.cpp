@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,14 @@ TEST_F(RomScannerTest, TheFileCapCutsOneFolderShortAndIsLogged) {
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains(big)) << logged[0].toStdString();
     EXPECT_TRUE(logged[0].contains(QStringLiteral("20000"))) << logged[0].toStdString();
+
+    // A folder cut short is never remembered: each rescan walks it again and says so again.
+    RomScanner::Memory memory;
+    logged.clear();
+    EXPECT_EQ(RomScanner::scan({big}, &memory).cutShort, QStringList{big});
+    EXPECT_EQ(RomScanner::scan({big}, &memory).cutShort, QStringList{big});
+    EXPECT_TRUE(memory.folders().isEmpty());
+    EXPECT_EQ(logged.size(), 2);
 
     // Exactly at the cap nothing is cut.
     QFile::remove(big + QStringLiteral("/b/after.gba"));
@@ -297,4 +306,106 @@ TEST_F(RomScannerTest, NamesThatAreNotTextArePassedOverAndNothingCollapses) {
     for (const RomScanner::Hit& hit : r.hits) EXPECT_TRUE(QFile::exists(hit.url)) << hit.url.toStdString();
     EXPECT_EQ(r.undecodable, 2);
     EXPECT_EQ(logged.size(), 2);
+}
+
+// ---- the memory of a rescan ------------------------------------------------------------------------------
+
+namespace {
+
+class RescanMemoryTest;
+
+struct TreeChange {
+    const char* name;
+    std::function<void(RescanMemoryTest&)> apply;
+    friend void PrintTo(const TreeChange& change, std::ostream* out) { *out << change.name; }
+};
+
+class RescanMemoryTest : public RomScannerTest, public ::testing::WithParamInterface<TreeChange> {
+public:
+    using RomScannerTest::put;
+    using RomScannerTest::root;
+    // A tree with a playlist, a sheet and its tracks, a hinted folder and a file the hint decides.
+    void makeTree() {
+        put(QStringLiteral("GBA/Golden Sun (USA).gba"));
+        put(QStringLiteral("Misc/Unknown.iso"));
+        put(QStringLiteral("PS2/Ico (USA).iso"));
+        put(QStringLiteral("PS1/Game (Track 1).bin"));
+        put(QStringLiteral("PS1/Game (Track 2).bin"));
+        writeFile(root() + QStringLiteral("/PS1/Game.cue"), "FILE \"Game (Track 1).bin\" BINARY\n");
+    }
+    // Sets a file's modification time to `seconds` after the epoch.
+    void touchAt(const QString& rel, qint64 seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(root() + QLatin1Char('/') + rel).constData(), times, 0), 0);
+    }
+};
+
+} // namespace
+
+// After any change to the tree, a rescan with the memory finds what a scan without it finds.
+TEST_P(RescanMemoryTest, AChangedTreeIsScannedAgain) {
+    makeTree();
+    // The sheet's folder is dated in the past, so that a save moves its date however fast the test runs.
+    touchAt(QStringLiteral("PS1"), 1000000);
+    RomScanner::Memory memory;
+    RomScanner::scan({root()}, &memory);
+    ASSERT_EQ(memory.folders(), QStringList{root()});
+    GetParam().apply(*this);
+    const RomScanner::Result fresh = RomScanner::scan({root()});
+    const RomScanner::Result remembered = RomScanner::scan({root()}, &memory);
+    EXPECT_EQ(remembered.hits, fresh.hits);
+    EXPECT_EQ(remembered.unrecognised, fresh.unrecognised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RescanMemoryTest,
+    ::testing::Values(
+        TreeChange{"FileAdded", [](RescanMemoryTest& t) { t.put(QStringLiteral("GBA/Deep/Mother 3 (Japan).gba")); }},
+        TreeChange{"FileRemoved",
+                   [](RescanMemoryTest& t) { QFile::remove(t.root() + QStringLiteral("/PS2/Ico (USA).iso")); }},
+        TreeChange{"FileRenamed",
+                   [](RescanMemoryTest& t) {
+                       QFile::rename(t.root() + QStringLiteral("/GBA/Golden Sun (USA).gba"),
+                                     t.root() + QStringLiteral("/GBA/Golden Sun (Europe).gba"));
+                   }},
+        TreeChange{"FolderRenamedToAHint",
+                   [](RescanMemoryTest& t) {
+                       QDir().rename(t.root() + QStringLiteral("/Misc"), t.root() + QStringLiteral("/PlayStation 2"));
+                   }},
+        TreeChange{"SheetSavedThroughANewFile",
+                   [](RescanMemoryTest& t) {
+                       // The same length and names, another track: saved the usual way, a new file put
+                       // in its place.
+                       const QString sheet = t.root() + QStringLiteral("/PS1/Game.cue");
+                       writeFile(sheet + QStringLiteral(".new"), "FILE \"Game (Track 2).bin\" BINARY\n");
+                       ASSERT_EQ(::rename(QFile::encodeName(sheet + QStringLiteral(".new")).constData(),
+                                          QFile::encodeName(sheet).constData()),
+                                 0);
+                   }}),
+    [](const ::testing::TestParamInfo<TreeChange>& info) { return std::string(info.param.name); });
+
+// An unchanged tree gives the remembered result after a listing: nothing is looked at again (the name
+// that is not text is logged by the first scan only). The memory keeps the folders of the last scan.
+TEST_F(RomScannerTest, AnUnchangedTreeGivesTheRememberedResult) {
+    put(QStringLiteral("GBA/Golden Sun (USA).gba"));
+    put(QStringLiteral("GBA/readme.xyz"));
+    const QByteArray notText = QFile::encodeName(root() + QStringLiteral("/GBA/")) + QByteArray("Caf\xe9.gba");
+    const int fd = ::open(notText.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString other = home(QStringLiteral("Other"));
+    writeFile(other + QStringLiteral("/Ico (USA).gba"), "x");
+    logged.clear();
+
+    RomScanner::Memory memory;
+    const RomScanner::Result first = RomScanner::scan({root(), other}, &memory);
+    EXPECT_EQ(logged.size(), 1);
+    const RomScanner::Result second = RomScanner::scan({root(), other}, &memory);
+    EXPECT_EQ(logged.size(), 1);
+    EXPECT_EQ(second.hits, first.hits);
+    EXPECT_EQ(second.unrecognised, first.unrecognised);
+    EXPECT_EQ(second.undecodable, 1);
+
+    RomScanner::scan({other}, &memory);
+    EXPECT_EQ(memory.folders(), QStringList{other});
 }
