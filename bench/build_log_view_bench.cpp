@@ -27,7 +27,7 @@ void BM_FullLogBurst(benchmark::State& state) {
     environment.checker.pythonCandidates = {};
     BuildStore store(environment);
     Background::waitUntilIdle();
-    BuildSection section(store, nullptr);
+    BuildSection section(store, {});
     section.resize(900, 600);
     section.show();
     for (int i = 0; i < BuildLog::kCapacity; ++i)

@@ -88,7 +88,7 @@ void BuildLogModel::sync() {
 
 // ---- BuildSection
 
-BuildSection::BuildSection(BuildStore& store, DonationNudge* nudge, QWidget* parent)
+BuildSection::BuildSection(BuildStore& store, std::function<QWidget*(QWidget*)> donationCard, QWidget* parent)
     : QWidget(parent),
       store_(store) {
     setObjectName(QStringLiteral("BuildSection"));
@@ -163,7 +163,7 @@ BuildSection::BuildSection(BuildStore& store, DonationNudge* nudge, QWidget* par
     column->addWidget(progress_);
 
     // 3. The result.
-    result_ = new ResultView(store_, nudge, &hud_, this);
+    result_ = new ResultView(store_, std::move(donationCard), &hud_, this);
     column->addWidget(result_);
 
     // 4. The warnings.

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <functional>
 
 class QListView;
 class QProgressBar;
@@ -15,7 +16,6 @@ namespace quelm {
 
 class BuildLog;
 class BuildStore;
-class DonationNudge;
 class ResultView;
 
 // The build log as a list model, one row per line, oldest first. `sync` tells the views what changed
@@ -46,7 +46,7 @@ public:
     static constexpr int kShownStages = 10;
     static constexpr int kShownWarnings = 5;
 
-    BuildSection(BuildStore& store, DonationNudge* nudge, QWidget* parent = nullptr);
+    BuildSection(BuildStore& store, std::function<QWidget*(QWidget*)> donationCard, QWidget* parent = nullptr);
 
     QPushButton* buildButton() const { return build_; }
     QPushButton* cancelButton() const { return cancel_; }

@@ -2,8 +2,6 @@
 
 #include "l10n/Localization.h"
 #include "platform/FileReveal.h"
-#include "settings/DonationNudge.h"
-#include "settings/views/DonationAfterBuildCard.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/Palette.h"
 
@@ -21,10 +19,10 @@ QColor withAlpha(QColor c, double alpha) {
 }
 } // namespace
 
-ResultView::ResultView(BuildStore& store, DonationNudge* nudge, bool* hud, QWidget* parent)
+ResultView::ResultView(BuildStore& store, DonationCardFactory donationCard, bool* hud, QWidget* parent)
     : QWidget(parent),
       store_(store),
-      nudge_(nudge),
+      donationCard_(std::move(donationCard)),
       hud_(hud) {
     setObjectName(QStringLiteral("ResultView"));
     column_ = new QVBoxLayout(this);
@@ -102,8 +100,10 @@ void ResultView::rebuild() {
             buttons->addStretch(1);
             rows->addLayout(buttons);
         }
-        donation_ = new DonationAfterBuildCard(nudge_, DonationNudge::afterBuildCardDue(), card);
-        rows->addWidget(donation_);
+        if (donationCard_) {
+            donation_ = donationCard_(card);
+            if (donation_) rows->addWidget(donation_);
+        }
         card_ = card;
     }
     if (card_) {

@@ -2,14 +2,14 @@
 
 #include "switchbuild/views/PageParts.h"
 
+#include <functional>
+
 class QPushButton;
 class QVBoxLayout;
 
 namespace quelm {
 
 class BuildStore;
-class DonationAfterBuildCard;
-class DonationNudge;
 
 // The outcome of the last build inside the build section: the failure message, or "It's ready!" with
 // the built file, "Play" and its frame-rate switch for a Mac application, "Show in Finder", and the
@@ -17,27 +17,31 @@ class DonationNudge;
 class ResultView : public QWidget {
     Q_OBJECT
 public:
+    // Makes the donation card shown after a successful build (the host's: the donations sit beside
+    // this layer); none places nothing.
+    using DonationCardFactory = std::function<QWidget*(QWidget* parent)>;
+
     // `hud` is the build section's "Show FPS (Metal HUD)" choice, read and written here.
-    ResultView(BuildStore& store, DonationNudge* nudge, bool* hud, QWidget* parent = nullptr);
+    ResultView(BuildStore& store, DonationCardFactory donationCard, bool* hud, QWidget* parent = nullptr);
 
     QPushButton* playButton() const { return play_; }
     SwitchToggle* hudSwitch() const { return hudSwitch_; }
     QPushButton* revealButton() const { return reveal_; }
-    DonationAfterBuildCard* donationCard() const { return donation_; }
+    QWidget* donationCard() const { return donation_; }
     QLabel* message() const { return message_; }
 
 private:
     void rebuild();
 
     BuildStore& store_;
-    DonationNudge* nudge_;
+    DonationCardFactory donationCard_;
     bool* hud_;
     QVBoxLayout* column_ = nullptr;
     QWidget* card_ = nullptr;
     QPushButton* play_ = nullptr;
     SwitchToggle* hudSwitch_ = nullptr;
     QPushButton* reveal_ = nullptr;
-    DonationAfterBuildCard* donation_ = nullptr;
+    QWidget* donation_ = nullptr;
     QLabel* message_ = nullptr;
 };
 

@@ -15,7 +15,8 @@
 
 namespace quelm {
 
-SwitchCompilerView::SwitchCompilerView(BuildStore& store, DonationNudge* nudge, QWidget* parent)
+SwitchCompilerView::SwitchCompilerView(BuildStore& store, std::function<QWidget*(QWidget*)> donationCard,
+                                       QWidget* parent)
     : QWidget(parent),
       store_(store) {
     setObjectName(QStringLiteral("SwitchCompilerView"));
@@ -31,7 +32,7 @@ SwitchCompilerView::SwitchCompilerView(BuildStore& store, DonationNudge* nudge, 
     zones->addWidget(gameZone_, 1, Qt::AlignTop);
     zones->addWidget(keysZone_, 1, Qt::AlignTop);
     options_ = new OptionsCard(store_, this);
-    section_ = new BuildSection(store_, nudge, this);
+    section_ = new BuildSection(store_, std::move(donationCard), this);
     footer_ = new FooterView(store_, this);
     column_->addWidget(ownCopies_);
     column_->addWidget(banner_);

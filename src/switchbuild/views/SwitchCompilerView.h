@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QVBoxLayout;
 
@@ -9,7 +10,6 @@ namespace quelm {
 class BuildSection;
 class BuildStore;
 class DepsBanner;
-class DonationNudge;
 class FooterView;
 class GameFolderDropZone;
 class KeysDropZone;
@@ -24,7 +24,8 @@ class SwitchGameCard;
 class SwitchCompilerView : public QWidget {
     Q_OBJECT
 public:
-    SwitchCompilerView(BuildStore& store, DonationNudge* nudge, QWidget* parent = nullptr);
+    // `donationCard` makes the card shown after a successful build (see ResultView).
+    SwitchCompilerView(BuildStore& store, std::function<QWidget*(QWidget*)> donationCard, QWidget* parent = nullptr);
 
     OwnCopiesCard* ownCopies() const { return ownCopies_; }
     DepsBanner* banner() const { return banner_; }

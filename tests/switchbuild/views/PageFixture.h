@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "settings/DonationNudge.h"
+#include "settings/views/DonationAfterBuildCard.h"
 #include "shell/Shell.h"
 #include "support/FakeBuildTool.h"
 #include "support/ScopedService.h"
@@ -63,7 +64,9 @@ protected:
     }
     SwitchCompilerView& makePage(int width = 900) {
         if (!store) makeStore();
-        page = std::make_unique<SwitchCompilerView>(*store, &nudge);
+        page = std::make_unique<SwitchCompilerView>(*store, [this](QWidget* parent) -> QWidget* {
+            return new DonationAfterBuildCard(&nudge, DonationNudge::afterBuildCardDue(), parent);
+        });
         page->resize(width, 400);
         page->show();
         settle();

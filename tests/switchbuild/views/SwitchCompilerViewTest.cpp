@@ -414,7 +414,8 @@ TEST_F(SwitchPageTest, TheResultOffersPlayOnlyForAMacApp) {
     ASSERT_TRUE(r.hudSwitch());
     EXPECT_TRUE(r.hudSwitch()->isChecked()); // on when the section is made
     ASSERT_TRUE(r.donationCard());
-    EXPECT_TRUE(r.donationCard()->shown());
+    EXPECT_EQ(r.donationCard()->objectName(), QStringLiteral("DonationAfterBuildCard"));
+    EXPECT_TRUE(static_cast<DonationAfterBuildCard*>(r.donationCard())->shown());
     EXPECT_EQ(r.playButton()->accessibleName(), QStringLiteral("Play"));
     render(QStringLiteral("success-app"));
     r.playButton()->click();
@@ -435,7 +436,7 @@ TEST_F(SwitchPageTest, TheResultOffersPlayOnlyForAMacApp) {
     EXPECT_FALSE(r.playButton());
     EXPECT_FALSE(r.hudSwitch());
     ASSERT_TRUE(r.revealButton());
-    EXPECT_FALSE(r.donationCard()->shown());
+    EXPECT_FALSE(static_cast<DonationAfterBuildCard*>(r.donationCard())->shown());
     render(QStringLiteral("success-ipa"));
 
     store->setState(BuildState::success(std::nullopt));
