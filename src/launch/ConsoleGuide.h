@@ -4,7 +4,6 @@
 #include "emulators/EmulatorLookup.h"
 #include "library/Console.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -16,7 +15,7 @@ namespace quelm {
 struct GameEntry;
 
 // The console play tips: the checklist of what still stands between the user and a freshly added game,
-// the general hints about its emulator, and the rows of the "Why an Xbox controller?" sheet. Every call
+// and the general hints about its emulator. Every call
 // builds its list anew from the current tables, found applications and settings.
 namespace ConsoleGuide {
 
@@ -55,30 +54,5 @@ Facts& facts();
 void resetFacts();
 
 } // namespace ConsoleGuide
-
-// One row of the "Why an Xbox controller?" sheet. `keys` says what is drawn left of the title.
-struct WhyXboxRow {
-    struct Keys {
-        enum class Kind { menuGlyph, shareGlyph, faceButtons, symbol };
-        Kind kind;
-        double size; // the glyph's size, or the symbol's point size
-        QString symbol; // Kind::symbol only
-        QColor color; // Kind::symbol only
-    };
-    QUuid id = QUuid::createUuid();
-    Keys keys;
-    QString title; // translated
-    QString text; // translated
-};
-
-// The face buttons of the third row, in order, with their text colours (black on Y, white otherwise).
-inline const QStringList& whyXboxFaceButtons() {
-    static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("X"),
-                                     QStringLiteral("Y")};
-    return letters;
-}
-
-// The five rows, in order.
-QList<WhyXboxRow> whyXboxRows();
 
 } // namespace quelm

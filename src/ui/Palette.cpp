@@ -44,6 +44,10 @@ const QColor& red() {
     static const QColor c = sRGBColor(1.0, 0.42, 0.42);
     return c;
 }
+const QColor& splashBlue() {
+    static const QColor c = sRGBColor(0.16, 0.42, 1.0);
+    return c;
+}
 const QColor& gold() {
     static const QColor c = sRGBColor(1.0, 0.74, 0.28);
     return c;

@@ -18,6 +18,7 @@ const QColor& green();
 const QColor& amber();
 const QColor& red();
 const QColor& gold();
+const QColor& splashBlue(); // the blue of the logo splash, the controller banner and badge, the closing screen
 const QColor& white05(); // white at opacity 0.05
 const QColor& white10(); // white at opacity 0.1
 } // namespace Palette

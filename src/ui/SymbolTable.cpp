@@ -96,6 +96,7 @@ const QList<SymbolGlyph> kTable = {
     {"calendar", 0xe935}, // calendar_today
     {"bookmark.fill", 0xe866}, // bookmark
     {"arrow.up.right", 0xf1e1}, // north_east
+    {"arrow.up.forward.app", 0xe89e}, // open_in_new
     {"arrow.up.right.square", 0xe89e}, // open_in_new
     {"arrow.up.forward.app.fill", 0xe89e}, // open_in_new
     {"trophy.fill", 0xea23}, // emoji_events

@@ -313,9 +313,8 @@ void RootView::placeOverlay(QWidget* widget) const {
     if (name == QLatin1String("DonationThanksBanner")) {
         const int w = qMin(560, r.width() - 40);
         widget->setGeometry((r.width() - w) / 2, kThanksTop, w, widget->height() > 0 ? widget->height() : 110);
-    } else if (name == QLatin1String("XboxBanner")) {
-        const QSize s = widget->sizeHint();
-        widget->setGeometry((r.width() - s.width()) / 2, r.height() - s.height() - 36, s.width(), s.height());
+    } else if (auto* banner = qobject_cast<XboxBanner*>(widget)) {
+        banner->place(r);
     } else {
         widget->setGeometry(r);
     }
@@ -354,24 +353,36 @@ void RootView::refreshOverlays() {
     if (library && library->controllerNotice()) noticeKey = library->controllerNotice()->game.id.toString();
     setOverlay(
         QStringLiteral("ControllerNoticeView"), 9, noticeKey,
-        [library] { return new ControllerNoticeView(*library->controllerNotice()); }, kNoticeFade);
+        [this, library] {
+            return new ControllerNoticeView(*library->controllerNotice(), stores_.library, stores_.artwork,
+                                            stores_.controller);
+        },
+        kNoticeFade);
 
     std::optional<QString> pendingKey;
     if (library && library->pendingLaunch()) pendingKey = library->pendingLaunch()->id.toString();
     setOverlay(
         QStringLiteral("LaunchChoiceView"), 10, pendingKey,
-        [library] { return new LaunchChoiceView(*library->pendingLaunch()); }, kPendingLaunchFade);
+        [this, library] {
+            return new LaunchChoiceView(*library->pendingLaunch(), stores_.library, stores_.artwork,
+                                        stores_.controller);
+        },
+        kPendingLaunchFade);
 
     std::optional<QString> launchingKey;
     std::optional<GameEntry> launchingGame;
     if (library && library->launching()) {
         launchingGame = library->game(library->launching()->gameID);
-        if (launchingGame)
-            launchingKey = library->launching()->gameID.toString() + library->launching()->note.value_or(QString());
+        // The view follows the launch state itself; a new game makes a new one.
+        if (launchingGame) launchingKey = library->launching()->gameID.toString();
     }
     setOverlay(
         QStringLiteral("LaunchingView"), 11, launchingKey,
-        [library, launchingGame] { return new LaunchingView(*launchingGame, *library->launching()); }, kLaunchingFade);
+        [this, launchingGame] {
+            return new LaunchingView(*launchingGame, stores_.library, stores_.artwork, stores_.controller,
+                                     stores_.guide);
+        },
+        kLaunchingFade);
 
     DonationNudge* nudge = stores_.nudge;
     const std::optional<DonationNudge::Thanks> thanks = nudge ? nudge->thanks() : std::nullopt;
@@ -383,7 +394,8 @@ void RootView::refreshOverlays() {
     StartupSequence* sequence = sequence_;
     setOverlay(
         QStringLiteral("XboxBanner"), 19, keyIf(sequence_->showXboxBanner()),
-        [sequence] { return new XboxBanner([sequence] { sequence->closeXboxBanner(); }); }, 0, false);
+        [this, sequence] { return new XboxBanner(stores_.controller, [sequence] { sequence->closeXboxBanner(); }); }, 0,
+        false);
 
     {
         // The splash has no transition of its own in; its removal fades with the window's 0.4 s.
@@ -392,7 +404,8 @@ void RootView::refreshOverlays() {
         if (sequence_->showSplash() && !shown) {
             setOverlay(
                 QStringLiteral("LogoSplash"), 20, QStringLiteral("on"),
-                [sequence] { return new LogoSplash([sequence] { sequence->splashDone(); }); }, 0);
+                [this, sequence] { return new LogoSplash(stores_.controller, [sequence] { sequence->splashDone(); }); },
+                0);
             if (QWidget* splash = overlay(QStringLiteral("LogoSplash"))) splash->setFocus();
         } else if (!sequence_->showSplash() && shown) {
             Motion::fadeOutAndDelete(it->widget, kSplashFade);
@@ -494,7 +507,7 @@ void RootView::refreshSheets() {
     QPointer<LibraryStore> library = stores_.library;
     setSheet(
         QStringLiteral("ReadyToPlaySheet"), true, ready ? std::optional<QString>(ready->id.toString()) : std::nullopt,
-        [ready] { return new ReadyToPlaySheet(*ready); },
+        [this, ready] { return new ReadyToPlaySheet(*ready, stores_.library, stores_.artwork); },
         [library] {
             if (library) library->setJustAdded(std::nullopt);
         });

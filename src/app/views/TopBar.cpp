@@ -204,7 +204,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
     // 4, 5. Controller badge and its explanation.
     badge_ = new XboxBadge(true, this);
     row_->addWidget(badge_);
-    whyXbox_ = new WhyXboxButton(this);
+    whyXbox_ = new WhyXboxButton(state, this);
     row_->addWidget(whyXbox_);
 
     // Search field.

@@ -1,54 +1,72 @@
 #include "launch/views/LogoSplash.h"
 
+#include "input/ControllerInput.h"
+#include "launch/views/OverlayCard.h"
 #include "platform/Scheduler.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QVariantAnimation>
+#include <QRadialGradient>
 
 namespace quelm {
 
-LogoSplash::LogoSplash(std::function<void()> done, QWidget* parent)
+LogoSplash::LogoSplash(ControllerInput* controller, std::function<void()> done, QWidget* parent)
     : QWidget(parent),
+      controller_(controller),
       done_(std::move(done)) {
     setObjectName(QStringLiteral("LogoSplash"));
+    setAccessibleRole(this, QAccessible::Animation);
+    setAccessibleName(QStringLiteral("Quelm"));
     setFocusPolicy(Qt::StrongFocus);
 }
 
+LogoSplash::~LogoSplash() { releaseControllerFromOverlay(controller_, token_); }
+
 void LogoSplash::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    setFocus();
-    if (scheduled_) return;
-    scheduled_ = true;
+    start();
+}
+
+void LogoSplash::start() {
+    if (started_) return;
+    started_ = true;
     QPointer<LogoSplash> self(this);
+    token_ = captureControllerForOverlay(this, controller_, [self](PadEvent) {
+        if (self) self->finish();
+    });
+    appear_ = true;
+    Motion::animate(this, Motion::springDuration(kSpringResponse, kSpringDamping),
+                    Motion::spring(kSpringResponse, kSpringDamping), [this](double v) {
+                        appearShown_ = v;
+                        update();
+                    });
     Scheduler::shared().after(kHold, [self] {
-        if (self) self->beginClose();
+        if (self) self->finish();
     });
 }
 
-void LogoSplash::beginClose() {
-    if (closing_) return;
-    closing_ = true;
-    if (Motion::enabled()) {
-        auto* animation = new QVariantAnimation(this);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        animation->setDuration(int(kZoomOut * 1000));
-        animation->setEasingCurve(Motion::easeInOut());
-        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            zoom_ = v.toDouble();
-            update();
-        });
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    } else {
-        zoom_ = 1;
+void LogoSplash::finish() {
+    if (zoom_) return;
+    releaseControllerFromOverlay(controller_, token_);
+    zoom_ = true;
+    Motion::animate(this, kFade, Motion::easeInOut(), [this](double v) {
+        zoomShown_ = v;
         update();
-    }
+    });
     QPointer<LogoSplash> self(this);
-    Scheduler::shared().after(kDoneAfterClose, [self] {
+    Scheduler::shared().after(kBackdropAfter, [self] {
+        if (!self) return;
+        self->gone_ = true;
+        Motion::animate(self, kBackdropFade, Motion::easeOut(), [self](double v) {
+            if (!self) return;
+            self->goneShown_ = v;
+            self->update();
+        });
+    });
+    Scheduler::shared().after(kDoneAfter, [self] {
         if (self && self->done_) self->done_();
     });
 }
@@ -56,18 +74,50 @@ void LogoSplash::beginClose() {
 void LogoSplash::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(1.0 - zoom_);
-    p.fillRect(rect(), Palette::nearBlack());
-    paintGlow(p, rect(), QPointF(width() / 2.0, height() / 2.0), qMax(width(), height()) * 0.5, Palette::blue(), 0.35);
-    const double side = 168 * (1.0 + 0.6 * zoom_);
-    drawNamedImage(p, QStringLiteral("Logo"),
-                   QRectF(width() / 2.0 - side / 2, height() / 2.0 - side / 2 - 20, side, side));
-    p.setFont(Fonts::rounded(34, QFont::Black));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    // 1. Backdrop.
+    p.setOpacity(1 - goneShown_);
+    p.fillRect(rect(), Qt::black);
+    // 2. Glow.
+    p.setOpacity(1 - zoomShown_);
+    QRadialGradient glow(centre, 700);
+    QColor blue = Palette::splashBlue();
+    blue.setAlphaF(0.5f);
+    glow.setColorAt(0, blue);
+    blue.setAlphaF(0.1f);
+    glow.setColorAt(0.5, blue);
+    glow.setColorAt(1, Qt::transparent);
+    p.fillRect(rect(), glow);
+    // 3, 4. Logo and name: faded in by the spring, out by the leaving.
+    const double shown = std::clamp(appearShown_, 0.0, 1.0) * (1 - zoomShown_);
+    if (shown <= 0) return;
+    p.setOpacity(shown);
+    const double scale = 0.8 + 0.2 * appearShown_;
+    const QRectF logo(-120, -120, 240, 240);
+    QColor shadow = Palette::splashBlue();
+    shadow.setAlphaF(0.9f);
+    p.save();
+    p.translate(centre);
+    p.scale(scale, scale);
+    paintBlurredShape(p, logo, shadow, 50, QStringLiteral("splashLogo"),
+                      [](QPainter& q, const QRectF& r) { drawNamedImage(q, QStringLiteral("Logo"), r); });
+    drawNamedImage(p, QStringLiteral("Logo"), logo);
+    p.restore();
+    const double nameY = centre.y() + 190 + 16 * (1 - appearShown_);
+    p.setFont(Fonts::rounded(64, QFont::Black));
     p.setPen(Palette::nearWhite());
-    p.drawText(QRectF(0, height() / 2.0 + side / 2 - 4, width(), 50), Qt::AlignCenter, QStringLiteral("Quelm"));
+    p.drawText(QRectF(0, nameY - 45, width(), 90), Qt::AlignCenter, QStringLiteral("Quelm"));
 }
 
-void LogoSplash::mousePressEvent(QMouseEvent*) { beginClose(); }
-void LogoSplash::keyPressEvent(QKeyEvent*) { beginClose(); }
+void LogoSplash::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    finish();
+}
+
+void LogoSplash::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    finish();
+}
 
 } // namespace quelm

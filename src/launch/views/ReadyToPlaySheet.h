@@ -1,29 +1,43 @@
 #pragma once
 
-// Stand-in: the checklist after a game was added, with its don't-show-again switch; the checklist
-// itself comes with the launch sheets work.
-
-#include "l10n/Localization.h"
 #include "library/GameEntry.h"
-#include "platform/UserDefaults.h"
-#include "ui/views/StandIn.h"
 
-#include <QCheckBox>
-#include <QVBoxLayout>
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
 
 namespace quelm {
 
-class ReadyToPlaySheet : public StandInSheet {
+class ArtworkStore;
+class LibraryStore;
+
+// The checklist after a game was added: its cover and title, what is still to do before it can be
+// played (each remedy with its button), quieter remarks, "Don't show again for %@" and "Got it". "Got
+// it" (also Return) stores the box when ticked; Escape closes without storing it. Either clears the
+// library's `justAdded`.
+class ReadyToPlaySheet : public QWidget {
+    Q_OBJECT
 public:
-    explicit ReadyToPlaySheet(const GameEntry& game, QWidget* parent = nullptr)
-        : StandInSheet(QStringLiteral("ReadyToPlaySheet"), game.title, parent) {
-        auto* dontShow = new QCheckBox(localized(QStringLiteral("Don't show again")), this);
-        const QString key = QStringLiteral("hideAddedTips.") + game.consoleID;
-        QObject::connect(dontShow, &QCheckBox::toggled, this, [key](bool on) {
-            if (on) UserDefaults::standard().set(key, true);
-        });
-        body()->addWidget(dontShow);
-    }
+    static constexpr int kWidth = 560;
+
+    ReadyToPlaySheet(const GameEntry& game, LibraryStore* library, ArtworkStore* artwork, QWidget* parent = nullptr);
+
+    const GameEntry& game() const { return game_; }
+    bool dontShow() const;
+    void setDontShow(bool on);
+    // The count line: "One thing to do before playing:" or "%ld things to do before playing:".
+    static QString countText(qsizetype tips);
+
+    void gotIt();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    GameEntry game_;
+    QPointer<LibraryStore> library_;
+    QCheckBox* dontShow_ = nullptr;
 };
 
 } // namespace quelm

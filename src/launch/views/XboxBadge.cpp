@@ -1,35 +1,71 @@
 #include "launch/views/XboxBadge.h"
 
+#include "feedback/views/GuideCenterView.h"
 #include "l10n/Localization.h"
-#include "launch/ConsoleGuide.h"
 #include "platform/Browser.h"
+#include "platform/NotificationCenter.h"
 #include "ui/Palette.h"
+#include "ui/WhyXbox.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/Panels.h"
+#include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QRadialGradient>
 
 namespace quelm {
 
 namespace {
-constexpr int kHeight = 38;
-constexpr int kImageWidth = 34;
-const char* kControllerPage = "https://www.xbox.com/accessories/controllers/xbox-wireless-controller";
+constexpr double kPictureWidth = 44;
+constexpr double kPictureHeight = 30;
+constexpr double kLeading = 4;
+constexpr double kTrailing = 12;
+constexpr double kTrailingCompact = 6;
+constexpr double kSpacing = 8;
 
 QString captionTop() { return localized(QStringLiteral("PLAYS BEST WITH")); }
 QString captionBottom() { return localized(QStringLiteral("Xbox Controller")); }
+QFont topFont() {
+    QFont f = Fonts::system(8, QFont::Black);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    return f;
+}
+QFont bottomFont() { return Fonts::system(12, QFont::Bold); }
+QFont arrowPoints() { return Fonts::system(9, QFont::Bold); }
+constexpr double kArrowSide = 10;
+
+double textWidth() {
+    return std::max(QFontMetricsF(topFont()).horizontalAdvance(captionTop()),
+                    QFontMetricsF(bottomFont()).horizontalAdvance(captionBottom()));
+}
+
+// The picture scaled to fill its frame, shown only in its soft round middle.
+void paintBadgePicture(QPainter& painter, const QRectF& frame) {
+    QRadialGradient mask(QPointF(frame.width() / 2, frame.height() / 2), 22);
+    mask.setColorAt(0, Qt::black);
+    mask.setColorAt(6.0 / 22, Qt::black);
+    mask.setColorAt(1, Qt::transparent);
+    paintMasked(
+        painter, frame,
+        [](QPainter& p, const QRectF& local) { drawNamedImageFilling(p, QStringLiteral("XboxController"), local); },
+        mask);
+}
+
 } // namespace
 
 XboxBadge::XboxBadge(bool compact, QWidget* parent)
     : HoverButton(parent),
       compact_(compact) {
     setObjectName(QStringLiteral("XboxBadge"));
+    setAccessibleRole(this, QAccessible::Link);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(localized(QStringLiteral("Get an Xbox Wireless Controller on Microsoft's website")));
-    connect(this, &QAbstractButton::clicked, this,
-            [] { Browser::shared().openURL(QUrl(QString::fromLatin1(kControllerPage))); });
+    const QString tip = localized(QStringLiteral("Get an Xbox Wireless Controller on Microsoft's website"));
+    setToolTip(tip);
+    setAccessibleName(tip);
+    connect(this, &QAbstractButton::clicked, this, [] { Browser::shared().openURL(controllerPageURL()); });
 }
 
 void XboxBadge::setCompact(bool compact) {
@@ -40,13 +76,13 @@ void XboxBadge::setCompact(bool compact) {
 }
 
 QSize XboxBadge::sizeHint() const {
-    int w = 10 + kImageWidth + 10;
-    if (!compact_) {
-        const int top = QFontMetrics(Fonts::system(8, QFont::Bold)).horizontalAdvance(captionTop());
-        const int bottom = QFontMetrics(Fonts::system(12, QFont::Bold)).horizontalAdvance(captionBottom());
-        w += 8 + qMax(top, bottom) + 4;
+    double w = kLeading + kPictureWidth;
+    if (compact_) {
+        w += kTrailingCompact;
+    } else {
+        w += kSpacing + textWidth() + kSpacing + kArrowSide + kTrailing;
     }
-    return {w, kHeight};
+    return {int(std::ceil(w)), kHeight};
 }
 
 void XboxBadge::paintEvent(QPaintEvent*) {
@@ -54,75 +90,89 @@ void XboxBadge::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r = rect();
-    QColor fill = Palette::green();
-    fill.setAlphaF(hover() ? 0.16f : 0.10f);
+    QColor fill = Palette::splashBlue();
+    fill.setAlphaF(hover() ? 0.22f : 0.12f);
     fillCapsule(p, r, fill);
-    QColor edge = Palette::green();
-    edge.setAlphaF(0.35f);
+    QColor edge = Palette::splashBlue();
+    edge.setAlphaF(0.5f);
     strokeCapsuleInside(p, r, edge);
-    drawNamedImage(p, QStringLiteral("XboxController"), QRectF(10, 7, kImageWidth, kHeight - 14));
+    paintBadgePicture(p, QRectF(kLeading, (height() - kPictureHeight) / 2, kPictureWidth, kPictureHeight));
     if (compact_) return;
-    const double x = 10 + kImageWidth + 8;
-    p.setPen(Palette::grey());
-    p.setFont(Fonts::system(8, QFont::Bold));
-    p.drawText(QRectF(x, 5, width() - x, 13), Qt::AlignLeft | Qt::AlignVCenter, captionTop());
+    const double x = kLeading + kPictureWidth + kSpacing;
+    const QFontMetricsF top(topFont());
+    const QFontMetricsF bottom(bottomFont());
+    const double y = (height() - top.height() - bottom.height()) / 2;
+    p.setFont(topFont());
+    p.setPen(Palette::splashBlue());
+    p.drawText(QRectF(x, y, textWidth() + 4, top.height()), Qt::AlignLeft | Qt::AlignVCenter, captionTop());
+    p.setFont(bottomFont());
     p.setPen(Palette::nearWhite());
-    p.setFont(Fonts::system(12, QFont::Bold));
-    p.drawText(QRectF(x, 17, width() - x, 16), Qt::AlignLeft | Qt::AlignVCenter, captionBottom());
+    p.drawText(QRectF(x, y + top.height(), textWidth() + 4, bottom.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               captionBottom());
+    drawSymbol(p, QStringLiteral("arrow.up.right"), QRectF(x + textWidth() + kSpacing, 0, kArrowSide, height()), 9,
+               Palette::grey());
 }
 
-WhyXboxButton::WhyXboxButton(QWidget* parent)
-    : QAbstractButton(parent) {
+WhyXboxButton::WhyXboxButton(AppState* appState, QWidget* parent)
+    : QAbstractButton(parent),
+      appState_(appState) {
     setObjectName(QStringLiteral("WhyXboxButton"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setFixedSize(34, 34);
-    setToolTip(localized(QStringLiteral("Why an Xbox controller?")));
-    connect(this, &QAbstractButton::clicked, this, &WhyXboxButton::openSheet);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(kSide, kSide);
+    const QString tip = localized(QStringLiteral("Guide: every feature explained"));
+    setToolTip(tip);
+    setAccessibleName(tip);
+    connect(this, &QAbstractButton::clicked, this, &WhyXboxButton::toggle);
+    NotificationCenter::defaultCenter().observe(closeWindowMenusName(), this, [this] { close(); });
+}
+
+void WhyXboxButton::toggle() { setOpen(!open_); }
+void WhyXboxButton::close() { setOpen(false); }
+
+void WhyXboxButton::setOpen(bool open) {
+    if (open_ == open) return;
+    open_ = open;
+    if (open) {
+        // The sheet covers the window root (the top-level content), whatever holds the button.
+        QWidget* root = this;
+        while (root->parentWidget() && root->objectName() != QLatin1String("RootView")) root = root->parentWidget();
+        QPointer<WhyXboxButton> self(this);
+        auto* guide = new GuideCenterView(appState_, GuideCenterView::startArticle());
+        sheet_ = new SheetPanel(
+            guide,
+            [self] {
+                if (self) self->open_ = false;
+            },
+            root);
+        sheet_->setObjectName(QStringLiteral("GuideSheet"));
+        sheet_->setGeometry(root->rect());
+        sheet_->show();
+        sheet_->raise();
+    } else if (sheet_) {
+        sheet_->closeSheet();
+    }
 }
 
 void WhyXboxButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgbF(1, 1, 1, underMouse() ? 0.12 : 0.07));
-    p.drawEllipse(QRectF(rect()));
-    drawSymbol(p, QStringLiteral("questionmark"), QRectF(rect()), 15, Palette::grey());
-}
-
-void WhyXboxButton::openSheet() {
-    if (open_) return;
-    open_ = true;
-    auto* popup = new QWidget(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFixedWidth(420);
-    QPalette pal = popup->palette();
-    pal.setColor(QPalette::Window, sRGBColor(0.10, 0.11, 0.15));
-    pal.setColor(QPalette::WindowText, Palette::nearWhite());
-    popup->setPalette(pal);
-    popup->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(popup);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(10);
-    auto* title = new QLabel(localized(QStringLiteral("Why an Xbox controller?")), popup);
-    title->setFont(Fonts::rounded(20, QFont::ExtraBold));
-    column->addWidget(title);
-    for (const WhyXboxRow& row : whyXboxRows()) {
-        auto* heading = new QLabel(row.title, popup);
-        heading->setFont(Fonts::system(13, QFont::Bold));
-        column->addWidget(heading);
-        auto* text = new QLabel(row.text, popup);
-        text->setWordWrap(true);
-        text->setFont(Fonts::system(12));
-        QPalette grey = text->palette();
-        grey.setColor(QPalette::WindowText, Palette::grey());
-        text->setPalette(grey);
-        column->addWidget(text);
+    QColor fill = Palette::splashBlue();
+    fill.setAlphaF(0.18f);
+    p.setBrush(fill);
+    p.drawEllipse(r);
+    QColor edge = Palette::splashBlue();
+    edge.setAlphaF(0.5f);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+    drawSymbol(p, QStringLiteral("questionmark"), r, 13, palette().color(QPalette::WindowText));
+    if (hasFocus()) {
+        p.setPen(QPen(Palette::nearWhite(), 1.5));
+        p.drawEllipse(r.adjusted(1, 1, -1, -1));
     }
-    connect(popup, &QObject::destroyed, this, [this] { open_ = false; });
-    popup->adjustSize();
-    popup->move(mapToGlobal(QPoint(width() / 2 - popup->width() / 2, height() + 6)));
-    popup->show();
 }
 
 } // namespace quelm

@@ -1,18 +1,22 @@
 #pragma once
 
-// Stand-ins: the controller badge and its explanation button of the top bar. The badge shows the
-// controller picture and its caption and opens the controller maker's page; the button shows the rows
-// of "Why an Xbox controller?" in a popover. The finished badge and sheet come with the launch sheets.
-
+#include "library/AppState.h"
 #include "ui/views/HoverButton.h"
+#include "ui/views/Sheet.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 namespace quelm {
 
+// The top bar's controller badge: the controller's picture faded to its round middle and, unless
+// compact, "PLAYS BEST WITH" over "Xbox Controller" and an arrow, on a splash-blue capsule that
+// brightens under the pointer. A click opens the controller maker's product page in the browser.
 class XboxBadge : public HoverButton {
     Q_OBJECT
 public:
+    static constexpr int kHeight = 38;
+
     explicit XboxBadge(bool compact, QWidget* parent = nullptr);
     bool compact() const { return compact_; }
     void setCompact(bool compact);
@@ -26,19 +30,29 @@ private:
     bool compact_;
 };
 
+// The top bar's round question-mark button: opens the help guide in a sheet, on its first article. The
+// sheet closes when the window asks its menus to close ("quelm.closeWindowMenus").
 class WhyXboxButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit WhyXboxButton(QWidget* parent = nullptr);
+    static constexpr int kSide = 30;
+
+    explicit WhyXboxButton(AppState* appState, QWidget* parent = nullptr);
     bool isOpen() const { return open_; }
-    QSize sizeHint() const override { return {34, 34}; }
+    SheetPanel* sheet() const { return sheet_; }
+    void toggle();
+    void close();
+    QSize sizeHint() const override { return {kSide, kSide}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void openSheet();
+    void setOpen(bool open);
+
+    QPointer<AppState> appState_;
     bool open_ = false;
+    QPointer<SheetPanel> sheet_;
 };
 
 } // namespace quelm

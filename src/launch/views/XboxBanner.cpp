@@ -1,95 +1,333 @@
 #include "launch/views/XboxBanner.h"
 
+#include "input/ControllerInput.h"
 #include "l10n/Localization.h"
+#include "launch/views/OverlayCard.h"
+#include "platform/Browser.h"
 #include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
 #include "ui/Palette.h"
+#include "ui/WhyXbox.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/ButtonBadge.h"
+#include "ui/views/LabelledButton.h"
+#include "ui/views/Panels.h"
+#include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
+#include "ui/views/Underlay.h"
+#include "ui/views/WhyXboxSheet.h"
 
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace quelm {
 
-XboxBanner::XboxBanner(std::function<void()> close, QWidget* parent)
+namespace {
+
+constexpr double kRadius = 28;
+
+// The controller's picture filling 440 x 270 points, fading out towards the text, with a blue glow;
+// its leading corners follow the card's.
+class BannerPicture : public QWidget {
+public:
+    explicit BannerPicture(QWidget* parent)
+        : QWidget(parent) {
+        setFixedSize(440, XboxBanner::kHeight);
+        setAccessibleRole(this, QAccessible::Graphic);
+        setAccessibleName(localized(QStringLiteral("Xbox Controller")));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QLinearGradient mask(QPointF(0, 0), QPointF(width(), 0));
+        mask.setColorAt(0, Qt::black);
+        mask.setColorAt(0.55, Qt::black);
+        mask.setColorAt(1, Qt::transparent);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The leading corners follow the card's.
+        p.setClipPath(continuousRoundedRect(QRectF(0, 0, width() + 2 * kRadius, height()), kRadius));
+        paintMasked(
+            p, rect(),
+            [](QPainter& q, const QRectF& local) {
+                QColor glow = Palette::splashBlue();
+                glow.setAlphaF(0.7f);
+                paintBlurredShape(q, local, glow, 30, QStringLiteral("bannerPictureGlow"),
+                                  [](QPainter& r, const QRectF& at) {
+                                      drawNamedImageFilling(r, QStringLiteral("XboxController"), at);
+                                  });
+                drawNamedImageFilling(q, QStringLiteral("XboxController"), local);
+            },
+            mask);
+    }
+};
+
+// "+ [tv] Big Picture mode: press (≡) (Menu) and Quelm is played like a console, from the couch." on a
+// blue capsule, 40 points high; the last text shrinks to 70 % before it is cut.
+class BigPicturePill : public QWidget {
+public:
+    explicit BigPicturePill(QWidget* parent)
+        : QWidget(parent) {
+        setFixedHeight(40);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAccessibleRole(this, QAccessible::StaticText);
+        setAccessibleName(lead() + QLatin1Char(' ') + tail());
+    }
+
+    static QString lead() { return localized(QStringLiteral("Big Picture mode: press")); }
+    static QString tail() {
+        return localized(QStringLiteral("(Menu) and Quelm is played like a console, from the couch."));
+    }
+
+    QSize sizeHint() const override {
+        return {
+            int(std::ceil(fixedWidth() + QFontMetricsF(Fonts::system(15, QFont::DemiBold)).horizontalAdvance(tail()))),
+            40};
+    }
+    QSize minimumSizeHint() const override { return {int(fixedWidth()) + 40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QRectF r = rect();
+        QColor fill = Palette::splashBlue();
+        fill.setAlphaF(0.16f);
+        fillCapsule(p, r, fill);
+        QColor edge = Palette::splashBlue();
+        edge.setAlphaF(0.45f);
+        strokeCapsuleInside(p, r, edge);
+        double x = 14;
+        drawSymbol(p, QStringLiteral("plus"), QRectF(x, 0, 14, 40), 13, Palette::splashBlue());
+        x += 14 + 10;
+        drawSymbol(p, QStringLiteral("tv.fill"), QRectF(x, 0, 16, 40), 15, Palette::splashBlue());
+        x += 16 + 10;
+        const QFont leadFont = Fonts::system(15, QFont::Bold);
+        p.setFont(leadFont);
+        p.setPen(Palette::nearWhite());
+        const double leadWidth = QFontMetricsF(leadFont).horizontalAdvance(lead());
+        p.drawText(QRectF(x, 0, leadWidth + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, lead());
+        x += leadWidth + 10;
+        MenuGlyph::paint(p, QRectF(x, 9, 22, 22));
+        x += 22 + 10;
+        const double room = width() - 14 - x;
+        QFont tailFont = Fonts::system(15, QFont::DemiBold);
+        const double natural = QFontMetricsF(tailFont).horizontalAdvance(tail());
+        if (natural > room) tailFont.setPixelSize(qRound(15 * std::max(0.7, room / natural)));
+        p.setFont(tailFont);
+        p.drawText(QRectF(x, 0, room, 40), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(tailFont).elidedText(tail(), Qt::ElideRight, room));
+    }
+
+private:
+    static double fixedWidth() {
+        return 14 + 14 + 10 + 16 + 10 + QFontMetricsF(Fonts::system(15, QFont::Bold)).horizontalAdvance(lead()) + 10 +
+               22 + 10 + 14;
+    }
+};
+
+} // namespace
+
+// Drawn over the card's content: its border and the emptying bar along its bottom edge.
+class XboxBanner::Frame : public QWidget {
+public:
+    explicit Frame(XboxBanner* banner)
+        : QWidget(banner),
+          banner_(banner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        p.setClipPath(continuousRoundedRect(r, kRadius));
+        const double left = banner_->left();
+        if (left > 0) fillCapsule(p, QRectF(0, r.height() - 4, r.width() * left, 4), Palette::splashBlue());
+        p.setClipping(false);
+        QColor edge = Palette::splashBlue();
+        edge.setAlphaF(0.6f);
+        strokeContinuousRoundedRectInside(p, r, kRadius, QPen(edge, 1.5));
+    }
+
+private:
+    XboxBanner* banner_;
+};
+
+XboxBanner::XboxBanner(ControllerInput* controller, std::function<void()> close, QWidget* parent)
     : QWidget(parent),
+      controller_(controller),
       close_(std::move(close)) {
     setObjectName(QStringLiteral("XboxBanner"));
-    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(localized(QStringLiteral("an Xbox Series controller")));
+    setAttribute(Qt::WA_StyledBackground, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Palette::nearWhite());
+    pal.setColor(QPalette::ButtonText, Palette::nearWhite());
+    setPalette(pal);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new BannerPicture(this));
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 22, 30, 22);
+    column->setSpacing(10);
+    QFont caps = Fonts::system(13, QFont::Black);
+    caps.setLetterSpacing(QFont::AbsoluteSpacing, 2.4);
+    column->addWidget(
+        makeTextLabel(localized(QStringLiteral("PLAYS BEST WITH")), caps, Palette::splashBlue(), false, this));
+    auto* title = new FittingLabel(localized(QStringLiteral("an Xbox Series controller")),
+                                   Fonts::rounded(40, QFont::Black), 2, 0.6, this);
+    column->addWidget(title);
+    status_ = makeTextLabel(QString(), Fonts::style(TextStyle::callout), Palette::grey(), true, this);
+    column->addWidget(status_);
+    column->addWidget(new BigPicturePill(this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 4, 0, 0);
+    buttons->setSpacing(12);
+    QPushButton* gotIt = makeLabelledButton(QStringLiteral("Got it"), QStringLiteral("xmark"), true, this);
+    gotIt->setObjectName(QStringLiteral("gotIt"));
+    connect(gotIt, &QPushButton::clicked, this, &XboxBanner::dismiss);
+    buttons->addWidget(gotIt);
+    QPushButton* see =
+        makeLabelledButton(QStringLiteral("See the controller"), QStringLiteral("arrow.up.right"), false, this);
+    see->setObjectName(QStringLiteral("seeController"));
+    connect(see, &QPushButton::clicked, this, [] { Browser::shared().openURL(controllerPageURL()); });
+    buttons->addWidget(see);
+    buttons->addStretch(1);
+    auto* hint = new Hint(QStringLiteral("A"), localized(QStringLiteral("Close")), this);
+    hint->setFont(Fonts::style(TextStyle::caption));
+    QPalette grey = hint->palette();
+    grey.setColor(QPalette::WindowText, Palette::grey());
+    hint->setPalette(grey);
+    buttons->addWidget(hint);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+
+    frame_ = new Frame(this);
+    frame_->raise();
+
+    // The two shadows, blue and black, under the card; they fade with it.
+    new Underlay(this, blurReach(40) + 16, [this](QPainter& p, const QRectF& card) {
+        const double opacity = std::clamp(slideShown_, 0.0, 1.0);
+        if (opacity <= 0) return;
+        p.setOpacity(opacity);
+        const QString key = QStringLiteral("bannerShadow-%1").arg(card.width());
+        auto shape = [](QPainter& q, const QRectF& r) { q.fillPath(continuousRoundedRect(r, kRadius), Qt::black); };
+        QColor blue = Palette::splashBlue();
+        blue.setAlphaF(0.45f);
+        paintBlurredShape(p, card.translated(0, 10), blue, 40, key + QStringLiteral("-blue"), shape);
+        paintBlurredShape(p, card.translated(0, 16), QColor::fromRgbF(0, 0, 0, 0.6f), 30,
+                          key + QStringLiteral("-black"), shape);
+    });
+
+    if (controller_) connect(controller_, &ControllerInput::controllerNameChanged, this, &XboxBanner::refreshStatus);
+    refreshStatus();
+    applySlide();
+}
+
+XboxBanner::~XboxBanner() { releaseControllerFromOverlay(controller_, token_); }
+
+QString XboxBanner::statusText() const {
+    const QString name = controller_ ? controller_->controllerName() : QString();
+    if (!name.isEmpty()) return format(localized(QStringLiteral("Connected: %@")), name);
+    return localized(QStringLiteral("Connect it over Bluetooth or USB: Quelm sets it up in PCSX2 and DuckStation, and "
+                                    "shows how for the other emulators."));
+}
+
+void XboxBanner::refreshStatus() { status_->setText(statusText()); }
+
+double XboxBanner::left() const {
+    if (!startedAt_) return 1.0;
+    return std::clamp(1.0 - now().secondsSince(*startedAt_) / kShown, 0.0, 1.0);
+}
+
+void XboxBanner::place(const QRect& area) {
+    const int w = std::min(kMaxWidth, area.width() - 2 * kSideMargin);
+    rest_ = QRect(area.left() + (area.width() - w) / 2, area.top() + kTop, w, kHeight);
+    applySlide();
+}
+
+void XboxBanner::applySlide() {
+    if (rest_.isValid()) setGeometry(rest_.translated(0, -int(std::lround(kSlide * (1 - slideShown_)))));
+    const double opacity = std::clamp(slideShown_, 0.0, 1.0);
+    if (opacity >= 1) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    }
+}
+
+void XboxBanner::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    frame_->setGeometry(rect());
 }
 
 void XboxBanner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (scheduled_) return;
-    scheduled_ = true;
+    start();
+}
+
+void XboxBanner::start() {
+    if (started_) return;
+    started_ = true;
+    shown_ = true;
+    startedAt_ = now();
+    Motion::animate(this, Motion::springDuration(kSpringResponse, kSpringDamping),
+                    Motion::spring(kSpringResponse, kSpringDamping), [this](double v) {
+                        slideShown_ = v;
+                        applySlide();
+                    });
     if (Motion::enabled()) {
+        // The bar's repaint while it empties; its width is read from the clock.
         auto* bar = new QVariantAnimation(this);
         bar->setStartValue(0.0);
         bar->setEndValue(1.0);
         bar->setDuration(int(kShown * 1000));
-        connect(bar, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            progress_ = v.toDouble();
-            update();
-        });
+        connect(bar, &QVariantAnimation::valueChanged, frame_, [this] { frame_->update(); });
         bar->start(QAbstractAnimation::DeleteWhenStopped);
     }
     QPointer<XboxBanner> self(this);
+    token_ = captureControllerForOverlay(nullptr, controller_, [self](PadEvent event) {
+        if (self && (event == PadEvent::confirm || event == PadEvent::back)) self->dismiss();
+    });
     Scheduler::shared().after(kShown, [self] {
         if (self) self->dismiss();
     });
 }
 
 void XboxBanner::dismiss() {
-    if (hiding_) return;
-    hiding_ = true;
-    if (Motion::enabled()) {
-        auto* animation = new QVariantAnimation(this);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        animation->setDuration(int(kHide * 1000));
-        animation->setEasingCurve(Motion::easeIn());
-        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            hide_ = v.toDouble();
-            update();
-        });
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    } else {
-        hide_ = 1;
-    }
+    if (!shown_) return;
+    releaseControllerFromOverlay(controller_, token_);
+    shown_ = false;
+    const double from = slideShown_;
+    Motion::animate(this, kLeave, Motion::easeIn(), [this, from](double v) {
+        slideShown_ = from * (1 - v);
+        applySlide();
+    });
     QPointer<XboxBanner> self(this);
-    Scheduler::shared().after(kHide, [self] {
+    Scheduler::shared().after(kLeave, [self] {
         if (self && self->close_) self->close_();
     });
 }
-
-void XboxBanner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(1.0 - hide_);
-    p.translate(0, -hide_ * 30);
-    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QPainterPath path;
-    path.addRoundedRect(card, 20, 20);
-    p.fillPath(path, QColor::fromRgbF(0.08f, 0.09f, 0.13f, 0.97f));
-    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 1));
-    p.drawPath(path);
-    drawNamedImage(p, QStringLiteral("XboxController"),
-                   QRectF(card.left() + 18, card.top() + 14, 96, card.height() - 34));
-    p.setFont(Fonts::system(11, QFont::Bold));
-    p.setPen(Palette::grey());
-    p.drawText(QRectF(card.left() + 130, card.top() + 18, card.width() - 150, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               localized(QStringLiteral("PLAYS BEST WITH")));
-    p.setFont(Fonts::rounded(20, QFont::Black));
-    p.setPen(Palette::nearWhite());
-    p.drawText(QRectF(card.left() + 130, card.top() + 36, card.width() - 150, 28), Qt::AlignLeft | Qt::AlignVCenter,
-               localized(QStringLiteral("Xbox Controller")));
-    const QRectF track(card.left() + 20, card.bottom() - 12, card.width() - 40, 4);
-    fillCapsule(p, track, QColor::fromRgbF(1, 1, 1, 0.1f));
-    if (progress_ > 0)
-        fillCapsule(p, QRectF(track.left(), track.top(), track.width() * progress_, track.height()), Palette::green());
-}
-
-void XboxBanner::mousePressEvent(QMouseEvent*) { dismiss(); }
 
 } // namespace quelm

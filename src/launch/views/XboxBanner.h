@@ -1,35 +1,69 @@
 #pragma once
 
-// Stand-in with the real timing: the controller banner with a progress bar that runs linearly over
-// 10 s; after 10 s, or when the user dismisses it (a click), it hides with an ease-in of 0.35 s and
-// calls `close` 0.35 s later. Its full design comes with the launch sheets work.
+#include "launch/OverlayController.h"
+#include "platform/Date.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
+class QLabel;
+
 namespace quelm {
 
+class ControllerInput;
+
+// The start-up card that says the program plays best with an Xbox Series controller: the controller's
+// picture fading into the card, the connection status (following the controller's name), the Menu
+// button's road to Big Picture, "Got it" and "See the controller". It slides down from 320 points
+// higher on a spring (0.6 s, 0.82), its bottom bar empties in 10 s, and then it leaves by itself
+// (ease-in 0.35 s, then `close`). "Got it" or pad A or B close it earlier; every other pad event is
+// used up while it shows. The 10 s timer is never cancelled and finds a banner that already left.
 class XboxBanner : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kShown = 10.0;
-    static constexpr double kHide = 0.35;
+    static constexpr double kLeave = 0.35;
+    static constexpr double kSpringResponse = 0.6;
+    static constexpr double kSpringDamping = 0.82;
+    static constexpr double kSlide = 320;
+    static constexpr int kMaxWidth = 1100;
+    static constexpr int kHeight = 270;
+    static constexpr int kTop = 70;
+    static constexpr int kSideMargin = 40;
 
-    explicit XboxBanner(std::function<void()> close, QWidget* parent = nullptr);
+    XboxBanner(ControllerInput* controller, std::function<void()> close, QWidget* parent = nullptr);
+    ~XboxBanner() override;
+
+    // Puts the card in its place within the window's area `area` (at most 1100 wide, 70 below the top).
+    void place(const QRect& area);
+    void start();
     void dismiss();
-    QSize sizeHint() const override { return {560, 96}; }
+
+    bool shown() const { return shown_; }
+    // The part of the 10 s still to run, from 1 down to 0.
+    double left() const;
+    QString statusText() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Frame;
+    void applySlide();
+    void refreshStatus();
+
+    QPointer<ControllerInput> controller_;
     std::function<void()> close_;
-    bool scheduled_ = false;
-    bool hiding_ = false;
-    double progress_ = 0;
-    double hide_ = 0;
+    OverlayToken token_;
+    bool started_ = false;
+    bool shown_ = false;
+    std::optional<Date> startedAt_;
+    double slideShown_ = 0; // 0 up and clear, 1 in place
+    QRect rest_;
+    QLabel* status_ = nullptr;
+    Frame* frame_ = nullptr;
 };
 
 } // namespace quelm

@@ -18,6 +18,7 @@
 #include <QRadialGradient>
 #include <QStaticText>
 #include <QSvgRenderer>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <QtMath>
 
@@ -179,6 +180,11 @@ QPixmap namedImage(const QString& name, const QSize& size, qreal devicePixelRati
     return pixmap;
 }
 
+QSizeF namedImageSize(const QString& name) {
+    QSvgRenderer* renderer = rendererFor(name);
+    return renderer ? QSizeF(renderer->defaultSize()) : QSizeF();
+}
+
 void drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect) {
     QSvgRenderer* renderer = rendererFor(name);
     if (!renderer) return;
@@ -188,6 +194,16 @@ void drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect) 
     const QRectF target(rect.center().x() - natural.width() / 2, rect.center().y() - natural.height() / 2,
                         natural.width(), natural.height());
     renderer->render(&painter, target);
+}
+
+void drawNamedImageFilling(QPainter& painter, const QString& name, const QRectF& rect) {
+    QSvgRenderer* renderer = rendererFor(name);
+    if (!renderer) return;
+    QSizeF natural = renderer->defaultSize();
+    if (natural.isEmpty()) natural = rect.size();
+    natural.scale(rect.size(), Qt::KeepAspectRatioByExpanding);
+    renderer->render(&painter, QRectF(rect.center().x() - natural.width() / 2, rect.center().y() - natural.height() / 2,
+                                      natural.width(), natural.height()));
 }
 
 void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
@@ -534,6 +550,42 @@ void fadeOutAndDelete(QWidget* widget, double seconds, const QEasingCurve& curve
     animation->setEasingCurve(curve);
     QObject::connect(animation, &QPropertyAnimation::finished, widget, &QWidget::deleteLater);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+Curve spring(double response, double damping) {
+    const double duration = springDuration(response, damping);
+    const double omega = 2 * M_PI / response;
+    const double decay = damping * omega;
+    const double swing = omega * std::sqrt(1 - damping * damping);
+    return [=](double progress) {
+        const double t = std::clamp(progress, 0.0, 1.0) * duration;
+        if (progress >= 1) return 1.0;
+        return 1 - std::exp(-decay * t) * (std::cos(swing * t) + decay / swing * std::sin(swing * t));
+    };
+}
+
+double springDuration(double response, double damping) {
+    // The envelope e^(-damping * omega * t) falls under 0.001 (ln 1000 = 6.9).
+    return 6.9 / (damping * 2 * M_PI / response);
+}
+
+void animate(QObject* owner, double seconds, const Curve& curve, std::function<void(double)> apply) {
+    if (!motionOn || seconds <= 0) {
+        apply(1.0);
+        return;
+    }
+    auto* animation = new QVariantAnimation(owner);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(int(seconds * 1000));
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                     [curve, apply](const QVariant& v) { apply(curve ? curve(v.toDouble()) : v.toDouble()); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void animate(QObject* owner, double seconds, const QEasingCurve& curve, std::function<void(double)> apply) {
+    animate(owner, seconds, Curve([curve](double progress) { return curve.valueForProgress(progress); }),
+            std::move(apply));
 }
 } // namespace Motion
 

@@ -50,8 +50,12 @@ QPixmap symbolPixmap(const QString& name, double points, const QColor& color, qr
 // A named image of the program ("Logo", "XboxController", "RPCS3Welcome", "RPCS3Update"): its SVG
 // drawing in the resources, rendered at `size`. A null pixmap for an unknown name.
 QPixmap namedImage(const QString& name, const QSize& size, qreal devicePixelRatio = 1.0);
+// The drawing's own size (its proportions); empty for an unknown name.
+QSizeF namedImageSize(const QString& name);
 // Paints a named image into `rect` keeping its aspect ratio.
 void drawNamedImage(QPainter& painter, const QString& name, const QRectF& rect);
+// The same scaled to fill `rect` (proportions kept, the overflow left for the caller to clip).
+void drawNamedImageFilling(QPainter& painter, const QString& name, const QRectF& rect);
 
 // A text laid out once and kept, for labels drawn over and over (badges, hints): its glyphs and its
 // size (advance and line height) in a font.
@@ -106,6 +110,17 @@ void setEnabled(bool on);
 inline QEasingCurve easeInOut() { return QEasingCurve(QEasingCurve::InOutCubic); }
 inline QEasingCurve easeOut() { return QEasingCurve(QEasingCurve::OutCubic); }
 inline QEasingCurve easeIn() { return QEasingCurve(QEasingCurve::InCubic); }
+// A damped spring (response in seconds: the period of the undamped swing; damping fraction below 1)
+// as an easing curve of its own: the spring's position from 0 to 1 at `progress` (0 to 1) of
+// springDuration, when it has settled within a thousandth.
+using Curve = std::function<double(double progress)>;
+Curve spring(double response, double damping);
+double springDuration(double response, double damping);
+// Runs `apply` on the animation clock with values from 0 to 1 shaped by `curve` over `seconds`; the
+// animation belongs to `owner`. With motion off, `apply(1)` runs at once.
+void animate(QObject* owner, double seconds, const Curve& curve, std::function<void(double)> apply);
+// The same with one of Qt's curves.
+void animate(QObject* owner, double seconds, const QEasingCurve& curve, std::function<void(double)> apply);
 // Fades a widget in from clear over `seconds`.
 void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve = easeInOut());
 // Fades a widget out over `seconds`, then deletes it.

@@ -1,0 +1,16 @@
+#include "guide/CancelLaunchAction.h"
+
+#include "guide/GuideOverlay.h"
+#include "library/LibraryStore.h"
+
+namespace quelm {
+
+void cancelLaunchAction(GuideOverlay* guide, LibraryStore* library) {
+    if (guide) {
+        guide->cancelLaunch();
+    } else if (library) {
+        library->cancelLaunch();
+    }
+}
+
+} // namespace quelm

@@ -1,0 +1,149 @@
+#include "ui/views/TextLabel.h"
+
+#include "ui/Palette.h"
+#include "ui/views/Theme.h"
+
+#include <QHBoxLayout>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace quelm {
+
+QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    // Extra height a layout gives goes below the text, so wrapped lines line up with their neighbours.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    if (wrap) label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+                         QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setAccessibleName(text);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* icon = new QLabel(row);
+    const double points = font.pixelSize() > 0 ? font.pixelSize() : 12;
+    icon->setPixmap(symbolPixmap(symbol, points + 2, color, row->devicePixelRatioF()));
+    layout->addWidget(icon);
+    layout->addWidget(makeTextLabel(text, font, color, false, row));
+    layout->addStretch(1);
+    return row;
+}
+
+FittingLabel::FittingLabel(const QString& text, const QFont& font, int maxLines, double minimumScale, QWidget* parent)
+    : QWidget(parent),
+      text_(text),
+      font_(font),
+      maxLines_(qMax(1, maxLines)),
+      minimumScale_(minimumScale),
+      color_(Palette::nearWhite()) {
+    setAccessibleName(text);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void FittingLabel::setText(const QString& text) {
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void FittingLabel::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void FittingLabel::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+QStringList FittingLabel::lines(const QFont& font, int width, bool* fits) const {
+    QTextLayout layout(text_, font);
+    QStringList out;
+    layout.beginLayout();
+    *fits = true;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (out.size() == maxLines_) {
+            *fits = false;
+            break;
+        }
+        out << text_.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    // A single word wider than the line does not fit either.
+    const QFontMetricsF metrics(font);
+    for (const QString& l : out)
+        if (metrics.horizontalAdvance(l.trimmed()) > width + 0.5) *fits = false;
+    return out;
+}
+
+double FittingLabel::fittedPoints(int width) const {
+    const double full = font_.pixelSize();
+    for (double scale = 1.0; scale >= minimumScale_ - 1e-9; scale -= 0.05) {
+        QFont f = font_;
+        f.setPixelSize(qMax(1, qRound(full * scale)));
+        bool fits = false;
+        lines(f, width, &fits);
+        if (fits) return full * scale;
+    }
+    return full * minimumScale_;
+}
+
+int FittingLabel::heightForWidth(int width) const {
+    QFont f = font_;
+    f.setPixelSize(qMax(1, qRound(fittedPoints(width))));
+    bool fits = false;
+    const int count = int(lines(f, width, &fits).size());
+    return int(std::ceil(QFontMetricsF(f).lineSpacing() * qMax(1, qMin(count, maxLines_))));
+}
+
+QSize FittingLabel::sizeHint() const {
+    const QFontMetricsF metrics(font_);
+    const int w = int(std::ceil(metrics.horizontalAdvance(text_)));
+    return {qMin(w, 600), heightForWidth(qMin(w, 600))};
+}
+
+QSize FittingLabel::minimumSizeHint() const { return {40, int(std::ceil(QFontMetricsF(font_).lineSpacing() * 0.6))}; }
+
+void FittingLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f = font_;
+    f.setPixelSize(qMax(1, qRound(fittedPoints(width()))));
+    bool fits = false;
+    QStringList shown = lines(f, width(), &fits);
+    const QFontMetricsF metrics(f);
+    if (!fits && !shown.isEmpty()) {
+        const int last = int(shown.size()) - 1;
+        const QString rest = text_.mid(text_.indexOf(shown[last]));
+        shown[last] = metrics.elidedText(rest.simplified(), Qt::ElideRight, width());
+    }
+    p.setFont(f);
+    p.setPen(color_);
+    double y = 0;
+    for (const QString& line : shown) {
+        p.drawText(QRectF(0, y, width(), metrics.lineSpacing()), alignment_ | Qt::AlignVCenter, line.trimmed());
+        y += metrics.lineSpacing();
+    }
+}
+
+} // namespace quelm

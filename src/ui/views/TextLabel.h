@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+namespace quelm {
+
+// A plain text label in a font and colour, on one line or wrapping onto as many lines as its width
+// needs (never cut). Its text is shown as it is (no markup).
+QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent);
+
+// A symbol beside a text, both in `color` (the symbol at the font's size), 6 points apart; its
+// accessible name is the text.
+QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+                         QWidget* parent);
+
+// A label that shows its text on at most `maxLines` lines, shrinking the font down to `minimumScale` of
+// its size before the last line is cut with an ellipsis.
+class FittingLabel : public QWidget {
+    Q_OBJECT
+public:
+    FittingLabel(const QString& text, const QFont& font, int maxLines, double minimumScale, QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    void setColor(const QColor& color);
+    void setAlignment(Qt::Alignment alignment);
+    // The point size the text is drawn at for a width.
+    double fittedPoints(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList lines(const QFont& font, int width, bool* fits) const;
+
+    QString text_;
+    QFont font_;
+    int maxLines_;
+    double minimumScale_;
+    QColor color_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+};
+
+} // namespace quelm
