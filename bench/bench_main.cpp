@@ -1,5 +1,5 @@
-// The benchmarks' entry point: a widgets application on the offscreen platform, so painting benchmarks have
-// fonts and screens can be rendered, and the benchmark runner.
+// The benchmarks' entry point: an application with widgets on the offscreen platform, so painting and
+// view benchmarks have fonts and windows, and the benchmark runner.
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -22,6 +22,10 @@ public:
     explicit DonationNudge(QObject* parent = nullptr);
     ~DonationNudge() override;
 
+    // Whether the donation card after a native build is due: never once "donationAlreadyGiven" is set;
+    // otherwise when "donationBuildLast" holds no date or one at least 14 days old. Reads the settings only.
+    static bool afterBuildCardDue();
+
     // A play session of `title` has ended after `seconds`.
     void sessionEnded(const QString& title, double seconds);
     // The sessions told so far and their play time, which the prompt rules read.

@@ -87,6 +87,7 @@ BuildLog::BuildLog(int capacity)
     : capacity_(std::max(1, capacity)) {}
 
 void BuildLog::append(QString line) {
+    ++appended_;
     if (ring_.size() < capacity_) {
         ring_.append(std::move(line));
         ++count_;
@@ -104,6 +105,8 @@ void BuildLog::clear() {
     ring_.clear();
     start_ = 0;
     count_ = 0;
+    appended_ = 0;
+    ++clears_;
 }
 
 const QString& BuildLog::at(int index) const { return ring_[(start_ + index) % capacity_]; }

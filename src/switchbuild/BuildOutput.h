@@ -57,12 +57,18 @@ public:
     const QString& at(int index) const;
     const QString& last() const { return at(count_ - 1); }
     QStringList lines() const;
+    // The lines added since the log was made or last cleared (dropped ones included), and how many
+    // times it was cleared: together they tell a reader which lines are new since it last looked.
+    quint64 appended() const { return appended_; }
+    quint64 clears() const { return clears_; }
 
 private:
     QList<QString> ring_;
     int capacity_;
     int start_ = 0;
     int count_ = 0;
+    quint64 appended_ = 0;
+    quint64 clears_ = 0;
 };
 
 // What a build has said so far: the log, the warnings, the stages and the progress. It cuts the tool's

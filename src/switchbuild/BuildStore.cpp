@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
 #include "shell/Shell.h"
 #include "switchbuild/AppInstall.h"
 
@@ -163,10 +164,17 @@ std::optional<QString> BuildStore::findNxnativeFolder() {
     return std::nullopt;
 }
 
+bool BuildStore::ownCopiesConfirmed() const { return UserDefaults::standard().boolValue(key("ownCopiesConfirmed")); }
+
+void BuildStore::confirmOwnCopies() {
+    if (ownCopiesConfirmed()) return;
+    UserDefaults::standard().set(key("ownCopiesConfirmed"), true);
+    Q_EMIT ownCopiesConfirmedChanged();
+}
+
 bool BuildStore::canBuild() const {
     return game_ && game_->baseFile() && !game_->problem && (keysURL() || game_->isDump) && nxnativeURL() &&
-           !isBuilding() && nxUpdate_.kind != NxUpdateStatus::Kind::checking &&
-           UserDefaults::standard().boolValue(key("ownCopiesConfirmed"));
+           !isBuilding() && nxUpdate_.kind != NxUpdateStatus::Kind::checking && ownCopiesConfirmed();
 }
 
 QString BuildStore::readinessHint() const {
@@ -174,8 +182,7 @@ QString BuildStore::readinessHint() const {
     if (!game_) return localized(QStringLiteral("Add the game folder."));
     if (!game_->baseFile()) return localized(QStringLiteral("The base game is missing."));
     if (!keysURL() && !game_->isDump) return localized(QStringLiteral("Add your prod.keys."));
-    if (!UserDefaults::standard().boolValue(key("ownCopiesConfirmed")))
-        return localized(QStringLiteral("Confirm above that you use your own games and keys."));
+    if (!ownCopiesConfirmed()) return localized(QStringLiteral("Confirm above that you use your own games and keys."));
     return {};
 }
 
@@ -206,6 +213,42 @@ void BuildStore::scanGame(const QString& path) {
 void BuildStore::rescanGame() {
     if (!game_) return;
     scanGame(game_->nupFile ? *game_->nupFile : game_->folder);
+}
+
+// ---- the build tools -------------------------------------------------------------------------------
+
+void BuildStore::recheckTools() {
+    if (deps_->checking()) return;
+    QPointer<BuildStore> self = this;
+    deps_->refresh(nxnativeURL(), [self] {
+        if (self && !self->isBuilding()) self->rescanGame();
+    });
+}
+
+bool BuildStore::recheckOnActivation() const {
+    return !deps_->allOK() && !deps_->checking() && !deps_->settingUpPython() && !isBuilding();
+}
+
+QString BuildStore::defaultToolFolder() { return Files::supportFolder() + QStringLiteral("/nxnative"); }
+
+void BuildStore::installEverything() {
+    const std::optional<QString> found = nxnativeURL();
+    const QString folder = found.value_or(defaultToolFolder());
+    deps_->installEverything(folder);
+    if (!nxnativeURL()) setNxnativePath(folder);
+}
+
+void BuildStore::useToolFolder(const QString& path) {
+    setNxnativePath(path);
+    rescanGame();
+    deps_->refresh(nxnativeURL());
+}
+
+void BuildStore::openBuiltApp(const QString& url, bool showFPS) {
+    OpenConfiguration configuration;
+    if (showFPS)
+        configuration.environment = QMap<QString, QString>{{QStringLiteral("DM_METAL_HUD"), QStringLiteral("1")}};
+    Workspace::shared().openApplication(url, configuration, [](RunningApp) {});
 }
 
 // ---- build -------------------------------------------------------------------------------------------

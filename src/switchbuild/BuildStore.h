@@ -104,11 +104,30 @@ public:
     static std::optional<QString> findNxnativeFolder();
     // Whether the build button may start a build.
     bool canBuild() const;
+    // The user's declaration that they use only their own games and keys ("ownCopiesConfirmed"); once
+    // made it stays.
+    bool ownCopiesConfirmed() const;
+    void confirmOwnCopies();
     // Why the build button is not ready ("" when nothing the user must add is missing).
     QString readinessHint() const;
     // Recognises a dropped or chosen game file or folder.
     void scanGame(const QString& path);
     void rescanGame();
+
+    // ---- the build tools
+    // Checks the build tools again with the current checkout and then, unless a build runs, scans the
+    // game again. Does nothing while a check runs.
+    void recheckTools();
+    // Whether the program coming back to the front should check again: a tool is missing and no check,
+    // Python set-up or build is under way.
+    bool recheckOnActivation() const;
+    // Writes and opens the Terminal installer for the checkout (or "nxnative" in the support folder when
+    // there is none), and makes that folder the tool's when no checkout is found.
+    void installEverything();
+    // Where "Install everything" puts the build tool when no checkout is found.
+    static QString defaultToolFolder();
+    // The user chose another checkout folder: stores it, scans the game again and checks the tools.
+    void useToolFolder(const QString& path);
 
     // ---- build
     const BuildState& state() const { return state_; }
@@ -145,6 +164,10 @@ public:
     static QString buildCommand(const QString& interpreter, const QString& toolFolder, const QStringList& arguments);
     static QString buildEcho(const QStringList& arguments);
 
+    // Opens a built application, with the frame-rate overlay ("DM_METAL_HUD" = "1") when `showFPS` is
+    // set. Nothing is reported, whether it opens or not.
+    static void openBuiltApp(const QString& url, bool showFPS);
+
     // ---- 60 FPS pass
     // Lifts the frame cap of the game whose .nsp files are in `folder` and rebuilds it. Answers whether a
     // rebuild started, and a message for the user.
@@ -175,6 +198,7 @@ Q_SIGNALS:
     void stateChanged();
     void outputChanged(); // log, warnings, stages, progress
     void nxUpdateChanged();
+    void ownCopiesConfirmedChanged();
 
 private:
     void setScanError(std::optional<QString> error);

@@ -1,4 +1,4 @@
-#include "SwitchFixtures.h"
+#include "support/SwitchFixtures.h"
 
 #include "library/ByteSource.h"
 #include "library/GameListFile.h"

@@ -1,4 +1,4 @@
-#include "SwitchFixtures.h"
+#include "support/SwitchFixtures.h"
 
 #include "library/GameScanner.h"
 

@@ -1,5 +1,5 @@
 #include "BuildFixture.h"
-#include "library/SwitchFixtures.h"
+#include "support/SwitchFixtures.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "ui/views/DropZone.h"
 
 #include "l10n/Localization.h"
+#include "platform/OpenPanel.h"
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
-#include "ui/views/FilePicker.h"
 #include "ui/views/Theme.h"
 
 #include <QDragEnterEvent>
@@ -97,10 +97,17 @@ QSize DropZone::sizeHint() const {
 }
 
 void DropZone::choose() {
-    const std::optional<QString> path = pickPath(this, PickRequest{title_, chooseFolders_, false});
-    if (!path) return;
-    if (!DropRules::acceptsChoice(*path, allowedExtensions_, chooseFolders_)) return; // a refused choice ends silently
-    if (onPick_) onPick_(*path);
+    OpenPanel::Request request;
+    request.message = title_;
+    request.canChooseFiles = true;
+    request.canChooseFolders = chooseFolders_;
+    QPointer<DropZone> self = this;
+    OpenPanel::shared().run(request, [self](std::optional<QString> path) {
+        if (!self || !path) return;
+        // A refused choice ends silently.
+        if (!DropRules::acceptsChoice(*path, self->allowedExtensions_, self->chooseFolders_)) return;
+        if (self->onPick_) self->onPick_(*path);
+    });
 }
 
 void DropZone::paintEvent(QPaintEvent*) {

@@ -31,7 +31,7 @@ public:
     bool targeted() const { return targeted_; }
     void setTargeted(bool targeted);
 
-    // The card's button.
+    // The card's button: asks the open panel (files, and folders when they may be chosen).
     void choose();
     QPushButton* button() const { return button_; }
 

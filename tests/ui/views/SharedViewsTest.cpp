@@ -1,5 +1,4 @@
 #include "ui/views/DropZone.h"
-#include "ui/views/FilePicker.h"
 #include "ui/views/GuideShortcutChip.h"
 
 #include "app/views/MainWindow.h"
@@ -7,8 +6,10 @@
 #include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
+#include "support/fakes/FakeOpenPanel.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
@@ -36,10 +37,7 @@ protected:
         Motion::setEnabled(false);
         applyDarkScheme();
     }
-    ~DropZoneViewTest() override {
-        setPathPickerForTesting({});
-        Motion::setEnabled(true);
-    }
+    ~DropZoneViewTest() override { Motion::setEnabled(true); }
     std::unique_ptr<DropZone> zone(bool filled, bool folders, QStringList allowed) {
         auto* content = new QLabel(QStringLiteral("Drop a .nsp or .xci file, or the game's folder."));
         content->setWordWrap(true);
@@ -122,28 +120,34 @@ TEST_F(DropZoneViewTest, DroppedFilesAndFoldersReachTheHandlerAndOtherDragsAreRe
 }
 
 TEST_F(DropZoneViewTest, TheButtonChoosesThroughThePanelWithTheExtensionRule) {
+    FakeOpenPanel panel;
+    test::ScopedService<OpenPanel> panelInPlace{panel};
     auto z = zone(false, false, {QStringLiteral("nsp")});
-    std::optional<QString> answer = QStringLiteral("/g/Game.NSP");
-    QList<PickRequest> requests;
-    setPathPickerForTesting([&](const PickRequest& r) {
-        requests << r;
-        return answer;
-    });
+    panel.answer = QStringLiteral("/g/Game.NSP");
     z->button()->click();
     EXPECT_EQ(picked, QStringList{QStringLiteral("/g/Game.NSP")});
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].message, QStringLiteral("Switch game"));
-    EXPECT_FALSE(requests[0].chooseFolders);
+    ASSERT_EQ(panel.requests.size(), 1);
+    EXPECT_EQ(panel.requests[0].message, QStringLiteral("Switch game"));
+    EXPECT_TRUE(panel.requests[0].canChooseFiles);
+    EXPECT_FALSE(panel.requests[0].canChooseFolders);
 
-    answer = QStringLiteral("/g/game.iso"); // refused silently
+    panel.answer = QStringLiteral("/g/game.iso"); // refused silently
     z->button()->click();
-    answer = std::nullopt; // cancelled
+    panel.answer = std::nullopt; // cancelled
     z->button()->click();
     EXPECT_EQ(picked.size(), 1);
 
     auto folders = zone(false, true, {QStringLiteral("nsp")});
-    answer = QStringLiteral("/g/game.iso");
+    panel.answer = QStringLiteral("/g/game.iso");
     folders->button()->click();
+    EXPECT_EQ(picked.last(), QStringLiteral("/g/game.iso"));
+    EXPECT_TRUE(panel.requests.last().canChooseFolders);
+
+    // A panel answered after its card has gone changes nothing.
+    panel.deferred = true;
+    z->button()->click();
+    z.reset();
+    panel.pending(QStringLiteral("/g/Late.nsp"));
     EXPECT_EQ(picked.last(), QStringLiteral("/g/game.iso"));
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "switchbuild/views/PageParts.h"
+
+class QButtonGroup;
+class QComboBox;
+class QPushButton;
+
+namespace quelm {
+
+class BuildStore;
+
+// The build options: the target (a Mac application or an iPhone and iPad package; the Mac only for
+// Switch 2 games and extracted dumps), the game's language, the target's own switch and the iPhone
+// note. The whole card rests while a build runs.
+class OptionsCard : public RoundedCard {
+    Q_OBJECT
+public:
+    explicit OptionsCard(BuildStore& store, QWidget* parent = nullptr);
+
+    QWidget* targetPicker() const { return picker_; }
+    QPushButton* macSegment() const { return mac_; }
+    QPushButton* iosSegment() const { return ios_; }
+    QComboBox* languagePicker() const { return language_; }
+    SwitchToggle* installSwitch() const { return install_; }
+    SwitchToggle* fpsSwitch() const { return fps_; }
+    QLabel* iosNote() const { return note_; }
+
+private:
+    void refresh();
+
+    BuildStore& store_;
+    QWidget* picker_ = nullptr;
+    QPushButton* mac_ = nullptr;
+    QPushButton* ios_ = nullptr;
+    QComboBox* language_ = nullptr;
+    SwitchToggle* install_ = nullptr;
+    SwitchToggle* fps_ = nullptr;
+    QLabel* note_ = nullptr;
+};
+
+} // namespace quelm

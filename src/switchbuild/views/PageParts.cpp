@@ -1,0 +1,319 @@
+#include "switchbuild/views/PageParts.h"
+
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QVariantAnimation>
+
+namespace quelm {
+
+QColor secondaryTextColor() { return Palette::grey(); }
+
+QFont monospacedFont(TextStyle style) { return monospacedFont(textStyleMetrics(style).points); }
+
+QFont monospacedFont(double points) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(qMax(1, qRound(points))); // 1 point = 1 device-independent pixel, as everywhere
+    return font;
+}
+
+QFont styleFont(TextStyle style, std::optional<QFont::Weight> weight) { return Fonts::style(style, weight); }
+
+// ---- RoundedCard
+
+RoundedCard::RoundedCard(double radius, const QColor& fill, std::optional<QColor> stroke, QWidget* parent)
+    : QWidget(parent),
+      radius_(radius),
+      fill_(fill),
+      stroke_(std::move(stroke)) {}
+
+void RoundedCard::setColors(const QColor& fill, std::optional<QColor> stroke) {
+    fill_ = fill;
+    stroke_ = std::move(stroke);
+    update();
+}
+
+void RoundedCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    p.fillPath(continuousRoundedRect(r, radius_), fill_);
+    if (stroke_) strokeContinuousRoundedRectInside(p, r, radius_, QPen(*stroke_, 1.0));
+}
+
+// ---- labels
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    widget->setPalette(pal);
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    // A wrapped text starts at the top of the room it is given; a line sits in the middle of its row.
+    label->setAlignment(Qt::AlignLeft | (wrap ? Qt::AlignTop : Qt::AlignVCenter));
+    setTextColor(label, color);
+    return label;
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text) {
+    widget->setToolTip(text.isEmpty() ? QString()
+                                      : QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+                                            QStringLiteral("</p>"));
+}
+
+void makeSelectable(QLabel* label) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setCursor(Qt::IBeamCursor);
+}
+
+// ---- SymbolView
+
+SymbolView::SymbolView(const QString& name, double points, const QColor& color, double width, QWidget* parent)
+    : QWidget(parent),
+      name_(name),
+      points_(points),
+      color_(color),
+      width_(width) {
+    setAccessibleRole(this, QAccessible::Graphic);
+    setAccessibleName(name);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolView::setSymbol(const QString& name, const QColor& color) {
+    if (name_ == name && color_ == color) return;
+    name_ = name;
+    color_ = color;
+    setAccessibleName(name);
+    update();
+}
+
+QSize SymbolView::sizeHint() const {
+    const int side = int(std::ceil(points_ * 1.2));
+    return {qMax(side, int(std::ceil(width_))), side};
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSymbol(p, name_, QRectF(rect()), points_, color_);
+}
+
+// ---- SymbolLabel
+
+SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color, bool wrap,
+                         QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    symbol_ = new SymbolView(symbol, QFontInfo(font).pointSizeF(), color, 0, this);
+    text_ = plainLabel(text, font, color, wrap, this);
+    row->addWidget(symbol_, 0, wrap ? Qt::AlignTop : Qt::AlignVCenter);
+    row->addWidget(text_, 1);
+    setAccessibleName(text);
+}
+
+// ---- ElidedLabel
+
+ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& color,
+                         QWidget* parent)
+    : QWidget(parent),
+      text_(text),
+      mode_(mode),
+      color_(color) {
+    setFont(font);
+    setAccessibleRole(this, QAccessible::StaticText);
+    setAccessibleName(text);
+    setPlainToolTip(this, text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    if (text_ == text) return;
+    text_ = text;
+    setAccessibleName(text);
+    setPlainToolTip(this, text); // the whole text where it is cut
+    updateGeometry();
+    update();
+}
+
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, width()); }
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics m = fontMetrics();
+    return {m.horizontalAdvance(text_) + 1, m.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("……")), fontMetrics().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(color_);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}
+
+// ---- ProgressSpinner
+
+ProgressSpinner::ProgressSpinner(double points, QWidget* parent)
+    : QWidget(parent),
+      points_(points) {
+    setAccessibleRole(this, QAccessible::Animation);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ProgressSpinner::sizeHint() const {
+    const int side = int(std::ceil(points_));
+    return {side, side};
+}
+
+void ProgressSpinner::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!Motion::enabled() || turn_) return;
+    turn_ = new QVariantAnimation(this);
+    turn_->setStartValue(0.0);
+    turn_->setEndValue(360.0);
+    turn_->setDuration(900);
+    turn_->setLoopCount(-1);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        angle_ = v.toDouble();
+        update();
+    });
+    turn_->start();
+}
+
+void ProgressSpinner::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (turn_) {
+        turn_->stop();
+        turn_->deleteLater();
+        turn_ = nullptr;
+    }
+}
+
+void ProgressSpinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double line = qMax(1.5, points_ / 8);
+    const QRectF r = QRectF(rect()).adjusted(line, line, -line, -line);
+    QColor track = secondaryTextColor();
+    track.setAlphaF(0.25f);
+    p.setPen(QPen(track, line));
+    p.drawEllipse(r);
+    QPen arc(secondaryTextColor(), line);
+    arc.setCapStyle(Qt::RoundCap);
+    p.setPen(arc);
+    p.drawArc(r, int((90 - angle_) * 16), -100 * 16);
+}
+
+// ---- buttons
+
+namespace {
+QString rgba(const QColor& c, double alpha = -1) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(alpha < 0 ? c.alphaF() : alpha, 0, 'f', 3);
+}
+} // namespace
+
+void styleProminentButton(QPushButton* button, const QColor& tint) {
+    const QColor text = tint.lightnessF() > 0.7 ? Palette::nearBlack() : QColor(Qt::white);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1;"
+                                         " border-radius: 6px; padding: 4px 12px; font-weight: 600; }"
+                                         "QPushButton:hover { background: %3; }"
+                                         "QPushButton:pressed { background: %4; }"
+                                         "QPushButton:focus { border: 2px solid %5; }"
+                                         "QPushButton:disabled { background: %6; color: %7; border-color: %6; }")
+                              .arg(rgba(tint), rgba(text), rgba(tint.lighter(112)), rgba(tint.darker(115)),
+                                   rgba(Palette::nearWhite(), 0.85), rgba(tint, 0.35), rgba(text, 0.5)));
+    button->setCursor(Qt::PointingHandCursor);
+}
+
+void styleBorderedButton(QPushButton* button) {
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: 6px; padding: 4px 12px; }"
+                                         "QPushButton:hover { background: %4; }"
+                                         "QPushButton:focus { border: 2px solid %5; }"
+                                         "QPushButton:disabled { color: %6; }")
+                              .arg(rgba(Qt::white, 0.1), rgba(Palette::nearWhite()), rgba(Qt::white, 0.18),
+                                   rgba(Qt::white, 0.16), rgba(Palette::blue()), rgba(Palette::nearWhite(), 0.4)));
+    button->setCursor(Qt::PointingHandCursor);
+}
+
+void styleBorderlessButton(QPushButton* button) {
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid "
+                                         "transparent; border-radius: 5px; padding: 3px 6px; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:focus { border: 1px solid %1; }"
+                                         "QPushButton:disabled { color: %3; }")
+                              .arg(rgba(Palette::blue()), rgba(Qt::white, 0.08), rgba(Palette::blue(), 0.4)));
+    button->setCursor(Qt::PointingHandCursor);
+}
+
+void styleDestructiveButton(QPushButton* button) { styleProminentButton(button, Palette::red()); }
+
+void setButtonLabel(QPushButton* button, const LocalizedLabel& label, const QColor& symbolColor) {
+    setLabel(button, label);
+    if (!button->icon().isNull())
+        button->setIcon(QIcon(symbolPixmap(label.systemImage, 13, symbolColor, button->devicePixelRatioF())));
+}
+
+// ---- SwitchToggle
+
+namespace {
+constexpr double kTrackWidth = 32;
+constexpr double kTrackHeight = 18;
+constexpr double kTitleGap = 8;
+} // namespace
+
+SwitchToggle::SwitchToggle(const QString& title, QWidget* parent)
+    : QCheckBox(title, parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize SwitchToggle::sizeHint() const {
+    const QFontMetrics m = fontMetrics();
+    return {int(kTrackWidth + kTitleGap) + m.horizontalAdvance(text()) + 2, qMax(int(kTrackHeight) + 4, m.height())};
+}
+
+bool SwitchToggle::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void SwitchToggle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double opacity = isEnabled() ? 1.0 : 0.45;
+    p.setOpacity(opacity);
+    const QRectF track(1, (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight);
+    fillCapsule(p, track, isChecked() ? Palette::green() : QColor(255, 255, 255, 46));
+    const double knob = kTrackHeight - 4;
+    const double x = isChecked() ? track.right() - knob - 2 : track.left() + 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus()) strokeCapsuleInside(p, track.adjusted(-1, -1, 1, 1), Palette::blue(), 2);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRectF(track.right() + kTitleGap, 0, width() - track.right() - kTitleGap, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+} // namespace quelm

@@ -1,0 +1,158 @@
+#pragma once
+
+// The small pieces the Switch build page is made of: its rounded cards, plain-text labels (outside texts
+// are never read as rich text), one-line labels shortened with an ellipsis, a symbol beside a text,
+// the small progress indicator and the button looks of the page.
+
+#include "ui/views/LocalizedLabel.h"
+#include "ui/views/Theme.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QAbstractButton;
+class QBoxLayout;
+class QPushButton;
+class QVariantAnimation;
+
+namespace quelm {
+
+// The colour of secondary texts and symbols on the page.
+QColor secondaryTextColor();
+// The monospaced system font at a named style's size, or at a size in points.
+QFont monospacedFont(TextStyle style);
+QFont monospacedFont(double points);
+// A named style in the rounded or plain design at a weight.
+QFont styleFont(TextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
+
+// A card: a rectangle with continuous rounded corners filled with `fill`, outlined inside its border
+// with a 1-point line of `stroke` when that is set. Give it a layout.
+class RoundedCard : public QWidget {
+    Q_OBJECT
+public:
+    RoundedCard(double radius, const QColor& fill, std::optional<QColor> stroke = std::nullopt,
+                QWidget* parent = nullptr);
+    void setColors(const QColor& fill, std::optional<QColor> stroke);
+    const QColor& fill() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double radius_;
+    QColor fill_;
+    std::optional<QColor> stroke_;
+};
+
+// A label that shows its text as plain text, in a font and colour, wrapping or not.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent = nullptr);
+// Lets the user select and copy a label's text with the mouse and the keyboard.
+void makeSelectable(QLabel* label);
+// A tooltip that shows `text` as it is (a tooltip would otherwise read markup in an outside text).
+void setPlainToolTip(QWidget* widget, const QString& text);
+// Gives a label (or any widget) a text colour.
+void setTextColor(QWidget* widget, const QColor& color);
+
+// A symbol drawn at `points` in `color`, `width` points wide.
+class SymbolView : public QWidget {
+    Q_OBJECT
+public:
+    SymbolView(const QString& name, double points, const QColor& color, double width = 0, QWidget* parent = nullptr);
+    void setSymbol(const QString& name, const QColor& color);
+    const QString& symbol() const { return name_; }
+    const QColor& color() const { return color_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    double points_;
+    QColor color_;
+    double width_;
+};
+
+// A symbol beside a text (both in `color`), the text wrapping when `wrap` is set.
+class SymbolLabel : public QWidget {
+    Q_OBJECT
+public:
+    SymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color, bool wrap,
+                QWidget* parent = nullptr);
+    QLabel* text() const { return text_; }
+    SymbolView* symbol() const { return symbol_; }
+
+private:
+    SymbolView* symbol_;
+    QLabel* text_;
+};
+
+// A one-line plain-text label shortened with an ellipsis at its start, middle or end when too long.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& color,
+                QWidget* parent = nullptr);
+    void setText(const QString& text);
+    const QString& text() const { return text_; }
+    // The text as drawn at the current width.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    Qt::TextElideMode mode_;
+    QColor color_;
+};
+
+// The small indeterminate progress indicator: a turning arc (still while motion is off).
+class ProgressSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressSpinner(double points, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    double points_;
+    double angle_ = 0;
+    QVariantAnimation* turn_ = nullptr;
+};
+
+// The button looks of the page, drawn in the palette: a filled button in a tint (the prominent
+// style), the plain bordered one, a borderless text button, and the red destructive one.
+void styleProminentButton(QPushButton* button, const QColor& tint);
+void styleBorderedButton(QPushButton* button);
+void styleBorderlessButton(QPushButton* button);
+void styleDestructiveButton(QPushButton* button);
+// A labelled icon on a button (setLabel), its symbol drawn in the button's own label colour.
+void setButtonLabel(QPushButton* button, const LocalizedLabel& label, const QColor& symbolColor);
+
+// An on/off switch: a check box drawn as a capsule with a knob before its title.
+class SwitchToggle : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit SwitchToggle(const QString& title, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+};
+
+} // namespace quelm
