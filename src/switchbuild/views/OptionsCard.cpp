@@ -98,16 +98,16 @@ OptionsCard::OptionsCard(BuildStore& store, QWidget* parent)
     languageTitle->setBuddy(language_);
     languageRow->addWidget(language_);
     optionsRow->addLayout(languageRow);
-    install_ = new SwitchToggle(localized(QStringLiteral("Install in Applications")), this);
-    fps_ = new SwitchToggle(localized(QStringLiteral("FPS counter on the iPhone")), this);
+    install_ = new ToggleSwitch(localized(QStringLiteral("Install in Applications")), false, this);
+    fps_ = new ToggleSwitch(localized(QStringLiteral("FPS counter on the iPhone")), false, this);
     optionsRow->addWidget(install_);
     optionsRow->addWidget(fps_);
     optionsRow->addStretch(1);
     column->addLayout(optionsRow);
     connect(language_, &QComboBox::activated, this,
             [this](int index) { store_.setLanguage(language_->itemData(index).toString()); });
-    connect(install_, &QCheckBox::toggled, this, [this](bool on) { store_.setInstallToApplications(on); });
-    connect(fps_, &QCheckBox::toggled, this, [this](bool on) { store_.setShowFPS(on); });
+    connect(install_, &QAbstractButton::toggled, this, [this](bool on) { store_.setInstallToApplications(on); });
+    connect(fps_, &QAbstractButton::toggled, this, [this](bool on) { store_.setShowFPS(on); });
 
     note_ = plainLabel(localized(QStringLiteral("Put the .ipa on your iPhone with a sideloading tool (AltStore, "
                                                 "Sideloadly…). iPhone 15 Pro or newer, iOS 26 or later.")),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "switchbuild/views/PageParts.h"
+#include "ui/views/ToggleSwitch.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -22,8 +23,8 @@ public:
     QPushButton* macSegment() const { return mac_; }
     QPushButton* iosSegment() const { return ios_; }
     QComboBox* languagePicker() const { return language_; }
-    SwitchToggle* installSwitch() const { return install_; }
-    SwitchToggle* fpsSwitch() const { return fps_; }
+    ToggleSwitch* installSwitch() const { return install_; }
+    ToggleSwitch* fpsSwitch() const { return fps_; }
     QLabel* iosNote() const { return note_; }
 
 private:
@@ -34,8 +35,8 @@ private:
     QPushButton* mac_ = nullptr;
     QPushButton* ios_ = nullptr;
     QComboBox* language_ = nullptr;
-    SwitchToggle* install_ = nullptr;
-    SwitchToggle* fps_ = nullptr;
+    ToggleSwitch* install_ = nullptr;
+    ToggleSwitch* fps_ = nullptr;
     QLabel* note_ = nullptr;
 };
 

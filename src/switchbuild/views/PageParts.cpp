@@ -278,42 +278,4 @@ void setButtonLabel(QPushButton* button, const LocalizedLabel& label, const QCol
         button->setIcon(QIcon(symbolPixmap(label.systemImage, 13, symbolColor, button->devicePixelRatioF())));
 }
 
-// ---- SwitchToggle
-
-namespace {
-constexpr double kTrackWidth = 32;
-constexpr double kTrackHeight = 18;
-constexpr double kTitleGap = 8;
-} // namespace
-
-SwitchToggle::SwitchToggle(const QString& title, QWidget* parent)
-    : QCheckBox(title, parent) {
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize SwitchToggle::sizeHint() const {
-    const QFontMetrics m = fontMetrics();
-    return {int(kTrackWidth + kTitleGap) + m.horizontalAdvance(text()) + 2, qMax(int(kTrackHeight) + 4, m.height())};
-}
-
-bool SwitchToggle::hitButton(const QPoint& pos) const { return rect().contains(pos); }
-
-void SwitchToggle::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double opacity = isEnabled() ? 1.0 : 0.45;
-    p.setOpacity(opacity);
-    const QRectF track(1, (height() - kTrackHeight) / 2, kTrackWidth, kTrackHeight);
-    fillCapsule(p, track, isChecked() ? Palette::green() : QColor(255, 255, 255, 46));
-    const double knob = kTrackHeight - 4;
-    const double x = isChecked() ? track.right() - knob - 2 : track.left() + 2;
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) strokeCapsuleInside(p, track.adjusted(-1, -1, 1, 1), Palette::blue(), 2);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(QRectF(track.right() + kTitleGap, 0, width() - track.right() - kTitleGap, height()),
-               Qt::AlignLeft | Qt::AlignVCenter, text());
-}
-
 } // namespace quelm

@@ -7,7 +7,6 @@
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Theme.h"
 
-#include <QCheckBox>
 #include <QColor>
 #include <QLabel>
 #include <QString>
@@ -141,18 +140,5 @@ void styleBorderlessButton(QPushButton* button);
 void styleDestructiveButton(QPushButton* button);
 // A labelled icon on a button (setLabel), its symbol drawn in the button's own label colour.
 void setButtonLabel(QPushButton* button, const LocalizedLabel& label, const QColor& symbolColor);
-
-// An on/off switch: a check box drawn as a capsule with a knob before its title.
-class SwitchToggle : public QCheckBox {
-    Q_OBJECT
-public:
-    explicit SwitchToggle(const QString& title, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
-};
 
 } // namespace quelm

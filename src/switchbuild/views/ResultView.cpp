@@ -86,9 +86,9 @@ void ResultView::rebuild() {
                 styleProminentButton(play_, Palette::green());
                 connect(play_, &QPushButton::clicked, this, [this, path] { BuildStore::openBuiltApp(path, *hud_); });
                 buttons->addWidget(play_);
-                hudSwitch_ = new SwitchToggle(localized(QStringLiteral("Show FPS (Metal HUD)")), card);
+                hudSwitch_ = new ToggleSwitch(localized(QStringLiteral("Show FPS (Metal HUD)")), false, card);
                 hudSwitch_->setChecked(*hud_);
-                connect(hudSwitch_, &QCheckBox::toggled, this, [this](bool on) { *hud_ = on; });
+                connect(hudSwitch_, &QAbstractButton::toggled, this, [this](bool on) { *hud_ = on; });
                 buttons->addWidget(hudSwitch_);
             }
             reveal_ = new QPushButton(card);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "switchbuild/views/PageParts.h"
+#include "ui/views/ToggleSwitch.h"
 
 #include <functional>
 
@@ -25,7 +26,7 @@ public:
     ResultView(BuildStore& store, DonationCardFactory donationCard, bool* hud, QWidget* parent = nullptr);
 
     QPushButton* playButton() const { return play_; }
-    SwitchToggle* hudSwitch() const { return hudSwitch_; }
+    ToggleSwitch* hudSwitch() const { return hudSwitch_; }
     QPushButton* revealButton() const { return reveal_; }
     QWidget* donationCard() const { return donation_; }
     QLabel* message() const { return message_; }
@@ -39,7 +40,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     QWidget* card_ = nullptr;
     QPushButton* play_ = nullptr;
-    SwitchToggle* hudSwitch_ = nullptr;
+    ToggleSwitch* hudSwitch_ = nullptr;
     QPushButton* reveal_ = nullptr;
     QWidget* donation_ = nullptr;
     QLabel* message_ = nullptr;
