@@ -1,7 +1,7 @@
 #include "app/views/RootView.h"
 
-#include "app/QuelmUpdater.h"
 #include "app/MenuCommands.h"
+#include "app/QuelmUpdater.h"
 #include "app/UpdaterControls.h"
 #include "app/VuzedEzaApp.h"
 #include "app/views/TopBar.h"
