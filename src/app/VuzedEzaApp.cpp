@@ -57,6 +57,7 @@ VuzedEzaApp::VuzedEzaApp(QObject* parent)
       stats_(std::make_unique<QuelmStats>()),
       nudge_(std::make_unique<DonationNudge>()),
       screenshots_(std::make_unique<ScreenshotStore>()) {
+    guide_->setScreenshots(screenshots_.get());
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
     updater_->start();

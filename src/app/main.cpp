@@ -1,6 +1,8 @@
 #include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
 #include "guide/GuideOverlay.h"
+#include "guide/views/ControllerHintView.h"
+#include "guide/views/GuideHudView.h"
 #include "guide/views/GuidePanelWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessPause.h"
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
 
     quelm::VuzedEzaApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
+    // The capsule and the controller hint over the game follow the guide.
+    quelm::GuideHudWindow hudWindow(app.guide());
+    quelm::ControllerHintWindow hintWindow(app.guide());
     // SIGTERM, SIGINT and SIGHUP end the program as a quit does: paused games are let run again inside
     // the signal handler, then the event loop ends and the stores write what they hold.
     quelm::Termination::quitOnSignal(&app);

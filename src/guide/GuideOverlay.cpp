@@ -266,15 +266,7 @@ void GuideOverlay::showPlainCapsule(const QString& text, const QString& icon, do
     });
 }
 
-// ---- the controller hint, screenshots, quitting and cancelling: their least forms for now ----
-
-void GuideOverlay::padInputSeen() {}
-
-void GuideOverlay::openControllerHelp() {}
-
-void GuideOverlay::shareScreenshot() {}
-
-void GuideOverlay::takeScreenshot() {}
+// ---- quitting and cancelling: their least forms for now ----
 
 void GuideOverlay::quit(const RunningApp& app, const GameEntry& game, std::function<void()> then) {
     if (leaving_ || !app) return;

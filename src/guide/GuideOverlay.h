@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,7 @@ class ArtworkStore;
 class BuildStore;
 class ControllerInput;
 class LibraryStore;
+class ScreenshotStore;
 
 // A window of a game's process in the window list: its number and its bounds (global display space).
 struct GameWindowInfo {
@@ -102,6 +104,18 @@ public:
     virtual bool isVisible() const = 0;
     // Whether it shows on the current desktop.
     virtual bool isOnActiveSpace() const = 0;
+    // What the screen showed when the panel last opened, and that picture's area (global display
+    // space); a null image when the panel took none (a compositor shows the game through it).
+    virtual QImage screenAtOpening(QRectF* area) const;
+};
+
+// The controller hint over the game: the emulator it names, the screen it is centred on (global
+// display space) and whether it is hidden, shown (fading in) or fading out.
+enum class HintPhase { hidden, shown, fadingOut };
+struct ControllerHint {
+    QString emulator;
+    QRectF screen;
+    HintPhase phase = HintPhase::hidden;
 };
 using GuidePanelFactory = std::function<std::unique_ptr<GuidePanel>(GuideOverlay&)>;
 
@@ -148,6 +162,13 @@ public:
     static constexpr double kWatchPoll = 0.5;
     static constexpr double kWatchLimit = 60.0;
     static constexpr double kLoadAfterWindow = 5.0;
+    static constexpr double kHintShown = 9.0;
+    static constexpr double kHintFadeIn = 0.3;
+    static constexpr double kHintFadeOut = 0.25;
+    static constexpr double kHintEarliest = 3.0;
+    static constexpr double kHintLatest = 120.0;
+    static constexpr int kHintPresses = 3;
+    static constexpr double kWholeScreenCaptureDelay = 0.25;
 
     explicit GuideOverlay(QObject* parent = nullptr);
     // Resumes what it paused and gives the pointer back when this guide hid it.
@@ -197,6 +218,8 @@ public:
     LibraryStore* library() const;
     AppState* appState() const;
     ControllerInput* controller() const;
+    ArtworkStore* artwork() const;
+    BuildStore* buildStore() const;
     // An application ended (`pid` absent when the notice named none).
     void appTerminated(std::optional<qint64> pid);
 
@@ -249,6 +272,24 @@ public:
     void showShareHint(const RunningApp& app);
     void padInputSeen();
     void openControllerHelp();
+
+    // ---- The controller hint ----
+
+    const ControllerHint& controllerHint() const { return hint_; }
+    // Whether the hint is on screen (shown or fading out).
+    bool hintVisible() const { return hint_.phase != HintPhase::hidden; }
+    int hintToken() const { return hintToken_; }
+    // The processes for which the hint is over (shown, or ruled out).
+    const QSet<qint64>& hintDone() const { return hintDone_; }
+    // Inputs counted towards the hint, one count for all games.
+    int hintPresses() const { return hintPresses_; }
+    void showControllerHint(const RunningApp& app, const QString& emulatorID, const QString& name);
+    void hideControllerHint();
+
+    // ---- Screenshots ----
+
+    // The list the captures go into, reloaded after each one (the app object's).
+    void setScreenshots(ScreenshotStore* screenshots);
 
     // ---- Quitting, screenshots and cancelling (see docs/architecture.md, stand-ins) ----
 
@@ -379,6 +420,7 @@ Q_SIGNALS:
     void sessionChanged();
     void settingsPadChanged();
     void hudChanged();
+    void hintChanged();
 
 private:
     void setConfirmQuit(bool on);
@@ -401,6 +443,9 @@ private:
     void showPlainCapsule(const QString& text, const QString& icon, double seconds, std::optional<qint64> pid);
     void installPauseObservers();
     void postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done);
+    void setHintPhase(HintPhase phase);
+    void captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window);
+    void menuCaptureDone(bool hidPanel, bool saved);
 
     QPointer<LibraryStore> library_;
     QPointer<ArtworkStore> artwork_;
@@ -434,6 +479,11 @@ private:
     int quitToken_ = 0;
     GuidePanelFactory panelFactory_;
     std::unique_ptr<GuidePanel> panel_;
+    ControllerHint hint_;
+    int hintToken_ = 0;
+    QSet<qint64> hintDone_;
+    int hintPresses_ = 0;
+    QPointer<ScreenshotStore> screenshots_;
 };
 
 // The bundle identifier of OpenEmu.

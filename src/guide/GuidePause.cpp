@@ -37,6 +37,10 @@ void GuideOverlay::hotKeyPressed() {
 
 void GuideOverlay::toggle() {
     if (leaving_) return; // a resume or a quit is under way; the chord waits for it
+    if (hintVisible()) {
+        openControllerHelp();
+        return;
+    }
     if (panelVisible()) {
         if (session_)
             resumeGame(session_->app);

@@ -1,5 +1,6 @@
 #include "platform/Scheduler.h"
 #include "platform/WindowSystem.h"
+#include "platform/X11Errors.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -21,18 +22,7 @@ namespace quelm {
 
 namespace {
 
-// X errors arrive through one process-wide handler. Windows of other programs may vanish at any moment,
-// so a failed request is expected: it is noted for the calling thread and never ends the process.
-thread_local int t_lastError = 0;
-int noteError(Display*, XErrorEvent* event) {
-    t_lastError = event->error_code;
-    return 0;
-}
-
-void installErrorHandler() {
-    static std::once_flag once;
-    std::call_once(once, [] { XSetErrorHandler(noteError); });
-}
+void installErrorHandler() { X11Errors::install(); }
 
 constexpr long kSourcePager = 2; // EWMH source indication: a pager or other direct user action
 
@@ -70,7 +60,7 @@ struct X11WindowSystem::State {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        t_lastError = 0;
+        X11Errors::last() = 0;
         if (XGetWindowProperty(display, w, name, 0, 4096, False, type, &actualType, &format, &count, &after, &data) ==
                 Success &&
             data) {
@@ -108,11 +98,11 @@ struct X11WindowSystem::State {
     };
     std::optional<Frame> frame(::Window w) const {
         XWindowAttributes attributes;
-        t_lastError = 0;
-        if (!XGetWindowAttributes(display, w, &attributes) || t_lastError) return std::nullopt;
+        X11Errors::last() = 0;
+        if (!XGetWindowAttributes(display, w, &attributes) || X11Errors::last()) return std::nullopt;
         int x = 0, y = 0;
         ::Window child = 0;
-        if (!XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child) || t_lastError) return std::nullopt;
+        if (!XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child) || X11Errors::last()) return std::nullopt;
         long left = 0, right = 0, top = 0, bottom = 0;
         const auto extents = property(w, frameExtents, XA_CARDINAL);
         if (extents.size() == 4) {
@@ -170,16 +160,16 @@ struct X11WindowSystem::State {
         event.xclient.data.l[2] = l2;
         event.xclient.data.l[3] = l3;
         event.xclient.data.l[4] = l4;
-        t_lastError = 0;
+        X11Errors::last() = 0;
         const Status sent = XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(display, False);
-        return sent != 0 && t_lastError == 0;
+        return sent != 0 && X11Errors::last() == 0;
     }
 
     bool exists(::Window w) const {
         XWindowAttributes attributes;
-        t_lastError = 0;
-        return XGetWindowAttributes(display, w, &attributes) && t_lastError == 0;
+        X11Errors::last() = 0;
+        return XGetWindowAttributes(display, w, &attributes) && X11Errors::last() == 0;
     }
 
     std::optional<std::pair<QPointF, unsigned>> pointer() const {

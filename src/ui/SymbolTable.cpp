@@ -77,6 +77,8 @@ const QList<SymbolGlyph> kTable = {
     {"hammer.fill", 0xea3c}, // construction
     {"waveform", 0xe1b8}, // graphic_eq
     {"sun.max.fill", 0xe430}, // wb_sunny
+    {"timer", 0xe425}, // timer
+    {"hourglass", 0xe88b}, // hourglass_empty
     {"square.stack.fill", 0xe53b}, // layers
     {"rectangle.stack.fill", 0xe53b}, // layers
     {"square.grid.3x3.fill", 0xe5c3}, // apps

@@ -41,8 +41,14 @@ public:
     void orderOut() override { visible = false; }
     bool isVisible() const override { return visible; }
     bool isOnActiveSpace() const override { return visible; }
+    QImage screenAtOpening(QRectF* area) const override {
+        if (area) *area = pictureArea;
+        return picture;
+    }
 
     QList<std::pair<QRectF, bool>> opens;
+    QImage picture; // what the screen showed at the opening
+    QRectF pictureArea;
     int fronts = 0;
     bool visible = false;
 };

@@ -11,17 +11,22 @@
 #include "platform/Files.h"
 #include "platform/Keyboard.h"
 #include "platform/ProcessPause.h"
+#include "platform/ScreenCapture.h"
 #include "platform/WindowSystem.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+
+#include <X11/Xlib.h>
 
 using namespace quelm;
 
@@ -222,6 +227,115 @@ TEST_F(X11GuidePanelTest, AGamePausedByAKilledProgramIsResumedAtItsNextStart) {
     Probe second(environment());
     EXPECT_TRUE(second.waitFor(QStringLiteral("resumed 1")));
     EXPECT_TRUE(running(gamePid));
+}
+
+// The order of the root window's children (bottom to top) and the window the pointer is over.
+class RootProbe {
+public:
+    explicit RootProbe(const QString& display)
+        : display_(XOpenDisplay(display.toLocal8Bit().constData())) {}
+    ~RootProbe() {
+        if (display_) XCloseDisplay(display_);
+    }
+    // The position of `window`'s top-level (the child of the root holding it) in the stacking order.
+    int stackIndex(unsigned long window) const {
+        const ::Window top = topLevel(window);
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return -1;
+        int index = -1;
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == top) index = int(i);
+        if (children) XFree(children);
+        return index;
+    }
+    // The top-level window that takes a click at `point`.
+    unsigned long windowAt(QPoint point) const {
+        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, point.x(), point.y());
+        XSync(display_, False);
+        ::Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        return child;
+    }
+    unsigned long topLevel(unsigned long window) const {
+        ::Window current = window;
+        while (true) {
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, current, &root, &parent, &children, &count)) return 0;
+            if (children) XFree(children);
+            if (parent == root) return current;
+            current = parent;
+        }
+    }
+
+private:
+    Display* display_;
+};
+
+TEST_F(X11GuidePanelTest, ShareCapturesTheGamesWindowByItsNumberIntoTheList) {
+    Probe probe(environment());
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("started")));
+    ASSERT_TRUE(launchIco(probe));
+    probe.send("share");
+    const auto shot = probe.waitFor(QStringLiteral("shot "));
+    ASSERT_TRUE(shot) << probe.transcript();
+    const QImage image(shot->mid(5));
+    EXPECT_EQ(image.size(), QSize(800, 600));
+    EXPECT_EQ(image.pixel(400, 300), qRgb(255, 255, 255)); // the test window is white
+    EXPECT_TRUE(QFileInfo(shot->mid(5)).fileName().startsWith(QStringLiteral("Ico 20")));
+}
+
+TEST_F(X11GuidePanelTest, TheMenusScreenshotShowsTheGameUnderThePanel) {
+    Probe probe(environment());
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("started")));
+    ASSERT_TRUE(launchIco(probe));
+    controlEscape();
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("panel shown")));
+    ASSERT_TRUE(stopped(gamePid));
+    probe.send("menu shot");
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("status Screenshot saved in Pictures"))) << probe.transcript();
+    const auto shot = probe.waitFor(QStringLiteral("shot "));
+    ASSERT_TRUE(shot) << probe.transcript();
+    const QImage image(shot->mid(5));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 800);
+    // The game's white, not the panel's dimmed side panel.
+    EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2), qRgb(255, 255, 255));
+    EXPECT_TRUE(stopped(gamePid)); // still paused
+}
+
+TEST_F(X11GuidePanelTest, TheCapsuleAndTheHintStayAboveAFullScreenGameAndClicksGoThroughTheCapsule) {
+    Probe probe(environment());
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("started")));
+    ASSERT_TRUE(launchIco(probe));
+    const auto game = GuideOverlay::gameWindowInfo(std::int32_t(gamePid));
+    ASSERT_TRUE(game);
+    windows->setFullScreen(game->number, true);
+    ASSERT_TRUE(test::waitUntil([&] { return windows->isFullScreen(game->number).value_or(false); }));
+    RootProbe root(server->name());
+
+    probe.send("hud");
+    const auto hud = probe.waitFor(QStringLiteral("hud "));
+    ASSERT_TRUE(hud) << probe.transcript();
+    const unsigned long hudWindow = hud->mid(4).toULong();
+    ASSERT_TRUE(test::waitUntil([&] { return root.stackIndex(hudWindow) > root.stackIndex(game->number); }));
+    // The capsule is drawn at the top right, 40 below the top; a click there reaches the game.
+    const QPoint onCapsule(1024 - 24 - 100, 40 + 28);
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QImage seen = X11ScreenCapture(server->name()).captureArea(QRect(onCapsule, QSize(1, 1)));
+        return !seen.isNull() && seen.pixel(0, 0) != qRgb(255, 255, 255);
+    }));
+    EXPECT_EQ(root.windowAt(onCapsule), root.topLevel(game->number));
+
+    probe.send("hint");
+    const auto hint = probe.waitFor(QStringLiteral("hint "));
+    ASSERT_TRUE(hint) << probe.transcript();
+    const unsigned long hintWindow = hint->mid(5).toULong();
+    EXPECT_TRUE(test::waitUntil([&] { return root.stackIndex(hintWindow) > root.stackIndex(game->number); }));
+    EXPECT_EQ(root.windowAt(QPoint(512, 40 + 46)), hintWindow); // the banner takes its clicks
 }
 
 } // namespace

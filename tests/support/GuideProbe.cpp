@@ -1,21 +1,29 @@
 // The program's guide, library and controller input with their real services, for tests that need a
 // second process on a private X server: it resumes what an earlier run left paused, starts the guide
 // (the Control+Escape grab, the panel window), and then follows commands read from standard input, one
-// a line ("launch <title>": launches that game of the library; "quit"). It reports on standard output,
-// one line each: "resumed <n>", "started", "running <pid>", "idle" (no game runs), "panel shown", "panel hidden",
-// "frozen <pid>", "thawed", "asks <title>" (the launch asks where to start), "state <path>".
+// a line ("launch <title>": launches that game of the library; "share": the Share button; "menu shot": the
+// guide's Screenshot row; "hud": a quit's capsule over the running game; "hint": the controller hint;
+// "quit"). It reports on standard output, one line each: "resumed <n>", "started", "running <pid>", "idle"
+// (no game runs), "panel shown", "panel hidden", "frozen <pid>", "thawed", "asks <title>" (the launch asks
+// where to start), "state <path>", "shot <path>" (a new file in the screenshot list), "status <text>" (the
+// guide's status line), "hud <window id>" and "hint <window id>" (the panel shown).
 #include "emulators/EmulatorServices.h"
 #include "guide/GuideOverlay.h"
+#include "guide/views/ControllerHintView.h"
+#include "guide/views/GuideHudView.h"
 #include "guide/views/GuidePanelWindow.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/ScreenshotStore.h"
 #include "platform/ProcessPause.h"
+#include "platform/Scheduler.h"
 #include "platform/Termination.h"
 #include "switchbuild/BuildStore.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -46,7 +54,11 @@ int main(int argc, char** argv) {
     library.setEmulators(Emulators::libraryServices());
     library.setGuide(&guide);
     guide.setPanelFactory(guidePanelFactory());
+    ScreenshotStore screenshots;
+    guide.setScreenshots(&screenshots);
     guide.start(&library, &artwork, &appState, &buildStore, &controller);
+    GuideHudWindow hudWindow(guide);
+    ControllerHintWindow hintWindow(guide);
     // The program's own window, which "Back to Quelm" brings forward.
     QWidget window;
     window.setWindowTitle(QStringLiteral("Quelm"));
@@ -71,6 +83,16 @@ int main(int argc, char** argv) {
         for (const QString& path : states)
             if (!last.contains(path)) say(QStringLiteral("state ") + path);
         last = states;
+    });
+    QObject::connect(&screenshots, &ScreenshotStore::allChanged, &screenshots, [&, seen = QSet<QUrl>()]() mutable {
+        for (const Screenshot& shot : screenshots.all())
+            if (!seen.contains(shot.url)) {
+                seen.insert(shot.url);
+                say(QStringLiteral("shot ") + shot.url.toLocalFile());
+            }
+    });
+    QObject::connect(&guide, &GuideOverlay::toastChanged, &guide, [&] {
+        if (!guide.toastText().isEmpty()) say(QStringLiteral("status ") + guide.toastText());
     });
     // The panel and the paused process have no notices of their own: they are looked at often.
     QTimer look;
@@ -104,6 +126,25 @@ int main(int argc, char** argv) {
             pending.remove(0, end + 1);
             if (command == QLatin1String("quit")) {
                 QCoreApplication::quit();
+            } else if (command == QLatin1String("share")) {
+                guide.shareScreenshot();
+            } else if (command == QLatin1String("menu shot")) {
+                guide.activate(GuideItem::screenshot);
+            } else if (command == QLatin1String("hud")) {
+                if (const auto current = library.currentGame()) {
+                    GuideHUD hud;
+                    hud.text = QStringLiteral("Closing ") + current->game.title + QStringLiteral("…");
+                    hud.busy = true;
+                    hud.since = quelm::now();
+                    hud.forceAfter = 4;
+                    guide.showHUD(hud, current->app->processIdentifier());
+                    say(QStringLiteral("hud %1").arg(hudWindow.winId()));
+                }
+            } else if (command == QLatin1String("hint")) {
+                if (const auto current = library.currentGame()) {
+                    guide.showControllerHint(current->app, QStringLiteral("pcsx2"), QStringLiteral("PCSX2"));
+                    say(QStringLiteral("hint %1").arg(hintWindow.winId()));
+                }
             } else if (command.startsWith(QLatin1String("launch "))) {
                 const QString title = command.mid(7);
                 for (const GameEntry& game : library.games())

@@ -4,17 +4,22 @@
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 
 namespace quelm {
 
 namespace {
-constexpr double kHeight = 42;
-constexpr double kPadding = 16;
+constexpr double kHeight = 40;
+constexpr double kPadding = 14;
 constexpr double kSpacing = 8;
-constexpr double kSymbolBox = 20;
+constexpr double kMenuPoints = 18;
+constexpr double kLeavePoints = 13;
 QFont chipFont() { return Fonts::system(15, QFont::DemiBold); }
 QString chipText() { return localized(QStringLiteral("Exit Big Picture")); }
+// A symbol's box: as wide as it is high at its size.
+double symbolBox(double points) { return std::ceil(points * 1.2); }
 } // namespace
 
 ExitBigPictureChip::ExitBigPictureChip(std::function<void()> action, QWidget* parent)
@@ -30,7 +35,8 @@ ExitBigPictureChip::ExitBigPictureChip(std::function<void()> action, QWidget* pa
 
 QSize ExitBigPictureChip::sizeHint() const {
     const double text = preparedText(chipFont(), chipText()).size.width();
-    return QSize(int(std::ceil(2 * kPadding + 2 * kSymbolBox + 2 * kSpacing + text)), int(kHeight));
+    const double width = 2 * kPadding + symbolBox(kMenuPoints) + kSpacing + text + kSpacing + symbolBox(kLeavePoints);
+    return QSize(int(std::ceil(width)), int(kHeight));
 }
 
 void ExitBigPictureChip::paintEvent(QPaintEvent*) {
@@ -38,16 +44,17 @@ void ExitBigPictureChip::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     fillCapsule(p, r, QColor::fromRgbF(1, 1, 1, hover() ? 0.14f : 0.08f));
+    strokeCapsuleInside(p, r, QColor::fromRgbF(1, 1, 1, 0.15f), 1.0);
+    const QColor& foreground = Palette::nearWhite(); // Big Picture's foreground
     double x = kPadding;
-    drawSymbol(p, QStringLiteral("line.3.horizontal.circle.fill"), QRectF(x, 0, kSymbolBox, r.height()), 18,
-               Palette::nearWhite());
-    x += kSymbolBox + kSpacing;
+    drawSymbol(p, QStringLiteral("line.3.horizontal.circle.fill"), QRectF(x, 0, symbolBox(kMenuPoints), r.height()),
+               kMenuPoints, foreground);
+    x += symbolBox(kMenuPoints) + kSpacing;
     const PreparedText text = preparedText(chipFont(), chipText());
-    drawPreparedText(p, QRectF(x, 0, text.size.width(), r.height()), Qt::AlignLeft, chipFont(), Palette::nearWhite(),
-                     text);
+    drawPreparedText(p, QRectF(x, 0, text.size.width(), r.height()), Qt::AlignLeft, chipFont(), foreground, text);
     x += text.size.width() + kSpacing;
-    drawSymbol(p, QStringLiteral("rectangle.portrait.and.arrow.right"), QRectF(x, 0, kSymbolBox, r.height()), 16,
-               Palette::grey());
+    drawSymbol(p, QStringLiteral("rectangle.portrait.and.arrow.right"),
+               QRectF(x, 0, symbolBox(kLeavePoints), r.height()), kLeavePoints, Palette::grey());
 }
 
 } // namespace quelm

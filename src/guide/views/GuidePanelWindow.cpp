@@ -7,139 +7,17 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QStyledItemDelegate>
-#include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 
 namespace quelm {
 
 namespace {
-
-enum Role { SubtitleRole = Qt::UserRole + 1, EnabledRole, QuitRole };
-
-constexpr int kRowHeight = 60;
-constexpr int kSideWidth = 880;
-
-// A menu row: a rounded highlight in the accent (red for Quit) when selected, the title and under it the
-// subtitle; rows that cannot be used now are drawn grey.
-class RowDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width() > 0 ? option.rect.width() : 400, kRowHeight + 6};
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool enabled = index.data(EnabledRole).toBool();
-        const QColor rowColor = index.data(QuitRole).toBool() ? Palette::red() : Palette::blue();
-        const QRectF row = QRectF(option.rect).adjusted(0, 3, 0, -3);
-        if (selected) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(rowColor);
-            painter->drawRoundedRect(row, 16, 16);
-        }
-        QColor text = Palette::nearWhite();
-        if (selected)
-            text = QColor(0, 0, 0, 217);
-        else if (!enabled)
-            text = QColor(Palette::grey().red(), Palette::grey().green(), Palette::grey().blue(), 153);
-        painter->setPen(text);
-        const QRectF texts = row.adjusted(24, 8, -24, -8);
-        painter->setFont(Fonts::system(18, QFont::Bold));
-        painter->drawText(texts, Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
-        const QString subtitle = index.data(SubtitleRole).toString();
-        if (!subtitle.isEmpty()) {
-            QColor dim = text;
-            dim.setAlphaF(dim.alphaF() * 0.75);
-            painter->setPen(dim);
-            painter->setFont(Fonts::system(12));
-            painter->drawText(texts, Qt::AlignLeft | Qt::AlignBottom,
-                              QFontMetrics(painter->font()).elidedText(subtitle, Qt::ElideRight, int(texts.width())));
-        }
-        painter->restore();
-    }
-};
-
+constexpr double kSlideSeconds = 0.3;
 } // namespace
-
-// ---- the menu list ----
-
-GuideMenuList::GuideMenuList(GuideOverlay& guide, QWidget* parent)
-    : QListView(parent),
-      guide_(guide) {
-    setModel(&model_);
-    setItemDelegate(new RowDelegate(this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setUniformItemSizes(true);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    setAccessibleName(localized(QStringLiteral("Guide")));
-    setFixedWidth(400);
-    connect(this, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
-        if (index.isValid()) guide_.setSelection(index.row());
-    });
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.row() < guide_.items().size()) guide_.activate(guide_.items()[index.row()]);
-    });
-    connect(&guide_, &GuideOverlay::selectionChanged, this, &GuideMenuList::refresh);
-    connect(&guide_, &GuideOverlay::confirmQuitChanged, this, &GuideMenuList::refresh);
-    connect(&guide_, &GuideOverlay::sessionChanged, this, &GuideMenuList::refresh);
-    refresh();
-}
-
-void GuideMenuList::refresh() {
-    const QList<GuideItem>& items = guide_.items();
-    if (model_.rowCount() != items.size()) {
-        model_.clear();
-        for (int i = 0; i < items.size(); ++i) model_.appendRow(new QStandardItem);
-    }
-    const bool reachable = guide_.canReachSaveStates();
-    for (int i = 0; i < items.size(); ++i) {
-        const GuideItem item = items[i];
-        QStandardItem* row = model_.item(i);
-        const QString title = item == GuideItem::quit && guide_.confirmQuit()
-                                  ? localized(QStringLiteral("Press A again to quit"))
-                                  : guideItemTitle(item);
-        const QString subtitle = guide_.hasSession() ? guide_.itemSubtitle(item) : QString();
-        const bool enabled = (item != GuideItem::saveState && item != GuideItem::loadState) || reachable;
-        row->setData(title, Qt::DisplayRole);
-        row->setData(subtitle, SubtitleRole);
-        row->setData(enabled, EnabledRole);
-        row->setData(item == GuideItem::quit, QuitRole);
-        row->setData(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle, Qt::AccessibleTextRole);
-    }
-    const int height = int(items.size()) * (kRowHeight + 6) + 4;
-    setFixedHeight(height);
-    const QModelIndex current = model_.index(guide_.selection(), 0);
-    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
-    viewport()->update();
-}
-
-void GuideMenuList::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Up: guide_.handlePad(PadEvent::up); break;
-    case Qt::Key_Down: guide_.handlePad(PadEvent::down); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space: guide_.handlePad(PadEvent::confirm); break;
-    case Qt::Key_Escape: guide_.handlePad(PadEvent::back); break;
-    default: event->ignore(); return; // left to the system; Tab moves on
-    }
-    event->accept();
-}
 
 // ---- the panel ----
 
@@ -152,47 +30,30 @@ GuidePanelWindow::GuidePanelWindow(GuideOverlay& guide)
     create(); // its native window carries the mark that it is no main window
     windowHandle()->setProperty(AppWindows::floatingPanelProperty(), true);
     setAccessibleName(localized(QStringLiteral("Guide")));
-
-    sidePanel_ = new QWidget(this);
-    sidePanel_->setObjectName(QStringLiteral("guideSidePanel"));
-    sidePanel_->setAttribute(Qt::WA_TranslucentBackground);
-    auto* column = new QVBoxLayout(sidePanel_);
-    column->setContentsMargins(44, 40, 44, 40);
-    column->setSpacing(26);
-    auto* header = new QLabel(QStringLiteral("Quelm"), sidePanel_);
-    header->setFont(Fonts::rounded(22, QFont::Black));
-    header->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::nearWhite().name()));
-    column->addWidget(header);
-    menu_ = new GuideMenuList(guide_, sidePanel_);
-    column->addWidget(menu_);
-    status_ = new QLabel(sidePanel_);
-    status_->setWordWrap(true);
-    status_->setFixedWidth(400);
-    status_->setFont(Fonts::system(15, QFont::DemiBold));
-    status_->setStyleSheet(QStringLiteral("color: %1; background: rgba(64, 133, 255, 60); border-radius: 12px;"
-                                          " padding: 14px;")
-                               .arg(Palette::nearWhite().name()));
-    status_->setAccessibleName(localized(QStringLiteral("Status")));
-    column->addWidget(status_);
-    column->addStretch(1);
-    hints_ = new QLabel(sidePanel_);
-    hints_->setFont(Fonts::system(15));
-    hints_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::grey().name()));
-    column->addWidget(hints_);
+    menu_ = new GuideMenuView(guide_, this);
     setFocusProxy(menu_);
-
-    connect(&guide_, &GuideOverlay::toastChanged, this, &GuidePanelWindow::refreshStatus);
-    connect(&guide_, &GuideOverlay::pageChanged, this, &GuidePanelWindow::refreshStatus);
-    refreshStatus();
+    slide_.setStartValue(0.0);
+    slide_.setEndValue(1.0);
+    slide_.setDuration(int(kSlideSeconds * 1000));
+    slide_.setEasingCurve(Motion::easeOut());
+    connect(&slide_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { placeSidePanel(value.toDouble()); });
+    connect(&guide_, &GuideOverlay::sessionChanged, this, [this] { update(); });
 }
 
-void GuidePanelWindow::refreshStatus() {
-    const QString toast = guide_.toastText();
-    status_->setText(toast);
-    status_->setVisible(!toast.isEmpty());
-    hints_->setText(QStringLiteral("A  ") + localized(QStringLiteral("Select")) + QStringLiteral("      B  ") +
-                    localized(guide_.page() == GuidePage::menu ? QStringLiteral("Resume") : QStringLiteral("Back")) +
-                    QStringLiteral("      View + Menu  ") + localized(QStringLiteral("Close menu")));
+void GuidePanelWindow::placeSidePanel(double shown) {
+    shown_ = shown;
+    const int width = std::min(GuideMenuView::kWidth, this->width());
+    menu_->setGeometry(int(std::round(-width * (1 - shown))), 0, width, height());
+    menu_->setVisible(guide_.hasSession());
+    update();
+}
+
+void GuidePanelWindow::resizeEvent(QResizeEvent*) { placeSidePanel(shown_); }
+
+QImage GuidePanelWindow::screenAtOpening(QRectF* area) const {
+    if (area) *area = capture_.isNull() ? QRectF() : captureArea_;
+    return capture_.toImage();
 }
 
 void GuidePanelWindow::open(const QRectF& screen, bool takeFocus) {
@@ -205,11 +66,13 @@ void GuidePanelWindow::open(const QRectF& screen, bool takeFocus) {
             capture_ = s->grabWindow(0, area.x() - s->geometry().x(), area.y() - s->geometry().y(), area.width(),
                                      area.height());
     }
+    captureArea_ = capture_.isNull() ? QRectF() : QRectF(area);
     setGeometry(area);
-    sidePanel_->setGeometry(0, 0, std::min(kSideWidth, area.width()), area.height());
     menu_->refresh();
-    refreshStatus();
+    slide_.stop();
+    placeSidePanel(Motion::enabled() ? 0 : 1);
     show();
+    if (Motion::enabled()) slide_.start();
     raise();
     if (takeFocus) {
         activateWindow();
@@ -242,26 +105,17 @@ void GuidePanelWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!capture_.isNull()) painter.drawPixmap(rect(), capture_);
     painter.fillRect(rect(), QColor(0, 0, 0, 128));
-    if (!guide_.hasSession()) return;
-    const QRect side = sidePanel_->geometry();
-    QColor back = Palette::nearBlack();
-    back.setAlphaF(0.96);
-    painter.fillRect(side, back);
-    QLinearGradient tint(side.topLeft(), side.bottomRight());
-    QColor top = Palette::blue(), bottom = Palette::blue();
-    top.setAlphaF(0.30);
-    bottom.setAlphaF(0.04);
-    tint.setColorAt(0, top);
-    tint.setColorAt(1, bottom);
-    painter.fillRect(side, tint);
-    QColor edge = Palette::blue();
-    edge.setAlphaF(0.55);
-    painter.fillRect(QRect(side.right() - 1, side.top(), 2, side.height()), edge);
+    if (!guide_.hasSession() || !menu_->isVisible()) return;
+    // The side panel's shadow: black at 0.6, radius 40, no offset.
+    const QRectF side(menu_->geometry());
+    paintBlurredShape(painter, side, QColor::fromRgbF(0, 0, 0, 0.6f), 40,
+                      QStringLiteral("guide-side-shadow-%1x%2").arg(side.width()).arg(side.height()),
+                      [](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::black); });
 }
 
 void GuidePanelWindow::mousePressEvent(QMouseEvent* event) {
     // A click on the dimmed backdrop closes the guide.
-    if (sidePanel_->geometry().contains(event->position().toPoint()) && guide_.hasSession()) return;
+    if (menu_->isVisible() && menu_->geometry().contains(event->position().toPoint())) return;
     if (guide_.session())
         guide_.resumeGame(guide_.session()->app);
     else

@@ -2,6 +2,7 @@
 
 #include "guide/views/GuidePanelWindow.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/views/OverGame.h"
 #include "ui/views/Theme.h"
 
 #include <QImage>
@@ -29,16 +30,6 @@ protected:
         chord();
         return dynamic_cast<GuidePanelWindow*>(guide.panel());
     }
-    // The panel over a stand-in for the game's picture.
-    void save(GuidePanelWindow& window, const QString& name) {
-        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(40, 90, 60));
-        QPainter p(&image);
-        p.fillRect(QRect(500, 200, 500, 300), QColor(200, 170, 60));
-        window.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        p.end();
-        EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + name));
-    }
 
     RunningGame ico;
 };
@@ -50,17 +41,17 @@ TEST_F(GuidePanelWindowTest, CoversTheGamesScreenWithTheMenuAndTheFocus) {
     EXPECT_EQ(window->geometry(), QRect(0, 0, 1280, 800));
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
-    ASSERT_EQ(window->menu()->model()->rowCount(), 8);
-    EXPECT_EQ(window->menu()->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+    ASSERT_EQ(window->menu()->rows()->model()->rowCount(), 8);
+    EXPECT_EQ(window->menu()->rows()->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
               QStringLiteral("Save state, Quick slot 1"));
-    save(*window, QStringLiteral("guide-panel-menu.png"));
+    saveOverGame(*window, QStringLiteral("guide-panel-menu.png"));
 
     guide.handlePad(PadEvent::down);
     guide.setSelection(7);
     guide.handlePad(PadEvent::confirm); // "Press A again to quit"
-    EXPECT_EQ(window->menu()->model()->index(7, 0).data(Qt::DisplayRole).toString(),
+    EXPECT_EQ(window->menu()->rows()->model()->index(7, 0).data(Qt::DisplayRole).toString(),
               QStringLiteral("Press A again to quit"));
-    save(*window, QStringLiteral("guide-panel-confirm-quit.png"));
+    saveOverGame(*window, QStringLiteral("guide-panel-confirm-quit.png"));
 }
 
 TEST_F(GuidePanelWindowTest, ShowsTheStatusLine) {
@@ -73,12 +64,12 @@ TEST_F(GuidePanelWindowTest, ShowsTheStatusLine) {
     chord();
     guide.activate(GuideItem::saveState);
     EXPECT_EQ(guide.toastText(), QStringLiteral("Cemu has no save states Quelm can reach."));
-    save(*window, QStringLiteral("guide-panel-status.png"));
+    saveOverGame(*window, QStringLiteral("guide-panel-status.png"));
 }
 
 TEST_F(GuidePanelWindowTest, ArrowsReturnAndEscapeGoToTheGuide) {
     GuidePanelWindow* window = open();
-    GuideMenuList* menu = window->menu();
+    GuideMenuView* menu = window->menu();
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Down);
     EXPECT_EQ(guide.selection(), 2);
@@ -100,9 +91,9 @@ TEST_F(GuidePanelWindowTest, ArrowsReturnAndEscapeGoToTheGuide) {
 
 TEST_F(GuidePanelWindowTest, AClickOnARowRunsItAndOnTheBackdropResumes) {
     GuidePanelWindow* window = open();
-    GuideMenuList* menu = window->menu();
-    const QRect infoRow = menu->visualRect(menu->model()->index(4, 0));
-    QTest::mouseClick(menu->viewport(), Qt::LeftButton, {}, infoRow.center());
+    GuideItemList* rows = window->menu()->rows();
+    const QRect infoRow = rows->visualRect(rows->model()->index(4, 0));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, infoRow.center());
     EXPECT_EQ(guide.page(), GuidePage::info);
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(1200, 400));
     clock.scheduler.advance(0.05 + 0.15);
@@ -112,7 +103,7 @@ TEST_F(GuidePanelWindowTest, AClickOnARowRunsItAndOnTheBackdropResumes) {
 TEST_F(GuidePanelWindowTest, WithoutACompositorItPaintsWhatTheScreenShowed) {
     windows.compositor = false;
     GuidePanelWindow* window = open();
-    save(*window, QStringLiteral("guide-panel-no-compositor.png"));
+    saveOverGame(*window, QStringLiteral("guide-panel-no-compositor.png"));
     windows.compositor = true;
     guide.activate(GuideItem::resume);
     clock.scheduler.advance(1);

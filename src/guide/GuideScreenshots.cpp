@@ -1,0 +1,205 @@
+// Screenshots from the Share button and from the guide's Screenshot row.
+
+#include "guide/GuideScreenshots.h"
+
+#include "guide/GuideOverlay.h"
+#include "l10n/Localization.h"
+#include "library/LibraryStore.h"
+#include "media/ScreenshotStore.h"
+#include "platform/AppActivation.h"
+#include "platform/Background.h"
+#include "platform/EventSound.h"
+#include "platform/Files.h"
+#include "platform/Scheduler.h"
+#include "platform/ScreenCapture.h"
+#include "platform/WindowSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace quelm {
+
+namespace {
+
+// Seconds tried after the capture's own before a clash is given up.
+constexpr int kNameAttempts = 3600;
+
+// Gives `from` the name `to` unless something already has it; errno tells why not.
+bool renameWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a hard link fails the same way when the name is taken.
+    if (::link(source.constData(), target.constData()) != 0) return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+// The screen the whole-screen capture takes: the main display.
+QRect mainScreenArea() { return WindowSystem::shared().mainDisplayBounds().value_or(QRectF()).toAlignedRect(); }
+
+} // namespace
+
+QString screenshotsFolder() {
+    const QString pictures = Files::picturesFolder();
+    const QString folder = pictures + QStringLiteral("/Quelm");
+    const QString legacy = pictures + QStringLiteral("/VuzedEza");
+    if (!QFileInfo::exists(folder) && QFileInfo(legacy).isDir()) QDir().rename(legacy, folder);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+std::optional<QString> writeScreenshot(const QImage& image, const QString& folder, const QString& title,
+                                       const QDateTime& time) {
+    if (image.isNull()) return std::nullopt;
+    const QString temporary = folder + QStringLiteral("/.capture-") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png");
+    if (!image.save(temporary, "PNG")) {
+        QFile::remove(temporary);
+        return std::nullopt;
+    }
+    for (int second = 0; second < kNameAttempts; ++second) {
+        const QString path = folder + QLatin1Char('/') + screenshotFileName(title, time.addSecs(second));
+        if (renameWithoutReplacing(temporary, path)) return path;
+        if (errno != EEXIST) break;
+    }
+    QFile::remove(temporary);
+    return std::nullopt;
+}
+
+std::optional<QString> captureScreenshot(const CaptureSource& source, const QString& title, const QDateTime& time) {
+    QImage picture = source.picture;
+    if (picture.isNull()) {
+        const ScreenCapture& capture = ScreenCapture::shared();
+        picture = source.window ? capture.captureWindow(*source.window) : capture.captureArea(source.area);
+    }
+    if (picture.isNull()) return std::nullopt;
+    return writeScreenshot(picture, screenshotsFolder(), title, time);
+}
+
+QImage cropToArea(const QImage& picture, const QRectF& pictureArea, const QRectF& area) {
+    if (picture.isNull() || pictureArea.isEmpty()) return QImage();
+    const QRectF part = area.intersected(pictureArea);
+    if (part.isEmpty()) return QImage();
+    const double sx = picture.width() / pictureArea.width(), sy = picture.height() / pictureArea.height();
+    const QRectF pixels((part.x() - pictureArea.x()) * sx, (part.y() - pictureArea.y()) * sy, part.width() * sx,
+                        part.height() * sy);
+    return picture.copy(pixels.toAlignedRect().intersected(picture.rect()));
+}
+
+// ---- the guide's two roads ----
+
+QImage GuidePanel::screenAtOpening(QRectF* area) const {
+    if (area) *area = QRectF();
+    return QImage();
+}
+
+void GuideOverlay::setScreenshots(ScreenshotStore* screenshots) { screenshots_ = screenshots; }
+
+namespace {
+
+// The game's window, or the whole main screen when it has none. Without a compositor the screen shows
+// the guide's panel over a paused game, so the picture the panel took as it opened stands in.
+CaptureSource sourceFor(const std::optional<GameWindowInfo>& window, GuidePanel* panel) {
+    CaptureSource source;
+    if (!window) {
+        source.area = mainScreenArea();
+        return source;
+    }
+    source.window = window->number;
+    if (panel && panel->isVisible() && !WindowSystem::shared().compositorRunning()) {
+        QRectF area;
+        const QImage opening = panel->screenAtOpening(&area);
+        source.picture = cropToArea(opening, area, window->bounds);
+    }
+    return source;
+}
+
+std::optional<GameWindowInfo> windowOf(const RunningApp& app) {
+    if (!app || app->processIdentifier() <= 0 || app->processIdentifier() > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return GuideOverlay::gameWindowInfo(std::int32_t(app->processIdentifier()));
+}
+
+const QString failedText() { return QStringLiteral("The screenshot couldn't be saved."); }
+
+} // namespace
+
+void GuideOverlay::shareScreenshot() {
+    if (!library_) return;
+    const auto current = library_->currentGame();
+    if (!current) {
+        if (AppActivation::shared().isActive()) {
+            std::optional<qint64> pid;
+            if (session_ && session_->app) pid = session_->app->processIdentifier();
+            showPlainCapsule(localized(QStringLiteral("Start a game, then press Share to capture it")),
+                             QStringLiteral("camera.fill"), 2.5, pid);
+        }
+        return;
+    }
+    const std::optional<qint64> pid =
+        current->app ? std::optional<qint64>(current->app->processIdentifier()) : std::nullopt;
+    const CaptureSource source = sourceFor(windowOf(current->app), panel_.get());
+    const QString title = current->game.title;
+    const QDateTime time = quelm::now().toDateTime();
+    runInBackground(
+        this, [source, title, time] { return captureScreenshot(source, title, time); },
+        [this, pid](const std::optional<QString>& path) {
+            if (path) {
+                EventSound::shared().play(QStringLiteral("screen-capture"));
+                if (screenshots_) screenshots_->reload();
+                showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
+                                 QStringLiteral("camera.fill"), 2.0, pid);
+            } else {
+                showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
+            }
+        });
+}
+
+void GuideOverlay::takeScreenshot() {
+    if (!session_) return;
+    const GuideSession session = *session_;
+    const std::optional<GameWindowInfo> window = windowOf(session.app);
+    setToast(localized(QStringLiteral("Taking a screenshot…")));
+    if (window) {
+        captureForMenu(session, window);
+        return;
+    }
+    // The whole screen: the panel steps aside for the capture and comes back after it.
+    if (panel_) panel_->orderOut();
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(kWholeScreenCaptureDelay, [self, session] {
+        if (self) self->captureForMenu(session, std::nullopt);
+    });
+}
+
+void GuideOverlay::captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window) {
+    const CaptureSource source = sourceFor(window, panel_.get());
+    const QString title = session.game.title;
+    const QDateTime time = quelm::now().toDateTime();
+    const bool hidPanel = !window;
+    runInBackground(
+        this, [source, title, time] { return captureScreenshot(source, title, time); },
+        [this, hidPanel](const std::optional<QString>& path) { menuCaptureDone(hidPanel, path.has_value()); });
+}
+
+void GuideOverlay::menuCaptureDone(bool hidPanel, bool saved) {
+    if (hidPanel && session_ && panel_) {
+        const std::optional<qint64> pid =
+            session_->app ? std::optional<qint64>(session_->app->processIdentifier()) : std::nullopt;
+        panel_->open(screenForGame(pid).value_or(QRectF(0, 0, 800, 600)), true);
+    }
+    if (saved && screenshots_) screenshots_->reload();
+    setToast(saved ? localized(QStringLiteral("Screenshot saved in Pictures → Quelm")) : failedText());
+}
+
+} // namespace quelm

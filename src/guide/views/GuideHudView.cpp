@@ -1,0 +1,351 @@
+#include "guide/views/GuideHudView.h"
+
+#include "guide/GuideLayout.h"
+#include "l10n/Localization.h"
+#include "platform/AppWindows.h"
+#include "platform/TextFormat.h"
+#include "platform/WindowSystem.h"
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/GuideShortcutChip.h"
+#include "ui/views/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+namespace quelm {
+
+namespace {
+
+constexpr double kCapsuleHeight = 56;
+constexpr double kCapsulePadding = 22;
+constexpr double kItemSpacing = 12;
+constexpr double kLogoSide = 28;
+constexpr double kSpinnerSide = 16;
+constexpr double kGlyphSize = 16;
+constexpr double kIconPoints = 16;
+constexpr double kRowSpacing = 6;
+constexpr double kDetailMaxWidth = 560;
+constexpr double kDetailPaddingX = 16;
+constexpr double kDetailPaddingY = 8;
+constexpr double kDetailRadius = 16;
+constexpr int kDetailMaxLines = 3;
+constexpr double kCountdownPaddingX = 14;
+constexpr double kCountdownPaddingY = 6;
+constexpr double kTick = 0.5;
+
+QFont textFont() { return Fonts::system(17, QFont::Bold); }
+QFont counterFont() { return Fonts::rounded(15, QFont::DemiBold); }
+QFont detailFont() { return Fonts::system(13, QFont::Medium); }
+QFont countdownFont() { return Fonts::system(13, QFont::DemiBold); }
+double iconBox() { return std::ceil(kIconPoints * 1.2); }
+QColor boxFill() {
+    return QColor::fromRgbF(Palette::nearBlack().redF(), Palette::nearBlack().greenF(), Palette::nearBlack().blueF(),
+                            0.92f);
+}
+
+// The detail wrapped in `width`, at most three lines, the last cut with an ellipsis when more follow.
+QStringList detailLines(const QString& text, double width) {
+    QStringList lines;
+    QTextLayout layout(text, detailFont());
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == kDetailMaxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetricsF(detailFont()).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The detail box: a rounded rectangle of radius 16 (less on a box too low for it).
+QPainterPath detailShape(const QRectF& box) {
+    const double radius = std::min(kDetailRadius, box.height() / 2);
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    return path;
+}
+
+// A small indeterminate spinner: twelve spokes, the brightest at `phase` (0 to 1) of a turn.
+void paintSpinner(QPainter& p, const QRectF& box, double phase) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(box.center());
+    const double outer = box.width() / 2, inner = outer * 0.45;
+    const int head = int(std::floor(phase * 12)) % 12;
+    for (int i = 0; i < 12; ++i) {
+        const int age = (head - i + 12) % 12;
+        QPen pen(QColor::fromRgbF(1, 1, 1, float(1.0 - age * 0.07)), std::max(1.5, outer * 0.22), Qt::SolidLine,
+                 Qt::RoundCap);
+        p.setPen(pen);
+        const double angle = i * M_PI / 6 - M_PI / 2;
+        p.drawLine(QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
+                   QPointF(std::cos(angle) * outer, std::sin(angle) * outer));
+    }
+    p.restore();
+}
+
+} // namespace
+
+struct GuideHudView::Layout {
+    QRectF capsule;
+    QRectF logo, spinner, glyph, icon, text, counter;
+    QRectF detail;
+    QStringList detailLines;
+    QRectF countdown;
+    QString counterText, countdownText;
+};
+
+GuideHudView::GuideHudView(QWidget* parent)
+    : QWidget(parent) {
+    setAccessibleRole(this, QAccessible::StaticText);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    spinner_.setStartValue(0.0);
+    spinner_.setEndValue(1.0);
+    spinner_.setDuration(1000);
+    spinner_.setLoopCount(-1);
+    connect(&spinner_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+GuideHudView::~GuideHudView() { stopTicking(); }
+
+void GuideHudView::setContent(const GuideHUD& hud) {
+    hud_ = hud;
+    setAccessibleName(hud.detail ? hud.text + QStringLiteral(". ") + *hud.detail : hud.text);
+    if (isVisible()) startTicking();
+    update();
+}
+
+double GuideHudView::textWidth(const QString& text) { return QFontMetricsF(textFont()).horizontalAdvance(text); }
+
+std::optional<QString> GuideHudView::counterText() const {
+    if (!hud_.since) return std::nullopt;
+    return QStringLiteral("%1 s").arg(hudCounterSeconds(*hud_.since, quelm::now()));
+}
+
+std::optional<QString> GuideHudView::countdownText() const {
+    if (!hud_.since || !hud_.forceAfter) return std::nullopt;
+    const auto left = hudCountdownSeconds(*hud_.since, *hud_.forceAfter, quelm::now());
+    if (!left) return std::nullopt;
+    return format(localized(QStringLiteral("Closes by itself in %ld s, no need to press ⌘Q")), qint64(*left));
+}
+
+GuideHudView::Layout GuideHudView::layout() const {
+    Layout l;
+    l.counterText = counterText().value_or(QString());
+    l.countdownText = countdownText().value_or(QString());
+    const QFontMetricsF text(textFont());
+    // The capsule's items and its natural width; the text gives way when the view is narrower.
+    double fixed = 2 * kCapsulePadding + kLogoSide;
+    if (hud_.busy) fixed += kItemSpacing + kSpinnerSide;
+    if (hud_.combo) fixed += kItemSpacing + ShareGlyph::extent(kGlyphSize).width();
+    if (hud_.icon) fixed += kItemSpacing + iconBox();
+    fixed += kItemSpacing; // before the text
+    const double counterWidth =
+        l.counterText.isEmpty() ? 0 : QFontMetricsF(counterFont()).horizontalAdvance(l.counterText);
+    if (!l.counterText.isEmpty()) fixed += kItemSpacing + std::ceil(counterWidth);
+    // A point to spare: the drawn text may come out a hair wider than its measure.
+    const double textWidth =
+        std::max(0.0, std::min(std::ceil(text.horizontalAdvance(hud_.text)) + 2, double(width()) - fixed));
+    const double capsuleWidth = std::min<double>(fixed + textWidth, width());
+
+    double columnWidth = capsuleWidth;
+    double detailWidth = 0, detailHeight = 0;
+    if (hud_.detail) {
+        const double wrap = std::min(kDetailMaxWidth, double(width())) - 2 * kDetailPaddingX;
+        l.detailLines = detailLines(*hud_.detail, wrap);
+        const QFontMetricsF dm(detailFont());
+        double widest = 0;
+        for (const QString& line : std::as_const(l.detailLines)) widest = std::max(widest, dm.horizontalAdvance(line));
+        detailWidth = std::ceil(std::min(widest, wrap)) + 2 * kDetailPaddingX;
+        detailHeight = l.detailLines.size() * dm.height() + 2 * kDetailPaddingY;
+        columnWidth = std::max(columnWidth, detailWidth);
+    }
+    double countdownWidth = 0, countdownHeight = 0;
+    if (!l.countdownText.isEmpty()) {
+        const QFontMetricsF cm(countdownFont());
+        countdownWidth = std::ceil(cm.horizontalAdvance(l.countdownText)) + 2 * kCountdownPaddingX;
+        countdownHeight = std::ceil(cm.height()) + 2 * kCountdownPaddingY;
+        columnWidth = std::max(columnWidth, countdownWidth);
+    }
+    double columnHeight = kCapsuleHeight;
+    if (hud_.detail) columnHeight += kRowSpacing + detailHeight;
+    // The countdown keeps its room while it shows, so the capsule does not move when it goes.
+    if (hud_.since && hud_.forceAfter) columnHeight += kRowSpacing + countdownHeight;
+
+    columnWidth = std::min<double>(columnWidth, width());
+    const double right = hud_.busy ? width() : (width() + columnWidth) / 2;
+    const double top = hud_.busy ? 0 : std::max(0.0, (height() - columnHeight) / 2);
+    l.capsule = QRectF(right - capsuleWidth, top, capsuleWidth, kCapsuleHeight);
+    double y = top + kCapsuleHeight + kRowSpacing;
+    if (hud_.detail) {
+        l.detail =
+            QRectF(right - std::min(detailWidth, columnWidth), y, std::min(detailWidth, columnWidth), detailHeight);
+        y += detailHeight + kRowSpacing;
+    }
+    if (!l.countdownText.isEmpty())
+        l.countdown = QRectF(right - std::min(countdownWidth, columnWidth), y, std::min(countdownWidth, columnWidth),
+                             countdownHeight);
+
+    double x = l.capsule.left() + kCapsulePadding;
+    const double mid = l.capsule.center().y();
+    auto place = [&](double w, double h) {
+        const QRectF r(x, mid - h / 2, w, h);
+        x += w + kItemSpacing;
+        return r;
+    };
+    l.logo = place(kLogoSide, kLogoSide);
+    if (hud_.busy) l.spinner = place(kSpinnerSide, kSpinnerSide);
+    if (hud_.combo) {
+        const QSizeF e = ShareGlyph::extent(kGlyphSize);
+        l.glyph = place(e.width(), e.height());
+    }
+    if (hud_.icon) l.icon = place(iconBox(), iconBox());
+    l.text = place(textWidth, text.height());
+    if (!l.counterText.isEmpty()) l.counter = place(std::ceil(counterWidth), QFontMetricsF(counterFont()).height());
+    return l;
+}
+
+QRegion GuideHudView::shape() const {
+    const Layout l = layout();
+    QPainterPath path;
+    path.addRoundedRect(l.capsule, kCapsuleHeight / 2, kCapsuleHeight / 2);
+    if (!l.detail.isEmpty()) path.addPath(detailShape(l.detail));
+    if (!l.countdown.isEmpty()) path.addRoundedRect(l.countdown, l.countdown.height() / 2, l.countdown.height() / 2);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+void GuideHudView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const Layout l = layout();
+
+    fillCapsule(p, l.capsule, boxFill());
+    strokeCapsuleInside(p, l.capsule, QColor::fromRgbF(1, 1, 1, 0.18f), 1.0);
+    drawNamedImageFilling(p, QStringLiteral("Logo"), l.logo);
+    if (!l.spinner.isEmpty()) paintSpinner(p, l.spinner, spinner_.currentValue().toDouble());
+    if (!l.glyph.isEmpty()) ShareGlyph::paint(p, l.glyph.topLeft(), kGlyphSize, Palette::nearWhite());
+    if (!l.icon.isEmpty()) drawSymbol(p, *hud_.icon, l.icon, kIconPoints, Palette::nearWhite());
+    p.setFont(textFont());
+    p.setPen(Palette::nearWhite());
+    p.drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(textFont()).elidedText(hud_.text, Qt::ElideRight, l.text.width() + 0.5));
+    if (!l.counter.isEmpty()) {
+        p.setFont(counterFont());
+        p.setPen(Palette::grey());
+        p.drawText(l.counter, Qt::AlignLeft | Qt::AlignVCenter, l.counterText);
+    }
+    if (!l.detail.isEmpty()) {
+        p.fillPath(detailShape(l.detail), boxFill());
+        p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.14f), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(detailShape(l.detail.adjusted(0.5, 0.5, -0.5, -0.5)));
+        p.setFont(detailFont());
+        p.setPen(Palette::nearWhite());
+        const double line = QFontMetricsF(detailFont()).height();
+        double y = l.detail.top() + kDetailPaddingY;
+        for (const QString& text : l.detailLines) {
+            p.drawText(QRectF(l.detail.left() + kDetailPaddingX, y, l.detail.width() - 2 * kDetailPaddingX, line),
+                       Qt::AlignRight | Qt::AlignVCenter, text);
+            y += line;
+        }
+    }
+    if (!l.countdown.isEmpty()) {
+        fillCapsule(p, l.countdown, boxFill());
+        strokeCapsuleInside(p, l.countdown, QColor::fromRgbF(1, 1, 1, 0.14f), 1.0);
+        p.setFont(countdownFont());
+        p.setPen(Palette::nearWhite());
+        p.drawText(l.countdown, Qt::AlignCenter, l.countdownText);
+    }
+}
+
+void GuideHudView::showEvent(QShowEvent*) { startTicking(); }
+void GuideHudView::hideEvent(QHideEvent*) { stopTicking(); }
+
+void GuideHudView::startTicking() {
+    if (hud_.busy && Motion::enabled()) {
+        if (spinner_.state() != QAbstractAnimation::Running) spinner_.start();
+    } else {
+        spinner_.stop();
+    }
+    if (!hud_.since) {
+        stopTicking();
+        return;
+    }
+    if (tick_) return;
+    QPointer<GuideHudView> self(this);
+    tick_ = Scheduler::shared().every(kTick, [self] {
+        if (!self) return;
+        self->update();
+        Q_EMIT self->ticked();
+    });
+}
+
+void GuideHudView::stopTicking() {
+    if (tick_) Scheduler::shared().cancel(tick_);
+    tick_ = 0;
+    if (!hud_.busy) spinner_.stop();
+}
+
+// ---- the panel ----
+
+GuideHudWindow::GuideHudWindow(GuideOverlay& guide)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
+                           Qt::WindowDoesNotAcceptFocus),
+      guide_(guide) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Quelm"));
+    create();
+    windowHandle()->setProperty(AppWindows::floatingPanelProperty(), true);
+    setGeometry(0, 0, 380, 70);
+    view_ = new GuideHudView(this);
+    connect(view_, &GuideHudView::ticked, this, &GuideHudWindow::applyMask);
+    connect(&guide_, &GuideOverlay::hudChanged, this, &GuideHudWindow::refresh);
+    refresh();
+}
+
+void GuideHudWindow::refresh() {
+    if (!guide_.hudVisible()) {
+        hide();
+        return;
+    }
+    const GuideHUD& hud = guide_.hud();
+    QRectF screen = hud.screen;
+    if (screen.isEmpty()) screen = WindowSystem::shared().mainDisplayBounds().value_or(QRectF(0, 0, 1280, 800));
+    const QRect frame = hudPanelFrame(hud, GuideHudView::textWidth(hud.text), screen).toAlignedRect();
+    setGeometry(frame);
+    view_->setGeometry(rect());
+    view_->setContent(hud);
+    setAccessibleName(view_->accessibleName());
+    show();
+    raise();
+    applyMask();
+}
+
+void GuideHudWindow::applyMask() {
+    // Without a compositor a translucent window shows black around its shapes: only they are kept.
+    if (WindowSystem::shared().compositorRunning())
+        clearMask();
+    else
+        setMask(view_->shape());
+}
+
+} // namespace quelm

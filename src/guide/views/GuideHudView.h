@@ -1,0 +1,86 @@
+#pragma once
+
+// The status capsule over the game and the panel that shows it.
+//
+// GuideHudView draws one GuideHUD: a column aligned to its trailing edge (6 apart), at the top right of
+// its space for a status (busy) and at its centre otherwise, of
+// - the capsule, 56 high, padded 22 left and right, 12 between items: the logo (28 x 28), a spinner
+//   when busy, the View + Menu glyph (16) for the chord hint, the symbol (16, bold), the text (bold 17,
+//   one line) and, with a start time, the seconds counter ("%d s", semibold rounded 15, equal-width
+//   digits, Palette grey); near-black at 0.92 with a white 0.18 border;
+// - with a detail, its box: medium 13, at most 3 lines and 560 wide, trailing, padded 16 and 8, on a
+//   near-black rounded rectangle (radius 16) with a white 0.14 border;
+// - with a start time and a forced-close time, the countdown "Closes by itself in %ld s, no need to
+//   press ⌘Q" (semibold 13, padded 14 and 6) on a capsule, gone 2 s after the close was due.
+// The counter and the countdown are redrawn every 0.5 s while the capsule shows.
+//
+// GuideHudWindow is the one panel of the capsule: frameless, above every other window (outside the
+// window manager's care, so it stays above a game in full screen), taking neither clicks nor the
+// focus. It follows the guide: placed by hudPanelFrame on the guide's screen and shown while the guide
+// says so.
+
+#include "guide/GuideOverlay.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+#include <QRegion>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <optional>
+
+namespace quelm {
+
+class GuideHudView : public QWidget {
+    Q_OBJECT
+public:
+    explicit GuideHudView(QWidget* parent = nullptr);
+    ~GuideHudView() override;
+
+    void setContent(const GuideHUD& hud);
+    const GuideHUD& content() const { return hud_; }
+
+    // What the counter and the countdown read now; nothing when they are not drawn.
+    std::optional<QString> counterText() const;
+    std::optional<QString> countdownText() const;
+    // The shapes drawn (capsule, detail box, countdown box) in the view's coordinates.
+    QRegion shape() const;
+
+    // The width of a capsule's main text (bold 17 points).
+    static double textWidth(const QString& text);
+
+Q_SIGNALS:
+    // The counter or the countdown changed what it shows.
+    void ticked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Layout;
+    Layout layout() const;
+    void startTicking();
+    void stopTicking();
+
+    GuideHUD hud_;
+    Scheduler::TimerId tick_ = 0;
+    QVariantAnimation spinner_;
+};
+
+class GuideHudWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit GuideHudWindow(GuideOverlay& guide);
+    GuideHudView* view() const { return view_; }
+    // Follows the guide's capsule now (also run on each of its changes).
+    void refresh();
+
+private:
+    void applyMask();
+
+    GuideOverlay& guide_;
+    GuideHudView* view_ = nullptr;
+};
+
+} // namespace quelm

@@ -1,0 +1,621 @@
+#include "guide/views/GuideMenuView.h"
+
+#include "guide/views/GuideStat.h"
+#include "l10n/DateTexts.h"
+#include "l10n/Localization.h"
+#include "library/Console.h"
+#include "library/LibraryStore.h"
+#include "library/views/GameBadges.h"
+#include "media/ArtworkStore.h"
+#include "media/views/CoverArt.h"
+#include "platform/Background.h"
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/ButtonBadge.h"
+#include "ui/views/Cards.h"
+#include "ui/views/GuideShortcutChip.h"
+#include "ui/views/TextLabel.h"
+#include "ui/views/Theme.h"
+#include "ui/views/Underlay.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+#include <cmath>
+
+namespace quelm {
+
+namespace {
+
+enum Role { SubtitleRole = Qt::UserRole + 1, EnabledRole, QuitRole, SymbolRole };
+
+constexpr int kRowHeight = 60;
+constexpr int kRowGap = 6;
+constexpr int kRowsWidth = 400;
+constexpr int kRowsOverhang = 20; // room for the selected row's shadow and scale
+constexpr double kSelectedScale = 1.02;
+constexpr double kClockInterval = 30;
+constexpr double kStatsInterval = 1;
+constexpr double kCounterInterval = 0.5;
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+// A menu row, drawn as the guide's menu shows it.
+class RowDelegate final : public QStyledItemDelegate {
+public:
+    RowDelegate(QObject* parent, const QColor* accent)
+        : QStyledItemDelegate(parent),
+          accent_(accent) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {kRowsWidth + kRowsOverhang, kRowHeight + kRowGap};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool enabled = index.data(EnabledRole).toBool();
+        const QColor rowColor = index.data(QuitRole).toBool() ? Palette::red() : *accent_;
+        QRectF row(option.rect.left(), option.rect.top() + kRowGap / 2.0, kRowsWidth, kRowHeight);
+        if (selected) {
+            // Scaled about its leading edge.
+            painter->translate(row.left(), row.center().y());
+            painter->scale(kSelectedScale, kSelectedScale);
+            painter->translate(-row.left(), -row.center().y());
+            const QString key = QStringLiteral("guide-row-shadow-%1").arg(rowColor.rgba());
+            paintBlurredShape(*painter, row, withAlpha(rowColor, 0.5), 14, key, [](QPainter& p, const QRectF& r) {
+                p.fillPath(continuousRoundedRect(r, 16), Qt::black);
+            });
+            painter->fillPath(continuousRoundedRect(row, 16), rowColor);
+        }
+        QColor foreground = Palette::nearWhite();
+        if (selected)
+            foreground = QColor::fromRgbF(0, 0, 0, 0.85f);
+        else if (!enabled)
+            foreground = withAlpha(Palette::grey(), 0.6);
+
+        double x = row.left() + 14;
+        const QRectF icon(x, row.center().y() - 19, 38, 38);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(selected ? QColor::fromRgbF(0, 0, 0, 0.15f) : withAlpha(rowColor, 0.18));
+        painter->drawEllipse(icon);
+        drawSymbol(*painter, index.data(SymbolRole).toString(), icon, 16,
+                   selected ? QColor::fromRgbF(0, 0, 0, 0.85f) : rowColor);
+        x += 38 + 14;
+
+        const double right = row.right() - 14 - (selected ? 14 + 14 : 0);
+        const QFont titleFont = Fonts::system(18, QFont::Bold);
+        const QFont subtitleFont = Fonts::style(TextStyle::caption);
+        const QFontMetricsF tm(titleFont), sm(subtitleFont);
+        const QString subtitle = index.data(SubtitleRole).toString();
+        const double block = tm.height() + (subtitle.isEmpty() ? 0 : 2 + sm.height());
+        double y = row.center().y() - block / 2;
+        painter->setFont(titleFont);
+        painter->setPen(foreground);
+        painter->drawText(QRectF(x, y, right - x, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          tm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, right - x));
+        if (!subtitle.isEmpty()) {
+            y += tm.height() + 2;
+            painter->setFont(subtitleFont);
+            painter->setPen(withAlpha(foreground, 0.75));
+            painter->drawText(QRectF(x, y, right - x, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              sm.elidedText(subtitle, Qt::ElideRight, right - x));
+        }
+        if (selected)
+            drawSymbol(*painter, QStringLiteral("chevron.right"),
+                       QRectF(row.right() - 14 - 14, row.top(), 14, row.height()), 14, foreground);
+        painter->restore();
+    }
+
+private:
+    const QColor* accent_;
+};
+
+// The small indeterminate spinner of the status row: twelve spokes, the brightest at `phase`.
+void paintSpokes(QPainter& p, const QRectF& box, double phase, const QColor& color) {
+    p.save();
+    p.translate(box.center());
+    const double outer = box.width() / 2, inner = outer * 0.45;
+    const int head = int(std::floor(phase * 12)) % 12;
+    for (int i = 0; i < 12; ++i) {
+        const int age = (head - i + 12) % 12;
+        p.setPen(QPen(withAlpha(color, 1.0 - age * 0.07), std::max(1.5, outer * 0.22), Qt::SolidLine, Qt::RoundCap));
+        const double angle = i * M_PI / 6 - M_PI / 2;
+        p.drawLine(QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
+                   QPointF(std::cos(angle) * outer, std::sin(angle) * outer));
+    }
+    p.restore();
+}
+
+// The cover's outline: a 2-wide line in the accent at 0.5 inside its rounded edge.
+class CoverOutline final : public QWidget {
+public:
+    CoverOutline(const QColor* accent, QWidget* parent)
+        : QWidget(parent),
+          accent_(accent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        strokeContinuousRoundedRectInside(p, QRectF(rect()), 20, QPen(withAlpha(*accent_, 0.5), 2));
+    }
+
+private:
+    const QColor* accent_;
+};
+
+QFont toastFont() { return Fonts::style(TextStyle::callout, QFont::DemiBold); }
+QFont counterFont() { return Fonts::rounded(14, QFont::DemiBold); }
+
+} // namespace
+
+// ---- rows ----
+
+GuideItemList::GuideItemList(GuideOverlay& guide, QWidget* parent)
+    : QListView(parent),
+      guide_(guide) {
+    setModel(&model_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setUniformItemSizes(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setAccessibleName(localized(QStringLiteral("Guide")));
+    setFixedWidth(kRowsWidth + kRowsOverhang);
+    connect(this, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
+        if (index.isValid()) guide_.setSelection(index.row());
+    });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() < guide_.items().size()) guide_.activate(guide_.items()[index.row()]);
+    });
+    refresh();
+}
+
+void GuideItemList::refresh() {
+    const QList<GuideItem>& items = guide_.items();
+    if (model_.rowCount() != items.size()) {
+        model_.clear();
+        for (int i = 0; i < items.size(); ++i) model_.appendRow(new QStandardItem);
+    }
+    const bool reachable = guide_.hasSession() && guide_.canReachSaveStates();
+    for (int i = 0; i < items.size(); ++i) {
+        const GuideItem item = items[i];
+        QStandardItem* row = model_.item(i);
+        const QString title = item == GuideItem::quit && guide_.confirmQuit()
+                                  ? localized(QStringLiteral("Press A again to quit"))
+                                  : guideItemTitle(item);
+        const QString subtitle = guide_.hasSession() ? guide_.itemSubtitle(item) : QString();
+        const bool enabled = (item != GuideItem::saveState && item != GuideItem::loadState) || reachable;
+        row->setData(title, Qt::DisplayRole);
+        row->setData(subtitle, SubtitleRole);
+        row->setData(enabled, EnabledRole);
+        row->setData(item == GuideItem::quit, QuitRole);
+        row->setData(guideItemSymbol(item), SymbolRole);
+        row->setData(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle, Qt::AccessibleTextRole);
+    }
+    setFixedHeight(int(items.size()) * (kRowHeight + kRowGap));
+    selectionModel()->setCurrentIndex(model_.index(guide_.selection(), 0), QItemSelectionModel::ClearAndSelect);
+    viewport()->update();
+}
+
+// ---- the status row ----
+
+GuideToastRow::GuideToastRow(GuideOverlay& guide, QWidget* parent)
+    : QWidget(parent),
+      guide_(guide),
+      accent_(Palette::blue()) {
+    setAccessibleRole(this, QAccessible::StaticText);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedWidth(kRowsWidth);
+    refresh();
+}
+
+void GuideToastRow::setAccent(const QColor& accent) {
+    accent_ = accent;
+    update();
+}
+
+QSize GuideToastRow::sizeHint() const {
+    return {kRowsWidth, int(std::ceil(std::max(QFontMetricsF(toastFont()).height(), 18.0) + 28))};
+}
+
+QString GuideToastRow::counterText() const {
+    if (!guide_.quitStarted()) return QString();
+    return QStringLiteral("%1 s").arg(hudCounterSeconds(*guide_.quitStarted(), quelm::now()));
+}
+
+void GuideToastRow::refresh() {
+    setVisible(guide_.toast().has_value());
+    setAccessibleName(guide_.toastText());
+    setFixedHeight(sizeHint().height());
+    tick(isVisible() && guide_.quitStarted().has_value());
+    update();
+}
+
+void GuideToastRow::showEvent(QShowEvent*) { tick(guide_.quitStarted().has_value()); }
+void GuideToastRow::hideEvent(QHideEvent*) { tick(false); }
+
+void GuideToastRow::tick(bool on) {
+    if (!on) {
+        if (timer_) Scheduler::shared().cancel(timer_);
+        timer_ = 0;
+        return;
+    }
+    if (timer_) return;
+    QPointer<GuideToastRow> self(this);
+    timer_ = Scheduler::shared().every(kCounterInterval, [self] {
+        if (!self) return;
+        self->spin_ = std::fmod(self->spin_ + 0.5, 1.0);
+        self->update();
+    });
+}
+
+void GuideToastRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF card(rect());
+    paintCardBackground(p, card, accent_);
+    const QRectF inner = card.adjusted(14, 14, -14, -14);
+    double x = inner.left();
+    const QString counter = counterText();
+    double right = inner.right();
+    if (!counter.isEmpty()) {
+        paintSpokes(p, QRectF(x, inner.center().y() - 8, 16, 16), spin_, Palette::nearWhite());
+        x += 16 + 10;
+        const double w = QFontMetricsF(counterFont()).horizontalAdvance(counter);
+        p.setFont(counterFont());
+        p.setPen(Palette::grey());
+        p.drawText(QRectF(inner.right() - w - 1, inner.top(), w + 1, inner.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   counter);
+        right -= w + 10;
+    }
+    p.setFont(toastFont());
+    p.setPen(Palette::nearWhite());
+    p.drawText(QRectF(x, inner.top(), right - x, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(toastFont()).elidedText(guide_.toastText(), Qt::ElideRight, right - x));
+}
+
+// ---- the side panel ----
+
+GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
+    : QWidget(parent),
+      guide_(guide),
+      accent_(Palette::blue()) {
+    setObjectName(QStringLiteral("guideSidePanel"));
+    setAccessibleName(localized(QStringLiteral("Guide")));
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(44, 40, 44, 40);
+    column->setSpacing(26);
+    buildHeader(column);
+
+    // The pages: one shows at a time (a hidden page takes no room).
+    pages_ = new QWidget(this);
+    auto* pagesLayout = new QVBoxLayout(pages_);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    beside_ = new QWidget(pages_);
+    auto* row = new QHBoxLayout(beside_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(34 - kRowsOverhang);
+    row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    menuColumn_ = new QWidget(beside_);
+    menuColumn_->setFixedWidth(kRowsWidth + kRowsOverhang);
+    auto* menuLayout = new QVBoxLayout(menuColumn_);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    menuLayout->setSpacing(8 - kRowGap / 2);
+    rows_ = new GuideItemList(guide_, menuColumn_);
+    rows_->setItemDelegate(new RowDelegate(rows_, &accent_));
+    menuLayout->addWidget(rows_);
+    toast_ = new GuideToastRow(guide_, menuColumn_);
+    menuLayout->addWidget(toast_);
+    menuLayout->addStretch(1);
+    row->addWidget(menuColumn_, 0, Qt::AlignTop);
+    infoColumn_ = buildInfoColumn();
+    infoColumn_->setFixedWidth(kRowsWidth + kRowsOverhang);
+    row->addWidget(infoColumn_, 0, Qt::AlignTop);
+    row->addWidget(buildCoverColumn(), 0, Qt::AlignTop);
+    row->addStretch(1);
+    pagesLayout->addWidget(beside_);
+    settingsPage_ = new QWidget(pages_);
+    controllerPage_ = new QWidget(pages_);
+    pagesLayout->addWidget(settingsPage_);
+    pagesLayout->addWidget(controllerPage_);
+    column->addWidget(pages_, 0);
+    column->addStretch(1);
+
+    auto* hints = new QWidget(this);
+    hints_ = new QHBoxLayout(hints);
+    hints_->setContentsMargins(0, 0, 0, 0);
+    hints_->setSpacing(24);
+    column->addWidget(hints);
+
+    connect(&guide_, &GuideOverlay::pageChanged, this, &GuideMenuView::refreshPage);
+    connect(&guide_, &GuideOverlay::selectionChanged, rows_, &GuideItemList::refresh);
+    connect(&guide_, &GuideOverlay::confirmQuitChanged, rows_, &GuideItemList::refresh);
+    connect(&guide_, &GuideOverlay::toastChanged, toast_, &GuideToastRow::refresh);
+    connect(&guide_, &GuideOverlay::quitStartedChanged, toast_, &GuideToastRow::refresh);
+    connect(&guide_, &GuideOverlay::sessionChanged, this, &GuideMenuView::refresh);
+    refresh();
+}
+
+GuideMenuView::~GuideMenuView() { stopTimers(); }
+
+void GuideMenuView::buildHeader(QVBoxLayout* column) {
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* logo = new QLabel(this);
+    logo->setFixedSize(34, 34);
+    logo->setPixmap(namedImage(QStringLiteral("Logo"), QSize(34, 34), devicePixelRatioF()));
+    logo->setAccessibleName(QStringLiteral("Quelm"));
+    header->addWidget(logo);
+    header->addWidget(
+        makeTextLabel(QStringLiteral("Quelm"), Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, this));
+    header->addStretch(1);
+    clock_ = makeTextLabel(QString(), Fonts::rounded(20, QFont::DemiBold), Palette::nearWhite(), false, this);
+    header->addWidget(clock_);
+    column->addLayout(header);
+}
+
+QWidget* GuideMenuView::buildCoverColumn() {
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("guideCoverColumn"));
+    column->setFixedWidth(330);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    if (ArtworkStore* artwork = guide_.artwork()) {
+        cover_ = new CoverArt(*artwork, game(), 20, column);
+        cover_->setFixedSize(300, 400);
+        auto* outline = new CoverOutline(&accent_, cover_);
+        outline->setGeometry(cover_->rect());
+        new Underlay(cover_, 60, [this](QPainter& p, const QRectF& r) {
+            const QRectF shadow = r.translated(0, 14);
+            paintBlurredShape(
+                p, shadow, withAlpha(accent_, 0.55), 30, QStringLiteral("guide-cover-shadow"),
+                [](QPainter& q, const QRectF& s) { q.fillPath(continuousRoundedRect(s, 20), Qt::black); });
+        });
+        layout->addWidget(cover_);
+    }
+    title_ = new FittingLabel(QString(), Fonts::rounded(26, QFont::Black), 2, 0.6, column);
+    title_->setColor(Palette::nearWhite());
+    layout->addWidget(title_);
+    consoleRow_ = new QHBoxLayout;
+    consoleRow_->setSpacing(8);
+    appName_ = makeTextLabel(QString(), Fonts::style(TextStyle::callout), Palette::grey(), false, column);
+    consoleRow_->addWidget(appName_);
+    consoleRow_->addStretch(1);
+    layout->addLayout(consoleRow_);
+    statsGrid_ = new QGridLayout;
+    statsGrid_->setSpacing(10);
+    layout->addLayout(statsGrid_);
+    return column;
+}
+
+QWidget* GuideMenuView::buildInfoColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, kRowsOverhang, 0);
+    layout->setSpacing(10);
+    auto* heading = makeTextLabel(localized(QStringLiteral("Game info")), Fonts::rounded(26, QFont::Black),
+                                  Palette::nearWhite(), false, column);
+    heading->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(heading);
+    infoRows_ = new QVBoxLayout;
+    infoRows_->setSpacing(10);
+    layout->addLayout(infoRows_);
+    layout->addStretch(1);
+    return column;
+}
+
+GameEntry GuideMenuView::game() const {
+    if (!guide_.session()) return GameEntry();
+    const GameEntry& own = guide_.session()->game;
+    if (LibraryStore* library = guide_.library()) return library->game(own.id).value_or(own);
+    return own;
+}
+
+void GuideMenuView::refresh() {
+    const GameEntry current = game();
+    accent_ = guide_.hasSession() ? guideAccent(current, guide_.artwork()) : Palette::blue();
+    sizeFor_.reset();
+    rows_->refresh();
+    toast_->setAccent(accent_);
+    toast_->refresh();
+    refreshCover();
+    refreshPage();
+    clock_->setText(clockText());
+    update();
+}
+
+void GuideMenuView::refreshCover() {
+    const GameEntry current = game();
+    if (cover_) cover_->setGame(current);
+    title_->setText(current.title);
+    title_->setAccessibleName(current.title);
+    delete consoleTag_;
+    consoleTag_ = nullptr;
+    if (const auto console = Console::find(current.consoleID)) {
+        consoleTag_ = new ConsoleTag(*console, appName_->parentWidget());
+        consoleRow_->insertWidget(0, consoleTag_);
+        consoleTag_->show();
+    }
+    appName_->setText(guide_.hasSession() ? guide_.sessionAppName() : QString());
+    // The tiles are made anew for each game: their colour is the game's accent.
+    qDeleteAll(stats_);
+    stats_.clear();
+    const QList<GuideFact> facts =
+        guide_.session() ? guideStats(current, guide_.session()->start, quelm::now()) : QList<GuideFact>();
+    for (int i = 0; i < facts.size(); ++i) {
+        auto* stat = new GuideStat(facts[i].icon, facts[i].value, facts[i].label, accent_, title_->parentWidget());
+        stats_ << stat;
+        statsGrid_->addWidget(stat, i / 2, i % 2);
+        stat->show();
+    }
+}
+
+void GuideMenuView::refreshStats() {
+    if (!guide_.session()) return;
+    const QList<GuideFact> facts = guideStats(game(), guide_.session()->start, quelm::now());
+    for (int i = 0; i < facts.size() && i < stats_.size(); ++i) stats_[i]->setValue(facts[i].value);
+}
+
+QStringList GuideMenuView::statValues() const {
+    QStringList values;
+    for (const GuideStat* stat : stats_) values << stat->value();
+    return values;
+}
+
+QString GuideMenuView::clockText() const { return shortTimeText(quelm::now()); }
+
+void GuideMenuView::refreshInfo() {
+    const GameEntry current = game();
+    if (guide_.hasSession() && sizeFor_ != current.id) {
+        // Measured once per showing, off the main thread (a bundle is walked).
+        sizeFor_ = current.id;
+        sizeText_ = QStringLiteral("…");
+        const QString path = current.path;
+        const QUuid id = current.id;
+        runInBackground(
+            this, [path] { return guideSizeText(path); },
+            [this, id](const QString& text) {
+                if (sizeFor_ != id) return;
+                sizeText_ = text;
+                if (guide_.page() == GuidePage::info) refreshInfo();
+            });
+    }
+    qDeleteAll(infoTiles_);
+    infoTiles_.clear();
+    for (const GuideFact& fact : guideInfoRows(current, guide_.sessionAppName(), sizeText_)) {
+        auto* tile = new InfoTile(InfoTileContent{fact.icon, fact.label, fact.value, accent_});
+        infoTiles_ << tile;
+        infoRows_->addWidget(tile);
+        tile->show(); // a widget added to a shown one stays hidden until told
+    }
+}
+
+QList<InfoTile*> GuideMenuView::infoTiles() const { return infoTiles_; }
+
+void GuideMenuView::refreshPage() {
+    const GuidePage page = guide_.page();
+    beside_->setVisible(page == GuidePage::menu || page == GuidePage::info);
+    menuColumn_->setVisible(page == GuidePage::menu);
+    infoColumn_->setVisible(page == GuidePage::info);
+    settingsPage_->setVisible(page == GuidePage::settings);
+    controllerPage_->setVisible(page == GuidePage::controller);
+    if (page == GuidePage::info) refreshInfo();
+    refreshHints();
+}
+
+bool GuideMenuView::coverShown() const { return !beside_->isHidden(); }
+
+QWidget* GuideMenuView::pageWidget(GuidePage page) const {
+    switch (page) {
+    case GuidePage::settings: return settingsPage_;
+    case GuidePage::controller: return controllerPage_;
+    case GuidePage::info: return infoColumn_;
+    case GuidePage::menu: break;
+    }
+    return menuColumn_;
+}
+
+void GuideMenuView::refreshHints() {
+    while (QLayoutItem* item = hints_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    hintTexts_.clear();
+    QWidget* bar = hints_->parentWidget();
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::WindowText, Palette::grey());
+    bar->setPalette(palette);
+    bar->setFont(Fonts::style(TextStyle::callout));
+    for (const GuideHintEntry& hint : guideHints(guide_.page())) {
+        auto* entry = new Hint(hint.button, hint.text, bar);
+        hints_->addWidget(entry, 0, Qt::AlignVCenter);
+        entry->show();
+        hintTexts_ << hint.text;
+    }
+    auto* close = new QWidget(bar);
+    auto* closeRow = new QHBoxLayout(close);
+    closeRow->setContentsMargins(0, 0, 0, 0);
+    closeRow->setSpacing(8);
+    closeRow->addWidget(new ShareGlyph(12, close), 0, Qt::AlignVCenter);
+    const QString closeText = localized(QStringLiteral("Close menu"));
+    closeRow->addWidget(makeTextLabel(closeText, Fonts::style(TextStyle::callout), Palette::grey(), false, close), 0,
+                        Qt::AlignVCenter);
+    close->setAccessibleName(QStringLiteral("View + Menu: ") + closeText);
+    hints_->addWidget(close, 0, Qt::AlignVCenter);
+    close->show();
+    hintTexts_ << closeText;
+    hints_->addStretch(1);
+}
+
+QStringList GuideMenuView::hintTexts() const { return hintTexts_; }
+
+void GuideMenuView::paintEvent(QPaintEvent*) {
+    if (!guide_.hasSession()) return;
+    QPainter p(this);
+    const QRectF side(rect());
+    p.fillRect(side, withAlpha(Palette::nearBlack(), 0.96));
+    QLinearGradient tint(side.topLeft(), side.bottomRight());
+    tint.setColorAt(0, withAlpha(accent_, 0.30));
+    tint.setColorAt(1, withAlpha(accent_, 0.04));
+    p.fillRect(side, tint);
+    p.fillRect(QRectF(side.right() - 1, side.top(), 2, side.height()), withAlpha(accent_, 0.55));
+}
+
+void GuideMenuView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up: guide_.handlePad(PadEvent::up); break;
+    case Qt::Key_Down: guide_.handlePad(PadEvent::down); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: guide_.handlePad(PadEvent::confirm); break;
+    case Qt::Key_Escape: guide_.handlePad(PadEvent::back); break;
+    default: event->ignore(); return; // left to the system
+    }
+    event->accept();
+}
+
+void GuideMenuView::showEvent(QShowEvent*) { startTimers(); }
+void GuideMenuView::hideEvent(QHideEvent*) { stopTimers(); }
+
+void GuideMenuView::startTimers() {
+    QPointer<GuideMenuView> self(this);
+    if (!clockTimer_)
+        clockTimer_ = Scheduler::shared().every(kClockInterval, [self] {
+            if (self) self->clock_->setText(self->clockText());
+        });
+    if (!statsTimer_)
+        statsTimer_ = Scheduler::shared().every(kStatsInterval, [self] {
+            if (self) self->refreshStats();
+        });
+    clock_->setText(clockText());
+}
+
+void GuideMenuView::stopTimers() {
+    if (clockTimer_) Scheduler::shared().cancel(clockTimer_);
+    if (statsTimer_) Scheduler::shared().cancel(statsTimer_);
+    clockTimer_ = statsTimer_ = 0;
+}
+
+} // namespace quelm

@@ -1,0 +1,148 @@
+#pragma once
+
+// The guide panel's side panel: 880 wide at the leading edge of the game's screen, with the header
+// (logo, "Quelm", the clock every 30 s), the current page and the bar of button hints. The menu page
+// holds the eight rows (60 high, the selected one filled with the accent, red for quitting, scaled
+// 1.02 about its leading edge), the status row under them (with a spinner and a seconds counter while
+// a game is being quit) and the cover column (the 300 x 400 cover, the title, the console and the
+// running application, and four statistics redrawn every second). The info page puts the game's facts
+// in place of the rows. Everything it shows follows the guide; it writes only the selection (hovering a
+// row). Up, Down, Return, Space and Escape go to the guide as pad events; other keys are left alone.
+// Its clock and its statistics run only while it is shown.
+
+#include "guide/GuideLayout.h"
+#include "guide/GuideOverlay.h"
+#include "platform/Scheduler.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QWidget>
+#include <functional>
+
+class QBoxLayout;
+class QGridLayout;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace quelm {
+
+class CoverArt;
+class FittingLabel;
+class GuideStat;
+class InfoTile;
+
+// The menu's rows as a list: a click runs a row, hovering selects it.
+class GuideItemList final : public QListView {
+    Q_OBJECT
+public:
+    GuideItemList(GuideOverlay& guide, QWidget* parent = nullptr);
+    // Rebuilds the rows from the guide (titles, subtitles, enabled state, selection).
+    void refresh();
+
+private:
+    GuideOverlay& guide_;
+    QStandardItemModel model_;
+};
+
+// The status row under the menu's rows.
+class GuideToastRow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit GuideToastRow(GuideOverlay& guide, QWidget* parent = nullptr);
+    void setAccent(const QColor& accent);
+    void refresh();
+    // The seconds counter as drawn now; empty without a quit under way.
+    QString counterText() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void tick(bool on);
+
+    GuideOverlay& guide_;
+    QColor accent_;
+    Scheduler::TimerId timer_ = 0;
+    double spin_ = 0;
+};
+
+class GuideMenuView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 880;
+
+    explicit GuideMenuView(GuideOverlay& guide, QWidget* parent = nullptr);
+    ~GuideMenuView() override;
+
+    // The game the panel shows: the library's copy of the session's game, else the session's own.
+    GameEntry game() const;
+    QColor accent() const { return accent_; }
+    GuideItemList* rows() const { return rows_; }
+    GuideToastRow* toastRow() const { return toast_; }
+    QString clockText() const;
+    // The statistics' values as shown, in grid order.
+    QStringList statValues() const;
+    // The info page's rows as shown.
+    QList<InfoTile*> infoTiles() const;
+    // The texts of the hints bar, in order.
+    QStringList hintTexts() const;
+    // Whether the cover column shows (menu and info pages).
+    bool coverShown() const;
+    // The widget that holds a page's own part (the rows, the info column, the settings, the controller).
+    QWidget* pageWidget(GuidePage page) const;
+
+    // Everything again from the guide (the game, its accent, the page); run when the panel opens.
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildHeader(QVBoxLayout* column);
+    QWidget* buildCoverColumn();
+    QWidget* buildInfoColumn();
+    void refreshPage();
+    void refreshCover();
+    void refreshStats();
+    void refreshInfo();
+    void refreshHints();
+    void startTimers();
+    void stopTimers();
+
+    GuideOverlay& guide_;
+    QColor accent_;
+    QLabel* clock_ = nullptr;
+    QWidget* pages_ = nullptr;
+    QWidget* beside_ = nullptr; // the rows or the info beside the cover column
+    QWidget* menuColumn_ = nullptr;
+    QWidget* infoColumn_ = nullptr;
+    GuideItemList* rows_ = nullptr;
+    GuideToastRow* toast_ = nullptr;
+    CoverArt* cover_ = nullptr;
+    FittingLabel* title_ = nullptr;
+    QHBoxLayout* consoleRow_ = nullptr;
+    QWidget* consoleTag_ = nullptr;
+    QLabel* appName_ = nullptr;
+    QGridLayout* statsGrid_ = nullptr;
+    QList<GuideStat*> stats_;
+    QVBoxLayout* infoRows_ = nullptr;
+    QList<InfoTile*> infoTiles_;
+    QString sizeText_;
+    std::optional<QUuid> sizeFor_;
+    QWidget* settingsPage_ = nullptr;
+    QWidget* controllerPage_ = nullptr;
+    QHBoxLayout* hints_ = nullptr;
+    QStringList hintTexts_;
+    Scheduler::TimerId clockTimer_ = 0;
+    Scheduler::TimerId statsTimer_ = 0;
+};
+
+} // namespace quelm

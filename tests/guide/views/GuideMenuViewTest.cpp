@@ -1,0 +1,166 @@
+// The guide panel's side panel at 1920 x 1080: the menu page (rows, status row, cover column with its
+// statistics, hints), the info page, the accent of a game without tint or console, the clock and the
+// statistics on their timers, hovering and the keys.
+
+#include "guide/GuideModelFixture.h"
+#include "guide/views/GuidePanelWindow.h"
+#include "guide/views/OverGame.h"
+#include "library/Console.h"
+#include "ui/Palette.h"
+#include "ui/views/ButtonBadge.h"
+#include "ui/views/Cards.h"
+#include "ui/views/Theme.h"
+
+#include <QPainter>
+#include <QTest>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class GuideMenuViewTest : public GuideModelTest {
+protected:
+    GuideMenuViewTest() {
+        Motion::setEnabled(false);
+        guide.setPanelFactory(guidePanelFactory());
+    }
+    ~GuideMenuViewTest() override { Motion::setEnabled(true); }
+
+    GuidePanelWindow* openOver(const RunningGame& game) {
+        Q_UNUSED(game);
+        chord();
+        return dynamic_cast<GuidePanelWindow*>(guide.panel());
+    }
+};
+
+TEST_F(GuideMenuViewTest, TheMenuPageShowsRowsCoverStatisticsAndHints) {
+    RunningGame ico = playPCSX2(QStringLiteral("Ico"));
+    QList<GameEntry> games = library->games();
+    games.last().playSeconds = 3 * 3600 + 25 * 60;
+    games.last().sessionCount = 4;
+    library->setGames(games);
+    clock.scheduler.advance(75); // opening the guide counts these 75 s into the totals
+    GuidePanelWindow* window = openOver(ico);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 1920, 1080));
+    GuideMenuView* menu = window->menu();
+    EXPECT_EQ(menu->geometry(), QRect(0, 0, 880, 1080));
+    EXPECT_TRUE(menu->coverShown());
+    EXPECT_EQ(menu->statValues(), (QStringList{QStringLiteral("1:15"), QStringLiteral("3 h 26 min"),
+                                               QStringLiteral("5"), QStringLiteral("1 min")}));
+    EXPECT_EQ(menu->hintTexts(),
+              (QStringList{QStringLiteral("Select"), QStringLiteral("Resume"), QStringLiteral("Close menu")}));
+    clock.scheduler.advance(2); // statistics every second
+    EXPECT_EQ(menu->statValues().first(), QStringLiteral("1:17"));
+
+    guide.setSelection(7);
+    guide.handlePad(PadEvent::confirm);
+    EXPECT_TRUE(guide.confirmQuit());
+    EXPECT_EQ(menu->rows()->model()->index(7, 0).data(Qt::DisplayRole).toString(),
+              QStringLiteral("Press A again to quit"));
+    saveOverGame(*window, QStringLiteral("guide-menu-confirm-quit.png"));
+}
+
+TEST_F(GuideMenuViewTest, AQuitShowsItsStatusRowWithARunningCounter) {
+    const int pad = controllers.plugIn(FakeControllerService::xboxPad());
+    RunningGame ico = playPCSX2(QStringLiteral("Ico"));
+    GuidePanelWindow* window = openOver(ico);
+    guide.setSelection(7);
+    guide.handlePad(PadEvent::confirm);
+    controllers.press(pad, PadElement::a); // the second A, held: the quit waits for its release
+    ASSERT_TRUE(guide.quitStarted().has_value());
+    GuideToastRow* toast = window->menu()->toastRow();
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->accessibleName(), QStringLiteral("Closing Ico…"));
+    clock.scheduler.advance(1.5);
+    EXPECT_EQ(toast->counterText(), QStringLiteral("1 s"));
+    saveOverGame(*window, QStringLiteral("guide-menu-quitting.png"));
+}
+
+TEST_F(GuideMenuViewTest, TheInfoPageListsFiveOrSixFacts) {
+    RunningGame ico = playPCSX2(QStringLiteral("Ico"));
+    GuidePanelWindow* window = openOver(ico);
+    guide.setSelection(4);
+    guide.handlePad(PadEvent::confirm);
+    ASSERT_EQ(guide.page(), GuidePage::info);
+    GuideMenuView* menu = window->menu();
+    EXPECT_TRUE(menu->coverShown());
+    EXPECT_EQ(menu->hintTexts(), (QStringList{QStringLiteral("Back"), QStringLiteral("Close menu")}));
+    ASSERT_TRUE(waitUntil([&] {
+        Background::waitUntilIdle();
+        return !menu->infoTiles().isEmpty() && menu->infoTiles()[3]->content().value == QStringLiteral("4 bytes");
+    }));
+    EXPECT_EQ(menu->infoTiles().size(), 5);
+    saveOverGame(*window, QStringLiteral("guide-info-five-rows.png"));
+
+    guide.handlePad(PadEvent::back);
+    guide.resumeGame(ico.app);
+    clock.scheduler.advance(1);
+    QList<GameEntry> games = library->games();
+    games.last().lastSessionSeconds = 47 * 60;
+    library->setGames(games);
+    chord();
+    guide.setPage(GuidePage::info);
+    EXPECT_EQ(menu->infoTiles().size(), 6);
+    EXPECT_EQ(menu->infoTiles().last()->content().value, QStringLiteral("47 min"));
+    Background::waitUntilIdle();
+    saveOverGame(*window, QStringLiteral("guide-info-six-rows.png"));
+}
+
+TEST_F(GuideMenuViewTest, AGameWithoutTintOrConsoleIsAllBlue) {
+    RunningGame odd = play(QStringLiteral("Homebrew"), QStringLiteral("net.pcsx2.pcsx2"), QStringLiteral("PCSX2"),
+                           QStringLiteral("unknown-console"));
+    GuidePanelWindow* window = openOver(odd);
+    EXPECT_EQ(window->menu()->accent(), Palette::blue());
+    saveOverGame(*window, QStringLiteral("guide-menu-blue.png"));
+
+    RunningGame ico = playPCSX2(QStringLiteral("Ico"));
+    guide.resumeGame(odd.app);
+    clock.scheduler.advance(1);
+    chord();
+    EXPECT_EQ(window->menu()->accent(), color(Console::find(u"ps2")->maker));
+}
+
+TEST_F(GuideMenuViewTest, HoveringARowSelectsItWithoutRunningIt) {
+    RunningGame ico = playPCSX2();
+    GuidePanelWindow* window = openOver(ico);
+    GuideItemList* rows = window->menu()->rows();
+    const QRect third = rows->visualRect(rows->model()->index(3, 0));
+    QTest::mouseMove(rows->viewport(), third.center());
+    Q_EMIT rows->entered(rows->model()->index(3, 0)); // offscreen windows get no hover
+    EXPECT_EQ(guide.selection(), 3);
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+    EXPECT_TRUE(guide.toastText().isEmpty());
+}
+
+TEST_F(GuideMenuViewTest, OnlyArrowsReturnSpaceAndEscapeReachTheGuide) {
+    RunningGame ico = playPCSX2();
+    GuidePanelWindow* window = openOver(ico);
+    GuideMenuView* menu = window->menu();
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Tab, Qt::Key_A}) QTest::keyClick(menu, key);
+    EXPECT_EQ(guide.selection(), 0);
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Space);
+    EXPECT_EQ(guide.page(), GuidePage::info);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+}
+
+TEST_F(GuideMenuViewTest, TheClockAndStatisticsRunOnlyWhileThePanelShows) {
+    RunningGame ico = playPCSX2();
+    GuidePanelWindow* window = openOver(ico);
+    EXPECT_FALSE(window->menu()->clockText().isEmpty());
+    clock.scheduler.advance(1);
+    const std::size_t whileShown = clock.scheduler.pendingCount();
+    guide.resumeGame(ico.app);
+    clock.scheduler.advance(1);
+    ASSERT_FALSE(window->isVisible());
+    EXPECT_LE(clock.scheduler.pendingCount() + 2, whileShown);
+}
+
+} // namespace

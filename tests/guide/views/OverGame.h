@@ -1,0 +1,26 @@
+#pragma once
+
+// Renders of the guide's windows over a stand-in for a game's picture: a green scene with a yellow
+// block, so that what the windows let through shows.
+
+#include "support/TestSupport.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace quelm::test {
+
+inline void saveOverGame(QWidget& widget, const QString& name) {
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(40, 90, 60));
+    QPainter p(&image);
+    p.fillRect(QRect(widget.width() * 3 / 8, widget.height() / 4, widget.width() / 2, widget.height() / 2),
+               QColor(200, 170, 60));
+    widget.render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    p.end();
+    EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + name));
+}
+
+} // namespace quelm::test
