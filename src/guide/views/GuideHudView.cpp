@@ -8,6 +8,7 @@
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/GuideShortcutChip.h"
+#include "ui/views/ProgressSpinner.h"
 #include "ui/views/Theme.h"
 
 #include <QFontMetricsF>
@@ -75,25 +76,6 @@ QPainterPath detailShape(const QRectF& box) {
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     return path;
-}
-
-// A small indeterminate spinner: twelve spokes, the brightest at `phase` (0 to 1) of a turn.
-void paintSpinner(QPainter& p, const QRectF& box, double phase) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(box.center());
-    const double outer = box.width() / 2, inner = outer * 0.45;
-    const int head = int(std::floor(phase * 12)) % 12;
-    for (int i = 0; i < 12; ++i) {
-        const int age = (head - i + 12) % 12;
-        QPen pen(QColor::fromRgbF(1, 1, 1, float(1.0 - age * 0.07)), std::max(1.5, outer * 0.22), Qt::SolidLine,
-                 Qt::RoundCap);
-        p.setPen(pen);
-        const double angle = i * M_PI / 6 - M_PI / 2;
-        p.drawLine(QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
-                   QPointF(std::cos(angle) * outer, std::sin(angle) * outer));
-    }
-    p.restore();
 }
 
 } // namespace
@@ -237,7 +219,8 @@ void GuideHudView::paintEvent(QPaintEvent*) {
     fillCapsule(p, l.capsule, boxFill());
     strokeCapsuleInside(p, l.capsule, QColor::fromRgbF(1, 1, 1, 0.18f), 1.0);
     drawNamedImageFilling(p, QStringLiteral("Logo"), l.logo);
-    if (!l.spinner.isEmpty()) paintSpinner(p, l.spinner, spinner_.currentValue().toDouble());
+    if (!l.spinner.isEmpty())
+        ProgressSpinner::paint(p, l.spinner, spinner_.currentValue().toDouble() * 360, Palette::nearWhite());
     if (!l.glyph.isEmpty()) ShareGlyph::paint(p, l.glyph.topLeft(), kGlyphSize, Palette::nearWhite());
     if (!l.icon.isEmpty()) drawSymbol(p, *hud_.icon, l.icon, kIconPoints, Palette::nearWhite());
     p.setFont(textFont());

@@ -14,6 +14,7 @@
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
 #include "ui/views/GuideShortcutChip.h"
+#include "ui/views/ProgressSpinner.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
@@ -119,22 +120,6 @@ private:
     const QColor* accent_;
 };
 
-// The small indeterminate spinner of the status row: twelve spokes, the brightest at `phase`.
-void paintSpokes(QPainter& p, const QRectF& box, double phase, const QColor& color) {
-    p.save();
-    p.translate(box.center());
-    const double outer = box.width() / 2, inner = outer * 0.45;
-    const int head = int(std::floor(phase * 12)) % 12;
-    for (int i = 0; i < 12; ++i) {
-        const int age = (head - i + 12) % 12;
-        p.setPen(QPen(withAlpha(color, 1.0 - age * 0.07), std::max(1.5, outer * 0.22), Qt::SolidLine, Qt::RoundCap));
-        const double angle = i * M_PI / 6 - M_PI / 2;
-        p.drawLine(QPointF(std::cos(angle) * inner, std::sin(angle) * inner),
-                   QPointF(std::cos(angle) * outer, std::sin(angle) * outer));
-    }
-    p.restore();
-}
-
 // The cover's outline: a 2-wide line in the accent at 0.5 inside its rounded edge.
 class CoverOutline final : public QWidget {
 public:
@@ -224,6 +209,8 @@ GuideToastRow::GuideToastRow(GuideOverlay& guide, QWidget* parent)
     setAccessibleRole(this, QAccessible::StaticText);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedWidth(kRowsWidth);
+    spinner_ = new ProgressSpinner(16, this);
+    spinner_->setColor(Palette::nearWhite());
     refresh();
 }
 
@@ -245,6 +232,8 @@ void GuideToastRow::refresh() {
     setVisible(guide_.toast().has_value());
     setAccessibleName(guide_.toastText());
     setFixedHeight(sizeHint().height());
+    spinner_->setVisible(guide_.quitStarted().has_value());
+    spinner_->move(14, (sizeHint().height() - spinner_->sizeHint().height()) / 2);
     tick(isVisible() && guide_.quitStarted().has_value());
     update();
 }
@@ -261,9 +250,7 @@ void GuideToastRow::tick(bool on) {
     if (timer_) return;
     QPointer<GuideToastRow> self(this);
     timer_ = Scheduler::shared().every(kCounterInterval, [self] {
-        if (!self) return;
-        self->spin_ = std::fmod(self->spin_ + 0.5, 1.0);
-        self->update();
+        if (self) self->update();
     });
 }
 
@@ -278,8 +265,7 @@ void GuideToastRow::paintEvent(QPaintEvent*) {
     const QString counter = counterText();
     double right = inner.right();
     if (!counter.isEmpty()) {
-        paintSpokes(p, QRectF(x, inner.center().y() - 8, 16, 16), spin_, Palette::nearWhite());
-        x += 16 + 10;
+        x += spinner_->sizeHint().width() + 10; // the spinner's place
         const double w = QFontMetricsF(counterFont()).horizontalAdvance(counter);
         p.setFont(counterFont());
         p.setPen(Palette::grey());

@@ -32,6 +32,7 @@ class CoverArt;
 class FittingLabel;
 class GuideStat;
 class InfoTile;
+class ProgressSpinner;
 
 // The menu's rows as a list: a click runs a row, hovering selects it.
 class GuideItemList final : public QListView {
@@ -68,7 +69,7 @@ private:
     GuideOverlay& guide_;
     QColor accent_;
     Scheduler::TimerId timer_ = 0;
-    double spin_ = 0;
+    ProgressSpinner* spinner_ = nullptr;
 };
 
 class GuideMenuView final : public QWidget {
