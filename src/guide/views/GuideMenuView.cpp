@@ -1,5 +1,6 @@
 #include "guide/views/GuideMenuView.h"
 
+#include "guide/views/GuidePages.h"
 #include "guide/views/GuideStat.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
@@ -322,11 +323,10 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     row->addStretch(1);
     pagesLayout->addWidget(beside_);
     settingsPage_ = new QWidget(pages_);
-    controllerPage_ = new QWidget(pages_);
+    controllerPage_ = new GuideControllerPage(guide_, pages_);
     pagesLayout->addWidget(settingsPage_);
     pagesLayout->addWidget(controllerPage_);
-    column->addWidget(pages_, 0);
-    column->addStretch(1);
+    column->addWidget(pages_, 1); // the pages take the height between the header and the hints
 
     auto* hints = new QWidget(this);
     hints_ = new QHBoxLayout(hints);
@@ -508,6 +508,7 @@ void GuideMenuView::refreshPage() {
     settingsPage_->setVisible(page == GuidePage::settings);
     controllerPage_->setVisible(page == GuidePage::controller);
     if (page == GuidePage::info) refreshInfo();
+    if (page == GuidePage::controller && guide_.hasSession()) controllerPage_->showGame(game(), accent_);
     refreshHints();
 }
 

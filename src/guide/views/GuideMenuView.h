@@ -31,6 +31,7 @@ namespace quelm {
 class CoverArt;
 class FittingLabel;
 class GuideStat;
+class GuideControllerPage;
 class InfoTile;
 class ProgressSpinner;
 
@@ -139,7 +140,7 @@ private:
     QString sizeText_;
     std::optional<QUuid> sizeFor_;
     QWidget* settingsPage_ = nullptr;
-    QWidget* controllerPage_ = nullptr;
+    GuideControllerPage* controllerPage_ = nullptr;
     QHBoxLayout* hints_ = nullptr;
     QStringList hintTexts_;
     Scheduler::TimerId clockTimer_ = 0;

@@ -2,16 +2,21 @@
 // statistics, hints), the info page, the accent of a game without tint or console, the clock and the
 // statistics on their timers, hovering and the keys.
 
+#include "emulators/views/ControllerGuideCard.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/views/GuidePages.h"
 #include "guide/views/GuidePanelWindow.h"
 #include "guide/views/OverGame.h"
 #include "library/Console.h"
+#include "platform/UserDefaults.h"
+#include "support/ScopedFoundEmulators.h"
 #include "ui/Palette.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
 #include "ui/views/Theme.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 using namespace quelm;
@@ -161,6 +166,34 @@ TEST_F(GuideMenuViewTest, TheClockAndStatisticsRunOnlyWhileThePanelShows) {
     clock.scheduler.advance(1);
     ASSERT_FALSE(window->isVisible());
     EXPECT_LE(clock.scheduler.pendingCount() + 2, whileShown);
+}
+
+TEST_F(GuideMenuViewTest, TheControllerPageShowsTheSetUpStepsAndItsButtonsAct) {
+    ScopedFoundEmulators found{{QStringLiteral("cemu")}};
+    RunningGame zelda =
+        play(QStringLiteral("Zelda"), QStringLiteral("info.cemu.Cemu"), QStringLiteral("Cemu"), QStringLiteral("wiiu"));
+    guide.showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    chord(); // on the banner: the controller page, the game paused
+    auto* window = dynamic_cast<GuidePanelWindow*>(guide.panel());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(guide.page(), GuidePage::controller);
+    auto* page = dynamic_cast<GuideControllerPage*>(window->menu()->pageWidget(GuidePage::controller));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(window->menu()->coverShown());
+    ASSERT_NE(page->card(), nullptr);
+    EXPECT_FALSE(page->card()->empty());
+    EXPECT_TRUE(page->card()->large());
+    EXPECT_EQ(window->menu()->hintTexts(),
+              (QStringList{QStringLiteral("It works now"), QStringLiteral("Open the emulator's settings"),
+                           QStringLiteral("Back"), QStringLiteral("Close menu")}));
+    saveOverGame(*window, QStringLiteral("guide-controller-page.png"));
+
+    page->worksButton()->click();
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("controllerConfigured.cemu")));
+    clock.scheduler.advance(1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(pause.paused.contains(zelda.pid()));
 }
 
 } // namespace
