@@ -17,7 +17,6 @@
 #include "ui/views/ToggleSwitch.h"
 #include "ui/views/Underlay.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -98,6 +97,7 @@ QWidget* GameSettingsView::padded(QWidget* element, int padding, Control control
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->addWidget(element);
     auto* ring = new FocusRing(frame, capsule, false);
+    ring->setEaseSeconds(kRingSeconds); // the focus moves with an ease-out
     rings_.insert(control, ring);
     return frame;
 }
@@ -328,31 +328,7 @@ void GameSettingsView::refresh() {
     for (auto it = rings_.cbegin(); it != rings_.cend(); ++it) setRing(it.value(), m.isFocused(it.key()));
 }
 
-void GameSettingsView::setRing(FocusRing* ring, bool focused) {
-    if (ring->focused() == focused) return;
-    if (focused) {
-        ring->setFocused(true);
-        Motion::fadeIn(ring, kRingSeconds, Motion::easeOut());
-        return;
-    }
-    if (!Motion::enabled()) {
-        ring->setGraphicsEffect(nullptr);
-        ring->setFocused(false);
-        return;
-    }
-    auto* effect = new QGraphicsOpacityEffect(ring);
-    ring->setGraphicsEffect(effect);
-    QPointer<FocusRing> guard(ring);
-    Motion::animate(ring, kRingSeconds, Motion::easeOut(), [guard, effect, this](double t) {
-        if (!guard) return;
-        effect->setOpacity(1 - t);
-        // A ring that gained the focus again meanwhile stays.
-        if (t >= 1 && !model_->isFocused(rings_.key(guard))) {
-            guard->setGraphicsEffect(nullptr);
-            guard->setFocused(false);
-        }
-    });
-}
+void GameSettingsView::setRing(FocusRing* ring, bool focused) { ring->setFocused(focused); }
 
 void GameSettingsView::paintEvent(QPaintEvent*) {
     if (model_->host().embedded) return;
