@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"
 #include "settings/FolderOrganizer.h"
+#include "settings/SupportersStore.h"
 #include "switchbuild/BuildStore.h"
 
 namespace quelm {
@@ -56,7 +57,8 @@ VuzedEzaApp::VuzedEzaApp(QObject* parent)
       organizer_(std::make_unique<FolderOrganizer>()),
       stats_(std::make_unique<QuelmStats>()),
       nudge_(std::make_unique<DonationNudge>()),
-      screenshots_(std::make_unique<ScreenshotStore>()) {
+      screenshots_(std::make_unique<ScreenshotStore>()),
+      supporters_(std::make_unique<SupportersStore>([] { return UpdaterFeed().feedURLString(); })) {
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
     updater_->start();

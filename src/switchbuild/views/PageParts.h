@@ -5,6 +5,7 @@
 // the small progress indicator and the button looks of the page.
 
 #include "ui/views/LocalizedLabel.h"
+#include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QColor>
@@ -51,8 +52,6 @@ private:
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent = nullptr);
 // Lets the user select and copy a label's text with the mouse and the keyboard.
 void makeSelectable(QLabel* label);
-// A tooltip that shows `text` as it is (a tooltip would otherwise read markup in an outside text).
-void setPlainToolTip(QWidget* widget, const QString& text);
 // Gives a label (or any widget) a text colour.
 void setTextColor(QWidget* widget, const QColor& color);
 
@@ -89,28 +88,6 @@ public:
 private:
     SymbolView* symbol_;
     QLabel* text_;
-};
-
-// A one-line plain-text label shortened with an ellipsis at its start, middle or end when too long.
-class ElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& color,
-                QWidget* parent = nullptr);
-    void setText(const QString& text);
-    const QString& text() const { return text_; }
-    // The text as drawn at the current width.
-    QString shownText() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-    Qt::TextElideMode mode_;
-    QColor color_;
 };
 
 // The small indeterminate progress indicator: a turning arc (still while motion is off).
