@@ -264,7 +264,11 @@ bool GuideOverlay::launchQuestionShowing(std::int32_t pid) {
         if (!isDialogSubrole(subrole) && !small) continue;
         if (hasTitledButton(window, 0)) return true;
     }
-    return false;
+    // The window list sees what the accessibility interface cannot: a dialog window of the process.
+    const auto list = WindowSystem::shared().windowList(windowListOnScreenOnly | windowListExcludeDesktopElements);
+    if (!list) return false;
+    return std::any_of(list->begin(), list->end(),
+                       [pid](const WindowListEntry& entry) { return entry.ownerPid == pid && entry.dialog; });
 }
 
 } // namespace quelm
