@@ -1,6 +1,7 @@
 #include "emulators/OpenEmuRoad.h"
 
 #include "emulators/Emulators.h"
+#include "platform/AccessibilityAttributes.h"
 #include "platform/Scheduler.h"
 #include "platform/WindowSystem.h"
 
@@ -17,28 +18,10 @@ const QString kWindows = QStringLiteral("AXWindows");
 const QString kPress = QStringLiteral("AXPress");
 constexpr int kDeepest = 7;
 
-QString text(const AXElementPtr& element, const QString& name) {
-    if (!element) return QString();
-    const AXValue value = element->attribute(name);
-    if (const QString* t = std::get_if<QString>(&value)) return *t;
-    return QString();
-}
-
-AXElementPtr elementAttribute(const AXElementPtr& element, const QString& name) {
-    if (!element) return nullptr;
-    const AXValue value = element->attribute(name);
-    if (const AXElementPtr* e = std::get_if<AXElementPtr>(&value)) return *e;
-    return nullptr;
-}
+QString text(const AXElementPtr& element, const QString& name) { return axTextAttribute(element, name); }
 
 QList<AXElementPtr> elements(const AXElementPtr& element, const QString& name) {
-    QList<AXElementPtr> list;
-    if (!element) return list;
-    const AXValue value = element->attribute(name);
-    if (const auto* all = std::get_if<QList<AXElementPtr>>(&value))
-        for (const AXElementPtr& e : *all)
-            if (e) list.append(e);
-    return list;
+    return axElementsAttribute(element, name);
 }
 
 QSizeF sizeOf(const AXElementPtr& element) {
@@ -129,7 +112,7 @@ void olderWindowsStep(const RunningApp& app, const QList<AXElementPtr>& seen, Da
             return;
         }
         for (const AXElementPtr& window : now)
-            if (seen.contains(window)) press(elementAttribute(window, QStringLiteral("AXCloseButton")));
+            if (seen.contains(window)) press(axElementAttribute(window, QStringLiteral("AXCloseButton")));
         if (then) then();
     });
 }
@@ -254,8 +237,8 @@ AXElementPtr importAnswerButton(const AXElementPtr& candidate) {
     if (!mentionsImport || !asks) return nullptr;
     const QList<AXElementPtr> buttons = axPushButtons(candidate, 0);
     if (buttons.size() != 2) return nullptr;
-    const AXElementPtr cancel = elementAttribute(candidate, QStringLiteral("AXCancelButton"));
-    const AXElementPtr preferred = elementAttribute(candidate, QStringLiteral("AXDefaultButton"));
+    const AXElementPtr cancel = axElementAttribute(candidate, QStringLiteral("AXCancelButton"));
+    const AXElementPtr preferred = axElementAttribute(candidate, QStringLiteral("AXDefaultButton"));
     if (preferred && preferred != cancel && !isCancelTitle(axTitle(preferred))) return preferred;
     for (auto it = buttons.crbegin(); it != buttons.crend(); ++it) {
         const std::optional<QString> title = axTitle(*it);

@@ -1,49 +1,31 @@
 // Quitting a game: the polite request, the confirm press, the question handed to the user, the forced
 // end and the late checks, on the manual clock with fake applications, windows and accessibility.
 #include "emulators/Emulators.h"
-#include "guide/GuideModelFixture.h"
+#include "guide/PlacementFixture.h"
 #include "guide/PlacementLog.h"
 #include "library/EmulatorServices.h"
-#include "support/fakes/ScopedWaitRecorder.h"
-
-#include <QCoreApplication>
-#include <cmath>
 
 using namespace quelm;
 using namespace quelm::test;
 
 namespace {
 
-class QuitTest : public GuideModelTest {
+class QuitTest : public PlacementTest {
 protected:
     QuitTest() {
         Emulators::setForceTerminate([this](const RunningApp& app) {
-            forced.append({app, elapsed()});
+            kills.append({app, elapsed()});
             apps.end(app);
         });
     }
-    ~QuitTest() override { Emulators::setForceTerminate(nullptr); }
-
     // Virtual time since the test's start.
     double elapsed() const { return clock.scheduler.now().secondsSince(start); }
-    // Moves virtual time on in small steps, letting each probe come back before the next step.
-    void run(double seconds) {
-        const int steps = int(std::lround(seconds * 100));
-        for (int i = 0; i < steps; ++i) {
-            clock.scheduler.advance(0.01);
-            Background::waitUntilIdle();
-            QCoreApplication::processEvents();
-        }
-    }
     // Starts quitting `game` once its launch hints are over; `finished` counts the completion. Times
     // are counted from here.
     void quit(const RunningGame& game) {
         run(12.5);
         start = clock.scheduler.now();
         guide.quit(game.app, game.game, [this] { ++finished; });
-    }
-    QStringList logLines() const {
-        return QString::fromUtf8(readFile(placementLogPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     // A dialog window of the game's process in the accessibility tree, with a button titled `button`.
     std::shared_ptr<FakeAXElement> showDialog(const RunningGame& game, const QString& button) {
@@ -56,13 +38,12 @@ protected:
     }
 
     Date start = clock.scheduler.now();
-    struct Forced {
+    struct Kill {
         RunningApp app;
         double at;
     };
-    QList<Forced> forced;
+    QList<Kill> kills;
     int finished = 0;
-    ScopedWaitRecorder waits;
 };
 
 TEST_F(QuitTest, RPCS3IsKilledAtOnceAndTheSessionCloses) {
@@ -72,10 +53,10 @@ TEST_F(QuitTest, RPCS3IsKilledAtOnceAndTheSessionCloses) {
     EXPECT_EQ(guide.toastText(), QStringLiteral("Closing Demon's Souls…"));
     EXPECT_TRUE(guide.quitStarted());
     run(0.79);
-    EXPECT_TRUE(forced.isEmpty()) << "the request waits 0.8 s";
+    EXPECT_TRUE(kills.isEmpty()) << "the request waits 0.8 s";
     run(0.3);
-    ASSERT_EQ(forced.size(), 1);
-    EXPECT_NEAR(forced[0].at, 0.8, 0.011);
+    ASSERT_EQ(kills.size(), 1);
+    EXPECT_NEAR(kills[0].at, 0.8, 0.011);
     EXPECT_TRUE(apps.terminated.isEmpty()) << "no polite request first";
     EXPECT_TRUE(pause.sent().contains(QStringLiteral("cont %1").arg(game.pid())));
     EXPECT_EQ(finished, 1);
@@ -97,11 +78,11 @@ TEST_F(QuitTest, AnApplicationThatShowsNoQuestionIsForcedAfterFourSeconds) {
     EXPECT_EQ(guide.hud().forceAfter, 4.0);
     EXPECT_EQ(guide.hud().since, start.addingSeconds(0.8));
     run(3.9);
-    EXPECT_TRUE(forced.isEmpty());
+    EXPECT_TRUE(kills.isEmpty());
     run(0.5);
-    ASSERT_EQ(forced.size(), 1);
-    EXPECT_GT(forced[0].at - 0.8, 4.0);
-    EXPECT_LT(forced[0].at - 0.8, 4.3);
+    ASSERT_EQ(kills.size(), 1);
+    EXPECT_GT(kills[0].at - 0.8, 4.0);
+    EXPECT_LT(kills[0].at - 0.8, 4.3);
     run(0.3);
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(library->isRunning(game.game.id));
@@ -121,13 +102,13 @@ TEST_F(QuitTest, DontSaveIsPressedAtTheFirstProbeAfterSixTenthsAndTheLimitBecome
     // The dialog goes; the application takes its time.
     ax.app(std::int32_t(game.pid()))->set(QStringLiteral("AXWindows"), QList<AXElementPtr>{});
     run(11.0);
-    EXPECT_TRUE(forced.isEmpty()) << "no force at 4 s: the limit is 15 s once a press worked";
+    EXPECT_TRUE(kills.isEmpty()) << "no force at 4 s: the limit is 15 s once a press worked";
     EXPECT_FALSE(guide.handedOver());
     // Before that limit, the 12 s check forces and kills it.
     run(0.3);
-    ASSERT_EQ(forced.size(), 1);
-    EXPECT_NEAR(forced[0].at - 0.8, 12.0, 0.011);
-    EXPECT_EQ(logLines().filter(QStringLiteral("still there after 12 s, killed")).size(), 1);
+    ASSERT_EQ(kills.size(), 1);
+    EXPECT_NEAR(kills[0].at - 0.8, 12.0, 0.011);
+    EXPECT_EQ(log().filter(QStringLiteral("still there after 12 s, killed")).size(), 1);
     run(0.3);
     EXPECT_EQ(finished, 1);
 }
@@ -152,8 +133,8 @@ TEST_F(QuitTest, AQuestionStillShowingAfterTwoAndAHalfSecondsIsHandedToTheUser) 
 
     // Meanwhile neither the 4 s limit nor the 12 and 16 s checks do anything.
     run(14.0);
-    EXPECT_TRUE(forced.isEmpty());
-    EXPECT_TRUE(logLines().filter(QStringLiteral("quit: ")).isEmpty());
+    EXPECT_TRUE(kills.isEmpty());
+    EXPECT_TRUE(log().filter(QStringLiteral("quit: ")).isEmpty());
     EXPECT_TRUE(guide.leaving());
 
     // The question goes: "Closing" counts from then, and the quit is given up 15 s later.
@@ -170,27 +151,27 @@ TEST_F(QuitTest, AQuestionStillShowingAfterTwoAndAHalfSecondsIsHandedToTheUser) 
     EXPECT_FALSE(guide.hudVisible());
     EXPECT_GT(elapsed() - goneAt, 15.0);
     EXPECT_EQ(finished, 0) << "the user kept the game";
-    EXPECT_TRUE(forced.isEmpty());
+    EXPECT_TRUE(kills.isEmpty());
     EXPECT_TRUE(library->isRunning(game.game.id));
 }
 
 TEST_F(QuitTest, TheLateChecksKillAStillRunningApplicationAndLogIt) {
     const RunningGame game = play(QStringLiteral("Ico"), QStringLiteral("net.pcsx2.pcsx2"), QString());
     apps.ignoresTerminate.insert(game.pid());
-    // The forced end does not end it either, until the kill of the 16 s check.
+    // The kills end does not end it either, until the kill of the 16 s check.
     Emulators::setForceTerminate([this, &game](const RunningApp& app) {
-        forced.append({app, elapsed()});
+        kills.append({app, elapsed()});
         if (pause.sent().filter(QStringLiteral("cont")).size() >= 2) apps.end(game.app); // the 16 s check's kill
     });
     quit(game);
     run(0.8 + 12.1);
-    QStringList quitLines = logLines().filter(QStringLiteral("quit: "));
+    QStringList quitLines = log().filter(QStringLiteral("quit: "));
     ASSERT_EQ(quitLines.size(), 1);
     EXPECT_TRUE(quitLines[0].endsWith(QStringLiteral("quit: ? still there after 12 s, killed")))
         << quitLines[0].toStdString();
     EXPECT_EQ(finished, 0) << "the 12 s check finishes only an ended quit";
     run(4.0);
-    quitLines = logLines().filter(QStringLiteral("quit: "));
+    quitLines = log().filter(QStringLiteral("quit: "));
     ASSERT_EQ(quitLines.size(), 2);
     EXPECT_TRUE(quitLines[1].endsWith(QStringLiteral("still there after 16 s, killed")));
     EXPECT_EQ(finished, 1) << "the 16 s check finishes in any case";

@@ -3,6 +3,7 @@
 // the real clock. The program's own window is described to the guide on the second monitor; the
 // curtain is a recording one. Skips when Xvfb or openbox is missing.
 #include "emulators/Emulators.h"
+#include "guide/FakeGuideCurtain.h"
 #include "guide/GuideOverlay.h"
 #include "guide/PlacementLog.h"
 #include "guide/TwoMonitorServer.h"
@@ -42,26 +43,6 @@ using test::kRight;
 
 namespace {
 
-class RecordingCurtain final : public GuideCurtain {
-public:
-    explicit RecordingCurtain(QStringList& calls)
-        : calls_(calls) {}
-    void show(const QRectF& screen) override {
-        calls_ << QStringLiteral("show ") + describe(screen);
-        visible_ = true;
-    }
-    void fade(double) override { calls_ << QStringLiteral("fade"); }
-    void orderOut() override {
-        calls_ << QStringLiteral("out");
-        visible_ = false;
-    }
-    bool isVisible() const override { return visible_; }
-
-private:
-    QStringList& calls_;
-    bool visible_ = false;
-};
-
 class X11LaunchTest : public test::HomeTest {
 protected:
     static void SetUpTestSuite() { server = new test::TwoMonitorServer(); }
@@ -95,7 +76,7 @@ protected:
         };
         library->setEmulators(services);
         library->setGuide(&guide);
-        guide.setCurtainFactory([this](GuideOverlay&) { return std::make_unique<RecordingCurtain>(curtain); });
+        guide.setCurtainFactory([this](GuideOverlay&) { return std::make_unique<test::FakeGuideCurtain>(curtain); });
         guide.start(library.get(), &artwork, &appState, &buildStore, &controller);
     }
     void TearDown() override {
@@ -180,7 +161,7 @@ TEST_F(X11LaunchTest, TheGameEndsFullScreenOnTheProgramsMonitorUnderTheCurtain) 
     EXPECT_TRUE(state->fullScreen);
     EXPECT_TRUE(test::waitUntil([&] { return curtain.contains(QStringLiteral("out")); }))
         << curtain.join(QLatin1Char(',')).toStdString();
-    EXPECT_LT(curtain.indexOf(QStringLiteral("fade")), curtain.indexOf(QStringLiteral("out")));
+    EXPECT_LT(curtain.indexOf(QStringLiteral("fade 0.45")), curtain.indexOf(QStringLiteral("out")));
 
     const QStringList lines = log();
     EXPECT_EQ(lines.first(),
@@ -206,7 +187,7 @@ TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule)
     EXPECT_EQ(guide.hud().detail, QStringLiteral("B: cancel the launch"));
     EXPECT_EQ(guide.launchQuestionPID(), pid());
     EXPECT_TRUE(log().contains(QStringLiteral("Test Emulator asks a question: handed over")));
-    EXPECT_TRUE(curtain.contains(QStringLiteral("fade")));
+    EXPECT_TRUE(!curtain.filter(QStringLiteral("fade")).isEmpty());
 
     // B calls the launch off: the emulator is asked to end, and does.
     EXPECT_TRUE(controller.onCancelLaunch());

@@ -5,6 +5,7 @@
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/ProgressSpinner.h"
 #include "ui/views/Theme.h"
 
 #include <QPainter>
@@ -100,15 +101,8 @@ CalibrationCurtain::CalibrationCurtain(std::function<void()> cancel, QWidget* pa
     connect(button_, &QPushButton::clicked, this, [this] {
         if (cancel_) cancel_();
     });
-    spin_ = new QVariantAnimation(this);
-    spin_->setStartValue(0.0);
-    spin_->setEndValue(360.0);
-    spin_->setDuration(1000);
-    spin_->setLoopCount(-1);
-    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        angle_ = value.toDouble();
-        update(layout().spinner.toAlignedRect().adjusted(-2, -2, 2, 2));
-    });
+    spinner_ = new ProgressSpinner(kSpinnerSide, this);
+    spinner_->setColor(Qt::white);
 }
 
 CalibrationCurtain::Layout CalibrationCurtain::layout() const {
@@ -134,19 +128,13 @@ CalibrationCurtain::Layout CalibrationCurtain::layout() const {
     return l;
 }
 
-void CalibrationCurtain::placeButton() {
-    const QRectF r = layout().button;
-    button_->setGeometry(QRect(QPoint(qRound(r.x()), qRound(r.y())), button_->sizeHint()));
+void CalibrationCurtain::placeChildren() {
+    const Layout l = layout();
+    button_->setGeometry(QRect(QPoint(qRound(l.button.x()), qRound(l.button.y())), button_->sizeHint()));
+    spinner_->setGeometry(l.spinner.toAlignedRect());
 }
 
-void CalibrationCurtain::resizeEvent(QResizeEvent*) { placeButton(); }
-
-void CalibrationCurtain::showEvent(QShowEvent*) {
-    placeButton();
-    if (Motion::enabled()) spin_->start();
-}
-
-void CalibrationCurtain::hideEvent(QHideEvent*) { spin_->stop(); }
+void CalibrationCurtain::resizeEvent(QResizeEvent*) { placeChildren(); }
 
 void CalibrationCurtain::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -164,19 +152,6 @@ void CalibrationCurtain::paintEvent(QPaintEvent*) {
     paintBlurredShape(painter, l.logo, shadow, kLogoShadowRadius, QStringLiteral("curtain-logo-shadow"),
                       [](QPainter& p, const QRectF& r) { drawNamedImage(p, QStringLiteral("Logo"), r); });
     drawNamedImage(painter, QStringLiteral("Logo"), l.logo);
-
-    // The spinner: twelve spokes fading behind the leading one.
-    painter.save();
-    painter.translate(l.spinner.center());
-    painter.rotate(std::floor(angle_ / 30.0) * 30.0);
-    const double outer = kSpinnerSide / 2, inner = outer * 0.5;
-    for (int i = 0; i < 12; ++i) {
-        QPen pen(white(0.25 + 0.75 * (i + 1) / 12.0), 3, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawLine(QPointF(0, -inner), QPointF(0, -outer));
-        painter.rotate(30);
-    }
-    painter.restore();
 
     drawPreparedText(painter, l.title, Qt::AlignCenter, titleFont(), Palette::nearWhite(), titleText());
     drawPreparedText(painter, l.line, Qt::AlignCenter, lineFont(), Palette::grey(), lineText());

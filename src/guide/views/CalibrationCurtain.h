@@ -9,6 +9,10 @@
 class QVariantAnimation;
 
 namespace quelm {
+class ProgressSpinner;
+}
+
+namespace quelm {
 
 // The curtain's "Cancel the launch" button: a capsule of white at 8 % with a thin white outline, the
 // red "B" badge and the text. Drawn without any system chrome; takes clicks only, never the focus.
@@ -31,26 +35,21 @@ public:
     explicit CalibrationCurtain(std::function<void()> cancel, QWidget* parent = nullptr);
 
     CurtainCancelButton* cancelButton() const { return button_; }
-    // The spinner's turn, in degrees (it turns while the curtain is on screen).
-    double spinnerAngle() const { return angle_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Layout {
         QRectF logo, spinner, title, line, button;
     };
     Layout layout() const;
-    void placeButton();
+    void placeChildren();
 
     std::function<void()> cancel_;
     CurtainCancelButton* button_ = nullptr;
-    QVariantAnimation* spin_ = nullptr;
-    double angle_ = 0;
+    ProgressSpinner* spinner_ = nullptr; // turns while the curtain is on screen
 };
 
 // The curtain's window: frameless, above every other window (outside the window manager's control, so
