@@ -18,7 +18,12 @@ public:
         }
         completion(answer);
     }
+    void runMany(const Request& request, ManyCompletion completion) override {
+        requests.append(request);
+        completion(answers);
+    }
     QList<Request> requests;
+    QStringList answers; // what a panel for several items answers (empty: cancelled)
     std::optional<QString> answer;
     bool deferred = false;
     Completion pending;
