@@ -29,26 +29,6 @@ QFont styleFont(TextStyle style, std::optional<QFont::Weight> weight) { return F
 
 // ---- RoundedCard
 
-RoundedCard::RoundedCard(double radius, const QColor& fill, std::optional<QColor> stroke, QWidget* parent)
-    : QWidget(parent),
-      radius_(radius),
-      fill_(fill),
-      stroke_(std::move(stroke)) {}
-
-void RoundedCard::setColors(const QColor& fill, std::optional<QColor> stroke) {
-    fill_ = fill;
-    stroke_ = std::move(stroke);
-    update();
-}
-
-void RoundedCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect());
-    p.fillPath(continuousRoundedRect(r, radius_), fill_);
-    if (stroke_) strokeContinuousRoundedRectInside(p, r, radius_, QPen(*stroke_, 1.0));
-}
-
 // ---- labels
 
 void setTextColor(QWidget* widget, const QColor& color) {

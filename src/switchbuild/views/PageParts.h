@@ -6,6 +6,7 @@
 
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/ProgressSpinner.h"
+#include "ui/views/RoundedCard.h"
 #include "ui/views/Theme.h"
 
 #include <QColor>
@@ -28,25 +29,6 @@ QFont monospacedFont(TextStyle style);
 QFont monospacedFont(double points);
 // A named style in the rounded or plain design at a weight.
 QFont styleFont(TextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
-
-// A card: a rectangle with continuous rounded corners filled with `fill`, outlined inside its border
-// with a 1-point line of `stroke` when that is set. Give it a layout.
-class RoundedCard : public QWidget {
-    Q_OBJECT
-public:
-    RoundedCard(double radius, const QColor& fill, std::optional<QColor> stroke = std::nullopt,
-                QWidget* parent = nullptr);
-    void setColors(const QColor& fill, std::optional<QColor> stroke);
-    const QColor& fill() const { return fill_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double radius_;
-    QColor fill_;
-    std::optional<QColor> stroke_;
-};
 
 // A label that shows its text as plain text, in a font and colour, wrapping or not.
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent = nullptr);
