@@ -2,6 +2,7 @@
 
 #include "app/QuelmUpdater.h"
 #include "emulators/EmulatorServices.h"
+#include "emulators/OpenEmuRoad.h"
 #include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
@@ -69,6 +70,7 @@ VuzedEzaApp::~VuzedEzaApp() {
     // then the organiser's worker, then the stores in the reverse of their creation order.
     if (organizer_ && library_) organizer_->finishBeforeQuit(kQuitWaitSeconds, kQuitWaitSeconds);
     organizer_.reset();
+    Emulators::setPlaceGameWindow(nullptr);
     controller_.reset();
     artwork_.reset();
     appState_.reset();
@@ -102,6 +104,10 @@ LibraryStore& VuzedEzaApp::library() {
 void VuzedEzaApp::wireLibrary(LibraryStore& library) {
     library.setEmulators(Emulators::libraryServices());
     library.setGuide(guide_.get());
+    // OpenEmu's road places the game's window once OpenEmu's question is answered.
+    Emulators::setPlaceGameWindow([guide = QPointer<GuideOverlay>(guide_.get())](const RunningApp& app) {
+        if (guide) guide->place(app, true, false, false);
+    });
     organizer_->placeAdditionsOf(library);
     organizer_->recoverInterruptedMoves(library);
     connect(&library, &LibraryStore::sessionEnded, nudge_.get(), &DonationNudge::sessionEnded);

@@ -1,6 +1,7 @@
 #include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
 #include "guide/GuideOverlay.h"
+#include "guide/views/CalibrationCurtain.h"
 #include "guide/views/GuidePanelWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessPause.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
 
     quelm::VuzedEzaApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
+    app.guide().setCurtainFactory(quelm::curtainFactory());
     // SIGTERM, SIGINT and SIGHUP end the program as a quit does: paused games are let run again inside
     // the signal handler, then the event loop ends and the stores write what they hold.
     quelm::Termination::quitOnSignal(&app);
