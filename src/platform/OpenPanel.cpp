@@ -22,6 +22,12 @@ public:
 
 OpenPanel::~OpenPanel() = default;
 
+void OpenPanel::runMultiple(const Request& request, MultipleCompletion completion) {
+    run(request, [completion = std::move(completion)](std::optional<QString> path) {
+        completion(path ? QStringList{*path} : QStringList{});
+    });
+}
+
 OpenPanel& OpenPanel::shared() {
     if (OpenPanel* s = replacement.get()) return *s;
     if (OpenPanel* window = g_windowPanel.load()) return *window;

@@ -3,6 +3,7 @@
 #include "platform/ServiceReplacement.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,10 @@ public:
     virtual ~OpenPanel();
     // Shows the panel; `completion` runs on the main thread once the user answered.
     virtual void run(const Request& request, Completion completion) = 0;
+    // Gets the chosen paths when several items may be chosen at once (empty when the user cancelled).
+    // A panel that can offer only one item answers that one.
+    using MultipleCompletion = std::function<void(QStringList)>;
+    virtual void runMultiple(const Request& request, MultipleCompletion completion);
 
     // The process-wide panel: the one the window root installed; until then every request is answered
     // as cancelled (there is no window to show a panel in).

@@ -1,5 +1,6 @@
 #include "platform/views/FileDialogOpenPanel.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 
 namespace quelm {
@@ -29,6 +30,30 @@ void FileDialogOpenPanel::run(const Request& request, Completion completion) {
             return;
         }
         completion(chosen.first());
+    });
+    dialog->open();
+}
+
+void FileDialogOpenPanel::runMultiple(const Request& request, MultipleCompletion completion) {
+    auto* dialog = new QFileDialog(window_, request.message, request.startFolder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setFileMode(request.canChooseFolders ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+    if (request.canChooseFolders) {
+        // Qt's own dialog lists files beside folders only in its file modes; show both and let several
+        // entries of either kind be selected.
+        dialog->setOption(QFileDialog::ShowDirsOnly, false);
+        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        QStringList chosen;
+        if (result == QDialog::Accepted)
+            for (const QString& path : dialog->selectedFiles())
+                if (QFileInfo::exists(path)) chosen << path;
+        completion(chosen);
     });
     dialog->open();
 }

@@ -18,7 +18,13 @@ public:
         }
         completion(answer);
     }
+    void runMultiple(const Request& request, MultipleCompletion completion) override {
+        if (!answers) return OpenPanel::runMultiple(request, std::move(completion));
+        requests.append(request);
+        completion(*answers);
+    }
     QList<Request> requests;
+    std::optional<QStringList> answers; // the answer of a panel that allows several items
     std::optional<QString> answer;
     bool deferred = false;
     Completion pending;
