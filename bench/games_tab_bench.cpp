@@ -123,13 +123,11 @@ void BM_GridFrameWhileScrolling(benchmark::State& state) {
     view.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     CoverGridView& grid = *view.grid();
-    QImage frame(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     int step = 0;
     for (auto _ : state) {
+        // One step of the scroll bar and the one frame the window paints for it (the covers coming
+        // into sight are asked for on the way).
         grid.verticalScrollBar()->setValue((step++ * 37) % grid.verticalScrollBar()->maximum());
-        QPainter painter(&frame);
-        grid.viewport()->render(&painter);
-        painter.end();
         QApplication::processEvents();
         benchmark::ClobberMemory();
     }

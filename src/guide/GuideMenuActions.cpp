@@ -57,7 +57,7 @@ void GuideOverlay::handlePad(PadEvent event) {
         if (back) {
             setPage(GuidePage::menu);
         } else {
-            settingsPad_ = PadPulse{event, settingsPad_.id + 1};
+            settingsPad_ = nextPulse(settingsPad_, event);
             Q_EMIT settingsPadChanged();
         }
         return;

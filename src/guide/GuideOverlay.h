@@ -2,6 +2,7 @@
 
 #include "emulators/StateKeys.h"
 #include "input/PadEvent.h"
+#include "input/PadPulse.h"
 #include "library/GameEntry.h"
 #include "library/LaunchGuide.h"
 #include "platform/Accessibility.h"
@@ -64,14 +65,6 @@ struct GuideSession {
     GameEntry game;
     RunningApp app;
     Date start;
-};
-
-// The last pad event handed to the per-game settings view embedded in the guide, and a count that grows
-// with each one so that the same event twice is still a change.
-struct PadPulse {
-    PadEvent event = PadEvent::menu;
-    quint64 id = 0;
-    friend bool operator==(const PadPulse&, const PadPulse&) = default;
 };
 
 // What the status capsule over the game shows, and where.

@@ -96,6 +96,7 @@ const QList<SymbolGlyph> kTable = {
     {"doc.text.fill", 0xef42}, // article
     {"doc.badge.plus", 0xe89c}, // note_add
     {"checkmark.square.fill", 0xe834}, // check_box
+    {"square", 0xe835}, // check_box_outline_blank
     {"calendar.badge.plus", 0xe878}, // event
     {"calendar", 0xe935}, // calendar_today
     {"bookmark.fill", 0xe866}, // bookmark

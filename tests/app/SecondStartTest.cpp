@@ -65,7 +65,8 @@ TEST_F(SecondStartTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     auto first = start();
     ASSERT_TRUE(listening(*first)) << first->readAllStandardError().constData();
     auto second = start();
-    EXPECT_TRUE(endedAtOnce(*second)) << second->readAllStandardError().constData();
+    EXPECT_TRUE(endedAtOnce(*second)) << "exit code " << second->exitCode() << ": "
+                                      << second->readAllStandardError().constData();
     EXPECT_TRUE(broughtToFront(*first));
     EXPECT_EQ(first->state(), QProcess::Running);
 
@@ -74,7 +75,8 @@ TEST_F(SecondStartTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     auto third = start();
     ASSERT_TRUE(listening(*third)) << third->readAllStandardError().constData();
     auto fourth = start();
-    EXPECT_TRUE(endedAtOnce(*fourth));
+    EXPECT_TRUE(endedAtOnce(*fourth)) << "exit code " << fourth->exitCode() << ": "
+                                      << fourth->readAllStandardError().constData();
     EXPECT_TRUE(broughtToFront(*third));
     end(*third);
 }

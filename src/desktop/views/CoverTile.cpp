@@ -8,10 +8,12 @@
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 namespace quelm {
 
@@ -34,6 +36,25 @@ QColor withAlpha(QColor c, double a) {
 }
 
 QColor heartColor() { return sRGBColor(0.92, 0.25, 0.4); }
+
+// Draws one line of plain text, cut with an ellipsis to the rect's width and centred in its height.
+// A scrolling grid draws the same titles frame after frame, so their laid-out lines are kept.
+void drawElidedLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color,
+                    const QString& text) {
+    static QCache<QString, QStaticText> lines(2000);
+    const QString key = font.key() + QLatin1Char('|') + QString::number(rect.width()) + QLatin1Char('|') + text;
+    QStaticText* line = lines.object(key);
+    if (!line) {
+        line = new QStaticText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+        line->setTextFormat(Qt::PlainText);
+        line->setPerformanceHint(QStaticText::AggressiveCaching);
+        line->prepare(QTransform(), font);
+        lines.insert(key, line);
+    }
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawStaticText(QPointF(rect.left(), rect.top() + (rect.height() - line->size().height()) / 2), *line);
+}
 
 void paintCircleButton(QPainter& painter, const QRectF& rect, const QString& symbol, double points,
                        double shadowOpacity, double shadowRadius, double shadowY, double opacity) {
@@ -166,11 +187,8 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
 
     // Title and status line.
     double y = rest.bottom() + kTextSpacing;
-    const QFont title = titleFont();
-    painter.setFont(title);
-    painter.setPen(QColor(245, 245, 250));
-    painter.drawText(QRectF(tile.left(), y, tile.width(), titleHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(title).elidedText(game.title, Qt::ElideRight, tile.width()));
+    drawElidedLine(painter, QRectF(tile.left(), y, tile.width(), titleHeight()), titleFont(), QColor(245, 245, 250),
+                   game.title);
     y += titleHeight() + kLineSpacing;
     double x = tile.left();
     if (state.missing) {
@@ -178,10 +196,8 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
                    statusHeight() * 0.8, Palette::amber());
         x += statusHeight() + 6;
     }
-    painter.setFont(statusFont());
-    painter.setPen(Palette::grey());
-    painter.drawText(QRectF(x, y, tile.right() - x, statusHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(statusFont()).elidedText(state.status, Qt::ElideRight, tile.right() - x));
+    drawElidedLine(painter, QRectF(x, y, tile.right() - x, statusHeight()), statusFont(), Palette::grey(),
+                   state.status);
     painter.restore();
 }
 

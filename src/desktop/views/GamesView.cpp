@@ -20,6 +20,7 @@
 #include "ui/Palette.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
+#include "ui/views/ProgressSpinner.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
@@ -63,39 +64,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
 }
 
 QColor textColor() { return QColor(245, 245, 250); }
-
-// A small spinning arc beside the scan line; still when motion is off.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent)
-        : QWidget(parent) {
-        setFixedSize(14, 14);
-        setAccessibleName(localized(QStringLiteral("Scanning your ROM folders…")));
-        if (Motion::enabled()) {
-            auto* spin = new QVariantAnimation(this);
-            spin->setStartValue(0.0);
-            spin->setEndValue(360.0);
-            spin->setDuration(900);
-            spin->setLoopCount(-1);
-            connect(spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-                angle_ = v.toDouble();
-                update();
-            });
-            spin->start();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Palette::grey(), 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-angle_ * 16), 270 * 16);
-    }
-
-private:
-    double angle_ = 0;
-};
 
 } // namespace
 
@@ -754,7 +722,9 @@ void GamesView::buildHeader() {
     auto* scan = new QHBoxLayout(scanRow_);
     scan->setContentsMargins(0, 0, 0, 0);
     scan->setSpacing(8);
-    scan->addWidget(new Spinner(scanRow_));
+    auto* spinner = new ProgressSpinner(14, scanRow_);
+    spinner->setAccessibleName(localized(QStringLiteral("Scanning your ROM folders…")));
+    scan->addWidget(spinner);
     scanLabel_ = makeLabel(localized(QStringLiteral("Scanning your ROM folders…")), Fonts::style(TextStyle::body),
                            Palette::grey());
     scan->addWidget(scanLabel_);

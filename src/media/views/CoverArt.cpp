@@ -7,10 +7,12 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTextLayout>
 
 namespace quelm {
@@ -101,7 +103,54 @@ QRectF fitted(const QSizeF& image, const QRectF& frame) {
     return {frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2, size.width(), size.height()};
 }
 
+// Draws a placeholder cover (the console's colours, its logo and the game's title) into `rect`.
+void paintPlaceholderCover(QPainter& painter, const QRectF& rect, const GameEntry& game, double corner) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
+    const std::optional<Console> console = Console::find(game.consoleID);
+    const QColor accent = accentOf(console);
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    QColor first = accent, second = accent;
+    first.setAlphaF(0.9f);
+    second.setAlphaF(0.3f);
+    gradient.setColorAt(0, first);
+    gradient.setColorAt(0.5, second);
+    gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.75f));
+    painter.fillRect(rect, gradient);
+    // A frame too narrow for a word (a list row's thumbnail) shows the console's colours alone.
+    if (rect.width() >= kSmallestPlaceholder) paintPlaceholder(painter, rect, game, console, QColor(245, 245, 250));
+    painter.restore();
+}
+
+// The drawn placeholders, by game, title, console, size and pixel density; main thread only. The cost
+// is in kilobytes: about a hundred grid tiles at twice the density.
+QCache<QString, QPixmap>& placeholderCache() {
+    static QCache<QString, QPixmap> cache(48 * 1024);
+    return cache;
+}
+
 } // namespace
+
+QPixmap CoverArt::placeholderPixmap(const QSizeF& size, double corner, const GameEntry& game, qreal dpr) {
+    const QString key = QStringLiteral("%1|%2|%3|%4x%5|%6|%7")
+                            .arg(game.id.toString(QUuid::WithoutBraces), game.consoleID)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(corner)
+                            .arg(dpr)
+                            .arg(game.title);
+    if (const QPixmap* found = placeholderCache().object(key)) return *found;
+    QPixmap pixmap((size * dpr).toSize().expandedTo(QSize(1, 1)));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintPlaceholderCover(painter, QRectF(QPointF(0, 0), size), game, corner);
+    painter.end();
+    const int cost = std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * 4 / 1024);
+    placeholderCache().insert(key, new QPixmap(pixmap), cost);
+    return pixmap;
+}
 
 CoverArt::Form CoverArt::form(const GameEntry& game, const ArtworkStore& artwork) {
     if (!artwork.covers().contains(game.id)) return Form::placeholder;
@@ -111,25 +160,19 @@ CoverArt::Form CoverArt::form(const GameEntry& game, const ArtworkStore& artwork
 void CoverArt::paint(QPainter& painter, const QRectF& rect, const GameEntry& game, ArtworkStore& artwork,
                      double corner) {
     if (rect.isEmpty()) return;
+    const Form shown = form(game, artwork);
+    if (shown == Form::placeholder) {
+        // Laying out the title is the dear part of a placeholder, and a grid repaints the same ones
+        // while it scrolls: each is drawn once per size into a picture with its corners cut.
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        painter.drawPixmap(rect.topLeft(), placeholderPixmap(rect.size(), corner, game, dpr));
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
-    const std::optional<Console> console = Console::find(game.consoleID);
-    const Form shown = form(game, artwork);
-    if (shown == Form::placeholder) {
-        const QColor accent = accentOf(console);
-        QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-        QColor first = accent, second = accent;
-        first.setAlphaF(0.9f);
-        second.setAlphaF(0.3f);
-        gradient.setColorAt(0, first);
-        gradient.setColorAt(0.5, second);
-        gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.75f));
-        painter.fillRect(rect, gradient);
-        // A frame too narrow for a word (a list row's thumbnail) shows the console's colours alone.
-        if (rect.width() >= kSmallestPlaceholder) paintPlaceholder(painter, rect, game, console, QColor(245, 245, 250));
-    } else {
+    {
         const QImage cover = artwork.covers().value(game.id);
         if (shown == Form::cover) {
             painter.drawImage(filled(cover.size(), rect), cover);

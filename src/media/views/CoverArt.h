@@ -2,6 +2,7 @@
 
 #include "library/GameEntry.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -34,6 +35,10 @@ public:
     // Which of the three forms the store's values give for a game now.
     enum class Form { placeholder, cover, icon };
     static Form form(const GameEntry& game, const ArtworkStore& artwork);
+
+    // The placeholder of `game` drawn at `size` (its corners cut), kept for the next paint of the same
+    // game at the same size.
+    static QPixmap placeholderPixmap(const QSizeF& size, double corner, const GameEntry& game, qreal dpr);
 
 protected:
     void showEvent(QShowEvent* event) override;

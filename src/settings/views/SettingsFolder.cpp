@@ -9,6 +9,7 @@
 #include "settings/views/FolderPreview.h"
 #include "ui/Palette.h"
 #include "ui/views/Pill.h"
+#include "ui/views/ProgressSpinner.h"
 #include "ui/views/SettingsRows.h"
 #include "ui/views/Theme.h"
 
@@ -240,6 +241,7 @@ void SettingsFolder::showSlot() {
         previewRow_->deleteLater();
         previewRow_ = nullptr;
         previewButton_ = nullptr;
+        previewSpinner_ = nullptr;
     }
 
     switch (slot_) {
@@ -298,6 +300,7 @@ void SettingsFolder::showSlot() {
     case FolderPageSlot::previewRow: {
         if (!previewRow_) {
             previewButton_ = pill(QString(), "previewPlan", true);
+            previewSpinner_ = new ButtonSpinner(previewButton_, 12);
             connect(previewButton_, &QPushButton::clicked, this, [this] {
                 if (organizer_ && library_) organizer_->makePlan(*library_);
             });
@@ -315,6 +318,7 @@ void SettingsFolder::showSlot() {
         previewButton_->setText(planning ? localized(QStringLiteral("Looking…"))
                                          : localized(QStringLiteral("Preview")));
         previewButton_->setEnabled(!planning && !running);
+        previewSpinner_->setOn(planning);
         break;
     }
     }

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace quelm {
 
+class ButtonSpinner;
 class FolderPreview;
 class SettingsRow;
 class SwitchToggle;
@@ -39,6 +40,7 @@ public:
     QProgressBar* progressBar() const { return progressBar_; }
     SettingsRow* previewRow() const { return previewRow_; }
     QPushButton* previewButton() const { return previewButton_; }
+    ButtonSpinner* previewSpinner() const { return previewSpinner_; }
     QLabel* reportLabel() const { return report_; }
     SettingsRow* autoPlaceRow() const { return autoPlaceRow_; }
     SettingsRow* undoRow() const { return undoRow_; }
@@ -74,6 +76,7 @@ private:
     QProgressBar* progressBar_ = nullptr;
     SettingsRow* previewRow_ = nullptr;
     QPushButton* previewButton_ = nullptr;
+    ButtonSpinner* previewSpinner_ = nullptr; // the indicator before "Looking…"
     QLabel* report_;
     SettingsRow* autoPlaceRow_;
     SwitchToggle* autoPlace_;

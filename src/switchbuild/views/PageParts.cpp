@@ -170,59 +170,6 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
 
-// ---- ProgressSpinner
-
-ProgressSpinner::ProgressSpinner(double points, QWidget* parent)
-    : QWidget(parent),
-      points_(points) {
-    setAccessibleRole(this, QAccessible::Animation);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize ProgressSpinner::sizeHint() const {
-    const int side = int(std::ceil(points_));
-    return {side, side};
-}
-
-void ProgressSpinner::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!Motion::enabled() || turn_) return;
-    turn_ = new QVariantAnimation(this);
-    turn_->setStartValue(0.0);
-    turn_->setEndValue(360.0);
-    turn_->setDuration(900);
-    turn_->setLoopCount(-1);
-    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        angle_ = v.toDouble();
-        update();
-    });
-    turn_->start();
-}
-
-void ProgressSpinner::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (turn_) {
-        turn_->stop();
-        turn_->deleteLater();
-        turn_ = nullptr;
-    }
-}
-
-void ProgressSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double line = qMax(1.5, points_ / 8);
-    const QRectF r = QRectF(rect()).adjusted(line, line, -line, -line);
-    QColor track = secondaryTextColor();
-    track.setAlphaF(0.25f);
-    p.setPen(QPen(track, line));
-    p.drawEllipse(r);
-    QPen arc(secondaryTextColor(), line);
-    arc.setCapStyle(Qt::RoundCap);
-    p.setPen(arc);
-    p.drawArc(r, int((90 - angle_) * 16), -100 * 16);
-}
-
 // ---- buttons
 
 namespace {

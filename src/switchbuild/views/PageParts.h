@@ -5,6 +5,7 @@
 // the small progress indicator and the button looks of the page.
 
 #include "ui/views/LocalizedLabel.h"
+#include "ui/views/ProgressSpinner.h"
 #include "ui/views/Theme.h"
 
 #include <QColor>
@@ -111,25 +112,6 @@ private:
     QString text_;
     Qt::TextElideMode mode_;
     QColor color_;
-};
-
-// The small indeterminate progress indicator: a turning arc (still while motion is off).
-class ProgressSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit ProgressSpinner(double points, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    double points_;
-    double angle_ = 0;
-    QVariantAnimation* turn_ = nullptr;
 };
 
 // The button looks of the page, drawn in the palette: a filled button in a tint (the prominent

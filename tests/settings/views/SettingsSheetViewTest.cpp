@@ -26,6 +26,7 @@
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeFileReveal.h"
 #include "support/fakes/FakeOpenPanel.h"
+#include "ui/views/ProgressSpinner.h"
 #include "ui/views/SettingsRows.h"
 #include "ui/views/Theme.h"
 
@@ -403,6 +404,13 @@ TEST_F(SettingsSheetViewTest, TheFolderPageOffersThePreviewThenShowsIt) {
     save(QStringLiteral("settings-folder-preview-row.png"));
 
     folder->previewButton()->click();
+    // While the plan is worked out the button turns and cannot be pressed again.
+    EXPECT_TRUE(organizer.planning());
+    EXPECT_EQ(folder->previewButton()->text(), QStringLiteral("Looking…"));
+    EXPECT_FALSE(folder->previewButton()->isEnabled());
+    EXPECT_TRUE(folder->previewSpinner()->isOn());
+    EXPECT_FALSE(folder->previewButton()->icon().isNull());
+    save(QStringLiteral("settings-folder-looking.png"));
     settle(organizer);
     settle();
     EXPECT_EQ(folder->slot(), FolderPageSlot::preview);
