@@ -214,8 +214,10 @@ void EmulatorCard::setInstalling(bool on) {
         if (b->property("cardAction").toInt() != int(EmulatorCardAction::installShadPS4)) continue;
         b->setEnabled(!on);
         if (on) {
+            // The pill keeps its size; the indicator sits in its middle instead of the label.
+            b->setMinimumWidth(b->width());
             setLabel(b, LocalizedLabel{QStringLiteral(" "), QString()});
-            auto* spinner = new ProgressSpinner(10, b);
+            auto* spinner = new ProgressSpinner(14, b);
             spinner->setObjectName(QStringLiteral("installSpinner"));
             spinner->move((b->width() - spinner->sizeHint().width()) / 2,
                           (b->height() - spinner->sizeHint().height()) / 2);
