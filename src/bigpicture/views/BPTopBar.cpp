@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kSpacing = 18;
 constexpr int kPad = 3; // around the chips and tabs, where the focus ring goes
+constexpr double kFocusEase = 0.12; // the focus moves between the bar's items with an ease-out
 constexpr int kItemHeight = 42;
 constexpr int kTabSpacing = 8;
 constexpr int kMinFlexible = 10;
@@ -296,6 +297,7 @@ BPTopBar::BPTopBar(BigPictureModel& model, QWidget* parent)
         auto* tab = new BPSectionTab(model, section, this);
         tabs_.append(tab);
         tabRings_.append(new FocusRing(tab, true));
+        tabRings_.last()->setEaseSeconds(kFocusEase);
     }
     rb_ = new ShoulderLabel(QStringLiteral("RB"), this);
     filter_ = new FilterChip(model, this);
@@ -308,6 +310,7 @@ BPTopBar::BPTopBar(BigPictureModel& model, QWidget* parent)
     filterRing_ = new FocusRing(filter_, true);
     exitRing_ = new FocusRing(exit_, true);
     powerRing_ = new FocusRing(power_, true);
+    for (FocusRing* ring : {filterRing_, exitRing_, powerRing_}) ring->setEaseSeconds(kFocusEase);
     status_ = new Status(model, this);
     clock_ = new Clock(this);
     connect(&model_, &BigPictureModel::clockTick, this, [this] {

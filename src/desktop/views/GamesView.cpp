@@ -263,14 +263,15 @@ void CoverGridView::animateHover(const QUuid& id, double to) {
             hoverProgress_.insert(id, to);
         return;
     }
-    // The spring of the hover look: about a quarter of a second, settling with a small overshoot.
+    // The hover look follows a spring (response 0.25 s, damping 0.75): it settles with a small overshoot.
+    constexpr double kResponse = 0.25, kDamping = 0.75;
+    const Motion::Curve spring = Motion::spring(kResponse, kDamping);
     auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->setDuration(250);
-    animation->setEasingCurve(QEasingCurve(QEasingCurve::OutBack));
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, id](const QVariant& v) {
-        hoverProgress_.insert(id, std::clamp(v.toDouble(), 0.0, 1.2));
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(int(std::lround(Motion::springDuration(kResponse, kDamping) * 1000)));
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, id, from, to, spring](const QVariant& v) {
+        hoverProgress_.insert(id, std::clamp(from + (to - from) * spring(v.toDouble()), 0.0, 1.2));
         viewport()->update();
     });
     connect(animation, &QVariantAnimation::finished, this, [this, id, to] {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace quelm {
 
 namespace {
@@ -134,7 +136,7 @@ DepsBanner::DepsBanner(BuildStore& store, QWidget* parent)
 
     connect(details_, &QPushButton::clicked, this, [this] {
         expanded_ = !expanded_;
-        refresh();
+        refresh(true);
     });
     connect(check_, &QPushButton::clicked, this, [this] { store_.recheckTools(); });
     connect(install_, &QPushButton::clicked, this, [this] { store_.installEverything(); });
@@ -142,8 +144,8 @@ DepsBanner::DepsBanner(BuildStore& store, QWidget* parent)
         rebuildItems();
         refresh();
     });
-    connect(&deps_, &DependencyChecker::checkingChanged, this, &DepsBanner::refresh);
-    connect(&deps_, &DependencyChecker::settingUpPythonChanged, this, &DepsBanner::refresh);
+    connect(&deps_, &DependencyChecker::checkingChanged, this, [this] { refresh(); });
+    connect(&deps_, &DependencyChecker::settingUpPythonChanged, this, [this] { refresh(); });
     NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] {
         if (store_.recheckOnActivation()) store_.recheckTools();
     });
@@ -163,7 +165,7 @@ void DepsBanner::rebuildItems() {
     static_cast<AdaptiveGrid*>(grid_)->setCells(cells);
 }
 
-void DepsBanner::refresh() {
+void DepsBanner::refresh(bool animated) {
     const bool python = deps_.settingUpPython();
     const bool checking = deps_.checking();
     const bool allOK = deps_.allOK();
@@ -184,7 +186,32 @@ void DepsBanner::refresh() {
     setAccessibleName(status_->text());
     details_->setText(expanded_ ? localized(QStringLiteral("Hide")) : localized(QStringLiteral("Details")));
     install_->setVisible(!allOK && !checking && !python);
-    grid_->setVisible(expanded_ || (!allOK && !checking));
+    const bool show = expanded_ || (!allOK && !checking);
+    if (animated && show == grid_->isHidden()) return slideList(show);
+    if (show == grid_->isHidden()) {
+        ++listMotion_; // a state change ends a slide under way
+        grid_->setMaximumHeight(QWIDGETSIZE_MAX);
+        grid_->setVisible(show);
+    }
+}
+
+void DepsBanner::slideList(bool show) {
+    const int motion = ++listMotion_;
+    const int from = show ? 0 : grid_->height();
+    int to = 0;
+    if (show) {
+        grid_->setMaximumHeight(0);
+        grid_->setVisible(true);
+        to = grid_->hasHeightForWidth() ? grid_->heightForWidth(grid_->width()) : grid_->sizeHint().height();
+    }
+    // The list's height follows the toggle with the usual 0.35 s ease in and out.
+    Motion::animate(this, 0.35, Motion::easeInOut(), [this, motion, from, to, show](double t) {
+        if (motion != listMotion_) return;
+        grid_->setMaximumHeight(int(std::lround(from + (to - from) * t)));
+        if (t < 1) return;
+        grid_->setMaximumHeight(QWIDGETSIZE_MAX);
+        grid_->setVisible(show);
+    });
 }
 
 } // namespace quelm

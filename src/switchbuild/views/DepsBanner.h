@@ -30,12 +30,15 @@ public:
     QPushButton* installButton() const { return install_; }
 
 private:
-    void refresh();
+    // Shows the state; `animated` (the Details button) slides the list open or closed.
+    void refresh(bool animated = false);
+    void slideList(bool show);
     void rebuildItems();
 
     BuildStore& store_;
     DependencyChecker& deps_;
     bool expanded_ = false;
+    int listMotion_ = 0; // bumped by every change of the list's visibility, so an older slide stops
     ProgressSpinner* spinner_ = nullptr;
     SymbolView* statusSymbol_ = nullptr;
     QLabel* status_ = nullptr;

@@ -43,9 +43,28 @@ void paintFocusRing(QPainter& painter, const QRectF& frame, bool focused, bool c
 
 FocusRing::FocusRing(QWidget* element, bool capsule, bool focused)
     : Underlay(element, focusRingOutset(capsule),
-               [capsule](QPainter& painter, const QRectF& frame) { paintFocusRing(painter, frame, true, capsule); }),
-      capsule_(capsule) {
+               [this, capsule](QPainter& painter, const QRectF& frame) {
+                   painter.setOpacity(shown_);
+                   paintFocusRing(painter, frame, true, capsule);
+               }),
+      capsule_(capsule),
+      focused_(focused),
+      shown_(focused ? 1 : 0) {
     setOn(focused);
+}
+
+void FocusRing::setFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    const int fade = ++fade_;
+    const double from = shown_, to = focused ? 1 : 0;
+    if (focused) setOn(true);
+    Motion::animate(this, easeSeconds_, Motion::easeOut(), [this, fade, from, to](double t) {
+        if (fade != fade_) return;
+        shown_ = from + (to - from) * t;
+        update();
+        if (t >= 1 && to == 0) setOn(false);
+    });
 }
 
 } // namespace quelm

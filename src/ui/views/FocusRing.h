@@ -29,16 +29,24 @@ double focusRingOutset(bool capsule);
 void paintFocusRing(QPainter& painter, const QRectF& frame, bool focused, bool capsule);
 
 // The ring as a widget: drawn behind `element` (in the element's parent, under it), following it.
+// With an ease set, a change of focus fades the ring in or out with an ease-out curve over that time.
 class FocusRing : public Underlay {
     Q_OBJECT
 public:
     FocusRing(QWidget* element, bool capsule, bool focused = false);
     bool capsule() const { return capsule_; }
-    bool focused() const { return isOn(); }
-    void setFocused(bool focused) { setOn(focused); }
+    bool focused() const { return focused_; }
+    void setFocused(bool focused);
+    void setEaseSeconds(double seconds) { easeSeconds_ = seconds; }
+    // How much of the ring shows now (0 to 1): below 1 only while it fades.
+    double shown() const { return shown_; }
 
 private:
     bool capsule_;
+    bool focused_ = false;
+    double easeSeconds_ = 0;
+    double shown_ = 0;
+    int fade_ = 0; // bumped by every change, so an older fade stops
 };
 
 } // namespace quelm

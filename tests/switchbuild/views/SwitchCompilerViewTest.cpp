@@ -15,6 +15,7 @@
 #include "switchbuild/views/OwnCopiesCard.h"
 #include "switchbuild/views/ResultView.h"
 #include "switchbuild/views/SwitchGameCard.h"
+#include "ui/views/Theme.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -142,13 +143,25 @@ TEST_F(SwitchPageTest, WithEverythingReadyTheListShowsOnRequest) {
     EXPECT_TRUE(footer().updateButton()->isEnabled());
     EXPECT_EQ(footer().badge()->text(), QString()); // idle: no badge text
     render(QStringLiteral("ready"));
+    const bool motion = Motion::enabled();
+    Motion::setEnabled(true);
     banner().detailsButton()->click();
+    // The list slides open from nothing.
+    auto* list = banner().findChild<QWidget*>(QStringLiteral("depsList"));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(banner().listShown());
+    EXPECT_EQ(list->maximumHeight(), 0);
+    Motion::setEnabled(false);
+    banner().detailsButton()->click();
+    banner().detailsButton()->click(); // without motion it closes and opens at once; the old slide stays still
     settle();
     EXPECT_EQ(banner().detailsButton()->text(), QStringLiteral("Hide"));
     EXPECT_TRUE(banner().listShown());
+    EXPECT_EQ(list->maximumHeight(), QWIDGETSIZE_MAX);
     render(QStringLiteral("ready-details"));
     banner().detailsButton()->click();
     EXPECT_FALSE(banner().listShown());
+    Motion::setEnabled(motion);
 }
 
 TEST_F(SwitchPageTest, TheBannerFollowsChecksAndThePythonSetUp) {

@@ -217,6 +217,32 @@ TEST_F(WidgetsViewTest, TheRingWidgetFollowsItsElementAndShowsOnlyWhenFocused) {
     EXPECT_EQ(parent.findChildren<FocusRing*>().size(), 0);
 }
 
+TEST_F(WidgetsViewTest, AnEasedRingFadesInAndOutAndAChangeOfMindStopsTheOldFade) {
+    QWidget parent;
+    parent.resize(400, 200);
+    auto* pill = new Pill(
+        QStringLiteral("Games"), false, 40, [] {}, &parent);
+    pill->setGeometry(50, 60, 120, 40);
+    auto* ring = new FocusRing(pill, true);
+    ring->setEaseSeconds(0.12);
+    parent.show();
+    const bool motion = Motion::enabled();
+    Motion::setEnabled(true);
+    ring->setFocused(true); // shown at once, fading in from clear
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_LT(ring->shown(), 1.0);
+    ring->setFocused(false); // still drawn while it fades out
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_FALSE(ring->focused());
+    Motion::setEnabled(false);
+    ring->setFocused(true);
+    EXPECT_DOUBLE_EQ(ring->shown(), 1.0);
+    ring->setFocused(false);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_DOUBLE_EQ(ring->shown(), 0.0);
+    Motion::setEnabled(motion);
+}
+
 TEST_F(WidgetsViewTest, ABubbleMadeWithoutAParentTakesItsShadowAlongIntoALayout) {
     auto* bubble = new IconBubble(QStringLiteral("clock.fill"), Palette::blue());
     EXPECT_EQ(bubble->sizeHint(), QSize(46, 46));
