@@ -22,9 +22,9 @@ public:
 
 OpenPanel::~OpenPanel() = default;
 
-void OpenPanel::runMultiple(const Request& request, MultipleCompletion completion) {
+void OpenPanel::runMany(const Request& request, ManyCompletion completion) {
     run(request, [completion = std::move(completion)](std::optional<QString> path) {
-        completion(path ? QStringList{*path} : QStringList{});
+        completion(path ? QStringList{*path} : QStringList());
     });
 }
 

@@ -20,6 +20,7 @@ public:
         bool canChooseFolders = false;
         bool packagesAsItems = true; // application bundles are chosen as items, not entered
         bool canCreateFolders = false; // the user may make a new folder from the panel
+        QStringList allowedExtensions; // lower-case, without the dot; files of any type when empty
     };
     // Gets the chosen path, or nothing when the user cancelled.
     using Completion = std::function<void(std::optional<QString>)>;
@@ -27,10 +28,12 @@ public:
     virtual ~OpenPanel();
     // Shows the panel; `completion` runs on the main thread once the user answered.
     virtual void run(const Request& request, Completion completion) = 0;
-    // Gets the chosen paths when several items may be chosen at once (empty when the user cancelled).
-    // A panel that can offer only one item answers that one.
-    using MultipleCompletion = std::function<void(QStringList)>;
-    virtual void runMultiple(const Request& request, MultipleCompletion completion);
+
+    // Gets the chosen paths in the panel's order; empty when the user cancelled.
+    using ManyCompletion = std::function<void(QStringList)>;
+    // Shows the panel for several items at once. A panel that can pick only one item answers with
+    // that one.
+    virtual void runMany(const Request& request, ManyCompletion completion);
 
     // The process-wide panel: the one the window root installed; until then every request is answered
     // as cancelled (there is no window to show a panel in).

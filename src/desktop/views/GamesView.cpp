@@ -3,8 +3,8 @@
 #include "desktop/CoverTileModel.h"
 #include "desktop/PathPresence.h"
 #include "desktop/views/CoverTile.h"
-#include "desktop/views/GameSettingsView.h"
 #include "desktop/views/PopoverRow.h"
+#include "emulators/views/GameSettingsView.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/GameOnDisk.h"
@@ -16,6 +16,7 @@
 #include "platform/OpenPanel.h"
 #include "platform/TextFormat.h"
 #include "switchbuild/BuildStore.h"
+#include "switchbuild/BuildStoreUnlocker.h"
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
 #include "ui/views/LocalizedLabel.h"
@@ -1084,8 +1085,12 @@ void GamesView::cancelChooser() {
 void GamesView::openSettings(const GameEntry& game) {
     settingsFor_ = game;
     if (settingsSheet_) settingsSheet_->discard();
+    // The sheet's settings view closes its sheet itself; the build store answers its 60 FPS unlock.
+    auto* unlocker = stores_.store ? new BuildStoreUnlocker(*stores_.store) : nullptr;
+    auto* view = new GameSettingsView(game, GameSettingsModel::Host{}, library(), appState(), &artwork(), unlocker);
+    if (unlocker) unlocker->setParent(view);
     settingsSheet_ = new SheetPanel(
-        new GameSettingsView(game), [this] { closeSettings(); }, window());
+        view, [this] { closeSettings(); }, window());
     settingsSheet_->show();
     Q_EMIT stateChanged();
 }

@@ -173,7 +173,7 @@ void QuickAddCard::chooseItems() {
     request.canChooseFolders = true;
     request.packagesAsItems = true;
     QPointer<QuickAddCard> self(this);
-    OpenPanel::shared().runMultiple(request, [self](const QStringList& paths) {
+    OpenPanel::shared().runMany(request, [self](const QStringList& paths) {
         if (self && !paths.isEmpty()) self->model_.startImports(paths);
     });
 }

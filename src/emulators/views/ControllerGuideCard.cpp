@@ -195,6 +195,7 @@ void ControllerGuideCard::build() {
         column->addStretch(1);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     }
+    content_->show();
 }
 
 void ControllerGuideCard::paintEvent(QPaintEvent*) {
@@ -342,6 +343,7 @@ void ControllerSetupPanel::build() {
     body->setObjectName(QStringLiteral("controllerBody"));
     column->addWidget(body);
     column->addStretch(1);
+    content_->show();
     if (tick_ > 0) Motion::fadeIn(body, 0.2, Motion::easeInOut());
 }
 

@@ -2,8 +2,21 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace quelm {
+
+namespace {
+
+// "Files (*.rap *.RAP)": the allowed extensions in both cases, for the dialog's filter.
+QString extensionFilter(const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << QStringLiteral("*.") + extension.toLower() << QStringLiteral("*.") + extension.toUpper();
+    return QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
+} // namespace
 
 void FileDialogOpenPanel::run(const Request& request, Completion completion) {
     auto* dialog = new QFileDialog(window_, request.message, request.startFolder);
@@ -31,22 +44,25 @@ void FileDialogOpenPanel::run(const Request& request, Completion completion) {
         }
         completion(chosen.first());
     });
+    if (!request.allowedExtensions.isEmpty()) dialog->setNameFilter(extensionFilter(request.allowedExtensions));
     dialog->open();
 }
 
-void FileDialogOpenPanel::runMultiple(const Request& request, MultipleCompletion completion) {
+void FileDialogOpenPanel::runMany(const Request& request, ManyCompletion completion) {
     auto* dialog = new QFileDialog(window_, request.message, request.startFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setFileMode(request.canChooseFolders ? QFileDialog::Directory : QFileDialog::ExistingFiles);
-    if (request.canChooseFolders) {
-        // Qt's own dialog lists files beside folders only in its file modes; show both and let several
-        // entries of either kind be selected.
-        dialog->setOption(QFileDialog::ShowDirsOnly, false);
-        for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+    if (request.canChooseFolders && !request.canChooseFiles) {
+        // Qt's dialogs choose one folder; its own dialog's views take several once their selection
+        // mode allows it.
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog->setFileMode(QFileDialog::Directory);
+        for (auto* view : dialog->findChildren<QAbstractItemView*>())
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        if (!request.allowedExtensions.isEmpty()) dialog->setNameFilter(extensionFilter(request.allowedExtensions));
     }
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
         QStringList chosen;

@@ -14,7 +14,7 @@ public:
     explicit FileDialogOpenPanel(QWidget* window)
         : window_(window) {}
     void run(const Request& request, Completion completion) override;
-    void runMultiple(const Request& request, MultipleCompletion completion) override;
+    void runMany(const Request& request, ManyCompletion completion) override;
 
 private:
     QPointer<QWidget> window_;

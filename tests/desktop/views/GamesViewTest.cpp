@@ -4,10 +4,11 @@
 
 #include "LibraryViewFixture.h"
 #include "desktop/PathPresence.h"
-#include "desktop/views/GameSettingsView.h"
 #include "desktop/views/LibrarySidebar.h"
 #include "desktop/views/LibraryView.h"
 #include "desktop/views/PopoverRow.h"
+#include "emulators/views/GameSettingsView.h"
+#include "emulators/views/SettingRows.h"
 #include "media/views/CoverArt.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -562,4 +563,41 @@ TEST_F(GamesViewTest, SidebarRowMenuAndKeys) {
     QTest::keyClick(&list, Qt::Key_Return);
     settle();
     EXPECT_EQ(appState->detailGame(), id);
+}
+
+TEST_F(GamesViewTest, TheTilesSettingsButtonOpensTheSettingsAndPlayUsesThem) {
+    QList<EmulatorLaunchRequest> launches;
+    EmulatorServices emulators;
+    emulators.installedEmulator = [](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+        if (console.emulators.isEmpty()) return std::nullopt;
+        return Emulators::FoundEmulator{console.emulators.first(), console.emulators.first(), QStringLiteral("/a.app")};
+    };
+    emulators.automaticSetup = [](const QString&) { return std::optional<bool>(true); };
+    emulators.launch = [&launches](const EmulatorLaunchRequest& request, EmulatorLaunchCompletion completion) {
+        launches << request;
+        if (completion) completion(nullptr, false);
+        return std::optional<QString>();
+    };
+    library->setEmulators(emulators);
+    const GameEntry game = library->add(QStringLiteral("Ico"), QStringLiteral("ps2"),
+                                        test::writeFile(home(QStringLiteral("Ico.iso")), "x"));
+    show({1200, 900});
+    CoverGridView& grid = *games().grid();
+    grid.setHoveredGame(game.id);
+    const QRectF tile = grid.tileRect(games().model()->rowOf(game.id));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      settingsButtonRect(tile).translated(0, -CoverTileMetrics::kLift).center().toPoint());
+    settle();
+    ASSERT_TRUE(games().settingsSheet());
+    auto* settings = qobject_cast<GameSettingsView*>(games().settingsSheet()->content());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->model().game().id, game.id);
+    EXPECT_TRUE(settings->grab().save(test::outputDir() + QStringLiteral("/games-settings-sheet.png")));
+    settings->qualityPicker()->segments()[0]->click(); // Minimum
+    settings->playButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !launches.isEmpty(); }));
+    settle();
+    EXPECT_EQ(launches[0].settings.quality, QualityPreset::minimum);
+    EXPECT_EQ(library->game(game.id)->settings->quality, QualityPreset::minimum);
+    EXPECT_FALSE(games().settingsSheet());
 }

@@ -18,13 +18,12 @@ public:
         }
         completion(answer);
     }
-    void runMultiple(const Request& request, MultipleCompletion completion) override {
-        if (!answers) return OpenPanel::runMultiple(request, std::move(completion));
+    void runMany(const Request& request, ManyCompletion completion) override {
         requests.append(request);
-        completion(*answers);
+        completion(answers);
     }
     QList<Request> requests;
-    std::optional<QStringList> answers; // the answer of a panel that allows several items
+    QStringList answers; // what a panel for several items answers (empty: cancelled)
     std::optional<QString> answer;
     bool deferred = false;
     Completion pending;

@@ -1,0 +1,7 @@
+#include "emulators/FPSUnlocker.h"
+
+namespace quelm {
+
+FPSUnlocker::~FPSUnlocker() = default;
+
+} // namespace quelm

@@ -1,0 +1,212 @@
+#include "emulators/GameSettingsFixture.h"
+
+#include "emulators/views/GameSettingsView.h"
+#include "emulators/views/SettingRows.h"
+#include "media/ArtworkStore.h"
+#include "support/ViewSupport.h"
+#include "ui/views/FocusRing.h"
+#include "ui/views/Sheet.h"
+#include "ui/views/Theme.h"
+#include "ui/views/ToggleSwitch.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quelm {
+namespace {
+
+using Control = GameSettingsModel::Control;
+
+class GameSettingsViewTest : public test::GameSettingsTest {
+protected:
+    GameSettingsViewTest() { Motion::setEnabled(false); }
+    ~GameSettingsViewTest() override { Motion::setEnabled(true); }
+
+    std::unique_ptr<GameSettingsView> make(const GameEntry& game, GameSettingsModel::Host host) {
+        auto view = std::make_unique<GameSettingsView>(game, std::move(host), *library, appState, &artwork, &unlocker);
+        if (view->model().host().embedded) view->resize(640, 10);
+        view->adjustSize();
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+    void save(QWidget& view, const QString& name) {
+        view.adjustSize();
+        QApplication::processEvents();
+        EXPECT_TRUE(test::renderOnDark(view).save(test::outputDir() + QStringLiteral("/game-settings-") + name +
+                                                  QStringLiteral(".png")));
+    }
+    ArtworkStore artwork;
+};
+
+TEST_F(GameSettingsViewTest, APS2GameAsASheetEmbeddedAndInGameWithTheRingOnEachControl) {
+    const GameEntry game = add(QStringLiteral("Shadow of the Colossus"), QStringLiteral("ps2"));
+    {
+        auto view = make(game, sheet());
+        EXPECT_EQ(view->width(), GameSettingsView::kSheetWidth);
+        ASSERT_TRUE(view->qualityPicker());
+        EXPECT_EQ(view->playButton()->text(), QStringLiteral("Play"));
+        EXPECT_TRUE(view->closeButton());
+        EXPECT_FALSE(view->fpsPicker());
+        save(*view, QStringLiteral("ps2-sheet"));
+    }
+    {
+        auto view = make(game, embedded());
+        EXPECT_FALSE(view->closeButton());
+        EXPECT_EQ(view->playButton()->text(), QStringLiteral("Play with these settings"));
+        save(*view, QStringLiteral("ps2-embedded"));
+    }
+    auto view = make(game, inGame());
+    EXPECT_FALSE(view->playButton());
+    ASSERT_TRUE(view->restartButton());
+    const QList<Control> controls = view->model().controls();
+    for (int i = 0; i < controls.size(); ++i) {
+        for (const Control c : controls) EXPECT_EQ(view->ring(c)->focused(), c == controls[i]);
+        save(*view, QStringLiteral("ps2-in-game-focus-%1").arg(i));
+        view->setPad(PadPulse{PadEvent::down, quint64(100 + i)});
+    }
+}
+
+TEST_F(GameSettingsViewTest, APS3GameWithSixtyFPSAndEveryStateOfThePatchLookup) {
+    test::writeRPCS3PatchList();
+    UserDefaults::standard().set(QStringLiteral("defaultQuality"), QStringLiteral("medium"));
+    GameEntry game = add(QStringLiteral("Demon's Souls"), QStringLiteral("ps3"));
+    GameSettings on = GameSettings::defaults();
+    on.fps60 = true;
+    game.settings = on;
+    // Rendered as it appears, before the lookup's answer is handed back.
+    auto view = std::make_unique<GameSettingsView>(game, sheet(), *library, appState, &artwork, &unlocker);
+    view->show();
+    view->adjustSize();
+    ASSERT_TRUE(view->advice());
+    EXPECT_EQ(view->advice()->line().kind, FPSStatusLine::Kind::checking);
+    EXPECT_TRUE(view->advice()->adviceShown());
+    EXPECT_TRUE(test::renderOnDark(*view).save(test::outputDir() + QStringLiteral("/game-settings-ps3-checking.png")));
+    ASSERT_TRUE(test::waitUntil([&] { return view->advice()->line().kind == FPSStatusLine::Kind::found; }));
+    save(*view, QStringLiteral("ps3-found"));
+
+    // "Switch to Minimum" changes the quality only, and the advice goes.
+    view->advice()->minimumButton()->click();
+    EXPECT_EQ(view->model().settings().quality, QualityPreset::minimum);
+    EXPECT_TRUE(view->model().settings().fps60);
+    EXPECT_FALSE(view->advice()->adviceShown());
+    save(*view, QStringLiteral("ps3-minimum"));
+
+    // The block alone for the answers the list does not give here, in both sizes.
+    struct Case {
+        const char* name;
+        std::optional<FPSPatch::Status> status;
+    };
+    const Case cases[] = {
+        {"unavailable-reason", FPSPatch::Status::unavailable(QStringLiteral("No 60 FPS patch for this game yet."))},
+        {"unavailable-empty", FPSPatch::Status::unavailable(QString())},
+        {"unset", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        for (const bool large : {false, true}) {
+            FPSAdvice advice(large, nullptr);
+            advice.setState(on, c.status, true);
+            advice.resize(520, 10);
+            advice.adjustSize();
+            advice.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(test::renderOnDark(advice).save(test::outputDir() + QStringLiteral("/fps-advice-") + c.name +
+                                                        (large ? "-large" : "") + QStringLiteral(".png")));
+        }
+    }
+}
+
+TEST_F(GameSettingsViewTest, NativeBuildsAndAnUnknownConsole) {
+    for (const char* console : {"switch", "switch2", "nope"}) {
+        auto view = make(add(QString::fromLatin1(console), QString::fromLatin1(console)), sheet());
+        const bool card = QLatin1String(console) == QLatin1String("switch");
+        EXPECT_EQ(view->unlockButton() != nullptr, card) << console;
+        EXPECT_EQ(view->fpsPicker() != nullptr, QLatin1String(console) != QLatin1String("nope")) << console;
+        EXPECT_FALSE(view->advice()) << console;
+        EXPECT_TRUE(view->showFPSRow()) << console;
+        save(*view, QString::fromLatin1(console));
+    }
+}
+
+TEST_F(GameSettingsViewTest, TheUnlockButtonShowsItsProgressAndTheAnswer) {
+    GameEntry game = add(QStringLiteral("Switchy"), QStringLiteral("switch"));
+    library->setSourceFolder(game.id, home(QStringLiteral("nsp")));
+    game = *library->game(game.id);
+    auto view = make(game, sheet());
+    ASSERT_TRUE(view->unlockButton()->isEnabled());
+    view->unlockButton()->click();
+    EXPECT_FALSE(view->unlockButton()->isEnabled());
+    save(*view, QStringLiteral("switch-unlocking"));
+    unlocker.answer(false, QStringLiteral("nxnative is needed (“Install everything” button)."));
+    EXPECT_TRUE(view->unlockButton()->isEnabled());
+    save(*view, QStringLiteral("switch-unlock-failed"));
+    unlocker.setBuilding(true);
+    EXPECT_FALSE(view->unlockButton()->isEnabled());
+}
+
+TEST_F(GameSettingsViewTest, MouseAndKeyboardChangeTheSettingsAndTheSheetKeys) {
+    const GameEntry game = add(QStringLiteral("Metroid Prime"), QStringLiteral("gc"));
+    QWidget window;
+    window.resize(1000, 800);
+    auto* view =
+        new GameSettingsView(game, GameSettingsModel::Host{}, *library, appState, &artwork, &unlocker, nullptr);
+    bool closedSheet = false;
+    auto* sheetPanel = new SheetPanel(
+        view, [&] { closedSheet = true; }, &window);
+    window.show();
+    sheetPanel->show();
+    QApplication::processEvents();
+
+    // A click on a segment, arrows on the focused picker, Space on a switch.
+    view->qualityPicker()->segments()[2]->click();
+    EXPECT_EQ(view->model().settings().quality, QualityPreset::maximum);
+    view->qualityPicker()->setFocus();
+    QTest::keyClick(view->qualityPicker(), Qt::Key_Left);
+    EXPECT_EQ(view->model().settings().quality, QualityPreset::medium);
+    EXPECT_TRUE(view->qualityPicker()->focusPolicy() & Qt::TabFocus);
+    ToggleSwitch* widescreen = view->widescreenRow()->toggle();
+    widescreen->setFocus();
+    QTest::keyClick(widescreen, Qt::Key_Space);
+    EXPECT_TRUE(view->model().settings().widescreen);
+    EXPECT_TRUE(widescreen->isChecked());
+
+    // Return plays (and closes the sheet, writing once more).
+    QTest::keyClick(widescreen, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !launches.isEmpty() && closedSheet; }));
+    EXPECT_TRUE(launches[0].settings.widescreen);
+    EXPECT_EQ(stored(game)->quality, QualityPreset::medium);
+}
+
+TEST_F(GameSettingsViewTest, EscapeClosesTheSheetAndWritesTheSettings) {
+    UserDefaults::standard().set(QStringLiteral("default60FPS"), true);
+    const GameEntry game = add(QStringLiteral("Ico"), QStringLiteral("ps2"));
+    QWidget window;
+    window.resize(1000, 800);
+    auto* view =
+        new GameSettingsView(game, GameSettingsModel::Host{}, *library, appState, &artwork, &unlocker, nullptr);
+    bool closedSheet = false;
+    auto* sheetPanel = new SheetPanel(
+        view, [&] { closedSheet = true; }, &window);
+    window.show();
+    sheetPanel->show();
+    QApplication::processEvents();
+    view->playButton()->setFocus();
+    QTest::keyClick(view->playButton(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return closedSheet && stored(game).has_value(); }));
+    EXPECT_EQ(*stored(game), GameSettings::defaults());
+    EXPECT_TRUE(launches.isEmpty());
+}
+
+TEST_F(GameSettingsViewTest, EveryControlIsNamed) {
+    auto view = make(add(QStringLiteral("Demon's Souls"), QStringLiteral("ps3")), sheet());
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << button->metaObject()->className();
+}
+
+} // namespace
+} // namespace quelm
