@@ -570,7 +570,7 @@ QWidget* makeSettingsSheet(SettingsSection section, const RootStores& stores) {
     auto* updates = new UpdaterControls(stores.updater);
     context.updates = updates;
     context.bundleInfo = mainBundleInfo();
-    context.permissionsCard = [] { return new PermissionsCard(0); };
+    context.permissionsCard = [] { return new PermissionsCard(); };
     context.remindersPage = [] { return new RemindersSheet(); };
     context.supporters = stores.supporters;
     auto* sheet = new SettingsSheet(section, context);
