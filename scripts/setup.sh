@@ -20,7 +20,7 @@ packages=(
   libicu-dev dbus-daemon
   zsh fonts-dejavu-core fonts-noto-core
   python3 python3-venv git
-  fonts-inter fonts-material-design-icons-iconfont
+  fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
 )
 if [ "$with_test_emulators" -eq 1 ]; then
   packages+=(dolphin-emu mgba-qt)

@@ -62,17 +62,4 @@ void toggleBigPicture(AppState& appState) { setBigPicture(appState, !appState.bi
 
 } // namespace MenuCommands
 
-QUrl donationPageURL() { return QUrl(QStringLiteral("https://quelm.app/support")); }
-QUrl communityInviteURL() { return QUrl(QStringLiteral("https://quelm.app/discord")); }
-
-void openDonationPage() {
-    const QUrl url = donationPageURL();
-    if (Browser::isWebAddress(url)) Browser::shared().openURL(url);
-}
-
-void openCommunityInvite() {
-    const QUrl url = communityInviteURL();
-    if (Browser::isWebAddress(url)) Browser::shared().openURL(url);
-}
-
 } // namespace quelm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/CommunityLinks.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -45,12 +47,5 @@ void toggleBigPicture(AppState& appState);
 inline constexpr double kReportDelayAfterBigPicture = 0.9;
 
 } // namespace MenuCommands
-
-// The maker's donation page and community invitation, opened in the default browser. An address that
-// cannot be formed does nothing.
-QUrl donationPageURL();
-QUrl communityInviteURL();
-void openDonationPage();
-void openCommunityInvite();
 
 } // namespace quelm

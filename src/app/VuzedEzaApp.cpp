@@ -2,6 +2,7 @@
 
 #include "app/QuelmUpdater.h"
 #include "emulators/EmulatorServices.h"
+#include "emulators/OpenEmuRoad.h"
 #include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
@@ -12,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"
 #include "settings/FolderOrganizer.h"
+#include "settings/SupportersStore.h"
 #include "switchbuild/BuildStore.h"
 
 namespace quelm {
@@ -56,7 +58,8 @@ VuzedEzaApp::VuzedEzaApp(QObject* parent)
       organizer_(std::make_unique<FolderOrganizer>()),
       stats_(std::make_unique<QuelmStats>()),
       nudge_(std::make_unique<DonationNudge>()),
-      screenshots_(std::make_unique<ScreenshotStore>()) {
+      screenshots_(std::make_unique<ScreenshotStore>()),
+      supporters_(std::make_unique<SupportersStore>([] { return UpdaterFeed().feedURLString(); })) {
     guide_->setScreenshots(screenshots_.get());
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
@@ -68,6 +71,7 @@ VuzedEzaApp::~VuzedEzaApp() {
     // then the organiser's worker, then the stores in the reverse of their creation order.
     if (organizer_ && library_) organizer_->finishBeforeQuit(kQuitWaitSeconds, kQuitWaitSeconds);
     organizer_.reset();
+    Emulators::setPlaceGameWindow(nullptr);
     controller_.reset();
     artwork_.reset();
     appState_.reset();
@@ -101,6 +105,10 @@ LibraryStore& VuzedEzaApp::library() {
 void VuzedEzaApp::wireLibrary(LibraryStore& library) {
     library.setEmulators(Emulators::libraryServices());
     library.setGuide(guide_.get());
+    // OpenEmu's road places the game's window once OpenEmu's question is answered.
+    Emulators::setPlaceGameWindow([guide = QPointer<GuideOverlay>(guide_.get())](const RunningApp& app) {
+        if (guide) guide->place(app, true, false, false);
+    });
     organizer_->placeAdditionsOf(library);
     organizer_->recoverInterruptedMoves(library);
     connect(&library, &LibraryStore::sessionEnded, nudge_.get(), &DonationNudge::sessionEnded);

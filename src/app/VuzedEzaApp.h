@@ -19,9 +19,10 @@ class LibraryStore;
 class QuelmStats;
 class QuelmUpdater;
 class ScreenshotStore;
+class SupportersStore;
 
 // The app object: copies the legacy settings once, makes and starts the self-updater, and owns it, the
-// in-game guide, the folder organiser, the statistics, the donation prompt, the screenshots and the five long-lived
+// in-game guide, the folder organiser, the statistics, the donation prompt, the screenshots, the supporters and the five long-lived
 // stores for the life of the process. Nothing of these is reached through a process-wide accessor. Each store is made on its
 // first read; the window reads them, right after making its window root, in the order BuildStore,
 // LibraryStore, AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order,
@@ -52,6 +53,8 @@ public:
     DonationNudge& nudge() { return *nudge_; }
     // The screenshots in Pictures/Quelm; lists nothing until its first reload.
     ScreenshotStore& screenshots() { return *screenshots_; }
+    // The supporters' names; fetched when the first wall comes on screen.
+    SupportersStore& supporters() { return *supporters_; }
 
     // Reads the five stores in their order (making those not made yet).
     void readStores();
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<QuelmStats> stats_;
     std::unique_ptr<DonationNudge> nudge_;
     std::unique_ptr<ScreenshotStore> screenshots_;
+    std::unique_ptr<SupportersStore> supporters_;
     // Declared in creation order, so they are destroyed in the reverse order.
     std::unique_ptr<BuildStore> buildStore_;
     std::unique_ptr<LibraryStore> library_;

@@ -731,6 +731,8 @@ void continueInOpenEmu(bool ready, const QString& path, const Console& console, 
     g_skipOpenEmuPreparation = true;
     runDeferred(path, console, settings, resume, statePath, title, completion);
     g_skipOpenEmuPreparation = false;
+    // OpenEmu asks whether to import the game; once answered, the game's window is placed.
+    answerOpenEmuImport([](RunningApp openEmu) { placeGameWindow(openEmu); });
 }
 
 } // namespace Emulators

@@ -2,6 +2,7 @@
 
 #include "emulators/Emulators.h"
 #include "emulators/ReleaseAssets.h"
+#include "emulators/ReleaseLookup.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -27,11 +28,9 @@ QString word(QString value) {
 
 namespace ShadPS4 {
 
-QString releaseAPIBase() { return QStringLiteral("https://api.github.com"); }
+QString releaseAPIBase() { return releaseAPIHost(); }
 
-QUrl latestReleaseURL() {
-    return QUrl(releaseAPIBase() + QStringLiteral("/repos/shadps4-emu/shadPS4/releases/latest"));
-}
+QUrl latestReleaseURL() { return quelm::latestReleaseURL(QStringLiteral("shadps4-emu/shadPS4")); }
 
 bool isAcceptedArchiveURL(const QUrl& url) {
     return url.isValid() && url.scheme() == QLatin1String("https") && url.host() == QLatin1String("github.com") &&

@@ -22,7 +22,7 @@ struct Release {
     friend bool operator==(const Release&, const Release&) = default;
 };
 
-// Where shadPS4's release record is asked for: the GitHub REST API's host, "https://api.github.com".
+// Where shadPS4's release record is asked for: the GitHub REST API's host (releaseAPIHost).
 QString releaseAPIBase();
 // The full address of the latest-release record.
 QUrl latestReleaseURL();

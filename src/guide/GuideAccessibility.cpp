@@ -1,5 +1,7 @@
 #include "guide/GuideOverlay.h"
 
+#include "platform/AccessibilityAttributes.h"
+
 #include <algorithm>
 
 namespace quelm {
@@ -16,29 +18,10 @@ const QString kPress = QStringLiteral("AXPress");
 
 constexpr double kSmallShare = 0.3; // a window is small below this share of the main display's area
 
-// A text attribute; a null text when it cannot be read or is no text.
-QString axText(const AXElementPtr& element, const QString& name) {
-    if (!element) return QString();
-    const AXValue value = element->attribute(name);
-    if (const QString* text = std::get_if<QString>(&value)) return *text;
-    return QString();
-}
-
-AXElementPtr axElementAttribute(const AXElementPtr& element, const QString& name) {
-    if (!element) return nullptr;
-    const AXValue value = element->attribute(name);
-    if (const AXElementPtr* child = std::get_if<AXElementPtr>(&value)) return *child;
-    return nullptr;
-}
+QString axText(const AXElementPtr& element, const QString& name) { return axTextAttribute(element, name); }
 
 QList<AXElementPtr> axList(const AXElementPtr& element, const QString& name) {
-    QList<AXElementPtr> list;
-    if (!element) return list;
-    const AXValue value = element->attribute(name);
-    if (const auto* elements = std::get_if<QList<AXElementPtr>>(&value))
-        for (const AXElementPtr& e : *elements)
-            if (e) list.append(e);
-    return list;
+    return axElementsAttribute(element, name);
 }
 
 bool isDialogSubrole(const QString& subrole) {
@@ -264,7 +247,11 @@ bool GuideOverlay::launchQuestionShowing(std::int32_t pid) {
         if (!isDialogSubrole(subrole) && !small) continue;
         if (hasTitledButton(window, 0)) return true;
     }
-    return false;
+    // The window list sees what the accessibility interface cannot: a dialog window of the process.
+    const auto list = WindowSystem::shared().windowList(windowListOnScreenOnly | windowListExcludeDesktopElements);
+    if (!list) return false;
+    return std::any_of(list->begin(), list->end(),
+                       [pid](const WindowListEntry& entry) { return entry.ownerPid == pid && entry.dialog; });
 }
 
 } // namespace quelm

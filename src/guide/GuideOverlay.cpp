@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "switchbuild/BuildStore.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <limits>
 
@@ -33,6 +34,7 @@ std::optional<std::int32_t> toolkitPid(qint64 pid) {
 } // namespace
 
 GuidePanel::~GuidePanel() = default;
+GuideCurtain::~GuideCurtain() = default;
 
 const QList<GuideItem>& allGuideItems() {
     static const QList<GuideItem> items = {GuideItem::resume,     GuideItem::saveState, GuideItem::loadState,
@@ -56,9 +58,14 @@ QString guideItemTitle(GuideItem item) {
 }
 
 GuideOverlay::GuideOverlay(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    // Background placement steps stop asking the main thread once the program is on its way out.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [gone = gone_] { gone->store(true); });
+}
 
 GuideOverlay::~GuideOverlay() {
+    gone_->store(true);
     thawAllOnExit();
     if (activeObserver_) WindowSystem::shared().removeActiveProcessObserver(*activeObserver_);
     showCursor();
@@ -264,71 +271,6 @@ void GuideOverlay::showPlainCapsule(const QString& text, const QString& icon, do
     Scheduler::shared().after(seconds, [self, token] {
         if (self) self->expireToast(token);
     });
-}
-
-// ---- quitting and cancelling: their least forms for now ----
-
-void GuideOverlay::quit(const RunningApp& app, const GameEntry& game, std::function<void()> then) {
-    if (leaving_ || !app) return;
-    leaving_ = true;
-    if (controller_) controller_->overlayHandler = [](PadEvent) {};
-    setToast(format(localized(QStringLiteral("Closing %@…")), game.title));
-    setQuitStarted(quelm::now());
-    const int token = ++quitToken_;
-    QPointer<GuideOverlay> self(this);
-    auto finish = [self, app, token, then] {
-        if (!self || self->quitToken_ != token) return;
-        RunningApplications::shared().terminate(app);
-        ++self->quitToken_;
-        self->hideHUD();
-        self->hideMenu();
-        self->leaving_ = false;
-        self->setToast(std::nullopt);
-        self->setQuitStarted(std::nullopt);
-        if (self->library_) self->library_->tick();
-        if (then) then();
-    };
-    if (frozenPID_)
-        thawWhenReleased(true, quelm::now().addingSeconds(kHeldDeadline), *frozenPID_, finish);
-    else
-        finish();
-}
-
-void GuideOverlay::quitCurrentGame() {
-    if (!session_) return;
-    const GuideSession session = *session_;
-    QPointer<GuideOverlay> self(this);
-    quit(session.app, session.game, [self, session] {
-        if (!self) return;
-        const GameEntry game =
-            self->library_ ? self->library_->game(session.game.id).value_or(session.game) : session.game;
-        self->openGamePage(game);
-        self->returnToApp();
-    });
-}
-
-void GuideOverlay::abandonQuit() {
-    ++quitToken_;
-    leaving_ = false;
-    setToast(std::nullopt);
-    setQuitStarted(std::nullopt);
-    hideHUD();
-}
-
-void GuideOverlay::restartGame() {
-    if (!session_) return;
-    const GuideSession session = *session_;
-    QPointer<GuideOverlay> self(this);
-    quit(session.app, session.game, [self, session] {
-        if (!self || !self->library_) return;
-        self->library_->launch(self->library_->game(session.game.id).value_or(session.game), false, false);
-    });
-}
-
-bool GuideOverlay::cancelLaunch() {
-    if (!library_ || !library_->launching()) return false;
-    library_->cancelLaunch();
-    return true;
 }
 
 // ---- as the library's launch guide ----

@@ -23,6 +23,7 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +113,21 @@ struct ControllerHint {
 };
 using GuidePanelFactory = std::function<std::unique_ptr<GuidePanel>(GuideOverlay&)>;
 
+// The window of the calibration curtain, as the guide drives it: made once (by the factory the app
+// object installs) and reused. It covers a screen above every other window (a full-screen game's
+// included), takes clicks (its button cancels the launch) and never the keyboard.
+class GuideCurtain {
+public:
+    virtual ~GuideCurtain();
+    // Covers `screen` (global display space), fully opaque, in front whether or not the program is active.
+    virtual void show(const QRectF& screen) = 0;
+    // Fades it to transparent over `seconds` (the guide takes it away once the fade is over).
+    virtual void fade(double seconds) = 0;
+    virtual void orderOut() = 0;
+    virtual bool isVisible() const = 0;
+};
+using GuideCurtainFactory = std::function<std::unique_ptr<GuideCurtain>(GuideOverlay&)>;
+
 // The in-game guide. One object, owned by the app object and handed to those that use it, holds the
 // guide's state: the game it is open over and its paused process, the menu's page, selection and status
 // line, the capsule shown over the game, the games whose launch it followed, the application being
@@ -162,6 +178,39 @@ public:
     static constexpr double kHintLatest = 120.0;
     static constexpr int kHintPresses = 3;
     static constexpr double kWholeScreenCaptureDelay = 0.25;
+    // Quitting a game.
+    static constexpr double kQuitRequestDelay = 0.8;
+    static constexpr double kQuitStep = 0.25;
+    static constexpr double kConfirmAfter = 0.6;
+    static constexpr int kConfirmTries = 6;
+    static constexpr double kForceAfter = 4.0;
+    static constexpr double kForceAfterConfirm = 15.0;
+    static constexpr double kHandOverAfter = 2.5;
+    static constexpr double kHandOverDelay = 0.15;
+    static constexpr double kUnseenQuestionLimit = 90.0;
+    static constexpr double kKeptGameLimit = 15.0;
+    static constexpr double kFirstQuitCheck = 12.0;
+    static constexpr double kLastQuitCheck = 16.0;
+    static constexpr double kOpenEmuCloseWait = 1.2;
+    static constexpr double kRestartDelay = 1.5;
+    // Placing a launched game's window.
+    static constexpr double kFirstWindowLimit = 90.0;
+    static constexpr double kFirstWindowPoll = 0.3;
+    static constexpr double kMoveTriesLimit = 30.0;
+    static constexpr double kSmallWindowPoll = 0.4;
+    static constexpr double kGoodCheckPoll = 0.5;
+    static constexpr int kGoodChecks = 3;
+    static constexpr double kAfterMove = 0.8;
+    static constexpr double kFullScreenInterval = 2.5;
+    static constexpr double kAfterLook = 0.9;
+    static constexpr double kQuestionPoll = 0.4;
+    static constexpr double kForwardPoll = 0.5;
+    static constexpr int kForwardTries = 4;
+    static constexpr double kCurtainFade = 0.45;
+    // Cancelling a launch.
+    static constexpr double kCancelledToast = 1.8;
+    static constexpr double kOpenEmuStopWait = 1.0;
+    static constexpr double kStopForceAfter = 4.0;
 
     explicit GuideOverlay(QObject* parent = nullptr);
     // Resumes what it paused and gives the pointer back when this guide hid it.
@@ -195,6 +244,19 @@ public:
 
     // The application whose window is being placed after a launch; null when none.
     RunningApp placingApp;
+    // The process whose start-up question has been handed to the user.
+    std::optional<qint64> launchQuestionPID() const { return launchQuestionPID_; }
+    // The quit under way: the game's title, whether its question was handed to the user, the confirm
+    // presses tried, and its token (bumped when a quit starts, ends or is given up).
+    const QString& quittingTitle() const { return quittingTitle_; }
+    bool handedOver() const { return handedOver_; }
+    int confirmTries() const { return confirmTries_; }
+    int quitToken() const { return quitToken_; }
+    // The curtain: its window (made at its first showing), whether it is up, and its token.
+    GuideCurtain* curtain() const { return curtain_.get(); }
+    bool curtainVisible() const { return curtain_ && curtain_->isVisible(); }
+    int curtainToken() const { return curtainToken_; }
+    void setCurtainFactory(GuideCurtainFactory factory) { curtainFactory_ = std::move(factory); }
     // Whether the guide panel is on screen.
     bool panelVisible() const;
     // How the panel is made (the app object installs the window; until then the menu cannot show).
@@ -284,13 +346,46 @@ public:
     // The list the captures go into, reloaded after each one (the app object's).
     void setScreenshots(ScreenshotStore* screenshots);
 
-    // ---- Quitting, screenshots and cancelling (see docs/architecture.md, stand-ins) ----
+    // ---- Quitting a game ----
 
+    // Ends the game's application: the polite request (RPCS3 is killed, OpenEmu's windows are closed
+    // first), a confirm press on its closing question, the question handed to the user when it stays,
+    // force after 4 s (15 s once a press worked), kill at 12 and 16 s; then the session closes and `then`
+    // runs. Nothing while a resume or a quit is under way.
     void quit(const RunningApp& app, const GameEntry& game, std::function<void()> then);
+    // The Quit item: quits the session's game, then shows its page and brings the program back.
     void quitCurrentGame();
+    // How Big Picture and the game page quit a running game: nothing while the guide is leaving or the
+    // game has no running session; its completion closes the sessions and brings the program back.
+    void quitGame(const QUuid& gameID);
+    // Stops watching the quit and leaves the application running.
     void abandonQuit();
+    // The settings page's restart: saves the state when it can, quits, and launches the game again.
     void restartGame();
+
+    // ---- Placing a launched game's window ----
+
+    // Puts the game's window on the program's screen (with several screens) and in full screen, under
+    // the curtain when asked; returns at once, the work goes on in the background.
+    void place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain) override;
+    // Shows the curtain over `screen` (global display space), and fades it out.
+    void showCurtain(const QRectF& screen);
+    void hideCurtain();
+    // Activates the game (up to four attempts, 0.5 s apart), then lowers the curtain.
+    void bringGameForward(const RunningApp& app, int attempt);
+    // The placement's start-up question (asked by its background worker, on the main thread): handed
+    // to the user (the curtain down, the question's capsule up), and over (the curtain up again).
+    void showLaunchQuestion(qint64 pid, const QString& name);
+    void endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app);
+
+    // ---- Cancelling a launch ----
+
+    // Calls off the launch under way (the progress, the placement, a start-up question, the curtain)
+    // and ends its application; false when there was nothing to cancel.
     bool cancelLaunch();
+
+    // ---- Screenshots (see docs/architecture.md, stand-ins) ----
+
     void shareScreenshot();
     void takeScreenshot();
 
@@ -335,7 +430,8 @@ public:
     static bool pressQuestionConfirm(std::int32_t pid);
     // Whether the emulator shows a dialog or sheet, or a fairly small window that was not among `before`.
     static bool questionShowing(std::int32_t pid, const QSet<std::uint32_t>& before);
-    // Whether the emulator shows a dialog, or a small window, with a titled button (a question at launch).
+    // Whether the emulator shows a dialog, or a small window, with a titled button (a question at launch),
+    // or the window list holds a dialog window of its process.
     static bool launchQuestionShowing(std::int32_t pid);
 
     // Menu searches, depth first in menu order; callers start at depth 0.
@@ -439,6 +535,20 @@ private:
     void setHintPhase(HintPhase phase);
     void captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window);
     void menuCaptureDone(bool hidPanel, bool saved);
+    // Quitting.
+    void requestTermination(const RunningApp& app, std::function<void()> then);
+    void quitWatchStep(const RunningApp& app, const Date& requested, std::function<void()> then, int token, bool first);
+    void evaluateQuitStep(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
+                          bool questionShowing, bool seeing);
+    void handQuitToUser(const RunningApp& app, int token);
+    void scheduleQuitChecks(const RunningApp& app, const Date& requested, std::function<void()> then, int token);
+    void quitCheck(const RunningApp& app, const Date& requested, std::function<void()> then, int token, bool last);
+    void finishQuit(std::function<void()> then);
+    void showClosingCapsule(const Date& since, std::optional<double> forceAfter, const RunningApp& app);
+    void showQuestionCapsule(const RunningApp& app);
+    void relaunchAfterQuit(const GameEntry& game, bool saved);
+    // Cancelling.
+    void stopLaunchingApp(const RunningApp& app);
 
     QPointer<LibraryStore> library_;
     QPointer<ArtworkStore> artwork_;
@@ -470,6 +580,16 @@ private:
     std::optional<int> activeObserver_;
     QList<qint64> frozenHelpers_;
     int quitToken_ = 0;
+    QString quittingTitle_;
+    bool handedOver_ = false;
+    int confirmTries_ = 0;
+    bool confirmPressed_ = false;
+    std::optional<Date> questionGoneSince_;
+    QSet<std::uint32_t> quitWindowsBefore_;
+    std::optional<qint64> launchQuestionPID_;
+    int curtainToken_ = 0;
+    // Set when the guide goes: its background placement steps stop asking the main thread.
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
     GuidePanelFactory panelFactory_;
     std::unique_ptr<GuidePanel> panel_;
     ControllerHint hint_;
@@ -477,6 +597,8 @@ private:
     QSet<qint64> hintDone_;
     int hintPresses_ = 0;
     QPointer<ScreenshotStore> screenshots_;
+    GuideCurtainFactory curtainFactory_;
+    std::unique_ptr<GuideCurtain> curtain_;
 };
 
 // The bundle identifier of OpenEmu.
@@ -498,6 +620,10 @@ AXElementPtr findButton(const AXElementPtr& element, int depth, const QStringLis
 // The save or load command below a menu bar: the first enabled, titled submenu item of the first item
 // whose title contains one of `words`, or that item itself when it is enabled and has no children.
 AXElementPtr findMenuCommand(const AXElementPtr& element, int depth, const QStringList& words);
+
+// Runs `fn` on the main thread and waits for it: from a background thread; on the main thread (or
+// without an application object) it runs at once.
+void runOnMainAndWait(const std::function<void()>& fn);
 
 // Raises the process's largest window and makes it the main one.
 void raiseMainWindow(std::int32_t pid);

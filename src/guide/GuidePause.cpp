@@ -36,7 +36,10 @@ void GuideOverlay::hotKeyPressed() {
 }
 
 void GuideOverlay::toggle() {
-    if (leaving_) return; // a resume or a quit is under way; the chord waits for it
+    if (leaving_) {
+        if (!handedOver_) return; // a resume or a quit is under way; the chord waits for it
+        abandonQuit(); // the user answers the emulator's question in the guide instead
+    }
     if (hintVisible()) {
         openControllerHelp();
         return;

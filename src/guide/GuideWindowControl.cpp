@@ -20,16 +20,6 @@ constexpr double kLeaveFullScreenWait = 1.2;
 constexpr double kEnterFullScreenWait = 0.6;
 constexpr double kResizableWidth = 1000;
 
-// Runs `fn` on the main thread and waits for it (from a background thread).
-void runOnMainAndWait(const std::function<void()>& fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || isMainThread()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
-}
-
 // Whether the window fills the target: each of its four edges lies on the target's edge (within a point
 // at the top-left corner and two at the bottom-right one). A window that only begins left of and above
 // the target and is at least as large, such as one on a neighbouring screen, does not count.
@@ -46,6 +36,15 @@ bool containsPoint(const QRectF& r, QPointF p) {
 }
 
 } // namespace
+
+void runOnMainAndWait(const std::function<void()>& fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || isMainThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+}
 
 std::optional<std::uint32_t> GuideOverlay::largestWindowElement(std::int32_t pid) {
     WindowSystem& windows = WindowSystem::shared();

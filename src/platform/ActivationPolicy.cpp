@@ -21,6 +21,10 @@ void BlockingWaiter::wait(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+double BlockingWaiter::elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 BlockingWaiter& BlockingWaiter::shared() {
     if (BlockingWaiter* w = replacement.get()) return *w;
     static BlockingWaiter* sleeping = new BlockingWaiter();
@@ -28,5 +32,7 @@ BlockingWaiter& BlockingWaiter::shared() {
 }
 
 void blockingWait(double seconds) { BlockingWaiter::shared().wait(seconds); }
+
+double blockingClock() { return BlockingWaiter::shared().elapsed(); }
 
 } // namespace quelm

@@ -31,6 +31,9 @@ class BlockingWaiter {
 public:
     virtual ~BlockingWaiter();
     virtual void wait(double seconds);
+    // Seconds on a monotonic clock that only moves forward; the waits above move it. Background steps
+    // measure their time limits with it, so that a recorder in its place makes those limits exact.
+    virtual double elapsed() const;
 
     // The process-wide waiter (sleeping unless a test installed another).
     static BlockingWaiter& shared();
@@ -40,5 +43,7 @@ public:
 
 // BlockingWaiter::shared().wait(seconds).
 void blockingWait(double seconds);
+// BlockingWaiter::shared().elapsed().
+double blockingClock();
 
 } // namespace quelm

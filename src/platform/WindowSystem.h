@@ -22,6 +22,7 @@ struct WindowListEntry {
     int layer = 0; // 0 for ordinary application windows and dialogs
     QRectF bounds;
     bool onScreen = true; // mapped, not hidden, on the current desktop
+    bool dialog = false; // a dialog: typed as one, or transient for another window of its owner
 };
 
 // Which windows the list holds.
@@ -61,6 +62,8 @@ public:
     virtual bool raise(std::uint32_t window) = 0;
     // Makes the window the active (main and focused) one, bringing its application forward.
     virtual bool focus(std::uint32_t window) = 0;
+    // Asks the window to close, as its close button would (its application may ask a question first).
+    virtual bool closeWindow(std::uint32_t window) = 0;
 
     // The process that owns the active window; absent when no window is active or its owner is unknown.
     virtual std::optional<std::int32_t> activeProcess() const = 0;
@@ -93,8 +96,8 @@ public:
 };
 
 // The X11 window system through the window manager's EWMH hints: the client list in stacking order,
-// _NET_WM_PID for owners, _NET_MOVERESIZE_WINDOW, _NET_WM_STATE_FULLSCREEN, _NET_RESTACK_WINDOW and
-// _NET_ACTIVE_WINDOW; displays from Xinerama (or the root window), the pointer hidden through XFixes.
+// _NET_WM_PID for owners, _NET_WM_WINDOW_TYPE and WM_TRANSIENT_FOR for dialogs, _NET_MOVERESIZE_WINDOW,
+// _NET_WM_STATE_FULLSCREEN, _NET_RESTACK_WINDOW, _NET_ACTIVE_WINDOW and _NET_CLOSE_WINDOW; displays from Xinerama (or the root window), the pointer hidden through XFixes.
 // Without a display (or a window manager) it answers like a system without windows.
 class X11WindowSystem final : public WindowSystem {
 public:
@@ -115,6 +118,7 @@ public:
     bool setSize(std::uint32_t window, QSizeF size) override;
     bool raise(std::uint32_t window) override;
     bool focus(std::uint32_t window) override;
+    bool closeWindow(std::uint32_t window) override;
     std::optional<std::int32_t> activeProcess() const override;
     bool activateProcess(std::int32_t pid) override;
     std::optional<QPointF> pointerLocation() const override;

@@ -37,8 +37,8 @@ struct X11WindowSystem::State {
 
     Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmState = 0, wmStateFullScreen = 0, wmStateHidden = 0,
          wmStateAbove = 0, wmStateBelow = 0, wmWindowType = 0, typeDesktop = 0, typeDock = 0, typeUtility = 0,
-         typeToolbar = 0, typeMenu = 0, typeSplash = 0, typeNotification = 0, frameExtents = 0, moveResize = 0,
-         restack = 0, activeWindow = 0;
+         typeToolbar = 0, typeMenu = 0, typeSplash = 0, typeNotification = 0, typeDialog = 0, frameExtents = 0,
+         moveResize = 0, restack = 0, activeWindow = 0, closeWindow = 0;
 
     // Mouse monitors: the pointer is polled on the main thread while at least one monitor is installed.
     std::map<int, std::function<void()>> monitors;
@@ -146,6 +146,17 @@ struct X11WindowSystem::State {
         return layer;
     }
 
+    // A dialog: typed as one, or transient for another window of the same process.
+    bool isDialog(::Window w) const {
+        const auto types = property(w, wmWindowType, XA_ATOM);
+        if (std::find(types.begin(), types.end(), typeDialog) != types.end()) return true;
+        ::Window leader = 0;
+        t_lastError = 0;
+        if (!XGetTransientForHint(display, w, &leader) || t_lastError || leader == 0 || leader == w) return false;
+        const auto owner = pidOf(w);
+        return owner && pidOf(leader) == owner;
+    }
+
     bool sendToRoot(::Window w, Atom type, long l0, long l1, long l2, long l3, long l4) {
         XEvent event{};
         event.xclient.type = ClientMessage;
@@ -207,10 +218,12 @@ X11WindowSystem::X11WindowSystem(const QString& displayName)
     d->typeMenu = atom("_NET_WM_WINDOW_TYPE_MENU");
     d->typeSplash = atom("_NET_WM_WINDOW_TYPE_SPLASH");
     d->typeNotification = atom("_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    d->typeDialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
     d->frameExtents = atom("_NET_FRAME_EXTENTS");
     d->moveResize = atom("_NET_MOVERESIZE_WINDOW");
     d->restack = atom("_NET_RESTACK_WINDOW");
     d->activeWindow = atom("_NET_ACTIVE_WINDOW");
+    d->closeWindow = atom("_NET_CLOSE_WINDOW");
     int event = 0, error = 0;
     if (XFixesQueryExtension(d->display, &event, &error)) {
         int major = 4, minor = 0;
@@ -248,6 +261,7 @@ std::optional<QList<WindowListEntry>> X11WindowSystem::windowList(unsigned optio
         entry.layer = layer;
         entry.bounds = frame->bounds;
         entry.onScreen = onScreen;
+        entry.dialog = d->isDialog(w);
         list.append(entry);
     }
     return list;
@@ -337,6 +351,12 @@ bool X11WindowSystem::focus(std::uint32_t window) {
     std::lock_guard lock(d->mutex);
     if (!d->display || !d->exists(window)) return false;
     return d->sendToRoot(window, d->activeWindow, kSourcePager, CurrentTime, 0, 0, 0);
+}
+
+bool X11WindowSystem::closeWindow(std::uint32_t window) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return false;
+    return d->sendToRoot(window, d->closeWindow, CurrentTime, kSourcePager, 0, 0, 0);
 }
 
 std::optional<std::int32_t> X11WindowSystem::activeProcess() const {

@@ -13,6 +13,7 @@ class LibraryStore;
 class QuelmStats;
 class QuelmUpdater;
 class ScreenshotStore;
+class SupportersStore;
 
 // What the window root is handed: the five stores, in the order it holds them, and beside them the
 // app object's other long-lived model objects. All are owned by the app object (VuzedEzaApp). Every
@@ -30,6 +31,7 @@ struct RootStores {
     QuelmStats* stats = nullptr;
     DonationNudge* nudge = nullptr;
     ScreenshotStore* screenshots = nullptr;
+    SupportersStore* supporters = nullptr;
 };
 
 } // namespace quelm

@@ -98,9 +98,11 @@ TEST_F(AppObjectTest, TheLibraryReachesTheGuideStatisticsDonationPromptAndOrgani
     EXPECT_EQ(app.stats().library(), &library);
     EXPECT_EQ(library.emulators().guideHandlesStates(QStringLiteral("pcsx2")),
               Emulators::guideHandlesStates(QStringLiteral("pcsx2")));
-    Q_EMIT library.sessionEnded(QStringLiteral("Okami"), 50);
-    EXPECT_EQ(app.nudge().sessionsSeen(), 1);
-    EXPECT_DOUBLE_EQ(app.nudge().secondsPlayed(), 50.0);
+    Q_EMIT library.sessionEnded(QStringLiteral("Okami"), 50); // too short for a thanks
+    EXPECT_FALSE(app.nudge().thanks());
+    Q_EMIT library.sessionEnded(QStringLiteral("Okami"), 2700);
+    ASSERT_TRUE(app.nudge().thanks());
+    EXPECT_EQ(app.nudge().thanks()->title, QStringLiteral("Okami"));
 
     // A game added to an organised library goes to the automatic placement.
     UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "platform/Scheduler.h"
 #include "support/ScopedService.h"
+#include "support/fakes/FakeWindowSystem.h"
 #include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
@@ -271,8 +272,13 @@ TEST_F(LaunchTest, OpenEmuGetsItsOwnCopyAsADocument) {
 
     UserDefaults openEmuDomain(QStringLiteral("org.openemu.OpenEmu"));
     openEmuDomain.set(QStringLiteral("stopEmulationWithoutConfirmation"), qint64(0));
+    FakeWindowSystem windows; // OpenEmu runs, without a window open
+    ScopedService<WindowSystem> windowsInPlace(windows);
+    running.makeApp(QStringLiteral("OpenEmu"), QStringLiteral("org.openemu.OpenEmu"));
     ASSERT_EQ(launch(P, console(QStringLiteral("snes"), {QStringLiteral("openemu")}), {}, true), std::nullopt);
     EXPECT_TRUE(workspace.opens.isEmpty()) << "OpenEmu is prepared first";
+    clock.scheduler.advance(0.19);
+    EXPECT_TRUE(workspace.opens.isEmpty());
     clock.scheduler.advance(0.01);
     ASSERT_EQ(workspace.opens.size(), 1);
     EXPECT_EQ(workspace.opens[0].documentPath, copy);
@@ -290,9 +296,12 @@ TEST_F(LaunchTest, DeferredRunsThatCannotStartStillComplete) {
     ScopedManualScheduler clock;
     installByPath(QStringLiteral("openemu"));
     const QString P = game(QStringLiteral("Mario.sfc"));
+    FakeWindowSystem windows;
+    ScopedService<WindowSystem> windowsInPlace(windows);
+    running.makeApp(QStringLiteral("OpenEmu"), QStringLiteral("org.openemu.OpenEmu"));
     ASSERT_EQ(launch(P, console(QStringLiteral("snes"), {QStringLiteral("openemu")})), std::nullopt);
     QFile::remove(P); // gone before the second run
-    clock.scheduler.advance(0.01);
+    clock.scheduler.advance(0.2);
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.app);
     EXPECT_TRUE(workspace.opens.isEmpty());

@@ -81,7 +81,10 @@ TEST_F(GuideMenuTest, QuitNeedsTwoPressesAndAnythingBetweenCancelsIt) {
 
     guide.handlePad(PadEvent::confirm);
     guide.handlePad(PadEvent::confirm);
-    clock.scheduler.advance(0.05);
+    clock.scheduler.advance(0.05 + 0.79); // resumed, then the request 0.8 s later
+    EXPECT_TRUE(apps.terminated.isEmpty());
+    EXPECT_TRUE(panelShown()) << "the panel shows the closing game meanwhile";
+    clock.scheduler.advance(0.02);
     EXPECT_EQ(apps.terminated, QList<RunningApp>{ico.app});
     EXPECT_FALSE(panelShown());
 }

@@ -2,18 +2,23 @@
 // which process owns it (_NET_WM_PID), prints "ready <window id>" once it is mapped and the name of
 // every key pressed in it, one a line, and "focus in" / "focus out" as the input focus comes and goes,
 // until it is ended. When QUELM_TEST_STATE_FILE names a file, F1 writes it (as an emulator saving its
-// state would).
-// Usage: quelm_test_window x y width height
+// state would). With QUELM_TEST_IGNORE_TERM set it ignores SIGTERM (an emulator that does not quit when
+// asked); with "dialog" after the size it also shows a small dialog window transient for the first one
+// (an emulator asking a question at start).
+// Usage: quelm_test_window x y width height [dialog]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc < 5) return 2;
+    if (std::getenv("QUELM_TEST_IGNORE_TERM")) std::signal(SIGTERM, SIG_IGN);
     const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
     const unsigned width = static_cast<unsigned>(std::atoi(argv[3])),
                    height = static_cast<unsigned>(std::atoi(argv[4]));
@@ -37,6 +42,18 @@ int main(int argc, char** argv) {
     XSetWMNormalHints(display, window, &hints);
     XSelectInput(display, window, KeyPressMask | StructureNotifyMask | FocusChangeMask);
     XMapWindow(display, window);
+    if (argc > 5 && std::strcmp(argv[5], "dialog") == 0) {
+        const Window dialog = XCreateSimpleWindow(display, RootWindow(display, screen), x + 20, y + 20, 300, 120, 0,
+                                                  BlackPixel(display, screen), WhitePixel(display, screen));
+        XChangeProperty(display, dialog, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        const Atom dialogType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        XChangeProperty(display, dialog, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&dialogType), 1);
+        XSetTransientForHint(display, dialog, window);
+        XStoreName(display, dialog, "Quelm test question");
+        XMapWindow(display, dialog);
+    }
     bool announced = false;
     for (;;) {
         XEvent event;

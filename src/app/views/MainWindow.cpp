@@ -72,6 +72,7 @@ MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent)
     stores.stats = &app.stats();
     stores.nudge = &app.nudge();
     stores.screenshots = &app.screenshots();
+    stores.supporters = &app.supporters();
     root_->attach(stores);
     root_->setGeometry(rect());
     new AppMenu(this, app.appState(), app.updater()); // the menu commands and their keys

@@ -43,11 +43,13 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <cmath>
 #include <type_traits>
 
 namespace quelm {
@@ -126,7 +128,6 @@ constexpr double kSplashFade = 0.4;
 constexpr double kQuitFade = 0.3;
 constexpr double kControllerTestFade = 0.2;
 constexpr double kOnboardingFade = 0.35;
-constexpr int kThanksTop = 70;
 
 std::optional<QString> keyIf(bool on, const QString& key = QStringLiteral("on")) {
     return on ? std::optional<QString>(key) : std::nullopt;
@@ -348,9 +349,8 @@ void RootView::placeOverlay(QWidget* widget) const {
     if (!identity_ || !widget) return;
     const QString name = widget->objectName();
     const QRect r = identity_->rect();
-    if (name == QLatin1String("DonationThanksBanner")) {
-        const int w = qMin(560, r.width() - 40);
-        widget->setGeometry((r.width() - w) / 2, kThanksTop, w, widget->height() > 0 ? widget->height() : 110);
+    if (auto* thanks = qobject_cast<DonationThanksBanner*>(widget)) {
+        widget->setGeometry(thanks->placement(r.size()));
     } else if (auto* banner = qobject_cast<XboxBanner*>(widget)) {
         banner->place(r);
     } else {
@@ -358,12 +358,33 @@ void RootView::placeOverlay(QWidget* widget) const {
     }
 }
 
+namespace {
+// The thanks banner enters sliding down from the window's top edge (ease-out) and leaves the same way
+// (ease-in), while it fades.
+bool slidesFromTop(const QWidget* widget) { return qobject_cast<const DonationThanksBanner*>(widget); }
+
+void slideFromTop(QWidget* widget, bool in) {
+    if (!Motion::enabled()) return;
+    const QPoint placed = widget->pos();
+    const QPoint above(placed.x(), -widget->height());
+    const double seconds = in ? DonationNudge::kBannerShowSeconds : DonationNudge::kBannerHideSeconds;
+    QPointer<QWidget> guarded = widget;
+    if (in) widget->move(above);
+    Motion::animate(widget, seconds, in ? Motion::easeOut() : Motion::easeIn(), [guarded, placed, above, in](double t) {
+        if (!guarded) return;
+        const double k = in ? t : 1 - t;
+        guarded->move(above.x(), int(std::lround(above.y() + (placed.y() - above.y()) * k)));
+    });
+}
+} // namespace
+
 void RootView::setOverlay(const QString& name, int z, const std::optional<QString>& key,
                           const std::function<QWidget*()>& make, double fadeSeconds, bool covering) {
     auto it = overlays_.find(name);
     const bool shown = it != overlays_.end() && it->widget;
     if (shown && key && it->key == *key) return;
     if (shown) {
+        if (slidesFromTop(it->widget)) slideFromTop(it->widget, false);
         if (fadeSeconds > 0)
             Motion::fadeOutAndDelete(it->widget, fadeSeconds);
         else
@@ -377,6 +398,7 @@ void RootView::setOverlay(const QString& name, int z, const std::optional<QStrin
     placeOverlay(widget);
     widget->show();
     if (fadeSeconds > 0) Motion::fadeIn(widget, fadeSeconds);
+    if (slidesFromTop(widget)) slideFromTop(widget, true);
     overlays_.insert(name, Overlay{widget, z, covering, *key});
     restack();
 }
@@ -426,8 +448,11 @@ void RootView::refreshOverlays() {
     const std::optional<DonationNudge::Thanks> thanks = nudge ? nudge->thanks() : std::nullopt;
     setOverlay(
         QStringLiteral("DonationThanksBanner"), 18,
-        (!bigPicture && thanks) ? std::optional<QString>(thanks->title) : std::nullopt,
-        [nudge, &thanks] { return new DonationThanksBanner(*thanks, *nudge); }, 0.35, false);
+        (!bigPicture && thanks)
+            ? std::optional<QString>(thanks->title + QLatin1Char('|') + QString::number(thanks->seconds))
+            : std::nullopt,
+        [nudge, &thanks] { return new DonationThanksBanner(*thanks, *nudge); }, DonationNudge::kBannerShowSeconds,
+        false);
 
     StartupSequence* sequence = sequence_;
     setOverlay(
@@ -545,10 +570,9 @@ QWidget* makeSettingsSheet(SettingsSection section, const RootStores& stores) {
     auto* updates = new UpdaterControls(stores.updater);
     context.updates = updates;
     context.bundleInfo = mainBundleInfo();
-    context.permissionsCard = [] { return new PermissionsCard(0); };
+    context.permissionsCard = [] { return new PermissionsCard(); };
     context.remindersPage = [] { return new RemindersSheet(); };
-    context.openDonationPage = openDonationPage;
-    context.openCommunityInvite = openCommunityInvite;
+    context.supporters = stores.supporters;
     auto* sheet = new SettingsSheet(section, context);
     updates->setParent(sheet);
     return sheet;

@@ -1,21 +1,37 @@
 #pragma once
 
-// Stand-in: the card of the three system permissions the in-game menu needs, with their state and the
-// actions that grant them. A named card; the checks come with the Essentials work.
+#include "switchbuild/views/PageParts.h"
+#include "ui/Permissions.h"
 
-#include "ui/views/StandIn.h"
+#include <QList>
+
+class QVBoxLayout;
 
 namespace quelm {
 
-class PermissionsCard : public StandInPanel {
+// The three kinds of access the controller input and the in-game menu rely on, each green when granted
+// and red when missing. This system has no prompt or settings page for them: a missing row says in one
+// line what grants it. The rows are built again (every check asked again) each time the program
+// becomes active.
+class PermissionsCard : public RoundedCard {
+    Q_OBJECT
 public:
-    explicit PermissionsCard(int tick = 0, QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("PermissionsCard"),
-                       QStringLiteral("Input Monitoring, Accessibility and Screen Recording."), parent),
-          tick(tick) {
-        setMinimumHeight(110);
-    }
-    int tick;
+    explicit PermissionsCard(QWidget* parent = nullptr);
+
+    // The list the card shows, built and translated anew on every call.
+    static QList<PermissionItem> items() { return permissionItems(); }
+
+    int tick() const { return tick_; }
+    // What each row showed at its last build: granted or not.
+    const QList<bool>& shownGranted() const { return shown_; }
+
+private:
+    void rebuild();
+
+    int tick_ = 0;
+    QList<bool> shown_;
+    QWidget* rows_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
 };
 
 } // namespace quelm

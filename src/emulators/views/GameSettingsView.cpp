@@ -11,6 +11,7 @@
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 #include "ui/views/ProgressSpinner.h"
+#include "ui/views/RoundedCard.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -218,7 +219,7 @@ void GameSettingsView::build(ArtworkStore* artwork) {
 
     // 5. Force 60 FPS for native builds.
     if (shown.force60Card) {
-        auto* card = new QWidget(this);
+        auto* card = new RoundedCard(14, QColor::fromRgbF(1, 1, 1, 0.04f), std::nullopt, this);
         card->setObjectName(QStringLiteral("force60Card"));
         card->setAccessibleName(localized(QStringLiteral("Force 60 FPS")));
         auto* inner = new QVBoxLayout(card);
@@ -238,6 +239,7 @@ void GameSettingsView::build(ArtworkStore* artwork) {
         unlockSpinner_ = new ProgressSpinner(16, unlockButton_);
         unlockSpinner_->hide();
         connect(unlockButton_, &QPushButton::clicked, model_, &GameSettingsModel::unlockAndRebuild);
+        unlockButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         line->addWidget(unlockButton_, 0, Qt::AlignVCenter);
         unlockMessage_ = makeWrappingLabel(QString(), Fonts::style(TextStyle::caption), Palette::grey(), card);
         unlockMessage_->setMaximumHeight(int(std::ceil(QFontMetricsF(unlockMessage_->font()).lineSpacing() * 3)));

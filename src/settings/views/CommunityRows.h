@@ -1,70 +1,70 @@
 #pragma once
 
-// Stand-ins: the support and community rows and the supporters' wall. The rows open their pages; the
-// wall names nobody yet. Their finished forms come with the social and supporters work.
+// The supporters' wall and the About page's support and community rows.
 
-#include "l10n/Localization.h"
-#include "ui/views/Pill.h"
+#include "ui/views/AdaptiveGridView.h"
 #include "ui/views/SettingsRows.h"
 
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <functional>
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
 
 namespace quelm {
 
-namespace CommunityRowsDetail {
-inline QPushButton* actionButton(const QString& title, const char* name, std::function<void()> action) {
-    auto* button = new QPushButton(title);
-    button->setObjectName(QString::fromLatin1(name));
-    PillButtonStyle::apply(button, false);
-    QObject::connect(button, &QPushButton::clicked, button, [action] {
-        if (action) action();
-    });
-    return button;
-}
-} // namespace CommunityRowsDetail
+class SupportersStore;
 
-class SupportQuelmRow : public SettingsRow {
+// The names as a list for the wall's grid: each item is one name, shown verbatim, named by it and with
+// the whole name as its tooltip. Equal names are separate items.
+class SupportersModel : public QAbstractListModel {
+    Q_OBJECT
 public:
-    explicit SupportQuelmRow(std::function<void()> openDonationPage, QWidget* parent = nullptr)
-        : SettingsRow(localized(QStringLiteral("Support Quelm")),
-                      localized(QStringLiteral("Quelm is free and made by one student. Donations fund its "
-                                               "development and the Social tab's servers.")),
-                      CommunityRowsDetail::actionButton(localized(QStringLiteral("Support Quelm…")), "supportQuelm",
-                                                        std::move(openDonationPage)),
-                      parent) {
-        setObjectName(QStringLiteral("SupportQuelmRow"));
-    }
+    explicit SupportersModel(SupportersStore* store, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QPointer<SupportersStore> store_;
+    QStringList names_;
 };
 
-class DiscordRow : public SettingsRow {
-public:
-    explicit DiscordRow(std::function<void()> openCommunityInvite, QWidget* parent = nullptr)
-        : SettingsRow(localized(QStringLiteral("Quelm's Discord")),
-                      localized(QStringLiteral("Ask for help, share your screenshots and suggest what comes next, "
-                                               "with the other players.")),
-                      CommunityRowsDetail::actionButton(localized(QStringLiteral("Join")), "joinDiscord",
-                                                        std::move(openCommunityInvite)),
-                      parent) {
-        setObjectName(QStringLiteral("DiscordRow"));
-    }
-};
-
+// "Thanks to them" under small twinkling stars, then one gold chip per name in adaptive columns (at
+// least 150 wide, 190 in the large form of Big Picture), or, with no names, the invitation to be the
+// first. The first wall of the run to come on screen starts the store's one fetch.
 class SupportersWall : public QWidget {
+    Q_OBJECT
 public:
-    explicit SupportersWall(bool large, QWidget* parent = nullptr)
-        : QWidget(parent),
-          large(large) {
-        setObjectName(QStringLiteral("SupportersWall"));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        column->addWidget(new SettingsHeading(localized(QStringLiteral("Thanks to them")), this, 0));
-        column->addWidget(new SettingsNote(
-            localized(QStringLiteral("Donors who leave a nickname appear here. Yours could be the first.")), this));
-    }
-    bool large;
+    SupportersWall(bool large, SupportersStore* store, QWidget* parent = nullptr);
+
+    bool large() const { return large_; }
+    AdaptiveGridView* grid() const { return grid_; }
+    QLabel* invitation() const { return invitation_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    bool large_;
+    QPointer<SupportersStore> store_;
+    AdaptiveGridView* grid_;
+    QLabel* invitation_;
+};
+
+// "Support Quelm": a settings row whose gold "Make a donation" button opens the donation page.
+class SupportQuelmRow : public SettingsRow {
+    Q_OBJECT
+public:
+    explicit SupportQuelmRow(QWidget* parent = nullptr);
+};
+
+// "Quelm's Discord": a settings row whose "Join" button opens the community invitation.
+class DiscordRow : public SettingsRow {
+    Q_OBJECT
+public:
+    explicit DiscordRow(QWidget* parent = nullptr);
 };
 
 } // namespace quelm

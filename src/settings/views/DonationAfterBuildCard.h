@@ -1,29 +1,43 @@
 #pragma once
 
-// Stand-in: the donation invitation after a native build. It keeps whether it is shown, decided once
-// when it is made, and draws nothing; the invitation itself comes with the donations work.
-
-#include "settings/DonationNudge.h"
-
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+
+class QPushButton;
 
 namespace quelm {
 
+class DonationNudge;
+
+// The donation card under the result of a successful native build: a gold heart, "A Switch game
+// turned into a native Mac app, for free 🎉" and its line, "Later" and the donate button. Whether it
+// shows is decided once, when it is made (the nudge's after-build rule); coming on screen stores the
+// moment, so a card made within 14 days stays away. "Later" and the donate button hide it for good.
 class DonationAfterBuildCard : public QWidget {
+    Q_OBJECT
 public:
-    DonationAfterBuildCard(DonationNudge* nudge, bool shown, QWidget* parent = nullptr)
-        : QWidget(parent),
-          nudge_(nudge),
-          shown_(shown) {
-        setObjectName(QStringLiteral("DonationAfterBuildCard"));
-        setVisible(false); // takes no room in the layout it is placed in
-    }
+    explicit DonationAfterBuildCard(DonationNudge* nudge, QWidget* parent = nullptr);
+
     bool shown() const { return shown_; }
-    DonationNudge* nudge() const { return nudge_; }
+    QPushButton* laterButton() const { return later_; }
+    QPushButton* donateButton() const { return donate_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    DonationNudge* nudge_;
+    void dismiss();
+
+    QPointer<DonationNudge> nudge_;
     bool shown_;
+    bool stored_ = false;
+    QPushButton* later_ = nullptr;
+    QPushButton* donate_ = nullptr;
 };
+
+// What the build page's host hands the page: makes the card over `nudge` (none without a nudge).
+std::function<QWidget*(QWidget*)> donationAfterBuildCardFactory(DonationNudge* nudge);
 
 } // namespace quelm

@@ -27,14 +27,14 @@ constexpr int kMinColumn = 200;
 constexpr int kGap = 10;
 constexpr int kCardHeight = 42;
 
-class EmulatorCardDelegate : public QStyledItemDelegate {
+class EmulatorCardDelegate : public AdaptiveGridDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using AdaptiveGridDelegate::AdaptiveGridDelegate;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (!index.data(EmulatorLinksModel::URLRole).toUrl().isValid()) return;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(option.rect).adjusted(0, 0, -kGap, -kGap);
+        const QRectF r = QRectF(grid()->itemRect(option.rect));
         const bool hover = option.state & QStyle::State_MouseOver;
         p->fillPath(continuousRoundedRect(r, 12), QColor::fromRgbF(1, 1, 1, hover ? 0.09f : 0.05f));
         if (option.state & QStyle::State_HasFocus) paintKeyboardFocus(*p, r, 12);
@@ -77,24 +77,11 @@ QVariant EmulatorLinksModel::data(const QModelIndex& index, int role) const {
 }
 
 EmulatorLinksView::EmulatorLinksView(QWidget* parent)
-    : QListView(parent) {
+    : AdaptiveGridView(kMinColumn, kGap, kCardHeight, parent) {
     setObjectName(QStringLiteral("emulatorLinks"));
     setAccessibleName(localized(QStringLiteral("Made possible by these emulators")));
     setModel(new EmulatorLinksModel(this));
     setItemDelegate(new EmulatorCardDelegate(this));
-    setViewMode(QListView::IconMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setUniformItemSizes(true);
-    setSpacing(0);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractItemView::activated, this, [](const QModelIndex& index) {
         const QUrl url = index.data(EmulatorLinksModel::URLRole).toUrl();
@@ -105,33 +92,6 @@ EmulatorLinksView::EmulatorLinksView(QWidget* parent)
         if (style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this)) return;
         Q_EMIT activated(index);
     });
-}
-
-int EmulatorLinksView::columns() const {
-    const int w = std::max(width(), kMinColumn);
-    return std::max(1, (w + kGap) / (kMinColumn + kGap));
-}
-
-int EmulatorLinksView::heightForWidth(int width) const {
-    const int cols = std::max(1, (std::max(width, kMinColumn) + kGap) / (kMinColumn + kGap));
-    const int rows = (model()->rowCount() + cols - 1) / cols;
-    return rows * (kCardHeight + kGap);
-}
-
-QSize EmulatorLinksView::sizeHint() const { return {640, heightForWidth(640)}; }
-
-void EmulatorLinksView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
-    layoutGrid();
-}
-
-void EmulatorLinksView::layoutGrid() {
-    const int cols = columns();
-    // Each cell holds its card and the gap after it; the last column's gap falls outside the view.
-    const int cell = (width() + kGap) / cols;
-    setGridSize(QSize(cell, kCardHeight + kGap));
-    const int height = heightForWidth(width());
-    if (this->height() != height) setFixedHeight(height);
 }
 
 SettingsAbout::SettingsAbout(const SettingsContext& context, QWidget* parent)
@@ -164,9 +124,9 @@ SettingsAbout::SettingsAbout(const SettingsContext& context, QWidget* parent)
     header->addLayout(names, 1);
     column->addLayout(header);
 
-    column->addWidget(new SupportQuelmRow(context.openDonationPage));
+    column->addWidget(new SupportQuelmRow);
     column->addWidget(new ReportProblemRow(context.appState));
-    column->addWidget(new DiscordRow(context.openCommunityInvite));
+    column->addWidget(new DiscordRow);
     auto* shield = new QLabel;
     shield->setPixmap(symbolPixmap(QStringLiteral("checkmark.shield.fill"), 22, Palette::green(), devicePixelRatioF()));
     shield->setFixedSize(24, 24);
@@ -176,7 +136,7 @@ SettingsAbout::SettingsAbout(const SettingsContext& context, QWidget* parent)
             "Quelm doesn't come with any game, BIOS, firmware or key. Only use copies of games you own.")),
         shield));
     column->addSpacing(6);
-    column->addWidget(new SupportersWall(false));
+    column->addWidget(new SupportersWall(false, context.supporters));
     column->addWidget(new SettingsHeading(localized(QStringLiteral("Made possible by these emulators")), this, 6));
     column->addWidget(
         new SettingsNote(localized(QStringLiteral("All the hard work is theirs: Quelm only starts them for you."))));

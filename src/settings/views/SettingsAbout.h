@@ -1,9 +1,9 @@
 #pragma once
 
 #include "settings/views/SettingsSheet.h"
+#include "ui/views/AdaptiveGridView.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QUrl>
 #include <QWidget>
 
@@ -33,20 +33,10 @@ private:
 
 // The grid of emulator cards: adaptive columns at least 200 wide, 10 apart, cards 42 high; a click or
 // Return opens the emulator's website in the browser. As tall as its rows (the page scrolls, not it).
-class EmulatorLinksView : public QListView {
+class EmulatorLinksView : public AdaptiveGridView {
     Q_OBJECT
 public:
     explicit EmulatorLinksView(QWidget* parent = nullptr);
-    int columns() const;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void layoutGrid();
 };
 
 // The About page: the name and version, the support, report and community rows, the own-copies notice,

@@ -5,20 +5,27 @@
 #include "library/AppState.h"
 #include "settings/SettingsSections.h"
 #include "ui/Palette.h"
+#include "ui/Translucent.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
+#include "ui/views/Underlay.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
+#include <cmath>
 #include <numbers>
 
 namespace quelm {
 
 namespace {
-constexpr int kSocialHeight = 38;
-constexpr double kSocialSymbol = 15;
 QString socialTitle() { return localized(QStringLiteral("Social")); }
+QFont socialFont() { return Fonts::system(14, QFont::Bold); }
+constexpr double kPeople = 12;
+constexpr double kHeart = 11;
+constexpr double kSpacing = 8;
+constexpr double kPadding = 14;
 } // namespace
 
 SettingsButton::SettingsButton(AppState* appState, QWidget* parent)
@@ -105,22 +112,46 @@ SocialPill::SocialPill(bool selected, std::function<void()> action, QWidget* par
     : HoverButton(parent),
       selected_(selected) {
     setObjectName(QStringLiteral("SocialPill"));
+    setAccessibleRole(this, QAccessible::Button);
     setText(socialTitle());
-    setFixedHeight(kSocialHeight);
+    setAccessibleName(text());
+    setToolTip(localized(QStringLiteral("Coming with the final release")));
+    setFocusPolicy(Qt::TabFocus);
+    setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+    // The capsule's gold glow (radius 10) reaches past the pill: drawn by an underlay.
+    QPointer<SocialPill> self = this;
+    glow_ = new Underlay(this, blurReach(10), [self](QPainter& p, const QRectF& r) {
+        if (!self) return;
+        paintBlurredShape(p, r, translucent(Palette::gold(), self->glowOpacity()), 10,
+                          QStringLiteral("socialPillGlow%1x%2").arg(r.width()).arg(r.height()),
+                          [](QPainter& painter, const QRectF& shape) { fillCapsule(painter, shape, Qt::black); });
+    });
 }
 
 void SocialPill::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
-    updateGeometry();
     update();
+    glow_->update();
+}
+
+double SocialPill::glowOpacity() const { return hover() || selected_ ? 0.45 : 0.15; }
+
+void SocialPill::enterEvent(QEnterEvent* event) {
+    HoverButton::enterEvent(event);
+    glow_->update();
+}
+
+void SocialPill::leaveEvent(QEvent* event) {
+    HoverButton::leaveEvent(event);
+    glow_->update();
 }
 
 QSize SocialPill::sizeHint() const {
-    const QFontMetrics metrics(Fonts::system(14, selected_ ? QFont::Bold : QFont::Medium));
-    return {16 + int(kSocialSymbol) + 6 + metrics.horizontalAdvance(text()) + 16 + 1, kSocialHeight};
+    const double row = kPeople + kSpacing + QFontMetricsF(socialFont()).horizontalAdvance(text()) + kSpacing + kHeart;
+    return {int(std::ceil(row + 2 * kPadding)), kHeight};
 }
 
 void SocialPill::paintEvent(QPaintEvent*) {
@@ -128,19 +159,36 @@ void SocialPill::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r = rect();
-    // The Social tab's own colour: purple, filled when selected.
-    QColor fill = Palette::purple();
-    fill.setAlphaF(selected_ ? 1.0f : (hover() ? 0.28f : 0.16f));
-    fillCapsule(p, r, fill);
-    QColor edge = Palette::purple();
-    edge.setAlphaF(selected_ ? 1.0f : 0.55f);
-    strokeCapsuleInside(p, r, edge);
-    const QColor fg = selected_ ? QColor(Qt::white) : Palette::nearWhite();
-    drawSymbol(p, QStringLiteral("person.2.fill"), QRectF(16, 0, kSocialSymbol, height()), kSocialSymbol, fg);
-    p.setFont(Fonts::system(14, selected_ ? QFont::Bold : QFont::Medium));
-    p.setPen(fg);
-    p.drawText(QRectF(16 + kSocialSymbol + 6, 0, width(), height()),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (selected_) {
+        QLinearGradient gradient(r.topLeft(), r.topRight());
+        gradient.setColorAt(0, Palette::gold());
+        gradient.setColorAt(1, sRGBColor(1.0, 0.58, 0.22));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    } else {
+        fillCapsule(p, r, translucent(Palette::gold(), hover() ? 0.22 : 0.12));
+    }
+    strokeCapsuleInside(p, r, translucent(Palette::gold(), selected_ ? 1.0 : 0.6));
+    const QColor fg = selected_ ? QColor::fromRgbF(0, 0, 0, 0.85f) : Palette::gold();
+    double x = kPadding;
+    drawSymbol(p, QStringLiteral("person.2.fill"), QRectF(x, 0, kPeople, r.height()), kPeople, fg);
+    x += kPeople + kSpacing;
+    const double textWidth = QFontMetricsF(socialFont()).horizontalAdvance(text());
+    drawPreparedText(p, QRectF(x, 0, textWidth, r.height()), Qt::AlignLeft, socialFont(), fg, text());
+    x += textWidth + kSpacing;
+    const QRectF heart(x, (r.height() - kHeart) / 2, kHeart, kHeart);
+    if (!selected_)
+        paintBlurredShape(p, heart, translucent(Palette::gold(), 0.8), 4, QStringLiteral("socialPillHeart"),
+                          [](QPainter& painter, const QRectF& shape) {
+                              drawSymbol(painter, QStringLiteral("heart.fill"), shape, kHeart, Qt::black);
+                          });
+    drawSymbol(p, QStringLiteral("heart.fill"), heart, kHeart, fg);
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Palette::blue(), 2));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
+    }
 }
 
 } // namespace quelm

@@ -1,7 +1,6 @@
 #pragma once
 
-// The top bar's settings button (the gear with its unread-notices badge) and, a stand-in until the
-// social work comes, the Social tab's pill.
+// The top bar's settings button (the gear with its unread-notices badge) and the Social tab's gold pill.
 
 #include "ui/views/HoverButton.h"
 
@@ -42,20 +41,30 @@ private:
     double hoverProgress_ = 0;
 };
 
+// The Social tab's button in the top bar: two people, "Social" and a heart, gold. Selected, dark text
+// on a gold gradient; otherwise gold text on a faint gold capsule (brighter under the pointer), its
+// heart glowing. The capsule glows gold, more while hovered or selected. Tooltip: "Coming with the
+// final release".
 class SocialPill : public HoverButton {
     Q_OBJECT
 public:
+    static constexpr int kHeight = 38;
     SocialPill(bool selected, std::function<void()> action, QWidget* parent = nullptr);
     bool selected() const { return selected_; }
     void setSelected(bool selected);
+    // The capsule's glow now: 0.45 while hovered or selected, else 0.15.
+    double glowOpacity() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     bool selected_;
+    class Underlay* glow_;
 };
 
 } // namespace quelm

@@ -18,6 +18,7 @@ class ControllerInput;
 class FolderOrganizer;
 class LibraryStore;
 class SettingsSidebarModel;
+class SupportersStore;
 class UpdateControls;
 
 // What the settings pages are built over. The window root fills it: the stores, the updater's
@@ -31,8 +32,7 @@ struct SettingsContext {
     QVariantMap bundleInfo; // "CFBundleShortVersionString", "CFBundleVersion"
     std::function<QWidget*()> permissionsCard; // the Permissions page's card
     std::function<QWidget*()> remindersPage; // the reminders list, embedded
-    std::function<void()> openDonationPage;
-    std::function<void()> openCommunityInvite;
+    SupportersStore* supporters = nullptr; // the About page's wall
 };
 
 // The settings sheet: a sidebar of the ten sections and the page of the shown one, 980 x 680. It opens

@@ -29,26 +29,6 @@ QFont styleFont(TextStyle style, std::optional<QFont::Weight> weight) { return F
 
 // ---- RoundedCard
 
-RoundedCard::RoundedCard(double radius, const QColor& fill, std::optional<QColor> stroke, QWidget* parent)
-    : QWidget(parent),
-      radius_(radius),
-      fill_(fill),
-      stroke_(std::move(stroke)) {}
-
-void RoundedCard::setColors(const QColor& fill, std::optional<QColor> stroke) {
-    fill_ = fill;
-    stroke_ = std::move(stroke);
-    update();
-}
-
-void RoundedCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect());
-    p.fillPath(continuousRoundedRect(r, radius_), fill_);
-    if (stroke_) strokeContinuousRoundedRectInside(p, r, radius_, QPen(*stroke_, 1.0));
-}
-
 // ---- labels
 
 void setTextColor(QWidget* widget, const QColor& color) {
@@ -68,12 +48,6 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     label->setAlignment(Qt::AlignLeft | (wrap ? Qt::AlignTop : Qt::AlignVCenter));
     setTextColor(label, color);
     return label;
-}
-
-void setPlainToolTip(QWidget* widget, const QString& text) {
-    widget->setToolTip(text.isEmpty() ? QString()
-                                      : QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
-                                            QStringLiteral("</p>"));
 }
 
 void makeSelectable(QLabel* label) {
@@ -126,48 +100,6 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QFont
     row->addWidget(symbol_, 0, wrap ? Qt::AlignTop : Qt::AlignVCenter);
     row->addWidget(text_, 1);
     setAccessibleName(text);
-}
-
-// ---- ElidedLabel
-
-ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& color,
-                         QWidget* parent)
-    : QWidget(parent),
-      text_(text),
-      mode_(mode),
-      color_(color) {
-    setFont(font);
-    setAccessibleRole(this, QAccessible::StaticText);
-    setAccessibleName(text);
-    setPlainToolTip(this, text);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-}
-
-void ElidedLabel::setText(const QString& text) {
-    if (text_ == text) return;
-    text_ = text;
-    setAccessibleName(text);
-    setPlainToolTip(this, text); // the whole text where it is cut
-    updateGeometry();
-    update();
-}
-
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, width()); }
-
-QSize ElidedLabel::sizeHint() const {
-    const QFontMetrics m = fontMetrics();
-    return {m.horizontalAdvance(text_) + 1, m.height()};
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("……")), fontMetrics().height()};
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(color_);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
 
 // ---- buttons

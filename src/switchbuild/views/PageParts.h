@@ -6,6 +6,8 @@
 
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/ProgressSpinner.h"
+#include "ui/views/RoundedCard.h"
+#include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QColor>
@@ -29,31 +31,10 @@ QFont monospacedFont(double points);
 // A named style in the rounded or plain design at a weight.
 QFont styleFont(TextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
 
-// A card: a rectangle with continuous rounded corners filled with `fill`, outlined inside its border
-// with a 1-point line of `stroke` when that is set. Give it a layout.
-class RoundedCard : public QWidget {
-    Q_OBJECT
-public:
-    RoundedCard(double radius, const QColor& fill, std::optional<QColor> stroke = std::nullopt,
-                QWidget* parent = nullptr);
-    void setColors(const QColor& fill, std::optional<QColor> stroke);
-    const QColor& fill() const { return fill_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double radius_;
-    QColor fill_;
-    std::optional<QColor> stroke_;
-};
-
 // A label that shows its text as plain text, in a font and colour, wrapping or not.
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent = nullptr);
 // Lets the user select and copy a label's text with the mouse and the keyboard.
 void makeSelectable(QLabel* label);
-// A tooltip that shows `text` as it is (a tooltip would otherwise read markup in an outside text).
-void setPlainToolTip(QWidget* widget, const QString& text);
 // Gives a label (or any widget) a text colour.
 void setTextColor(QWidget* widget, const QColor& color);
 
@@ -90,28 +71,6 @@ public:
 private:
     SymbolView* symbol_;
     QLabel* text_;
-};
-
-// A one-line plain-text label shortened with an ellipsis at its start, middle or end when too long.
-class ElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& color,
-                QWidget* parent = nullptr);
-    void setText(const QString& text);
-    const QString& text() const { return text_; }
-    // The text as drawn at the current width.
-    QString shownText() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-    Qt::TextElideMode mode_;
-    QColor color_;
 };
 
 // The button looks of the page, drawn in the palette: a filled button in a tint (the prominent

@@ -18,22 +18,28 @@ namespace {
 const char* kScaleProperty = "pillScale";
 const char* kForegroundProperty = "pillForeground";
 
-// Animates the press scale of one pill button.
+// Animates the press scale of one push button.
 class PressAnimator : public QObject {
 public:
-    explicit PressAnimator(QPushButton* button)
+    PressAnimator(QPushButton* button, double pressedScale, std::function<void()> changed)
         : QObject(button),
-          button_(button) {
-        connect(button, &QPushButton::pressed, this, [this] { animateTo(PillButtonStyle::kPressedScale); });
+          button_(button),
+          changed_(std::move(changed)) {
+        connect(button, &QPushButton::pressed, this, [this, pressedScale] { animateTo(pressedScale); });
         connect(button, &QPushButton::released, this, [this] { animateTo(1.0); });
     }
 
 private:
+    void set(double scale) {
+        if (!button_) return;
+        button_->setProperty(kScaleProperty, scale);
+        button_->update();
+        if (changed_) changed_();
+    }
     void animateTo(double target) {
         if (!button_ || !button_->isEnabled()) return;
         if (!Motion::enabled()) {
-            button_->setProperty(kScaleProperty, target);
-            button_->update();
+            set(target);
             return;
         }
         if (animation_) animation_->stop();
@@ -42,15 +48,11 @@ private:
         animation_->setEndValue(target);
         animation_->setDuration(int(PillButtonStyle::kPressDuration * 1000));
         animation_->setEasingCurve(Motion::easeOut());
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            if (button_) {
-                button_->setProperty(kScaleProperty, v.toDouble());
-                button_->update();
-            }
-        });
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { set(v.toDouble()); });
         animation_->start(QAbstractAnimation::DeleteWhenStopped);
     }
     QPointer<QPushButton> button_;
+    std::function<void()> changed_;
     QPointer<QVariantAnimation> animation_;
 };
 } // namespace
@@ -103,14 +105,16 @@ PillButtonStyle::PillButtonStyle(bool primary)
 void PillButtonStyle::apply(QPushButton* button, bool primary) {
     static PillButtonStyle* primaryStyle = new PillButtonStyle(true);
     static PillButtonStyle* secondaryStyle = new PillButtonStyle(false);
-    button->setStyle(primary ? primaryStyle : secondaryStyle);
+    applyCapsuleStyle(button, primary ? primaryStyle : secondaryStyle, kHeight, kPressedScale);
+}
+
+void applyCapsuleStyle(QPushButton* button, QStyle* style, int height, double pressedScale,
+                       std::function<void()> changed) {
+    button->setStyle(style);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(kHeight);
-    if (!button->findChild<QObject*>(QStringLiteral("pillPressAnimator"), Qt::FindDirectChildrenOnly)) {
-        auto* animator = new PressAnimator(button);
-        animator->setObjectName(QStringLiteral("pillPressAnimator"));
-    }
+    button->setFixedHeight(height);
+    installPressScale(button, pressedScale, std::move(changed));
     button->updateGeometry();
     button->update();
 }
@@ -118,6 +122,12 @@ void PillButtonStyle::apply(QPushButton* button, bool primary) {
 void PillButtonStyle::setForeground(QPushButton* button, const QColor& colour) {
     button->setProperty(kForegroundProperty, colour);
     button->update();
+}
+
+void installPressScale(QPushButton* button, double pressedScale, std::function<void()> changed) {
+    if (button->findChild<QObject*>(QStringLiteral("pressAnimator"), Qt::FindDirectChildrenOnly)) return;
+    auto* animator = new PressAnimator(button, pressedScale, std::move(changed));
+    animator->setObjectName(QStringLiteral("pressAnimator"));
 }
 
 double PillButtonStyle::scaleOf(const QWidget* button) {

@@ -45,6 +45,15 @@ private:
     bool primary_;
 };
 
+// Makes a push button shrink while it is held: its scale (PillButtonStyle::scaleOf) eases to
+// `pressedScale` on press and back to 1 on release (ease-out, 0.12 s); `changed` runs at each step. Once
+// per button; a disabled button does not move.
+void installPressScale(QPushButton* button, double pressedScale, std::function<void()> changed = {});
+// Puts a capsule button style on a push button: flat, a pointing hand, `height` high, shrinking to
+// `pressedScale` while held.
+void applyCapsuleStyle(QPushButton* button, QStyle* style, int height, double pressedScale,
+                       std::function<void()> changed = {});
+
 // What the style draws for one button: its label, pressed state, look and enabled state.
 struct PillButtonBody {
     static constexpr double kSymbolSize = 15; // the label's size

@@ -1,6 +1,7 @@
 #include "ui/views/TextLabel.h"
 
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
 #include <QHBoxLayout>
@@ -144,6 +145,53 @@ void FittingLabel::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(0, y, width(), metrics.lineSpacing()), alignment_ | Qt::AlignVCenter, line.trimmed());
         y += metrics.lineSpacing();
     }
+}
+
+QString plainToolTipText(const QString& text) {
+    if (text.isEmpty()) return {};
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text) { widget->setToolTip(plainToolTipText(text)); }
+
+ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& color,
+                         QWidget* parent)
+    : QWidget(parent),
+      text_(text),
+      mode_(mode),
+      color_(color) {
+    setFont(font);
+    setAccessibleRole(this, QAccessible::StaticText);
+    setAccessibleName(text);
+    setPlainToolTip(this, text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    if (text_ == text) return;
+    text_ = text;
+    setAccessibleName(text);
+    setPlainToolTip(this, text); // the whole text where it is cut
+    updateGeometry();
+    update();
+}
+
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, width()); }
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics m = fontMetrics();
+    return {m.horizontalAdvance(text_) + 1, m.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("……")), fontMetrics().height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(color_);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
 
 } // namespace quelm

@@ -48,4 +48,31 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft;
 };
 
+// A tooltip that shows `text` as it is (a tooltip would otherwise read markup in an outside text).
+void setPlainToolTip(QWidget* widget, const QString& text);
+// The tooltip text that shows `text` as it is (for an item model's tooltip role).
+QString plainToolTipText(const QString& text);
+
+// A one-line plain-text label shortened with an ellipsis at its start, middle or end when too long.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& color,
+                QWidget* parent = nullptr);
+    void setText(const QString& text);
+    const QString& text() const { return text_; }
+    // The text as drawn at the current width.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    Qt::TextElideMode mode_;
+    QColor color_;
+};
+
 } // namespace quelm

@@ -18,6 +18,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/views/FileDialogOpenPanel.h"
+#include "settings/DonationNudge.h"
 #include "settings/views/SettingsSheet.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
@@ -85,7 +86,8 @@ protected:
                                 .store = store.get(),
                                 .controller = controller.get(),
                                 .artwork = artwork.get(),
-                                .guide = &guide});
+                                .guide = &guide,
+                                .nudge = &nudge});
         root->resize(size);
         root->show();
         settle();
@@ -111,6 +113,7 @@ protected:
     FakeAppWindows windows;
     test::ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;
+    DonationNudge nudge;
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;
     std::unique_ptr<AppState> appState;
@@ -167,6 +170,33 @@ TEST_F(RootViewTest, LaunchOverlaysStackAndCoverBigPicture) {
     // A launch whose game has left the library shows nothing.
     library->remove(game.id);
     EXPECT_TRUE(view.overlayNames().isEmpty());
+}
+
+TEST_F(RootViewTest, TheThanksBannerShowsSeventyBelowTheTopOutsideBigPicture) {
+    RootView& view = show({1600, 1000});
+    appState->setTab(AppTab::social);
+    EXPECT_EQ(view.tabScreen()->objectName(), QStringLiteral("SocialView"));
+    nudge.sessionEnded(QStringLiteral("Ico"), 2700);
+    settle();
+    QWidget* banner = view.overlay(QStringLiteral("DonationThanksBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->geometry().topLeft(), QPoint(350, 70));
+    EXPECT_EQ(banner->width(), 900);
+    save(QStringLiteral("root-social-thanks.png"));
+    root->resize(1000, 700); // the smallest window: 50 from each side
+    settle();
+    EXPECT_EQ(banner->geometry().left(), 50);
+    EXPECT_EQ(banner->width(), 900);
+
+    setBigPicture(*appState, true);
+    EXPECT_FALSE(view.overlay(QStringLiteral("DonationThanksBanner")));
+    setBigPicture(*appState, false);
+    settle();
+    ASSERT_TRUE(view.overlay(QStringLiteral("DonationThanksBanner")));
+    // Its life ends 25 s after it was raised.
+    clock.scheduler.advance(25);
+    settle();
+    EXPECT_FALSE(view.overlay(QStringLiteral("DonationThanksBanner")));
 }
 
 TEST_F(RootViewTest, TheControllerTestHoldsThePadUntilLeft) {

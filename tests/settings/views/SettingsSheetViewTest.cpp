@@ -6,10 +6,13 @@
 #include "library/AppState.h"
 #include "platform/Browser.h"
 #include "platform/FileReveal.h"
+#include "platform/Http.h"
 #include "platform/OpenPanel.h"
 #include "settings/SettingsSections.h"
 #include "settings/SettingsSidebarModel.h"
+#include "settings/SupportersStore.h"
 #include "settings/UpdateSettingsModel.h"
+#include "settings/views/CommunityRows.h"
 #include "settings/views/FolderPreview.h"
 #include "settings/views/SettingsAbout.h"
 #include "settings/views/SettingsButton.h"
@@ -25,6 +28,7 @@
 #include "support/fakes/FakeBrowser.h"
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeFileReveal.h"
+#include "support/fakes/FakeHttp.h"
 #include "support/fakes/FakeOpenPanel.h"
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/SettingsRows.h"
@@ -73,6 +77,10 @@ protected:
         library = makeStore();
         controller = std::make_unique<ControllerInput>(pads, activation);
         updates.state.hasUpdater = true;
+        UserDefaults::standard().set(
+            QStringLiteral("supporters"),
+            QStringList{QStringLiteral("Ana"), QStringLiteral("Bo"), QStringLiteral("Cyrielle")});
+        supporters = std::make_unique<SupportersStore>([] { return QStringLiteral("https://quelm.app/feed.xml"); });
     }
     ~SettingsSheetViewTest() override {
         sheet.reset();
@@ -86,10 +94,9 @@ protected:
         c.controller = controller.get();
         c.organizer = &organizer;
         c.updates = &updates;
+        c.supporters = supporters.get();
         c.bundleInfo = {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.4")},
                         {QStringLiteral("CFBundleVersion"), QStringLiteral("812")}};
-        c.openDonationPage = [this] { ++donations; };
-        c.openCommunityInvite = [this] { ++invites; };
         return c;
     }
 
@@ -128,12 +135,13 @@ protected:
     FakeBrowser browser;
     ScopedService<Browser> browserInPlace{browser};
     FakeUpdates updates;
+    FakeHttp http; // the supporters' wall asks for the list
+    ScopedService<Http> httpInPlace{http};
+    std::unique_ptr<SupportersStore> supporters;
     AppState appState;
     std::unique_ptr<LibraryStore> library;
     std::unique_ptr<ControllerInput> controller;
     std::unique_ptr<SettingsSheet> sheet;
-    int donations = 0;
-    int invites = 0;
 };
 
 } // namespace
@@ -388,6 +396,12 @@ TEST_F(SettingsSheetViewTest, AboutListsTheEmulatorsInCodePointOrder) {
     Q_EMIT grid->activated(grid->model()->index(2, 0));
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_TRUE(browser.opened.first().host().contains(QStringLiteral("dolphin")));
+    // The real rows and the wall with the cached names; the wall asked for the list once.
+    EXPECT_TRUE(child<SupportQuelmRow>("SupportQuelmRow"));
+    EXPECT_TRUE(child<DiscordRow>("DiscordRow"));
+    ASSERT_TRUE(child<SupportersWall>("SupportersWall"));
+    EXPECT_EQ(child<SupportersWall>("SupportersWall")->grid()->model()->rowCount(), 3);
+    EXPECT_TRUE(supporters->fetched());
     save(QStringLiteral("settings-about.png"));
 }
 

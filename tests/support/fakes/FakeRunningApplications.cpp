@@ -44,7 +44,7 @@ bool FakeRunningApplications::activate(const RunningApp& app) {
 bool FakeRunningApplications::terminate(const RunningApp& app) {
     terminated.append(app);
     if (!app || app->isTerminated()) return false;
-    end(app);
+    if (!ignoresTerminate.contains(app->processIdentifier())) end(app);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/RunningApplications.h"
 
 #include <QList>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,7 @@ public:
     QList<OpenRequest> opened;
     QList<RunningApp> activated;
     QList<RunningApp> terminated; // apps asked to end through terminate()
+    QSet<qint64> ignoresTerminate; // processes that go on running when asked to end
     RunningApp frontmost;
     // Told of each activation (to bring the fake window system along).
     std::function<void(const RunningApp&)> onActivate;

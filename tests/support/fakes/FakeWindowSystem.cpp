@@ -4,13 +4,14 @@
 
 namespace quelm {
 
-std::uint32_t FakeWindowSystem::addWindow(std::int32_t pid, QRectF bounds, int layer, bool front) {
+std::uint32_t FakeWindowSystem::addWindow(std::int32_t pid, QRectF bounds, int layer, bool front, bool dialog) {
     std::lock_guard lock(mutex_);
     Window w;
     w.number = nextNumber_++;
     w.pid = pid;
     w.layer = layer;
     w.bounds = bounds;
+    w.dialog = dialog;
     if (front)
         windows.prepend(w);
     else
@@ -36,7 +37,7 @@ std::optional<QList<WindowListEntry>> FakeWindowSystem::windowList(unsigned opti
     for (const Window& w : windows) {
         if ((options & windowListOnScreenOnly) && !w.onScreen) continue;
         if ((options & windowListExcludeDesktopElements) && w.desktopElement) continue;
-        list.append({w.number, w.pid, w.layer, w.bounds, w.onScreen});
+        list.append({w.number, w.pid, w.layer, w.bounds, w.onScreen, w.dialog});
     }
     return list;
 }
@@ -115,6 +116,19 @@ bool FakeWindowSystem::focus(std::uint32_t number) {
     if (!w || w->refusesChanges) return false;
     activeWindow = number;
     return true;
+}
+
+bool FakeWindowSystem::closeWindow(std::uint32_t number) {
+    std::lock_guard lock(mutex_);
+    operations.append(QStringLiteral("close %1").arg(number));
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (windows[i].number != number) continue;
+        if (windows[i].refusesChanges) return false;
+        if (!windows[i].asksBeforeClosing) windows.removeAt(i);
+        if (activeWindow == number) activeWindow.reset();
+        return true;
+    }
+    return false;
 }
 
 std::optional<std::int32_t> FakeWindowSystem::activeProcess() const {

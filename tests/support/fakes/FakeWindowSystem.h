@@ -13,8 +13,9 @@ namespace quelm {
 
 // An in-memory window system for tests. Windows are listed front to back in `windows`; changes are
 // applied to them and noted in `operations` ("position 7 (10, 20)", "size 7 (800, 600)",
-// "fullscreen 7 true", "raise 7", "focus 7", "activate 42", "warp (1, 2)", "hide pointer",
-// "show pointer"), so tests can check their order.
+// "fullscreen 7 true", "raise 7", "focus 7", "close 7", "activate 42", "warp (1, 2)", "hide pointer",
+// "show pointer"), so tests can check their order. A window closed is taken off the list unless it
+// `refusesChanges` or `asksBeforeClosing`.
 class FakeWindowSystem final : public WindowSystem {
 public:
     struct Window {
@@ -26,10 +27,12 @@ public:
         bool desktopElement = false;
         std::optional<bool> fullScreen = false; // absent: unreadable
         bool refusesChanges = false;
+        bool dialog = false;
+        bool asksBeforeClosing = false; // a close request is accepted, the window stays
     };
 
     // Adds a window behind the ones already there (or in front with `front`); answers its number.
-    std::uint32_t addWindow(std::int32_t pid, QRectF bounds, int layer = 0, bool front = false);
+    std::uint32_t addWindow(std::int32_t pid, QRectF bounds, int layer = 0, bool front = false, bool dialog = false);
     Window* window(std::uint32_t number);
     void note(const QString& operation) const;
 
@@ -43,6 +46,7 @@ public:
     bool setSize(std::uint32_t window, QSizeF size) override;
     bool raise(std::uint32_t window) override;
     bool focus(std::uint32_t window) override;
+    bool closeWindow(std::uint32_t window) override;
     std::optional<std::int32_t> activeProcess() const override;
     bool activateProcess(std::int32_t pid) override;
     std::optional<QPointF> pointerLocation() const override { return pointer; }

@@ -64,9 +64,8 @@ protected:
     }
     SwitchCompilerView& makePage(int width = 900) {
         if (!store) makeStore();
-        page = std::make_unique<SwitchCompilerView>(*store, [this](QWidget* parent) -> QWidget* {
-            return new DonationAfterBuildCard(&nudge, DonationNudge::afterBuildCardDue(), parent);
-        });
+        page = std::make_unique<SwitchCompilerView>(
+            *store, [this](QWidget* parent) -> QWidget* { return new DonationAfterBuildCard(&nudge, parent); });
         page->resize(width, 400);
         page->show();
         settle();

@@ -1,0 +1,197 @@
+#include "desktop/Essentials.h"
+
+#include "emulators/EmulatorLookup.h"
+#include "emulators/Emulators.h"
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "library/Console.h"
+#include "platform/Browser.h"
+#include "platform/FileReveal.h"
+#include "platform/Files.h"
+#include "platform/Homebrew.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "shell/Shell.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quelm {
+
+namespace Essentials {
+
+const QStringList& emulatorOrder() {
+    static const QStringList order{
+        EmulatorID::openemu, EmulatorID::mgba,    EmulatorID::duckstation, EmulatorID::pcsx2, EmulatorID::rpcs3,
+        EmulatorID::shadps4, EmulatorID::ppsspp,  EmulatorID::dolphin,     EmulatorID::cemu,  EmulatorID::melonds,
+        EmulatorID::azahar,  EmulatorID::flycast, EmulatorID::xemu};
+    return order;
+}
+
+QList<const EmulatorDescriptor*> essentialsEmulators() {
+    QList<const EmulatorDescriptor*> out;
+    for (const QString& id : emulatorOrder())
+        if (const EmulatorDescriptor* def = Emulators::find(id)) out << def;
+    return out;
+}
+
+QList<const EmulatorDescriptor*> missingEmulators() {
+    QList<const EmulatorDescriptor*> out;
+    for (const EmulatorDescriptor* def : essentialsEmulators())
+        if (def->id != EmulatorID::shadps4 && !Emulators::lookup().appPath(def->id)) out << def;
+    return out;
+}
+
+QStringList missingCasks() {
+    QStringList out;
+    for (const EmulatorDescriptor* def : missingEmulators())
+        if (def->cask) out << *def->cask;
+    return out;
+}
+
+QString homebrewInstallScript(const QList<const EmulatorDescriptor*>& missing) {
+    QStringList lines{
+        QStringLiteral(R"(echo "=== Quelm: installing emulators with Homebrew ===")"),
+        QStringLiteral(R"SH(command -v brew >/dev/null 2>&1 || /bin/bash -c "$(curl -fsSL )SH"
+                       R"SH(https://raw.githubusercontent.com/Homebrew/install/HEAD/install.sh)")SH"),
+        QStringLiteral("ok=(); ko=()"),
+    };
+    for (const EmulatorDescriptor* def : missing) {
+        if (!def->cask) continue;
+        lines << QStringLiteral("brew install --cask %1 && ok+=(%2) || ko+=(%3)")
+                     .arg(shellQuoted(*def->cask), shellQuoted(def->name),
+                          shellQuoted(def->name + QStringLiteral(" → ") + def->website));
+    }
+    lines << QStringLiteral(R"(echo "")")
+          << QStringLiteral(R"(echo "=== Installed ==="; for x in "${ok[@]}"; do echo "  ✓ $x"; done)")
+          << QStringLiteral(R"(if [ ${#ko[@]} -gt 0 ]; then echo ""; echo "=== Not available on Homebrew: )"
+                            R"(download them from their website ==="; for x in "${ko[@]}"; do echo "  ✗ $x"; )"
+                            R"(done; fi)")
+          << QStringLiteral(R"(echo "")")
+          << QStringLiteral(R"(echo "=== Done! Go back to Quelm: it checks again by itself. ===")");
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool offersHomebrew() { return homebrewCasksAvailable() && !missingCasks().isEmpty(); }
+
+void openMissingWebsites() {
+    for (const EmulatorDescriptor* def : missingEmulators()) {
+        const QUrl url(def->website, QUrl::StrictMode);
+        if (Browser::isWebAddress(url)) Browser::shared().openURL(url);
+    }
+}
+
+void installMissingWithHomebrew() {
+    if (!homebrewCasksAvailable()) return;
+    runInTerminal(homebrewInstallScript(missingEmulators()), QStringLiteral("install-emulators"));
+}
+
+bool openSwitchPage(AppState& appState) {
+    const std::optional<Console> console = Console::find(u"switch");
+    if (!console) return false;
+    appState.openConsole(*console);
+    return true;
+}
+
+void Refresh::checkAgain() {
+    Emulators::clearAppCache();
+    bump();
+    Emulators::findMissingApps(this, [this] { bump(); });
+}
+
+void Refresh::bump() {
+    ++value_;
+    Q_EMIT refreshed(value_);
+}
+
+} // namespace Essentials
+
+EmulatorCardFacts emulatorCardFacts(const EmulatorDescriptor& def) {
+    EmulatorCardFacts facts;
+    facts.app = Emulators::lookup().appPath(def.id);
+    facts.locationStored = Emulators::userAppPath(def.id).has_value();
+    facts.state = !facts.app             ? EmulatorCardState::notInstalled
+                  : facts.locationStored ? EmulatorCardState::locatedByYou
+                                         : EmulatorCardState::installed;
+    QStringList names;
+    for (const Console& console : Console::catalog())
+        if (console.emulators.contains(def.id)) names << console.name;
+    facts.consoles = names.join(QStringLiteral(" · "));
+    switch (facts.state) {
+    case EmulatorCardState::notInstalled: facts.status = localized(QStringLiteral("Not installed")); break;
+    case EmulatorCardState::locatedByYou: facts.status = localized(QStringLiteral("Located by you")); break;
+    case EmulatorCardState::installed: facts.status = localized(QStringLiteral("Installed")); break;
+    }
+    return facts;
+}
+
+QList<EmulatorCardButton> emulatorCardButtons(const EmulatorDescriptor& def, const EmulatorCardFacts& facts) {
+    QList<EmulatorCardButton> out;
+    const bool shad = def.id == EmulatorID::shadps4;
+    const QString website = localized(QStringLiteral("Website"));
+    if (!shad) {
+        if (facts.app)
+            out << EmulatorCardButton{EmulatorCardAction::open, localized(QStringLiteral("Open")), {}, {}, true, false};
+        else
+            out << EmulatorCardButton{EmulatorCardAction::website, website, {}, {}, true, false};
+    } else {
+        if (facts.app)
+            out << EmulatorCardButton{
+                EmulatorCardAction::openShadPS4Folder,
+                localized(QStringLiteral("Open its folder")),
+                QStringLiteral("folder"),
+                localized(QStringLiteral("Settings, saves and the sys_modules folder (PS4 firmware modules)")),
+                true,
+                true};
+        else
+            out << EmulatorCardButton{EmulatorCardAction::installShadPS4,
+                                      localized(QStringLiteral("Install")),
+                                      QStringLiteral("arrow.down.circle.fill"),
+                                      {},
+                                      true,
+                                      false};
+        out << EmulatorCardButton{
+            EmulatorCardAction::shadPS4Website, website, QStringLiteral("safari"), website, false, true};
+    }
+    out << EmulatorCardButton{EmulatorCardAction::locate,
+                              localized(QStringLiteral("Locate…")),
+                              QStringLiteral("magnifyingglass"),
+                              localized(QStringLiteral("Point Quelm to the app if it wasn't detected")),
+                              false,
+                              true};
+    if (facts.locationStored)
+        out << EmulatorCardButton{EmulatorCardAction::forget,
+                                  {},
+                                  QStringLiteral("arrow.uturn.backward"),
+                                  localized(QStringLiteral("Forget the app you located and detect it again")),
+                                  false,
+                                  false};
+    return out;
+}
+
+std::optional<QString> locateEmulator(const EmulatorDescriptor& def, const QString& path) {
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    const bool bundle = info.isDir() && absolute.endsWith(QLatin1String(".app"));
+    const bool program = info.isFile() && info.isExecutable();
+    if ((!bundle && !program) || !Workspace::shared().canOpen(absolute))
+        return QStringLiteral("Quelm can't start “%1”: choose the emulator's app or its program.").arg(info.fileName());
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.") + def.id, absolute);
+    Emulators::clearAppCache();
+    return std::nullopt;
+}
+
+void forgetEmulator(const EmulatorDescriptor& def) {
+    UserDefaults::standard().remove(QStringLiteral("emulatorPath.") + def.id);
+    Emulators::clearAppCache();
+}
+
+void openShadPS4Folder() {
+    const EmulatorDescriptor* shad = Emulators::find(EmulatorID::shadps4);
+    QString folder = shad ? shad->folder() : QString();
+    if (folder.isEmpty()) folder = Files::underHome(QStringLiteral("Library/Application Support/shadPS4"));
+    QDir().mkpath(folder);
+    FileReveal::shared().open(folder);
+}
+
+} // namespace quelm

@@ -1,0 +1,133 @@
+#include "desktop/UpdatesCheck.h"
+
+#include "emulators/EmulatorLookup.h"
+#include "emulators/EmulatorUpdateScript.h"
+#include "l10n/Localization.h"
+#include "platform/Browser.h"
+#include "platform/TextFormat.h"
+
+namespace quelm {
+
+UpdatesCheck::UpdatesCheck(QObject* parent)
+    : QObject(parent) {}
+
+UpdatesCheck::~UpdatesCheck() {
+    if (call_) call_->cancel();
+}
+
+std::optional<QList<EmulatorUpdate>>& UpdatesCheck::lastResults() {
+    static std::optional<QList<EmulatorUpdate>> kept;
+    return kept;
+}
+
+void UpdatesCheck::appear() {
+    if (lastResults()) {
+        updates_ = *lastResults();
+        checked_ = true;
+        Q_EMIT changed();
+        return;
+    }
+    check();
+}
+
+void UpdatesCheck::check() {
+    if (checking_) return;
+    checking_ = true;
+    found_.clear();
+    failing_.clear();
+    remaining_.clear();
+    for (const auto& pair : installedEmulatorApps())
+        if (releaseRepositories().contains(pair.first->id) || pair.first->id == EmulatorID::rpcs3) remaining_ << pair;
+    Q_EMIT changed();
+    next();
+}
+
+void UpdatesCheck::next() {
+    // A lookup with nothing to ask answers inside the call; the loop takes the next one at once.
+    while (!remaining_.isEmpty()) {
+        const auto [def, app] = remaining_.takeFirst();
+        auto inside = std::make_shared<bool>(true);
+        auto answered = std::make_shared<bool>(false);
+        call_ = lookUpUpdate(*def, app, this, [this, def, inside, answered](const UpdateLookup& result) {
+            *answered = true;
+            if (result.update) found_ << *result.update;
+            if (result.failed) failing_ << def->name;
+            if (*inside) return;
+            call_.reset();
+            next();
+        });
+        *inside = false;
+        if (!*answered) return;
+        call_.reset();
+    }
+    finish();
+}
+
+void UpdatesCheck::finish() {
+    updates_ = found_;
+    failed_ = failing_;
+    // A check that could not reach every emulator is not kept: the next showing asks again.
+    if (failed_.isEmpty()) lastResults() = updates_;
+    checking_ = false;
+    checked_ = true;
+    Q_EMIT changed();
+}
+
+QString UpdatesCheck::title() const {
+    if (checking_) return localized(QStringLiteral("Looking for updates…"));
+    if (!updates_.isEmpty()) return format(localized(QStringLiteral("%ld update(s) available")), updates_.size());
+    if (checked_ && !failed_.isEmpty()) return QStringLiteral("Couldn't check for updates");
+    if (checked_) return localized(QStringLiteral("No update found for the emulators Quelm checks"));
+    return localized(QStringLiteral("Emulator updates"));
+}
+
+QString UpdatesCheck::failureLine() const {
+    if (failed_.isEmpty() || checking_) return {};
+    return format(localized(QStringLiteral("Couldn't check: %@")), failed_.join(QStringLiteral(", ")));
+}
+
+QList<std::pair<const EmulatorDescriptor*, QString>> UpdatesCheck::selfUpdatingInstalled() {
+    QList<std::pair<const EmulatorDescriptor*, QString>> out;
+    for (const auto& pair : installedEmulatorApps())
+        if (selfUpdatingEmulators().contains(pair.first->id)) out << pair;
+    return out;
+}
+
+bool UpdatesCheck::isRunning(const EmulatorUpdate& update) {
+    return update.def && Emulators::lookup().isRunning(update.def->id);
+}
+
+QString UpdatesCheck::rowButtonTitle(const EmulatorUpdate& update) {
+    if (update.opensApp) return format(localized(QStringLiteral("Update in %@")), update.def->name);
+    if (update.download) return localized(QStringLiteral("Update"));
+    return localized(QStringLiteral("Download page"));
+}
+
+QString UpdatesCheck::rowButtonToolTip(const EmulatorUpdate& update) {
+    if (isRunning(update)) return localized(QStringLiteral("Quit your games first."));
+    if (update.opensApp)
+        return format(localized(QStringLiteral("%@ downloads and installs it itself: answer Yes when it asks.")),
+                      update.def->name);
+    return {};
+}
+
+void UpdatesCheck::runRow(const EmulatorUpdate& update) {
+    if (isRunning(update)) return;
+    if (update.opensApp)
+        Emulators::lookup().openApplication(update.app);
+    else if (update.download)
+        runEmulatorUpdates({update});
+    else
+        Browser::shared().openURL(update.page);
+}
+
+void UpdatesCheck::updateAll() const {
+    QList<EmulatorUpdate> idle;
+    for (const EmulatorUpdate& u : updates_)
+        if (!isRunning(u)) idle << u;
+    runEmulatorUpdates(idle);
+    for (const EmulatorUpdate& u : idle)
+        if (u.opensApp) Emulators::lookup().openApplication(u.app);
+}
+
+} // namespace quelm

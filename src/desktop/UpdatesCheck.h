@@ -1,0 +1,75 @@
+#pragma once
+
+// The Updates card's model: one check of the installed emulators at a time, the result kept for the run,
+// the card's title and rows, and what "Update all" and each row's button do.
+
+#include "emulators/ReleaseLookup.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace quelm {
+
+class UpdatesCheck : public QObject {
+    Q_OBJECT
+public:
+    explicit UpdatesCheck(QObject* parent = nullptr);
+    // A check still under way stops here: what it had not asked yet counts as not checked.
+    ~UpdatesCheck() override;
+
+    // The result of the last check of the run that reached every emulator; absent until one did.
+    static std::optional<QList<EmulatorUpdate>>& lastResults();
+
+    const QList<EmulatorUpdate>& updates() const { return updates_; }
+    bool checking() const { return checking_; }
+    bool checked() const { return checked_; }
+    // The names of the emulators the last check could not ask about.
+    const QStringList& failed() const { return failed_; }
+
+    // The card comes on screen: the kept result when there is one, else a check.
+    void appear();
+    // Runs one full check (nothing while one runs): every installed emulator with a release repository
+    // (and RPCS3), in name order, one request at a time.
+    void check();
+
+    // The card's texts (translated).
+    QString title() const;
+    // "Couldn't check: %@" with the names; empty when every emulator was checked.
+    QString failureLine() const;
+    // The installed emulators that update themselves, in name order: (emulator, application).
+    static QList<std::pair<const EmulatorDescriptor*, QString>> selfUpdatingInstalled();
+
+    // Whether the emulator of an update runs now (its row's button is then disabled and "Update all"
+    // leaves it alone).
+    static bool isRunning(const EmulatorUpdate& update);
+    // A row's button: "Update in %@" (opensApp), "Update" (with a download), else "Download page".
+    static QString rowButtonTitle(const EmulatorUpdate& update);
+    static QString rowButtonToolTip(const EmulatorUpdate& update);
+    // A row's action: opens the emulator, runs its update, or opens the release page.
+    static void runRow(const EmulatorUpdate& update);
+    // "Update all": the updates with a download through the scripts, then the emulators that update
+    // themselves opened; a running emulator is skipped.
+    void updateAll() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void next();
+    void finish();
+
+    QList<EmulatorUpdate> updates_;
+    QList<EmulatorUpdate> found_;
+    QStringList failed_;
+    QStringList failing_;
+    QList<std::pair<const EmulatorDescriptor*, QString>> remaining_;
+    std::shared_ptr<UpdateLookupCall> call_;
+    bool checking_ = false;
+    bool checked_ = false;
+};
+
+} // namespace quelm

@@ -1,0 +1,238 @@
+#include "desktop/views/EmulatorCard.h"
+
+#include "desktop/views/EssentialsParts.h"
+
+#include "emulators/EmulatorLookup.h"
+#include "emulators/ShadPS4Install.h"
+#include "l10n/Localization.h"
+#include "platform/Browser.h"
+#include "platform/Http.h"
+#include "platform/OpenPanel.h"
+#include "platform/TextFormat.h"
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/Pill.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quelm {
+
+namespace {
+
+QColor stateBorder(EmulatorCardState state) {
+    if (state == EmulatorCardState::notInstalled) return Palette::white10();
+    QColor c = Palette::green();
+    c.setAlphaF(0.5);
+    return c;
+}
+
+} // namespace
+
+EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, std::function<void()> onChange, QWidget* parent)
+    : RoundedCard(20, Palette::white05(), std::nullopt, parent),
+      def_(def),
+      onChange_(std::move(onChange)),
+      facts_(emulatorCardFacts(def)),
+      buttons_(emulatorCardButtons(def, facts_)) {
+    setObjectName(QStringLiteral("EmulatorCard.") + def.id);
+    setAccessibleName(def.name);
+    setColors(Palette::white05(), stateBorder(facts_.state));
+    setMinimumHeight(170);
+    setMinimumWidth(300);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(10);
+    header->addWidget(new AppIconView(facts_.app, 40, this));
+    auto* names = new QVBoxLayout();
+    names->setSpacing(2);
+    names->addWidget(plainLabel(def.name, Fonts::style(TextStyle::headline), Palette::nearWhite(), false, this));
+    const QColor statusColor = facts_.state == EmulatorCardState::notInstalled ? Palette::amber() : Palette::green();
+    auto* status = plainLabel(facts_.status, Fonts::style(TextStyle::caption, QFont::Bold), statusColor, false, this);
+    status->setObjectName(QStringLiteral("status"));
+    names->addWidget(status);
+    header->addLayout(names);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    auto* consoles = plainLabel(facts_.consoles, Fonts::style(TextStyle::caption), Palette::grey(), true, this);
+    consoles->setMaximumHeight(QFontMetrics(consoles->font()).lineSpacing() * 3 + 2);
+    column->addWidget(consoles);
+
+    if (facts_.app) {
+        auto* path =
+            new ElidedLabel(*facts_.app, Qt::ElideMiddle, monospacedFont(TextStyle::caption2), Palette::grey(), this);
+        path->setObjectName(QStringLiteral("path"));
+        column->addWidget(path);
+    }
+    if (def.id == EmulatorID::shadps4) {
+        const QString line = facts_.app
+                                 ? localized(QStringLiteral("No window of its own: it opens when a PS4 game starts."))
+                                 : localized(QStringLiteral("Quelm installs it for you (it has no installer of its "
+                                                            "own). Needs macOS 26 or newer."));
+        column->addWidget(plainLabel(line, Fonts::style(TextStyle::caption), Palette::grey(), true, this));
+    }
+    message_ = plainLabel(QString(), Fonts::style(TextStyle::caption), Palette::amber(), true, this);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->hide();
+    column->addWidget(message_);
+    column->addStretch(1);
+
+    fullRow_ = makeRow(false);
+    compactRow_ = makeRow(true);
+    column->addWidget(fullRow_);
+    column->addWidget(compactRow_);
+    compactRow_->hide();
+}
+
+EmulatorCard::~EmulatorCard() {
+    if (install_) install_->cancel();
+}
+
+QWidget* EmulatorCard::makeRow(bool compact) {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (const EmulatorCardButton& b : buttons_) {
+        auto* button = new QPushButton(row);
+        PillButtonStyle::apply(button, b.primary);
+        const bool symbolOnly = b.title.isEmpty() || (compact && b.compactAware);
+        if (symbolOnly) {
+            setLabel(button, LocalizedLabel{QString(), b.symbol});
+            button->setAccessibleName(b.toolTip.isEmpty() ? b.title : b.toolTip);
+        } else if (b.action == EmulatorCardAction::installShadPS4) {
+            setLabel(button, LocalizedLabel{b.title, b.symbol});
+        } else {
+            button->setText(b.title);
+            button->setAccessibleName(b.title);
+        }
+        if (!b.toolTip.isEmpty()) setPlainToolTip(button, b.toolTip);
+        button->setProperty("cardAction", int(b.action));
+        if (b.action == EmulatorCardAction::installShadPS4) button->setEnabled(!installing_);
+        connect(button, &QPushButton::clicked, this, [this, action = b.action] { run(action); });
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+QList<QPushButton*> EmulatorCard::buttons() const {
+    QWidget* row = compact_ ? compactRow_ : fullRow_;
+    return row->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+}
+
+void EmulatorCard::resizeEvent(QResizeEvent* event) {
+    RoundedCard::resizeEvent(event);
+    chooseRow();
+}
+
+void EmulatorCard::chooseRow() {
+    // The full row when it fits the card's inner width, else the compact one.
+    int needed = 0;
+    for (QPushButton* b : fullRow_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        needed += b->sizeHint().width() + 8;
+    const bool compact = needed - 8 > width() - 32;
+    if (compact == compact_) return;
+    compact_ = compact;
+    fullRow_->setVisible(!compact_);
+    compactRow_->setVisible(compact_);
+}
+
+void EmulatorCard::run(EmulatorCardAction action) {
+    switch (action) {
+    case EmulatorCardAction::website:
+    case EmulatorCardAction::shadPS4Website: {
+        const QUrl url(def_.website, QUrl::StrictMode);
+        if (Browser::isWebAddress(url)) Browser::shared().openURL(url);
+        break;
+    }
+    case EmulatorCardAction::open:
+        if (facts_.app) Emulators::lookup().openApplication(*facts_.app);
+        break;
+    case EmulatorCardAction::installShadPS4: installShadPS4(); break;
+    case EmulatorCardAction::openShadPS4Folder: openShadPS4Folder(); break;
+    case EmulatorCardAction::locate: locate(); break;
+    case EmulatorCardAction::forget: forget(); break;
+    }
+}
+
+void EmulatorCard::locate() {
+    OpenPanel::Request request;
+    request.message = format(localized(QStringLiteral("Choose the %@ app")), def_.name);
+    request.startFolder = QStringLiteral("/Applications");
+    request.canChooseFiles = true;
+    request.canChooseFolders = false;
+    request.packagesAsItems = true;
+    QPointer<EmulatorCard> self(this);
+    const EmulatorDescriptor* def = &def_;
+    std::function<void()> onChange = onChange_;
+    OpenPanel::shared().run(request, [self, def, onChange](std::optional<QString> path) {
+        if (!path) return;
+        // The page may have been rebuilt while the panel was open: the choice is stored all the same,
+        // and only a card still on screen shows a problem.
+        if (const std::optional<QString> problem = locateEmulator(*def, *path)) {
+            if (self) {
+                self->installError_ = problem;
+                self->showMessage();
+            }
+            return;
+        }
+        if (onChange) onChange();
+    });
+}
+
+void EmulatorCard::forget() {
+    forgetEmulator(def_);
+    if (onChange_) onChange_();
+}
+
+void EmulatorCard::installShadPS4() {
+    if (installing_) return;
+    setInstalling(true);
+    install_ = ShadPS4::install(this, [this](std::optional<QString> error) {
+        install_.reset();
+        installError_ = std::move(error);
+        setInstalling(false);
+        showMessage();
+    });
+}
+
+// While a request runs, the Install buttons show a small progress indicator instead of their label
+// and cannot be pressed.
+void EmulatorCard::setInstalling(bool on) {
+    installing_ = on;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        if (b->property("cardAction").toInt() != int(EmulatorCardAction::installShadPS4)) continue;
+        b->setEnabled(!on);
+        if (on) {
+            // The pill keeps its size; the indicator sits in its middle instead of the label.
+            b->setMinimumWidth(b->width());
+            setLabel(b, LocalizedLabel{QStringLiteral(" "), QString()});
+            auto* spinner = new ProgressSpinner(14, b);
+            spinner->setObjectName(QStringLiteral("installSpinner"));
+            spinner->move((b->width() - spinner->sizeHint().width()) / 2,
+                          (b->height() - spinner->sizeHint().height()) / 2);
+            spinner->show();
+        } else {
+            setLabel(b, LocalizedLabel{localized(QStringLiteral("Install")), QStringLiteral("arrow.down.circle.fill")});
+            delete b->findChild<ProgressSpinner*>(QStringLiteral("installSpinner"));
+        }
+        b->setAccessibleName(localized(QStringLiteral("Install")));
+    }
+}
+
+void EmulatorCard::showMessage() {
+    message_->setText(installError_.value_or(QString()));
+    message_->setVisible(installError_.has_value());
+}
+
+} // namespace quelm

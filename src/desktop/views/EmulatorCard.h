@@ -1,0 +1,62 @@
+#pragma once
+
+#include "desktop/Essentials.h"
+#include "switchbuild/views/PageParts.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace quelm {
+
+class UpdateLookupCall;
+class HttpCall;
+
+// One emulator's card on the Essentials page: found or not (or located by the user), where, which
+// consoles it serves, and Open / Website / Install / Open its folder, Locate… and forget. The button row
+// turns compact (symbols only for some buttons) when the card is too narrow for it.
+class EmulatorCard : public RoundedCard {
+    Q_OBJECT
+public:
+    EmulatorCard(const EmulatorDescriptor& def, std::function<void()> onChange, QWidget* parent = nullptr);
+    ~EmulatorCard() override;
+
+    const EmulatorCardFacts& facts() const { return facts_; }
+    bool installing() const { return installing_; }
+    const std::optional<QString>& installError() const { return installError_; }
+    bool compact() const { return compact_; }
+    // The buttons of the row on show, in order.
+    QList<QPushButton*> buttons() const;
+
+    void locate();
+    void forget();
+    void installShadPS4();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* makeRow(bool compact);
+    void run(EmulatorCardAction action);
+    void showMessage();
+    void setInstalling(bool on);
+    void chooseRow();
+
+    const EmulatorDescriptor& def_;
+    std::function<void()> onChange_;
+    EmulatorCardFacts facts_;
+    QList<EmulatorCardButton> buttons_;
+    bool installing_ = false;
+    std::optional<QString> installError_;
+    bool compact_ = false;
+    QLabel* message_ = nullptr;
+    QWidget* fullRow_ = nullptr;
+    QWidget* compactRow_ = nullptr;
+    std::shared_ptr<HttpCall> install_;
+};
+
+} // namespace quelm

@@ -1,0 +1,262 @@
+#include "desktop/views/EssentialsView.h"
+
+#include "desktop/views/EmulatorCard.h"
+#include "desktop/views/PermissionsCard.h"
+#include "desktop/views/QuickAddCard.h"
+#include "desktop/views/UpdatesCard.h"
+#include "emulators/ControllerSetup.h"
+#include "feedback/views/ControllersCard.h"
+#include "l10n/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TextFormat.h"
+#include "switchbuild/BuildStore.h"
+#include "switchbuild/views/DepsBanner.h"
+#include "switchbuild/views/PageParts.h"
+#include "ui/Palette.h"
+#include "ui/views/Pill.h"
+#include "ui/views/SectionTitle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quelm {
+
+namespace {
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}
+
+// Cards in adaptive columns, each at least 300 points wide, 14 points apart both ways; each row as tall
+// as its tallest card.
+class AdaptiveGrid : public QWidget {
+public:
+    static constexpr int kMinColumn = 300;
+    static constexpr int kSpacing = 14;
+
+    explicit AdaptiveGrid(QWidget* parent)
+        : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void add(QWidget* w) {
+        w->setParent(this);
+        items_ << w;
+    }
+    QSize sizeHint() const override { return {kMinColumn, heightFor(width() > 0 ? width() : kMinColumn)}; }
+    QSize minimumSizeHint() const override { return {kMinColumn, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        place();
+        const int h = heightFor(width());
+        if (h != height()) setFixedHeight(h);
+    }
+    void showEvent(QShowEvent*) override {
+        setFixedHeight(heightFor(width()));
+        place();
+    }
+
+private:
+    int columns(int width) const { return std::max(1, (width + kSpacing) / (kMinColumn + kSpacing)); }
+    int columnWidth(int width) const {
+        const int n = columns(width);
+        return std::max(1, (width - kSpacing * (n - 1)) / n);
+    }
+    static int cardHeight(QWidget* w, int width) {
+        const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        return std::max({h, w->minimumHeight(), w->sizeHint().height()});
+    }
+    QList<int> rowHeights(int width) const {
+        QList<int> rows;
+        const int n = columns(width);
+        const int cw = columnWidth(width);
+        for (qsizetype i = 0; i < items_.size(); ++i) {
+            if (i % n == 0) rows << 0;
+            rows.last() = std::max(rows.last(), cardHeight(items_[i], cw));
+        }
+        return rows;
+    }
+    int heightFor(int width) const {
+        const QList<int> rows = rowHeights(width);
+        int h = 0;
+        for (int r : rows) h += r;
+        return h + kSpacing * std::max<qsizetype>(0, rows.size() - 1);
+    }
+    void place() {
+        const int n = columns(width());
+        const int cw = columnWidth(width());
+        const QList<int> rows = rowHeights(width());
+        int y = 0;
+        for (qsizetype i = 0; i < items_.size(); ++i) {
+            const int row = int(i / n);
+            if (i % n == 0 && i > 0) y += rows[row - 1] + kSpacing;
+            items_[i]->setGeometry(int(i % n) * (cw + kSpacing), y, cw, rows[row]);
+        }
+    }
+    QList<QWidget*> items_;
+};
+
+QPushButton* pillButton(const QString& title, const QString& symbol, bool primary, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    PillButtonStyle::apply(b, primary);
+    setLabel(b, LocalizedLabel{title, symbol});
+    return b;
+}
+
+} // namespace
+
+EssentialsView::EssentialsView(const RootStores& stores, QWidget* parent)
+    : QScrollArea(parent),
+      stores_(stores) {
+    setObjectName(QStringLiteral("EssentialsView"));
+    setAccessibleName(localized(QStringLiteral("Essentials")));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    connect(&refresh_, &Essentials::Refresh::refreshed, this, [this] { rebuild(); });
+    NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] { checkAgain(); });
+    rebuild();
+}
+
+QList<EmulatorCard*> EssentialsView::emulatorCards() const {
+    return content_ ? content_->findChildren<EmulatorCard*>() : QList<EmulatorCard*>{};
+}
+
+QWidget* EssentialsView::makeBanner(QWidget* parent) {
+    auto* banner = new RoundedCard(20, withAlpha(Palette::amber(), 0.08), withAlpha(Palette::amber(), 0.35), parent);
+    banner->setObjectName(QStringLiteral("banner"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(18, 18, 18, 18);
+    row->setSpacing(14);
+    row->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 22, Palette::amber(), 28, banner), 0,
+                   Qt::AlignTop);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(8);
+    column->addWidget(plainLabel(localized(QStringLiteral("Install emulators from their official websites first")),
+                                 Fonts::system(15, QFont::Bold), Palette::nearWhite(), true, banner));
+    column->addWidget(plainLabel(
+        localized(QStringLiteral(
+            "Download each one from its Website button, move it to Applications, open it once and finish its setup "
+            "(BIOS, firmware, controller). Quelm finds it by itself; if it doesn't, use Locate… on its card. The "
+            "Homebrew install is only a shortcut and doesn't work for every emulator.")),
+        Fonts::style(TextStyle::callout), Palette::grey(), true, banner));
+    const qsizetype missing = Essentials::missingEmulators().size();
+    const bool homebrew = Essentials::offersHomebrew();
+    if (missing > 0 || homebrew) {
+        auto* buttons = new QHBoxLayout();
+        buttons->setContentsMargins(0, 2, 0, 0);
+        buttons->setSpacing(10);
+        if (missing > 0) {
+            websites_ = pillButton(format(localized(QStringLiteral("Open the %ld missing websites")), missing),
+                                   QStringLiteral("safari"), true, banner);
+            connect(websites_, &QPushButton::clicked, this, [] { Essentials::openMissingWebsites(); });
+            buttons->addWidget(websites_);
+        }
+        if (homebrew) {
+            homebrew_ = pillButton(
+                format(localized(QStringLiteral("Try Homebrew for %ld of them")), Essentials::missingCasks().size()),
+                QStringLiteral("terminal"), false, banner);
+            connect(homebrew_, &QPushButton::clicked, this, [] { Essentials::installMissingWithHomebrew(); });
+            buttons->addWidget(homebrew_);
+        }
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+    }
+    row->addLayout(column, 1);
+    return banner;
+}
+
+void EssentialsView::rebuild() {
+    // The old content goes as a whole: every card is made anew from its starting values.
+    if (QWidget* old = takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    websites_ = nullptr;
+    homebrew_ = nullptr;
+    const int scroll = verticalScrollBar()->value();
+
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("EssentialsView.content.%1").arg(refresh_.value()));
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(56, 24, 56, 48);
+    column->setSpacing(22);
+
+    auto* header = new QHBoxLayout();
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(6);
+    titles->addWidget(plainLabel(localized(QStringLiteral("Essentials")), Fonts::rounded(40, QFont::Black),
+                                 Palette::nearWhite(), false, content));
+    titles->addWidget(plainLabel(localized(QStringLiteral("Install all of this and every console runs.")),
+                                 Fonts::style(TextStyle::body), Palette::grey(), false, content));
+    header->addLayout(titles);
+    header->addStretch(1);
+    auto* again =
+        pillButton(localized(QStringLiteral("Check again")), QStringLiteral("arrow.clockwise"), false, content);
+    again->setObjectName(QStringLiteral("checkAgain"));
+    connect(again, &QPushButton::clicked, this, [this] { checkAgain(); });
+    header->addWidget(again, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    column->addWidget(makeBanner(content));
+
+    column->addWidget(new SectionTitle(localized(QStringLiteral("Updates")), content));
+    column->addWidget(new UpdatesCard(content));
+
+    column->addWidget(new SectionTitle(localized(QStringLiteral("Emulators")), content));
+    auto* grid = new AdaptiveGrid(content);
+    QPointer<EssentialsView> self(this);
+    for (const EmulatorDescriptor* def : Essentials::essentialsEmulators())
+        grid->add(new EmulatorCard(*def, [self] {
+            if (self) self->checkAgain();
+        }));
+    column->addWidget(grid);
+
+    column->addWidget(new SectionTitle(localized(QStringLiteral("macOS permissions")), content));
+    column->addWidget(new PermissionsCard(content));
+
+    column->addWidget(new SectionTitle(localized(QStringLiteral("Controllers")), content));
+    auto* controllers = new ControllersCard(ControllerSetup::autoXboxSetup(), content);
+    controllers->setMinimumHeight(110);
+    column->addWidget(controllers);
+
+    if (stores_.library && stores_.appState && stores_.store) {
+        column->addWidget(new SectionTitle(localized(QStringLiteral("Add games")), content));
+        column->addWidget(new QuickAddCard(*stores_.library, *stores_.appState, *stores_.store, content));
+
+        column->addWidget(new SectionTitle(localized(QStringLiteral("Nintendo Switch (native)")), content));
+        auto* switchColumn = new QVBoxLayout();
+        switchColumn->setSpacing(10);
+        switchColumn->addWidget(plainLabel(
+            localized(QStringLiteral(
+                "Switch games aren't emulated: nxnative rebuilds them into native Mac apps. It needs these tools:")),
+            Fonts::style(TextStyle::body), Palette::grey(), true, content));
+        switchColumn->addWidget(new DepsBanner(*stores_.store, content));
+        auto* open = pillButton(localized(QStringLiteral("Open the Switch page")), QStringLiteral("arrow.right.circle"),
+                                false, content);
+        connect(open, &QPushButton::clicked, this, [this] {
+            if (stores_.appState) Essentials::openSwitchPage(*stores_.appState);
+        });
+        switchColumn->addWidget(open, 0, Qt::AlignLeft);
+        column->addLayout(switchColumn);
+    }
+
+    column->addWidget(plainLabel(
+        localized(QStringLiteral("Emulators need your own games and BIOS files, dumped from consoles you own.")),
+        Fonts::style(TextStyle::caption), Palette::grey(), true, content));
+    column->addStretch(1);
+
+    setWidget(content);
+    content_ = content;
+    verticalScrollBar()->setValue(scroll);
+}
+
+} // namespace quelm

@@ -1,0 +1,59 @@
+#include "desktop/views/PermissionsCard.h"
+
+#include "desktop/views/EssentialsParts.h"
+
+#include "platform/NotificationCenter.h"
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quelm {
+
+PermissionsCard::PermissionsCard(QWidget* parent)
+    : RoundedCard(20, Palette::white05(), Palette::white10(), parent) {
+    setObjectName(QStringLiteral("PermissionsCard"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(18, 18, 18, 18);
+    rebuild();
+    NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] {
+        ++tick_;
+        rebuild();
+    });
+}
+
+void PermissionsCard::rebuild() {
+    QVBoxLayout* rows = replaceBody(rows_, this, column_, 12);
+    shown_.clear();
+    for (const PermissionItem& item : items()) {
+        const bool granted = item.granted && item.granted();
+        shown_ << granted;
+        auto* row = new QWidget(rows_);
+        row->setAccessibleName(item.title);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(12);
+        auto* icon =
+            new SymbolView(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.octagon.fill"), 18,
+                           granted ? Palette::green() : Palette::red(), 22, row);
+        icon->setAccessibleName(item.title);
+        line->addWidget(icon, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        texts->addWidget(plainLabel(item.title, Fonts::system(15, QFont::DemiBold), Palette::nearWhite(), false, row));
+        texts->addWidget(plainLabel(item.detail, Fonts::style(TextStyle::caption), Palette::grey(), true, row));
+        line->addLayout(texts, 1);
+        if (!granted) {
+            auto* how = plainLabel(item.howToGrant, Fonts::style(TextStyle::caption), Palette::amber(), true, row);
+            how->setObjectName(QStringLiteral("howToGrant"));
+            how->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            how->setMaximumWidth(340);
+            line->addWidget(how, 0, Qt::AlignVCenter);
+        }
+        rows->addWidget(row);
+    }
+}
+
+} // namespace quelm

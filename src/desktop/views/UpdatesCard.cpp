@@ -1,0 +1,169 @@
+#include "desktop/views/UpdatesCard.h"
+
+#include "desktop/views/EssentialsParts.h"
+
+#include "emulators/EmulatorLookup.h"
+#include "l10n/Localization.h"
+#include "ui/Palette.h"
+#include "ui/views/Pill.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quelm {
+
+namespace {
+
+// A self-updating emulator's chip: its name on a faint capsule.
+class Chip : public QPushButton {
+public:
+    Chip(const QString& name, QWidget* parent)
+        : QPushButton(name, parent) {
+        setFlat(true);
+        setFont(Fonts::style(TextStyle::caption, QFont::DemiBold));
+        setFixedHeight(24);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(name);
+    }
+    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 20, 24}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 20));
+        p.drawRoundedRect(rect(), 12, 12);
+        p.setPen(Palette::nearWhite());
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+UpdatesCard::UpdatesCard(QWidget* parent)
+    : RoundedCard(20, Palette::white05(), Palette::white10(), parent) {
+    setObjectName(QStringLiteral("UpdatesCard"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(18, 18, 18, 18);
+    column_->setSpacing(12);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(10);
+    icon_ = new SymbolView(QStringLiteral("checkmark.seal.fill"), 18, Palette::green(), 22, this);
+    header->addWidget(icon_);
+    title_ = plainLabel(QString(), Fonts::system(15, QFont::DemiBold), Palette::nearWhite(), false, this);
+    title_->setObjectName(QStringLiteral("title"));
+    header->addWidget(title_);
+    spinner_ = new ProgressSpinner(12, this);
+    header->addWidget(spinner_);
+    header->addStretch(1);
+    checkAgain_ = new QPushButton(this);
+    PillButtonStyle::apply(checkAgain_, false);
+    setLabel(checkAgain_, localizedLabel(QStringLiteral("Check again"), QStringLiteral("arrow.clockwise")));
+    connect(checkAgain_, &QPushButton::clicked, this, [this] { check_.check(); });
+    header->addWidget(checkAgain_);
+    updateAll_ = new QPushButton(this);
+    PillButtonStyle::apply(updateAll_, true);
+    setLabel(updateAll_, localizedLabel(QStringLiteral("Update all"), QStringLiteral("arrow.down.circle")));
+    connect(updateAll_, &QPushButton::clicked, this, [this] { check_.updateAll(); });
+    header->addWidget(updateAll_);
+    column_->addLayout(header);
+
+    connect(&check_, &UpdatesCheck::changed, this, &UpdatesCard::refresh);
+    refresh();
+}
+
+void UpdatesCard::showEvent(QShowEvent* event) {
+    RoundedCard::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    check_.appear();
+}
+
+QString UpdatesCard::titleText() const { return title_->text(); }
+
+QList<QPushButton*> UpdatesCard::rowButtons() const {
+    QList<QPushButton*> out;
+    if (!body_) return out;
+    for (QPushButton* b : body_->findChildren<QPushButton*>())
+        if (b->property("updateRow").isValid()) out << b;
+    return out;
+}
+
+void UpdatesCard::refresh() {
+    const QList<EmulatorUpdate>& updates = check_.updates();
+    const bool unsure = updates.isEmpty() && !check_.checking() && !check_.failed().isEmpty();
+    if (unsure)
+        icon_->setSymbol(QStringLiteral("exclamationmark.triangle.fill"), Palette::amber());
+    else if (updates.isEmpty())
+        icon_->setSymbol(QStringLiteral("checkmark.seal.fill"), Palette::green());
+    else
+        icon_->setSymbol(QStringLiteral("arrow.down.circle.fill"), Palette::blue());
+    title_->setText(check_.title());
+    spinner_->setVisible(check_.checking());
+    checkAgain_->setEnabled(!check_.checking());
+    updateAll_->setVisible(!updates.isEmpty());
+
+    QVBoxLayout* body = replaceBody(body_, this, column_, 12);
+    for (qsizetype i = 0; i < updates.size(); ++i) {
+        const EmulatorUpdate& u = updates[i];
+        auto* row = new QWidget(body_);
+        row->setAccessibleName(u.def->name);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(12);
+        line->addWidget(new AppIconView(u.app, 28, row));
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        texts->addWidget(plainLabel(u.def->name, Fonts::system(14, QFont::DemiBold), Palette::nearWhite(), false, row));
+        texts->addWidget(plainLabel(u.installed + QStringLiteral(" → ") + u.latest, monospacedFont(TextStyle::caption),
+                                    Palette::grey(), false, row));
+        line->addLayout(texts, 1);
+        auto* button = new QPushButton(UpdatesCheck::rowButtonTitle(u), row);
+        PillButtonStyle::apply(button, false);
+        button->setAccessibleName(UpdatesCheck::rowButtonTitle(u) + QStringLiteral(" (") + u.def->name +
+                                  QLatin1Char(')'));
+        button->setProperty("updateRow", int(i));
+        const QString tip = UpdatesCheck::rowButtonToolTip(u);
+        if (!tip.isEmpty()) setPlainToolTip(button, tip);
+        button->setEnabled(!UpdatesCheck::isRunning(u));
+        connect(button, &QPushButton::clicked, this, [u] { UpdatesCheck::runRow(u); });
+        line->addWidget(button);
+        body->addWidget(row);
+    }
+    if (const QString failure = check_.failureLine(); !failure.isEmpty()) {
+        auto* label = plainLabel(failure, Fonts::style(TextStyle::caption), Palette::amber(), true, body_);
+        label->setObjectName(QStringLiteral("failure"));
+        body->addWidget(label);
+    }
+    const auto selfUpdating = UpdatesCheck::selfUpdatingInstalled();
+    if (!selfUpdating.isEmpty()) {
+        auto* chips = new QHBoxLayout();
+        chips->setSpacing(8);
+        chips->addWidget(plainLabel(localized(QStringLiteral("Update themselves:")), Fonts::style(TextStyle::caption),
+                                    Palette::grey(), false, body_));
+        for (const auto& [def, app] : selfUpdating) {
+            auto* chip = new Chip(def->name, body_);
+            chip->setObjectName(QStringLiteral("chip.") + def->id);
+            connect(chip, &QPushButton::clicked, this, [path = app] { Emulators::lookup().openApplication(path); });
+            chips->addWidget(chip);
+        }
+        chips->addStretch(1);
+        body->addLayout(chips);
+        body->addWidget(
+            plainLabel(localized(QStringLiteral(
+                           "These have their own updater: open one and accept its update when it offers it.")),
+                       Fonts::style(TextStyle::caption), Palette::grey(), true, body_));
+    }
+    body->addWidget(plainLabel(localized(QStringLiteral("Updating replaces the app only: your settings, saves, BIOS "
+                                                        "and games stay as they are. The old version goes to the "
+                                                        "Trash.")),
+                               Fonts::style(TextStyle::caption), Palette::grey(), true, body_));
+}
+
+} // namespace quelm

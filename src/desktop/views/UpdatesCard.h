@@ -1,0 +1,44 @@
+#pragma once
+
+#include "desktop/UpdatesCheck.h"
+#include "switchbuild/views/PageParts.h"
+
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quelm {
+
+// The emulator updates card of the Essentials page: the title with "Check again" and "Update all", one
+// row per update with its action, what could not be checked, the emulators that update themselves, and
+// the closing note. The first showing in a run checks; later ones show the kept result.
+class UpdatesCard : public RoundedCard {
+    Q_OBJECT
+public:
+    explicit UpdatesCard(QWidget* parent = nullptr);
+
+    UpdatesCheck& model() { return check_; }
+    QString titleText() const;
+    QPushButton* checkAgainButton() const { return checkAgain_; }
+    QPushButton* updateAllButton() const { return updateAll_; }
+    // The rows' buttons, in order.
+    QList<QPushButton*> rowButtons() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    UpdatesCheck check_;
+    bool appeared_ = false;
+    SymbolView* icon_ = nullptr;
+    QLabel* title_ = nullptr;
+    ProgressSpinner* spinner_ = nullptr;
+    QPushButton* checkAgain_ = nullptr;
+    QPushButton* updateAll_ = nullptr;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+};
+
+} // namespace quelm

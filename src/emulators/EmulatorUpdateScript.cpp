@@ -1,0 +1,130 @@
+#include "emulators/EmulatorUpdateScript.h"
+
+#include "emulators/EmulatorLookup.h"
+#include "emulators/ReleaseAssets.h"
+#include "emulators/ShadPS4Install.h"
+#include "platform/AppBundle.h"
+#include "shell/Shell.h"
+
+#include <QFileInfo>
+
+namespace quelm {
+
+namespace {
+
+// A value as one shell word; NUL cannot pass through a shell and is dropped.
+QString word(QString value) {
+    value.remove(QChar(0));
+    return shellQuoted(value);
+}
+
+// A literal text as an extended regular expression.
+QString regexLiteral(const QString& text) {
+    static const QString special = QStringLiteral("\\.[]()*+?{}|^$");
+    QString out;
+    for (const QChar c : text) {
+        if (special.contains(c)) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString updateScriptHeader() {
+    // The values reach update_app as arguments and are only ever used as "$name"; messages go through
+    // printf so that no value is read as an escape sequence.
+    return QStringLiteral(R"SH(update_app() {
+  name="$1"; url="$2"; dest="$3"; ver="$4"; sum="$5"; exe="$6"; running="$7"
+  echo ""; printf '%s\n' "⬇︎  $name $ver"
+  tmp=$(mktemp -d) || { printf '%s\n' "✗ $name: no temporary folder"; return 1; }
+  {
+    if ! command -v gio >/dev/null 2>&1; then printf '%s\n' "✗ $name: gio is missing, so the old version can't go to the Trash. Nothing changed."; return 1; fi
+    if [ -n "$running" ] && pgrep -f -- "$running" >/dev/null 2>&1; then printf '%s\n' "✗ $name is running: quit it, then update again. Nothing changed."; return 1; fi
+    case "$url" in
+      https://github.com/*) ;;
+      *) printf '%s\n' "✗ $name: not a GitHub release download. Nothing changed."; return 1 ;;
+    esac
+    if ! curl -L --fail --proto '=https' --proto-redir '=https' --progress-bar -o "$tmp/pkg" "$url"; then printf '%s\n' "✗ $name: download failed"; return 1; fi
+    if [ -n "$sum" ] && [ "$(sha256sum "$tmp/pkg" 2>/dev/null | awk '{print $1}')" != "$sum" ]; then printf '%s\n' "✗ $name: the download doesn't match the release's checksum. Nothing changed."; return 1; fi
+    mkdir -p "$tmp/x"
+    case "$url" in
+      *.zip) unzip -q "$tmp/pkg" -d "$tmp/x" ;;
+      *.tar.xz|*.tar.gz) tar -xf "$tmp/pkg" -C "$tmp/x" ;;
+      *.dmg) printf '%s\n' "✗ $name: a disk image can't be opened on this system. Nothing changed."; return 1 ;;
+    esac
+    # The bundle named like the installed one, else the only one that is not inside another bundle.
+    top=()
+    for c in ${(0)"$(find "$tmp/x" -maxdepth 4 -type d -name '*.app' -print0 2>/dev/null)"}; do
+      case "${c#$tmp/x/}" in *.app/*) continue ;; esac
+      top+=("$c")
+    done
+    app=""
+    for c in "${top[@]}"; do [ "${c:t}" = "${dest:t}" ] && { app="$c"; break; }; done
+    [ -z "$app" ] && [ ${#top[@]} -eq 1 ] && app="${top[1]}"
+    if [ -z "$app" ]; then printf '%s\n' "✗ $name: no app in the download"; return 1; fi
+    # Its program must be one this system runs: an ELF file or a script.
+    prog="$app/Contents/MacOS/$exe"
+    if [ -z "$exe" ] || [ ! -f "$prog" ]; then progs=("$app"/Contents/MacOS/*(N.)); prog="${progs[1]}"; [ ${#progs[@]} -eq 1 ] || prog=""; fi
+    magic=""; [ -n "$prog" ] && magic=$(head -c 4 "$prog" 2>/dev/null)
+    if [ "$magic" != $'\x7fELF' ] && [ "${magic[1,2]}" != "#!" ]; then printf '%s\n' "✗ $name: the download isn't a build for this system. Nothing changed."; return 1; fi
+    # Stage the new bundle beside the old one, swap, and put the old one back if the swap fails.
+    stage="${dest:h}/.${dest:t}.quelm-new"; old="${dest:h}/.${dest:t}.quelm-old"
+    rm -rf -- "$stage"
+    if ! cp -a -- "$app" "$stage"; then rm -rf -- "$stage"; printf '%s\n' "✗ $name: the copy failed. The installed version stays."; return 1; fi
+    rm -rf -- "$old"
+    if ! mv -- "$dest" "$old"; then rm -rf -- "$stage"; printf '%s\n' "✗ $name: the installed version can't be moved. Nothing changed."; return 1; fi
+    if ! mv -- "$stage" "$dest"; then mv -- "$old" "$dest"; rm -rf -- "$stage"; printf '%s\n' "✗ $name: the new version can't be put in place. The installed version stays."; return 1; fi
+    if gio trash -- "$old"; then
+      printf '%s\n' "✓ $name updated to $ver (the old version is in the Trash)"
+    else
+      printf '%s\n' "✓ $name updated to $ver" "  The old version is still at $old: move it to the Trash yourself."
+    fi
+  } always {
+    rm -rf -- "$tmp"
+  }
+}
+echo "Quelm: updating emulators. Your settings, saves, BIOS and games are not touched."
+)SH");
+}
+
+QString updateAppLine(const EmulatorUpdate& update) {
+    const std::optional<AppBundleInfo> info = AppBundle::read(update.app);
+    const QString executable = info ? info->executable.value_or(QString()) : QString();
+    // The installed program as it shows in the process list, so a running copy is left alone.
+    const QString program = executable.isEmpty() ? QString()
+                                                 : QFileInfo(update.app).absoluteFilePath() +
+                                                       QStringLiteral("/Contents/MacOS/") + executable;
+    const QString running =
+        program.isEmpty() ? QString() : QLatin1Char('^') + regexLiteral(program) + QStringLiteral("( |$)");
+    const QStringList values{update.def ? update.def->name : QString(),
+                             update.download ? update.download->toString(QUrl::FullyEncoded) : QString(),
+                             update.app,
+                             update.latest,
+                             update.sha256.value_or(QString()),
+                             executable.contains(QLatin1Char('/')) ? QString() : executable,
+                             running};
+    QStringList words{QStringLiteral("update_app")};
+    for (const QString& v : values) words << word(v);
+    return words.join(QLatin1Char(' '));
+}
+
+QString updateEmulatorsScript(const QList<EmulatorUpdate>& updates) {
+    QStringList lines;
+    for (const EmulatorUpdate& u : updates)
+        if (u.def && u.def->id != EmulatorID::shadps4 && u.download) lines << updateAppLine(u);
+    if (lines.isEmpty()) return {};
+    return updateScriptHeader() + lines.join(QLatin1Char('\n')) +
+           QStringLiteral("\necho \"\"; echo \"Done. You can close this window.\"\n");
+}
+
+void runEmulatorUpdates(const QList<EmulatorUpdate>& updates) {
+    for (const EmulatorUpdate& u : updates)
+        if (u.def && u.def->id == EmulatorID::shadps4 && u.download)
+            runInTerminal(ShadPS4::installScript(*u.download, versionText(u.latest), u.sha256),
+                          QStringLiteral("install-shadps4"));
+    const QString script = updateEmulatorsScript(updates);
+    if (!script.isEmpty()) runInTerminal(script, QStringLiteral("update-emulators"));
+}
+
+} // namespace quelm

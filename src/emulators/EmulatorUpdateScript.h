@@ -1,0 +1,24 @@
+#pragma once
+
+// Installing found emulator updates: shadPS4 through its own install script, every other emulator with a
+// download through one "update-emulators" script, both opened in a terminal.
+
+#include "emulators/ReleaseLookup.h"
+
+#include <QList>
+#include <QString>
+
+namespace quelm {
+
+// The fixed head of the "update-emulators" script: the update_app function and the first message.
+QString updateScriptHeader();
+// One update_app line for an update with a download: every value shell-quoted.
+QString updateAppLine(const EmulatorUpdate& update);
+// The whole script for the updates (shadPS4 and those without a download get no line); empty when no
+// update has a line.
+QString updateEmulatorsScript(const QList<EmulatorUpdate>& updates);
+// Runs the updates: shadPS4's install script ("install-shadps4") when it has a download, then one
+// "update-emulators" script for the others with a download (none when there is no line).
+void runEmulatorUpdates(const QList<EmulatorUpdate>& updates);
+
+} // namespace quelm

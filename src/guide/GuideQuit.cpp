@@ -1,0 +1,328 @@
+// Quitting a game from the guide, Big Picture or the game page: the polite request, the watcher that
+// presses the emulator's confirm button or hands its question to the user, the forced end, and the
+// restart from the settings page.
+
+#include "guide/GuideOverlay.h"
+
+#include "emulators/Emulators.h"
+#include "emulators/OpenEmuRoad.h"
+#include "guide/PlacementLog.h"
+#include "input/ControllerInput.h"
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "platform/Accessibility.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/Background.h"
+#include "platform/ProcessPause.h"
+#include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
+
+#include <QPointer>
+#include <cmath>
+#include <limits>
+
+namespace quelm {
+
+namespace {
+
+const QString kQuestionIcon = QStringLiteral("questionmark.circle.fill");
+
+std::int32_t toolkitPid(const RunningApp& app) {
+    const qint64 pid = app ? app->processIdentifier() : 0;
+    return pid > 0 && pid <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(pid) : 0;
+}
+
+bool isEmulator(const RunningApp& app, QLatin1StringView id) {
+    const std::optional<QString> found = Emulators::emulatorID(app);
+    return found && *found == id;
+}
+
+// SIGCONT to the application's process group, as the resume sends it; only while it still runs.
+void continueProcess(const RunningApp& app) {
+    if (app && !app->isTerminated()) ProcessPause::shared().resume(app->processIdentifier());
+}
+
+void requestEnd(const RunningApp& app) {
+    if (app && !app->isTerminated()) RunningApplications::shared().terminate(app);
+}
+
+// Whether the window list can be read: the questions of a closing emulator are seen through it.
+bool windowListReadable() {
+    return WindowSystem::shared().windowList(windowListOnScreenOnly | windowListExcludeDesktopElements).has_value();
+}
+
+struct Probe {
+    bool pressed = false;
+    bool questionShowing = false;
+    bool seeing = false;
+};
+
+} // namespace
+
+void GuideOverlay::quit(const RunningApp& app, const GameEntry& game, std::function<void()> then) {
+    if (leaving_ || !app) return;
+    leaving_ = true;
+    if (controller_) controller_->overlayHandler = [](PadEvent) {}; // pad input is swallowed meanwhile
+    setToast(format(localized(QStringLiteral("Closing %@…")), game.title));
+    quittingTitle_ = game.title;
+    setQuitStarted(quelm::now());
+    QPointer<GuideOverlay> self(this);
+    auto request = [self, app, then] {
+        if (!self) return;
+        Scheduler::shared().after(kQuitRequestDelay, [self, app, then] {
+            if (self) self->requestTermination(app, then);
+        });
+    };
+    if (frozenPID_)
+        thawWhenReleased(true, quelm::now().addingSeconds(kHeldDeadline), *frozenPID_, request);
+    else
+        request();
+}
+
+void GuideOverlay::requestTermination(const RunningApp& app, std::function<void()> then) {
+    const std::int32_t pid = toolkitPid(app);
+    quitWindowsBefore_ = pid ? windowNumbers(pid) : QSet<std::uint32_t>();
+    QPointer<GuideOverlay> self(this);
+    if (isEmulator(app, EmulatorID::rpcs3)) {
+        continueProcess(app);
+        Emulators::forceTerminate(app);
+    } else if (isEmulator(app, EmulatorID::openemu)) {
+        Emulators::prepareOpenEmuDefaults(); // OpenEmu then stops its game without asking
+        runInBackground(
+            this,
+            [pid] {
+                if (pid && Emulators::closeWindows(pid)) blockingWait(kOpenEmuCloseWait);
+            },
+            [self, app, then] {
+                if (!self) return;
+                requestEnd(app);
+                self->quitWatchStep(app, quelm::now(), then, 0, true);
+            });
+        return;
+    } else {
+        requestEnd(app);
+    }
+    quitWatchStep(app, quelm::now(), then, 0, true);
+}
+
+void GuideOverlay::quitWatchStep(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
+                                 bool first) {
+    if (first) {
+        token = ++quitToken_;
+        handedOver_ = false;
+        confirmTries_ = 0;
+        questionGoneSince_.reset();
+        confirmPressed_ = false;
+        showClosingCapsule(requested, kForceAfter, app);
+        scheduleQuitChecks(app, requested, then, token);
+    } else if (token != quitToken_) {
+        return;
+    }
+    if (app->isTerminated()) {
+        finishQuit(then);
+        return;
+    }
+    const double elapsed = quelm::now().secondsSince(requested);
+    const bool mayPress = !handedOver_ && elapsed > kConfirmAfter && confirmTries_ < kConfirmTries;
+    if (mayPress) ++confirmTries_;
+    const bool openEmu = isEmulator(app, EmulatorID::openemu);
+    const std::int32_t pid = toolkitPid(app);
+    const QSet<std::uint32_t> before = quitWindowsBefore_;
+    QPointer<GuideOverlay> self(this);
+    runInBackground(
+        this,
+        [pid, mayPress, openEmu, before] {
+            Probe probe;
+            if (mayPress && pid && AccessibilityService::shared().isProcessTrusted(false))
+                probe.pressed = pressQuestionConfirm(pid);
+            probe.seeing = windowListReadable();
+            if (openEmu)
+                probe.questionShowing = false;
+            else if (!probe.seeing)
+                probe.questionShowing = true; // it cannot see: assume the emulator asks
+            else
+                probe.questionShowing = pid && questionShowing(pid, before);
+            return probe;
+        },
+        [self, app, requested, then, token](Probe probe) {
+            if (!self) return;
+            if (probe.pressed && token == self->quitToken_) self->confirmPressed_ = true;
+            self->evaluateQuitStep(app, requested, then, token, probe.questionShowing, probe.seeing);
+        });
+}
+
+void GuideOverlay::evaluateQuitStep(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
+                                    bool questionShowing, bool seeing) {
+    if (token != quitToken_) return;
+    const double elapsed = quelm::now().secondsSince(requested);
+    if (!app->isTerminated()) {
+        if (!handedOver_) {
+            const double limit = confirmPressed_ ? kForceAfterConfirm : kForceAfter;
+            if (elapsed > limit && !questionShowing) Emulators::forceTerminate(app);
+            if (elapsed > kHandOverAfter && questionShowing) {
+                handedOver_ = true;
+                RunningApplications::shared().activate(app);
+                QPointer<GuideOverlay> self(this);
+                Scheduler::shared().after(kHandOverDelay, [self, app, token] {
+                    if (self) self->handQuitToUser(app, token);
+                });
+            }
+        } else if (!seeing) {
+            if (elapsed > kUnseenQuestionLimit) {
+                abandonQuit();
+                return;
+            }
+        } else if (!questionShowing) {
+            if (!questionGoneSince_) {
+                questionGoneSince_ = quelm::now();
+                showClosingCapsule(*questionGoneSince_, std::nullopt, app);
+            } else if (quelm::now().secondsSince(*questionGoneSince_) > kKeptGameLimit) {
+                abandonQuit(); // the user kept the game
+                return;
+            }
+        } else if (questionGoneSince_) {
+            questionGoneSince_.reset(); // the question came back
+            showQuestionCapsule(app);
+        }
+    }
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(kQuitStep, [self, app, requested, then, token] {
+        if (self) self->quitWatchStep(app, requested, then, token, false);
+    });
+}
+
+void GuideOverlay::handQuitToUser(const RunningApp& app, int token) {
+    if (token != quitToken_) return; // the quit ended within the hand-over's pause
+    if (panel_) panel_->orderOut();
+    if (controller_) controller_->overlayHandler = nullptr; // the pad drives the emulator again
+    restoreRegularPolicy(kPolicyRestoreDelay);
+    showQuestionCapsule(app);
+}
+
+void GuideOverlay::showClosingCapsule(const Date& since, std::optional<double> forceAfter, const RunningApp& app) {
+    GuideHUD capsule;
+    capsule.text = format(localized(QStringLiteral("Closing %@…")), quittingTitle_);
+    capsule.busy = true;
+    capsule.since = since;
+    capsule.forceAfter = forceAfter;
+    showHUD(capsule, app->processIdentifier());
+}
+
+void GuideOverlay::showQuestionCapsule(const RunningApp& app) {
+    GuideHUD capsule;
+    capsule.text = format(localized(QStringLiteral("Answer %@'s question to finish quitting")), app->localizedName());
+    capsule.icon = kQuestionIcon;
+    capsule.busy = true;
+    showHUD(capsule, app->processIdentifier());
+}
+
+void GuideOverlay::scheduleQuitChecks(const RunningApp& app, const Date& requested, std::function<void()> then,
+                                      int token) {
+    QPointer<GuideOverlay> self(this);
+    const double elapsed = quelm::now().secondsSince(requested);
+    for (const double at : {kFirstQuitCheck, kLastQuitCheck}) {
+        const bool last = at == kLastQuitCheck;
+        Scheduler::shared().after(std::max(0.0, at - elapsed), [self, app, requested, then, token, last] {
+            if (self) self->quitCheck(app, requested, then, token, last);
+        });
+    }
+}
+
+void GuideOverlay::quitCheck(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
+                             bool last) {
+    if (token != quitToken_ || handedOver_) return;
+    if (!app->isTerminated()) {
+        const QString name = app->localizedName().isEmpty() ? QStringLiteral("?") : app->localizedName();
+        const qint64 seconds = qRound64(quelm::now().secondsSince(requested));
+        placementLog(QStringLiteral("quit: ") + name + QStringLiteral(" still there after ") +
+                     QString::number(seconds) + QStringLiteral(" s, killed"));
+        continueProcess(app);
+        Emulators::forceTerminate(app); // SIGKILL
+    }
+    if (last || app->isTerminated()) finishQuit(then);
+}
+
+void GuideOverlay::finishQuit(std::function<void()> then) {
+    ++quitToken_;
+    hideHUD();
+    hideMenu();
+    leaving_ = false;
+    handedOver_ = false;
+    setToast(std::nullopt);
+    setQuitStarted(std::nullopt);
+    if (library_) library_->tick();
+    if (then) then();
+}
+
+void GuideOverlay::abandonQuit() {
+    ++quitToken_;
+    leaving_ = false;
+    handedOver_ = false;
+    setToast(std::nullopt);
+    setQuitStarted(std::nullopt);
+    hideHUD();
+}
+
+void GuideOverlay::quitCurrentGame() {
+    if (!session_) return;
+    const GuideSession session = *session_;
+    QPointer<GuideOverlay> self(this);
+    quit(session.app, session.game, [self, session] {
+        if (!self) return;
+        const GameEntry game =
+            self->library_ ? self->library_->game(session.game.id).value_or(session.game) : session.game;
+        self->openGamePage(game);
+        self->returnToApp();
+    });
+}
+
+void GuideOverlay::quitGame(const QUuid& gameID) {
+    if (leaving_ || !library_) return;
+    const RunningApp app = library_->isRunning(gameID);
+    const std::optional<GameEntry> game = library_->game(gameID);
+    if (!app || !game) return;
+    if (panelVisible()) hideMenu();
+    QPointer<GuideOverlay> self(this);
+    quit(app, *game, [self] {
+        if (!self) return;
+        if (self->library_) self->library_->tick();
+        self->returnToApp();
+    });
+}
+
+void GuideOverlay::restartGame() {
+    if (!session_) return;
+    const GuideSession session = *session_;
+    QPointer<GuideOverlay> self(this);
+    auto quitAndRelaunch = [self, session](bool saved) {
+        if (!self) return;
+        self->quit(session.app, session.game, [self, game = session.game, saved] {
+            if (self) self->relaunchAfterQuit(game, saved);
+        });
+    };
+    // A state is saved first when the guide can reach the emulator's save states (its shortcut, or its
+    // menu through the accessibility interface).
+    if (!canReachSaveStates()) {
+        quitAndRelaunch(false);
+        return;
+    }
+    saveOrLoadState(true, [self, session, quitAndRelaunch](bool saved) {
+        if (!self) return;
+        Scheduler::shared().after(kRestartDelay, [self, session, quitAndRelaunch, saved] {
+            if (!self || !self->library_) return;
+            const auto current = self->library_->currentGame();
+            if (!current || current->game.id != session.game.id) return; // another game, or none, is in front
+            self->setSession(GuideSession{current->game, current->app, current->start});
+            quitAndRelaunch(saved);
+        });
+    });
+}
+
+void GuideOverlay::relaunchAfterQuit(const GameEntry& game, bool saved) {
+    ActivationPolicyService::shared().setPolicy(ActivationPolicy::regular);
+    if (!library_) return;
+    library_->launch(library_->game(game.id).value_or(game), saved, false);
+}
+
+} // namespace quelm

@@ -1,0 +1,7 @@
+#include "platform/Homebrew.h"
+
+namespace quelm {
+
+bool homebrewCasksAvailable() { return false; }
+
+} // namespace quelm

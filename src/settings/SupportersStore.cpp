@@ -1,0 +1,95 @@
+#include "settings/SupportersStore.h"
+
+#include "platform/Http.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quelm {
+
+QString SupportersStore::defaultStatsEndpoint() { return QStringLiteral("https://stats.quelm.app/ping"); }
+
+SupportersStore::SupportersStore(FeedAddress feedAddress, QObject* parent)
+    : QObject(parent),
+      feedAddress_(std::move(feedAddress)),
+      names_(UserDefaults::standard().stringList(QString::fromLatin1(kCacheKey)).value_or(QStringList())) {}
+
+SupportersStore::~SupportersStore() {
+    if (call_) call_->cancel();
+}
+
+void SupportersStore::wallAppeared() {
+    if (fetched_) return;
+    fetched_ = true;
+    refresh();
+}
+
+std::optional<QUrl> SupportersStore::supportersAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    QUrl out;
+    out.setScheme(scheme);
+    out.setHost(url.host());
+    out.setPort(url.port());
+    out.setPath(QStringLiteral("/supporters.json"));
+    return out;
+}
+
+QList<QUrl> SupportersStore::endpoints() const {
+    const std::optional<QString> stats = UserDefaults::standard().string(QString::fromLatin1(kStatsEndpointKey));
+    const QString statsAddress = stats && !stats->trimmed().isEmpty() ? *stats : defaultStatsEndpoint();
+    QList<QUrl> out;
+    for (const QString& address : {statsAddress, feedAddress_ ? feedAddress_() : QString()})
+        if (const std::optional<QUrl> url = supportersAddress(address)) out.append(*url);
+    return out;
+}
+
+std::optional<QStringList> SupportersStore::decodeNames(const QByteArray& body) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    const QJsonValue names = document.object().value(QStringLiteral("names"));
+    if (!names.isArray()) return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& name : names.toArray()) {
+        if (!name.isString()) return std::nullopt;
+        const QString trimmed = name.toString().trimmed();
+        if (!trimmed.isEmpty()) out.append(trimmed);
+    }
+    return out;
+}
+
+void SupportersStore::refresh() { ask(endpoints()); }
+
+void SupportersStore::ask(QList<QUrl> remaining) {
+    if (remaining.isEmpty()) {
+        call_.reset();
+        Q_EMIT refreshFinished();
+        return;
+    }
+    HttpRequest request;
+    request.url = remaining.takeFirst();
+    request.timeoutSeconds = kTimeoutSeconds;
+    request.maxBytes = kMaxBytes;
+    // The client keeps no local cache, so the server is always asked.
+    call_ = Http::shared().get(request, this, [this, remaining](const HttpResponse& response) {
+        const std::optional<QStringList> names = response.isOk() ? decodeNames(response.body) : std::nullopt;
+        if (!names) {
+            ask(remaining);
+            return;
+        }
+        call_.reset();
+        UserDefaults::standard().set(QString::fromLatin1(kCacheKey), *names);
+        if (names_ != *names) {
+            names_ = *names;
+            Q_EMIT namesChanged();
+        }
+        Q_EMIT refreshFinished();
+    });
+}
+
+} // namespace quelm

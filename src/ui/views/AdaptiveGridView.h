@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QListView>
+#include <QStyledItemDelegate>
+
+namespace quelm {
+
+// A list view laid out as a grid of adaptive columns: as many columns as fit the width with each at
+// least `minColumn` wide (no upper bound), `gap` between columns and between rows, every item
+// `itemHeight` high. It is as tall as its rows with the gap under each (the page around it scrolls, not the grid), paints its
+// items through its delegate in the cell minus the gap after it, and draws no background.
+class AdaptiveGridView : public QListView {
+    Q_OBJECT
+public:
+    AdaptiveGridView(int minColumn, int gap, int itemHeight, QWidget* parent = nullptr);
+
+    int columns() const { return columnsFor(width()); }
+    int columnsFor(int width) const;
+    // The rectangle of an item inside its cell: the cell without the gap that follows it.
+    QRect itemRect(const QRect& cell) const { return cell.adjusted(0, 0, -gap_, -gap_); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {640, heightForWidth(640)}; }
+    // Lays the grid out again (after the model's rows changed).
+    void layoutGrid();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int minColumn_;
+    int gap_;
+    int itemHeight_;
+};
+
+// A delegate for the grid: each item fills its cell, and paints in `AdaptiveGridView::itemRect`.
+class AdaptiveGridDelegate : public QStyledItemDelegate {
+public:
+    explicit AdaptiveGridDelegate(AdaptiveGridView* grid)
+        : QStyledItemDelegate(grid),
+          grid_(grid) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return grid_->gridSize(); }
+
+protected:
+    AdaptiveGridView* grid() const { return grid_; }
+
+private:
+    AdaptiveGridView* grid_;
+};
+
+} // namespace quelm

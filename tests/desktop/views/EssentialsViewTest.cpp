@@ -1,0 +1,352 @@
+// The Essentials page and its cards, built offscreen over stores of their own; each test writes PNGs
+// into the build tree.
+
+#include "desktop/views/EssentialsView.h"
+#include "app/views/MainWindow.h"
+#include "desktop/views/EmulatorCard.h"
+#include "desktop/views/PermissionsCard.h"
+#include "desktop/views/QuickAddCard.h"
+#include "desktop/views/UpdatesCard.h"
+#include "emulators/EmulatorLookup.h"
+#include "emulators/Emulators.h"
+#include "platform/Browser.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OpenPanel.h"
+#include "platform/UserDefaults.h"
+#include "support/LocalServer.h"
+#include "support/QuickAddFixture.h"
+#include "support/ReleaseRecords.h"
+#include "support/ScopedFoundEmulators.h"
+#include "support/ViewSupport.h"
+#include "support/fakes/FakeBrowser.h"
+#include "support/fakes/FakeOpenPanel.h"
+#include "support/fakes/FakePrivacyAccess.h"
+#include "ui/views/Theme.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace quelm {
+namespace {
+
+const QSet<QString> kAll{"openemu", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4", "ppsspp",
+                         "dolphin", "cemu", "melonds",     "azahar", "flycast", "xemu"};
+
+class EssentialsViewTest : public test::QuickAddFixture {
+protected:
+    EssentialsViewTest() {
+        Motion::setEnabled(false);
+        applyDarkScheme();
+        UpdatesCheck::lastResults().reset();
+        UserDefaults::standard().set(QStringLiteral("githubAPIHost"), closed.base());
+        Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return QByteArray(); });
+    }
+    ~EssentialsViewTest() override {
+        widgets.clear();
+        Emulators::setSpotlightQuery(nullptr);
+        Emulators::resetLookup();
+        UpdatesCheck::lastResults().reset();
+        Motion::setEnabled(true);
+    }
+
+    RootStores stores() {
+        RootStores s;
+        s.appState = &appState;
+        s.library = &library;
+        s.store = &store();
+        return s;
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            Background::waitUntilIdle();
+            QApplication::processEvents();
+        }
+    }
+    template <typename W>
+    W& keep(W* w) {
+        widgets.emplace_back(w);
+        return *w;
+    }
+    // The widget at `width`, as tall as its content wants, on the window's background.
+    void render(QWidget& w, int width, const QString& name) {
+        w.resize(width, 100);
+        w.show();
+        settle();
+        const int h = w.hasHeightForWidth() ? w.heightForWidth(width) : w.sizeHint().height();
+        w.resize(width, std::max(h, w.sizeHint().height()));
+        settle();
+        EXPECT_TRUE(test::renderOnDark(w).save(test::outputDir() + QStringLiteral("/essentials-") + name + ".png"));
+    }
+    // The page in a window of `size`, and the whole of its content at that width.
+    void renderPage(EssentialsView& page, QSize size, const QString& name) {
+        page.resize(size);
+        page.show();
+        settle();
+        EXPECT_TRUE(
+            test::renderOnDark(page, 0).save(test::outputDir() + QStringLiteral("/essentials-page-") + name + ".png"));
+        QWidget* content = page.content();
+        content->resize(size.width(), content->sizeHint().height());
+        settle();
+        EXPECT_TRUE(test::renderOnDark(*content, 0)
+                        .save(test::outputDir() + QStringLiteral("/essentials-page-") + name + "-full.png"));
+    }
+
+    test::ClosedPort closed;
+    FakePrivacyAccess access;
+    test::ScopedService<PrivacyAccess> accessInPlace{access};
+    FakeBrowser browser;
+    test::ScopedService<Browser> browserInPlace{browser};
+    FakeOpenPanel panel;
+    test::ScopedService<OpenPanel> panelInPlace{panel};
+    std::vector<std::unique_ptr<QWidget>> widgets;
+};
+
+QStringList cardIDs(const EssentialsView& page) {
+    QStringList out;
+    for (EmulatorCard* c : page.emulatorCards()) out << c->objectName().mid(QStringLiteral("EmulatorCard.").size());
+    return out;
+}
+
+TEST_F(EssentialsViewTest, EveryEmulatorFound) {
+    test::ScopedFoundEmulators found{kAll};
+    access.setAll(true);
+    auto& page = keep(new EssentialsView(stores()));
+    EXPECT_EQ(cardIDs(page), (QStringList{"openemu", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp",
+                                          "dolphin", "cemu", "melonds", "azahar", "flycast", "xemu"}));
+    // The banner stays; with nothing missing it has no buttons.
+    EXPECT_TRUE(page.content()->findChild<QWidget*>(QStringLiteral("banner")));
+    EXPECT_FALSE(page.websitesButton());
+    EXPECT_FALSE(page.homebrewButton());
+    for (EmulatorCard* card : page.emulatorCards()) EXPECT_EQ(card->facts().state, EmulatorCardState::installed);
+    renderPage(page, {1000, 700}, QStringLiteral("all-found-1000"));
+    renderPage(page, {1600, 1000}, QStringLiteral("all-found-1600"));
+}
+
+TEST_F(EssentialsViewTest, NoEmulatorFound) {
+    test::ScopedFoundEmulators found{{}};
+    auto& page = keep(new EssentialsView(stores()));
+    ASSERT_TRUE(page.websitesButton());
+    EXPECT_EQ(page.websitesButton()->text(), QStringLiteral("Open the 12 missing websites"));
+    EXPECT_FALSE(page.homebrewButton());
+    page.websitesButton()->click();
+    EXPECT_EQ(browser.opened.size(), 12);
+    renderPage(page, {1000, 700}, QStringLiteral("none-found-1000"));
+    renderPage(page, {1600, 1000}, QStringLiteral("none-found-1600"));
+}
+
+TEST_F(EssentialsViewTest, OneLocatedByHandAndRebuiltOnActivation) {
+    test::ScopedFoundEmulators found{{"pcsx2", "duckstation", "shadps4"}};
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), QStringLiteral("/Applications/pcsx2.app"));
+    auto& page = keep(new EssentialsView(stores()));
+    EmulatorCard* pcsx2 = page.findChild<EmulatorCard*>(QStringLiteral("EmulatorCard.pcsx2"));
+    ASSERT_TRUE(pcsx2);
+    EXPECT_EQ(pcsx2->facts().state, EmulatorCardState::locatedByYou);
+    renderPage(page, {1000, 700}, QStringLiteral("located-1000"));
+    renderPage(page, {1600, 1000}, QStringLiteral("located-1600"));
+
+    // Coming back to the program rebuilds the content: the finder's answer is read again.
+    const int before = page.refresh();
+    found.found.remove(QStringLiteral("pcsx2"));
+    NotificationCenter::defaultCenter().post(appDidBecomeActiveName());
+    settle();
+    EXPECT_GT(page.refresh(), before);
+    pcsx2 = page.findChild<EmulatorCard*>(QStringLiteral("EmulatorCard.pcsx2"));
+    ASSERT_TRUE(pcsx2);
+    EXPECT_EQ(pcsx2->facts().state, EmulatorCardState::notInstalled);
+
+    // Forget on the card drops the location and refreshes the page.
+    const int beforeForget = page.refresh();
+    pcsx2->forget();
+    settle();
+    EXPECT_FALSE(Emulators::userAppPath(QStringLiteral("pcsx2")));
+    EXPECT_GT(page.refresh(), beforeForget);
+}
+
+TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
+    test::ScopedFoundEmulators found{{"shadps4"}};
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/Applications/shadps4.app"));
+    auto& narrow = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), {}));
+    render(narrow, 300, QStringLiteral("card-compact"));
+    EXPECT_TRUE(narrow.compact());
+    QStringList texts;
+    for (QPushButton* b : narrow.buttons()) texts << b->text();
+    EXPECT_EQ(texts, (QStringList{QString(), QString(), QString(), QString()}));
+    auto& wide = keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), {}));
+    render(wide, 560, QStringLiteral("card-full"));
+    EXPECT_FALSE(wide.compact());
+    texts.clear();
+    for (QPushButton* b : wide.buttons()) texts << b->text();
+    EXPECT_EQ(texts, (QStringList{"Open its folder", "Website", "Locate…", QString()}));
+    for (QPushButton* b : wide.buttons()) EXPECT_FALSE(b->accessibleName().isEmpty());
+}
+
+class UpdatesCardViewTest : public EssentialsViewTest {
+protected:
+    UpdatesCardViewTest() {
+        UserDefaults::standard().set(QStringLiteral("githubAPIHost"), server.base());
+        Emulators::lookup().appPath = [this](const QString& id) -> std::optional<QString> {
+            if (!installed.contains(id)) return std::nullopt;
+            return installed.value(id);
+        };
+        Emulators::lookup().isRunning = [this](const QString& id) { return running.contains(id); };
+    }
+    void install(const QString& id, const QString& version) {
+        installed.insert(id, test::installedBundle(home, id, version));
+    }
+    test::LocalServer server;
+    QMap<QString, QString> installed;
+    QSet<QString> running;
+};
+
+TEST_F(UpdatesCardViewTest, BeforeDuringAndAfterACheck) {
+    install(QStringLiteral("flycast"), QStringLiteral("2.4"));
+    install(QStringLiteral("cemu"), QStringLiteral("2.0"));
+    install(QStringLiteral("melonds"), QStringLiteral("0.9"));
+    install(QStringLiteral("rpcs3"), QStringLiteral("0.0.34-910"));
+    install(QStringLiteral("dolphin"), QStringLiteral("2503"));
+    install(QStringLiteral("openemu"), QStringLiteral("2.4"));
+    install(QStringLiteral("duckstation"), QStringLiteral("0.1"));
+    server.route(
+        QStringLiteral("/repos/flyinghead/flycast/releases/latest"),
+        test::LocalServer::Route{200, test::releaseRecord("flyinghead/flycast", "v2.5", "flycast-macos.zip"), true});
+    server.route(QStringLiteral("/repos/cemu-project/Cemu/releases/latest"), 200,
+                 test::releaseRecord("cemu-project/Cemu", "v2.6", "cemu-macos-arm64.zip"));
+    server.route(QStringLiteral("/repos/melonDS-emu/melonDS/releases/latest"), 200,
+                 test::releaseRecord("melonDS-emu/melonDS", "1.0"));
+    server.route(QStringLiteral("/repos/RPCS3/rpcs3-binaries-mac-arm64/releases/latest"), 200,
+                 test::releaseRecord("RPCS3/rpcs3-binaries-mac-arm64", "build-0.0.35-950"));
+    running = {QStringLiteral("cemu")};
+
+    auto& before = keep(new UpdatesCard());
+    EXPECT_EQ(before.titleText(), QStringLiteral("Emulator updates"));
+    before.resize(900, 300);
+    EXPECT_TRUE(test::renderOnDark(before).save(test::outputDir() + QStringLiteral("/essentials-updates-before.png")));
+
+    auto& card = keep(new UpdatesCard());
+    card.resize(900, 200);
+    card.show(); // the first showing checks
+    ASSERT_TRUE(test::waitUntil([&] { return server.held() == 1; }));
+    EXPECT_EQ(card.titleText(), QStringLiteral("Looking for updates…"));
+    EXPECT_FALSE(card.checkAgainButton()->isEnabled());
+    render(card, 900, QStringLiteral("updates-during"));
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !card.model().checking(); }));
+    settle();
+    EXPECT_EQ(card.titleText(), QStringLiteral("4 update(s) available"));
+    QStringList buttons;
+    for (QPushButton* b : card.rowButtons()) buttons << b->text() + (b->isEnabled() ? "" : " (disabled)");
+    EXPECT_EQ(buttons, (QStringList{"Update (disabled)", "Update", "Update in RPCS3", "Download page"}));
+    EXPECT_TRUE(card.updateAllButton()->isVisible());
+    EXPECT_TRUE(card.findChild<QPushButton*>(QStringLiteral("chip.dolphin")));
+    render(card, 900, QStringLiteral("updates-after"));
+}
+
+TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
+    install(QStringLiteral("xemu"), QStringLiteral("0.8"));
+    server.route(QStringLiteral("/repos/xemu-project/xemu/releases/latest"), 200,
+                 test::releaseRecord("xemu-project/xemu", "v0.8"));
+    auto& none = keep(new UpdatesCard());
+    render(none, 900, QStringLiteral("updates-none-found"));
+    ASSERT_TRUE(test::waitUntil([&] { return none.model().checked(); }));
+    settle();
+    EXPECT_EQ(none.titleText(), QStringLiteral("No update found for the emulators Quelm checks"));
+    EXPECT_FALSE(none.updateAllButton()->isVisible());
+    render(none, 900, QStringLiteral("updates-none-found"));
+
+    UpdatesCheck::lastResults().reset();
+    install(QStringLiteral("ppsspp"), QStringLiteral("1.17"));
+    server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
+                 R"({"message":"API rate limit exceeded"})");
+    auto& failed = keep(new UpdatesCard());
+    failed.show();
+    ASSERT_TRUE(test::waitUntil([&] { return failed.model().checked(); }));
+    settle();
+    QLabel* line = failed.findChild<QLabel*>(QStringLiteral("failure"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), QStringLiteral("Couldn't check: PPSSPP"));
+    render(failed, 900, QStringLiteral("updates-could-not-check"));
+}
+
+TEST_F(EssentialsViewTest, PermissionsGrantedAndMissing) {
+    access.setAll(true);
+    auto& granted = keep(new PermissionsCard());
+    EXPECT_EQ(granted.shownGranted(), (QList<bool>{true, true, true}));
+    EXPECT_TRUE(granted.findChildren<QLabel*>(QStringLiteral("howToGrant")).isEmpty());
+    render(granted, 800, QStringLiteral("permissions-granted"));
+
+    access.setAll(false);
+    access.set(PrivacyKind::inputMonitoring, true);
+    auto& missing = keep(new PermissionsCard());
+    EXPECT_EQ(missing.shownGranted(), (QList<bool>{true, false, false}));
+    EXPECT_EQ(missing.findChildren<QLabel*>(QStringLiteral("howToGrant")).size(), 2);
+    render(missing, 800, QStringLiteral("permissions-missing"));
+
+    // Granted meanwhile: coming back to the program turns the rows green without a click.
+    access.setAll(true);
+    NotificationCenter::defaultCenter().post(appDidBecomeActiveName());
+    settle();
+    EXPECT_EQ(missing.tick(), 1);
+    EXPECT_EQ(missing.shownGranted(), (QList<bool>{true, true, true}));
+}
+
+TEST_F(EssentialsViewTest, QuickAddStatesOverLibrariesOfEverySize) {
+    struct Size {
+        const char* name;
+        int games;
+    };
+    for (const Size& size : {Size{"empty", 0}, Size{"12", 12}, Size{"10000", 10000}}) {
+        SCOPED_TRACE(size.name);
+        QList<GameEntry> games;
+        for (int i = 0; i < size.games; ++i)
+            games << GameEntry::make(QStringLiteral("Game %1").arg(i), QStringLiteral("gba"),
+                                     home(QStringLiteral("Many/%1.gba").arg(i)));
+        library.setGames(games);
+        library.setRomFolders({});
+        const QString prefix = QStringLiteral("quickadd-%1-").arg(QString::fromUtf8(size.name));
+
+        auto& card = keep(new QuickAddCard(library, appState, store()));
+        card.dropZone()->setTargeted(true);
+        render(card, 800, prefix + QStringLiteral("targeted"));
+        card.dropZone()->setTargeted(false);
+        card.dropZone()->setWorking(true);
+        render(card, 800, prefix + QStringLiteral("working"));
+        card.dropZone()->setWorking(false);
+
+        // Three files dropped at once, then a file the question is asked for.
+        card.model().startImports({file(QStringLiteral("q%1/Alpha.gba").arg(size.games)),
+                                   file(QStringLiteral("q%1/notes.txt").arg(size.games)),
+                                   file(QStringLiteral("q%1/Beta.sfc").arg(size.games))});
+        ASSERT_TRUE(test::waitUntil([&] { return card.model().working() == 0; }));
+        EXPECT_FALSE(library.justAdded());
+        render(card, 800, prefix + QStringLiteral("lines"));
+        card.model().startImports({file(QStringLiteral("Mixed%1/Disc.iso").arg(size.games))});
+        ASSERT_TRUE(test::waitUntil([&] { return card.model().working() == 0; }));
+        settle();
+        ASSERT_TRUE(card.findChild<QWidget*>(QStringLiteral("question")));
+        library.setRomFolders({home(QStringLiteral("Roms/Nintendo")), QStringLiteral("/media/usb/Games")});
+        settle();
+        ASSERT_TRUE(card.findChild<QWidget*>(QStringLiteral("watchedFolders")));
+        render(card, 800, prefix + QStringLiteral("question-folders"));
+        library.setJustAdded(std::nullopt);
+    }
+}
+
+TEST_F(EssentialsViewTest, QuickAddTakesEveryChosenItem) {
+    auto& card = keep(new QuickAddCard(library, appState, store()));
+    panel.answers = QStringList{file(QStringLiteral("p/One.gba")), file(QStringLiteral("p/Two.gba"))};
+    card.chooseItems();
+    ASSERT_TRUE(test::waitUntil([&] { return card.model().working() == 0; }));
+    ASSERT_EQ(panel.requests.size(), 1);
+    EXPECT_TRUE(panel.requests[0].canChooseFolders);
+    EXPECT_EQ(card.model().results().size(), 2);
+    EXPECT_FALSE(library.justAdded());
+}
+
+} // namespace
+} // namespace quelm

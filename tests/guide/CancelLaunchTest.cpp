@@ -1,0 +1,111 @@
+// Calling a launch off: what counts as a launch under way, what is stopped, and the "Launch cancelled"
+// capsule.
+#include "guide/CancelLaunchAction.h"
+#include "guide/PlacementFixture.h"
+#include "library/EmulatorServices.h"
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class CancelLaunchTest : public PlacementTest {
+protected:
+    CancelLaunchTest() {
+        services.launch = [this](const EmulatorLaunchRequest&, EmulatorLaunchCompletion completion) {
+            pending = std::move(completion);
+            return std::optional<QString>();
+        };
+        library->setEmulators(services);
+    }
+    // Starts launching `title`; its application is not up until `pending` runs.
+    GameEntry startLaunch(const QString& title) {
+        const QString path = home(QStringLiteral("Games/") + title + QStringLiteral(".iso"));
+        writeFile(path, "game");
+        GameEntry game = GameEntry::make(title, QStringLiteral("ps2"), path);
+        library->setGames({game});
+        library->launch(game, false, true);
+        return game;
+    }
+    EmulatorServices services;
+    EmulatorLaunchCompletion pending;
+};
+
+TEST_F(CancelLaunchTest, NothingToCancelAnswersFalseAndChangesNothing) {
+    const RunningGame game = playPCSX2();
+    EXPECT_FALSE(guide.cancelLaunch());
+    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_TRUE(apps.terminated.isEmpty());
+    EXPECT_EQ(appWindows.activations, 0);
+    // The controller's B then keeps its other meanings.
+    ASSERT_TRUE(controller.onCancelLaunch);
+    EXPECT_FALSE(controller.onCancelLaunch());
+    EXPECT_TRUE(library->isRunning(game.game.id));
+}
+
+TEST_F(CancelLaunchTest, BeforeTheApplicationExistsTheProgressClosesAndTheLateApplicationIsEnded) {
+    const GameEntry game = startLaunch(QStringLiteral("Okami"));
+    ASSERT_TRUE(library->launching());
+    cancelLaunchAction(&guide, library.get());
+    EXPECT_FALSE(library->launching());
+    EXPECT_EQ(capsules.last(), QStringLiteral("Launch cancelled"));
+    EXPECT_EQ(guide.hud().icon, QStringLiteral("xmark.circle.fill"));
+    EXPECT_FALSE(guide.hud().busy);
+    EXPECT_TRUE(apps.terminated.isEmpty()) << "there is nothing to stop yet";
+    run(0.5);
+    EXPECT_GE(appWindows.activations, 1) << "the program comes back";
+
+    // The emulator comes up after the cancel: it is ended, not played.
+    const RunningApp late = apps.makeApp(QStringLiteral("PCSX2"), QStringLiteral("net.pcsx2.pcsx2"));
+    pending(late, false);
+    run(0.1);
+    EXPECT_EQ(apps.terminated, QList<RunningApp>{late});
+    EXPECT_FALSE(library->isRunning(game.id));
+
+    run(1.8);
+    EXPECT_FALSE(guide.hudVisible()) << "the capsule shows for 1.8 s";
+}
+
+TEST_F(CancelLaunchTest, DuringAQuestionTheCapsuleGoesAndTheApplicationIsStopped) {
+    const RunningGame game = playPCSX2();
+    apps.ignoresTerminate.insert(game.pid());
+    guide.placingApp = game.app;
+    guide.showLaunchQuestion(game.pid(), QStringLiteral("PCSX2"));
+    ASSERT_EQ(guide.launchQuestionPID(), game.pid());
+    EXPECT_EQ(guide.hud().detail, QStringLiteral("B: cancel the launch"));
+
+    EXPECT_TRUE(controller.onCancelLaunch()) << "B is used";
+    EXPECT_FALSE(guide.launchQuestionPID());
+    EXPECT_FALSE(guide.placingApp);
+    EXPECT_EQ(guide.hud().text, QStringLiteral("Launch cancelled"));
+    Background::waitUntilIdle();
+    EXPECT_EQ(apps.terminated, QList<RunningApp>{game.app}) << "the polite request";
+    EXPECT_EQ(waits.waits(), QList<double>{4.0});
+    EXPECT_EQ(forced, QList<RunningApp>{game.app}) << "forced 4 s later";
+}
+
+TEST_F(CancelLaunchTest, ARunningRPCS3IsKilledAtOnceAndOpenEmuHasItsWindowsClosedFirst) {
+    const RunningGame rpcs3 = play(QStringLiteral("Demon's Souls"), QStringLiteral("net.rpcs3.rpcs3"),
+                                   QStringLiteral("RPCS3"), QStringLiteral("ps3"));
+    guide.placingApp = rpcs3.app;
+    guide.showCurtain(QRectF(0, 0, 1920, 1080));
+    EXPECT_TRUE(guide.cancelLaunch());
+    EXPECT_EQ(forced, QList<RunningApp>{rpcs3.app});
+    Background::waitUntilIdle();
+    EXPECT_TRUE(waits.waits().isEmpty()) << "gone before the 4 s check: nothing is awaited";
+    run(0.5);
+    EXPECT_EQ(curtainCalls.last(), QStringLiteral("out"));
+
+    const RunningGame openEmu = play(QStringLiteral("Mario"), QStringLiteral("org.openemu.OpenEmu"),
+                                     QStringLiteral("OpenEmu"), QStringLiteral("snes"));
+    apps.ignoresTerminate.insert(openEmu.pid());
+    guide.placingApp = openEmu.app;
+    guide.showCurtain(QRectF(0, 0, 1920, 1080));
+    EXPECT_TRUE(guide.cancelLaunch());
+    Background::waitUntilIdle();
+    EXPECT_EQ(windows.operations.filter(QStringLiteral("close ")).size(), 1);
+    EXPECT_EQ(waits.waits(), (QList<double>{1.0, 4.0}));
+    EXPECT_EQ(apps.terminated.last(), openEmu.app);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+// The guide with a fake curtain, recorded background waits (the placement worker's clock) and the
+// placement log's lines.
+
+#include "emulators/Emulators.h"
+#include "guide/FakeGuideCurtain.h"
+#include "guide/GuideModelFixture.h"
+#include "guide/PlacementLog.h"
+#include "support/fakes/ScopedWaitRecorder.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+namespace quelm::test {
+
+class PlacementTest : public GuideModelTest {
+protected:
+    PlacementTest() {
+        guide.setCurtainFactory([this](GuideOverlay&) { return std::make_unique<FakeGuideCurtain>(curtainCalls); });
+        Emulators::setForceTerminate([this](const RunningApp& app) {
+            forced.append(app);
+            apps.end(app);
+        });
+        QObject::connect(&guide, &GuideOverlay::hudChanged, &guide, [this] {
+            if (guide.hudVisible()) capsules << guide.hud().text;
+        });
+    }
+    ~PlacementTest() override { Emulators::setForceTerminate(nullptr); }
+
+    // Moves the manual clock on in small steps, letting background work come back in between.
+    void run(double seconds) {
+        const int steps = int(std::lround(seconds * 100));
+        for (int i = 0; i < steps; ++i) {
+            clock.scheduler.advance(0.01);
+            Background::waitUntilIdle();
+            QCoreApplication::processEvents();
+        }
+    }
+    // The placement log's messages (without their time).
+    QStringList log() const {
+        QStringList messages;
+        for (const QString& line :
+             QString::fromUtf8(readFile(placementLogPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            messages << line.section(QStringLiteral("  "), 1);
+        return messages;
+    }
+    // A game whose window (`bounds`) is not full screen.
+    RunningGame playWindowed(const QRectF& bounds) {
+        const RunningGame game = playPCSX2();
+        windows.windows.clear();
+        windows.addWindow(std::int32_t(game.pid()), bounds);
+        windows.activateFromOutside(std::int32_t(game.pid()));
+        return game;
+    }
+
+    ScopedWaitRecorder waits;
+    QStringList curtainCalls;
+    QStringList capsules;
+    QList<RunningApp> forced;
+};
+
+} // namespace quelm::test

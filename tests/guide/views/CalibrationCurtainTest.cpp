@@ -1,0 +1,75 @@
+// The calibration curtain: rendered in English and French, its button, and its window.
+#include "guide/views/CalibrationCurtain.h"
+#include "l10n/Localization.h"
+#include "support/TestSupport.h"
+#include "ui/views/Theme.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+struct LanguageGuard {
+    explicit LanguageGuard(AppLanguage language) { setCurrentLanguage(language); }
+    ~LanguageGuard() { setCurrentLanguage(AppLanguage::english); }
+};
+
+class CalibrationCurtainTest : public test::HomeTest {
+protected:
+    CalibrationCurtainTest() { Motion::setEnabled(false); }
+    ~CalibrationCurtainTest() override { Motion::setEnabled(true); }
+};
+
+TEST_F(CalibrationCurtainTest, RendersInEnglishAndFrenchWithTheBadgeUntranslated) {
+    for (const auto& [language, name] : {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::french, "fr"}}) {
+        LanguageGuard guard(language);
+        int cancels = 0;
+        CalibrationCurtain curtain([&] { ++cancels; });
+        curtain.resize(1440, 900);
+        curtain.show();
+        const QString buttonText = curtain.cancelButton()->text();
+        EXPECT_EQ(buttonText, localized(QStringLiteral("Cancel the launch")));
+        if (language == AppLanguage::french) EXPECT_NE(buttonText, QStringLiteral("Cancel the launch"));
+        EXPECT_EQ(curtain.cancelButton()->accessibleName(), buttonText);
+        EXPECT_EQ(curtain.accessibleName(), localized(QStringLiteral("Setting the game up on this screen…")));
+        EXPECT_EQ(curtain.cancelButton()->focusPolicy(), Qt::NoFocus) << "it never takes the keyboard";
+        const QRect button = curtain.cancelButton()->geometry();
+        EXPECT_EQ(button.height(), 44);
+        EXPECT_NEAR(button.center().x(), 720, 1);
+        const QImage image = curtain.grab().toImage();
+        EXPECT_TRUE(
+            image.save(test::outputDir() + QStringLiteral("/calibration-curtain-%1.png").arg(QLatin1String(name))));
+        // Nearly black at the corners, the blue glow at the centre's edge of the stack.
+        const QColor corner = image.pixelColor(5, 5);
+        EXPECT_LT(corner.red() + corner.green() + corner.blue(), 60);
+
+        QTest::mouseClick(curtain.cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(curtain.cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(cancels, 2) << "one cancel per click; the curtain itself stays";
+        EXPECT_TRUE(curtain.isVisible());
+    }
+}
+
+TEST_F(CalibrationCurtainTest, TheWindowCoversTheScreenAboveEverythingWithoutTakingFocus) {
+    GuideOverlay guide;
+    CurtainWindow window(guide);
+    EXPECT_TRUE(window.windowFlags() & Qt::X11BypassWindowManagerHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    window.show(QRectF(1440, 0, 1920, 1080));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.geometry(), QRect(1440, 0, 1920, 1080));
+    EXPECT_EQ(window.content()->size(), QSize(1920, 1080));
+    EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
+    window.fade(0.45);
+    window.orderOut();
+    EXPECT_FALSE(window.isVisible());
+    // A click on its button with no launch under way does nothing (nothing to cancel).
+    window.show(QRectF(0, 0, 800, 600));
+    QTest::mouseClick(window.content()->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(guide.hudVisible());
+}
+
+} // namespace
