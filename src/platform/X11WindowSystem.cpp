@@ -151,8 +151,8 @@ struct X11WindowSystem::State {
         const auto types = property(w, wmWindowType, XA_ATOM);
         if (std::find(types.begin(), types.end(), typeDialog) != types.end()) return true;
         ::Window leader = 0;
-        t_lastError = 0;
-        if (!XGetTransientForHint(display, w, &leader) || t_lastError || leader == 0 || leader == w) return false;
+        X11Errors::last() = 0;
+        if (!XGetTransientForHint(display, w, &leader) || X11Errors::last() || leader == 0 || leader == w) return false;
         const auto owner = pidOf(w);
         return owner && pidOf(leader) == owner;
     }
