@@ -36,14 +36,6 @@ void migrateLegacySettings() {
     defaults.setValues(copy);
 }
 
-QVariantMap mainBundleInfo() {
-    return {
-        {QStringLiteral("CFBundleIdentifier"), QString::fromLatin1(UserDefaults::kIdentifier)},
-        {QStringLiteral("CFBundleName"), QStringLiteral("Quelm")},
-        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(QUELM_VERSION)},
-    };
-}
-
 QString appShortVersion() { return appShortVersion(mainBundleInfo()); }
 
 QString appShortVersion(const QVariantMap& info) {

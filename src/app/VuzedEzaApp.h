@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MainBundle.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -93,8 +95,6 @@ private:
 // the legacy identifier itself copies nothing and leaves the flag unset.
 void migrateLegacySettings();
 
-// The main bundle's Info dictionary (this program carries its version there).
-QVariantMap mainBundleInfo();
 // "CFBundleShortVersionString" of the Info dictionary when present and text, otherwise "—".
 QString appShortVersion();
 QString appShortVersion(const QVariantMap& info);

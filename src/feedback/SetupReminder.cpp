@@ -8,3 +8,13 @@ bool& reminderShownThisRun() {
 }
 
 } // namespace quelm
+
+#include "platform/UserDefaults.h"
+
+namespace quelm {
+
+void closeSetupReminder(bool dontShowAgain) {
+    if (dontShowAgain) UserDefaults::standard().set(QStringLiteral("hideSetupReminder"), true);
+}
+
+} // namespace quelm

@@ -44,14 +44,20 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double tim
 
 // Every network request of the program is set up here: the headers asked for, the silence time-out, and
 // Qt's default redirect policy (redirects are followed, never from HTTPS to HTTP).
-std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url, double timeoutSeconds,
-                                                                const HttpHeaders& headers, HttpHandlers handlers) {
+QNetworkReply* NetworkHttpClient::start(const QByteArray& method, const QUrl& url, double timeoutSeconds,
+                                        const HttpHeaders& headers, const QByteArray& body) {
     if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeoutSeconds * 1000));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-    QNetworkReply* reply = manager_->get(request);
+    if (method == "POST") return manager_->post(request, body);
+    return manager_->get(request);
+}
+
+std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url, double timeoutSeconds,
+                                                                const HttpHeaders& headers, HttpHandlers handlers) {
+    QNetworkReply* reply = start("GET", url, timeoutSeconds, headers, {});
     auto transfer = std::make_shared<NetworkTransfer>(reply);
     std::weak_ptr<NetworkTransfer> weak = transfer;
     // A handler may cancel the transfer; nothing more is handed on after that.
@@ -91,6 +97,33 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url,
         else if (status >= 400)
             error = QStringLiteral("The server answered %1.").arg(status);
         if (h->onFinished) h->onFinished(error);
+    });
+    return transfer;
+}
+
+std::shared_ptr<HttpTransfer> NetworkHttpClient::post(const HttpPostRequest& post,
+                                                      std::function<void(const HttpResponse&)> done) {
+    HttpHeaders headers;
+    headers.append({QByteArrayLiteral("User-Agent"), post.userAgent});
+    if (!post.contentType.isEmpty()) headers.append({QByteArrayLiteral("Content-Type"), post.contentType});
+    headers.append(post.headers);
+    QNetworkReply* reply = start("POST", post.url, post.timeoutSeconds, headers, post.body);
+    auto transfer = std::make_shared<NetworkTransfer>(reply);
+    std::weak_ptr<NetworkTransfer> weak = transfer;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, done = std::move(done)] {
+        reply->deleteLater();
+        if (auto t = weak.lock(); t && t->cancelled) return;
+        HttpResponse answer;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() > 0) {
+            // An answer came: whatever its status, it is not a transport failure.
+            answer.status = status.toInt();
+        } else if (reply->error() != QNetworkReply::NoError) {
+            answer.error = reply->errorString();
+            answer.errorDomain = QString::fromLatin1(kNetworkErrorDomain);
+            answer.errorCode = int(reply->error());
+        }
+        done(answer);
     });
     return transfer;
 }
@@ -169,6 +202,35 @@ private:
 
 } // namespace
 
+namespace {
+class PostCall final : public HttpCall {
+public:
+    explicit PostCall(std::shared_ptr<HttpTransfer> transfer)
+        : transfer_(std::move(transfer)) {}
+    void cancel() override {
+        if (transfer_) transfer_->cancel();
+    }
+
+private:
+    std::shared_ptr<HttpTransfer> transfer_;
+};
+} // namespace
+
+std::shared_ptr<HttpCall> Http::post(const HttpPostRequest&, QObject* context, Done done) {
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        context,
+        [guard, done = std::move(done)] {
+            if (!guard) return;
+            HttpResponse answer;
+            answer.error = QStringLiteral("This client cannot send.");
+            answer.errorDomain = QString::fromLatin1(kNetworkErrorDomain);
+            done(answer);
+        },
+        Qt::QueuedConnection);
+    return std::make_shared<PostCall>(nullptr);
+}
+
 Http& Http::shared() {
     if (Http* h = replacement.get()) return *h;
     static NetworkHttp network;
@@ -182,6 +244,23 @@ std::shared_ptr<HttpCall> NetworkHttp::get(const HttpRequest& request, QObject* 
     auto call = std::make_shared<NetworkCall>(context, request.maxBytes, std::move(done));
     call->start(client_, request);
     return call;
+}
+
+} // namespace quelm
+
+namespace quelm {
+
+std::shared_ptr<HttpCall> NetworkHttp::post(const HttpPostRequest& request, QObject* context, Done done) {
+    QPointer<QObject> guard(context);
+    auto transfer = client_.post(request, [guard, done = std::move(done)](const HttpResponse& answer) {
+        if (!guard) return;
+        if (guard->thread() == QThread::currentThread())
+            done(answer);
+        else
+            QMetaObject::invokeMethod(
+                guard, [done, answer] { done(answer); }, Qt::QueuedConnection);
+    });
+    return std::make_shared<PostCall>(std::move(transfer));
 }
 
 } // namespace quelm

@@ -13,6 +13,7 @@
 #include <utility>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace quelm {
 
@@ -31,6 +32,9 @@ inline constexpr char kHttpUserAgent[] = "Quelm";
 
 // Extra request header fields, in order.
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpPostRequest;
+struct HttpResponse;
 
 class HttpTransfer {
 public:
@@ -65,8 +69,13 @@ public:
     std::shared_ptr<HttpTransfer> get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) override;
     std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
                                                  HttpHandlers handlers) override;
+    // A POST of `request`, answered once on the main thread with the status, or with a transport failure
+    // (message, error domain and number); the answer's body is not read.
+    std::shared_ptr<HttpTransfer> post(const HttpPostRequest& request, std::function<void(const HttpResponse&)> done);
 
 private:
+    QNetworkReply* start(const QByteArray& method, const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
+                         const QByteArray& body);
     std::unique_ptr<QNetworkAccessManager> manager_;
 };
 
@@ -85,10 +94,28 @@ struct HttpResponse {
     int status = 0; // 0 when the answer carried no status code
     QByteArray body;
     std::optional<QString> error; // a transport failure (time-out, refused, too long, ...)
+    // For a transport failure of a POST: the class of the network error and its number (the body of a
+    // POST answer is never read, and its status is kept apart from a transport failure).
+    QString errorDomain;
+    int errorCode = 0;
 
     // Status 200 and no transport error: the only answer most callers accept.
     bool isOk() const { return !error && status == 200; }
 };
+
+// A POST of a whole body. Any status the server answers is handed back as it is (a status is never a
+// transport failure); the answer's body is not read.
+struct HttpPostRequest {
+    QUrl url;
+    QByteArray body;
+    QByteArray contentType;
+    double timeoutSeconds = 20; // no data for this long ends the request with a transport failure
+    QByteArray userAgent = kHttpUserAgent;
+    HttpHeaders headers; // further headers
+};
+
+// The error domain a transport failure of a POST reports.
+inline constexpr char kNetworkErrorDomain[] = "QNetworkReply::NetworkError";
 
 // A request on its way. Cancelling it drops the answer: its completion is not called afterwards.
 class HttpCall {
@@ -104,6 +131,8 @@ public:
     using Done = std::function<void(const HttpResponse&)>;
     virtual ~Http() = default;
     virtual std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) = 0;
+    // Sends a POST; `done` as for get. A client that cannot send one answers a transport failure.
+    virtual std::shared_ptr<HttpCall> post(const HttpPostRequest& request, QObject* context, Done done);
 
     // The process-wide client (the network one unless a test installed another).
     static Http& shared();
@@ -117,6 +146,7 @@ public:
     NetworkHttp();
     ~NetworkHttp() override;
     std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override;
+    std::shared_ptr<HttpCall> post(const HttpPostRequest& request, QObject* context, Done done) override;
 
 private:
     NetworkHttpClient client_; // the one place network requests are made

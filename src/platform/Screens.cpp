@@ -28,11 +28,20 @@ QList<ScreenInfo> QtScreenService::screens() const {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return screensFromBounds(WindowSystem::shared().activeDisplays());
     QList<QRectF> bounds;
+    QList<double> scales;
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) bounds.append(primary->geometry());
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) bounds.append(screen->geometry());
-    return screensFromBounds(bounds);
+    if (primary) {
+        bounds.append(primary->geometry());
+        scales.append(primary->devicePixelRatio());
+    }
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary) continue;
+        bounds.append(screen->geometry());
+        scales.append(screen->devicePixelRatio());
+    }
+    QList<ScreenInfo> out = screensFromBounds(bounds);
+    for (qsizetype i = 0; i < out.size() && i < scales.size(); ++i) out[i].scale = scales[i];
+    return out;
 }
 
 QList<AppWindowInfo> QtScreenService::appWindows() const {

@@ -16,6 +16,7 @@ namespace quelm {
 struct ScreenInfo {
     QRectF bounds;
     QRectF frame;
+    double scale = 1; // pixels per point (the device pixel ratio)
     bool operator==(const ScreenInfo&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "settings/SupportersStore.h"
 
+#include "feedback/QuelmStats.h"
 #include "platform/Http.h"
 #include "platform/UserDefaults.h"
 
@@ -8,8 +9,6 @@
 #include <QJsonObject>
 
 namespace quelm {
-
-QString SupportersStore::defaultStatsEndpoint() { return QStringLiteral("https://stats.quelm.app/ping"); }
 
 SupportersStore::SupportersStore(FeedAddress feedAddress, QObject* parent)
     : QObject(parent),
@@ -40,8 +39,9 @@ std::optional<QUrl> SupportersStore::supportersAddress(const QString& address) {
 }
 
 QList<QUrl> SupportersStore::endpoints() const {
-    const std::optional<QString> stats = UserDefaults::standard().string(QString::fromLatin1(kStatsEndpointKey));
-    const QString statsAddress = stats && !stats->trimmed().isEmpty() ? *stats : defaultStatsEndpoint();
+    // The statistics own their host's setting and its built-in address.
+    const std::optional<QString> stats = UserDefaults::standard().string(QString::fromLatin1(QuelmStats::kEndpointKey));
+    const QString statsAddress = stats && !stats->trimmed().isEmpty() ? *stats : QuelmStats::defaultEndpoint();
     QList<QUrl> out;
     for (const QString& address : {statsAddress, feedAddress_ ? feedAddress_() : QString()})
         if (const std::optional<QUrl> url = supportersAddress(address)) out.append(*url);

@@ -20,9 +20,6 @@ class SupportersStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kCacheKey = "supporters"; // list of texts
-    // The statistics host's setting and its built-in address.
-    static constexpr const char* kStatsEndpointKey = "statsEndpoint";
-    static QString defaultStatsEndpoint();
     static constexpr double kTimeoutSeconds = 10;
     static constexpr qint64 kMaxBytes = 256 * 1024;
 

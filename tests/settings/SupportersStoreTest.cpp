@@ -1,4 +1,5 @@
 #include "settings/SupportersStore.h"
+#include "feedback/QuelmStats.h"
 
 #include "platform/UserDefaults.h"
 #include "support/LocalServer.h"
@@ -18,7 +19,7 @@ const QString kPath = QStringLiteral("/supporters.json");
 class SupportersStoreTest : public test::HomeTest {
 protected:
     SupportersStoreTest() {
-        UserDefaults::standard().set(QString::fromLatin1(SupportersStore::kStatsEndpointKey),
+        UserDefaults::standard().set(QString::fromLatin1(QuelmStats::kEndpointKey),
                                      stats.base() + QStringLiteral("/ping"));
     }
     std::unique_ptr<SupportersStore> makeStore() {
@@ -141,11 +142,10 @@ TEST_F(SupportersStoreTest, TheAddressesAreTheListOnEachHost) {
         EXPECT_EQ(url ? std::optional<QString>(url->toString()) : std::nullopt, c.formed) << c.address.toStdString();
     }
     // The built-in statistics host when the setting is absent, then the feed's host.
-    UserDefaults::standard().remove(QString::fromLatin1(SupportersStore::kStatsEndpointKey));
+    UserDefaults::standard().remove(QString::fromLatin1(QuelmStats::kEndpointKey));
     SupportersStore store([] { return QStringLiteral("https://quelm.app/updates/appcast.xml"); });
-    EXPECT_EQ(store.endpoints(),
-              (QList<QUrl>{*SupportersStore::supportersAddress(SupportersStore::defaultStatsEndpoint()),
-                           QUrl(QStringLiteral("https://quelm.app/supporters.json"))}));
+    EXPECT_EQ(store.endpoints(), (QList<QUrl>{*SupportersStore::supportersAddress(QuelmStats::defaultEndpoint()),
+                                              QUrl(QStringLiteral("https://quelm.app/supporters.json"))}));
 }
 
 } // namespace

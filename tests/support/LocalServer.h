@@ -19,8 +19,8 @@
 
 namespace quelm::test {
 
-// A small HTTP/1.1 server on 127.0.0.1 for tests: answers GET requests from a table of routes (keyed
-// by the decoded path), 404 for the rest, and records every request. A route can hold its answers
+// A small HTTP/1.1 server on 127.0.0.1 for tests: answers GET and POST requests from a table of routes
+// (keyed by the decoded path), 404 for the rest, and records every request with its headers and body. A route can hold its answers
 // until the test releases them.
 class LocalServer {
 public:
@@ -33,6 +33,9 @@ public:
         QString path; // decoded
         QByteArray rawPath; // as sent
         QByteArray userAgent;
+        QByteArray method;
+        QHash<QByteArray, QByteArray> headers; // by lower-case name
+        QByteArray body;
     };
 
     LocalServer() {
@@ -80,15 +83,28 @@ private:
             const qsizetype end = buffer->indexOf("\r\n\r\n");
             if (end < 0) return;
             const QList<QByteArray> lines = buffer->left(end).split('\n');
-            buffer->clear();
-            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-            Request request;
-            request.rawPath = first.value(1);
-            request.path = QUrl::fromPercentEncoding(request.rawPath);
+            qint64 length = 0;
             for (const QByteArray& line : lines) {
                 const qsizetype colon = line.indexOf(':');
-                if (colon > 0 && line.left(colon).trimmed().toLower() == "user-agent")
-                    request.userAgent = line.mid(colon + 1).trimmed();
+                if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                    length = line.mid(colon + 1).trimmed().toLongLong();
+            }
+            // A request with a body is answered once the whole body is in.
+            if (buffer->size() < end + 4 + length) return;
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            Request request;
+            request.method = first.value(0);
+            request.rawPath = first.value(1);
+            request.path = QUrl::fromPercentEncoding(request.rawPath);
+            request.body = buffer->mid(end + 4, length);
+            buffer->clear();
+            for (const QByteArray& line : lines.mid(1)) {
+                const qsizetype colon = line.indexOf(':');
+                if (colon <= 0) continue;
+                const QByteArray name = line.left(colon).trimmed().toLower();
+                const QByteArray value = line.mid(colon + 1).trimmed();
+                request.headers.insert(name, value);
+                if (name == "user-agent") request.userAgent = value;
             }
             requests_.append(request);
             const Route route = routes_.value(request.path, Route{404, "not found", false});

@@ -28,6 +28,12 @@ public:
         if (address.startsWith(site_)) redirected.url = QUrl(target_ + address.mid(site_.size()), QUrl::StrictMode);
         return network_.get(redirected, context, std::move(done));
     }
+    std::shared_ptr<HttpCall> post(const HttpPostRequest& request, QObject* context, Done done) override {
+        HttpPostRequest redirected = request;
+        const QString address = request.url.toString(QUrl::FullyEncoded);
+        if (address.startsWith(site_)) redirected.url = QUrl(target_ + address.mid(site_.size()), QUrl::StrictMode);
+        return network_.post(redirected, context, std::move(done));
+    }
 
 private:
     QString site_;

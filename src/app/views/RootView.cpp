@@ -584,7 +584,8 @@ void RootView::refreshSheets() {
     StartupSequence* sequence = sequence_;
     setSheet(
         QStringLiteral("SetupReminderSheet"), true, keyIf(sequence_->showSetupReminder()),
-        [] { return new SetupReminderSheet(); }, [sequence] { sequence->setShowSetupReminder(false); });
+        [state = QPointer<AppState>(stores_.appState)] { return new SetupReminderSheet(state); },
+        [sequence] { sequence->setShowSetupReminder(false); });
 
     const std::optional<GameEntry> ready = reactions_->readyToPlayGame();
     QPointer<LibraryStore> library = stores_.library;
@@ -617,7 +618,9 @@ void RootView::refreshSheets() {
     setSheet(
         QStringLiteral("ReportProblemSheet"), false,
         report ? std::optional<QString>(report->id.toString()) : std::nullopt,
-        [report] { return new ReportProblemSheet(*report); },
+        [report, stores = stores_] {
+            return new ReportProblemSheet(*report, stores.library, stores.appState, stores.screenshots);
+        },
         [state] {
             if (state) state->setReport(std::nullopt);
         });

@@ -224,9 +224,7 @@ void EssentialsView::rebuild() {
     column->addWidget(new PermissionsCard(content));
 
     column->addWidget(new SectionTitle(localized(QStringLiteral("Controllers")), content));
-    auto* controllers = new ControllersCard(ControllerSetup::autoXboxSetup(), content);
-    controllers->setMinimumHeight(110);
-    column->addWidget(controllers);
+    column->addWidget(new ControllersCard(ControllerSetup::autoXboxSetup(), content));
 
     if (stores_.library && stores_.appState && stores_.store) {
         column->addWidget(new SectionTitle(localized(QStringLiteral("Add games")), content));

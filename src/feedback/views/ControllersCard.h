@@ -1,20 +1,37 @@
 #pragma once
 
-// Stand-in: the controllers card (whether an Xbox controller is connected, the automatic set-up switch,
-// how each emulator's controller gets set up). A named card that keeps the switch's starting value; the
-// card itself comes with the notices and help work.
+#include "ui/views/RoundedCard.h"
 
-#include "ui/views/StandIn.h"
+#include <QStringList>
+
+class QAbstractButton;
+class QLabel;
 
 namespace quelm {
 
-class ControllersCard : public StandInPanel {
+// The Essentials page's controllers card: whether an Xbox controller is connected now, the switch of the
+// automatic Xbox controller set-up ("autoXboxSetup", stored at each change), the note on other
+// controllers, and how each emulator gets its controller: set up by the program, detected by the
+// emulator, or mapped once by the user (the emulator's hint). Everything is read when the card is made.
+class ControllersCard : public RoundedCard {
+    Q_OBJECT
 public:
-    explicit ControllersCard(bool autoXbox, QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("ControllersCard"),
-                       QStringLiteral("Xbox controller, automatic set-up, each emulator's controller."), parent),
-          autoXbox(autoXbox) {}
-    bool autoXbox;
+    // The emulators in the order the card lists them.
+    static const QStringList& emulatorOrder();
+
+    explicit ControllersCard(bool autoXbox, QWidget* parent = nullptr);
+
+    bool autoXbox() const { return autoXbox_; }
+    QAbstractButton* autoXboxSwitch() const { return switch_; }
+    QLabel* headerText() const { return headerText_; }
+    // The emulator ids of the rows, in order.
+    const QStringList& rowIDs() const { return rowIDs_; }
+
+private:
+    bool autoXbox_;
+    QAbstractButton* switch_ = nullptr;
+    QLabel* headerText_ = nullptr;
+    QStringList rowIDs_;
 };
 
 } // namespace quelm

@@ -1,30 +1,87 @@
 #pragma once
 
-// Stand-in: the problem-report sheet. Shows the note it was opened with; the form and the upload come
-// with the notices and reports work.
-
+#include "feedback/ReportForm.h"
 #include "library/ReportRequest.h"
-#include "ui/views/StandIn.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QWidget>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
 
 namespace quelm {
 
-class ReportProblemSheet : public StandInSheet {
+class AppState;
+class ButtonSpinner;
+class LibraryStore;
+class ScreenshotStore;
+
+// The problem-report sheet: category chips, the game picker (sorted by title once), the description, a
+// screenshot, the e-mail address, the technical details and the log switch; it sends through the report
+// upload, shows the failure with the Mail road, and thanks the user once the report is in. Escape closes
+// it in every phase. What it does lives in its ReportForm.
+class ReportProblemSheet : public QWidget {
+    Q_OBJECT
 public:
-    explicit ReportProblemSheet(const ReportRequest& request, QWidget* parent = nullptr)
-        : StandInSheet(QStringLiteral("ReportProblemSheet"), QStringLiteral("Describe the problem and send it."),
-                       parent),
-          request(request) {
-        if (!request.note.isEmpty()) {
-            auto* note = new QLabel(request.note, this);
-            note->setObjectName(QStringLiteral("reportNote"));
-            note->setWordWrap(true);
-            body()->addWidget(note);
-        }
-    }
+    ReportProblemSheet(const ReportRequest& request, LibraryStore* library = nullptr, AppState* appState = nullptr,
+                       ScreenshotStore* screenshots = nullptr, QWidget* parent = nullptr);
+
+    ReportForm& form() { return *form_; }
     ReportRequest request;
+
+    QPlainTextEdit* description() const { return text_; }
+    QComboBox* gamePicker() const { return picker_; }
+    QLineEdit* emailField() const { return email_; }
+    QPushButton* sendButton() const { return send_; }
+    QPushButton* mailButton() const { return mail_; }
+    QPushButton* closeButton() const { return close_; }
+    QAbstractButton* detailsButton() const { return detailsButton_; }
+    QAbstractButton* lastShotButton() const { return lastShot_; }
+    QAbstractButton* chooseImageButton() const { return chooseImage_; }
+    QCheckBox* includeLogBox() const { return includeLog_; }
+    QAbstractButton* chip(BugReport::Category category) const;
+
+    // The "Choose an image…" action: an open panel on "Pictures/Quelm" for one PNG, JPEG, HEIC or TIFF.
+    void chooseImage();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void refreshDetails();
+    void close();
+
+    ReportForm* form_;
+    QStackedLayout* pages_ = nullptr;
+    QList<QAbstractButton*> chips_;
+    QComboBox* picker_ = nullptr;
+    QPlainTextEdit* text_ = nullptr;
+    QWidget* shotChosen_ = nullptr;
+    QLabel* shotName_ = nullptr;
+    QWidget* shotChoices_ = nullptr;
+    QAbstractButton* lastShot_ = nullptr;
+    QAbstractButton* chooseImage_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QAbstractButton* detailsButton_ = nullptr;
+    QCheckBox* includeLog_ = nullptr;
+    QWidget* detailsBox_ = nullptr;
+    QGridLayout* detailsGrid_ = nullptr;
+    QWidget* failure_ = nullptr;
+    QLabel* failureText_ = nullptr;
+    QPushButton* mail_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* send_ = nullptr;
+    ButtonSpinner* sendSpinner_ = nullptr;
+    QPushButton* close_ = nullptr;
+    bool loaded_ = false;
 };
 
 } // namespace quelm

@@ -1,35 +1,42 @@
 #pragma once
 
-// Stand-in: the setup reminder sheet. Sets the process-wide "shown this run" flag when shown and offers
-// its don't-show-again switch; the checklist itself comes with the notices and help work.
+#include <QWidget>
 
-#include "feedback/SetupReminder.h"
-#include "l10n/Localization.h"
-#include "platform/UserDefaults.h"
-#include "ui/views/StandIn.h"
-
-#include <QCheckBox>
-#include <QVBoxLayout>
+class QCheckBox;
+class QPushButton;
 
 namespace quelm {
 
-class SetupReminderSheet : public StandInSheet {
+class AppState;
+
+// The sheet that asks, at later starts, to set every emulator up on its own before adding games: four
+// numbered steps, "Don't show again", "Open Essentials" and "Got it". Return and Escape close it like
+// "Got it"; the box is stored only when it closes. Appearing marks it shown for this run.
+class SetupReminderSheet : public QWidget {
+    Q_OBJECT
 public:
-    explicit SetupReminderSheet(QWidget* parent = nullptr)
-        : StandInSheet(QStringLiteral("SetupReminderSheet"),
-                       QStringLiteral("What is left to set up: emulators, BIOS files, permissions."), parent) {
-        auto* dontShow = new QCheckBox(localized(QStringLiteral("Don't show again")), this);
-        dontShow->setChecked(false);
-        QObject::connect(dontShow, &QCheckBox::toggled, this,
-                         [](bool on) { UserDefaults::standard().set(QStringLiteral("hideSetupReminder"), on); });
-        body()->addWidget(dontShow);
-    }
+    explicit SetupReminderSheet(AppState* appState = nullptr, QWidget* parent = nullptr);
+
+    QCheckBox* dontShowAgainBox() const { return dontShowAgain_; }
+    QPushButton* gotItButton() const { return gotIt_; }
+    QPushButton* essentialsButton() const { return essentials_; }
+
+    // Stores the box's choice and closes the sheet.
+    void close();
+    // Closes, then shows the Essentials tab.
+    void openEssentials();
 
 protected:
-    void showEvent(QShowEvent* event) override {
-        reminderShownThisRun() = true;
-        StandInSheet::showEvent(event);
-    }
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    AppState* appState_;
+    QCheckBox* dontShowAgain_ = nullptr;
+    QPushButton* gotIt_ = nullptr;
+    QPushButton* essentials_ = nullptr;
+    bool closed_ = false;
 };
 
 } // namespace quelm

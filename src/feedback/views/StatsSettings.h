@@ -1,29 +1,41 @@
 #pragma once
 
-// Stand-in: the privacy block of the anonymous statistics. Its switch (stored inverted under "statsOff");
-// "See what's sent" comes with the statistics work.
+#include <QPointer>
+#include <QWidget>
 
-#include "l10n/Localization.h"
-#include "platform/UserDefaults.h"
-#include "ui/views/SettingsRows.h"
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
 
 namespace quelm {
 
-class StatsSettings : public SettingsRow {
+class LibraryStore;
+
+// The privacy block of the daily anonymous statistics: the switch (stored inverted under "statsOff" at
+// each change) and "See what's sent", which unfolds the document that would be sent now, with its keys
+// sorted and indented. The text is made when the block unfolds and again when the library changes while
+// it is open.
+class StatsSettings : public QWidget {
+    Q_OBJECT
 public:
-    explicit StatsSettings(QWidget* parent = nullptr)
-        : SettingsRow(localized(QStringLiteral("Share anonymous statistics")),
-                      localized(QStringLiteral("Once a day: Quelm's version, your Mac and how much each console is "
-                                               "played, to know what to improve. Never your name, email, game titles "
-                                               "or files.")),
-                      nullptr, parent) {
-        setObjectName(QStringLiteral("StatsSettings"));
-        auto* toggle = new SwitchToggle(!UserDefaults::standard().boolValue(QStringLiteral("statsOff")),
-                                        localized(QStringLiteral("Share anonymous statistics")));
-        QObject::connect(toggle, &QAbstractButton::toggled, toggle,
-                         [](bool on) { UserDefaults::standard().set(QStringLiteral("statsOff"), !on); });
-        setControl(toggle);
-    }
+    explicit StatsSettings(LibraryStore* library = nullptr, QWidget* parent = nullptr);
+
+    QAbstractButton* shareSwitch() const { return switch_; }
+    QAbstractButton* disclosure() const { return disclosure_; }
+    bool showSent() const { return showSent_; }
+    void setShowSent(bool on);
+    // The text shown while unfolded (empty before the first unfolding).
+    QString sentText() const;
+
+private:
+    void rebuildText();
+
+    QPointer<LibraryStore> library_;
+    QAbstractButton* switch_ = nullptr;
+    QAbstractButton* disclosure_ = nullptr;
+    QWidget* box_ = nullptr;
+    QLabel* text_ = nullptr;
+    bool showSent_ = false;
 };
 
 } // namespace quelm

@@ -150,7 +150,7 @@ SettingsGeneral::SettingsGeneral(const SettingsContext& context, QWidget* parent
     column->addWidget(updates_);
 
     column->addWidget(new SettingsHeading(localized(QStringLiteral("Privacy"))));
-    column->addWidget(new StatsSettings());
+    column->addWidget(new StatsSettings(context.library));
 }
 
 } // namespace quelm

@@ -1,4 +1,5 @@
 #include "app/views/MainWindow.h"
+#include "feedback/QuelmStats.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
@@ -91,7 +92,7 @@ protected:
         library = std::make_unique<LibraryStore>(env);
         waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
         artwork = std::make_unique<ArtworkStore>();
-        UserDefaults::standard().set(QString::fromLatin1(SupportersStore::kStatsEndpointKey),
+        UserDefaults::standard().set(QString::fromLatin1(QuelmStats::kEndpointKey),
                                      server.base() + QStringLiteral("/ping"));
     }
     ~SocialViewsTest() override {

@@ -70,4 +70,22 @@ std::shared_ptr<HttpCall> FakeHttp::get(const HttpRequest& request, QObject* con
     return call;
 }
 
+std::shared_ptr<HttpCall> FakeHttp::post(const HttpPostRequest& request, QObject* context, Done done) {
+    posts_.append(request);
+    auto call = std::make_shared<FakeCall>();
+    HttpResponse response;
+    const auto found = answers_.constFind(request.url.toString(QUrl::FullyEncoded));
+    if (found != answers_.constEnd())
+        response = *found;
+    else
+        response.status = 404;
+    std::weak_ptr<FakeCall> weak = call;
+    QTimer::singleShot(0, context, [weak, response, done = std::move(done)] {
+        auto c = weak.lock();
+        if (c && c->cancelled) return;
+        done(response);
+    });
+    return call;
+}
+
 } // namespace quelm

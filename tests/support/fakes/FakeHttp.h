@@ -33,12 +33,15 @@ public:
 class FakeHttp final : public Http {
 public:
     std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override;
+    std::shared_ptr<HttpCall> post(const HttpPostRequest& request, QObject* context, Done done) override;
     void answer(const QUrl& url, HttpResponse response) {
         answers_.insert(url.toString(QUrl::FullyEncoded), std::move(response));
     }
     const QList<HttpRequest>& requests() const { return requests_; }
+    const QList<HttpPostRequest>& posts() const { return posts_; }
 
 private:
+    QList<HttpPostRequest> posts_;
     QHash<QString, HttpResponse> answers_;
     QList<HttpRequest> requests_;
 };

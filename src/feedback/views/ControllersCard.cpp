@@ -1,0 +1,112 @@
+#include "feedback/views/ControllersCard.h"
+
+#include "emulators/ControllerSetup.h"
+#include "emulators/Emulators.h"
+#include "l10n/Localization.h"
+#include "platform/UserDefaults.h"
+#include "ui/Palette.h"
+#include "ui/views/Badge.h"
+#include "ui/views/TextLabel.h"
+#include "ui/views/Theme.h"
+#include "ui/views/ToggleSwitch.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quelm {
+
+const QStringList& ControllersCard::emulatorOrder() {
+    static const QStringList order{
+        QStringLiteral("openemu"), QStringLiteral("mgba"),    QStringLiteral("duckstation"), QStringLiteral("pcsx2"),
+        QStringLiteral("rpcs3"),   QStringLiteral("shadps4"), QStringLiteral("ppsspp"),      QStringLiteral("dolphin"),
+        QStringLiteral("cemu"),    QStringLiteral("melonds"), QStringLiteral("azahar"),      QStringLiteral("flycast"),
+        QStringLiteral("xemu"),
+    };
+    return order;
+}
+
+ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
+    : RoundedCard(20, Palette::white05(), Palette::white10(), parent),
+      autoXbox_(autoXbox) {
+    setObjectName(QStringLiteral("ControllersCard"));
+    setAccessibleName(localized(QStringLiteral("Controllers")));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Palette::nearWhite());
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(14);
+
+    // Header: the controller's state and the switch.
+    const bool connected = ControllerSetup::xboxControllerConnected();
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* symbol = new QLabel(this);
+    symbol->setObjectName(QStringLiteral("controllerSymbol"));
+    symbol->setPixmap(symbolPixmap(QStringLiteral("gamecontroller.fill"), 18,
+                                   connected ? Palette::green() : Palette::grey(), devicePixelRatioF()));
+    symbol->setAccessibleName(connected ? QStringLiteral("connected") : QStringLiteral("not connected"));
+    header->addWidget(symbol);
+    headerText_ = makeTextLabel(connected ? localized(QStringLiteral("Xbox Wireless Controller connected"))
+                                          : localized(QStringLiteral("No Xbox controller connected")),
+                                Fonts::system(15, QFont::DemiBold), Palette::nearWhite(), false, this);
+    headerText_->setObjectName(QStringLiteral("controllerState"));
+    header->addWidget(headerText_);
+    header->addStretch(1);
+    auto* toggle = new ToggleSwitch(localized(QStringLiteral("Set up the Xbox controller automatically")), false, this);
+    toggle->setObjectName(QStringLiteral("autoXboxSetup"));
+    toggle->setChecked(autoXbox_);
+    connect(toggle, &QAbstractButton::toggled, this, [this](bool on) {
+        autoXbox_ = on;
+        UserDefaults::standard().set(QStringLiteral("autoXboxSetup"), on);
+    });
+    switch_ = toggle;
+    header->addWidget(toggle);
+    column->addLayout(header);
+
+    QLabel* note = makeTextLabel(
+        localized(QStringLiteral("Automatic setup only works with the Xbox Wireless Controller (Xbox One / Series). "
+                                 "With another controller, map it yourself in each emulator.")),
+        Fonts::style(TextStyle::callout), Palette::amber(), true, this);
+    note->setObjectName(QStringLiteral("controllerNote"));
+    column->addWidget(note);
+
+    // One row per emulator of the table: its name, then a badge or its mapping hint.
+    auto* rows = new QGridLayout;
+    rows->setHorizontalSpacing(10);
+    rows->setVerticalSpacing(8);
+    rows->setColumnMinimumWidth(0, 110);
+    rows->setColumnStretch(1, 1);
+    int row = 0;
+    for (const QString& id : emulatorOrder()) {
+        const EmulatorDescriptor* emulator = Emulators::find(id);
+        if (!emulator) continue;
+        rowIDs_ << id;
+        QLabel* name =
+            makeTextLabel(emulator->name, Fonts::system(14, QFont::DemiBold), Palette::nearWhite(), false, this);
+        name->setObjectName(QStringLiteral("name.") + id);
+        name->setFixedWidth(110);
+        rows->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        const std::optional<bool> automatic = ControllerSetup::automaticSetup(id);
+        QWidget* what = nullptr;
+        if (automatic && *automatic)
+            what = new Badge(localized(QStringLiteral("Set up by Quelm (Xbox)")), Palette::green(), this);
+        else if (automatic)
+            what = new Badge(localized(QStringLiteral("Detected automatically")), Palette::blue(), this);
+        else
+            what = makeTextLabel(ControllerSetup::mappingHint(id), Fonts::style(TextStyle::caption), Palette::grey(),
+                                 true, this);
+        what->setObjectName(QStringLiteral("setup.") + id);
+        what->setAccessibleName(
+            emulator->name + QStringLiteral(": ") +
+            (qobject_cast<Badge*>(what) ? static_cast<Badge*>(what)->text() : static_cast<QLabel*>(what)->text()));
+        rows->addWidget(what, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        ++row;
+    }
+    column->addLayout(rows);
+}
+
+} // namespace quelm

@@ -1,0 +1,136 @@
+#include "emulators/EmulatorLookup.h"
+#include "feedback/BugReport.h"
+#include "l10n/Localization.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+class DeviceFactsTest : public test::HomeTest {
+protected:
+    ~DeviceFactsTest() override { Emulators::resetLookup(); }
+};
+
+TEST_F(DeviceFactsTest, TheInstallIdentityIsMadeOnceAndAnEmptyOneIsKept) {
+    UserDefaults& defaults = UserDefaults::standard();
+    ASSERT_FALSE(defaults.contains(QStringLiteral("installID")));
+    const QString made = BugReport::installID();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+                    .match(made)
+                    .hasMatch())
+        << made.toStdString();
+    EXPECT_EQ(defaults.string(QStringLiteral("installID")), made);
+    EXPECT_EQ(BugReport::installID(), made);
+    // A later run reads the same file.
+    UserDefaults::resetStandard();
+    EXPECT_EQ(BugReport::installID(), made);
+
+    UserDefaults::standard().set(QStringLiteral("installID"), QString());
+    EXPECT_EQ(BugReport::installID(), QString());
+    EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("installID")), QString());
+}
+
+TEST(DeviceFacts, TheVersionTextsFallBackToQuestionMarks) {
+    const QString short_ = QStringLiteral("CFBundleShortVersionString");
+    const QString build = QStringLiteral("CFBundleVersion");
+    struct Case {
+        QVariantMap info;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{{short_, QStringLiteral("1.4")}, {build, QStringLiteral("212")}}, "1.4 (212)"},
+        {{{short_, QStringLiteral("1.4")}}, "1.4 (?)"},
+        {{{short_, QStringLiteral("1.4")}, {build, 212}}, "1.4 (?)"},
+        {{}, "? (?)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BugReport::appVersion(c.info), QString::fromUtf8(c.expected));
+    // The program's own dictionary carries both.
+    EXPECT_FALSE(BugReport::appVersion().contains(QLatin1Char('?'))) << BugReport::appVersion().toStdString();
+
+    const std::pair<const char*, const char*> versions[] = {
+        {"12", "12.0.0"},        {"15.0", "15.0.0"}, {"14.5", "14.5.0"},      {"13.1.2", "13.1.2"},
+        {"24.04.1.7", "24.4.1"}, {"", "0.0.0"},      {"trixie/sid", "0.0.0"},
+    };
+    for (const auto& [product, expected] : versions)
+        EXPECT_EQ(BugReport::versionText(QString::fromUtf8(product)), QString::fromUtf8(expected)) << product;
+    EXPECT_EQ(BugReport::macOSVersion().count(QLatin1Char('.')), 2);
+}
+
+TEST(DeviceFacts, ControlTextsAreTrimmedAndBlankOnesAreNone) {
+    EXPECT_EQ(BugReport::controlText("  Apple M2\t"), QStringLiteral("Apple M2"));
+    EXPECT_EQ(BugReport::controlText(QByteArray("Mac14,2\0garbage", 15)), QStringLiteral("Mac14,2"));
+    EXPECT_EQ(BugReport::controlText(" two\nlines "), QStringLiteral("two\nlines"));
+    EXPECT_EQ(BugReport::controlText("   \t "), std::nullopt);
+    EXPECT_EQ(BugReport::controlText(QByteArray("\0x", 2)), std::nullopt);
+    EXPECT_EQ(BugReport::controlText("\xff"
+                                     "ab"),
+              QStringLiteral("\uFFFDab"));
+    EXPECT_EQ(BugReport::sysctlString(QStringLiteral("hw.ncpu")), std::nullopt);
+    EXPECT_EQ(BugReport::gpuCoreCount(), 0);
+}
+
+TEST(DeviceFacts, TheDescriptionLineCountsWholeGibibytes) {
+    EXPECT_EQ(BugReport::deviceDescription(QStringLiteral("Mac14,2"), QStringLiteral("Apple M2"), 17179869184ULL),
+              QStringLiteral("Mac14,2 \u00B7 Apple M2 \u00B7 16 GB"));
+    EXPECT_EQ(BugReport::deviceDescription(QStringLiteral("Mac14,2"), QStringLiteral("Apple M2"), 17179869183ULL),
+              QStringLiteral("Mac14,2 \u00B7 Apple M2 \u00B7 15 GB"));
+    EXPECT_TRUE(BugReport::deviceDescription(std::nullopt, std::nullopt, 0)
+                    .startsWith(QStringLiteral("Mac \u00B7 ? \u00B7 0 GB")));
+    // This machine's line has its three pieces.
+    EXPECT_EQ(BugReport::deviceDescription().split(QStringLiteral(" \u00B7 ")).size(), 3);
+    EXPECT_GT(BugReport::physicalMemory(), 0u);
+}
+
+TEST_F(DeviceFactsTest, TheEmulatorDescriptionNamesWhatRunsTheGame) {
+    // PCSX2 found at a bundle of the temporary home that carries a version; nothing else found.
+    const QString bundle = home(QStringLiteral("Applications/PCSX2.app"));
+    test::writeFile(
+        bundle + QStringLiteral("/Contents/Info.plist"),
+        Plist::serialize(QVariantMap{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.2.0")}}));
+    const QString bare = home(QStringLiteral("Applications/DuckStation.app"));
+    test::writeFile(bare + QStringLiteral("/Contents/Info.plist"), Plist::serialize(QVariantMap{}));
+    Emulators::lookup().installedEmulator = [&](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+        if (console.id == QLatin1String("ps2"))
+            return Emulators::FoundEmulator{QStringLiteral("pcsx2"), QStringLiteral("PCSX2"), bundle};
+        if (console.id == QLatin1String("ps1"))
+            return Emulators::FoundEmulator{QStringLiteral("duckstation"), QStringLiteral("DuckStation"), bare};
+        return std::nullopt;
+    };
+    auto game = [](const char* console, const char* path) {
+        return GameEntry::make(QStringLiteral("Game"), QString::fromLatin1(console), QString::fromLatin1(path));
+    };
+    std::optional<QString> nxConsole;
+    for (const Console& console : Console::catalog())
+        if (console.engine == Engine::nxnative) nxConsole = console.id;
+    ASSERT_TRUE(nxConsole);
+    struct Case {
+        const char* name;
+        std::optional<GameEntry> game;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"no game", std::nullopt, std::nullopt},
+        {"unknown console", game("no-such-console", "/g/x.iso"), std::nullopt},
+        {"native console", GameEntry::make(QStringLiteral("G"), *nxConsole, QStringLiteral("/g/x.nsp")),
+         QStringLiteral("Native Mac app")},
+        {"an application", game("ps2", "/Applications/Game.app"), QStringLiteral("Native Mac app")},
+        {"upper-case APP is a file", game("ps2", "/g/Game.APP"), QStringLiteral("PCSX2 2.2.0")},
+        {"no version in the bundle", game("ps1", "/g/x.cue"), QStringLiteral("DuckStation")},
+        {"no emulator", game("gba", "/g/x.gba"), QStringLiteral("No emulator installed")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BugReport::emulatorDescription(c.game), c.expected) << c.name;
+
+    const AppLanguage before = currentLanguage();
+    setCurrentLanguage(AppLanguage::french);
+    const std::optional<QString> french = BugReport::emulatorDescription(game("gba", "/g/x.gba"));
+    setCurrentLanguage(before);
+    EXPECT_EQ(french, QStringLiteral("Aucun émulateur installé")) << french.value_or(QString()).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+#include "emulators/ControllerSetup.h"
+#include "feedback/Notices.h"
+#include "feedback/QuelmStats.h"
+#include "feedback/SetupReminder.h"
+#include "feedback/views/ControllersCard.h"
+#include "feedback/views/NoticesList.h"
+#include "feedback/views/ReportProblemRow.h"
+#include "feedback/views/ReportProblemSheet.h"
+#include "feedback/views/SetupReminderSheet.h"
+#include "feedback/views/StatsSettings.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ScreenshotStore.h"
+#include "platform/Background.h"
+#include "platform/UserDefaults.h"
+#include "support/ScopedFoundEmulators.h"
+#include "support/ScopedService.h"
+#include "support/TestSupport.h"
+#include "support/ViewSupport.h"
+#include "support/fakes/FakeHttp.h"
+#include "support/fakes/FakeMail.h"
+#include "support/fakes/ManualScheduler.h"
+#include "ui/views/Badge.h"
+#include "ui/views/Sheet.h"
+#include "ui/views/Theme.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace quelm;
+
+namespace {
+
+class FeedbackViewsTest : public test::HomeTest {
+protected:
+    FeedbackViewsTest() {
+        Motion::setEnabled(false);
+        host.resize(1100, 900);
+    }
+    ~FeedbackViewsTest() override {
+        Background::waitUntilIdle();
+        Motion::setEnabled(true);
+    }
+    // Puts `content` in a sheet over the host and lays it out; returns the sheet.
+    SheetPanel* present(QWidget* content, std::function<void()> onClosed = {}) {
+        auto* panel = new SheetPanel(content, std::move(onClosed), &host);
+        host.show();
+        QCoreApplication::processEvents();
+        return panel;
+    }
+    static void save(QWidget& widget, const QString& name) {
+        widget.adjustSize();
+        QCoreApplication::processEvents();
+        const QImage image = test::renderOnDark(widget);
+        ASSERT_TRUE(image.save(test::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+    QWidget host;
+};
+
+// ---- Report sheet ----------------------------------------------------------------------------------------
+
+class ReportSheetTest : public FeedbackViewsTest {
+protected:
+    ReportSheetTest() {
+        for (const char* title : {"Super Mario Sunshine", "Gran Turismo 4", "Zelda: Wind Waker"})
+            games.append(GameEntry::make(QString::fromUtf8(title), QStringLiteral("ps2"), QStringLiteral("/g/x")));
+        test::waitUntil([&] { return !library.loading(); });
+        library.setGames(games);
+    }
+    ReportProblemSheet* open(const ReportRequest& request) {
+        appState.setReport(request);
+        auto* sheet = new ReportProblemSheet(request, &library, &appState, &screenshots);
+        present(sheet, [this] { appState.setReport(std::nullopt); });
+        return sheet;
+    }
+    QList<GameEntry> games;
+    LibraryStore library{LibraryStore::Environment{}};
+    AppState appState;
+    ScreenshotStore screenshots;
+    FakeHttp http;
+    test::ScopedService<Http> httpInPlace{http};
+    test::ScopedFoundEmulators found{{QStringLiteral("pcsx2")}};
+};
+
+TEST_F(ReportSheetTest, FromTheMenu) {
+    ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::other));
+    EXPECT_TRUE(sheet->chip(BugReport::Category::other)->isChecked());
+    EXPECT_FALSE(sheet->chip(BugReport::Category::game)->isChecked());
+    EXPECT_EQ(sheet->gamePicker()->currentIndex(), 0);
+    EXPECT_EQ(sheet->gamePicker()->count(), 4);
+    EXPECT_EQ(sheet->gamePicker()->itemText(1), QStringLiteral("Gran Turismo 4 \u00B7 PlayStation 2"));
+    EXPECT_TRUE(sheet->description()->toPlainText().isEmpty());
+    EXPECT_FALSE(sheet->sendButton()->isEnabled());
+    EXPECT_FALSE(sheet->lastShotButton()->isVisible());
+    EXPECT_TRUE(sheet->chooseImageButton()->isVisible());
+    EXPECT_EQ(sheet->width(), 660);
+    save(*sheet, QStringLiteral("report_sheet_menu"));
+
+    sheet->description()->setPlainText(QStringLiteral("123456789"));
+    EXPECT_FALSE(sheet->sendButton()->isEnabled());
+    sheet->description()->setPlainText(QStringLiteral("1234567890"));
+    EXPECT_TRUE(sheet->sendButton()->isEnabled());
+    QTest::mouseClick(sheet->chip(BugReport::Category::bigpicture), Qt::LeftButton);
+    EXPECT_EQ(sheet->form().category(), BugReport::Category::bigpicture);
+}
+
+TEST_F(ReportSheetTest, WithAnAlertsNoteAndDetailsOpen) {
+    ReportProblemSheet* sheet =
+        open(ReportRequest::make(games[2].id, BugReport::Category::game, QStringLiteral("“Zelda” could not start.")));
+    EXPECT_EQ(sheet->description()->toPlainText(), QStringLiteral("“Zelda” could not start.\n\n"));
+    EXPECT_EQ(sheet->gamePicker()->currentText(), QStringLiteral("Zelda: Wind Waker \u00B7 PlayStation 2"));
+    QTest::mouseClick(sheet->detailsButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->form().showDetails());
+    EXPECT_EQ(sheet->detailsButton()->text(), QStringLiteral("Hide"));
+    sheet->includeLogBox()->setChecked(false);
+    EXPECT_FALSE(sheet->form().includeLog());
+    save(*sheet, QStringLiteral("report_sheet_alert_details"));
+}
+
+TEST_F(ReportSheetTest, FailedWithTheMailButtonThenSent) {
+    FakeMailComposer mail;
+    test::ScopedService<MailComposer> mailInPlace(mail);
+    http.answer(BugReport::primaryEndpoint().value(), HttpResponse{500, {}, std::nullopt, {}, 0});
+    ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::controller));
+    sheet->emailField()->setText(QStringLiteral("me@example.com"));
+    sheet->description()->setPlainText(QStringLiteral("The controller stops after ten minutes."));
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::failed; }));
+    EXPECT_EQ(http.posts().size(), 1) << "one send on a double press";
+    EXPECT_TRUE(sheet->mailButton()->isVisible());
+    save(*sheet, QStringLiteral("report_sheet_failed"));
+
+    http.answer(BugReport::primaryEndpoint().value(), HttpResponse{200, {}, std::nullopt, {}, 0});
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::sent; }));
+    EXPECT_TRUE(sheet->closeButton()->isVisible());
+    save(*sheet, QStringLiteral("report_sheet_sent"));
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(appState.report(), std::nullopt);
+}
+
+TEST_F(ReportSheetTest, TheMailButtonComposesAndCloses) {
+    FakeMailComposer mail;
+    test::ScopedService<MailComposer> mailInPlace(mail);
+    http.answer(BugReport::primaryEndpoint().value(), HttpResponse{429, {}, std::nullopt, {}, 0});
+    ReportProblemSheet* sheet = open(ReportRequest::make(games[2].id, BugReport::Category::controller));
+    EXPECT_EQ(sheet->form().gameID(), games[2].id);
+    EXPECT_TRUE(sheet->form().game());
+    sheet->description()->setPlainText(QStringLiteral("The pad is not seen at all."));
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::failed; }));
+    QTest::mouseClick(sheet->mailButton(), Qt::LeftButton);
+    ASSERT_EQ(mail.composed.size(), 1);
+    EXPECT_EQ(mail.composed.first().subject, QStringLiteral("[Quelm] Controller \u2014 Zelda: Wind Waker"));
+    EXPECT_EQ(appState.report(), std::nullopt);
+}
+
+TEST_F(ReportSheetTest, EscapeClosesInEveryPhase) {
+    http.answer(BugReport::primaryEndpoint().value(), HttpResponse{200, {}, std::nullopt, {}, 0});
+    for (bool sending : {false, true}) {
+        ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::other));
+        if (sending) {
+            sheet->description()->setPlainText(QStringLiteral("Closing while it goes out."));
+            QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+            EXPECT_EQ(sheet->form().phase(), ReportForm::Phase::sending);
+        }
+        QTest::keyClick(sheet->description(), Qt::Key_Escape);
+        EXPECT_EQ(appState.report(), std::nullopt) << sending;
+    }
+    Background::waitUntilIdle();
+}
+
+TEST_F(ReportSheetTest, OpensOverTenThousandGamesQuickly) {
+    QList<GameEntry> many;
+    for (int i = 0; i < 10000; ++i)
+        many.append(GameEntry::make(QStringLiteral("Game %1").arg((i * 7919) % 10000), QStringLiteral("ps2"),
+                                    QStringLiteral("/g/%1").arg(i)));
+    library.setGames(many);
+    QElapsedTimer timer;
+    timer.start();
+    ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::other));
+    const qint64 ms = timer.elapsed();
+    EXPECT_EQ(sheet->gamePicker()->count(), 10001);
+    EXPECT_EQ(sheet->gamePicker()->itemText(1), QStringLiteral("Game 0 \u00B7 PlayStation 2"));
+    RecordProperty("open_ms", int(ms));
+}
+
+TEST_F(FeedbackViewsTest, TheReportRowClosesTheSettingsThenAsksForAReport) {
+    ScopedManualScheduler clock;
+    AppState appState;
+    appState.setSettings(SettingsSection::about);
+    ReportProblemRow row(&appState);
+    auto* button = row.findChild<QPushButton*>(QStringLiteral("reportProblem"));
+    ASSERT_TRUE(button);
+    button->click();
+    EXPECT_EQ(appState.settings(), std::nullopt);
+    EXPECT_EQ(appState.report(), std::nullopt);
+    clock.scheduler.advance(0.4);
+    ASSERT_TRUE(appState.report());
+    EXPECT_EQ(appState.report()->category, BugReport::Category::other);
+    EXPECT_EQ(appState.report()->gameID, std::nullopt);
+}
+
+// ---- Setup reminder ---------------------------------------------------------------------------------------
+
+class SetupReminderTest : public FeedbackViewsTest {
+protected:
+    SetupReminderTest() { reminderShownThisRun() = false; }
+    ~SetupReminderTest() override { reminderShownThisRun() = false; }
+    SetupReminderSheet* open() {
+        closed = false;
+        auto* sheet = new SetupReminderSheet(&appState);
+        panel = present(sheet, [this] { closed = true; });
+        return sheet;
+    }
+    AppState appState;
+    SheetPanel* panel = nullptr;
+    bool closed = false;
+};
+
+TEST_F(SetupReminderTest, RendersAndMarksItselfShown) {
+    SetupReminderSheet* sheet = open();
+    EXPECT_TRUE(reminderShownThisRun());
+    EXPECT_EQ(sheet->width(), 560);
+    EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("step4")));
+    save(*sheet, QStringLiteral("setup_reminder"));
+}
+
+TEST_F(SetupReminderTest, EveryClosePathHonoursTheBox) {
+    struct Case {
+        const char* name;
+        bool ticked;
+        std::function<void(SetupReminderSheet*, SheetPanel*)> close;
+        bool essentials;
+    };
+    const Case cases[] = {
+        {"Got it, unticked", false, [](SetupReminderSheet* s, SheetPanel*) { s->gotItButton()->click(); }, false},
+        {"Got it, ticked", true, [](SetupReminderSheet* s, SheetPanel*) { s->gotItButton()->click(); }, false},
+        {"Escape, ticked", true, [](SetupReminderSheet*, SheetPanel* p) { QTest::keyClick(p, Qt::Key_Escape); }, false},
+        {"Escape from the box", true,
+         [](SetupReminderSheet* s, SheetPanel*) { QTest::keyClick(s->dontShowAgainBox(), Qt::Key_Escape); }, false},
+        {"Return, unticked", false, [](SetupReminderSheet*, SheetPanel* p) { QTest::keyClick(p, Qt::Key_Return); },
+         false},
+        {"Open Essentials, ticked", true, [](SetupReminderSheet* s, SheetPanel*) { s->essentialsButton()->click(); },
+         true},
+    };
+    for (const Case& c : cases) {
+        UserDefaults::standard().remove(QStringLiteral("hideSetupReminder"));
+        appState.setTab(AppTab::home);
+        SetupReminderSheet* sheet = open();
+        sheet->dontShowAgainBox()->setChecked(c.ticked);
+        EXPECT_FALSE(UserDefaults::standard().contains(QStringLiteral("hideSetupReminder")))
+            << "stored only on closing";
+        c.close(sheet, panel);
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(UserDefaults::standard().boolValue(QStringLiteral("hideSetupReminder")), c.ticked) << c.name;
+        EXPECT_EQ(appState.tab() == AppTab::essentials, c.essentials) << c.name;
+        QCoreApplication::processEvents();
+    }
+}
+
+// ---- Notices ----------------------------------------------------------------------------------------------
+
+TEST_F(FeedbackViewsTest, NoticesShowNewUntilRead) {
+    auto newBadges = [](NoticesList& list) {
+        QStringList ids;
+        for (QWidget* card : list.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^notice\\."))))
+            if (card->findChild<QWidget*>(QStringLiteral("newBadge"))) ids << card->objectName();
+        return ids;
+    };
+    NoticesList all;
+    all.resize(620, 10);
+    EXPECT_EQ(newBadges(all).size(), 6);
+    auto* critical = all.findChild<QWidget*>(QStringLiteral("notice.setup-emulators"));
+    ASSERT_TRUE(critical);
+    EXPECT_EQ(critical->findChild<QLabel*>(QStringLiteral("title"))->palette().color(QPalette::WindowText),
+              Palette::red());
+    save(all, QStringLiteral("notices_all_new"));
+
+    QStringList five;
+    for (const Notice& notice : noticeList())
+        if (notice.id != QLatin1String("playtime")) five << notice.id;
+    UserDefaults::standard().set(QStringLiteral("readNotices"), five);
+    NoticesList one;
+    one.resize(620, 10);
+    EXPECT_EQ(newBadges(one), QStringList{QStringLiteral("notice.playtime")});
+    save(one, QStringLiteral("notices_one_new"));
+}
+
+// ---- Controllers card -------------------------------------------------------------------------------------
+
+TEST_F(FeedbackViewsTest, TheControllersCardWithAndWithoutAnXboxPad) {
+    for (bool xbox : {false, true}) {
+        ControllerSetup::setConnectedPadNames([xbox] {
+            return xbox ? QStringList{QStringLiteral("8BitDo"), QStringLiteral("Xbox Wireless Controller")}
+                        : QStringList{QStringLiteral("8BitDo SN30")};
+        });
+        ControllersCard card(ControllerSetup::autoXboxSetup());
+        card.resize(760, 10);
+        EXPECT_EQ(card.headerText()->text(), xbox ? QStringLiteral("Xbox Wireless Controller connected")
+                                                  : QStringLiteral("No Xbox controller connected"));
+        EXPECT_EQ(card.rowIDs(), ControllersCard::emulatorOrder());
+        EXPECT_EQ(card.rowIDs().size(), 13);
+        auto* pcsx2 = card.findChild<Badge*>(QStringLiteral("setup.pcsx2"));
+        ASSERT_TRUE(pcsx2);
+        EXPECT_EQ(pcsx2->text(), QStringLiteral("Set up by Quelm (Xbox)"));
+        EXPECT_EQ(card.findChild<Badge*>(QStringLiteral("setup.flycast"))->text(),
+                  QStringLiteral("Detected automatically"));
+        EXPECT_TRUE(card.findChild<QLabel*>(QStringLiteral("setup.rpcs3")));
+        save(card, xbox ? QStringLiteral("controllers_card_xbox") : QStringLiteral("controllers_card_none"));
+    }
+    ControllerSetup::setConnectedPadNames(nullptr);
+}
+
+TEST_F(FeedbackViewsTest, TheControllersCardSwitchStoresTheFlag) {
+    ASSERT_TRUE(ControllerSetup::autoXboxSetup());
+    ControllersCard card(ControllerSetup::autoXboxSetup());
+    EXPECT_TRUE(card.autoXboxSwitch()->isChecked());
+    card.autoXboxSwitch()->click();
+    EXPECT_EQ(UserDefaults::standard().object(QStringLiteral("autoXboxSetup")), QVariant(false));
+    EXPECT_FALSE(ControllerSetup::autoXboxSetup());
+    EXPECT_EQ(card.findChild<Badge*>(QStringLiteral("setup.duckstation"))->text(),
+              QStringLiteral("Set up by Quelm (Xbox)"));
+    card.autoXboxSwitch()->click();
+    EXPECT_EQ(UserDefaults::standard().object(QStringLiteral("autoXboxSetup")), QVariant(true));
+}
+
+// ---- Statistics -------------------------------------------------------------------------------------------
+
+TEST_F(FeedbackViewsTest, StatsSettingsUnfoldsWhatIsSent) {
+    test::ScopedFoundEmulators found;
+    LibraryStore library{LibraryStore::Environment{}};
+    test::waitUntil([&] { return !library.loading(); });
+    GameEntry game = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"), QStringLiteral("/g/o.iso"));
+    library.setGames({game});
+    StatsSettings settings(&library);
+    settings.resize(620, 10);
+    EXPECT_TRUE(settings.shareSwitch()->isChecked());
+    settings.shareSwitch()->click();
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("statsOff")));
+    settings.shareSwitch()->click();
+    EXPECT_EQ(UserDefaults::standard().object(QStringLiteral("statsOff")), QVariant(false));
+
+    EXPECT_TRUE(settings.sentText().isEmpty()) << "made only when unfolded";
+    settings.disclosure()->click();
+    EXPECT_TRUE(settings.showSent());
+    EXPECT_TRUE(settings.sentText().contains(QStringLiteral("\"games\": 1")));
+    EXPECT_TRUE(settings.sentText().contains(QStringLiteral("\"ps2\": 1")));
+    library.setGames({game, GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/g/i.iso"))});
+    EXPECT_TRUE(settings.sentText().contains(QStringLiteral("\"games\": 2"))) << "follows the library";
+    save(settings, QStringLiteral("stats_settings_unfolded"));
+}
+
+} // namespace
