@@ -103,7 +103,10 @@ ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
         what->setAccessibleName(
             emulator->name + QStringLiteral(": ") +
             (qobject_cast<Badge*>(what) ? static_cast<Badge*>(what)->text() : static_cast<QLabel*>(what)->text()));
-        rows->addWidget(what, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        if (qobject_cast<Badge*>(what))
+            rows->addWidget(what, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        else
+            rows->addWidget(what, row, 1); // the hint takes the row's width and wraps in it
         ++row;
     }
     column->addLayout(rows);

@@ -20,11 +20,13 @@
 #include <QAbstractListModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -221,6 +223,8 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     setPalette(pal);
 
     pages_ = new QStackedLayout(this);
+    // The sheet takes the height of the page on show (sizeHint), not the tallest page's.
+    pages_->setSizeConstraint(QLayout::SetNoConstraint);
     auto* formPage = new QWidget(this);
     auto* column = new QVBoxLayout(formPage);
     column->setContentsMargins(28, 28, 28, 28);
@@ -278,6 +282,20 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     picker_->setMaximumWidth(380);
     picker_->setMinimumWidth(260);
     picker_->setMaxVisibleItems(16);
+    {
+        // The picker in the sheet's dark colours, its list too.
+        QPalette colours = picker_->palette();
+        const QColor field = sRGBColor(0.15, 0.16, 0.2);
+        for (QPalette::ColorRole role : {QPalette::Button, QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+            colours.setColor(role, field);
+        for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+            colours.setColor(role, Palette::nearWhite());
+        colours.setColor(QPalette::Highlight, Palette::blue());
+        colours.setColor(QPalette::HighlightedText, Qt::white);
+        picker_->setPalette(colours);
+        picker_->setFont(Fonts::system(13));
+        picker_->setFixedHeight(30);
+    }
     auto* choices = new GameChoiceModel(reportGameChoices(library ? library->games() : QList<GameEntry>()), picker_);
     picker_->setModel(choices);
     connect(picker_, &QComboBox::currentIndexChanged, this,
@@ -481,6 +499,15 @@ QAbstractButton* ReportProblemSheet::chip(BugReport::Category category) const {
     return chips_.value(BugReport::allCategories().indexOf(category));
 }
 
+QSize ReportProblemSheet::sizeHint() const {
+    // The page on show decides: the thank-you page is shorter than the form.
+    QWidget* page = pages_ ? pages_->currentWidget() : nullptr;
+    QLayout* column = page ? page->layout() : nullptr;
+    if (!column) return QWidget::sizeHint();
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(660) : column->sizeHint().height();
+    return {660, height};
+}
+
 void ReportProblemSheet::showEvent(QShowEvent* event) {
     if (!loaded_) {
         loaded_ = true;
@@ -522,11 +549,18 @@ void ReportProblemSheet::refresh() {
     sendSpinner_->setOn(phase == ReportForm::Phase::sending);
     send_->setText(phase == ReportForm::Phase::sending ? localized(QStringLiteral("Sending…"))
                                                        : localized(QStringLiteral("Send the report")));
+    // Parts that come and go change the sheet's height: the sheet around it follows.
+    const int shape = int(phase) * 8 + (form_->showDetails() ? 4 : 0) + (shot ? 2 : 0) + (form_->includeLog() ? 1 : 0);
+    if (shape != shape_) {
+        shape_ = shape;
+        updateGeometry();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    }
 }
 
 void ReportProblemSheet::refreshDetails() {
     while (QLayoutItem* item = detailsGrid_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item->widget();
         delete item;
     }
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -536,11 +570,15 @@ void ReportProblemSheet::refreshDetails() {
         QLabel* name =
             makeTextLabel(label, Fonts::style(TextStyle::caption, QFont::Bold), Palette::grey(), false, detailsBox_);
         detailsGrid_->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
-        QLabel* text = makeTextLabel(value, mono, Palette::nearWhite(), true, detailsBox_);
+        QLabel* text = makeTextLabel(value, mono, Palette::nearWhite(), false, detailsBox_);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         detailsGrid_->addWidget(text, row, 1);
+        name->show();
+        text->show();
         ++row;
     }
+    detailsGrid_->invalidate();
+    detailsBox_->updateGeometry();
 }
 
 void ReportProblemSheet::chooseImage() {

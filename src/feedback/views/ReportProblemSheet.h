@@ -50,6 +50,10 @@ public:
     // The "Choose an image…" action: an open panel on "Pictures/Quelm" for one PNG, JPEG, HEIC or TIFF.
     void chooseImage();
 
+    // Its fixed width and the height its wrapped texts take at that width.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +86,7 @@ private:
     ButtonSpinner* sendSpinner_ = nullptr;
     QPushButton* close_ = nullptr;
     bool loaded_ = false;
+    int shape_ = -1; // which parts show, to follow the height only when it changes
 };
 
 } // namespace quelm

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -27,6 +28,15 @@ QLabel* symbolLabel(const QString& name, double points, const QColor& color, QWi
     auto* label = new QLabel(parent);
     label->setPixmap(symbolPixmap(name, points, color, parent->devicePixelRatioF()));
     label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A wrapping text whose height follows its width in the sheet's layout.
+QLabel* wrapping(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    QLabel* label = makeTextLabel(text, font, color, true, parent);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -46,19 +56,22 @@ SetupReminderSheet::SetupReminderSheet(AppState* appState, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(30, 30, 30, 30);
     column->setSpacing(20);
+    // The height is the one the wrapped texts take at the sheet's width (sizeHint), not the taller
+    // minimum the layout would reckon for narrower lines.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
     header->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 30, Palette::red(), this));
     header->addWidget(makeTextLabel(localized(QStringLiteral("Set up your emulators first")),
-                                    Fonts::rounded(26, QFont::Black), Palette::nearWhite(), true, this),
+                                    Fonts::rounded(26, QFont::Black), Palette::nearWhite(), false, this),
                       1);
     column->addLayout(header);
 
-    column->addWidget(makeTextLabel(
+    column->addWidget(wrapping(
         localized(QStringLiteral("Strongly recommended before adding any game to Quelm: open each emulator on its "
                                  "own once and finish its setup.")),
-        Fonts::system(15, QFont::DemiBold), Palette::red(), true, this));
+        Fonts::system(15, QFont::DemiBold), Palette::red(), this));
 
     struct Step {
         const char* icon;
@@ -82,8 +95,8 @@ SetupReminderSheet::SetupReminderSheet(AppState* appState, QWidget* parent)
         QLabel* icon = symbolLabel(QString::fromLatin1(step.icon), 17, Palette::blue(), this);
         icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         row->addWidget(icon, 0, Qt::AlignTop);
-        QLabel* text = makeTextLabel(localized(QString::fromUtf8(step.text)), Fonts::style(TextStyle::body),
-                                     Palette::nearWhite(), true, this);
+        QLabel* text = wrapping(localized(QString::fromUtf8(step.text)), Fonts::style(TextStyle::body),
+                                Palette::nearWhite(), this);
         text->setObjectName(QStringLiteral("step%1").arg(++number));
         row->addWidget(text, 1);
         steps->addLayout(row);
@@ -122,6 +135,12 @@ void SetupReminderSheet::openEssentials() {
     QPointer<AppState> state(appState_);
     close();
     if (state) state->setTab(AppTab::essentials);
+}
+
+QSize SetupReminderSheet::sizeHint() const {
+    QLayout* column = layout();
+    if (!column || !column->hasHeightForWidth()) return QWidget::sizeHint();
+    return {560, column->totalHeightForWidth(560)};
 }
 
 void SetupReminderSheet::showEvent(QShowEvent* event) {

@@ -26,6 +26,10 @@ public:
     // Closes, then shows the Essentials tab.
     void openEssentials();
 
+    // Its fixed width and the height its wrapped texts take at that width.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -93,6 +93,13 @@ StatsSettings::StatsSettings(LibraryStore* library, QWidget* parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
+    {
+        // The box's own tint shows through the scroll area.
+        QPalette clear = scroll->palette();
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base}) clear.setColor(role, Qt::transparent);
+        scroll->setPalette(clear);
+        scroll->viewport()->setPalette(clear);
+    }
     text_ = new QLabel(scroll);
     text_->setObjectName(QStringLiteral("sentText"));
     text_->setTextFormat(Qt::PlainText);

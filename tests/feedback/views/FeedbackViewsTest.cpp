@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -278,7 +279,7 @@ TEST_F(FeedbackViewsTest, NoticesShowNewUntilRead) {
         return ids;
     };
     NoticesList all;
-    all.resize(620, 10);
+    all.setFixedWidth(620);
     EXPECT_EQ(newBadges(all).size(), 6);
     auto* critical = all.findChild<QWidget*>(QStringLiteral("notice.setup-emulators"));
     ASSERT_TRUE(critical);
@@ -291,7 +292,7 @@ TEST_F(FeedbackViewsTest, NoticesShowNewUntilRead) {
         if (notice.id != QLatin1String("playtime")) five << notice.id;
     UserDefaults::standard().set(QStringLiteral("readNotices"), five);
     NoticesList one;
-    one.resize(620, 10);
+    one.setFixedWidth(620);
     EXPECT_EQ(newBadges(one), QStringList{QStringLiteral("notice.playtime")});
     save(one, QStringLiteral("notices_one_new"));
 }
@@ -305,7 +306,7 @@ TEST_F(FeedbackViewsTest, TheControllersCardWithAndWithoutAnXboxPad) {
                         : QStringList{QStringLiteral("8BitDo SN30")};
         });
         ControllersCard card(ControllerSetup::autoXboxSetup());
-        card.resize(760, 10);
+        card.setFixedWidth(760);
         EXPECT_EQ(card.headerText()->text(), xbox ? QStringLiteral("Xbox Wireless Controller connected")
                                                   : QStringLiteral("No Xbox controller connected"));
         EXPECT_EQ(card.rowIDs(), ControllersCard::emulatorOrder());
@@ -343,7 +344,7 @@ TEST_F(FeedbackViewsTest, StatsSettingsUnfoldsWhatIsSent) {
     GameEntry game = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"), QStringLiteral("/g/o.iso"));
     library.setGames({game});
     StatsSettings settings(&library);
-    settings.resize(620, 10);
+    settings.setFixedWidth(620);
     EXPECT_TRUE(settings.shareSwitch()->isChecked());
     settings.shareSwitch()->click();
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("statsOff")));
