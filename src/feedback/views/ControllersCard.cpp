@@ -96,9 +96,16 @@ ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
             what = new Badge(localized(QStringLiteral("Set up by Quelm (Xbox)")), Palette::green(), this);
         else if (automatic)
             what = new Badge(localized(QStringLiteral("Detected automatically")), Palette::blue(), this);
-        else
-            what = makeTextLabel(ControllerSetup::mappingHint(id), Fonts::style(TextStyle::caption), Palette::grey(),
-                                 true, this);
+        else {
+            QLabel* hint = makeTextLabel(ControllerSetup::mappingHint(id), Fonts::style(TextStyle::caption),
+                                         Palette::grey(), true, this);
+            // Its height follows the row's width, and its first line sits on the name's baseline.
+            QSizePolicy policy = hint->sizePolicy();
+            policy.setHeightForWidth(true);
+            hint->setSizePolicy(policy);
+            hint->setContentsMargins(0, 4, 0, 0);
+            what = hint;
+        }
         what->setObjectName(QStringLiteral("setup.") + id);
         what->setAccessibleName(
             emulator->name + QStringLiteral(": ") +

@@ -25,6 +25,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -599,6 +600,16 @@ void ReportProblemSheet::close() {
     form_->close();
     // Without a window root behind it (a sheet shown on its own) the sheet closes itself.
     SheetPanel::dismiss(this);
+}
+
+void ReportProblemSheet::keyPressEvent(QKeyEvent* event) {
+    // Return presses "Close" on the thank-you page.
+    if (form_->phase() == ReportForm::Phase::sent &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ReportProblemSheet::paintEvent(QPaintEvent*) {

@@ -145,7 +145,7 @@ TEST_F(ReportSheetTest, FailedWithTheMailButtonThenSent) {
     ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::sent; }));
     EXPECT_TRUE(sheet->closeButton()->isVisible());
     save(*sheet, QStringLiteral("report_sheet_sent"));
-    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    QTest::keyClick(sheet->closeButton(), Qt::Key_Return);
     EXPECT_EQ(appState.report(), std::nullopt);
 }
 
