@@ -27,6 +27,18 @@ QHash<QString, int>& labelMeasures() {
 }
 
 template <typename Measure>
+QSize keptSize(const QString& kind, const QString& key, Measure measure) {
+    if (key.isEmpty()) return measure();
+    static QHash<QString, QSize> sizes;
+    if (sizes.size() > 20000) sizes.clear();
+    const QString full = kind + key;
+    if (const auto it = sizes.constFind(full); it != sizes.constEnd()) return it.value();
+    const QSize value = measure();
+    sizes.insert(full, value);
+    return value;
+}
+
+template <typename Measure>
 int keptMeasure(const QString& key, Measure measure) {
     if (key.isEmpty()) return measure();
     auto& measures = labelMeasures();
@@ -70,34 +82,12 @@ QString PlainTextLabel::measureKey() const {
 
 QSize PlainTextLabel::sizeHint() const {
     ensurePolished();
-    const QString key = measureKey();
-    if (key.isEmpty()) return QLabel::sizeHint();
-    QSize hint;
-    const int width = keptMeasure(QStringLiteral("sw|") + key, [&] {
-        hint = QLabel::sizeHint();
-        return hint.width();
-    });
-    const int height = keptMeasure(QStringLiteral("sh|") + key, [&] {
-        if (!hint.isValid()) hint = QLabel::sizeHint();
-        return hint.height();
-    });
-    return {width, height};
+    return keptSize(QStringLiteral("s|"), measureKey(), [this] { return QLabel::sizeHint(); });
 }
 
 QSize PlainTextLabel::minimumSizeHint() const {
     ensurePolished();
-    const QString key = measureKey();
-    if (key.isEmpty()) return QLabel::minimumSizeHint();
-    QSize hint;
-    const int width = keptMeasure(QStringLiteral("mw|") + key, [&] {
-        hint = QLabel::minimumSizeHint();
-        return hint.width();
-    });
-    const int height = keptMeasure(QStringLiteral("mh|") + key, [&] {
-        if (!hint.isValid()) hint = QLabel::minimumSizeHint();
-        return hint.height();
-    });
-    return {width, height};
+    return keptSize(QStringLiteral("m|"), measureKey(), [this] { return QLabel::minimumSizeHint(); });
 }
 
 int PlainTextLabel::heightForWidth(int width) const {
