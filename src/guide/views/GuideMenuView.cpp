@@ -1,5 +1,6 @@
 #include "guide/views/GuideMenuView.h"
 
+#include "emulators/views/GameSettingsView.h"
 #include "guide/views/GuidePages.h"
 #include "guide/views/GuideStat.h"
 #include "l10n/DateTexts.h"
@@ -48,11 +49,19 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
-// A menu row, drawn as the guide's menu shows it.
+QColor mixed(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+// A menu row, drawn as the guide's menu shows it; a row on its way into or out of the selection is
+// drawn part of the way.
 class RowDelegate final : public QStyledItemDelegate {
 public:
-    RowDelegate(QObject* parent, const QColor* accent)
-        : QStyledItemDelegate(parent),
+    RowDelegate(const GuideItemList* list, const QColor* accent)
+        : QStyledItemDelegate(const_cast<GuideItemList*>(list)),
+          list_(list),
           accent_(accent) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
@@ -64,33 +73,34 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::TextAntialiasing);
         const bool selected = option.state & QStyle::State_Selected;
+        const double e = list_->emphasis(index.row());
         const bool enabled = index.data(EnabledRole).toBool();
         const QColor rowColor = index.data(QuitRole).toBool() ? Palette::red() : *accent_;
         QRectF row(option.rect.left(), option.rect.top() + kRowGap / 2.0, kRowsWidth, kRowHeight);
-        if (selected) {
+        if (e > 0) {
             // Scaled about its leading edge.
+            const double scale = 1 + (kSelectedScale - 1) * e;
             painter->translate(row.left(), row.center().y());
-            painter->scale(kSelectedScale, kSelectedScale);
+            painter->scale(scale, scale);
             painter->translate(-row.left(), -row.center().y());
+            painter->setOpacity(e);
             const QString key = QStringLiteral("guide-row-shadow-%1").arg(rowColor.rgba());
             paintBlurredShape(*painter, row, withAlpha(rowColor, 0.5), 14, key, [](QPainter& p, const QRectF& r) {
                 p.fillPath(continuousRoundedRect(r, 16), Qt::black);
             });
             painter->fillPath(continuousRoundedRect(row, 16), rowColor);
+            painter->setOpacity(1);
         }
-        QColor foreground = Palette::nearWhite();
-        if (selected)
-            foreground = QColor::fromRgbF(0, 0, 0, 0.85f);
-        else if (!enabled)
-            foreground = withAlpha(Palette::grey(), 0.6);
+        const QColor onFill = QColor::fromRgbF(0, 0, 0, 0.85f);
+        const QColor plain = enabled ? Palette::nearWhite() : withAlpha(Palette::grey(), 0.6);
+        const QColor foreground = mixed(plain, onFill, e);
 
         double x = row.left() + 14;
         const QRectF icon(x, row.center().y() - 19, 38, 38);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(selected ? QColor::fromRgbF(0, 0, 0, 0.15f) : withAlpha(rowColor, 0.18));
+        painter->setBrush(mixed(withAlpha(rowColor, 0.18), QColor::fromRgbF(0, 0, 0, 0.15f), e));
         painter->drawEllipse(icon);
-        drawSymbol(*painter, index.data(SymbolRole).toString(), icon, 16,
-                   selected ? QColor::fromRgbF(0, 0, 0, 0.85f) : rowColor);
+        drawSymbol(*painter, index.data(SymbolRole).toString(), icon, 16, mixed(rowColor, onFill, e));
         x += 38 + 14;
 
         const double right = row.right() - 14 - (selected ? 14 + 14 : 0);
@@ -111,13 +121,16 @@ public:
             painter->drawText(QRectF(x, y, right - x, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                               sm.elidedText(subtitle, Qt::ElideRight, right - x));
         }
-        if (selected)
+        if (e > 0) {
+            painter->setOpacity(e);
             drawSymbol(*painter, QStringLiteral("chevron.right"),
                        QRectF(row.right() - 14 - 14, row.top(), 14, row.height()), 14, foreground);
+        }
         painter->restore();
     }
 
 private:
+    const GuideItemList* list_;
     const QColor* accent_;
 };
 
@@ -198,7 +211,24 @@ void GuideItemList::refresh() {
     }
     setFixedHeight(int(items.size()) * (kRowHeight + kRowGap));
     selectionModel()->setCurrentIndex(model_.index(guide_.selection(), 0), QItemSelectionModel::ClearAndSelect);
+    // The selection moves with an ease-out while the rows are on screen, and at once otherwise.
+    if (emphasis_.size() != std::size_t(items.size())) {
+        emphasis_.clear();
+        for (int i = 0; i < items.size(); ++i)
+            emphasis_.push_back(std::make_unique<EasedValue>(0, [this] { viewport()->update(); }));
+    }
+    for (int i = 0; i < int(emphasis_.size()); ++i) {
+        const double target = i == guide_.selection() ? 1 : 0;
+        if (isVisible())
+            emphasis_[i]->moveTo(target, kEaseSeconds);
+        else
+            emphasis_[i]->jump(target);
+    }
     viewport()->update();
+}
+
+double GuideItemList::emphasis(int row) const {
+    return row >= 0 && row < int(emphasis_.size()) ? emphasis_[row]->value() : 0;
 }
 
 // ---- the status row ----
@@ -206,7 +236,8 @@ void GuideItemList::refresh() {
 GuideToastRow::GuideToastRow(GuideOverlay& guide, QWidget* parent)
     : QWidget(parent),
       guide_(guide),
-      accent_(Palette::blue()) {
+      accent_(Palette::blue()),
+      opacity_(0, [this] { faded(); }) {
     setAccessibleRole(this, QAccessible::StaticText);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedWidth(kRowsWidth);
@@ -230,12 +261,33 @@ QString GuideToastRow::counterText() const {
 }
 
 void GuideToastRow::refresh() {
-    setVisible(guide_.toast().has_value());
-    setAccessibleName(guide_.toastText());
+    const bool on = guide_.toast().has_value();
+    const bool animate = parentWidget() && parentWidget()->isVisible();
+    if (on) {
+        text_ = guide_.toastText();
+        setAccessibleName(text_);
+        setVisible(true);
+    }
     setFixedHeight(sizeHint().height());
     spinner_->setVisible(guide_.quitStarted().has_value());
     spinner_->move(14, (sizeHint().height() - spinner_->sizeHint().height()) / 2);
+    // It appears and goes by fading; the text stays while it fades out.
+    if (animate)
+        opacity_.moveTo(on ? 1 : 0, GuideItemList::kEaseSeconds);
+    else
+        opacity_.jump(on ? 1 : 0);
     tick(isVisible() && guide_.quitStarted().has_value());
+    update();
+}
+
+void GuideToastRow::faded() {
+    QColor spinner = Palette::nearWhite();
+    spinner.setAlphaF(float(opacity_.value()));
+    spinner_->setColor(spinner);
+    if (opacity_.target() == 0 && opacity_.value() == 0 && !isHidden()) {
+        hide();
+        setAccessibleName(QString());
+    }
     update();
 }
 
@@ -257,6 +309,7 @@ void GuideToastRow::tick(bool on) {
 
 void GuideToastRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.setOpacity(opacity_.value());
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF card(rect());
@@ -277,7 +330,7 @@ void GuideToastRow::paintEvent(QPaintEvent*) {
     p.setFont(toastFont());
     p.setPen(Palette::nearWhite());
     p.drawText(QRectF(x, inner.top(), right - x, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(toastFont()).elidedText(guide_.toastText(), Qt::ElideRight, right - x));
+               QFontMetricsF(toastFont()).elidedText(text_, Qt::ElideRight, right - x));
 }
 
 // ---- the side panel ----
@@ -322,7 +375,7 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     row->addWidget(buildCoverColumn(), 0, Qt::AlignTop);
     row->addStretch(1);
     pagesLayout->addWidget(beside_);
-    settingsPage_ = new QWidget(pages_);
+    settingsPage_ = new GuideSettingsPage(guide_, pages_);
     controllerPage_ = new GuideControllerPage(guide_, pages_);
     pagesLayout->addWidget(settingsPage_);
     pagesLayout->addWidget(controllerPage_);
@@ -508,6 +561,15 @@ void GuideMenuView::refreshPage() {
     settingsPage_->setVisible(page == GuidePage::settings);
     controllerPage_->setVisible(page == GuidePage::controller);
     if (page == GuidePage::info) refreshInfo();
+    // The settings view is made anew each time the page is shown (and for another game); it goes, and
+    // writes, when the page is left.
+    if (page == GuidePage::settings && guide_.hasSession()) {
+        const GameEntry current = game();
+        if (!settingsPage_->view() || settingsPage_->view()->model().game().id != current.id)
+            settingsPage_->showGame(current);
+    } else {
+        settingsPage_->clear();
+    }
     if (page == GuidePage::controller && guide_.hasSession()) controllerPage_->showGame(game(), accent_);
     refreshHints();
 }

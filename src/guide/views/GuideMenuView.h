@@ -5,13 +5,15 @@
 // holds the eight rows (60 high, the selected one filled with the accent, red for quitting, scaled
 // 1.02 about its leading edge), the status row under them (with a spinner and a seconds counter while
 // a game is being quit) and the cover column (the 300 x 400 cover, the title, the console and the
-// running application, and four statistics redrawn every second). The info page puts the game's facts
-// in place of the rows. Everything it shows follows the guide; it writes only the selection (hovering a
-// row). Up, Down, Return, Space and Escape go to the guide as pad events; other keys are left alone.
+// running application, and four statistics redrawn every second). The selection and the status row
+// move with an ease-out of 0.15 s. The info page puts the game's facts in place of the rows; the
+// settings and controller pages (GuidePages.h) take the place of both columns. Everything it shows
+// follows the guide; it writes only the selection (hovering a row). Up, Down, Return, Space and Escape go to the guide as pad events; other keys are left alone.
 // Its clock and its statistics run only while it is shown.
 
 #include "guide/GuideLayout.h"
 #include "guide/GuideOverlay.h"
+#include "guide/views/EasedValue.h"
 #include "platform/Scheduler.h"
 
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <QStandardItemModel>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QBoxLayout;
 class QGridLayout;
@@ -32,23 +36,30 @@ class CoverArt;
 class FittingLabel;
 class GuideStat;
 class GuideControllerPage;
+class GuideSettingsPage;
 class InfoTile;
 class ProgressSpinner;
 
-// The menu's rows as a list: a click runs a row, hovering selects it.
+// The menu's rows as a list: a click runs a row, hovering selects it. A row becomes selected (filled,
+// scaled 1.02 about its leading edge) and unselected with an ease-out of 0.15 s.
 class GuideItemList final : public QListView {
     Q_OBJECT
 public:
+    static constexpr double kEaseSeconds = 0.15;
+
     GuideItemList(GuideOverlay& guide, QWidget* parent = nullptr);
     // Rebuilds the rows from the guide (titles, subtitles, enabled state, selection).
     void refresh();
+    // How selected a row is drawn, from 0 (not) to 1 (selected, scaled 1.02).
+    double emphasis(int row) const;
 
 private:
     GuideOverlay& guide_;
     QStandardItemModel model_;
+    std::vector<std::unique_ptr<EasedValue>> emphasis_;
 };
 
-// The status row under the menu's rows.
+// The status row under the menu's rows; it fades in and out over 0.15 s.
 class GuideToastRow final : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +68,10 @@ public:
     void refresh();
     // The seconds counter as drawn now; empty without a quit under way.
     QString counterText() const;
+    // How opaque the row is drawn (it fades in and out).
+    double opacity() const { return opacity_.value(); }
+    // The text drawn: the guide's status line, kept while the row fades out.
+    QString text() const { return text_; }
     QSize sizeHint() const override;
 
 protected:
@@ -67,10 +82,14 @@ protected:
 private:
     void tick(bool on);
 
+    void faded();
+
     GuideOverlay& guide_;
     QColor accent_;
+    QString text_;
     Scheduler::TimerId timer_ = 0;
     ProgressSpinner* spinner_ = nullptr;
+    EasedValue opacity_;
 };
 
 class GuideMenuView final : public QWidget {
@@ -139,7 +158,7 @@ private:
     QList<InfoTile*> infoTiles_;
     QString sizeText_;
     std::optional<QUuid> sizeFor_;
-    QWidget* settingsPage_ = nullptr;
+    GuideSettingsPage* settingsPage_ = nullptr;
     GuideControllerPage* controllerPage_ = nullptr;
     QHBoxLayout* hints_ = nullptr;
     QStringList hintTexts_;

@@ -1,7 +1,12 @@
 #include "guide/views/GuidePages.h"
 
 #include "emulators/views/ControllerGuideCard.h"
+#include "emulators/views/GameSettingsView.h"
 #include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "switchbuild/BuildStore.h"
+#include "switchbuild/BuildStoreUnlocker.h"
 #include "ui/Palette.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
@@ -13,6 +18,109 @@
 #include <QScrollArea>
 
 namespace quelm {
+
+namespace {
+
+// A page's scroll area: clear, so the side panel shows through, with its bar only when needed.
+QScrollArea* makePageScrollArea(QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace
+
+// ---- settings ----
+
+GuideSettingsPage::GuideSettingsPage(GuideOverlay& guide, QWidget* parent)
+    : QWidget(parent),
+      guide_(guide) {
+    setObjectName(QStringLiteral("guideSettingsPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(makeTextLabel(localized(QStringLiteral("Changes apply the next time you launch the game.")),
+                                    Fonts::style(TextStyle::callout), Palette::grey(), true, this));
+    scroll_ = makePageScrollArea(this);
+    column->addWidget(scroll_, 1);
+    // Every pad event but B and Menu reaches the view as a new pulse.
+    connect(&guide_, &GuideOverlay::settingsPadChanged, this, [this] {
+        if (view_) view_->setPad(guide_.settingsPad());
+    });
+}
+
+GuideSettingsPage::~GuideSettingsPage() {
+    if (view_) view_->hide(); // written while the stores are still there
+    delete scroll_->takeWidget();
+}
+
+void GuideSettingsPage::showGame(const GameEntry& game) {
+    clear();
+    LibraryStore* library = guide_.library();
+    AppState* appState = guide_.appState();
+    if (!library || !appState) return;
+    QPointer<GuideOverlay> guide(&guide_);
+    auto backToMenu = [guide] {
+        if (guide) guide->setPage(GuidePage::menu);
+    };
+    GameSettingsModel::Host host;
+    host.inGame = true;
+    host.onClose = backToMenu;
+    // The menu's status row then shows the game closing, with its counter, until it starts again.
+    host.onRestart = [guide] {
+        if (!guide) return;
+        guide->setPage(GuidePage::menu);
+        guide->restartGame();
+    };
+    host.dismiss = backToMenu; // after a successful 60 FPS unlock
+    host.pad = guide_.settingsPad(); // the pulse already there is not acted on
+    BuildStore* store = guide_.buildStore();
+    auto* unlocker = store ? new BuildStoreUnlocker(*store) : nullptr;
+    auto* view = new GameSettingsView(game, std::move(host), *library, *appState, guide_.artwork(), unlocker);
+    if (unlocker) unlocker->setParent(view);
+    // The keys stay with the guide, which hands them to the view as the pad's events.
+    view->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* child : view->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+    connect(&view->model(), &GameSettingsModel::changed, this, &GuideSettingsPage::scrollToFocus);
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch(1);
+    view_ = view;
+    scroll_->setWidget(holder);
+    holder->setAutoFillBackground(false);
+}
+
+void GuideSettingsPage::clear() {
+    QWidget* holder = scroll_->takeWidget();
+    if (!holder) return;
+    // The view writes the game's settings as it is hidden. It may be the one asking (its close button,
+    // Restart), so it goes once that call has returned.
+    if (view_) view_->hide();
+    view_ = nullptr;
+    holder->hide();
+    holder->deleteLater();
+}
+
+void GuideSettingsPage::scrollToFocus() {
+    if (!view_) return;
+    const GameSettingsModel& model = view_->model();
+    for (const GameSettingsModel::Control control : model.controls()) {
+        if (!model.isFocused(control)) continue;
+        if (FocusRing* ring = view_->ring(control); ring && ring->element())
+            scroll_->ensureWidgetVisible(ring->element(), 0, 24);
+        return;
+    }
+}
+
+// ---- controller ----
 
 GuideControllerPage::GuideControllerPage(GuideOverlay& guide, QWidget* parent)
     : QWidget(parent),
@@ -26,14 +134,7 @@ GuideControllerPage::GuideControllerPage(GuideOverlay& guide, QWidget* parent)
     column->addWidget(makeTextLabel(localized(QStringLiteral("This emulator has to be told about the controller "
                                                              "once. Follow these steps, then come back to the game.")),
                                     Fonts::style(TextStyle::callout), Palette::grey(), true, this));
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = makePageScrollArea(this);
     column->addWidget(scroll_, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -23,7 +23,8 @@ constexpr double kSlideSeconds = 0.3;
 
 GuidePanelWindow::GuidePanelWindow(GuideOverlay& guide)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      guide_(guide) {
+      guide_(guide),
+      slide_(1, [this] { placeSidePanel(slide_.value()); }) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setWindowTitle(QStringLiteral("Quelm"));
@@ -32,12 +33,6 @@ GuidePanelWindow::GuidePanelWindow(GuideOverlay& guide)
     setAccessibleName(localized(QStringLiteral("Guide")));
     menu_ = new GuideMenuView(guide_, this);
     setFocusProxy(menu_);
-    slide_.setStartValue(0.0);
-    slide_.setEndValue(1.0);
-    slide_.setDuration(int(kSlideSeconds * 1000));
-    slide_.setEasingCurve(Motion::easeOut());
-    connect(&slide_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { placeSidePanel(value.toDouble()); });
     connect(&guide_, &GuideOverlay::sessionChanged, this, [this] { update(); });
 }
 
@@ -69,10 +64,9 @@ void GuidePanelWindow::open(const QRectF& screen, bool takeFocus) {
     captureArea_ = capture_.isNull() ? QRectF() : QRectF(area);
     setGeometry(area);
     menu_->refresh();
-    slide_.stop();
-    placeSidePanel(Motion::enabled() ? 0 : 1);
+    slide_.jump(Motion::enabled() ? 0 : 1);
     show();
-    if (Motion::enabled()) slide_.start();
+    slide_.moveTo(1, kSlideSeconds);
     raise();
     if (takeFocus) {
         activateWindow();

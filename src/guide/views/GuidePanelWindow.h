@@ -1,10 +1,10 @@
 #pragma once
 
 #include "guide/GuideOverlay.h"
+#include "guide/views/EasedValue.h"
 #include "guide/views/GuideMenuView.h"
 
 #include <QPixmap>
-#include <QVariantAnimation>
 #include <QWidget>
 
 namespace quelm {
@@ -44,8 +44,8 @@ private:
     QPixmap capture_;
     QRectF captureArea_;
     bool wantsFocus_ = false;
-    QVariantAnimation slide_;
     double shown_ = 1;
+    EasedValue slide_; // the side panel sliding in, on the scheduler's clock
 };
 
 // The factory the app object hands the guide.

@@ -1,8 +1,10 @@
 // The guide panel's side panel at 1920 x 1080: the menu page (rows, status row, cover column with its
-// statistics, hints), the info page, the accent of a game without tint or console, the clock and the
-// statistics on their timers, hovering and the keys.
+// statistics, hints), the info, settings and controller pages, the accent of a game without tint or
+// console, the clock and the statistics on their timers, the eased selection and status row, hovering
+// and the keys.
 
 #include "emulators/views/ControllerGuideCard.h"
+#include "emulators/views/GameSettingsView.h"
 #include "guide/GuideModelFixture.h"
 #include "guide/views/GuidePages.h"
 #include "guide/views/GuidePanelWindow.h"
@@ -194,6 +196,148 @@ TEST_F(GuideMenuViewTest, TheControllerPageShowsTheSetUpStepsAndItsButtonsAct) {
     clock.scheduler.advance(1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(pause.paused.contains(zelda.pid()));
+}
+
+using Control = GameSettingsModel::Control;
+
+constexpr int kSettingsRow = 5;
+constexpr int kQuitRow = 7;
+
+GuideSettingsPage* openSettings(GuideOverlay& guide, GuidePanelWindow& window) {
+    guide.setSelection(kSettingsRow);
+    guide.handlePad(PadEvent::confirm);
+    return dynamic_cast<GuideSettingsPage*>(window.menu()->pageWidget(GuidePage::settings));
+}
+
+TEST_F(GuideMenuViewTest, TheSettingsPageHandsTheGamesSettingsThePadAndWritesThemWhenLeft) {
+    RunningGame ico = playPCSX2(QStringLiteral("Ico"));
+    GuidePanelWindow* window = openOver(ico);
+    GuideSettingsPage* page = openSettings(guide, *window);
+    ASSERT_EQ(guide.page(), GuidePage::settings);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(window->menu()->coverShown());
+    EXPECT_EQ(window->menu()->hintTexts(),
+              (QStringList{QStringLiteral("Choose"), QStringLiteral("Change"), QStringLiteral("Switch / confirm"),
+                           QStringLiteral("Back"), QStringLiteral("Close menu")}));
+    GameSettingsView* view = page->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    const GameSettingsModel& model = view->model();
+    EXPECT_TRUE(model.host().inGame);
+    EXPECT_FALSE(model.host().embedded);
+    EXPECT_EQ(model.game().id, ico.game.id);
+    ASSERT_NE(view->restartButton(), nullptr); // the in-game footer
+    EXPECT_EQ(view->playButton(), nullptr);
+    const QList<Control> controls = model.controls();
+    ASSERT_GE(controls.size(), 3);
+    EXPECT_TRUE(model.isFocused(controls.first())); // the pulse already there is not acted on
+    saveOverGame(*window, QStringLiteral("guide-settings-page.png"));
+
+    // Every pad event but B and Menu reaches the view, the same button twice acting twice; the keys too.
+    guide.handlePad(PadEvent::down);
+    guide.handlePad(PadEvent::down);
+    EXPECT_EQ(model.focus(), 2);
+    QTest::keyClick(window->menu(), Qt::Key_Up);
+    EXPECT_EQ(model.focus(), 1);
+    ASSERT_EQ(controls[1], Control::showFPS);
+    guide.handlePad(PadEvent::confirm);
+    EXPECT_TRUE(model.settings().showFPS);
+    EXPECT_FALSE(library->game(ico.game.id)->settings.has_value()); // not written while the page shows
+
+    // B returns to the menu, with the guide open over the paused game, and the settings are written.
+    guide.handlePad(PadEvent::back);
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(pause.paused.contains(ico.pid()));
+    ASSERT_TRUE(library->game(ico.game.id)->settings.has_value());
+    EXPECT_TRUE(library->game(ico.game.id)->settings->showFPS);
+    EXPECT_EQ(page->view(), nullptr);
+
+    // Shown anew, the view starts from the first control again and a new pulse still acts once.
+    page = openSettings(guide, *window);
+    ASSERT_NE(page->view(), nullptr);
+    EXPECT_NE(page->view(), view);
+    EXPECT_EQ(page->view()->model().focus(), 0);
+    EXPECT_TRUE(page->view()->model().settings().showFPS); // from the library's copy
+    guide.handlePad(PadEvent::down);
+    EXPECT_EQ(page->view()->model().focus(), 1);
+}
+
+TEST_F(GuideMenuViewTest, TheSettingsViewsCloseButtonReturnsToTheMenuAndRestartQuitsToRelaunch) {
+    RunningGame game = play(QStringLiteral("Celeste"), std::nullopt, QStringLiteral("Celeste"));
+    GuidePanelWindow* window = openOver(game);
+    GuideSettingsPage* page = openSettings(guide, *window);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->view(), nullptr);
+    ASSERT_NE(page->view()->closeButton(), nullptr);
+    page->view()->closeButton()->click();
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(pause.paused.contains(game.pid()));
+    EXPECT_TRUE(library->game(game.game.id)->settings.has_value());
+
+    page = openSettings(guide, *window);
+    ASSERT_NE(page->view(), nullptr);
+    page->view()->model().setShowFPS(true);
+    page->view()->restartButton()->click();
+    EXPECT_TRUE(library->game(game.game.id)->settings->showFPS); // written before the restart
+    ASSERT_TRUE(guide.quitStarted().has_value()); // a game without save states is quit at once
+    EXPECT_EQ(guide.page(), GuidePage::menu); // where the status row shows it closing
+    EXPECT_TRUE(window->menu()->toastRow()->isVisible());
+    EXPECT_EQ(guide.toastText(), QStringLiteral("Closing Celeste…"));
+}
+
+TEST_F(GuideMenuViewTest, TheSelectionAndTheStatusRowEaseInAndOut) {
+    Motion::setEnabled(true);
+    RunningGame ico = playPCSX2(QStringLiteral("Ico"));
+    GuidePanelWindow* window = openOver(ico);
+    GuideItemList* rows = window->menu()->rows();
+    EXPECT_EQ(rows->emphasis(0), 1.0); // the panel opens with its selection in place
+    EXPECT_EQ(window->menu()->x(), -GuideMenuView::kWidth); // and its side panel slides in
+    clock.scheduler.advance(0.15);
+    EXPECT_LT(window->menu()->x(), -GuideMenuView::kWidth / 10);
+    EXPECT_GT(window->menu()->x(), -GuideMenuView::kWidth / 2);
+    clock.scheduler.advance(0.2);
+    EXPECT_EQ(window->menu()->x(), 0);
+    const std::size_t still = clock.scheduler.pendingCount();
+
+    guide.handlePad(PadEvent::down);
+    EXPECT_EQ(rows->emphasis(1), 0.0);
+    EXPECT_GT(clock.scheduler.pendingCount(), still); // a frame timer runs while rows move
+    clock.scheduler.advance(0.075);
+    EXPECT_GT(rows->emphasis(1), 0.5); // eased out: more than half way at half time
+    EXPECT_LT(rows->emphasis(1), 1.0);
+    EXPECT_LT(rows->emphasis(0), 0.5);
+    EXPECT_GT(rows->emphasis(0), 0.0);
+    clock.scheduler.advance(0.1);
+    EXPECT_EQ(rows->emphasis(1), 1.0);
+    EXPECT_EQ(rows->emphasis(0), 0.0);
+    saveOverGame(*window, QStringLiteral("guide-menu-second-row.png"));
+
+    guide.setSelection(kQuitRow);
+    clock.scheduler.advance(0.2);
+    guide.handlePad(PadEvent::confirm);
+    guide.handlePad(PadEvent::confirm);
+    ASSERT_TRUE(guide.toast().has_value());
+    GuideToastRow* toast = window->menu()->toastRow();
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->opacity(), 0.0);
+    clock.scheduler.advance(0.075);
+    EXPECT_GT(toast->opacity(), 0.5);
+    EXPECT_LT(toast->opacity(), 1.0);
+    clock.scheduler.advance(0.1);
+    EXPECT_EQ(toast->opacity(), 1.0);
+
+    guide.handlePad(PadEvent::up); // moving the selection clears the status line: it fades out
+    ASSERT_FALSE(guide.toast().has_value());
+    clock.scheduler.advance(0.075);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->text(), QStringLiteral("Closing Ico…"));
+    EXPECT_LT(toast->opacity(), 0.5);
+    clock.scheduler.advance(0.1);
+    EXPECT_FALSE(toast->isVisible());
+    Motion::setEnabled(false);
 }
 
 } // namespace
