@@ -29,6 +29,7 @@ std::optional<AppBundleInfo> read(const QString& bundlePath) {
     out.displayName = textValue(info, QStringLiteral("CFBundleDisplayName"));
     out.name = textValue(info, QStringLiteral("CFBundleName"));
     out.executable = textValue(info, QStringLiteral("CFBundleExecutable"));
+    out.shortVersion = textValue(info, QStringLiteral("CFBundleShortVersionString"));
     return out;
 }
 

@@ -13,6 +13,7 @@ struct AppBundleInfo {
     std::optional<QString> displayName; // "CFBundleDisplayName" when it is text
     std::optional<QString> name; // "CFBundleName" when it is text
     std::optional<QString> executable; // "CFBundleExecutable" when it is text
+    std::optional<QString> shortVersion; // "CFBundleShortVersionString" when it is text
 };
 
 namespace AppBundle {
