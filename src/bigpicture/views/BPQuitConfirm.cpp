@@ -67,14 +67,23 @@ void BPQuitConfirm::setGame(const GameEntry& game, const QColor& accent) {
     update();
 }
 
-QRectF BPQuitConfirm::cardRect() const {
-    const double column = std::min(kColumnWidth, std::max(200.0, width() - 2 * kPadding - kCoverWidth - kRowSpacing - 80));
+double BPQuitConfirm::columnWidth() const {
+    return std::min(kColumnWidth, std::max(200.0, width() - 2 * kPadding - kCoverWidth - kRowSpacing - 80));
+}
+
+double BPQuitConfirm::columnHeight() const {
+    const double column = columnWidth();
     const double label = QFontMetricsF(labelFont()).height();
     const double title = title_->heightForWidth(int(column));
     const double body =
         QFontMetricsF(bodyFont()).boundingRect(QRectF(0, 0, column, 1e6), Qt::TextWordWrap, bodyText()).height();
     const double hints = hintSize(QStringLiteral("A"), quitText(), hintFont()).height();
-    const double columnHeight = label + kSpacing + title + kSpacing + body + kSpacing + kHintsExtra + hints;
+    return label + kSpacing + title + kSpacing + body + kSpacing + kHintsExtra + hints;
+}
+
+QRectF BPQuitConfirm::cardRect() const {
+    const double column = columnWidth();
+    const double columnHeight = this->columnHeight();
     const QSizeF size(2 * kPadding + kCoverWidth + kRowSpacing + column,
                       2 * kPadding + std::max(kCoverHeight, columnHeight));
     return {(width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()};
@@ -89,7 +98,7 @@ void BPQuitConfirm::relayout() {
     const double columnLeft = inner.left() + kCoverWidth + kRowSpacing;
     const double column = inner.right() - columnLeft;
     const double label = QFontMetricsF(labelFont()).height();
-    const double top = inner.center().y() - (cardRect().height() - 2 * kPadding) / 2;
+    const double top = inner.center().y() - columnHeight() / 2;
     title_->setGeometry(int(columnLeft), int(top + label + kSpacing), int(column), title_->heightForWidth(int(column)));
 }
 
@@ -123,7 +132,7 @@ void BPQuitConfirm::paintEvent(QPaintEvent*) {
     }
     const double columnLeft = inner.left() + kCoverWidth + kRowSpacing;
     const double column = inner.right() - columnLeft;
-    double y = inner.center().y() - (card.height() - 2 * kPadding) / 2;
+    double y = inner.center().y() - columnHeight() / 2;
     const double label = QFontMetricsF(labelFont()).height();
     drawSymbol(p, QStringLiteral("waveform"), QRectF(columnLeft, y, 20, label), 16, Palette::green());
     drawPreparedText(p, QRectF(columnLeft + 26, y, column - 26, label), Qt::AlignLeft, labelFont(), Palette::green(),

@@ -34,6 +34,8 @@ protected:
 
 private:
     void relayout();
+    double columnWidth() const;
+    double columnHeight() const;
     GameEntry game_;
     QColor accent_;
     CoverArt* cover_ = nullptr;

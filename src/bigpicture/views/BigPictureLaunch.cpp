@@ -59,8 +59,8 @@ QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // the scroll area turns it on
     return scroll;
 }
 
@@ -717,11 +717,19 @@ void BPNeighborChip::setGame(const std::optional<GameEntry>& game) {
     update();
 }
 
+void BPNeighborChip::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    setFixedSize(sizeHint());
+    update();
+}
+
 QSize BPNeighborChip::sizeHint() const {
     const QFont title = Fonts::system(14, QFont::DemiBold);
-    const double titleWidth = game_ ? std::min(170.0, preparedText(title, game_->title).size.width()) : 0;
+    const double titleWidth =
+        game_ && !compact_ ? std::min(170.0, preparedText(title, game_->title).size.width()) + 10 : 0;
     const double badge = preparedText(Fonts::rounded(13, QFont::Black), button_).size.width() + 18;
-    return {int(std::ceil(10 + badge + 10 + 42 + 10 + titleWidth + 10)), 68};
+    return {int(std::ceil(10 + badge + 10 + 42 + titleWidth + 10)), 68};
 }
 
 void BPNeighborChip::paintEvent(QPaintEvent*) {
@@ -734,7 +742,7 @@ void BPNeighborChip::paintEvent(QPaintEvent*) {
     const QFont badgeFont = Fonts::rounded(13, QFont::Black);
     const QFont titleFont = Fonts::system(14, QFont::DemiBold);
     const double badgeWidth = preparedText(badgeFont, button_).size.width() + 18;
-    const double titleWidth = std::min(170.0, preparedText(titleFont, game_->title).size.width());
+    const double titleWidth = compact_ ? 0 : std::min(170.0, preparedText(titleFont, game_->title).size.width());
     double x = 10;
     auto badge = [&] {
         const QRectF b(x, r.center().y() - 14, badgeWidth, 28);
@@ -748,6 +756,7 @@ void BPNeighborChip::paintEvent(QPaintEvent*) {
         x += 42 + 10;
     };
     auto title = [&] {
+        if (compact_) return;
         const QString text = QFontMetricsF(titleFont).elidedText(game_->title, Qt::ElideRight, 170);
         p.setFont(titleFont);
         p.setPen(Palette::grey());
@@ -826,6 +835,14 @@ QList<FocusRing*> BigPictureLaunch::headerRings() const {
     QList<FocusRing*> rings = tabRings_;
     rings << prevRing_ << nextRing_ << exitRing_;
     return rings;
+}
+
+void BigPictureLaunch::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Below this width the neighbours' titles leave room for the tabs and the exit chip.
+    const bool compact = width() < 1700;
+    prev_->setCompact(compact);
+    next_->setCompact(compact);
 }
 
 QString BigPictureLaunch::bodyName() const { return body_ ? body_->objectName() : QString(); }

@@ -51,6 +51,9 @@ public:
     QList<FocusRing*> headerRings() const;
     QWidget* exitChip() const { return exit_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuildBody(BPTab tab, const GameEntry& game, int direction, bool animate);
     void refreshBody();
@@ -104,6 +107,9 @@ public:
                    QWidget* parent = nullptr);
     void setGame(const std::optional<GameEntry>& game);
     const std::optional<GameEntry>& game() const { return game_; }
+    // Without its title, where the header has no room for it.
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
     QSize sizeHint() const override;
 
 protected:
@@ -116,6 +122,7 @@ private:
     QPointer<ArtworkStore> artwork_;
     std::function<void()> action_;
     std::optional<GameEntry> game_;
+    bool compact_ = false;
 };
 
 // The title of a page tab before translation ("Play", "Controller", "Stats", "Info & files") and its

@@ -16,6 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/views/SettingsController.h"
 #include "support/ScopedFoundEmulators.h"
+#include "ui/Palette.h"
 #include "ui/views/FocusRing.h"
 #include "ui/views/Theme.h"
 
@@ -76,7 +77,7 @@ protected:
         QApplication::sendEvent(view.get(), &press);
         settle();
     }
-    void pad(PadEvent event) {
+    void send(PadEvent event) {
         view->model().handle(event);
         settle();
     }
@@ -175,13 +176,13 @@ TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
 TEST_F(GamePageViewTest, AManualSetUpShowsTheTickAndOpenCardsAndTheColumnsTickRow) {
     withGames();
     show({1920, 1080}).model().mutableState().itemIndex[QStringLiteral("games:all")] = 2; // Wind Waker: Dolphin
-    pad(PadEvent::confirm);
+    send(PadEvent::confirm);
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.controllerTick")));
-    pad(PadEvent::nextShelf);
+    send(PadEvent::nextShelf);
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.tickCard")));
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.openCard")));
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.nothingToSetUp")));
-    pad(PadEvent::favorite);
+    send(PadEvent::favorite);
     auto* tick = view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.tickCard"));
     ASSERT_TRUE(tick);
     EXPECT_TRUE(tick->accessibleDescription().startsWith(QStringLiteral("Done: no more reminder in")));
@@ -192,7 +193,7 @@ TEST_F(GamePageViewTest, TheQuitQuestionAndTheControllerTest) {
     withGames();
     play(gameTitled(QStringLiteral("Okami")), false);
     show({1920, 1080});
-    pad(PadEvent::menu);
+    send(PadEvent::menu);
     EXPECT_EQ(view->overlayNames(), QStringList{QStringLiteral("BPQuitConfirm")});
     auto* question = view->findChild<BPQuitConfirm*>();
     ASSERT_TRUE(question);
@@ -202,9 +203,9 @@ TEST_F(GamePageViewTest, TheQuitQuestionAndTheControllerTest) {
     EXPECT_TRUE(view->overlayNames().isEmpty());
 
     view->model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
-    pad(PadEvent::confirm);
-    pad(PadEvent::nextShelf);
-    pad(PadEvent::confirm);
+    send(PadEvent::confirm);
+    send(PadEvent::nextShelf);
+    send(PadEvent::confirm);
     ASSERT_EQ(view->overlayNames(), QStringList{QStringLiteral("BPControllerTest")});
     auto* test = view->findChild<BPControllerTest*>();
     ASSERT_TRUE(test);
@@ -219,7 +220,7 @@ TEST_F(GamePageViewTest, TheQuitQuestionAndTheControllerTest) {
     pads.release(pad, PadElement::leftStickClick);
     pads.release(pad, PadElement::rightStickClick);
     // Opened again, its Leave button leaves too.
-    pad(PadEvent::confirm);
+    send(PadEvent::confirm);
     ASSERT_TRUE(view->findChild<BPControllerTest*>());
     view->findChild<BPControllerTest*>()->leaveButton()->click();
     settle();
@@ -229,7 +230,7 @@ TEST_F(GamePageViewTest, TheQuitQuestionAndTheControllerTest) {
 TEST_F(GamePageViewTest, ClicksOnTabsNeighboursAndPlay) {
     withGames();
     show({1920, 1080});
-    pad(PadEvent::confirm);
+    send(PadEvent::confirm);
     ASSERT_TRUE(page());
     QTest::mouseClick(page()->tabChips()[2], Qt::LeftButton);
     settle();
