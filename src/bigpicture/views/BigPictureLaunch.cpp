@@ -182,15 +182,20 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0, 0, 0, 0);
-        QLinearGradient fill(r.topLeft(), r.topRight());
-        fill.setColorAt(0, withAlpha(accent_, focused_ ? 0.6 : 0.3));
-        fill.setColorAt(1, withAlpha(accent_, 0.12));
-        p.fillPath(continuousRoundedRect(r, 26), fill);
-        if (focused_)
-            strokeContinuousRoundedRectInside(p, r, 26, QPen(Qt::white, 3));
-        else
-            strokeContinuousRoundedRectInside(p, r, 26, QPen(accent_, 1.5));
+        const QRectF r(rect());
+        const bool focused = focused_;
+        const QColor accent = accent_;
+        paintCachedShape(p, r, QStringLiteral("BPPlayRow|%1|%2").arg(accent.rgba(), 8, 16).arg(focused),
+                         [focused, accent](QPainter& c, const QRectF& box) {
+                             QLinearGradient fill(box.topLeft(), box.topRight());
+                             fill.setColorAt(0, withAlpha(accent, focused ? 0.6 : 0.3));
+                             fill.setColorAt(1, withAlpha(accent, 0.12));
+                             c.fillPath(continuousRoundedRect(box, 26), fill);
+                             if (focused)
+                                 strokeContinuousRoundedRectInside(c, box, 26, QPen(Qt::white, 3));
+                             else
+                                 strokeContinuousRoundedRectInside(c, box, 26, QPen(accent, 1.5));
+                         });
         const QRectF inner = r.adjusted(26, 0, -26, 0);
         const QRectF badge(inner.left(), r.center().y() - 22, 44, 44);
         p.setPen(Qt::NoPen);

@@ -239,24 +239,39 @@ void BPGameBanner::resizeEvent(QResizeEvent*) {
 
 void BPGameBanner::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    const QPainterPath shape = continuousRoundedRect(r, kRadius);
-    p.save();
-    p.setClipPath(shape);
-    p.fillRect(r, withAlpha(accent_, 0.35));
-    if (!blur_.isNull()) {
-        p.setOpacity(0.85);
-        p.drawImage(r, blur_);
-        p.setOpacity(1);
+    // The backdrop, shade and border are one image, made again only when the size, accent or blur
+    // change: a redraw of the page then costs a single copy.
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3|%4|%5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(accent_.rgba(), 8, 16)
+                            .arg(blur_.cacheKey());
+    if (key != composedKey_) {
+        composedKey_ = key;
+        composed_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        composed_.setDevicePixelRatio(dpr);
+        composed_.fill(Qt::transparent);
+        QPainter c(&composed_);
+        c.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        c.setClipPath(continuousRoundedRect(r, kRadius));
+        c.fillRect(r, withAlpha(accent_, 0.35));
+        if (!blur_.isNull()) {
+            c.setOpacity(0.85);
+            c.drawImage(r, blur_);
+            c.setOpacity(1);
+        }
+        QLinearGradient shade(r.topLeft(), r.topRight());
+        shade.setColorAt(0, withAlpha(Palette::nearBlack(), 0.92));
+        shade.setColorAt(0.5, withAlpha(Palette::nearBlack(), 0.55));
+        shade.setColorAt(1, withAlpha(Palette::nearBlack(), 0.1));
+        c.fillRect(r, shade);
+        c.setClipping(false);
+        strokeContinuousRoundedRectInside(c, r, kRadius, QPen(withAlpha(accent_, 0.45), 1.5));
     }
-    QLinearGradient shade(r.topLeft(), r.topRight());
-    shade.setColorAt(0, withAlpha(Palette::nearBlack(), 0.92));
-    shade.setColorAt(0.5, withAlpha(Palette::nearBlack(), 0.55));
-    shade.setColorAt(1, withAlpha(Palette::nearBlack(), 0.1));
-    p.fillRect(r, shade);
-    p.restore();
-    strokeContinuousRoundedRectInside(p, r, kRadius, QPen(withAlpha(accent_, 0.45), 1.5));
+    p.drawImage(QPointF(0, 0), composed_);
 }
 
 // =====================================================================================================

@@ -58,6 +58,8 @@ private:
     FittingLabel* title_;
     QWidget* playLine_;
     QImage blur_;
+    QImage composed_;
+    QString composedKey_;
 };
 
 class BPStatsPage : public QWidget {
