@@ -251,6 +251,27 @@ TEST_F(GamePageViewTest, ClicksOnTabsNeighboursAndPlay) {
     EXPECT_FALSE(shown().prelaunch);
 }
 
+TEST_F(GamePageViewTest, TheSixtyFPSRowShowsItsValueAndThePatchLookup) {
+    found.found.insert(QStringLiteral("shadps4"));
+    GameSettings on;
+    on.fps60 = true;
+    addGames({{"Bloodborne", "ps4"}});
+    GameEntry game = gameTitled(QStringLiteral("Bloodborne"));
+    game.settings = on;
+    library->setGame(*library->index(game.id), game);
+    show({1920, 1080});
+    send(PadEvent::confirm);
+    auto* row = view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.fpsRow"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return shown().launchStatus && shown().launchStatus->kind != FPSPatch::Status::Kind::checking;
+    }));
+    for (int i = 0; i < 3 && shown().launchFocus != BPLaunchRow::fps; ++i) send(PadEvent::down);
+    EXPECT_EQ(shown().launchFocus, BPLaunchRow::fps);
+    save(QStringLiteral("bp-page-play-60fps"));
+}
+
 TEST_F(GamePageViewTest, TheDesktopFormOfInfoHasAButtonAndNoBanner) {
     withGames();
     const GameEntry game = gameTitled(QStringLiteral("Okami"));
