@@ -220,6 +220,7 @@ class BPRow final : public QWidget {
 public:
     explicit BPRow(QWidget* parent)
         : QWidget(parent) {
+        setAccessibleRole(this, QAccessible::Grouping);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(18, 18, 18, 18);
         layout->setSpacing(10);
