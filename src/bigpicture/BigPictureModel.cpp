@@ -2,6 +2,7 @@
 
 #include "bigpicture/BigPictureSwitch.h"
 #include "feedback/GuideArticles.h"
+#include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
@@ -117,6 +118,7 @@ void BigPictureModel::notify() { Q_EMIT changed(); }
 void BigPictureModel::libraryChanged() {
     // A quit question whose game left the library is drawn nowhere: it closes with its game.
     if (state_.confirmQuitID && !library_.index(*state_.confirmQuitID)) state_.confirmQuitID.reset();
+    followPageGame();
     notify();
 }
 
@@ -356,8 +358,18 @@ void BigPictureModel::handleTopBar(PadEvent event) {
 }
 
 void BigPictureModel::handleQuitQuestion(PadEvent event) {
-    // A closes the question too: quitting the game through the guide comes with the game pages.
-    if (event == PadEvent::confirm || event == PadEvent::back || event == PadEvent::menu) state_.confirmQuitID.reset();
+    switch (event) {
+    case PadEvent::confirm: {
+        const QUuid id = *state_.confirmQuitID;
+        state_.confirmQuitID.reset();
+        notify();
+        if (guide_) guide_->quitGame(id);
+        break;
+    }
+    case PadEvent::back:
+    case PadEvent::menu: state_.confirmQuitID.reset(); break;
+    default: break;
+    }
 }
 
 bool BigPictureModel::handleSection(PadEvent event) {
@@ -457,14 +469,6 @@ void BigPictureModel::handleEmptyPage(PadEvent event) {
         state_.topFocus = BPTopItem::tab(state_.section);
 }
 
-void BigPictureModel::handleGamePage(PadEvent event) {
-    // The page's tabs, rows and neighbours come with the game pages; B closes it, Menu leaves.
-    if (event == PadEvent::back)
-        state_.prelaunch = false;
-    else if (event == PadEvent::menu)
-        exitBigPicture();
-}
-
 void BigPictureModel::handleGrid(PadEvent event, const Selection& selection) {
     const int cols = std::max(state_.gridColumns, 1);
     const int i = selection.position;
@@ -502,17 +506,6 @@ void BigPictureModel::handleGrid(PadEvent event, const Selection& selection) {
         break;
     default: break;
     }
-}
-
-void BigPictureModel::openGame(const GameEntry& game) {
-    if (library_.isRunning(game.id)) {
-        library_.launch(game);
-        return;
-    }
-    state_.tab = BPTab::play;
-    state_.launchFocus = BPLaunchRow::play;
-    state_.launchTop.reset();
-    state_.prelaunch = true;
 }
 
 QList<BPTopItem> BigPictureModel::topItems() const {
@@ -584,6 +577,11 @@ std::optional<PadEvent> BigPictureModel::padEventForKey(int key, const QString& 
 }
 
 bool BigPictureModel::keyPress(int key, const QString& text) {
+    // Escape leaves the controller test, as it does over the desktop; every pad event stays dropped.
+    if (state_.controllerTest && key == Qt::Key_Escape) {
+        leaveControllerTest();
+        return true;
+    }
     const std::optional<PadEvent> event = padEventForKey(key, text);
     if (!event) return false;
     handle(*event);

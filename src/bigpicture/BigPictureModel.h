@@ -26,6 +26,7 @@ namespace quelm {
 class AppState;
 class ArtworkStore;
 class ControllerInput;
+class GuideOverlay;
 class LibraryStore;
 
 // What Big Picture asks of the program above it (the app object's updater and quit path), handed in
@@ -46,6 +47,7 @@ struct BigPictureState {
     QUuid me = QUuid::createUuid();
     QHash<QString, int> itemIndex; // shelf id -> remembered position (missing: 0)
     bool prelaunch = false;
+    std::optional<QUuid> pageGame; // the open page's game: the page follows it, not a position
     BPLaunchRow launchFocus = BPLaunchRow::play;
     std::optional<BPLaunchStatus> launchStatus;
     int launchDirection = 1;
@@ -80,6 +82,12 @@ struct BigPictureState {
 class BigPictureModel : public QObject {
     Q_OBJECT
 public:
+    // The hints row: the context hints, then the fixed tail; `trailing` is pushed to the trailing edge.
+    struct Hints {
+        QList<BPHint> leading;
+        BPHint trailing;
+    };
+
     // The delays of the update offer and of the full-screen keeper, and the clock's period.
     static constexpr double kOfferDelay = 1.2;
     static constexpr double kReassertAfterActivation = 0.6;
@@ -92,6 +100,8 @@ public:
     ~BigPictureModel() override;
 
     void setHooks(BigPictureHooks hooks) { hooks_ = std::move(hooks); }
+    // The in-game guide that quits running games (the quit question's A); absent, A only closes it.
+    void setGuide(GuideOverlay* guide);
 
     const BigPictureState& state() const { return state_; }
     // For the stand-in pages and tests: direct access to the fields, then `notify`.
@@ -140,8 +150,43 @@ public:
     // The pad event a key maps to, if any (exposed for the view's key filter and the tests).
     static std::optional<PadEvent> padEventForKey(int key, const QString& text);
 
-    // The game page and the quit question of a game (stand-ins until the game pages are built).
+    // ---- The game page --------------------------------------------------------------------------
+    // A on a tile: a running game comes back to the front; any other game opens its page on Play.
     void openGame(const GameEntry& game);
+    // The open page's selection: its game found on the shelf by id; none when no page is open or its
+    // game left the shelf.
+    std::optional<Selection> pageSelection() const;
+    // The page's game as the library holds it now (its own copy when the library dropped it).
+    std::optional<GameEntry> pageGame() const;
+    // The previous and next games of the page (none on a shelf of fewer than two games).
+    std::optional<GameEntry> neighbour(int step) const;
+    // Moves the page to the previous (-1) or next (+1) game of its shelf, wrapping.
+    void flipGame(int step);
+    void setTab(BPTab tab);
+    // Closes the page and starts its game (no save state asked for, no controller notice).
+    void play();
+    void closePage();
+    // The Play tab's rows of a game: play, then quality, 60 FPS and the frame counter where its
+    // emulator takes them (play alone for an unknown console).
+    static QList<BPLaunchRow> launchRows(const GameEntry& game);
+    // One setting of the game changed from its current settings (the defaults when it has none) and
+    // saved; nothing when the library no longer holds the game.
+    void stepQuality(const GameEntry& game, int step);
+    void cycleQuality(const GameEntry& game);
+    void stepFPS60(const GameEntry& game, int step);
+    void toggleFPS60(const GameEntry& game);
+    void stepShowFPS(const GameEntry& game, int step);
+    void toggleShowFPS(const GameEntry& game);
+    // "Switch to Minimum" under the 60 FPS row: the minimum quality, through the Quality row's road.
+    void switchToMinimum(const GameEntry& game);
+    // Looks the page game's 60 FPS patch up when 60 FPS is on and its emulator has patches; a late
+    // answer for a page that moved on or closed is dropped.
+    void checkFPSPatch(const GameEntry& game);
+    // Flips the "my controller is set up" mark of the game's emulator (manual set-ups only).
+    void toggleControllerConfigured(const GameEntry& game);
+    void leaveControllerTest();
+    // The hints row of the game page.
+    Hints pageHints() const;
 
     // ---- Click actions ----------------------------------------------------------------------------
     void exitAction() { exitBigPicture(); }
@@ -154,11 +199,6 @@ public:
     // The entries of the console-filter picker: none (all consoles) first, then each console of the
     // catalogue that has a game, in catalogue order.
     QList<std::optional<QString>> pickerEntries() const;
-    // The hints row: the context hints, then the fixed tail; `trailing` is pushed to the trailing edge.
-    struct Hints {
-        QList<BPHint> leading;
-        BPHint trailing;
-    };
     Hints hints(const std::optional<Selection>& selection) const;
     // The clock text now: the short time in the interface language's locale.
     static QString clockText();
@@ -190,6 +230,8 @@ private:
     void handleSettings(PadEvent event);
     void setSettingsIndex(int index);
     void libraryChanged();
+    void followPageGame();
+    void changeSettings(const GameEntry& game, const std::function<void(GameSettings&)>& change);
     void cancelTimers();
 
     LibraryStore& library_;
@@ -198,6 +240,8 @@ private:
     QPointer<ArtworkStore> artwork_;
     BigPictureHooks hooks_;
     BigPictureState state_;
+    QPointer<GuideOverlay> guide_;
+    quint64 patchToken_ = 0; // bumped whenever the page opens, moves or closes: late answers are dropped
     QList<Scheduler::TimerId> timers_;
     Scheduler::TimerId clockTimer_ = 0;
     Scheduler* timerScheduler_ = nullptr;

@@ -129,6 +129,12 @@ QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor
 }
 
 QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {
+    return blurredCover(cover, size, kBlurRadius, kSaturation, kWorkScale);
+}
+
+QImage CoverBackdrops::blurredCover(const QImage& cover, const QSize& size, double radius, double saturation,
+                                    int workScale) {
+    const int kWorkScale = std::max(1, workScale);
     // Fill a small copy of the screen with the cover, aspect kept, the overflow cut.
     const QSize small(std::max(1, size.width() / kWorkScale), std::max(1, size.height() / kWorkScale));
     QImage work(small, QImage::Format_ARGB32_Premultiplied);
@@ -154,7 +160,7 @@ QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {
             p[3] = float(qAlpha(row[x]));
         }
     }
-    const double sigma = kBlurRadius / 2.0 / kWorkScale;
+    const double sigma = radius / 2.0 / kWorkScale;
     const int box = std::max(1, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0)));
     for (int pass = 0; pass < 3; ++pass) {
         boxBlur(data, w, h, box, true);
@@ -168,7 +174,7 @@ QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {
             const float a = p[3];
             const float luma = 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
             auto channel = [&](float v) {
-                const float s = luma + float(kSaturation) * (v - luma);
+                const float s = luma + float(saturation) * (v - luma);
                 return int(std::clamp(s, 0.0f, a));
             };
             row[x] = qRgba(channel(p[0]), channel(p[1]), channel(p[2]), int(std::clamp(a, 0.0f, 255.0f)));
@@ -176,5 +182,6 @@ QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {
     }
     return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
 
 } // namespace quelm

@@ -283,6 +283,8 @@ void GuideOverlay::quitGame(const QUuid& gameID) {
     const std::optional<GameEntry> game = library_->game(gameID);
     if (!app || !game) return;
     if (panelVisible()) hideMenu();
+    // The quit is the session's: its toast, capsule and the end of the session follow this game.
+    setSession(GuideSession{*game, app, quelm::now()});
     QPointer<GuideOverlay> self(this);
     quit(app, *game, [self] {
         if (!self) return;

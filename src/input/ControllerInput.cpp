@@ -72,6 +72,13 @@ void ControllerInput::configure(const ControllerInfo& info) {
 
 void ControllerInput::controllerConnected(const ControllerInfo& info) { configure(info); }
 
+int ControllerInput::currentController() const {
+    const auto connected = controllers_.controllers();
+    for (const ControllerInfo& info : connected)
+        if (info.id == lastInputController_) return info.id;
+    return connected.empty() ? -1 : connected.front().id;
+}
+
 void ControllerInput::controllerDisconnected(int id) {
     configured_.erase(id);
     // A controller pulled out while a direction is held sends no release: stop the repeat here, or it
@@ -84,6 +91,7 @@ void ControllerInput::controllerDisconnected(int id) {
 void ControllerInput::elementChanged(int id, PadElement element, bool pressed) {
     auto it = configured_.find(id);
     if (it == configured_.end() || !it->second.extendedGamepad) return;
+    lastInputController_ = id;
     const ControllerInfo& info = it->second;
 
     if (auto direction = directionFor(element)) {

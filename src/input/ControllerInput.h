@@ -52,6 +52,11 @@ public:
     std::function<void()> onAnyInput;
     std::function<bool()> onCancelLaunch;
 
+    // The controller service read here (its state: buttons held, sticks), and the current controller:
+    // the one that sent input last while still connected, else the first connected; -1 with none.
+    ControllerService& service() const { return controllers_; }
+    int currentController() const;
+
     // The d-pad direction held now, and whether its repeat timer is pending.
     std::optional<PadEvent> heldDirection() const { return heldDirection_; }
     bool repeatPending() const;
@@ -81,6 +86,7 @@ private:
     std::map<int, ControllerInfo> configured_;
     std::optional<PadEvent> heldDirection_;
     int heldController_ = -1;
+    int lastInputController_ = -1;
     Scheduler::TimerId repeatTimer_ = 0;
     Scheduler* timerScheduler_ = nullptr;
 };

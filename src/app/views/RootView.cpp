@@ -483,7 +483,8 @@ void RootView::refreshOverlays() {
     const bool testShown = overlay(QStringLiteral("BPControllerTest")) != nullptr;
     setOverlay(
         QStringLiteral("BPControllerTest"), 30, keyIf(state && state->controllerTest() && !bigPicture),
-        [this] { return new BPControllerTest([this] { leaveControllerTest(); }); }, kControllerTestFade);
+        [this] { return new BPControllerTest([this] { leaveControllerTest(); }, nullptr, stores_.controller); },
+        kControllerTestFade);
     if (!testShown && overlay(QStringLiteral("BPControllerTest"))) controllerTestAppeared();
 
     setOverlay(

@@ -1,28 +1,45 @@
 #pragma once
 
-// Stand-in: Controller test: both stick clicks leave it. Replaced by the work that builds this screen.
+// The controller test over the whole screen: every button lights up in the live tester (shown 1.4
+// times larger), nothing else happens, and it is left by clicking both sticks at once (read as state
+// 20 times a second), by the "Leave" button, or by Escape on the keyboard. Big Picture shows it from a
+// game's Controller tab and drops every pad event while it is open; the window root shows the same
+// screen over the desktop.
 
-#include "ui/views/StandIn.h"
-#include <QMouseEvent>
+#include <QWidget>
 #include <functional>
+
+class QPushButton;
+
 namespace quelm {
 
-class BPControllerTest : public StandInPanel {
-public:
-    explicit BPControllerTest(std::function<void()> leave, QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("BPControllerTest"),
-                       QStringLiteral("Controller test: both stick clicks leave it."), parent),
-          leave(std::move(leave)) {
-        setCovering(true, QColor::fromRgbF(0.027f, 0.031f, 0.051f, 0.92f));
-    }
+class ControllerInput;
+class ControllerLeaveCheck;
+class ControllerTester;
 
-    // Stand-in: a click leaves the test (the real one leaves with both stick clicks).
-    void mousePressEvent(QMouseEvent*) override {
-        if (leave) leave();
-    }
+class BPControllerTest : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kTesterScale = 1.4;
+
+    // `leave` closes the test (at most once per opening by the stick chord). `input` gives the
+    // current controller; without it the first connected controller of the shared service is read.
+    explicit BPControllerTest(std::function<void()> leave, QWidget* parent = nullptr, ControllerInput* input = nullptr);
+    ~BPControllerTest() override;
+
+    ControllerLeaveCheck& leaveCheck() const { return *check_; }
+    ControllerTester* tester() const { return tester_; }
+    QPushButton* leaveButton() const { return leaveButton_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    std::function<void()> leave;
+    std::function<void()> leave_;
+    ControllerLeaveCheck* check_;
+    ControllerTester* tester_;
+    QPushButton* leaveButton_;
 };
 
 } // namespace quelm

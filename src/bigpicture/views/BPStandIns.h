@@ -1,8 +1,7 @@
 #pragma once
 
 // Stand-ins for the Big Picture places built later, under their final names: the profile, social and
-// settings pages, the console-filter picker, the game page, the quit question of a running game, the
-// update overlay and the thanks banner. Each draws what its state says in a quiet card; the pad
+// settings pages, the console-filter picker, the update overlay and the thanks banner. Each draws what its state says in a quiet card; the pad
 // handling of their layers (B and Menu as their own rules say) is the model's.
 
 #include <QString>

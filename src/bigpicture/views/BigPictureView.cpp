@@ -3,6 +3,8 @@
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BPPowerConfirm.h"
+#include "bigpicture/views/BPQuitConfirm.h"
+#include "bigpicture/views/BigPictureLaunch.h"
 #include "bigpicture/views/BPShelfGrid.h"
 #include "bigpicture/views/BPStandIns.h"
 #include "bigpicture/views/BPTopBar.h"
@@ -84,6 +86,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     model_ = std::make_unique<BigPictureModel>(*stores.library, *stores.appState, *stores.controller, stores.artwork);
+    model_->setGuide(stores.guide);
 
     topBar_ = new BPTopBar(*model_, this);
     hints_ = new BPHintsRow(this);
@@ -91,7 +94,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     empty_ = new EmptyNotice(this);
     page_ = new BPStandInCard(QString(), this);
     picker_ = new BPConsolePicker(*model_, this);
-    gamePage_ = new BPStandInCard(QStringLiteral("BigPictureLaunch"), this);
+    gamePage_ = new BigPictureLaunch(*model_, stores.artwork, this);
     picker_->hide();
     gamePage_->hide();
     for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
@@ -168,7 +171,7 @@ void BigPictureView::layoutPage() {
     empty_->setGeometry(content);
     page_->setGeometry(content);
     picker_->setGeometry(rect());
-    gamePage_->setGeometry(rect().adjusted(kPadSide, kPadTop, -kPadSide, -kPadBottom));
+    gamePage_->setGeometry(rect());
     for (const QPointer<QWidget>& overlay : overlays_) {
         if (!overlay) continue;
         if (overlay->objectName() == QLatin1String("thanksBanner"))
@@ -195,7 +198,7 @@ void BigPictureView::refresh() {
         grid_->hide();
         empty_->hide();
         page_->hide();
-        gamePage_->setLine(selection->game.title);
+        gamePage_->refresh(model_->accent(selection));
     }
     if (gamePage != shownGamePage_) {
         gamePage_->setVisible(gamePage);
@@ -283,25 +286,21 @@ void BigPictureView::setOverlay(const QString& name, bool present, double fade, 
 void BigPictureView::refreshOverlays(const std::optional<Selection>&) {
     const BigPictureState& s = model_->state();
     const std::optional<GameEntry> quitGame = model_->quitQuestionGame();
-    setOverlay(QStringLiteral("BPQuitConfirm"), quitGame.has_value(), kOverlayFade, [this] {
-        auto* card = new BPStandInCard(QStringLiteral("BPQuitConfirm"), this);
-        card->setCovering(true);
-        return card;
-    });
-    if (auto* card = qobject_cast<BPStandInCard*>(overlays_.value(QStringLiteral("BPQuitConfirm")).data());
-        card && quitGame)
-        card->setLine(quitGame->title);
+    const QColor accent = model_->accent(model_->selection());
+    setOverlay(QStringLiteral("BPQuitConfirm"), quitGame.has_value(), kOverlayFade,
+               [this, &quitGame, &accent] { return new BPQuitConfirm(*quitGame, accent, stores_.artwork, this); });
+    if (auto* card = qobject_cast<BPQuitConfirm*>(overlays_.value(QStringLiteral("BPQuitConfirm")).data());
+        card && quitGame && (card->game() != *quitGame))
+        card->setGame(*quitGame, accent);
     setOverlay(QStringLiteral("BPPowerConfirm"), s.confirmPowerOff, kOverlayFade,
                [this] { return new BPPowerConfirm(this); });
     setOverlay(QStringLiteral("BPControllerTest"), s.controllerTest, kOverlayFade, [this] {
         QPointer<BigPictureModel> model(model_.get());
         return new BPControllerTest(
             [model] {
-                if (!model) return;
-                model->mutableState().controllerTest = false;
-                model->notify();
+                if (model) model->leaveControllerTest();
             },
-            this);
+            this, stores_.controller);
     });
     setOverlay(QStringLiteral("BPGuideOverlay"), s.guideOpen, kOverlayFade,
                [this] { return new BPGuideOverlay(model_->state().guideIndex, this); });

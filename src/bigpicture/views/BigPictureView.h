@@ -18,6 +18,7 @@ class QVariantAnimation;
 
 namespace quelm {
 
+class BigPictureLaunch;
 class BPConsolePicker;
 class BPHintsRow;
 class BPShelfGrid;
@@ -76,7 +77,7 @@ private:
     EmptyNotice* empty_;
     BPStandInCard* page_;
     BPConsolePicker* picker_;
-    BPStandInCard* gamePage_;
+    BigPictureLaunch* gamePage_;
     QMap<QString, QPointer<QWidget>> overlays_;
     bool appeared_ = false;
     std::optional<BPSection> shownSection_;

@@ -74,10 +74,17 @@ void ControllerTester::poll() {
     if (state_.poll(ControllerService::shared())) update();
 }
 
+void ControllerTester::setScale(double scale) {
+    scale_ = scale;
+    updateGeometry();
+    update();
+}
+
 void ControllerTester::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
+    p.scale(scale_, scale_);
+    const QRectF r(0, 0, width() / scale_, height() / scale_);
     p.fillPath(continuousRoundedRect(r, 18), QColor::fromRgbF(1, 1, 1, 0.04f));
     const QRectF inner = r.adjusted(20, 20, -20, -20);
     const double stickHeight = kStickBox + 8 + 14;

@@ -22,8 +22,11 @@ public:
 
     const ControllerTestState& state() const { return state_; }
     bool polling() const { return timer_ != 0; }
-    QSize sizeHint() const override { return {560, 168}; }
-    QSize minimumSizeHint() const override { return {420, 168}; }
+    QSize sizeHint() const override { return (QSizeF(560, 168) * scale_).toSize(); }
+    QSize minimumSizeHint() const override { return (QSizeF(420, 168) * scale_).toSize(); }
+    // Draws everything `scale` times larger about the same layout (Big Picture's test shows it at 1.4).
+    void setScale(double scale);
+    double scale() const { return scale_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,6 +38,7 @@ private:
     ControllerTestState state_;
     Scheduler* scheduler_ = nullptr;
     Scheduler::TimerId timer_ = 0;
+    double scale_ = 1;
 };
 
 // The Controller page: whether a controller is connected (following ControllerInput's name) and the

@@ -1,0 +1,927 @@
+#include "bigpicture/views/BigPictureLaunch.h"
+
+#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/GamePageData.h"
+#include "bigpicture/views/BPTopBar.h"
+#include "bigpicture/views/GamePageViews.h"
+#include "emulators/ControllerSetup.h"
+#include "emulators/Emulators.h"
+#include "emulators/Quality.h"
+#include "emulators/GameSettingsModel.h"
+#include "emulators/views/ControllerGuideCard.h"
+#include "emulators/views/SettingRows.h"
+#include "guide/views/ExitBigPictureChip.h"
+#include "l10n/Localization.h"
+#include "library/Console.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "media/views/CoverArt.h"
+#include "platform/TextFormat.h"
+#include "ui/ControllerButtons.h"
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/ButtonBadge.h"
+#include "ui/views/Cards.h"
+#include "ui/views/FocusRing.h"
+#include "ui/views/TextLabel.h"
+#include "ui/views/Theme.h"
+
+#include <QBoxLayout>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace quelm {
+
+namespace {
+
+constexpr double kFocusEase = 0.12;
+constexpr double kSlide = 0.25;
+
+QString tr(const char* text) { return localized(QString::fromUtf8(text)); }
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// A vertical scroll view without indicators around `content`.
+QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // the scroll area turns it on
+    return scroll;
+}
+
+// A symbol drawn in a fixed frame.
+class SymbolView final : public QWidget {
+public:
+    SymbolView(const QString& symbol, double points, const QColor& color, int width, QWidget* parent)
+        : QWidget(parent),
+          symbol_(symbol),
+          points_(points),
+          color_(color) {
+        setFixedWidth(width);
+        setMinimumHeight(int(points) + 6);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawSymbol(p, symbol_, QRectF(rect()), points_, color_);
+    }
+
+private:
+    QString symbol_;
+    double points_;
+    QColor color_;
+};
+
+// A card of the Controller tab and the tick row of the controller column: a symbol, a title above a
+// wrapping sub-line, a button badge, on the card background of its colour.
+class ControllerCard final : public QWidget {
+public:
+    ControllerCard(const QString& symbol, double symbolPoints, const QFont& titleFont, const QString& title,
+                   const QFont& subFont, const QString& sub, const QString& button, const QColor& color,
+                   const QColor& symbolColor, int padding, int spacing, QWidget* parent)
+        : QWidget(parent),
+          color_(color) {
+        setAccessibleRole(this, QAccessible::Grouping);
+        setAccessibleName(title);
+        setAccessibleDescription(sub);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(padding, padding, padding, padding);
+        row->setSpacing(spacing);
+        row->addWidget(new SymbolView(symbol, symbolPoints, symbolColor, int(symbolPoints) + 8, this));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(symbolPoints > 27 ? 2 : 4);
+        column->addWidget(makeTextLabel(title, titleFont, Palette::nearWhite(), false, this));
+        column->addWidget(makeTextLabel(sub, subFont, Palette::grey(), true, this));
+        row->addLayout(column, 1);
+        const QColor fill = buttonColor(button).value_or(color);
+        const QColor fg = button == QLatin1String("Y") ? QColor::fromRgbF(0, 0, 0, 0.8f) : QColor(Qt::white);
+        row->addWidget(new ButtonBadge(button, fill, fg, this), 0, Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintCardBackground(p, QRectF(rect()), color_);
+    }
+
+private:
+    QColor color_;
+};
+
+ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const QColor& accent, QWidget* parent) {
+    const bool on = guide.configured;
+    return new ControllerCard(on ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 28,
+                              Fonts::rounded(17, QFont::Bold), tr("My controller is set up"),
+                              Fonts::style(TextStyle::caption),
+                              on ? tr("No more reminder before playing") : tr("Tick it once it works"),
+                              QStringLiteral("Y"), on ? Palette::green() : accent,
+                              on ? Palette::green() : Palette::grey(), 16, 14, parent);
+}
+
+// The right column of the Play and Stats tabs: the emulator's set-up card and, for a manual set-up,
+// the tick row. On Stats, Y marks the favourite, so the row carries no Y badge there.
+QWidget* controllerColumn(const GameEntry& game, const QColor& accent, bool withBadge, QWidget* parent) {
+    auto* column = new QWidget(parent);
+    column->setObjectName(QStringLiteral("BigPictureLaunch.controllerColumn"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(new ControllerGuideCard(game, accent, true, column));
+    if (const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game); guide && guide->manual) {
+        ControllerCard* tick = controllerTickRow(*guide, accent, column);
+        tick->setObjectName(QStringLiteral("BigPictureLaunch.controllerTick"));
+        if (!withBadge)
+            for (ButtonBadge* badge : tick->findChildren<ButtonBadge*>()) badge->hide();
+        layout->addWidget(tick);
+    }
+    layout->addStretch(1);
+    column->setFixedWidth(BigPictureLaunch::kColumnWidth);
+    return column;
+}
+
+// ---- The Play tab's rows ------------------------------------------------------------------------------
+
+// The big Play row: a click plays.
+class PlayButton final : public QWidget {
+public:
+    PlayButton(BigPictureModel& model, QWidget* parent)
+        : QWidget(parent),
+          model_(model) {
+        setObjectName(QStringLiteral("BigPictureLaunch.playButton"));
+        setAccessibleRole(this, QAccessible::Button);
+        setAccessibleName(tr("Play"));
+        setFixedHeight(86);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setState(bool focused, const QColor& accent) {
+        focused_ = focused;
+        accent_ = accent;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        const bool focused = focused_;
+        const QColor accent = accent_;
+        paintCachedShape(p, r, QStringLiteral("BPPlayRow|%1|%2").arg(accent.rgba(), 8, 16).arg(focused),
+                         [focused, accent](QPainter& c, const QRectF& box) {
+                             QLinearGradient fill(box.topLeft(), box.topRight());
+                             fill.setColorAt(0, withAlpha(accent, focused ? 0.6 : 0.3));
+                             fill.setColorAt(1, withAlpha(accent, 0.12));
+                             c.fillPath(continuousRoundedRect(box, 26), fill);
+                             if (focused)
+                                 strokeContinuousRoundedRectInside(c, box, 26, QPen(Qt::white, 3));
+                             else
+                                 strokeContinuousRoundedRectInside(c, box, 26, QPen(accent, 1.5));
+                         });
+        const QRectF inner = r.adjusted(26, 0, -26, 0);
+        const QRectF badge(inner.left(), r.center().y() - 22, 44, 44);
+        p.setPen(Qt::NoPen);
+        p.setBrush(buttonColor(QStringLiteral("A")).value_or(accent_));
+        p.drawEllipse(badge);
+        drawPreparedText(p, badge, Qt::AlignHCenter, Fonts::rounded(20, QFont::Black), Qt::white, QStringLiteral("A"));
+        drawPreparedText(p, QRectF(badge.right() + 16, r.top(), inner.width() - 120, r.height()), Qt::AlignLeft,
+                         Fonts::rounded(36, QFont::Black), Palette::nearWhite(), tr("Play"));
+        drawSymbol(p, QStringLiteral("play.fill"), QRectF(inner.right() - 36, r.top(), 36, r.height()), 28,
+                   Palette::nearWhite());
+    }
+    void mousePressEvent(QMouseEvent*) override { model_.play(); }
+
+private:
+    BigPictureModel& model_;
+    bool focused_ = false;
+    QColor accent_;
+};
+
+// The focusable card of a settings row; its content is laid out inside 18 points of padding.
+class BPRow final : public QWidget {
+public:
+    explicit BPRow(QWidget* parent)
+        : QWidget(parent) {
+        setAccessibleRole(this, QAccessible::Grouping);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(18, 18, 18, 18);
+        layout->setSpacing(10);
+    }
+    QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(layout()); }
+    void setState(bool focused, const QColor& accent) {
+        if (focused == focused_ && accent == accent_) return;
+        focused_ = focused;
+        accent_ = accent;
+        update();
+    }
+    bool focused() const { return focused_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintCardBackground(p, QRectF(rect()), accent_);
+        if (focused_) strokeContinuousRoundedRectInside(p, QRectF(rect()), 22, QPen(Qt::white, 3));
+    }
+
+private:
+    bool focused_ = false;
+    QColor accent_;
+};
+
+// An "On" / "Off" capsule.
+void paintValueCapsule(QPainter& p, const QRectF& right, bool on) {
+    const QFont font = Fonts::system(15, QFont::Black);
+    const QString text = on ? tr("On") : tr("Off");
+    const double w = preparedText(font, text).size.width() + 28;
+    const QRectF capsule(right.right() - w, right.center().y() - 16, w, 32);
+    fillCapsule(p, capsule, on ? Palette::green() : QColor::fromRgbF(1, 1, 1, 0.1f));
+    drawPreparedText(p, capsule, Qt::AlignHCenter, font, on ? QColor::fromRgbF(0, 0, 0, 0.85f) : Palette::grey(), text);
+}
+
+// A row of content drawn by a function from the page's current values.
+class RowContent final : public QWidget {
+public:
+    RowContent(std::function<void(QPainter&, const QRectF&)> paint, int height, QWidget* parent)
+        : QWidget(parent),
+          paint_(std::move(paint)) {
+        setFixedHeight(height);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint_(p, QRectF(rect()));
+    }
+
+private:
+    std::function<void(QPainter&, const QRectF&)> paint_;
+};
+
+QString presetName(QualityPreset preset) {
+    switch (preset) {
+    case QualityPreset::minimum: return tr("Minimum");
+    case QualityPreset::medium: return tr("Medium");
+    case QualityPreset::maximum: return tr("Maximum");
+    }
+    return {};
+}
+
+QString presetDescription(QualityPreset preset) {
+    switch (preset) {
+    case QualityPreset::minimum: return tr("Runs on any Mac");
+    case QualityPreset::medium: return tr("Sharp, for most Macs");
+    case QualityPreset::maximum: return tr("The best picture, for powerful Macs");
+    }
+    return {};
+}
+
+// The support of a game's console; an unknown console keeps only the frame counter.
+Emulators::SettingsSupport supportOf(const GameEntry& game) {
+    if (const std::optional<Console> console = Console::find(game.consoleID))
+        return Emulators::settingsSupport(*console);
+    Emulators::SettingsSupport support;
+    support.hud = true;
+    return support;
+}
+
+void paintTitleLabel(QPainter& p, const QRectF& r, const QString& symbol, const QString& text) {
+    const QFont font = Fonts::style(TextStyle::title3, QFont::Bold);
+    drawSymbol(p, symbol, QRectF(r.left(), r.top(), 20, r.height()), 15, Palette::nearWhite());
+    drawPreparedText(p, QRectF(r.left() + 26, r.top(), r.width() - 26, r.height()), Qt::AlignLeft, font,
+                     Palette::nearWhite(), text);
+}
+
+// The Play tab: the Play row, then quality, 60 FPS and the frame counter where the emulator takes them.
+class PlayRows final : public QWidget {
+public:
+    PlayRows(BigPictureModel& model, const GameEntry& game, QWidget* parent)
+        : QWidget(parent),
+          model_(model),
+          game_(game) {
+        setObjectName(QStringLiteral("BigPictureLaunch.playTab"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(4, 4, 4, 4);
+        column->setSpacing(16);
+        play_ = new PlayButton(model, this);
+        column->addWidget(play_);
+        const Emulators::SettingsSupport support = supportOf(game);
+        if (support.quality) {
+            quality_ = new BPRow(this);
+            quality_->setObjectName(QStringLiteral("BigPictureLaunch.qualityRow"));
+            quality_->setAccessibleName(tr("Quality"));
+            quality_->column()->addWidget(new RowContent(
+                [this](QPainter& p, const QRectF& r) {
+                    const QString caption =
+                        Emulators::qualityCaption(supportOf(shown()).emulatorID, currentPreset());
+                    const QFont captionFont = Fonts::style(TextStyle::callout);
+                    const double cw = std::min(r.width() * 0.6, preparedText(captionFont, caption).size.width());
+                    paintTitleLabel(p, QRectF(r.left(), r.top(), r.width() - cw, r.height()),
+                                    QStringLiteral("sparkles"), tr("Quality"));
+                    p.setFont(captionFont);
+                    p.setPen(Palette::grey());
+                    p.drawText(QRectF(r.right() - cw, r.top(), cw, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                               QFontMetricsF(captionFont).elidedText(caption, Qt::ElideRight, cw));
+                },
+                22, quality_));
+            quality_->column()->addWidget(new RowContent(
+                [this](QPainter& p, const QRectF& r) {
+                    const QualityPreset current = currentPreset();
+                    const double w = (r.width() - 20) / 3;
+                    int i = 0;
+                    for (QualityPreset preset : {QualityPreset::minimum, QualityPreset::medium, QualityPreset::maximum}) {
+                        const QRectF cell(r.left() + i++ * (w + 10), r.top(), w, 70);
+                        const bool on = preset == current;
+                        p.fillPath(continuousRoundedRect(cell, 14), on ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.06f));
+                        const QColor fg = on ? Palette::nearBlack() : Palette::grey();
+                        drawPreparedText(p, QRectF(cell.left(), cell.top() + 14, cell.width(), 22), Qt::AlignHCenter,
+                                         Fonts::system(17, QFont::Bold), fg, presetName(preset));
+                        QFont small = Fonts::style(TextStyle::caption2);
+                        const QString description = presetDescription(preset);
+                        const double natural = QFontMetricsF(small).horizontalAdvance(description);
+                        if (natural > cell.width() - 12)
+                            small.setPointSizeF(std::max(small.pointSizeF() * 0.7,
+                                                         small.pointSizeF() * (cell.width() - 12) / natural));
+                        p.setFont(small);
+                        p.setPen(fg);
+                        p.drawText(QRectF(cell.left() + 6, cell.top() + 38, cell.width() - 12, 18), Qt::AlignCenter,
+                                   QFontMetricsF(small).elidedText(description, Qt::ElideRight, cell.width() - 12));
+                    }
+                },
+                70, quality_));
+            column->addWidget(quality_);
+        }
+        if (support.fps) {
+            fps_ = new BPRow(this);
+            fps_->setObjectName(QStringLiteral("BigPictureLaunch.fpsRow"));
+            fps_->setAccessibleName(QStringLiteral("60 FPS"));
+            fps_->column()->addWidget(new RowContent(
+                [this](QPainter& p, const QRectF& r) {
+                    paintTitleLabel(p, r, QStringLiteral("speedometer"), QStringLiteral("60 FPS"));
+                    paintValueCapsule(p, r, shown().effectiveSettings().fps60);
+                },
+                32, fps_));
+            const std::optional<Console> console = Console::find(game.consoleID);
+            if (!console || console->engine != Engine::nxnative) {
+                QPointer<BigPictureModel> model(&model_);
+                const QUuid id = game.id;
+                advice_ = new FPSAdvice(true, [model, id, game](const GameSettings&) {
+                    if (model) model->switchToMinimum(model->library().game(id).value_or(game));
+                }, fps_);
+                fps_->column()->addWidget(advice_);
+            }
+            column->addWidget(fps_);
+        }
+        if (support.hud) {
+            hud_ = new BPRow(this);
+            hud_->setObjectName(QStringLiteral("BigPictureLaunch.hudRow"));
+            hud_->setAccessibleName(tr("Show FPS"));
+            hud_->column()->addWidget(new RowContent(
+                [this](QPainter& p, const QRectF& r) {
+                    const QRectF top(r.left(), r.top(), r.width() - 80, 22);
+                    paintTitleLabel(p, top, QStringLiteral("gauge.with.dots.needle.67percent"), tr("Show FPS"));
+                    drawPreparedText(p, QRectF(r.left(), r.top() + 26, r.width() - 80, 18), Qt::AlignLeft,
+                                     Fonts::style(TextStyle::callout), Palette::grey(),
+                                     tr("Frame rate counter in a corner of the game"));
+                    paintValueCapsule(p, r, shown().effectiveSettings().showFPS);
+                },
+                44, hud_));
+            column->addWidget(hud_);
+        }
+        column->addStretch(1);
+    }
+
+    void refresh(const QColor& accent) {
+        const BigPictureState& s = model_.state();
+        play_->setState(s.launchFocus == BPLaunchRow::play, accent);
+        if (quality_) quality_->setState(s.launchFocus == BPLaunchRow::quality, accent);
+        if (fps_) fps_->setState(s.launchFocus == BPLaunchRow::fps, accent);
+        if (hud_) hud_->setState(s.launchFocus == BPLaunchRow::hud, accent);
+        if (advice_) {
+            const GameEntry game = shown();
+            const GameSettings settings = game.effectiveSettings();
+            const Emulators::SettingsSupport support = supportOf(game);
+            advice_->setState(settings, settings.fps60 ? s.launchStatus : std::optional<FPSPatch::Status>(),
+                              support.quality);
+        }
+        for (QWidget* w : findChildren<RowContent*>()) w->update();
+    }
+
+private:
+    GameEntry shown() const { return model_.library().game(game_.id).value_or(game_); }
+    QualityPreset currentPreset() const { return shown().effectiveSettings().quality.value_or(defaultQualityPreset()); }
+
+    BigPictureModel& model_;
+    GameEntry game_;
+    PlayButton* play_;
+    BPRow* quality_ = nullptr;
+    BPRow* fps_ = nullptr;
+    BPRow* hud_ = nullptr;
+    FPSAdvice* advice_ = nullptr;
+};
+
+// ---- Bodies ---------------------------------------------------------------------------------------
+
+class PageBody : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void refresh(const QColor&) {}
+};
+
+// Play and Stats: the banner over the tab's column beside the controller column.
+class BannerBody final : public PageBody {
+public:
+    BannerBody(BigPictureModel& model, ArtworkStore* artwork, const GameEntry& game, const QColor& accent, bool stats,
+               QWidget* parent)
+        : PageBody(parent) {
+        setObjectName(stats ? QStringLiteral("BigPictureLaunch.statsTab") : QStringLiteral("BigPictureLaunch.playBody"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(22);
+        banner_ = new BPGameBanner(game, accent, model.library(), artwork, this);
+        banner_->setFixedHeight(BigPictureLaunch::kBannerHeight);
+        column->addWidget(banner_);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(26);
+        QWidget* content;
+        if (stats) {
+            auto* padded = new QWidget(this);
+            auto* pad = new QVBoxLayout(padded);
+            pad->setContentsMargins(4, 4, 4, 4);
+            stats_ = new BPStatsPage(game, accent, model.library(), padded);
+            pad->addWidget(stats_);
+            pad->addStretch(1);
+            content = padded;
+        } else {
+            rows_ = new PlayRows(model, game, this);
+            content = rows_;
+        }
+        row->addWidget(scrollOf(content, this), 1);
+        row->addWidget(controllerColumn(game, accent, !stats, this), 0, Qt::AlignTop);
+        column->addLayout(row, 1);
+    }
+    void refresh(const QColor& accent) override {
+        if (rows_) rows_->refresh(accent);
+    }
+
+private:
+    BPGameBanner* banner_;
+    PlayRows* rows_ = nullptr;
+    BPStatsPage* stats_ = nullptr;
+};
+
+// The Controller tab's middle: the title, the test card, then the notice or the tick and open cards.
+QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* parent) {
+    auto* tab = new QWidget(parent);
+    tab->setObjectName(QStringLiteral("BigPictureLaunch.controllerTab"));
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    auto* title = new FittingLabel(game.title, Fonts::rounded(44, QFont::Black), 2, 0.5, tab);
+    title->setColor(Palette::nearWhite());
+    column->addWidget(title);
+    const QFont cardTitle = Fonts::style(TextStyle::title3, QFont::Bold);
+    const QFont cardSub = Fonts::style(TextStyle::callout);
+    auto* test = new ControllerCard(
+        QStringLiteral("gamecontroller.fill"), 26, cardTitle, tr("Test the controller"), cardSub,
+        tr("Every button lights up, nothing else happens. To leave: press LS and RS together."), QStringLiteral("A"),
+        accent, accent, 20, 16, tab);
+    test->setObjectName(QStringLiteral("BigPictureLaunch.testCard"));
+    column->addWidget(test);
+    const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game);
+    if (!guide || !guide->manual) {
+        QWidget* notice = makeSymbolLabel(QStringLiteral("checkmark.seal.fill"),
+                                          tr("Nothing to set up: the Xbox controller works by itself here."),
+                                          Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), tab);
+        notice->setObjectName(QStringLiteral("BigPictureLaunch.nothingToSetUp"));
+        column->addWidget(notice);
+    } else {
+        const bool on = guide->configured;
+        const QColor c = on ? Palette::green() : accent;
+        auto* tick = new ControllerCard(
+            on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 26, cardTitle,
+            tr("My controller is set up"), cardSub,
+            format(on ? tr("Done: no more reminder in %@.") : tr("Tick it once it works in %@."), guide->name),
+            QStringLiteral("Y"), c, c, 20, 16, tab);
+        tick->setObjectName(QStringLiteral("BigPictureLaunch.tickCard"));
+        column->addWidget(tick);
+        auto* open = new ControllerCard(QStringLiteral("arrow.up.forward.app.fill"), 26, cardTitle,
+                                        format(tr("Open %@ to set it up"), guide->name), cardSub,
+                                        tr("The steps are on the right."), QStringLiteral("X"), accent, accent, 20, 16,
+                                        tab);
+        open->setObjectName(QStringLiteral("BigPictureLaunch.openCard"));
+        column->addWidget(open);
+    }
+    column->addStretch(1);
+    return tab;
+}
+
+// The three columns of the Controller tab: the cover, the middle in a scroll view, the set-up card.
+class BPGameScreen final : public PageBody {
+public:
+    BPGameScreen(ArtworkStore* artwork, const GameEntry& game, const QColor& accent, QWidget* middle, QWidget* parent)
+        : PageBody(parent),
+          accent_(accent) {
+        setObjectName(QStringLiteral("BPGameScreen"));
+        if (artwork) cover_ = new CoverArt(*artwork, game, 30, this);
+        scroll_ = scrollOf(middle, this);
+        side_ = new QWidget(this);
+        auto* sideLayout = new QVBoxLayout(side_);
+        sideLayout->setContentsMargins(0, 0, 0, 0);
+        sideLayout->addWidget(new ControllerGuideCard(game, accent, true, side_));
+        sideLayout->addStretch(1);
+    }
+    QRect coverRect() const { return cover_ ? cover_->geometry() : QRect(); }
+    QRect sideRect() const { return side_->geometry(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const GameScreenColumns columns = gameScreenColumns(width(), height());
+        const int c = int(std::lround(columns.cover));
+        const int s = int(std::lround(columns.side));
+        if (cover_) cover_->setGeometry(0, 0, c, int(std::lround(columns.cover / 0.75)));
+        const int middleLeft = c + 40;
+        const int middleWidth = std::max(0, width() - s - 40 - middleLeft);
+        scroll_->setGeometry(middleLeft, 0, middleWidth, height());
+        side_->setGeometry(width() - s, 0, s, height());
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!cover_) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF cover(cover_->geometry());
+        paintBlurredShape(p, cover.translated(0, 24), withAlpha(accent_, 0.6), 50,
+                          QStringLiteral("BPGameScreen.cover.%1x%2").arg(cover.width()).arg(cover.height()),
+                          [](QPainter& painter, const QRectF& r) {
+                              painter.setPen(Qt::NoPen);
+                              painter.setBrush(Qt::black);
+                              painter.drawPath(continuousRoundedRect(r, 30));
+                          });
+    }
+
+private:
+    QColor accent_;
+    CoverArt* cover_ = nullptr;
+    QScrollArea* scroll_;
+    QWidget* side_;
+};
+
+// Holds the tab's body at its own size (a sliding body is moved, never laid out).
+class BodyHost final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->resize(size());
+    }
+};
+
+// The cover's accent border drawn over the cover itself.
+class CoverBorder final : public QWidget {
+public:
+    CoverBorder(QWidget* cover, const QColor& accent)
+        : QWidget(cover),
+          accent_(accent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        resize(parentWidget()->size());
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        strokeContinuousRoundedRectInside(p, QRectF(rect()), 30, QPen(withAlpha(accent_, 0.5), 2));
+    }
+
+private:
+    QColor accent_;
+};
+
+class InfoBody final : public PageBody {
+public:
+    InfoBody(BigPictureModel& model, ArtworkStore* artwork, const GameEntry& game, const QColor& accent, QWidget* parent)
+        : PageBody(parent) {
+        setObjectName(QStringLiteral("BigPictureLaunch.infoTab"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* holder = new QWidget(this);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new BPInfoPage(game, accent, false, model.library(), artwork, holder));
+        column->addStretch(1);
+        layout->addWidget(scrollOf(holder, this));
+    }
+};
+
+} // namespace
+
+// =====================================================================================================
+// Tab and neighbour chips
+// =====================================================================================================
+
+QString tabTitleText(BPTab tab) {
+    switch (tab) {
+    case BPTab::play: return QStringLiteral("Play");
+    case BPTab::controller: return QStringLiteral("Controller");
+    case BPTab::stats: return QStringLiteral("Stats");
+    case BPTab::info: return QStringLiteral("Info & files");
+    }
+    return {};
+}
+
+QString tabIcon(BPTab tab) {
+    switch (tab) {
+    case BPTab::play: return QStringLiteral("play.fill");
+    case BPTab::controller: return QStringLiteral("gamecontroller.fill");
+    case BPTab::stats: return QStringLiteral("chart.bar.fill");
+    case BPTab::info: return QStringLiteral("info.circle.fill");
+    }
+    return {};
+}
+
+BPTabChip::BPTabChip(BPTab tab, std::function<void()> action, QWidget* parent)
+    : QWidget(parent),
+      tab_(tab),
+      action_(std::move(action)) {
+    setObjectName(QStringLiteral("BigPictureLaunch.tabChip.") + tabTitleText(tab));
+    setAccessibleRole(this, QAccessible::PageTab);
+    setAccessibleName(localized(tabTitleText(tab)));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+QSize BPTabChip::sizeHint() const {
+    const QFont font = Fonts::system(17, QFont::Bold);
+    const double w = 18 + 20 + 8 + preparedText(font, localized(tabTitleText(tab_))).size.width() + 18;
+    return {int(std::ceil(w)), 42};
+}
+
+void BPTabChip::setState(bool selected, const QColor& accent) {
+    if (selected == selected_ && accent == accent_) return;
+    selected_ = selected;
+    accent_ = accent;
+    update();
+}
+
+void BPTabChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    fillCapsule(p, r, selected_ ? accent_ : QColor::fromRgbF(1, 1, 1, 0.06f));
+    const QColor fg = selected_ ? QColor::fromRgbF(0, 0, 0, 0.85f) : Palette::grey();
+    const QFont font = Fonts::system(17, selected_ ? QFont::Bold : QFont::Medium);
+    drawSymbol(p, tabIcon(tab_), QRectF(18, 0, 20, r.height()), 16, fg);
+    drawPreparedText(p, QRectF(18 + 28, 0, r.width() - 46 - 18, r.height()), Qt::AlignLeft, font, fg,
+                     localized(tabTitleText(tab_)));
+}
+
+void BPTabChip::mousePressEvent(QMouseEvent*) {
+    if (action_) action_();
+}
+
+BPNeighborChip::BPNeighborChip(const QString& button, bool leading, ArtworkStore* artwork,
+                               std::function<void()> action, QWidget* parent)
+    : QWidget(parent),
+      button_(button),
+      leading_(leading),
+      artwork_(artwork),
+      action_(std::move(action)) {
+    setObjectName(leading ? QStringLiteral("BigPictureLaunch.previousGame") : QStringLiteral("BigPictureLaunch.nextGame"));
+    setAccessibleRole(this, QAccessible::Button);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void BPNeighborChip::setGame(const std::optional<GameEntry>& game) {
+    if (game_ == game) return;
+    game_ = game;
+    setVisible(game.has_value());
+    setAccessibleName(game ? button_ + QStringLiteral(": ") + game->title : QString());
+    setToolTip(game ? game->title : QString());
+    setFixedSize(sizeHint());
+    update();
+}
+
+void BPNeighborChip::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QSize BPNeighborChip::sizeHint() const {
+    const QFont title = Fonts::system(14, QFont::DemiBold);
+    const double titleWidth =
+        game_ && !compact_ ? std::min(170.0, preparedText(title, game_->title).size.width()) + 10 : 0;
+    const double badge = preparedText(Fonts::rounded(13, QFont::Black), button_).size.width() + 18;
+    return {int(std::ceil(10 + badge + 10 + 42 + titleWidth + 10)), 68};
+}
+
+void BPNeighborChip::paintEvent(QPaintEvent*) {
+    if (!game_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    fillCapsule(p, r, QColor::fromRgbF(1, 1, 1, 0.07f));
+    strokeCapsuleInside(p, r, QColor::fromRgbF(1, 1, 1, 0.12f), 1);
+    const QFont badgeFont = Fonts::rounded(13, QFont::Black);
+    const QFont titleFont = Fonts::system(14, QFont::DemiBold);
+    const double badgeWidth = preparedText(badgeFont, button_).size.width() + 18;
+    const double titleWidth = compact_ ? 0 : std::min(170.0, preparedText(titleFont, game_->title).size.width());
+    double x = 10;
+    auto badge = [&] {
+        const QRectF b(x, r.center().y() - 14, badgeWidth, 28);
+        fillCapsule(p, b, QColor::fromRgbF(1, 1, 1, 0.18f));
+        drawPreparedText(p, b, Qt::AlignHCenter, badgeFont, Palette::nearWhite(), button_);
+        x += badgeWidth + 10;
+    };
+    auto cover = [&] {
+        const QRectF c(x, r.center().y() - 28, 42, 56);
+        if (artwork_) CoverArt::paint(p, c, *game_, *artwork_, 8);
+        x += 42 + 10;
+    };
+    auto title = [&] {
+        if (compact_) return;
+        const QString text = QFontMetricsF(titleFont).elidedText(game_->title, Qt::ElideRight, 170);
+        p.setFont(titleFont);
+        p.setPen(Palette::grey());
+        p.drawText(QRectF(x, 0, titleWidth, r.height()),
+                   (leading_ ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
+        x += titleWidth + 10;
+    };
+    if (leading_) {
+        badge();
+        cover();
+        title();
+    } else {
+        title();
+        cover();
+        badge();
+    }
+}
+
+void BPNeighborChip::mousePressEvent(QMouseEvent*) {
+    if (action_) action_();
+}
+
+// =====================================================================================================
+// The page
+// =====================================================================================================
+
+BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      artwork_(artwork) {
+    setObjectName(QStringLiteral("BigPictureLaunch"));
+    setAccessibleRole(this, QAccessible::Pane);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadSide, kPadTop, kPadSide, kPadBottom);
+    column->setSpacing(kSpacing);
+
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("BigPictureLaunch.header"));
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(10 + 6);
+    row->addWidget(new ButtonBadge(QStringLiteral("LB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
+    for (BPTab tab : {BPTab::play, BPTab::controller, BPTab::stats, BPTab::info}) {
+        auto* chip = new BPTabChip(tab, [this, tab] { model_.setTab(tab); }, header_);
+        tabs_.append(chip);
+        row->addWidget(chip);
+        auto* ring = new FocusRing(chip, true);
+        ring->setEaseSeconds(kFocusEase);
+        tabRings_.append(ring);
+    }
+    row->addWidget(new ButtonBadge(QStringLiteral("RB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
+    row->addStretch(1);
+    prev_ = new BPNeighborChip(QStringLiteral("LT"), true, artwork, [this] { model_.flipGame(-1); }, header_);
+    next_ = new BPNeighborChip(QStringLiteral("RT"), false, artwork, [this] { model_.flipGame(1); }, header_);
+    row->addWidget(prev_);
+    row->addWidget(next_);
+    row->addSpacing(10);
+    exit_ = new ExitBigPictureChip([this] { model_.exitAction(); }, header_);
+    row->addWidget(exit_);
+    prevRing_ = new FocusRing(prev_, true);
+    nextRing_ = new FocusRing(next_, true);
+    exitRing_ = new FocusRing(exit_, true);
+    for (FocusRing* ring : {prevRing_, nextRing_, exitRing_}) ring->setEaseSeconds(kFocusEase);
+    column->addWidget(header_);
+
+    bodyHost_ = new BodyHost(this);
+    bodyHost_->setObjectName(QStringLiteral("BigPictureLaunch.body"));
+    column->addWidget(bodyHost_, 1);
+
+    hints_ = new BPHintsRow(this);
+    column->addWidget(hints_);
+    for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+}
+
+QList<FocusRing*> BigPictureLaunch::headerRings() const {
+    QList<FocusRing*> rings = tabRings_;
+    rings << prevRing_ << nextRing_ << exitRing_;
+    return rings;
+}
+
+void BigPictureLaunch::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Below this width the neighbours' titles leave room for the tabs and the exit chip.
+    const bool compact = width() < 1700;
+    prev_->setCompact(compact);
+    next_->setCompact(compact);
+}
+
+QString BigPictureLaunch::bodyName() const { return body_ ? body_->objectName() : QString(); }
+
+void BigPictureLaunch::refresh(const QColor& accent) {
+    const std::optional<GameEntry> game = model_.pageGame();
+    if (!game) return;
+    const BigPictureState& s = model_.state();
+    const bool accentChanged = accent != accent_;
+    accent_ = accent;
+    setAccessibleName(game->title);
+
+    for (BPTabChip* chip : tabs_) chip->setState(chip->tab() == s.tab, accent);
+    auto topIs = [&s](BPLaunchTop::Kind kind, BPTab tab = BPTab::play) {
+        return s.launchTop && *s.launchTop == BPLaunchTop{kind, tab};
+    };
+    for (int i = 0; i < tabs_.size(); ++i) tabRings_[i]->setFocused(topIs(BPLaunchTop::Kind::tab, tabs_[i]->tab()));
+    prev_->setGame(model_.neighbour(-1));
+    next_->setGame(model_.neighbour(1));
+    prevRing_->setFocused(topIs(BPLaunchTop::Kind::prev));
+    nextRing_->setFocused(topIs(BPLaunchTop::Kind::next));
+    exitRing_->setFocused(topIs(BPLaunchTop::Kind::exit));
+
+    const bool otherGame = bodyGame_ != game->id;
+    if (!body_ || otherGame || bodyTab_ != s.tab || bodyTick_ != s.configTick || accentChanged)
+        rebuildBody(s.tab, *game, s.launchDirection, otherGame && body_ && bodyTab_ == s.tab);
+    else
+        refreshBody();
+
+    const BigPictureModel::Hints hints = model_.pageHints();
+    hints_->setHints(hints.leading, hints.trailing);
+}
+
+void BigPictureLaunch::refreshBody() {
+    if (auto* body = dynamic_cast<PageBody*>(body_)) body->refresh(accent_);
+}
+
+void BigPictureLaunch::rebuildBody(BPTab tab, const GameEntry& game, int direction, bool animate) {
+    PageBody* made = nullptr;
+    switch (tab) {
+    case BPTab::play: made = new BannerBody(model_, artwork_, game, accent_, false, bodyHost_); break;
+    case BPTab::stats: made = new BannerBody(model_, artwork_, game, accent_, true, bodyHost_); break;
+    case BPTab::controller: {
+        QWidget* middle = controllerTab(game, accent_, nullptr);
+        auto* screen = new BPGameScreen(artwork_, game, accent_, middle, bodyHost_);
+        for (CoverArt* cover : screen->findChildren<CoverArt*>(Qt::FindDirectChildrenOnly))
+            new CoverBorder(cover, accent_);
+        made = screen;
+        break;
+    }
+    case BPTab::info: made = new InfoBody(model_, artwork_, game, accent_, bodyHost_); break;
+    }
+    for (QWidget* child : made->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+    made->setGeometry(bodyHost_->rect());
+    QWidget* old = body_;
+    body_ = made;
+    bodyGame_ = game.id;
+    bodyTab_ = tab;
+    bodyTick_ = model_.state().configTick;
+    refreshBody();
+    made->show();
+    if (old) old->deleteLater();
+    if (old) old->hide();
+    if (animate && Motion::enabled() && isVisible()) {
+        // The new body comes in from the side of the move, with a fade.
+        const int offset = direction >= 1 ? bodyHost_->width() / 6 : -bodyHost_->width() / 6;
+        QPointer<QWidget> moving(made);
+        made->move(offset, 0);
+        Motion::fadeIn(made, kSlide);
+        Motion::animate(made, kSlide, Motion::easeInOut(), [moving, offset](double t) {
+            if (moving) moving->move(int(std::lround(offset * (1 - t))), 0);
+        });
+    }
+}
+
+} // namespace quelm

@@ -1,0 +1,473 @@
+#include "bigpicture/views/GamePageViews.h"
+
+#include "bigpicture/BannerBlurs.h"
+#include "emulators/views/QualityTag.h"
+#include "l10n/Localization.h"
+#include "library/Console.h"
+#include "library/GameOnDisk.h"
+#include "library/LibraryStore.h"
+#include "library/views/ActivityChart.h"
+#include "library/views/GameBadges.h"
+#include "media/ArtworkStore.h"
+#include "media/views/CoverArt.h"
+#include "ui/ControllerButtons.h"
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/ButtonBadge.h"
+#include "ui/views/Cards.h"
+#include "ui/views/LocalizedLabel.h"
+#include "ui/views/Pill.h"
+#include "ui/views/Tag.h"
+#include "ui/views/TextLabel.h"
+#include "ui/views/Theme.h"
+
+#include <QBoxLayout>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace quelm {
+
+namespace {
+
+// A row drawn by a function, as high as it says.
+class PaintedRow final : public QWidget {
+public:
+    PaintedRow(std::function<void(QPainter&, const QRectF&)> paint, int height, QWidget* parent)
+        : QWidget(parent),
+          paint_(std::move(paint)) {
+        setFixedHeight(height);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint_(p, QRectF(rect()));
+    }
+
+private:
+    std::function<void(QPainter&, const QRectF&)> paint_;
+};
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// One fact or tile: its symbol, label and value, on a faint rounded card.
+void paintFact(QPainter& p, const QRectF& box, const GameFact& fact, const QColor& accent, bool tile) {
+    const double radius = tile ? 20 : 18;
+    p.fillPath(continuousRoundedRect(box, radius), QColor::fromRgbF(1, 1, 1, 0.06f));
+    if (tile) {
+        // Bubble, label, value at the trailing edge.
+        const QRectF bubble(box.left() + 20, box.center().y() - 23, 46, 46);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(accent, 0.2));
+        p.drawEllipse(bubble);
+        drawSymbol(p, fact.icon, bubble, 20, accent);
+        const QFont labelFont = Fonts::style(TextStyle::title3, QFont::DemiBold);
+        const double labelLeft = bubble.right() + 16;
+        const double labelWidth = preparedText(labelFont, fact.label).size.width();
+        const double valueRoom = std::max(10.0, box.right() - 20 - (labelLeft + labelWidth + 10));
+        QFont valueFont = Fonts::rounded(24, QFont::Black);
+        const double natural = QFontMetricsF(valueFont).horizontalAdvance(fact.value);
+        if (natural > valueRoom) valueFont.setPointSizeF(std::max(24 * 0.6, 24 * valueRoom / natural));
+        const QString value = QFontMetricsF(valueFont).elidedText(fact.value, Qt::ElideRight, valueRoom + 1);
+        drawPreparedText(p, QRectF(labelLeft, box.top(), labelWidth, box.height()), Qt::AlignLeft, labelFont,
+                         Palette::grey(), fact.label);
+        drawPreparedText(p, QRectF(box.right() - 20 - valueRoom, box.top(), valueRoom, box.height()), Qt::AlignRight,
+                         valueFont, Palette::nearWhite(), value);
+        return;
+    }
+    const QRectF inner = box.adjusted(16, 16, -16, -16);
+    const QRectF icon(inner.left(), inner.top(), 26, inner.height());
+    drawSymbol(p, fact.icon, icon, 18, accent);
+    const QFont labelFont = Fonts::style(TextStyle::callout);
+    const double textLeft = icon.right() + 14;
+    const double width = inner.right() - textLeft;
+    const double labelHeight = QFontMetricsF(labelFont).height();
+    QFont valueFont = Fonts::system(17, QFont::DemiBold);
+    QFontMetricsF metrics(valueFont);
+    QRectF valueBox(textLeft, 0, width, metrics.height() * 2);
+    // Two lines at most, shrinking to 0.8 of its size before it is cut.
+    if (metrics.boundingRect(valueBox, Qt::TextWrapAnywhere, fact.value).height() > valueBox.height() + 0.5) {
+        valueFont.setPointSizeF(17 * 0.8);
+        metrics = QFontMetricsF(valueFont);
+        valueBox.setHeight(metrics.height() * 2);
+    }
+    const double valueHeight =
+        std::min(valueBox.height(), metrics.boundingRect(valueBox, Qt::TextWrapAnywhere, fact.value).height());
+    const double total = labelHeight + 3 + valueHeight;
+    const double top = inner.center().y() - total / 2;
+    p.setFont(labelFont);
+    p.setPen(Palette::grey());
+    p.drawText(QRectF(textLeft, top, width, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(labelFont).elidedText(fact.label, Qt::ElideRight, width));
+    p.setFont(valueFont);
+    p.setPen(Palette::nearWhite());
+    QString value = fact.value;
+    const QRectF valueRect(textLeft, top + labelHeight + 3, width, valueHeight);
+    if (metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere, value).height() > valueRect.height() + 0.5)
+        value = metrics.elidedText(value, Qt::ElideRight, width * 2 - metrics.averageCharWidth() * 2);
+    p.drawText(valueRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, value);
+}
+
+} // namespace
+
+// =====================================================================================================
+// The banner
+// =====================================================================================================
+
+BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryStore& library, ArtworkStore* artwork,
+                           QWidget* parent)
+    : QWidget(parent),
+      game_(game),
+      accent_(accent),
+      library_(library),
+      artwork_(artwork) {
+    setObjectName(QStringLiteral("BPGameBanner"));
+    setAccessibleRole(this, QAccessible::Grouping);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(int(kPadding), 0, int(kPadding), 0);
+    row->setSpacing(30);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(12);
+    column->addStretch(1);
+    tags_ = new PaintedRow(
+        [this](QPainter& p, const QRectF& r) {
+            const GameEntry game = shownGame();
+            double x = r.left();
+            if (const std::optional<Console> console = Console::find(game.consoleID)) {
+                const QSizeF size = consoleTagSize(*console);
+                paintConsoleTag(p, QRectF(QPointF(x, r.center().y() - size.height() / 2), size), *console);
+                x += size.width() + 8;
+                if (const std::optional<TagContent> quality = qualityTagContent(*console)) {
+                    const QSizeF q = tagSize(*quality);
+                    paintTag(p, QRectF(QPointF(x, r.center().y() - q.height() / 2), q), *quality);
+                    x += q.width() + 8;
+                }
+            }
+            for (const BannerTag& tag : statusTags()) {
+                const TagContent content{tag.text, tag.fill, tag.fg, tag.icon};
+                const QSizeF size = tagSize(content);
+                paintTag(p, QRectF(QPointF(x, r.center().y() - size.height() / 2), size), content);
+                x += size.width() + 8;
+            }
+        },
+        24, this);
+    title_ = new FittingLabel(game.title, Fonts::rounded(50, QFont::Black), 2, 0.5, this);
+    title_->setColor(Palette::nearWhite());
+    playLine_ = new PaintedRow(
+        [this](QPainter& p, const QRectF& r) {
+            const QFont font = Fonts::style(TextStyle::title3);
+            double x = r.left();
+            for (const GameFact& part : bannerPlayLine(shownGame())) {
+                drawSymbol(p, part.icon, QRectF(x, r.top(), 18, r.height()), 15, Palette::grey());
+                x += 24;
+                const double w = preparedText(font, part.value).size.width();
+                drawPreparedText(p, QRectF(x, r.top(), w, r.height()), Qt::AlignLeft, font, Palette::grey(), part.value);
+                x += w + 22;
+            }
+        },
+        22, this);
+    column->addWidget(tags_);
+    column->addWidget(title_);
+    column->addWidget(playLine_);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    cover_ = artwork ? new CoverArt(*artwork, game, 16, this) : nullptr;
+    if (cover_) row->addWidget(cover_, 0, Qt::AlignVCenter);
+
+    connect(&library_, &LibraryStore::gamesChanged, this, &BPGameBanner::refresh);
+    connect(&library_, &LibraryStore::runningChanged, this, &BPGameBanner::refresh);
+    if (artwork) connect(artwork, &ArtworkStore::coversChanged, this, &BPGameBanner::updateBlur);
+    connect(&BannerBlurs::shared(), &BannerBlurs::ready, this, [this](const QUuid& id) {
+        if (id == game_.id) updateBlur();
+    });
+    refresh();
+}
+
+void BPGameBanner::setGame(const GameEntry& game, const QColor& accent) {
+    game_ = game;
+    accent_ = accent;
+    if (cover_) cover_->setGame(game);
+    blur_ = QImage();
+    refresh();
+    updateBlur();
+}
+
+GameEntry BPGameBanner::shownGame() const { return library_.game(game_.id).value_or(game_); }
+
+QSizeF BPGameBanner::coverSize(double height) { return {(height - 40) * 0.75, height - 40}; }
+
+QList<BannerTag> BPGameBanner::statusTags() const {
+    const GameEntry game = shownGame();
+    return bannerStatusTags(game, library_.running().contains(game.id));
+}
+
+QString BPGameBanner::titleText() const { return shownGame().title; }
+
+void BPGameBanner::refresh() {
+    const GameEntry game = shownGame();
+    title_->setText(game.title);
+    setAccessibleName(game.title);
+    tags_->update();
+    playLine_->update();
+    update();
+}
+
+void BPGameBanner::updateBlur() {
+    QImage blur;
+    if (artwork_ && !size().isEmpty()) {
+        const QImage cover = artwork_->covers().value(game_.id);
+        if (const std::optional<QImage> made = BannerBlurs::shared().blur(game_.id, size(), cover)) blur = *made;
+    }
+    if (blur.cacheKey() == blur_.cacheKey()) return;
+    blur_ = blur;
+    update();
+}
+
+void BPGameBanner::resizeEvent(QResizeEvent*) {
+    if (cover_) cover_->setFixedSize(coverSize(height()).toSize());
+    updateBlur();
+}
+
+void BPGameBanner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // The backdrop, shade and border are one image, made again only when the size, accent or blur
+    // change: a redraw of the page then costs a single copy.
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3|%4|%5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(accent_.rgba(), 8, 16)
+                            .arg(blur_.cacheKey());
+    if (key != composedKey_) {
+        composedKey_ = key;
+        composed_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        composed_.setDevicePixelRatio(dpr);
+        composed_.fill(Qt::transparent);
+        QPainter c(&composed_);
+        c.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        c.setClipPath(continuousRoundedRect(r, kRadius));
+        c.fillRect(r, withAlpha(accent_, 0.35));
+        if (!blur_.isNull()) {
+            c.setOpacity(0.85);
+            c.drawImage(r, blur_);
+            c.setOpacity(1);
+        }
+        QLinearGradient shade(r.topLeft(), r.topRight());
+        shade.setColorAt(0, withAlpha(Palette::nearBlack(), 0.92));
+        shade.setColorAt(0.5, withAlpha(Palette::nearBlack(), 0.55));
+        shade.setColorAt(1, withAlpha(Palette::nearBlack(), 0.1));
+        c.fillRect(r, shade);
+        c.setClipping(false);
+        strokeContinuousRoundedRectInside(c, r, kRadius, QPen(withAlpha(accent_, 0.45), 1.5));
+    }
+    p.drawImage(QPointF(0, 0), composed_);
+}
+
+// =====================================================================================================
+// Statistics
+// =====================================================================================================
+
+BPStatsPage::BPStatsPage(const GameEntry& game, const QColor& accent, LibraryStore& library, QWidget* parent)
+    : QWidget(parent),
+      game_(game),
+      accent_(accent),
+      library_(library) {
+    setObjectName(QStringLiteral("BPStatsPage"));
+    setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(localized(QStringLiteral("Stats")));
+    chart_ = new ActivityChart(shownGame(), accent, this);
+    chartCard_ = chart_;
+    connect(&library_, &LibraryStore::gamesChanged, this, [this] {
+        chart_->setGame(shownGame());
+        relayout();
+        update();
+    });
+    relayout();
+}
+
+void BPStatsPage::setGame(const GameEntry& game, const QColor& accent) {
+    game_ = game;
+    accent_ = accent;
+    chart_->setGame(shownGame());
+    relayout();
+    update();
+}
+
+GameEntry BPStatsPage::shownGame() const { return library_.game(game_.id).value_or(game_); }
+
+QSize BPStatsPage::sizeHint() const {
+    const int grid = int(4 * kTileHeight + 3 * kSpacing);
+    return {720, grid + int(kSpacing) + chart_->sizeHint().height()};
+}
+
+QSize BPStatsPage::minimumSizeHint() const { return {320, sizeHint().height()}; }
+
+void BPStatsPage::resizeEvent(QResizeEvent*) { relayout(); }
+
+void BPStatsPage::relayout() {
+    const int top = int(4 * kTileHeight + 4 * kSpacing);
+    chart_->setGeometry(0, top, width(), chart_->sizeHint().height());
+    setMinimumHeight(sizeHint().height());
+}
+
+void BPStatsPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QList<GameFact> all = tiles();
+    const double w = (width() - kSpacing) / 2;
+    for (int i = 0; i < all.size(); ++i) {
+        const QRectF box((i % 2) * (w + kSpacing), (i / 2) * (kTileHeight + kSpacing), w, kTileHeight);
+        paintFact(p, box, all[i], accent_, true);
+    }
+}
+
+// =====================================================================================================
+// Info & files
+// =====================================================================================================
+
+BPInfoPage::BPInfoPage(const GameEntry& game, const QColor& accent, bool mouse, LibraryStore& library,
+                       ArtworkStore* artwork, QWidget* parent)
+    : QWidget(parent),
+      game_(game),
+      accent_(accent),
+      mouse_(mouse),
+      library_(library) {
+    setObjectName(QStringLiteral("BPInfoPage"));
+    setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(localized(QStringLiteral("Info & files")));
+    if (!mouse) banner_ = new BPGameBanner(game, accent, library, artwork, this);
+    lookup_ = new InfoLookup(this);
+    connect(lookup_, &InfoLookup::changed, this, [this] {
+        relayout();
+        update();
+    });
+    connect(&library_, &LibraryStore::gamesChanged, this, [this] { update(); });
+    if (mouse) {
+        reveal_ = new QPushButton(this);
+        PillButtonStyle::apply(reveal_, false);
+        setLabel(reveal_, localizedLabel(QStringLiteral("Show in Finder"), QStringLiteral("folder")));
+        connect(reveal_, &QPushButton::clicked, this, [this] { revealInFinder(shownGame()); });
+    }
+    relayout();
+}
+
+void BPInfoPage::setGame(const GameEntry& game, const QColor& accent) {
+    const bool other = game.id != game_.id;
+    game_ = game;
+    accent_ = accent;
+    if (banner_) banner_->setGame(game, accent);
+    if (other && started_) lookup_->start(shownGame(), library_.protectedFolders());
+    relayout();
+    update();
+}
+
+GameEntry BPInfoPage::shownGame() const { return library_.game(game_.id).value_or(game_); }
+
+void BPInfoPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (started_ && lookup_->game() == game_.id) return;
+    started_ = true;
+    lookup_->start(shownGame(), library_.protectedFolders());
+}
+
+double BPInfoPage::gridTop() const { return banner_ ? kBannerHeight + 22 : 0; }
+
+double BPInfoPage::gridHeight() const {
+    const int rows = int((items().size() + 2) / 3);
+    return rows * kItemHeight + std::max(0, rows - 1) * kSpacing;
+}
+
+QRectF BPInfoPage::locationRect() const {
+    const double top = gridTop() + gridHeight() + 22;
+    return {0, top, double(width()), 92};
+}
+
+QSize BPInfoPage::sizeHint() const {
+    return {900, int(std::ceil(locationRect().bottom()))};
+}
+
+QSize BPInfoPage::minimumSizeHint() const { return {360, sizeHint().height()}; }
+
+void BPInfoPage::resizeEvent(QResizeEvent*) { relayout(); }
+
+void BPInfoPage::relayout() {
+    if (banner_) banner_->setGeometry(0, 0, width(), int(kBannerHeight));
+    if (reveal_) {
+        const QRectF card = locationRect();
+        const QSize size = reveal_->sizeHint();
+        reveal_->setGeometry(int(card.right() - 20 - size.width()), int(card.center().y() - size.height() / 2.0),
+                             size.width(), size.height());
+    }
+    setMinimumHeight(sizeHint().height());
+    updateGeometry();
+}
+
+void BPInfoPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QList<GameFact> all = items();
+    const double w = (width() - 2 * kSpacing) / 3;
+    const double top = gridTop();
+    for (int i = 0; i < all.size(); ++i) {
+        const QRectF box((i % 3) * (w + kSpacing), top + (i / 3) * (kItemHeight + kSpacing), w, kItemHeight);
+        paintFact(p, box, all[i], accent_, false);
+    }
+
+    // Location: the folder, and how to show the file.
+    const QRectF card = locationRect();
+    paintCardBackground(p, card, accent_);
+    const QRectF inner = card.adjusted(20, 20, -20, -20);
+    drawSymbol(p, QStringLiteral("folder.fill"), QRectF(inner.left(), inner.top(), 30, inner.height()), 24, accent_);
+    double trailing = 0;
+    if (!mouse_) {
+        const QFont font = Fonts::style(TextStyle::callout, QFont::DemiBold);
+        const QString text = localized(QStringLiteral("Show in Finder"));
+        const double textWidth = preparedText(font, text).size.width();
+        const QSizeF badge = buttonBadgeSize(QStringLiteral("A"));
+        trailing = badge.width() + 8 + textWidth;
+        const double x = inner.right() - trailing;
+        paintButtonBadge(p, QRectF(QPointF(x, inner.center().y() - badge.height() / 2), badge), QStringLiteral("A"),
+                         buttonColor(QStringLiteral("A")).value_or(accent_), Qt::white);
+        drawPreparedText(p, QRectF(x + badge.width() + 8, inner.top(), textWidth, inner.height()), Qt::AlignLeft, font,
+                         Palette::nearWhite(), text);
+    } else if (reveal_) {
+        trailing = reveal_->width();
+    }
+    const double textLeft = inner.left() + 46;
+    const double textWidth = std::max(10.0, inner.right() - trailing - 16 - textLeft);
+    const QFont labelFont = Fonts::style(TextStyle::callout);
+    QFont pathFont = Fonts::system(16, QFont::Medium);
+    pathFont.setStyleHint(QFont::Monospace);
+    pathFont.setFamily(QStringLiteral("monospace"));
+    const QFontMetricsF labelMetrics(labelFont), pathMetrics(pathFont);
+    const QString folder = infoFolderText(shownGame());
+    const double total = labelMetrics.height() + 4 + pathMetrics.height();
+    const double y = inner.center().y() - total / 2;
+    p.setFont(labelFont);
+    p.setPen(Palette::grey());
+    p.drawText(QRectF(textLeft, y, textWidth, labelMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               localized(QStringLiteral("Location")));
+    p.setFont(pathFont);
+    p.setPen(Palette::nearWhite());
+    p.drawText(QRectF(textLeft, y + labelMetrics.height() + 4, textWidth, pathMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, pathMetrics.elidedText(folder, Qt::ElideMiddle, textWidth));
+}
+
+void BPInfoPage::mousePressEvent(QMouseEvent* event) {
+    // In Big Picture the whole Location card shows the file; on the desktop only its button does.
+    if (!mouse_ && locationRect().contains(event->position())) revealInFinder(shownGame());
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace quelm

@@ -1,0 +1,152 @@
+// Big Picture with the real library store, emulator table, launcher, workspace and running
+// applications, and an "X.app" whose executable is a shell script that runs until it is ended: A opens
+// the game's page, Play starts the game, Menu on its tile asks, A quits it through the in-game guide,
+// the session ends and the program comes back to the front.
+
+#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "emulators/ControllerSetup.h"
+#include "emulators/EmulatorServices.h"
+#include "emulators/Emulators.h"
+#include "guide/GuideFixture.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/AppActivation.h"
+#include "platform/AppWindows.h"
+#include "platform/Background.h"
+#include "platform/HotKey.h"
+#include "platform/ProgramFolders.h"
+#include "platform/RunningApplications.h"
+#include "platform/UserDefaults.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeControllers.h"
+#include "support/fakes/FakeHotKey.h"
+#include "support/fakes/ManualScheduler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class GamePageEndToEndTest : public GuideTest {
+protected:
+    void SetUp() override {
+        windows.displays = {QRectF(0, 0, 1920, 1080)};
+        screens.setScreens(windows.displays);
+        ControllerSetup::setConnectedPadNames([] { return QStringList(); });
+        Emulators::resetFinder();
+        bigPictureSwitchState() = {};
+        BigPictureModel::lastSection() = BPSection::games;
+    }
+    void TearDown() override {
+        QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
+        if (library) waitUntil([&] { return library->running().isEmpty(); });
+        model.reset();
+        library.reset();
+        Emulators::resetFinder();
+        ProgramFolders::set({});
+        ControllerSetup::setConnectedPadNames(nullptr);
+        bigPictureSwitchState() = {};
+    }
+
+    // "PCSX2.app" whose executable writes a mark when it starts and then waits for the file "quit".
+    QString makeScriptApp() {
+        const QString bundle = home(QStringLiteral("Emulators/PCSX2.app"));
+        const QString record = home(QStringLiteral("record"));
+        QDir().mkpath(record);
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+                  "<key>CFBundleIdentifier</key><string>net.pcsx2.pcsx2</string>\n"
+                  "<key>CFBundleName</key><string>PCSX2</string>\n"
+                  "<key>CFBundleExecutable</key><string>pcsx2-qt</string>\n</dict></plist>\n");
+        const QString script = QStringLiteral("#!/bin/sh\n"
+                                              "dir='%1'\n"
+                                              "touch \"$dir/started\"\n"
+                                              "while [ ! -e \"$dir/quit\" ]; do sleep 0.02; done\n")
+                                   .arg(record);
+        const QString executable = writeFile(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"), script.toUtf8());
+        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return bundle;
+    }
+
+    // Virtual time goes on while the real process runs and ends.
+    bool runUntil(const std::function<bool()>& done, double limit = 30) {
+        for (double t = 0; t < limit; t += 0.05) {
+            if (done()) return true;
+            clock.scheduler.advance(0.05);
+            Background::waitUntilIdle();
+            QCoreApplication::processEvents();
+            if (!done()) waitUntil(done, 20);
+        }
+        return done();
+    }
+
+    ScopedManualScheduler clock;
+    ProcessRunningApplications processes;
+    ScopedService<RunningApplications> processesInPlace{processes};
+    FakeAppWindows appWindows;
+    ScopedService<AppWindows> appWindowsInPlace{appWindows};
+    FakeAppActivation activation;
+    ScopedService<AppActivation> activationInPlace{activation};
+    ActivationPolicyService policy;
+    ScopedService<ActivationPolicyService> policyInPlace{policy};
+    FakeHotKeyService hotKey;
+    ScopedService<HotKeyService> hotKeyInPlace{hotKey};
+    FakeControllerService pads;
+    ScopedService<ControllerService> padsInPlace{pads};
+    AppState appState;
+    ControllerInput controller{pads, activation};
+    GuideOverlay guide;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<BigPictureModel> model;
+};
+
+} // namespace
+
+TEST_F(GamePageEndToEndTest, PlayFromThePageThenQuitFromTheTileAndComeBack) {
+    const QString bundle = makeScriptApp();
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
+    const QString gamePath = writeFile(home(QStringLiteral("Games/Ico (USA).iso")), "game");
+
+    LibraryStore::Environment env;
+    env.libraryPath = home(QStringLiteral("library.json"));
+    env.applicationFolders = {home(QStringLiteral("NoApps"))};
+    library = std::make_unique<LibraryStore>(env);
+    library->setEmulators(Emulators::libraryServices());
+    library->setGuide(&guide);
+    ASSERT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
+    library->setGames({GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), gamePath)});
+    guide.start(library.get(), nullptr, &appState, nullptr, &controller);
+    applyBigPicture(appState, true);
+
+    model = std::make_unique<BigPictureModel>(*library, appState, controller);
+    model->setGuide(&guide);
+    model->onAppear();
+    const int pad = pads.plugIn(FakeControllerService::xboxPad());
+    const QUuid ico = library->games().first().id;
+
+    pads.tap(pad, PadElement::a);
+    ASSERT_TRUE(model->state().prelaunch) << "A opens the page";
+    pads.tap(pad, PadElement::a); // the Play row
+    EXPECT_FALSE(model->state().prelaunch);
+    ASSERT_TRUE(runUntil([&] { return library->running().contains(ico); })) << "Play starts the game";
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/started"))); }));
+    clock.scheduler.advance(20); // some play, and the launch's own follow-up
+
+    pads.tap(pad, PadElement::menu);
+    ASSERT_EQ(model->state().confirmQuitID, ico) << "Menu on the running game's tile asks";
+    const int activations = appWindows.activations;
+    pads.tap(pad, PadElement::a);
+    EXPECT_TRUE(guide.leaving());
+    ASSERT_TRUE(runUntil([&] { return library->running().isEmpty(); })) << "the game is quit";
+    EXPECT_EQ(library->game(ico)->sessionCount, 1) << "the session ended";
+    EXPECT_TRUE(runUntil([&] { return appWindows.activations > activations; })) << "the program comes back";
+    EXPECT_TRUE(runUntil([&] { return !guide.leaving(); }));
+}

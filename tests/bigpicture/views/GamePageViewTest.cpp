@@ -1,0 +1,287 @@
+// A game's page in Big Picture built offscreen: each tab, the header's focus, the quit question and the
+// controller test rendered at 1920 x 1080 and 1280 x 720; the Controller tab's columns; clicks.
+
+#include "bigpicture/views/BigPictureView.h"
+#include "bigpicture/BigPictureFixture.h"
+#include "bigpicture/BannerBlurs.h"
+#include "bigpicture/views/BPControllerTest.h"
+#include "bigpicture/views/BPQuitConfirm.h"
+#include "bigpicture/views/BPTopBar.h"
+#include "bigpicture/views/BigPictureLaunch.h"
+#include "bigpicture/views/GamePageViews.h"
+
+#include "emulators/ControllerSetup.h"
+#include "media/ArtworkStore.h"
+#include "platform/Background.h"
+#include "platform/UserDefaults.h"
+#include "settings/views/SettingsController.h"
+#include "support/ScopedFoundEmulators.h"
+#include "ui/Palette.h"
+#include "ui/views/FocusRing.h"
+#include "ui/views/Theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class GamePageViewTest : public BigPictureTest {
+protected:
+    GamePageViewTest() { Motion::setEnabled(false); }
+    ~GamePageViewTest() override {
+        view.reset();
+        Motion::setEnabled(true);
+    }
+
+    BigPictureView& show(const QSize& size) {
+        view.reset();
+        view = std::make_unique<BigPictureView>(RootStores{.appState = appState.get(),
+                                                           .library = library.get(),
+                                                           .controller = controller.get(),
+                                                           .artwork = &artwork});
+        view->resize(size);
+        view->show();
+        settle();
+        return *view;
+    }
+    static void settle() {
+        for (int i = 0; i < 4; ++i) {
+            Background::waitUntilIdle();
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void save(const QString& name) {
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+            view->resize(size);
+            settle();
+            settle();
+            const QImage image = view->grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(image.save(outputDir() +
+                                   QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+        }
+        view->resize(1920, 1080);
+        settle();
+    }
+    void keyPress(int k, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(view.get(), &press);
+        settle();
+    }
+    void send(PadEvent event) {
+        view->model().handle(event);
+        settle();
+    }
+    BigPictureLaunch* page() const { return view->findChild<BigPictureLaunch*>(); }
+    const BigPictureState& shown() const { return view->model().state(); }
+
+    // A cover: a diagonal gradient with a few bands, so the blurred banner shows colour.
+    void giveCover(const QString& title, const QColor& a, const QColor& b) {
+        QImage cover(300, 400, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&cover);
+        QLinearGradient g(0, 0, 300, 400);
+        g.setColorAt(0, a);
+        g.setColorAt(1, b);
+        p.fillRect(cover.rect(), g);
+        p.fillRect(QRect(40, 160, 220, 60), QColor(255, 230, 160));
+        p.end();
+        artwork.storeCover(cover, gameTitled(title).id);
+        settle();
+    }
+    void withGames() {
+        GameSettings on;
+        on.fps60 = true;
+        on.quality = QualityPreset::maximum;
+        addGames({{"Okami", "ps2"}, {"Shadow of the Colossus", "ps2"}, {"The Legend of Zelda: The Wind Waker", "gc"}});
+        GameEntry shadow = gameTitled(QStringLiteral("Shadow of the Colossus"));
+        shadow.settings = on;
+        shadow.playSeconds = 5400;
+        shadow.sessionCount = 4;
+        shadow.lastSessionSeconds = 2100;
+        shadow.lastPlayed = quelm::now().addingSeconds(-86400);
+        shadow.daily = DailyPlay{{dayKey(quelm::now()), 1500}, {dayKey(quelm::now().addingSeconds(-86400)), 2100}};
+        shadow.favorite = true;
+        library->setGame(*library->index(shadow.id), shadow);
+        giveCover(QStringLiteral("Shadow of the Colossus"), QColor(40, 90, 160), QColor(200, 120, 60));
+    }
+
+    ArtworkStore artwork;
+    ScopedFoundEmulators found{{QStringLiteral("pcsx2"), QStringLiteral("dolphin")}};
+    std::unique_ptr<BigPictureView> view;
+};
+
+TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
+    withGames();
+    show({1920, 1080}).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
+    keyPress(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_TRUE(shown().prelaunch);
+    ASSERT_TRUE(page());
+    EXPECT_EQ(view->contentName(), QStringLiteral("BigPictureLaunch"));
+    EXPECT_EQ(page()->bodyName(), QStringLiteral("BigPictureLaunch.playBody"));
+    EXPECT_FALSE(page()->previousChip()->isHidden());
+    EXPECT_EQ(page()->previousChip()->game()->title, u"Okami");
+    EXPECT_EQ(page()->nextChip()->game()->title, u"The Legend of Zelda: The Wind Waker");
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.qualityRow")));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.hudRow")));
+    auto* banner = view->findChild<BPGameBanner*>();
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return banner->blurShown();
+    })) << "the cover's blur is made off the main thread, then kept";
+    keyPress(Qt::Key_Down); // the Quality row, for its focus
+    save(QStringLiteral("bp-page-play"));
+
+    keyPress(Qt::Key_E, QStringLiteral("e"));
+    EXPECT_EQ(page()->bodyName(), QStringLiteral("BPGameScreen"));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.nothingToSetUp")))
+        << "PCSX2 is set up by the program";
+    save(QStringLiteral("bp-page-controller"));
+
+    keyPress(Qt::Key_E, QStringLiteral("e"));
+    EXPECT_EQ(page()->bodyName(), QStringLiteral("BigPictureLaunch.statsTab"));
+    auto* stats = view->findChild<BPStatsPage*>();
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->tiles()[3].value, QStringLiteral("22 min"));
+    save(QStringLiteral("bp-page-stats"));
+
+    keyPress(Qt::Key_E, QStringLiteral("e"));
+    EXPECT_EQ(page()->bodyName(), QStringLiteral("BigPictureLaunch.infoTab"));
+    auto* info = view->findChild<BPInfoPage*>();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return info->lookup().state().readings.has_value();
+    }));
+    save(QStringLiteral("bp-page-info"));
+
+    // Up to the header, along to the next game's chip.
+    keyPress(Qt::Key_Up);
+    keyPress(Qt::Key_Right);
+    keyPress(Qt::Key_Right);
+    EXPECT_EQ(shown().launchTop, BPLaunchTop{BPLaunchTop::Kind::next});
+    EXPECT_TRUE(page()->headerRings()[5]->focused());
+    save(QStringLiteral("bp-page-header-focus"));
+}
+
+TEST_F(GamePageViewTest, AManualSetUpShowsTheTickAndOpenCardsAndTheColumnsTickRow) {
+    withGames();
+    show({1920, 1080}).model().mutableState().itemIndex[QStringLiteral("games:all")] = 2; // Wind Waker: Dolphin
+    send(PadEvent::confirm);
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.controllerTick")));
+    send(PadEvent::nextShelf);
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.tickCard")));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.openCard")));
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.nothingToSetUp")));
+    send(PadEvent::favorite);
+    auto* tick = view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.tickCard"));
+    ASSERT_TRUE(tick);
+    EXPECT_TRUE(tick->accessibleDescription().startsWith(QStringLiteral("Done: no more reminder in")));
+    save(QStringLiteral("bp-page-controller-manual"));
+}
+
+TEST_F(GamePageViewTest, TheQuitQuestionAndTheControllerTest) {
+    withGames();
+    play(gameTitled(QStringLiteral("Okami")), false);
+    show({1920, 1080});
+    send(PadEvent::menu);
+    EXPECT_EQ(view->overlayNames(), QStringList{QStringLiteral("BPQuitConfirm")});
+    auto* question = view->findChild<BPQuitConfirm*>();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->titleText(), QStringLiteral("Quit Okami?"));
+    save(QStringLiteral("bp-page-quit"));
+    keyPress(Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_TRUE(view->overlayNames().isEmpty());
+
+    view->model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
+    send(PadEvent::confirm);
+    send(PadEvent::nextShelf);
+    send(PadEvent::confirm);
+    ASSERT_EQ(view->overlayNames(), QStringList{QStringLiteral("BPControllerTest")});
+    auto* test = view->findChild<BPControllerTest*>();
+    ASSERT_TRUE(test);
+    EXPECT_DOUBLE_EQ(test->tester()->scale(), 1.4);
+    save(QStringLiteral("bp-page-controller-test"));
+    // Both sticks at once leave it.
+    pads.press(pad, PadElement::leftStickClick);
+    pads.press(pad, PadElement::rightStickClick);
+    clock.scheduler.advance(0.05);
+    settle();
+    EXPECT_FALSE(shown().controllerTest);
+    pads.release(pad, PadElement::leftStickClick);
+    pads.release(pad, PadElement::rightStickClick);
+    // Opened again, its Leave button leaves too.
+    send(PadEvent::confirm);
+    ASSERT_TRUE(view->findChild<BPControllerTest*>());
+    view->findChild<BPControllerTest*>()->leaveButton()->click();
+    settle();
+    EXPECT_FALSE(shown().controllerTest);
+}
+
+TEST_F(GamePageViewTest, ClicksOnTabsNeighboursAndPlay) {
+    withGames();
+    show({1920, 1080});
+    send(PadEvent::confirm);
+    ASSERT_TRUE(page());
+    QTest::mouseClick(page()->tabChips()[2], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shown().tab, BPTab::stats);
+    QTest::mouseClick(page()->nextChip(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->model().pageGame()->title, u"Shadow of the Colossus");
+    EXPECT_EQ(shown().tab, BPTab::stats);
+    // Every tab chip, neighbour and the exit chip are named.
+    for (BPTabChip* chip : page()->tabChips()) EXPECT_FALSE(chip->accessibleName().isEmpty());
+    EXPECT_TRUE(page()->nextChip()->accessibleName().contains(QStringLiteral("Zelda")));
+    QTest::mouseClick(page()->tabChips()[0], Qt::LeftButton);
+    settle();
+    auto* playRow = view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.playButton"));
+    ASSERT_TRUE(playRow);
+    QTest::mouseClick(playRow, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(shown().prelaunch);
+}
+
+TEST_F(GamePageViewTest, TheSixtyFPSRowShowsItsValueAndThePatchLookup) {
+    found.found.insert(QStringLiteral("shadps4"));
+    GameSettings on;
+    on.fps60 = true;
+    addGames({{"Bloodborne", "ps4"}});
+    GameEntry game = gameTitled(QStringLiteral("Bloodborne"));
+    game.settings = on;
+    library->setGame(*library->index(game.id), game);
+    show({1920, 1080});
+    send(PadEvent::confirm);
+    auto* row = view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.fpsRow"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return shown().launchStatus && shown().launchStatus->kind != FPSPatch::Status::Kind::checking;
+    }));
+    for (int i = 0; i < 3 && shown().launchFocus != BPLaunchRow::fps; ++i) send(PadEvent::down);
+    EXPECT_EQ(shown().launchFocus, BPLaunchRow::fps);
+    save(QStringLiteral("bp-page-play-60fps"));
+}
+
+TEST_F(GamePageViewTest, TheDesktopFormOfInfoHasAButtonAndNoBanner) {
+    withGames();
+    const GameEntry game = gameTitled(QStringLiteral("Okami"));
+    BPInfoPage info(game, Palette::blue(), true, *library, &artwork);
+    info.resize(1000, 600);
+    info.show();
+    settle();
+    EXPECT_FALSE(info.findChild<BPGameBanner*>());
+    ASSERT_TRUE(info.revealButton());
+    EXPECT_EQ(info.revealButton()->text(), QStringLiteral("Show in Finder"));
+}
+
+} // namespace
