@@ -83,7 +83,7 @@ std::optional<QString> UpdateCardModel::notice() const {
     if (!visible()) return std::nullopt;
     const UpdatePhase p = phase();
     if (p.kind == UpdatePhase::Kind::failed)
-        return p.message.isEmpty() ? localized(QStringLiteral("The update failed.")) : p.message;
+        return p.message.isEmpty() ? localized(QStringLiteral("Update failed")) : p.message;
     if (busy() && p.kind == UpdatePhase::Kind::available)
         return localized(QStringLiteral("Quit your game to install: Quelm restarts during the update."));
     return std::nullopt;

@@ -76,12 +76,6 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
     gettingStarted_ = new GettingStartedCard(stores.library, stores.appState, content_);
     column_->addWidget(gettingStarted_);
 
-    heroArea_ = new QWidget(content_);
-    heroArea_->setObjectName(QStringLiteral("heroArea"));
-    auto* hero = new QVBoxLayout(heroArea_);
-    hero->setContentsMargins(0, 0, 0, 0);
-    column_->addWidget(heroArea_);
-
     totalsRow_ = new QWidget(content_);
     totalsRow_->setObjectName(QStringLiteral("totals"));
     auto* totals = new QHBoxLayout(totalsRow_);
@@ -140,7 +134,8 @@ void HomeView::refresh() {
 
 void HomeView::refreshHero() {
     const QList<GameEntry> games = stores_.library->heroGames();
-    auto* layout = heroArea_->layout();
+    // The hero sits in the column itself, so that its shadow has the column's margins to spread into.
+    const int place = column_->indexOf(gettingStarted_) + 1;
     if (games.isEmpty()) {
         if (carousel_) {
             carousel_->deleteLater();
@@ -148,8 +143,8 @@ void HomeView::refreshHero() {
             carousel_ = nullptr;
         }
         if (!emptyHero_) {
-            emptyHero_ = new EmptyHero(*stores_.appState, heroArea_);
-            layout->addWidget(emptyHero_);
+            emptyHero_ = new EmptyHero(*stores_.appState, content_);
+            column_->insertWidget(place, emptyHero_);
         }
         return;
     }
@@ -159,8 +154,8 @@ void HomeView::refreshHero() {
         emptyHero_ = nullptr;
     }
     if (!carousel_) {
-        carousel_ = new HeroCarousel(*stores_.library, *stores_.appState, *stores_.artwork, heroArea_);
-        layout->addWidget(carousel_);
+        carousel_ = new HeroCarousel(*stores_.library, *stores_.appState, *stores_.artwork, content_);
+        column_->insertWidget(place, carousel_);
     }
     carousel_->setGames(games);
 }

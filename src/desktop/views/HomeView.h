@@ -65,7 +65,6 @@ private:
     UpdateCard* updateCard_ = nullptr;
     DonationHomeCard* donationCard_ = nullptr;
     GettingStartedCard* gettingStarted_ = nullptr;
-    QWidget* heroArea_;
     HeroCarousel* carousel_ = nullptr;
     EmptyHero* emptyHero_ = nullptr;
     QWidget* totalsRow_;

@@ -119,7 +119,8 @@ public:
         text->setSpacing(3);
         text->addWidget(new SymbolLabel(symbol, title, Fonts::style(TextStyle::caption, QFont::DemiBold), Palette::grey(),
                                         false, this));
-        auto* nameLabel = plainLabel(name, Fonts::system(16, QFont::Bold), Palette::nearWhite(), false, this);
+        auto* nameLabel = new ElidedLabel(name, Qt::ElideRight, Fonts::system(16, QFont::Bold), Palette::nearWhite(), this);
+        setPlainToolTip(nameLabel, name);
         nameLabel->setObjectName(QStringLiteral("name"));
         text->addWidget(nameLabel);
         auto* detailLabel = plainLabel(detail, Fonts::style(TextStyle::callout), Palette::grey(), false, this);
@@ -233,17 +234,18 @@ ProfileAvatar::ProfileAvatar(double size, QWidget* parent)
       size_(size) {
     setAccessibleRole(this, QAccessible::Graphic);
     setFixedSize(int(size), int(size));
-    // The blue glow around and below the badge.
-    new Underlay(this, blurReach(0.25 * size) + 0.08 * size, [size](QPainter& p, const QRectF& r) {
-        paintBlurredShape(p, r.translated(0, 0.08 * size), withAlpha(Palette::blue(), 0.5), 0.25 * size,
-                          QStringLiteral("avatar|%1").arg(size),
-                          [](QPainter& shape, const QRectF& area) {
-                              shape.setPen(Qt::NoPen);
-                              shape.setBrush(Qt::black);
-                              shape.drawEllipse(area);
-                          });
-    });
 }
+
+void ProfileAvatar::paintGlow(QPainter& p, const QRectF& badge) const {
+    paintBlurredShape(p, badge.translated(0, 0.08 * size_), withAlpha(Palette::blue(), 0.5), 0.25 * size_,
+                      QStringLiteral("avatar|%1").arg(size_), [](QPainter& shape, const QRectF& area) {
+                          shape.setPen(Qt::NoPen);
+                          shape.setBrush(Qt::black);
+                          shape.drawEllipse(area);
+                      });
+}
+
+double ProfileAvatar::glowReach() const { return blurReach(0.25 * size_) + 0.08 * size_; }
 
 void ProfileAvatar::setLetter(const QString& letter) {
     letter_ = letter;
@@ -284,6 +286,10 @@ ProfileHeader::ProfileHeader(bool large, LibraryStore& library, ScreenshotStore&
     row->setSpacing(look.rowSpacing);
     avatar_ = new ProfileAvatar(look.avatar, this);
     row->addWidget(avatar_);
+    // The avatar's glow reaches past the header's edges: drawn under the whole header, in its parent.
+    new Underlay(this, avatar_->glowReach(), [this](QPainter& p, const QRectF& header) {
+        avatar_->paintGlow(p, QRectF(avatar_->geometry()).translated(header.topLeft()));
+    });
     auto* names = new QVBoxLayout;
     names->setSpacing(6);
     name_ = plainLabel(QString(), Fonts::rounded(look.namePoints, QFont::Black), Palette::nearWhite(), false, this);

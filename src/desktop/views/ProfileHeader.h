@@ -20,6 +20,10 @@ public:
     ProfileAvatar(double size, QWidget* parent = nullptr);
     void setLetter(const QString& letter);
     const QString& letter() const { return letter_; }
+    // The badge's blue glow, drawn by the view that holds it (it reaches past the badge): around
+    // `badge`, how far it reaches.
+    void paintGlow(QPainter& painter, const QRectF& badge) const;
+    double glowReach() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
