@@ -77,9 +77,7 @@ void BM_HomeFiguresAfterAChange(benchmark::State& state) {
         state.PauseTiming();
         lib.tick();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(lib.store->heroGames());
-        benchmark::DoNotOptimize(homeShelves(*lib.store));
-        benchmark::DoNotOptimize(homeTotals(*lib.store));
+        benchmark::DoNotOptimize(homeLists(*lib.store));
     }
 }
 BENCHMARK(BM_HomeFiguresAfterAChange)->Unit(benchmark::kMillisecond);
@@ -102,7 +100,8 @@ void BM_ProfileFiguresAfterAChange(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileFiguresAfterAChange)->Unit(benchmark::kMillisecond);
 
-// The Home column redrawn after a change: the carousel's pages, the totals row, the shelves' rows.
+// The Home column brought up to date after a change, as the event loop runs it: the carousel's pages,
+// the totals row, the shelves' rows (the change itself is in the time, a setGame).
 void BM_HomeViewRefreshAfterAChange(benchmark::State& state) {
     Library lib;
     FakeCommandRunner shells;
@@ -118,11 +117,9 @@ void BM_HomeViewRefreshAfterAChange(benchmark::State& state) {
     view.show();
     QApplication::processEvents();
     for (auto _ : state) {
-        state.PauseTiming();
         lib.tick();
-        QApplication::processEvents(); // the view's own queued refresh, not timed
-        state.ResumeTiming();
-        view.refresh();
+        // The view's own refresh, queued by the change, run by the event loop.
+        QApplication::processEvents();
     }
 }
 BENCHMARK(BM_HomeViewRefreshAfterAChange)->Unit(benchmark::kMillisecond);

@@ -3,10 +3,15 @@
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/DailyPlay.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
+
+#include <QSet>
+#include <algorithm>
+#include <numeric>
 
 namespace quelm {
 
@@ -17,7 +22,110 @@ QList<GameEntry> cut(QList<GameEntry> games) {
     return games;
 }
 
+// The first `limit` positions of `positions` in the order `less`, which must be a strict total order
+// (ties broken by position), so the result is that of a stable sort of the whole list.
+template <class Less>
+QList<qsizetype> firstInOrder(QList<qsizetype> positions, qsizetype limit, Less less) {
+    const qsizetype k = std::min(limit, positions.size());
+    std::partial_sort(positions.begin(), positions.begin() + k, positions.end(), less);
+    positions.resize(k);
+    return positions;
+}
+
+QList<GameEntry> gamesAt(const QList<GameEntry>& games, const QList<qsizetype>& positions) {
+    QList<GameEntry> out;
+    out.reserve(positions.size());
+    for (qsizetype i : positions) out.append(games[i]);
+    return out;
+}
+
+// The seconds played over the last seven days, every game's daily record read once.
+double weekSeconds(const QList<GameEntry>& games) {
+    QList<qint32> week;
+    for (const Date& day : recentDays(7))
+        if (const std::optional<qint32> packed = DailyPlay::packedDay(dayKey(day))) week.append(*packed);
+    if (week.isEmpty()) return 0;
+    const qint32 first = *std::min_element(week.begin(), week.end());
+    const qint32 last = *std::max_element(week.begin(), week.end());
+    double total = 0;
+    for (const GameEntry& game : games) {
+        if (!game.daily) continue;
+        const QList<DailyPlay::Day>& days = game.daily->days();
+        auto it = std::lower_bound(days.begin(), days.end(), first,
+                                   [](const DailyPlay::Day& d, qint32 key) { return d.packed < key; });
+        for (; it != days.end() && it->packed <= last; ++it)
+            if (week.contains(it->packed)) total += it->seconds;
+    }
+    return total;
+}
+
 } // namespace
+
+HomeLists homeLists(const LibraryStore& library) {
+    const QList<GameEntry>& games = library.games();
+    HomeLists lists;
+    if (games.isEmpty()) return lists;
+
+    // One pass: the played games, the list "To finish", the totals.
+    QList<qsizetype> played;
+    QList<GameEntry> toFinish;
+    double total = 0;
+    const GameEntry* most = nullptr;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        const GameEntry& g = games[i];
+        if (g.lastPlayed) played.append(i);
+        if (g.status == GameStatus::backlog) toFinish.append(g);
+        total += g.playSeconds.value_or(0);
+        if (g.playSeconds && *g.playSeconds > 0 && (!most || *g.playSeconds > *most->playSeconds)) most = &g;
+    }
+    const auto lastPlayedFirst = [&](qsizetype a, qsizetype b) {
+        const double da = games[a].lastPlayed->secondsSinceReference, db = games[b].lastPlayed->secondsSinceReference;
+        return da != db ? da > db : a < b;
+    };
+    const QList<qsizetype> recent = firstInOrder(played, kShelfCut, lastPlayedFirst);
+    const QList<GameEntry> favorites = library.favorites();
+
+    // The hero: the 4 played last, the favourites, then the newest additions, each game once, 6 at most.
+    constexpr qsizetype kHeroPages = 6, kHeroRecent = 4;
+    QSet<QUuid> taken;
+    const auto take = [&](const GameEntry& g) {
+        if (lists.hero.size() >= kHeroPages || taken.contains(g.id)) return;
+        taken.insert(g.id);
+        lists.hero.append(g);
+    };
+    for (qsizetype i = 0; i < std::min(kHeroRecent, recent.size()); ++i) take(games[recent[i]]);
+    for (const GameEntry& g : favorites) {
+        if (lists.hero.size() >= kHeroPages) break;
+        take(g);
+    }
+    if (lists.hero.size() < kHeroPages) {
+        // At most as many games as already taken can be passed over again.
+        QList<qsizetype> all(games.size());
+        std::iota(all.begin(), all.end(), qsizetype(0));
+        const auto newestFirst = [&](qsizetype a, qsizetype b) {
+            const double da = games[a].addedAt.secondsSinceReference, db = games[b].addedAt.secondsSinceReference;
+            return da != db ? da > db : a < b;
+        };
+        for (qsizetype i : firstInOrder(std::move(all), kHeroPages + lists.hero.size(), newestFirst)) take(games[i]);
+    }
+
+    if (!recent.isEmpty())
+        lists.shelves.append({HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")), gamesAt(games, recent)});
+    if (!favorites.isEmpty())
+        lists.shelves.append({HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")), favorites});
+    if (!toFinish.isEmpty())
+        lists.shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")), toFinish});
+    if (played.isEmpty() && favorites.isEmpty())
+        lists.shelves.append({HomeShelfKind::yourGames, localized(QStringLiteral("Your games")), games.mid(0, kShelfCut)});
+
+    HomeTotals totals;
+    totals.total = durationText(total);
+    totals.week = durationText(weekSeconds(games));
+    totals.games = QString::number(games.size());
+    totals.mostPlayed = most ? most->title : QStringLiteral("—");
+    lists.totals = totals;
+    return lists;
+}
 
 QList<HomeShelf> homeShelves(const LibraryStore& library) {
     QList<HomeShelf> shelves;

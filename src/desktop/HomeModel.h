@@ -48,6 +48,16 @@ struct HomeTotals {
 // The totals row; none for an empty library (the row is not shown).
 std::optional<HomeTotals> homeTotals(const LibraryStore& library);
 
+// Everything the Home tab shows of the library, worked out together: the hero's pages (the library's
+// heroGames), the shelves and the totals. The lists that are cut are taken with partial sorts over
+// positions, so a change of a large library costs a few passes over it, not full sorts of its games.
+struct HomeLists {
+    QList<GameEntry> hero;
+    QList<HomeShelf> shelves;
+    std::optional<HomeTotals> totals;
+};
+HomeLists homeLists(const LibraryStore& library);
+
 // ---- Hero carousel ----------------------------------------------------------------------------------
 
 // The accent of a game's page: its console maker's colour, blue for a console the catalogue lacks.

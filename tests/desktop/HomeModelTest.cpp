@@ -256,3 +256,30 @@ TEST_F(HomeModelTest, AppearingSetsTheGlowOfTheShownPage) {
     carousel.appear();
     EXPECT_EQ(state.glow(), color(Maker::microsoft));
 }
+
+// The one-pass lists are those of the library's own lists, whatever the library.
+TEST_F(HomeModelTest, TheListsWorkedOutTogetherAreTheLibrarysOwn) {
+    for (const int seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
+        QList<GameEntry> games = numbered(seed * 7 % 40);
+        quint32 x = quint32(seed) * 2654435761u;
+        const auto next = [&] { return (x = x * 1664525u + 1013904223u) >> 8; };
+        for (GameEntry& g : games) {
+            if (next() % 3 == 0) g.lastPlayed = Date::fromSecondsSinceReference(kNow - (next() % 5) * 3600.0);
+            if (next() % 4 == 0) g.favorite = true;
+            if (next() % 3 == 0) g.status = GameStatus(next() % 3);
+            if (next() % 2 == 0) g.playSeconds = double(next() % 5000);
+            g.addedAt = Date::fromSecondsSinceReference(kNow - (next() % 4) * kDay); // ties too
+            if (next() % 2 == 0) g.daily = DailyPlay{{dayKey(quelm::now().addingSeconds(-(next() % 10) * kDay)), 100.0}};
+        }
+        library.setGames(games);
+        const HomeLists lists = homeLists(library);
+        EXPECT_EQ(titles(lists.hero), titles(library.heroGames())) << seed;
+        const QList<HomeShelf> shelves = homeShelves(library);
+        ASSERT_EQ(lists.shelves.size(), shelves.size()) << seed;
+        for (qsizetype i = 0; i < shelves.size(); ++i) {
+            EXPECT_EQ(lists.shelves[i].title, shelves[i].title) << seed;
+            EXPECT_EQ(titles(lists.shelves[i].games), titles(shelves[i].games)) << seed;
+        }
+        EXPECT_EQ(lists.totals, homeTotals(library)) << seed;
+    }
+}

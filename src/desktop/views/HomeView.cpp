@@ -127,13 +127,13 @@ QList<ShelfSection*> HomeView::shelves() const {
 
 void HomeView::refresh() {
     if (!stores_.library || !stores_.appState || !stores_.artwork) return;
-    refreshHero();
-    refreshTotals();
-    refreshShelves();
+    const HomeLists lists = homeLists(*stores_.library);
+    refreshHero(lists.hero);
+    refreshTotals(lists.totals);
+    refreshShelves(lists.shelves);
 }
 
-void HomeView::refreshHero() {
-    const QList<GameEntry> games = stores_.library->heroGames();
+void HomeView::refreshHero(const QList<GameEntry>& games) {
     // The hero sits in the column itself, so that its shadow has the column's margins to spread into.
     const int place = column_->indexOf(gettingStarted_) + 1;
     if (games.isEmpty()) {
@@ -160,8 +160,7 @@ void HomeView::refreshHero() {
     carousel_->setGames(games);
 }
 
-void HomeView::refreshTotals() {
-    const std::optional<HomeTotals> totals = homeTotals(*stores_.library);
+void HomeView::refreshTotals(const std::optional<HomeTotals>& totals) {
     totalsRow_->setVisible(totals.has_value());
     if (totals == totals_) return;
     totals_ = totals;
@@ -185,8 +184,7 @@ void HomeView::refreshTotals() {
     }
 }
 
-void HomeView::refreshShelves() {
-    const QList<HomeShelf> shelves = homeShelves(*stores_.library);
+void HomeView::refreshShelves(const QList<HomeShelf>& shelves) {
     auto* layout = static_cast<QVBoxLayout*>(shelvesArea_->layout());
     // One section per kind, kept while the tab is shown, in the shelves' fixed order.
     for (ShelfSection* section : std::as_const(sections_)) section->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include "desktop/HomeModel.h"
 #include "ui/RootStores.h"
+#include "ui/views/Sheet.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -55,9 +56,9 @@ public:
     void refresh();
 
 private:
-    void refreshHero();
-    void refreshTotals();
-    void refreshShelves();
+    void refreshHero(const QList<GameEntry>& games);
+    void refreshTotals(const std::optional<HomeTotals>& totals);
+    void refreshShelves(const QList<HomeShelf>& shelves);
 
     RootStores stores_;
     QWidget* content_;

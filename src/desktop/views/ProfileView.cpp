@@ -368,6 +368,11 @@ void ShotGroupBar::arrange() {
 ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
     : QScrollArea(parent),
       stores_(stores) {
+    // Without the app object's screenshots (a window made for a test), an empty list of its own.
+    if (!stores_.screenshots) {
+        ownShots_ = std::make_unique<ScreenshotStore>();
+        stores_.screenshots = ownShots_.get();
+    }
     setObjectName(QStringLiteral("ProfileView"));
     setAccessibleName(localized(QStringLiteral("Profile")));
     setFrameShape(QFrame::NoFrame);
@@ -384,9 +389,9 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
     column_->setContentsMargins(kSideInset, 24, kSideInset, 48);
     column_->setSpacing(28);
 
-    header_ = new ProfileHeader(false, *stores.library, *stores.screenshots, content);
+    header_ = new ProfileHeader(false, *stores_.library, *stores_.screenshots, content);
     column_->addWidget(header_);
-    highlights_ = new ProfileHighlights(*stores.library, *stores.artwork, content);
+    highlights_ = new ProfileHighlights(*stores_.library, *stores_.artwork, content);
     column_->addWidget(highlights_);
 
     auto* section = new QHBoxLayout;
@@ -412,9 +417,9 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
 
     empty_ = new ScreenshotsEmpty(false, content);
     column_->addWidget(empty_);
-    bar_ = new ShotGroupBar(*stores.screenshots, *stores.artwork, content);
+    bar_ = new ShotGroupBar(*stores_.screenshots, *stores_.artwork, content);
     column_->addWidget(bar_);
-    grid_ = new ShotGridView(*stores.screenshots, content);
+    grid_ = new ShotGridView(*stores_.screenshots, content);
     column_->addWidget(grid_);
     column_->addStretch(1);
     setWidget(content);
@@ -424,8 +429,8 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
     connect(grid_, &ShotGridView::revealRequested, this,
             [](const Screenshot& shot) { FileReveal::shared().reveal(shot.url.toLocalFile()); });
     connect(grid_, &ShotGridView::deleteRequested, this, &ProfileView::askToDelete);
-    connect(stores.screenshots, &ScreenshotStore::allChanged, this, &ProfileView::refresh);
-    connect(stores.library, &LibraryStore::gamesChanged, this, &ProfileView::refresh);
+    connect(stores_.screenshots, &ScreenshotStore::allChanged, this, &ProfileView::refresh);
+    connect(stores_.library, &LibraryStore::gamesChanged, this, &ProfileView::refresh);
     NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] {
         if (stores_.screenshots) stores_.screenshots->reload();
         refresh();
@@ -437,6 +442,8 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
 ProfileView::~ProfileView() {
     if (viewerSheet_) viewerSheet_->discard();
     if (confirmation_) confirmation_->deleteLater();
+    // The column's views go before a screenshot store of the view's own.
+    delete takeWidget();
 }
 
 std::optional<int> ProfileView::shownGroup() const { return shownGroupIndex(groups_, selected_); }

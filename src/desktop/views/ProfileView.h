@@ -3,14 +3,17 @@
 #include "desktop/ProfileModel.h"
 #include "media/views/ShotViewer.h"
 #include "ui/RootStores.h"
+#include "ui/views/Sheet.h"
 #include "ui/views/AdaptiveGridView.h"
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -177,6 +180,7 @@ private:
     void closeViewer();
 
     RootStores stores_;
+    std::unique_ptr<ScreenshotStore> ownShots_;
     QVBoxLayout* column_;
     ProfileHeader* header_;
     ProfileHighlights* highlights_;
