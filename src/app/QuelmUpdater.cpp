@@ -109,12 +109,14 @@ void QuelmUpdater::answer(UpdateChoice choice) {
 }
 
 void QuelmUpdater::setPhase(const Phase& phase) {
+    if (phase.kind != Phase::Kind::failed) failedRelease_.reset();
     if (phase_ == phase && phase_.fraction == phase.fraction) return;
     phase_ = phase;
     Q_EMIT phaseChanged();
 }
 
 void QuelmUpdater::setRelease(const std::optional<Release>& release) {
+    if (release) failedRelease_.reset();
     if (release_ == release) return;
     release_ = release;
     Q_EMIT releaseChanged();
@@ -174,7 +176,9 @@ void UpdaterDriver::showUpdaterError(const QString& error, UpdateAcknowledge ack
         const Kind kind = owner->phase().kind;
         if (kind == Kind::downloading || kind == Kind::checking || kind == Kind::installing) {
             owner->installWhenFound_.reset();
+            const std::optional<QuelmUpdater::Release> failed = owner->release_;
             owner->setPhase(QuelmUpdater::Phase::failed(error));
+            if (kind != Kind::checking) owner->failedRelease_ = failed;
             owner->setRelease(std::nullopt);
         }
     }

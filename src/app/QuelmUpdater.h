@@ -71,6 +71,9 @@ public:
 
     const Phase& phase() const { return phase_; }
     const std::optional<Release>& release() const { return release_; }
+    // While the phase is failed after a download or an installation: the release that failed (the
+    // updater no longer offers it, but the screens that showed it can still tell what went wrong).
+    const std::optional<Release>& failedRelease() const { return failedRelease_; }
     std::optional<Date> lastCheck() const { return lastCheck_; }
     // The framework's updater once it has started (its automatic-checks flag is read and set through it).
     SelfUpdater* updater() const { return updater_.get(); }
@@ -94,6 +97,7 @@ private:
     Factory factory_;
     Phase phase_;
     std::optional<Release> release_;
+    std::optional<Release> failedRelease_;
     std::optional<Date> lastCheck_;
     std::unique_ptr<SelfUpdater> updater_;
     std::unique_ptr<UpdaterDriver> driver_;

@@ -22,11 +22,11 @@ namespace quelm {
 
 namespace {
 
-enum class Style { shortTime, abbreviatedDate, longDate, longDateTime };
+enum class Style { shortTime, abbreviatedDate, longDate, longDateTime, monthYear };
 
 // The formatters of one locale, all set to the same time zone.
 struct LocaleFormatters {
-    std::unique_ptr<icu::DateFormat> dates[4];
+    std::unique_ptr<icu::DateFormat> dates[5];
     std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
     std::unique_ptr<icu::Calendar> calendar;
     std::optional<QByteArray> zoneID; // the zone they are set to
@@ -60,6 +60,15 @@ icu::DateFormat* makeDateFormat(Style style, const icu::Locale& locale) {
     case Style::longDate: return icu::DateFormat::createDateInstance(icu::DateFormat::kLong, locale);
     case Style::longDateTime:
         return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, locale);
+    case Style::monthYear: {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::DateFormat* format = icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString("MMMMy"), locale, status);
+        if (U_FAILURE(status)) {
+            delete format;
+            return nullptr;
+        }
+        return format;
+    }
     }
     return nullptr;
 }
@@ -73,7 +82,7 @@ LocaleFormatters& formattersNow() {
     if (!entry) {
         entry = std::make_unique<LocaleFormatters>();
         const icu::Locale locale(name.toLatin1().constData());
-        for (Style style : {Style::shortTime, Style::abbreviatedDate, Style::longDate, Style::longDateTime})
+        for (Style style : {Style::shortTime, Style::abbreviatedDate, Style::longDate, Style::longDateTime, Style::monthYear})
             entry->dates[int(style)].reset(makeDateFormat(style, locale));
         UErrorCode status = U_ZERO_ERROR;
         entry->relative = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_LONG,
@@ -114,6 +123,7 @@ QString shortTimeText(const Date& date) { return formatted(Style::shortTime, dat
 QString abbreviatedDateText(const Date& date) { return formatted(Style::abbreviatedDate, date); }
 QString longDateText(const Date& date) { return formatted(Style::longDate, date); }
 QString longDateTimeText(const Date& date) { return formatted(Style::longDateTime, date); }
+QString monthYearText(const Date& date) { return formatted(Style::monthYear, date); }
 
 QString relativeDateText(const Date& date) { return relativeDateText(date, now()); }
 

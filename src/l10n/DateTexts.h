@@ -18,6 +18,8 @@ QString abbreviatedDateText(const Date& date);
 QString longDateText(const Date& date);
 // The long date with the short time: "October 17, 2024 at 3:04 PM".
 QString longDateTimeText(const Date& date);
+// The month's full name and the year: "October 2024", "octobre 2024", "octubre de 2024".
+QString monthYearText(const Date& date);
 
 // `date` relative to the shared clock's now: the largest calendar unit (year, month, week, day, hour,
 // minute, second) whose difference is at least 1, in its named form where the language has one

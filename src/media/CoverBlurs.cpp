@@ -50,16 +50,7 @@ QImage CoverBlurs::makeBlurred(const QImage& cover) {
                        : cover;
     const double scale = double(std::max(small.width(), small.height())) / kLongerSide;
     QImage image = blurredImage(small, kSigma * scale);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = line[x];
-            const int a = qAlpha(p);
-            const double lum = 0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p);
-            const auto sat = [&](int c) { return std::clamp(int(std::lround(lum + kSaturation * (c - lum))), 0, a); };
-            line[x] = qRgba(sat(qRed(p)), sat(qGreen(p)), sat(qBlue(p)), a);
-        }
-    }
+    saturate(image, kSaturation);
     return image;
 }
 

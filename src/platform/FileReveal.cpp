@@ -81,4 +81,14 @@ void DesktopFileReveal::open(const QString& path) {
     opener_(QDir::cleanPath(file.absoluteFilePath()));
 }
 
+void DesktopFileReveal::openFolder(const QString& path) {
+    if (path.isEmpty()) return;
+    const QFileInfo folder(path);
+    if (!folder.isDir()) return;
+    const QString absolute = QDir::cleanPath(folder.absoluteFilePath());
+    fileManager_(QStringLiteral("ShowFolders"), QUrl::fromLocalFile(absolute), [opener = opener_, absolute](bool answered) {
+        if (!answered) opener(absolute);
+    });
+}
+
 } // namespace quelm

@@ -22,6 +22,9 @@ public:
     // Opens the file at `path` with its default application. Nothing happens when no file is there.
     // Main thread; returns at once; nothing is reported.
     virtual void open(const QString& path) = 0;
+    // Opens the folder at `path` in a file manager window. Nothing happens when no folder is there
+    // (nothing is created). Main thread; returns at once; nothing is reported.
+    virtual void openFolder(const QString& path) = 0;
 
     // The process-wide service (the desktop's one unless a test put another in its place).
     static FileReveal& shared();
@@ -66,6 +69,8 @@ public:
     void reveal(const QString& path) override;
     // The opener with the file's absolute path as its one argument.
     void open(const QString& path) override;
+    // The file manager's "ShowFolders", else the opener with the folder as its one argument.
+    void openFolder(const QString& path) override;
 
 private:
     FileManagerCall fileManager_;

@@ -84,4 +84,19 @@ QImage blurredImage(const QImage& source, double sigma) {
     return image;
 }
 
+void saturate(QImage& image, double factor) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const int a = qAlpha(p);
+            const double lum = 0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p);
+            const auto sat = [&](int c) { return std::clamp(int(std::lround(lum + factor * (c - lum))), 0, a); };
+            line[x] = qRgba(sat(qRed(p)), sat(qGreen(p)), sat(qBlue(p)), a);
+        }
+    }
+}
+
 } // namespace quelm

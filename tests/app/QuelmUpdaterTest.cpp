@@ -1,4 +1,5 @@
 #include "app/QuelmUpdater.h"
+#include "app/HomeUpdateOffer.h"
 #include "app/UpdaterControls.h"
 #include "l10n/Localization.h"
 #include "platform/Log.h"
@@ -553,4 +554,36 @@ TEST(UpdaterControlsTest, WithoutAFrameworkNothingIsAvailable) {
     EXPECT_FALSE(controls.status().automaticChecks);
     controls.setAutomaticChecks(true);
     EXPECT_EQ(updateStatusText(controls.status()), QStringLiteral("Updates aren't available in this build."));
+}
+
+// A failed download drops the offer, but the Home card still gets the release it was for, with the
+// failure, until Later (or any new phase) clears it; a failed check has no release to tell.
+TEST(HomeUpdateOfferTest, AFailedInstallKeepsItsReleaseForTheHomeCard) {
+    Harness h;
+    HomeUpdateOffer offer(&h.updater);
+    int changes = 0;
+    QObject::connect(&offer, &UpdateOffer::changed, [&] { ++changes; });
+    h.offer();
+    ASSERT_TRUE(offer.release());
+    EXPECT_EQ(offer.release()->version, QStringLiteral("1.2"));
+    EXPECT_EQ(offer.phase().kind, UpdatePhase::Kind::available);
+    offer.installNow();
+    h.driver().showDownloadDidReceiveExpectedContentLength(1000);
+    h.driver().showDownloadDidReceiveData(500);
+    EXPECT_EQ(offer.phase().fraction, 0.5);
+    h.driver().showUpdaterError(QStringLiteral("Updates aren't available in this build."), h.ack());
+    EXPECT_FALSE(h.updater.release());
+    ASSERT_TRUE(offer.release());
+    EXPECT_EQ(offer.release()->version, QStringLiteral("1.2"));
+    EXPECT_EQ(offer.phase().kind, UpdatePhase::Kind::failed);
+    EXPECT_EQ(offer.phase().message, QStringLiteral("Updates aren't available in this build."));
+    EXPECT_GT(changes, 0);
+    offer.later();
+    EXPECT_FALSE(offer.release());
+    EXPECT_EQ(offer.phase().kind, UpdatePhase::Kind::idle);
+
+    h.driver().showUserInitiatedUpdateCheck({});
+    h.driver().showUpdaterError(QStringLiteral("network down"), h.ack());
+    EXPECT_EQ(offer.phase().kind, UpdatePhase::Kind::failed);
+    EXPECT_FALSE(offer.release());
 }

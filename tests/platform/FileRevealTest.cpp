@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -114,6 +115,29 @@ TEST_F(FileRevealTest, TheFileManagerFirstTheOpenerWhenNoneAnswers) {
     reveal.reveal(h("Nowhere/Gone.iso"));
     EXPECT_EQ(recorder.calls.size(), 1);
     EXPECT_EQ(recorder.openerArguments.size(), 1);
+}
+
+TEST_F(FileRevealTest, OpeningAFolderNeverCreatesIt) {
+    QDir().mkpath(h("Pictures/Quelm"));
+    RevealRecorder recorder;
+    DesktopFileReveal reveal = recorder.reveal();
+    reveal.openFolder(h("Pictures/Quelm"));
+    ASSERT_EQ(recorder.calls.size(), 1);
+    EXPECT_EQ(recorder.calls[0].first, QStringLiteral("ShowFolders"));
+    EXPECT_EQ(recorder.calls[0].second, QUrl::fromLocalFile(h("Pictures/Quelm")));
+    EXPECT_TRUE(recorder.openerArguments.isEmpty());
+
+    recorder.fileManagerAnswers = false;
+    reveal.openFolder(h("Pictures/Quelm/../Quelm"));
+    EXPECT_EQ(recorder.openerArguments, QStringList{h("Pictures/Quelm")});
+
+    // A missing folder, or a file: nothing is opened and nothing is made.
+    test::writeFile(h("Pictures/note.txt"), "x");
+    reveal.openFolder(h("Pictures/Gone"));
+    reveal.openFolder(h("Pictures/note.txt"));
+    reveal.openFolder(QString());
+    EXPECT_EQ(recorder.calls.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(h("Pictures/Gone")));
 }
 
 TEST_F(FileRevealTest, ANameBeginningWithADashNeverReachesTheOpenerAsAnOption) {

@@ -1,5 +1,6 @@
 #include "app/views/RootView.h"
 
+#include "app/HomeUpdateOffer.h"
 #include "app/MenuCommands.h"
 #include "app/QuelmUpdater.h"
 #include "app/UpdaterControls.h"
@@ -312,8 +313,16 @@ QWidget* makeScreen(const RootStores& stores, QWidget* parent) {
         return new Screen(parent);
 }
 
+// The Home tab drives the app object's updater through an offer it owns.
+QWidget* makeHome(const RootStores& stores, QWidget* parent) {
+    auto* offer = new HomeUpdateOffer(stores.updater);
+    auto* home = new HomeView(stores, offer, parent);
+    offer->setParent(home);
+    return home;
+}
+
 constexpr TabScreen kTabScreens[] = {
-    {AppTab::home, "HomeView", &makeScreen<HomeView>},
+    {AppTab::home, "HomeView", &makeHome},
     {AppTab::games, "LibraryView", &makeScreen<LibraryView>},
     {AppTab::consoles, "ConsolesView", &makeScreen<ConsolesView>},
     {AppTab::essentials, "EssentialsView", &makeScreen<EssentialsView>},

@@ -10,11 +10,17 @@
 #include <QRectF>
 #include <QString>
 
+#include <QUuid>
+#include <functional>
+
+class QMenu;
 class QPainter;
+class QWidget;
 
 namespace quelm {
 
 class ArtworkStore;
+class LibraryStore;
 
 namespace CoverTileMetrics {
 inline constexpr double kCorner = 16;
@@ -46,5 +52,11 @@ QRectF missingMarkRect(const QRectF& tile);
 
 void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game, ArtworkStore& artwork,
                     const CoverTileState& state);
+
+// The tile's context menu for `game` (coverTileMenu's entries), its actions done on the library and the
+// artwork store; "Open" and "Game settings" call the two actions given. The caller owns the menu.
+QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, ArtworkStore& artwork,
+                            std::function<void(const QUuid&)> openGame,
+                            std::function<void(const GameEntry&)> openSettings, QWidget* parent);
 
 } // namespace quelm

@@ -34,7 +34,18 @@ int AdaptiveGridView::heightForWidth(int width) const {
     const int cols = columnsFor(width);
     const int count = model() ? model()->rowCount() : 0;
     const int rows = (count + cols - 1) / cols;
-    return rows * (itemHeight_ + gap_);
+    return rows * (itemHeightAt(width) + gap_);
+}
+
+void AdaptiveGridView::setItemHeightForWidth(std::function<int(int itemWidth)> height) {
+    heightForItemWidth_ = std::move(height);
+    layoutGrid();
+}
+
+int AdaptiveGridView::itemHeightAt(int width) const {
+    if (!heightForItemWidth_) return itemHeight_;
+    const int cell = std::max(1, width - 1) / columnsFor(width);
+    return heightForItemWidth_(std::max(1, cell - gap_));
 }
 
 void AdaptiveGridView::resizeEvent(QResizeEvent* event) {
@@ -46,7 +57,7 @@ void AdaptiveGridView::layoutGrid() {
     // Each cell holds its item and the gap after it. The list wraps a row as soon as one more cell
     // would pass its width, so the cells fit the width exactly, the last column's gap included.
     const int cell = std::max(1, width() - 1) / columns(); // the list wraps when a row reaches its full width
-    setGridSize(QSize(cell, itemHeight_ + gap_));
+    setGridSize(QSize(cell, itemHeightAt(width()) + gap_));
     const int height = heightForWidth(width());
     if (this->height() != height || minimumHeight() != height) setFixedHeight(height);
 }

@@ -2,6 +2,7 @@
 
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace quelm {
 
@@ -23,6 +24,11 @@ public:
     QSize sizeHint() const override { return {640, heightForWidth(640)}; }
     // Lays the grid out again (after the model's rows changed).
     void layoutGrid();
+    // Items whose height follows their width (a picture of fixed proportions over a caption): the
+    // height for an item width, in place of the fixed one.
+    void setItemHeightForWidth(std::function<int(int itemWidth)> height);
+    // The item height at a grid width.
+    int itemHeightAt(int width) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -31,6 +37,7 @@ private:
     int minColumn_;
     int gap_;
     int itemHeight_;
+    std::function<int(int)> heightForItemWidth_;
 };
 
 // A delegate for the grid: each item fills its cell, and paints in `AdaptiveGridView::itemRect`.

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "desktop/HomeModel.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace quelm {
+
+class AppState;
+class ArtworkStore;
+class LibraryStore;
+
+// The games of one shelf, one row each, named by their titles.
+class ShelfModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    // Resets the rows only when the games differ.
+    void setGames(const QList<GameEntry>& games);
+    const QList<GameEntry>& games() const { return games_; }
+    const GameEntry* game(int row) const { return row >= 0 && row < games_.size() ? &games_[row] : nullptr; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(games_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QList<GameEntry> games_;
+};
+
+// A shelf's row of cover tiles, 160 points wide and 30 apart, scrolled sideways without a scroll bar.
+// Painted through the cover tile's paint function, so a shelf of thousands holds no widget per game; the
+// covers of the tiles in sight are asked for. A click on a tile opens its page, its Play button starts
+// it, its settings button calls the settings action; a right click or the Menu key opens its menu;
+// Return opens the current tile's page.
+class ShelfRowView : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kTileWidth = 160;
+    static constexpr int kGap = 30;
+    static constexpr int kVertical = 12;
+    static constexpr int kHorizontal = 4;
+
+    ShelfRowView(LibraryStore& library, AppState& appState, ArtworkStore& artwork,
+                 std::function<void(const GameEntry&)> openSettings, QWidget* parent = nullptr);
+
+    ShelfModel& shelf() { return model_; }
+    void setGames(const QList<GameEntry>& games);
+    // The tile rectangle of a row, in viewport coordinates.
+    QRectF tileRect(int row) const;
+    const QSet<QUuid>& inSight() const { return inSight_; }
+    std::optional<QUuid> hoveredGame() const { return hovered_; }
+    void setHoveredGame(std::optional<QUuid> id);
+    // The tile's menu for a row; the caller owns it.
+    QMenu* tileMenu(int row, QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    friend class ShelfTileDelegate;
+    int rowAt(const QPoint& pos) const;
+    void queueSight();
+    void refreshSight();
+
+    QPointer<LibraryStore> library_;
+    QPointer<AppState> appState_;
+    QPointer<ArtworkStore> artwork_;
+    std::function<void(const GameEntry&)> openSettings_;
+    ShelfModel model_;
+    std::optional<QUuid> hovered_;
+    QSet<QUuid> inSight_;
+    bool sightQueued_ = false;
+    int pressedRow_ = -1;
+};
+
+// One shelf: its title, "See all" (the Games tab's list) and its row of tiles.
+class ShelfSection : public QWidget {
+    Q_OBJECT
+public:
+    ShelfSection(HomeShelfKind kind, LibraryStore& library, AppState& appState, ArtworkStore& artwork,
+                 std::function<void(const GameEntry&)> openSettings, QWidget* parent = nullptr);
+    HomeShelfKind kind() const { return kind_; }
+    void setShelf(const HomeShelf& shelf);
+    QString title() const;
+    QPushButton* seeAllButton() const { return seeAll_; }
+    ShelfRowView* row() const { return row_; }
+
+private:
+    HomeShelfKind kind_;
+    QLabel* title_;
+    QPushButton* seeAll_;
+    ShelfRowView* row_;
+};
+
+} // namespace quelm

@@ -1,0 +1,201 @@
+// A user's road through the window root: lands on Home, plays from the carousel, opens a shelf game's
+// settings, postpones the update on offer, then deletes a screenshot from the Profile tab.
+
+#include "app/QuelmUpdater.h"
+#include "app/views/RootView.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "desktop/views/HeroCarousel.h"
+#include "desktop/views/HomeShelf.h"
+#include "desktop/views/HomeView.h"
+#include "desktop/views/ProfileHeader.h"
+#include "desktop/views/ProfileView.h"
+#include "desktop/views/UpdateCard.h"
+#include "emulators/views/GameSettingsView.h"
+#include "feedback/views/GettingStartedCard.h"
+#include "guide/GuideOverlay.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "media/ScreenshotStore.h"
+#include "platform/AppWindows.h"
+#include "platform/Http.h"
+#include "platform/UserDefaults.h"
+#include "settings/DonationNudge.h"
+#include "support/ScopedService.h"
+#include "support/TestSupport.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
+#include "support/fakes/FakeHttp.h"
+#include "support/fakes/ManualScheduler.h"
+#include "switchbuild/BuildStore.h"
+#include "ui/views/Sheet.h"
+#include "ui/views/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+// An update framework that only records; the test plays its callbacks.
+class QuietFramework final : public SelfUpdater {
+public:
+    std::optional<QString> start() override { return std::nullopt; }
+    bool canCheckForUpdates() const override { return true; }
+    void checkForUpdates() override {}
+    std::optional<Date> lastUpdateCheckDate() const override { return std::nullopt; }
+    bool automaticallyChecksForUpdates() const override { return false; }
+    void setAutomaticallyChecksForUpdates(bool) override {}
+};
+
+void settle() {
+    for (int i = 0; i < 6; ++i) {
+        Background::waitUntilIdle();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class HomeProfileJourneyTest : public test::HomeTest {
+protected:
+    HomeProfileJourneyTest()
+        : oldDataHome_(qgetenv("XDG_DATA_HOME")) {
+        Motion::setEnabled(false);
+        bigPictureSwitchState() = {};
+        QDir().mkpath(home(QStringLiteral(".local/share")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
+        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder",
+                                GettingStartedCard::kHideKey})
+            UserDefaults::standard().set(QString::fromLatin1(key), true);
+        LibraryStore::Environment env;
+        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
+        QDir().mkpath(env.applicationFolders.first());
+        library = std::make_unique<LibraryStore>(env);
+        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        updater.start();
+    }
+    ~HomeProfileJourneyTest() override {
+        root.reset();
+        settle();
+        bigPictureSwitchState() = {};
+        Motion::setEnabled(true);
+        if (oldDataHome_.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldDataHome_);
+    }
+
+    FakeCommandRunner shells;
+    test::ScopedService<CommandRunner> shellsInPlace{shells};
+    FakeHttp http;
+    test::ScopedService<Http> httpInPlace{http};
+    FakeHttpClient httpClient;
+    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
+    ScopedManualScheduler clock;
+    FakeAppWindows windows;
+    test::ScopedService<AppWindows> windowsInPlace{windows};
+    GuideOverlay guide;
+    DonationNudge nudge;
+    BuildStore store;
+    std::unique_ptr<LibraryStore> library;
+    AppState appState;
+    ArtworkStore artwork;
+    ControllerInput controller;
+    ScreenshotStore shots;
+    QStringList answers;
+    QuelmUpdater updater{[](UpdateUserDriver&, UpdateFeedDelegate&) { return std::make_unique<QuietFramework>(); }};
+    std::unique_ptr<RootView> root;
+
+private:
+    QByteArray oldDataHome_;
+};
+
+} // namespace
+
+TEST_F(HomeProfileJourneyTest, LandPlayOpenSettingsPostponeTheUpdateAndDeleteAScreenshot) {
+    // A library of an unknown console's game (its launch says so) and two played games.
+    for (const auto& [title, console] : {std::pair{"Ico", "ps2"}, {"Metroid Prime", "gc"}, {"Mystery", "zx81"}}) {
+        const QString path = home(QStringLiteral("Games/%1.iso").arg(QString::fromLatin1(title)));
+        test::writeFile(path, "x");
+        GameEntry g = library->add(QString::fromLatin1(title), QString::fromLatin1(console), path);
+        g.lastPlayed = quelm::now().addingSeconds(QLatin1String(console) == QLatin1String("zx81") ? -60 : -7200);
+        library->setGame(*library->index(g.id), g);
+    }
+    QDir().mkpath(ScreenshotStore::folder());
+    QImage picture(640, 360, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString shotPath = ScreenshotStore::folder() + QLatin1Char('/') +
+                             screenshotFileName(QStringLiteral("Ico"), quelm::now().toDateTime().toLocalTime());
+    ASSERT_TRUE(picture.save(shotPath, "PNG"));
+    // An update is on offer.
+    updater.driver().showUpdateFound(UpdateItem{QStringLiteral("2.0"), QStringLiteral("200"),
+                                                QStringLiteral("<ul><li>Faster</li></ul>"), 1000},
+                                     UpdateState{false}, [this](UpdateChoice c) {
+                                         answers << (c == UpdateChoice::dismiss ? QStringLiteral("dismiss")
+                                                                                : QStringLiteral("other"));
+                                     });
+
+    root = std::make_unique<RootView>();
+    root->attach(RootStores{.appState = &appState,
+                            .library = library.get(),
+                            .store = &store,
+                            .controller = &controller,
+                            .artwork = &artwork,
+                            .updater = &updater,
+                            .guide = &guide,
+                            .nudge = &nudge,
+                            .screenshots = &shots});
+    root->resize(1600, 1000);
+    root->show();
+    settle();
+
+    // Lands on Home.
+    auto* home = qobject_cast<HomeView*>(root->tabScreen());
+    ASSERT_TRUE(home);
+    // Plays from the carousel: the game played last comes first.
+    ASSERT_TRUE(home->carousel() && home->carousel()->slide());
+    EXPECT_EQ(home->carousel()->slide()->game().title, QStringLiteral("Mystery"));
+    home->carousel()->slide()->playButton()->click();
+    EXPECT_EQ(library->lastError(), QStringLiteral("Unknown console."));
+    // Opens a shelf game's settings.
+    ASSERT_FALSE(home->shelves().isEmpty());
+    const GameEntry shelfGame = home->shelves().first()->row()->shelf().games()[1];
+    home->openSettings(shelfGame);
+    settle();
+    ASSERT_TRUE(home->settingsSheet());
+    EXPECT_TRUE(home->settingsSheet()->findChild<GameSettingsView*>());
+    home->settingsSheet()->closeSheet();
+    settle();
+    EXPECT_FALSE(home->settingsFor());
+    // Postpones the update.
+    UpdateCard* card = home->updateCard();
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_EQ(card->model().title(), QStringLiteral("Quelm 2.0 is available"));
+    card->laterButton()->click();
+    settle();
+    EXPECT_EQ(answers, QStringList{QStringLiteral("dismiss")});
+    EXPECT_FALSE(updater.release());
+    EXPECT_FALSE(card->isVisible());
+
+    // Deletes a screenshot from the Profile tab.
+    appState.setTab(AppTab::profile);
+    settle();
+    auto* profile = qobject_cast<ProfileView*>(root->tabScreen());
+    ASSERT_TRUE(profile);
+    ASSERT_EQ(profile->groups().size(), 1);
+    EXPECT_EQ(profile->groups().first().game->title, QStringLiteral("Ico"));
+    profile->askToDelete(profile->groups().first().shots.first());
+    ASSERT_TRUE(profile->deleteConfirmation());
+    profile->confirmDelete();
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(shotPath));
+    EXPECT_TRUE(profile->groups().isEmpty());
+    EXPECT_TRUE(profile->emptyNotice()->isVisible());
+}
