@@ -3,6 +3,7 @@
 #include "desktop/CoverTileModel.h"
 #include "desktop/PathPresence.h"
 #include "desktop/views/CoverTile.h"
+#include "desktop/views/CoverTileMenu.h"
 #include "desktop/views/PopoverRow.h"
 #include "emulators/views/GameSettingsView.h"
 #include "l10n/Localization.h"
@@ -475,60 +476,16 @@ QMenu* CoverGridView::tileMenu(int row, QWidget* parent) {
     const GameEntry* found = model_.game(row);
     if (!found) return nullptr;
     const GameEntry game = *found;
-    auto* menu = new QMenu(parent);
-    menu->setAccessibleName(game.title);
-    LibraryStore& library = games_.library();
-    ArtworkStore& artwork = games_.artwork();
     QPointer<GamesView> view(&games_);
-    const bool hasSource = QFileInfo::exists(ArtworkStore::coverSourcePath(game.id));
-    const std::function<void(QMenu*, const QList<TileMenuEntry>&)> fill = [&](QMenu* target,
-                                                                              const QList<TileMenuEntry>& entries) {
-        for (const TileMenuEntry& entry : entries) {
-            if (entry.action == TileAction::separator) {
-                target->addSeparator();
-                continue;
-            }
-            if (entry.action == TileAction::addToList) {
-                QMenu* sub = target->addMenu(entry.title);
-                fill(sub, entry.submenu);
-                continue;
-            }
-            QAction* action = target->addAction(QString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
-            const TileAction kind = entry.action;
-            const std::optional<GameStatus> status = entry.status;
-            connect(action, &QAction::triggered, view, [view, game, kind, status, &library, &artwork] {
-                if (!view) return;
-                switch (kind) {
-                case TileAction::play: library.launch(game); break;
-                case TileAction::openPage: view->openGame(game.id); break;
-                case TileAction::toggleFavorite: library.toggleFavorite(game.id); break;
-                case TileAction::list:
-                    if (status) chooseList(library, game.id, *status);
-                    break;
-                case TileAction::settings: view->openSettings(game); break;
-                case TileAction::chooseCover: {
-                    OpenPanel::Request request;
-                    request.message = ArtworkStore::chooseCoverMessage(game);
-                    request.canChooseFiles = true;
-                    QPointer<ArtworkStore> store(&artwork);
-                    OpenPanel::shared().run(request, [store, game](const std::optional<QString>& path) {
-                        if (store && path) store->startCoverCrop(*path, game);
-                    });
-                    break;
-                }
-                case TileAction::frameCover: artwork.reframeCover(game); break;
-                case TileAction::resetCover: artwork.resetCover(game); break;
-                case TileAction::showInFinder: revealInFinder(game); break;
-                case TileAction::relocate: library.relocate(game, false); break;
-                case TileAction::remove: library.remove(game.id); break;
-                case TileAction::addToList:
-                case TileAction::separator: break;
-                }
-            });
-        }
-    };
-    fill(menu, coverTileMenu(game, hasSource, ArtworkStore::hasUserCover(game.id)));
-    return menu;
+    return makeCoverTileMenu(
+        game, games_.library(), games_.artwork(),
+        [view, id = game.id] {
+            if (view) view->openGame(id);
+        },
+        [view, game] {
+            if (view) view->openSettings(game);
+        },
+        parent);
 }
 
 void CoverGridView::contextMenuEvent(QContextMenuEvent* event) {
