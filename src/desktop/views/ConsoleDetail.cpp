@@ -53,7 +53,7 @@ QWidget* wrappingSymbolLabel(const QString& symbol, const QString& text, const Q
     layout->setSpacing(6);
     auto* icon = new QLabel(row);
     const QFontMetricsF metrics(font);
-    icon->setPixmap(symbolPixmap(symbol, font.pointSizeF(), color, row->devicePixelRatioF()));
+    icon->setPixmap(symbolPixmap(symbol, std::round(metrics.ascent()), color, row->devicePixelRatioF()));
     icon->setFixedHeight(int(std::ceil(metrics.height())));
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(makeTextLabel(text, font, color, true, row), 1);
@@ -79,7 +79,6 @@ EngineStatus::EngineStatus(const Console& console, const std::optional<ConsoleEm
         auto* b = new QPushButton(button.label, this);
         b->setAccessibleName(button.label);
         PillButtonStyle::apply(b, button.install);
-        b->setFixedHeight(30);
         const QString id = button.emulatorID;
         const QString cask = button.cask;
         if (button.install)

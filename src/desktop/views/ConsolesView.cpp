@@ -663,7 +663,11 @@ void ConsolesView::rebuildPage() {
     auto* artwork = new ConsoleArtwork(console, 24, stores_.artwork, page);
     artwork->setFixedSize(200, 240);
     const QColor shadow = withAlpha(color(console.maker), 0.55);
-    new Underlay(artwork, 50, [shadow](QPainter& p, const QRectF& element) {
+    new Underlay(artwork, 70, [shadow](QPainter& p, const QRectF& element) {
+        // Only around the picture: its own translucent gradient must not show the shadow through.
+        QPainterPath outside;
+        outside.addRect(element.adjusted(-70, -70, 70, 70));
+        p.setClipPath(outside.subtracted(continuousRoundedRect(element, 24)));
         paintBlurredShape(p, element.translated(0, 14), shadow, 15, QStringLiteral("console-artwork"),
                           [](QPainter& s, const QRectF& r) { s.fillPath(continuousRoundedRect(r, 24), Qt::black); });
     });
