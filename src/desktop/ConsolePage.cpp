@@ -41,22 +41,10 @@ QString lastComponent(const QString& path) {
     return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// The path's extension as the file name carries it (after the last dot; none for a leading dot).
-QString extensionOf(const QString& path) {
-    const QString name = lastComponent(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot + 1) : QString();
-}
-
-QString withoutExtension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 // cleanTitle of the file name without its extension, else the whole file name.
 QString fileTitle(const QString& path) {
     const QString name = lastComponent(path);
-    const QString title = cleanTitle(withoutExtension(name));
+    const QString title = cleanTitle(nameWithoutExtension(name));
     return title.isEmpty() ? name : title;
 }
 
@@ -240,7 +228,7 @@ DropPlan planDrop(const QString& path, const Console& console, const QList<PS4Ga
     QString file;
     std::optional<QString> title;
     const QFileInfo info(path);
-    if (info.exists() && info.isDir() && extensionOf(path) != QLatin1String("app")) {
+    if (info.exists() && info.isDir() && nameExtension(lastComponent(path)) != QLatin1String("app")) {
         const std::optional<QString> found = findGameFiles(path, console.extensions);
         if (!found)
             return report(format(localized(QStringLiteral("No %@ game found in “%@”. Accepted formats:")), console.name,
@@ -254,14 +242,14 @@ DropPlan planDrop(const QString& path, const Console& console, const QList<PS4Ga
         if (ps4) title = Emulators::ps4Title(file);
     }
 
-    const QString ext = extensionOf(file).toLower();
+    const QString ext = nameExtension(lastComponent(file)).toLower();
     if (console.extensions.contains(ext)) {
         if (ext == QLatin1String("app")) {
             const std::optional<AppBundleInfo> bundle = AppBundle::read(file);
             const QString identifier = bundle && bundle->identifier ? *bundle->identifier : QString();
             return addition(appDisplayName(file), nativeConsoleID(identifier), file);
         }
-        QString chosen = title ? *title : cleanTitle(withoutExtension(lastComponent(file)));
+        QString chosen = title ? *title : cleanTitle(nameWithoutExtension(lastComponent(file)));
         if (chosen.isEmpty()) chosen = lastComponent(file);
         return addition(chosen, console.id, file);
     }

@@ -16,18 +16,6 @@ const QString kBin = QStringLiteral("bin");
 const QString kCue = QStringLiteral("cue");
 const QString kEboot = QStringLiteral("eboot.bin");
 
-// The extension after the last dot of a file name, as the path's extension is read ("" without one, and
-// for a name that only starts with a dot).
-QString extensionOf(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot + 1) : QString();
-}
-
-QString baseOf(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
 // One folder's visible entries in name order; empty when it cannot be listed.
 QFileInfoList visibleEntries(const QString& folder) {
     return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
@@ -38,7 +26,7 @@ QSet<QString> cueBases(const QFileInfoList& entries) {
     QSet<QString> bases;
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
-        if (extensionOf(name).compare(kCue, Qt::CaseInsensitive) == 0) bases.insert(baseOf(name));
+        if (nameExtension(name).compare(kCue, Qt::CaseInsensitive) == 0) bases.insert(nameWithoutExtension(name));
     }
     return bases;
 }
@@ -59,14 +47,14 @@ void walk(const QFileInfoList& entries, int depth, const QSet<QString>& accepted
     bool sheetsRead = false;
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
-        const QString ext = extensionOf(name).toLower();
+        const QString ext = nameExtension(name).toLower();
         bool keep = accepted.contains(ext);
         if (keep && ext == kBin) {
             if (!sheetsRead) {
                 sheets = cueBases(entries);
                 sheetsRead = true;
             }
-            keep = !sheets.contains(baseOf(name));
+            keep = !sheets.contains(nameWithoutExtension(name));
         }
         if (keep) kept.append(Kept{entry.filePath(), name, depth, gameFileRank(ext), name.toLower() == kEboot});
         if (depth == 1 && entry.isDir() && !entry.isSymLink())
@@ -75,6 +63,16 @@ void walk(const QFileInfoList& entries, int depth, const QSet<QString>& accepted
 }
 
 } // namespace
+
+QString nameExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+QString nameWithoutExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
 
 const QStringList& gameFilePreference() {
     static const QStringList order{
@@ -122,15 +120,15 @@ std::optional<QString> findGameFiles(const QString& folder, const QStringList& e
 QString preferCueFile(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = path.mid(slash + 1);
-    if (extensionOf(name).toLower() != kBin) return path;
+    if (nameExtension(name).toLower() != kBin) return path;
     const QString folder = slash < 0 ? QString() : path.left(slash + 1);
-    const QString base = baseOf(name);
+    const QString base = nameWithoutExtension(name);
     const QString sheet = folder + base + QStringLiteral(".cue");
     if (QFileInfo::exists(sheet)) return sheet;
     // A sheet whose extension is in other letters ("GAME.CUE" beside "GAME.BIN").
     for (const QFileInfo& entry : visibleEntries(folder.isEmpty() ? QStringLiteral(".") : folder)) {
         const QString other = entry.fileName();
-        if (baseOf(other) == base && extensionOf(other).compare(kCue, Qt::CaseInsensitive) == 0)
+        if (nameWithoutExtension(other) == base && nameExtension(other).compare(kCue, Qt::CaseInsensitive) == 0)
             return folder + other;
     }
     return path;

@@ -6,6 +6,11 @@
 
 namespace quelm {
 
+// A file name's extension as a path's extension reads: after its last dot, none for a name that only
+// starts with one; and the name without it.
+QString nameExtension(const QString& name);
+QString nameWithoutExtension(const QString& name);
+
 // The 24 extensions a folder's game file is chosen by, best first ("m3u", "cue", "gdi", … "img", "bin").
 const QStringList& gameFilePreference();
 // The position of a lower-case extension in gameFilePreference; 24 for every other extension.

@@ -43,23 +43,6 @@ namespace {
 constexpr int kShelfInsetV = 10;
 constexpr int kShelfInsetH = 4;
 
-// A symbol beside a text that wraps onto as many lines as it needs.
-QWidget* wrappingSymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-                             QWidget* parent) {
-    auto* row = new QWidget(parent);
-    row->setAccessibleName(text);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* icon = new QLabel(row);
-    const QFontMetricsF metrics(font);
-    icon->setPixmap(symbolPixmap(symbol, std::round(metrics.ascent()), color, row->devicePixelRatioF()));
-    icon->setFixedHeight(int(std::ceil(metrics.height())));
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(makeTextLabel(text, font, color, true, row), 1);
-    return row;
-}
-
 } // namespace
 
 // =====================================================================================================
@@ -371,8 +354,8 @@ void ConsoleDetail::rebuild() {
     header->addWidget(makeTextLabel(consoleCaption(console), Fonts::style(TextStyle::body), Palette::grey(), false,
                                     content_));
     if (console.note)
-        header->addWidget(wrappingSymbolLabel(QStringLiteral("info.circle"), localized(*console.note),
-                                              Fonts::style(TextStyle::callout), Palette::grey(), content_));
+        header->addWidget(makeSymbolLabel(QStringLiteral("info.circle"), localized(*console.note),
+                                          Fonts::style(TextStyle::callout), Palette::grey(), true, content_));
     const QList<ConsoleEmulator> installed = model_->emulators();
     if (installed.size() >= 2) {
         header->addSpacing(4);
@@ -417,8 +400,8 @@ void ConsoleDetail::rebuild() {
         mono.setStyleHint(QFont::Monospace);
         gameColumn->addWidget(makeTextLabel(formatsShown(console), mono, Palette::grey(), true, gameContent));
         if (const std::optional<ZoneNote> note = addOnsNote(console))
-            gameColumn->addWidget(wrappingSymbolLabel(QStringLiteral("shippingbox.fill"), note->text,
-                                                      Fonts::style(TextStyle::caption), note->color, gameContent));
+            gameColumn->addWidget(makeSymbolLabel(QStringLiteral("shippingbox.fill"), note->text,
+                                                  Fonts::style(TextStyle::caption), note->color, true, gameContent));
         QPointer<ConsolePageModel> model = model_;
         gameZone_ = new DropZone(
             gameZoneTitle(console), QStringLiteral("opticaldisc.fill"), false, gameZoneChoosesFolders(console), {},

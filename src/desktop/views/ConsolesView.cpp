@@ -7,6 +7,7 @@
 #include "media/ArtworkStore.h"
 #include "media/views/ConsoleArtwork.h"
 #include "ui/Palette.h"
+#include "ui/Translucent.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
@@ -42,30 +43,32 @@ constexpr int kBottomInset = 48;
 constexpr double kSelectSeconds = 0.2;
 constexpr double kHoverSeconds = 0.15;
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(c.alphaF() * alpha));
-    return c;
-}
-
 QColor mix(const QColor& a, const QColor& b, double t) {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t),
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-// The search field's plate: 280 x 34, a faint rounded rectangle with its edge.
-class SearchPlate : public QWidget {
+// A faint rounded plate (the search field's, with its edge; the grouping control's, without).
+class Plate : public QWidget {
 public:
-    using QWidget::QWidget;
+    Plate(double radius, bool edge, QWidget* parent)
+        : QWidget(parent),
+          radius_(radius),
+          edge_(edge) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
-        p.fillPath(continuousRoundedRect(r, 10), QColor::fromRgbF(1, 1, 1, 0.07f));
-        strokeContinuousRoundedRectInside(p, r, 10, QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 1));
+        p.fillPath(continuousRoundedRect(r, radius_), QColor::fromRgbF(1, 1, 1, 0.07f));
+        if (edge_) strokeContinuousRoundedRectInside(p, r, radius_, QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 1));
     }
+
+private:
+    double radius_;
+    bool edge_;
 };
 
 // A segment of the grouping control: an icon, checked when its grouping is on.
@@ -94,19 +97,6 @@ protected:
 
 private:
     QString symbol_;
-};
-
-// The plate behind the two segments.
-class GroupingControl : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRect(QRectF(rect()), 8), QColor::fromRgbF(1, 1, 1, 0.07f));
-    }
 };
 
 } // namespace
@@ -147,7 +137,7 @@ void paintConsoleTile(QPainter& painter, const QRectF& cell, const ConsoleTileDa
     const QRectF tile = cell.adjusted(0, kLiftSpace, 0, 0).translated(0, -kLift * hover);
 
     // Shadow: black at rest, the maker's colour under the pointer.
-    const QColor shadow = mix(QColor::fromRgbF(0, 0, 0, 0.25f), withAlpha(maker, 0.45), hover);
+    const QColor shadow = mix(QColor::fromRgbF(0, 0, 0, 0.25f), translucent(maker, 0.45), hover);
     const double radius = 8 + 12 * hover;
     const double offset = 4 + 6 * hover;
     paintBlurredShape(painter, tile.translated(0, offset), shadow, radius / 2,
@@ -188,7 +178,7 @@ void paintConsoleTile(QPainter& painter, const QRectF& cell, const ConsoleTileDa
     QFontMetricsF bm(badgeFont);
     const double badgeWidth = std::min(w, 8 + 7 + 5 + bm.horizontalAdvance(data.badge.text) + 8);
     const QRectF badge(x, y, badgeWidth, 22);
-    fillCapsule(painter, badge, withAlpha(data.badge.color, 0.15));
+    fillCapsule(painter, badge, translucent(data.badge.color, 0.15));
     painter.setPen(Qt::NoPen);
     painter.setBrush(data.badge.color);
     painter.drawEllipse(QRectF(badge.left() + 8, badge.center().y() - 3.5, 7, 7));
@@ -215,7 +205,7 @@ void paintConsoleTile(QPainter& painter, const QRectF& cell, const ConsoleTileDa
     }
 
     // Border: the maker's colour under the pointer, else faint; the keyboard's focus in blue.
-    const QColor border = hover > 0 ? mix(Palette::white10(), withAlpha(maker, 0.9), hover) : Palette::white10();
+    const QColor border = hover > 0 ? mix(Palette::white10(), translucent(maker, 0.9), hover) : Palette::white10();
     strokeContinuousRoundedRectInside(painter, tile, kCorner, QPen(border, 1 + hover));
     if (focused) strokeContinuousRoundedRectInside(painter, tile.adjusted(-3, -3, 3, 3), kCorner + 3, QPen(Palette::blue(), 2));
     painter.restore();
@@ -413,7 +403,7 @@ void ConsolesView::buildGridPage() {
     count_ = makeTextLabel(QString(), Fonts::style(TextStyle::body), Palette::grey(), false, gridPage_);
     header->addWidget(count_, 0, Qt::AlignBaseline);
     header->addStretch(1);
-    auto* plate = new SearchPlate(gridPage_);
+    auto* plate = new Plate(10, true, gridPage_);
     plate->setFixedSize(280, 34);
     auto* field = new QHBoxLayout(plate);
     field->setContentsMargins(12, 0, 12, 0);
@@ -459,7 +449,7 @@ void ConsolesView::buildGridPage() {
     connect(onlyMineSwitch_, &QAbstractButton::toggled, this, &ConsolesView::setOnlyMine);
     controls->addWidget(onlyMineSwitch_);
     controls->addSpacing(6);
-    auto* grouping = new GroupingControl(gridPage_);
+    auto* grouping = new Plate(8, false, gridPage_);
     setAccessibleRole(grouping, QAccessible::Grouping);
     grouping->setAccessibleName(localized(QStringLiteral("By maker")));
     auto* segments = new QHBoxLayout(grouping);
@@ -662,7 +652,7 @@ void ConsolesView::rebuildPage() {
     row->setSpacing(28);
     auto* artwork = new ConsoleArtwork(console, 24, stores_.artwork, page);
     artwork->setFixedSize(200, 240);
-    const QColor shadow = withAlpha(color(console.maker), 0.55);
+    const QColor shadow = translucent(color(console.maker), 0.55);
     new Underlay(artwork, 70, [shadow](QPainter& p, const QRectF& element) {
         // Only around the picture: its own translucent gradient must not show the shadow through.
         QPainterPath outside;
