@@ -370,6 +370,7 @@ void ConsoleDetail::rebuild() {
             auto* pill = new Pill(option.name, emulator && emulator->id == id, 32,
                                   [model = model_, id] { model->chooseEmulator(id); }, content_);
             pill->setAccessibleName(option.name);
+            pill->setFocusPolicy(Qt::StrongFocus);
             choice->addWidget(pill, 0, Qt::AlignVCenter);
             pills_ << pill;
         }

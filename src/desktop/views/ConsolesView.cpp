@@ -440,6 +440,7 @@ void ConsolesView::buildGridPage() {
     for (const Era era : allEras()) {
         auto* pill = new Pill(localized(rawValue(era)), era == era_, 32, [this, era] { setEra(era); }, gridPage_);
         pill->setAccessibleName(localized(rawValue(era)));
+        pill->setFocusPolicy(Qt::StrongFocus); // reachable with Tab; Space chooses
         controls->addWidget(pill);
         eraPills_ << pill;
     }
@@ -582,6 +583,12 @@ void ConsolesView::rebuildGrid() {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
+    // The page eases in whenever the list of visible consoles changes (not for a new grouping).
+    QStringList ids;
+    for (const Console& console : std::as_const(visible_)) ids << console.id;
+    const bool changed = ids != visibleIDs_;
+    visibleIDs_ = ids;
+    if (changed && isVisible()) Motion::fadeIn(sectionsArea_, kSelectSeconds);
     if (visible_.isEmpty()) return;
     for (const ConsoleSection& section : std::as_const(sections_)) {
         auto* box = new QWidget(sectionsArea_);
@@ -666,6 +673,7 @@ void ConsolesView::rebuildPage() {
     row->addWidget(detail_, 1, Qt::AlignTop);
     column->addLayout(row);
     consolePage_->layout()->addWidget(page);
+    if (isVisible()) Motion::fadeIn(page, kSelectSeconds);
 }
 
 } // namespace quelm
