@@ -66,11 +66,6 @@ std::optional<QByteArray> runMdfind(const QString& query) {
     return process.readAllStandardOutput();
 }
 
-// The visible entries of a folder in name order; empty when it cannot be listed.
-QFileInfoList visibleEntries(const QString& folder) {
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QString fileStem(const QString& path) { return QFileInfo(path).completeBaseName(); }
 
 bool foldedNameMatches(const QString& bundlePath, const QStringList& appNames) {
@@ -139,11 +134,11 @@ std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
                            Files::underHome(QStringLiteral("Downloads")), Files::underHome(QStringLiteral("Desktop"))};
     const QStringList roots = folders;
     for (const QString& root : roots)
-        for (const QFileInfo& entry : visibleEntries(root))
+        for (const QFileInfo& entry : Files::visibleEntries(root))
             if (entry.suffix().isEmpty()) folders.append(entry.filePath());
     // Matching: the first bundle whose folded name begins with a folded application name.
     for (const QString& folder : folders)
-        for (const QFileInfo& entry : visibleEntries(folder))
+        for (const QFileInfo& entry : Files::visibleEntries(folder))
             if (entry.suffix() == QLatin1String("app") && foldedNameMatches(entry.filePath(), emulator.appNames))
                 return entry.filePath();
     // Installed the way of this system.
@@ -154,7 +149,7 @@ std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
 std::optional<EmulatorInstall> findSystemInstall(const EmulatorDescriptor& emulator) {
     // An AppImage the user put in an application folder, under its release name or a shorter one.
     for (const QString& folder : {Files::underHome(QStringLiteral("Applications")), QStringLiteral("/Applications")})
-        for (const QFileInfo& entry : visibleEntries(folder)) {
+        for (const QFileInfo& entry : Files::visibleEntries(folder)) {
             if (!entry.isFile() || entry.suffix().compare(QLatin1String("appimage"), Qt::CaseInsensitive) != 0)
                 continue;
             for (const QString& name : emulator.appImageNames)
@@ -701,7 +696,7 @@ std::optional<QString> openEmuLibraryCopy(const QString& gamePath) {
     const qint64 gameSize = sizeKnown ? game.size() : -1;
     const QString library = find(EmulatorID::openemu)->pathInFolder(QStringLiteral("Game Library/roms"));
     const QString gameStandard = Files::standardized(gamePath);
-    for (const QFileInfo& entry : visibleEntries(library)) {
+    for (const QFileInfo& entry : Files::visibleEntries(library)) {
         const QString candidate = entry.filePath() + QLatin1Char('/') + game.fileName();
         const QFileInfo info(candidate);
         if (!info.exists()) continue;

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace quelm::Files {
 
@@ -77,5 +80,42 @@ bool exists(const QString& path) {
 }
 
 bool isDirectory(const QString& path) { return QFileInfo(path).isDir(); }
+
+ChangeStamp changeStamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return ChangeStamp{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_size)};
+}
+
+bool isSettled(const ChangeStamp& stamp) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const qint64 changedNs = stamp.seconds * 1000000000 + stamp.nanoseconds;
+    return nowNs - changedNs > 50 * 1000000;
+}
+
+QFileInfoList visibleEntries(const QString& folder) {
+    struct Listing {
+        ChangeStamp stamp;
+        QFileInfoList entries;
+    };
+    static QMutex mutex;
+    static QHash<QString, Listing> listings;
+    const ChangeStamp stamp = changeStamp(folder);
+    if (stamp == ChangeStamp{}) return {};
+    {
+        const QMutexLocker lock(&mutex);
+        const auto it = listings.constFind(folder);
+        if (it != listings.constEnd() && it->stamp == stamp) return it->entries;
+    }
+    QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    if (!isSettled(stamp)) return entries;
+    const QMutexLocker lock(&mutex);
+    if (listings.size() > 512) listings.clear();
+    listings.insert(folder, Listing{stamp, entries});
+    return entries;
+}
 
 } // namespace quelm::Files

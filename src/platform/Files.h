@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfoList>
 #include <QString>
 #include <optional>
 
@@ -39,5 +40,24 @@ bool isInside(const QString& path, const QString& folder);
 
 bool exists(const QString& path);
 bool isDirectory(const QString& path);
+
+// When a file or folder last changed (its modification time to the nanosecond and its size); all zero
+// for a path that is not there. A folder's stamp changes when an entry is added, removed or renamed.
+struct ChangeStamp {
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    qint64 size = 0;
+    bool operator==(const ChangeStamp&) const = default;
+};
+ChangeStamp changeStamp(const QString& path);
+// Whether what was read of a path together with its stamp can be reused while the stamp stays the same:
+// not when the path changed within the last few milliseconds before (a file system's clock can move
+// in coarse steps, so a further change in the same step could leave the stamp as it was).
+bool isSettled(const ChangeStamp& stamp);
+
+// The visible entries of a folder (files, folders and links, no hidden ones) in name order; empty when
+// it cannot be listed. The last listing of each folder is kept and reused while the folder's stamp is
+// unchanged, so looking through the same folders again costs a stat each. Safe from any thread.
+QFileInfoList visibleEntries(const QString& folder);
 
 } // namespace quelm::Files

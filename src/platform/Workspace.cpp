@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMetaObject>
 #include <QSet>
 
@@ -101,32 +103,105 @@ bool SystemWorkspace::canOpen(const QString& appPath) {
     return program.isFile() && program.isExecutable();
 }
 
+// The application registry: the bundles of the application folders (and of one level of their
+// extension-less subfolders) with their identifiers. A folder is listed again only when it changed, and
+// the bundles of a new listing have their Info.plist read again only where it changed. Between folder
+// changes a bundle's identifier is taken as it was read, and only the bundles a query answers with are
+// checked again: a query after nothing moved costs a stat per folder and per answer, not a read of
+// every Info.plist. (An Info.plist edited in place so that its bundle gains an identifier is seen at
+// the next change of its folder; bundles are installed and updated by replacing them, which is one.)
+class ApplicationRegistry {
+public:
+    QStringList candidates() {
+        QStringList out;
+        for (const QString& folder : AppBundle::applicationFolders()) {
+            const Listing& listing = listed(folder);
+            out += listing.bundles;
+            for (const QString& sub : listing.subfolders) out += listed(sub).bundles;
+        }
+        return out;
+    }
+
+    // The bundle's identifier; `checked` reads its Info.plist's stamp first, else a known answer stands.
+    std::optional<QString> identifier(const QString& bundle, bool checked) {
+        const auto it = bundles_.constFind(bundle);
+        if (!checked && it != bundles_.constEnd() && it->current) return it->identifier;
+        const Files::ChangeStamp stamp = Files::changeStamp(bundle + QStringLiteral("/Contents/Info.plist"));
+        if (it != bundles_.constEnd() && it->stamp == stamp) {
+            bundles_[bundle].current = true;
+            return it->identifier;
+        }
+        std::optional<QString> identifier;
+        if (const auto info = AppBundle::read(bundle)) identifier = info->identifier;
+        if (Files::isSettled(stamp))
+            bundles_.insert(bundle, Bundle{stamp, identifier, true});
+        else
+            bundles_.remove(bundle);
+        return identifier;
+    }
+
+private:
+    struct Listing {
+        Files::ChangeStamp stamp;
+        // Whether the folder had not changed just before it was listed (else it is listed again).
+        bool settled = false;
+        QStringList bundles;
+        QStringList subfolders;
+    };
+    struct Bundle {
+        Files::ChangeStamp stamp;
+        std::optional<QString> identifier;
+        // Whether the answer was checked since its folder last changed.
+        bool current = false;
+    };
+
+    const Listing& listed(const QString& folder) {
+        const Files::ChangeStamp stamp = Files::changeStamp(folder);
+        auto it = folders_.find(folder);
+        if (it != folders_.end() && it->settled && it->stamp == stamp && stamp != Files::ChangeStamp{}) return *it;
+        Listing listing;
+        listing.stamp = stamp;
+        listing.settled = Files::isSettled(stamp);
+        listing.bundles = AppBundle::listApplications(folder);
+        const QDir dir(folder);
+        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (sub.suffix().isEmpty()) listing.subfolders.append(sub.filePath());
+        for (const QString& bundle : listing.bundles)
+            if (const auto known = bundles_.find(bundle); known != bundles_.end()) known->current = false;
+        return *folders_.insert(folder, std::move(listing));
+    }
+
+    QHash<QString, Listing> folders_;
+    QHash<QString, Bundle> bundles_;
+};
+
+SystemWorkspace::SystemWorkspace()
+    : registry_(std::make_unique<ApplicationRegistry>()) {}
+
+SystemWorkspace::~SystemWorkspace() = default;
+
 QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {
     if (bundleIdentifier.isEmpty()) return {};
-    QStringList candidates;
-    for (const QString& folder : AppBundle::applicationFolders()) {
-        candidates += AppBundle::listApplications(folder);
-        // One level of subfolders (an "Emulators" folder inside the application folder).
-        const QDir dir(folder);
-        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            if (!sub.suffix().isEmpty()) continue;
-            candidates += AppBundle::listApplications(sub.filePath());
-        }
-    }
+    const QMutexLocker lock(&registryMutex_);
+    const QStringList inFolders = registry_->candidates();
+    QStringList located;
     const QVariantMap settings = UserDefaults::standard().dictionaryRepresentation();
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
         if (it.key().startsWith(QLatin1String("emulatorPath.")) && it->typeId() == QMetaType::QString)
-            candidates.append(it->toString());
+            located.append(it->toString());
 
     QStringList out;
     QSet<QString> seen;
-    for (const QString& path : candidates) {
+    auto consider = [&](const QString& path, bool known) {
         const QString clean = QDir::cleanPath(path);
-        if (seen.contains(clean)) continue;
+        if (seen.contains(clean)) return;
         seen.insert(clean);
-        const auto info = AppBundle::read(clean);
-        if (info && info->identifier == bundleIdentifier) out.append(clean);
-    }
+        if (known && registry_->identifier(clean, false) != bundleIdentifier) return;
+        if (registry_->identifier(clean, true) == bundleIdentifier) out.append(clean);
+    };
+    for (const QString& path : inFolders) consider(path, true);
+    // Located applications may live anywhere, so each is checked on every query.
+    for (const QString& path : located) consider(path, false);
     return out;
 }
 

@@ -4,9 +4,11 @@
 #include "platform/ServiceReplacement.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The workspace: opening applications ("X.app" bundles) with arguments and an environment, opening a
@@ -71,8 +73,12 @@ public:
 // always starts a new copy. The registry is the bundles directly inside the application folders
 // ("/Applications", "~/Applications"), one level of their subfolders, and the user's located
 // applications (the "emulatorPath." settings).
+class ApplicationRegistry;
+
 class SystemWorkspace final : public Workspace {
 public:
+    SystemWorkspace();
+    ~SystemWorkspace() override;
     void openApplication(const QString& appPath, const OpenConfiguration& configuration,
                          OpenCompletion completion) override;
     void openDocument(const QString& documentPath, const QString& appPath, const OpenConfiguration& configuration,
@@ -80,6 +86,10 @@ public:
     QStringList applicationPaths(const QString& bundleIdentifier) override;
     bool canOpen(const QString& appPath) override;
     using Workspace::openApplication;
+
+private:
+    QMutex registryMutex_;
+    std::unique_ptr<ApplicationRegistry> registry_;
 };
 
 } // namespace quelm

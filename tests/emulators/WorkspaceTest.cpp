@@ -2,6 +2,7 @@
 #include "support/ScopedService.h"
 #include "support/fakes/FakeRunningApplications.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace quelm;
@@ -53,6 +54,27 @@ TEST_F(SystemWorkspaceTest, RegistryOfTheApplicationFoldersAndLocatedPaths) {
               (QStringList{direct, nested, located}));
     EXPECT_TRUE(workspace.applicationPaths(QStringLiteral("org.nobody")).isEmpty());
     EXPECT_TRUE(workspace.applicationPaths(QString()).isEmpty());
+}
+
+TEST_F(SystemWorkspaceTest, RegistryFollowsBundlesAddedRemovedAndRewritten) {
+    const QString dolphin = QStringLiteral("org.dolphin-emu.dolphin");
+    const QString first = makeBundle(home(QStringLiteral("Applications/Dolphin.app")), dolphin);
+    ASSERT_EQ(workspace.applicationPaths(dolphin), QStringList{first});
+
+    // A bundle put into a subfolder afterwards is found on the next query.
+    const QString nested = makeBundle(home(QStringLiteral("Applications/Emulators/Dolphin 2.app")), dolphin);
+    EXPECT_EQ(workspace.applicationPaths(dolphin), (QStringList{first, nested}));
+
+    // A bundle whose Info.plist now names another application no longer answers, even in place.
+    makeBundle(first, QStringLiteral("com.example.other"));
+    EXPECT_EQ(workspace.applicationPaths(dolphin), QStringList{nested});
+    EXPECT_EQ(workspace.applicationPaths(QStringLiteral("com.example.other")), QStringList{first});
+
+    // A removed bundle is gone, and an emptied application folder answers nothing.
+    QDir(nested).removeRecursively();
+    EXPECT_TRUE(workspace.applicationPaths(dolphin).isEmpty());
+    QDir(home(QStringLiteral("Applications"))).removeRecursively();
+    EXPECT_TRUE(workspace.applicationPaths(QStringLiteral("com.example.other")).isEmpty());
 }
 
 TEST_F(SystemWorkspaceTest, OpensTheBundleExecutableWithArgumentsAndEnvironment) {

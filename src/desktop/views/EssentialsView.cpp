@@ -118,8 +118,10 @@ EssentialsView::EssentialsView(const RootStores& stores, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The window's backdrop shows through. (A style sheet here would restyle every card made on each
+    // refresh.)
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     connect(&refresh_, &Essentials::Refresh::refreshed, this, [this] { rebuild(); });
     NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] { checkAgain(); });
     rebuild();

@@ -1,5 +1,7 @@
 #include "switchbuild/views/PageParts.h"
 
+#include "ui/views/TextLabel.h"
+
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 
@@ -39,9 +41,7 @@ void setTextColor(QWidget* widget, const QColor& color) {
 }
 
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto* label = new PlainTextLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(wrap);
     // A wrapped text starts at the top of the room it is given; a line sits in the middle of its row.

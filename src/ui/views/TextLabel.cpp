@@ -5,6 +5,8 @@
 #include "ui/views/Theme.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QMovie>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,8 +16,99 @@
 
 namespace quelm {
 
+namespace {
+
+// The measures of plain-text labels by their key. Bounded: emptied when it grows past its limit (the
+// measures are made again on the next layout).
+QHash<QString, int>& labelMeasures() {
+    static QHash<QString, int> measures;
+    if (measures.size() > 20000) measures.clear();
+    return measures;
+}
+
+template <typename Measure>
+int keptMeasure(const QString& key, Measure measure) {
+    if (key.isEmpty()) return measure();
+    auto& measures = labelMeasures();
+    if (const auto it = measures.constFind(key); it != measures.constEnd()) return it.value();
+    const int value = measure();
+    measures.insert(key, value);
+    return value;
+}
+
+} // namespace
+
+PlainTextLabel::PlainTextLabel(QWidget* parent)
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+PlainTextLabel::PlainTextLabel(const QString& text, QWidget* parent)
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+QString PlainTextLabel::measureKey() const {
+    if (textFormat() != Qt::PlainText || text().isEmpty() || !pixmap().isNull() || movie()) return {};
+    const QMargins m = contentsMargins();
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8,%9,%10|%11|%12|%13")
+        .arg(font().key())
+        .arg(int(wordWrap()))
+        .arg(margin())
+        .arg(indent())
+        .arg(frameWidth())
+        .arg(int(alignment()))
+        .arg(m.left())
+        .arg(m.top())
+        .arg(m.right())
+        .arg(m.bottom())
+        .arg(logicalDpiY())
+        .arg(int(layoutDirection()))
+        .arg(text());
+}
+
+QSize PlainTextLabel::sizeHint() const {
+    ensurePolished();
+    const QString key = measureKey();
+    if (key.isEmpty()) return QLabel::sizeHint();
+    QSize hint;
+    const int width = keptMeasure(QStringLiteral("sw|") + key, [&] {
+        hint = QLabel::sizeHint();
+        return hint.width();
+    });
+    const int height = keptMeasure(QStringLiteral("sh|") + key, [&] {
+        if (!hint.isValid()) hint = QLabel::sizeHint();
+        return hint.height();
+    });
+    return {width, height};
+}
+
+QSize PlainTextLabel::minimumSizeHint() const {
+    ensurePolished();
+    const QString key = measureKey();
+    if (key.isEmpty()) return QLabel::minimumSizeHint();
+    QSize hint;
+    const int width = keptMeasure(QStringLiteral("mw|") + key, [&] {
+        hint = QLabel::minimumSizeHint();
+        return hint.width();
+    });
+    const int height = keptMeasure(QStringLiteral("mh|") + key, [&] {
+        if (!hint.isValid()) hint = QLabel::minimumSizeHint();
+        return hint.height();
+    });
+    return {width, height};
+}
+
+int PlainTextLabel::heightForWidth(int width) const {
+    ensurePolished();
+    const QString key = measureKey();
+    if (key.isEmpty()) return QLabel::heightForWidth(width);
+    return keptMeasure(QStringLiteral("h%1|").arg(width) + key, [&] { return QLabel::heightForWidth(width); });
+}
+
 QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainTextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(wrap);

@@ -6,6 +6,23 @@
 
 namespace quelm {
 
+// A QLabel for plain text whose sizes are measured once per text, font, width and frame in the whole
+// program: screens made anew on every refresh lay out the same texts again without shaping them again.
+// Everything else is a QLabel's.
+class PlainTextLabel : public QLabel {
+public:
+    explicit PlainTextLabel(QWidget* parent = nullptr);
+    explicit PlainTextLabel(const QString& text, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+private:
+    // What the label's measures depend on; empty when they are not kept (rich text, pictures).
+    QString measureKey() const;
+};
+
 // A plain text label in a font and colour, on one line or wrapping onto as many lines as its width
 // needs (never cut). Its text is shown as it is (no markup).
 QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent);
