@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace quelm::Emulators {
 
@@ -74,7 +75,9 @@ SFOEntries readParamSFO(const QString& path) {
     if (!info.isFile() || info.size() > maxParamSFOSize) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.read(maxParamSFOSize + 1);
+    // Asks for the size the file has (and a little more, should it grow meanwhile), never for the cap:
+    // a buffer of the cap's size for each of thousands of small files is what a library-wide match reads.
+    const QByteArray bytes = file.read(std::min<qint64>(info.size() + 4096, maxParamSFOSize + 1));
     if (bytes.size() > maxParamSFOSize) return {};
     return parseParamSFO(bytes);
 }

@@ -2,6 +2,12 @@
 
 namespace quelm {
 
-bool homebrewCasksAvailable() { return false; }
+Homebrew& Homebrew::shared() {
+    if (Homebrew* replaced = replacement.get()) return *replaced;
+    static SystemHomebrew system;
+    return system;
+}
+
+bool homebrewCasksAvailable() { return Homebrew::shared().casksAvailable(); }
 
 } // namespace quelm

@@ -98,12 +98,16 @@ void ConsoleArtwork::showEvent(QShowEvent* event) {
 
 void ConsoleArtwork::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paint(p, QRectF(rect()), console_, corner_, artwork_ ? artwork_->consoleImages().value(console_.id) : QImage());
+}
+
+void ConsoleArtwork::paint(QPainter& p, const QRectF& r, const Console& console, double corner, const QImage& image) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF r = QRectF(rect());
     QPainterPath shape;
-    shape.addRoundedRect(r, corner_, corner_);
-    const QColor maker = color(console_.maker);
+    shape.addRoundedRect(r, corner, corner);
+    const QColor maker = color(console.maker);
     QLinearGradient gradient(r.topLeft(), r.bottomRight());
     QColor strong = maker;
     strong.setAlphaF(0.85f);
@@ -117,10 +121,9 @@ void ConsoleArtwork::paintEvent(QPaintEvent*) {
     const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.15), 1));
     p.setBrush(Qt::NoBrush);
-    const double innerCorner = qMax(0.0, corner_ - 0.5);
+    const double innerCorner = qMax(0.0, corner - 0.5);
     p.drawRoundedRect(inner, innerCorner, innerCorner);
 
-    const QImage image = artwork_ ? artwork_->consoleImages().value(console_.id) : QImage();
     if (!image.isNull()) {
         const QRectF box = r.adjusted(10, 10, -10, -10);
         QSizeF fit = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
@@ -140,21 +143,23 @@ void ConsoleArtwork::paintEvent(QPaintEvent*) {
         p.drawImage(target.translated(0, 3), blurred);
         p.drawImage(target, image);
     } else {
-        ConsoleLogo::paint(p, r.adjusted(12, 12, -12, -12), console_, 1);
+        ConsoleLogo::paint(p, r.adjusted(12, 12, -12, -12), console, 1);
     }
+    p.restore();
 }
 
-QMenu* ConsoleArtwork::logoMenu(QWidget* parent) {
+QMenu* ConsoleArtwork::logoMenu(QWidget* parent) { return logoMenu(console_, artwork_, this, parent); }
+
+QMenu* ConsoleArtwork::logoMenu(const Console& console, ArtworkStore* store, QWidget* source, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    QPointer<ArtworkStore> artwork = artwork_;
-    QPointer<ConsoleArtwork> self = this;
-    const Console console = console_;
+    QPointer<ArtworkStore> artwork = store;
+    QPointer<QWidget> self = source;
     menu->addAction(localized(QStringLiteral("Choose a logo…")), menu, [artwork, self, console] {
         if (!artwork) return;
         const auto path = pickPath(self, PickRequest{ArtworkStore::chooseLogoMessage(console), false, true});
         if (path && artwork) artwork->setCustomLogo(*path, console);
     });
-    if (artwork_ && artwork_->hasCustomLogo(console_)) {
+    if (artwork && artwork->hasCustomLogo(console)) {
         menu->addAction(localized(QStringLiteral("Reset logo")), menu, [artwork, console] {
             if (artwork) artwork->resetLogo(console);
         });

@@ -113,6 +113,11 @@ QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colo
 
 QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
                          QWidget* parent) {
+    return makeSymbolLabel(symbol, text, font, color, false, parent);
+}
+
+QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color, bool wrap,
+                         QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setAccessibleName(text);
     auto* layout = new QHBoxLayout(row);
@@ -121,9 +126,10 @@ QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont
     auto* icon = new QLabel(row);
     const double points = font.pixelSize() > 0 ? font.pixelSize() : 12;
     icon->setPixmap(symbolPixmap(symbol, points + 2, color, row->devicePixelRatioF()));
-    layout->addWidget(icon);
-    layout->addWidget(makeTextLabel(text, font, color, false, row));
-    layout->addStretch(1);
+    // A wrapping text keeps the symbol beside its first line.
+    layout->addWidget(icon, 0, wrap ? Qt::AlignTop : Qt::Alignment());
+    layout->addWidget(makeTextLabel(text, font, color, wrap, row), wrap ? 1 : 0);
+    if (!wrap) layout->addStretch(1);
     return row;
 }
 

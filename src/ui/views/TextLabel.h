@@ -31,6 +31,9 @@ QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colo
 // accessible name is the text.
 QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
                          QWidget* parent);
+// The same with the text wrapping onto as many lines as it needs when `wrap` is set.
+QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color, bool wrap,
+                         QWidget* parent);
 
 // A label that shows its text on at most `maxLines` lines, shrinking the font down to `minimumScale` of
 // its size before the last line is cut with an ellipsis.

@@ -1,0 +1,327 @@
+// The Consoles tab and the console pages, built offscreen over stores of their own; each test writes
+// PNGs into the build tree.
+
+#include "desktop/views/ConsolesView.h"
+#include "app/views/MainWindow.h"
+#include "platform/NotificationCenter.h"
+#include "desktop/views/ConsoleDetail.h"
+#include "desktop/views/ControllerHelpCard.h"
+#include "LibraryViewFixture.h"
+#include "platform/Browser.h"
+#include "platform/UserDefaults.h"
+#include "support/ScopedFoundEmulators.h"
+#include "support/ViewSupport.h"
+#include "support/fakes/FakeBrowser.h"
+#include "ui/Palette.h"
+#include "ui/views/DropZone.h"
+#include "ui/views/Pill.h"
+#include "ui/views/ToggleSwitch.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+namespace quelm {
+namespace {
+
+Console console(const char* id) { return *Console::find(QString::fromLatin1(id)); }
+
+class ConsolesViewTest : public test::LibraryViewTest {
+protected:
+    ConsolesViewTest() {
+        applyDarkScheme();
+        appState->setTab(AppTab::consoles);
+    }
+    ~ConsolesViewTest() override {
+        view.reset();
+        settle();
+    }
+
+    ConsolesView& make() {
+        view = std::make_unique<ConsolesView>(stores());
+        return *view;
+    }
+    // The tab in a window of `size`, and the whole of its scrolled content at that width.
+    void render(QSize size, const QString& name) {
+        view->resize(size);
+        view->show();
+        settle();
+        EXPECT_TRUE(test::renderOnDark(*view, 0).save(test::outputDir() + QStringLiteral("/consoles-") + name + ".png"));
+        QWidget* content = view->scrollArea()->widget();
+        const QSize before = content->size();
+        content->resize(size.width(), content->sizeHint().height());
+        settle();
+        EXPECT_TRUE(
+            test::renderOnDark(*content, 0).save(test::outputDir() + QStringLiteral("/consoles-") + name + "-full.png"));
+        content->resize(before);
+        settle();
+    }
+    void renderBoth(const QString& name) {
+        render({1000, 700}, name + QStringLiteral("-1000"));
+        render({1600, 1000}, name + QStringLiteral("-1600"));
+    }
+    void open(const char* id) {
+        appState->setSelectedConsole(console(id));
+        settle();
+    }
+    ConsoleDetail& detail() {
+        EXPECT_TRUE(view->detail());
+        return *view->detail();
+    }
+    QStringList gridNames() const {
+        QStringList names;
+        for (ConsoleGridView* grid : view->grids())
+            for (const ConsoleTileData& tile : grid->gridModel()->tiles()) names << tile.console.id;
+        return names;
+    }
+    void press(QWidget* w, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        settle();
+    }
+
+    FakeBrowser browser;
+    test::ScopedService<Browser> browserInPlace{browser};
+    std::unique_ptr<ConsolesView> view;
+};
+
+TEST_F(ConsolesViewTest, GridOfAnEmptyLibrary) {
+    test::ScopedFoundEmulators found({QStringLiteral("duckstation"), QStringLiteral("pcsx2")});
+    make();
+    EXPECT_EQ(view->countLabel()->text(), QStringLiteral("38 consoles"));
+    EXPECT_EQ(gridNames().size(), 38);
+    EXPECT_TRUE(view->emptyState()->isHidden());
+    renderBoth(QStringLiteral("grid-empty"));
+    EXPECT_EQ(appState->glow(), Palette::blue());
+}
+
+TEST_F(ConsolesViewTest, GridOfTwelveGamesWithHoverGroupingAndEras) {
+    test::ScopedFoundEmulators found({QStringLiteral("duckstation"), QStringLiteral("mgba"), QStringLiteral("dolphin")});
+    addTwelve();
+    make();
+    renderBoth(QStringLiteral("grid-12"));
+    // A hovered tile lifts in its maker's colour.
+    view->grids().first()->setHovered(2);
+    settle();
+    render({1000, 700}, QStringLiteral("grid-12-hover"));
+
+    view->setByMaker(true);
+    EXPECT_TRUE(consolesGroupByMaker());
+    EXPECT_EQ(view->sections().last().title, QStringLiteral("Mac"));
+    renderBoth(QStringLiteral("grid-12-by-maker"));
+
+    view->setEra(Era::early);
+    QStringList titles;
+    for (const ConsoleSection& s : view->sections()) titles << s.title;
+    EXPECT_FALSE(titles.contains(QStringLiteral("Mac")));
+    renderBoth(QStringLiteral("grid-12-early-by-maker"));
+
+    view->setEra(Era::all);
+    view->setByMaker(false);
+    view->setOnlyMine(true);
+    EXPECT_EQ(gridNames(), (QStringList{"ps1", "n64", "dc", "ps2", "gba", "gc", "wiiu", "ps4", "native"}));
+    render({1000, 700}, QStringLiteral("grid-12-mine"));
+}
+
+TEST_F(ConsolesViewTest, GridOfTenThousandGames) {
+    test::ScopedFoundEmulators found({QStringLiteral("duckstation"), QStringLiteral("openemu")});
+    QList<GameEntry> many;
+    const QStringList consoles{"nes", "snes", "gba", "ps1", "ps2", "gc", "n64", "dc"};
+    for (int i = 0; i < 10000; ++i)
+        many << GameEntry::make(QStringLiteral("Game %1").arg(i), consoles[i % consoles.size()],
+                                home(QStringLiteral("Many/%1.rom").arg(i)));
+    library->setGames(many);
+    make();
+    renderBoth(QStringLiteral("grid-10000"));
+}
+
+TEST_F(ConsolesViewTest, SearchNoMatchAndReturn) {
+    make();
+    view->searchField()->setText(QStringLiteral("zzz"));
+    EXPECT_TRUE(view->grids().isEmpty());
+    EXPECT_FALSE(view->emptyState()->isHidden());
+    EXPECT_EQ(view->countLabel()->text(), QStringLiteral("0 consoles"));
+    renderBoth(QStringLiteral("grid-no-match"));
+
+    // A query of spaces shows the clear button and every console.
+    view->searchField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(view->clearButton()->isHidden());
+    EXPECT_EQ(gridNames().size(), 38);
+    view->clearButton()->click();
+    EXPECT_TRUE(view->query().isEmpty());
+
+    // Return opens a page only with exactly one match.
+    view->searchField()->setText(QStringLiteral("game boy"));
+    press(view->searchField(), Qt::Key_Return);
+    EXPECT_FALSE(appState->selectedConsole());
+    view->searchField()->setText(QStringLiteral("Sony 2000"));
+    press(view->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(appState->selectedConsole());
+    EXPECT_EQ(appState->selectedConsole()->id, QStringLiteral("ps2"));
+    EXPECT_EQ(appState->glow(), color(Maker::sony));
+}
+
+TEST_F(ConsolesViewTest, KeyboardOpensATileAndEscapeReturns) {
+    make();
+    view->resize(1000, 700);
+    view->show();
+    settle();
+    ConsoleGridView* grid = view->grids().first();
+    grid->setFocus();
+    press(grid, Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    press(grid, Qt::Key_Return);
+    ASSERT_TRUE(appState->selectedConsole());
+    EXPECT_EQ(appState->selectedConsole()->id, Console::catalog()[1].id);
+
+    // Previous and next wrap and name the consoles they open.
+    open(Console::catalog().first().id.toLatin1().constData());
+    EXPECT_EQ(view->previousButton()->toolTip(), Console::catalog().last().name);
+    view->previousButton()->click();
+    settle();
+    EXPECT_EQ(appState->selectedConsole()->id, Console::catalog().last().id);
+    EXPECT_EQ(view->nextButton()->toolTip(), Console::catalog().first().name);
+
+    // Escape from a control of the page goes back to the grid.
+    press(view->allButton(), Qt::Key_Escape);
+    EXPECT_FALSE(appState->selectedConsole());
+    EXPECT_EQ(appState->glow(), Palette::blue());
+}
+
+TEST_F(ConsolesViewTest, PS2PageWithHelpCardBiosZoneAndShelf) {
+    test::ScopedFoundEmulators found({QStringLiteral("pcsx2")});
+    addTwelve();
+    make();
+    open("ps2");
+    ConsoleDetail& page = detail();
+    EXPECT_EQ(page.engineStatus()->look().text, QStringLiteral("Emulator: PCSX2 ✓"));
+    EXPECT_TRUE(page.emulatorPills().isEmpty());
+    ASSERT_TRUE(page.helpCard());
+    EXPECT_FALSE(page.helpCard()->stepsShown());
+    ASSERT_TRUE(page.biosZone());
+    ASSERT_TRUE(page.shelf());
+    EXPECT_EQ(page.shelf()->shelfModel()->games().size(), 2);
+    EXPECT_EQ(page.shelfTitle()->text(), QStringLiteral("Your PS2 games"));
+    EXPECT_EQ(appState->glow(), color(Maker::sony));
+    renderBoth(QStringLiteral("page-ps2"));
+    page.helpCard()->toggle();
+    EXPECT_TRUE(page.helpCard()->stepsShown());
+    render({1000, 700}, QStringLiteral("page-ps2-help-open"));
+}
+
+TEST_F(ConsolesViewTest, PS1PageWithTwoEmulatorsAndAChoice) {
+    test::ScopedFoundEmulators found({QStringLiteral("duckstation"), QStringLiteral("openemu")});
+    make();
+    open("ps1");
+    ASSERT_EQ(detail().emulatorPills().size(), 2);
+    EXPECT_TRUE(detail().emulatorPills().first()->selected());
+    renderBoth(QStringLiteral("page-ps1-two-emulators"));
+    detail().emulatorPills().last()->click();
+    settle();
+    ASSERT_EQ(detail().emulatorPills().size(), 2);
+    EXPECT_TRUE(detail().emulatorPills().last()->selected());
+    EXPECT_EQ(detail().engineStatus()->look().text, QStringLiteral("Emulator: OpenEmu ✓"));
+    EXPECT_EQ(detail().helpCard()->help().name, QStringLiteral("OpenEmu"));
+    EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulator.ps1")), QStringLiteral("openemu"));
+}
+
+TEST_F(ConsolesViewTest, UserDropsAGameFolderAndABiosThenPlaysFromTheShelf) {
+    test::ScopedFoundEmulators found({QStringLiteral("duckstation")});
+    make();
+    open("ps1");
+    test::writeFile(home(QStringLiteral("psx/Wipeout/Wipeout.cue")), "x");
+    test::writeFile(home(QStringLiteral("psx/Wipeout/Wipeout.bin")), "x");
+    detail().model().handleDrop(home(QStringLiteral("psx/Wipeout")));
+    settle();
+    EXPECT_EQ(detail().messageLabel()->text(), QStringLiteral("✓ Wipeout added to your library."));
+    EXPECT_EQ(detail().shelf()->shelfModel()->games().size(), 1);
+    EXPECT_TRUE(library->justAdded());
+    detail().model().installBios(test::writeFile(home(QStringLiteral("scph5501.bin")), "bios"));
+    settle();
+    ASSERT_TRUE(detail().biosZone());
+    EXPECT_TRUE(detail().biosZone()->filled());
+    renderBoth(QStringLiteral("page-ps1-green-report"));
+
+    detail().model().handleDrop(test::writeFile(home(QStringLiteral("loose/readme.txt")), "x"));
+    settle();
+    EXPECT_TRUE(detail().messageLabel()->text().startsWith(QStringLiteral("\u201c.txt\u201d is not a PlayStation")));
+    render({1000, 700}, QStringLiteral("page-ps1-amber-report"));
+}
+
+TEST_F(ConsolesViewTest, PageWithoutAnEmulatorOffersItsWebsite) {
+    test::ScopedFoundEmulators none;
+    make();
+    open("dc");
+    EXPECT_FALSE(detail().helpCard());
+    ASSERT_FALSE(detail().engineStatus()->buttons().isEmpty());
+    EXPECT_EQ(detail().engineStatus()->buttons().first()->text(), QStringLiteral("Get Flycast"));
+    detail().engineStatus()->buttons().first()->click();
+    EXPECT_EQ(browser.opened.size(), 1);
+    renderBoth(QStringLiteral("page-dc-no-emulator"));
+}
+
+TEST_F(ConsolesViewTest, SwitchCDiNativeAndPS4Pages) {
+    test::ScopedFoundEmulators found({QStringLiteral("shadps4")});
+    addTwelve();
+    make();
+    open("switch");
+    EXPECT_TRUE(detail().switchPage());
+    EXPECT_FALSE(detail().gameZone());
+    renderBoth(QStringLiteral("page-switch"));
+
+    open("cdi");
+    EXPECT_FALSE(detail().gameZone());
+    EXPECT_FALSE(detail().switchPage());
+    EXPECT_EQ(detail().engineStatus()->look().text, QStringLiteral("Not available yet"));
+    renderBoth(QStringLiteral("page-cdi"));
+
+    open("native");
+    ASSERT_TRUE(detail().gameZone());
+    EXPECT_FALSE(detail().helpCard());
+    EXPECT_TRUE(detail().emulatorPills().isEmpty());
+    renderBoth(QStringLiteral("page-native"));
+
+    open("ps4");
+    ASSERT_TRUE(detail().gameZone());
+    renderBoth(QStringLiteral("page-ps4"));
+}
+
+TEST_F(ConsolesViewTest, RPCS3HelpCardWithItsPictures) {
+    test::ScopedFoundEmulators found({QStringLiteral("rpcs3")});
+    make();
+    open("ps3");
+    ASSERT_TRUE(detail().helpCard());
+    EXPECT_TRUE(detail().helpCard()->stepsShown());
+    EXPECT_EQ(detail().helpCard()->pictureCount(), 2);
+    for (QLabel* picture : detail().helpCard()->findChildren<QLabel*>(QStringLiteral("RPCS3Welcome")))
+        EXPECT_LE(picture->height(), 200);
+    renderBoth(QStringLiteral("page-ps3-rpcs3"));
+    // Clicking the header only flips the chevron.
+    detail().helpCard()->header()->click();
+    EXPECT_TRUE(detail().helpCard()->stepsShown());
+}
+
+TEST_F(ConsolesViewTest, SettingsSheetClosesBeforeBigPicture) {
+    test::ScopedFoundEmulators found({QStringLiteral("pcsx2")});
+    const QList<GameEntry> games = addTwelve();
+    QWidget window;
+    window.resize(1000, 700);
+    view = std::make_unique<ConsolesView>(stores(), &window);
+    window.show();
+    open("ps2");
+    detail().model().openSettings(games[4]);
+    settle();
+    EXPECT_TRUE(detail().settingsSheet());
+    NotificationCenter::defaultCenter().post(closeWindowMenusName());
+    settle();
+    EXPECT_FALSE(detail().settingsSheet());
+    EXPECT_FALSE(detail().model().settingsFor());
+    view.reset();
+}
+
+} // namespace
+} // namespace quelm
