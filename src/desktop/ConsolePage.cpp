@@ -48,6 +48,19 @@ QString fileTitle(const QString& path) {
     return title.isEmpty() ? name : title;
 }
 
+// The add-on copies run on an installer that lives with the library, not with a page: leaving the page
+// (or stepping to another console) never waits for a copy of several gigabytes; the copy's report
+// lands on the page only while it is still shown.
+ShadPS4::AddOnInstaller& addOnInstaller(LibraryStore& library) {
+    const QString name = QStringLiteral("ConsolePageAddOns");
+    // Only this function makes a child of that name (the installer has no meta-object of its own).
+    if (QObject* found = library.findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return *static_cast<ShadPS4::AddOnInstaller*>(found);
+    auto* installer = new ShadPS4::AddOnInstaller(&library);
+    installer->setObjectName(name);
+    return *installer;
+}
+
 DropPlan report(const QString& message) {
     DropPlan plan;
     plan.message = message;
@@ -328,7 +341,7 @@ void ConsolePageModel::apply(const DropPlan& plan) {
         const bool dlc = plan.addOnKind == ShadPS4::AddOnKind::dlc;
         const QString title = game->title;
         QPointer<ConsolePageModel> self(this);
-        installer_.install(plan.addOnFolder, *game, plan.addOnKind, [self, dlc, title](std::optional<QString> failure) {
+        addOnInstaller(*library_).install(plan.addOnFolder, *game, plan.addOnKind, [self, dlc, title](std::optional<QString> failure) {
             if (!self) return;
             if (failure) {
                 self->setMessage(*failure);
@@ -342,6 +355,8 @@ void ConsolePageModel::apply(const DropPlan& plan) {
     }
     }
 }
+
+void ConsolePageModel::waitForCopies() { addOnInstaller(*library_).waitForInstalls(); }
 
 void ConsolePageModel::installBios(const QString& path) {
     if (!console_.bios) return;

@@ -170,8 +170,8 @@ public:
     // The settings sheet of a shelf game, and its end (also when the window switches to Big Picture).
     void openSettings(const GameEntry& game);
     void closeSettings();
-    // Waits for add-on copies under way (tests and quitting).
-    void waitForCopies() { installer_.waitForInstalls(); }
+    // Waits for add-on copies under way (tests).
+    void waitForCopies();
 
 Q_SIGNALS:
     // The message, the refresh counter or the settings sheet changed.
@@ -187,7 +187,6 @@ private:
     int refresh_ = 0;
     std::optional<GameEntry> settingsFor_;
     int pendingDrops_ = 0;
-    ShadPS4::AddOnInstaller installer_;
 };
 
 } // namespace quelm
