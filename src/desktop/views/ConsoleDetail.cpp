@@ -78,15 +78,15 @@ EngineStatus::EngineStatus(const Console& console, const std::optional<ConsoleEm
 // Shelf
 // =====================================================================================================
 
-void ShelfModel::setGames(const QList<GameEntry>& games) {
+void ConsoleShelfModel::setGames(const QList<GameEntry>& games) {
     beginResetModel();
     games_ = games;
     endResetModel();
 }
 
-int ShelfModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(games_.size()); }
+int ConsoleShelfModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(games_.size()); }
 
-QVariant ShelfModel::data(const QModelIndex& index, int role) const {
+QVariant ConsoleShelfModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= games_.size()) return {};
     const GameEntry& game = games_[index.row()];
     switch (role) {
@@ -134,7 +134,7 @@ GameShelf::GameShelf(const RootStores& stores, ConsolePageModel& page, QWidget* 
     : QListView(parent),
       stores_(stores),
       page_(page),
-      model_(new ShelfModel(this)) {
+      model_(new ConsoleShelfModel(this)) {
     setObjectName(QStringLiteral("GameShelf"));
     setAccessibleName(localized(QStringLiteral("Games")));
     setModel(model_);

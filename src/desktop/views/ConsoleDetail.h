@@ -42,10 +42,10 @@ private:
 };
 
 // The shelf's games: the console's games in title order.
-class ShelfModel : public QAbstractListModel {
+class ConsoleShelfModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit ShelfModel(QObject* parent = nullptr)
+    explicit ConsoleShelfModel(QObject* parent = nullptr)
         : QAbstractListModel(parent) {}
     void setGames(const QList<GameEntry>& games);
     const QList<GameEntry>& games() const { return games_; }
@@ -65,7 +65,7 @@ public:
     static constexpr int kTileWidth = 150;
     static constexpr int kSpacing = 30;
     GameShelf(const RootStores& stores, ConsolePageModel& page, QWidget* parent = nullptr);
-    ShelfModel* shelfModel() const { return model_; }
+    ConsoleShelfModel* shelfModel() const { return model_; }
     QRectF tileRect(int row) const;
     std::optional<QUuid> hovered() const { return hovered_; }
     void setHovered(std::optional<QUuid> id);
@@ -88,7 +88,7 @@ private:
     void refreshSight();
     RootStores stores_;
     ConsolePageModel& page_;
-    ShelfModel* model_;
+    ConsoleShelfModel* model_;
     std::optional<QUuid> hovered_;
     QSet<QUuid> inSight_;
     friend class ShelfDelegate;
