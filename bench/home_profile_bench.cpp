@@ -32,8 +32,9 @@ QList<GameEntry> playedGames(int count, const QString& root) {
     QList<GameEntry> games;
     games.reserve(count);
     for (int i = 0; i < count; ++i) {
-        GameEntry g = GameEntry::make(QStringLiteral("%1 Quest %2 – Édition %3").arg(QChar(u'A' + (i * 7) % 26)).arg(i % 97).arg(i),
-                                      consoles[i % consoles.size()], root + QStringLiteral("/%1.rom").arg(i));
+        GameEntry g = GameEntry::make(
+            QStringLiteral("%1 Quest %2 – Édition %3").arg(QChar(u'A' + (i * 7) % 26)).arg(i % 97).arg(i),
+            consoles[i % consoles.size()], root + QStringLiteral("/%1.rom").arg(i));
         DailyPlay daily;
         double total = 0;
         for (int d = 0; d < keys.size(); ++d) {

@@ -110,13 +110,16 @@ HomeLists homeLists(const LibraryStore& library) {
     }
 
     if (!recent.isEmpty())
-        lists.shelves.append({HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")), gamesAt(games, recent)});
+        lists.shelves.append(
+            {HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")), gamesAt(games, recent)});
     if (!favorites.isEmpty())
-        lists.shelves.append({HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")), favorites});
+        lists.shelves.append(
+            {HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")), favorites});
     if (!toFinish.isEmpty())
         lists.shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")), toFinish});
     if (played.isEmpty() && favorites.isEmpty())
-        lists.shelves.append({HomeShelfKind::yourGames, localized(QStringLiteral("Your games")), games.mid(0, kShelfCut)});
+        lists.shelves.append(
+            {HomeShelfKind::yourGames, localized(QStringLiteral("Your games")), games.mid(0, kShelfCut)});
 
     HomeTotals totals;
     totals.total = durationText(total);
@@ -134,7 +137,8 @@ QList<HomeShelf> homeShelves(const LibraryStore& library) {
     if (!recent.isEmpty())
         shelves.append({HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")), cut(recent)});
     if (!favorites.isEmpty())
-        shelves.append({HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")), favorites});
+        shelves.append(
+            {HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")), favorites});
     const QList<GameEntry> toFinish = library.gamesWithStatus(GameStatus::backlog);
     if (!toFinish.isEmpty())
         shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")), toFinish});

@@ -38,9 +38,8 @@ QString UpdateCardModel::title() const {
 }
 
 QString UpdateCardModel::versionLine() const {
-    QStringList parts{
-        format(localized(QStringLiteral("You have version %@")),
-               offer_ ? offer_->installedVersion() : QStringLiteral("—"))};
+    QStringList parts{format(localized(QStringLiteral("You have version %@")),
+                             offer_ ? offer_->installedVersion() : QStringLiteral("—"))};
     if (shown_ && shown_->size) parts << byteCountText(*shown_->size);
     return parts.join(QStringLiteral(" · "));
 }

@@ -62,7 +62,8 @@ icu::DateFormat* makeDateFormat(Style style, const icu::Locale& locale) {
         return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, locale);
     case Style::monthYear: {
         UErrorCode status = U_ZERO_ERROR;
-        icu::DateFormat* format = icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString("MMMMy"), locale, status);
+        icu::DateFormat* format =
+            icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString("MMMMy"), locale, status);
         if (U_FAILURE(status)) {
             delete format;
             return nullptr;
@@ -82,7 +83,8 @@ LocaleFormatters& formattersNow() {
     if (!entry) {
         entry = std::make_unique<LocaleFormatters>();
         const icu::Locale locale(name.toLatin1().constData());
-        for (Style style : {Style::shortTime, Style::abbreviatedDate, Style::longDate, Style::longDateTime, Style::monthYear})
+        for (Style style :
+             {Style::shortTime, Style::abbreviatedDate, Style::longDate, Style::longDateTime, Style::monthYear})
             entry->dates[int(style)].reset(makeDateFormat(style, locale));
         UErrorCode status = U_ZERO_ERROR;
         entry->relative = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_LONG,

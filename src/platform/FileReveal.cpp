@@ -86,9 +86,10 @@ void DesktopFileReveal::openFolder(const QString& path) {
     const QFileInfo folder(path);
     if (!folder.isDir()) return;
     const QString absolute = QDir::cleanPath(folder.absoluteFilePath());
-    fileManager_(QStringLiteral("ShowFolders"), QUrl::fromLocalFile(absolute), [opener = opener_, absolute](bool answered) {
-        if (!answered) opener(absolute);
-    });
+    fileManager_(QStringLiteral("ShowFolders"), QUrl::fromLocalFile(absolute),
+                 [opener = opener_, absolute](bool answered) {
+                     if (!answered) opener(absolute);
+                 });
 }
 
 } // namespace quelm

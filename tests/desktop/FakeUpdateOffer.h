@@ -64,9 +64,13 @@ private:
 
 inline UpdateRelease releaseWithNotes(int notes, std::optional<qint64> size = 48200000) {
     UpdateRelease release{QStringLiteral("1.5"), {}, size};
-    const char* lines[] = {"Big Picture opens twice as fast", "New covers for GameCube games",
-                           "The guide remembers its last page", "Fewer stutters in PCSX2 at launch",
-                           "Screenshots keep their game's name", "A calmer first start", "Translations"};
+    const char* lines[] = {"Big Picture opens twice as fast",
+                           "New covers for GameCube games",
+                           "The guide remembers its last page",
+                           "Fewer stutters in PCSX2 at launch",
+                           "Screenshots keep their game's name",
+                           "A calmer first start",
+                           "Translations"};
     for (int i = 0; i < notes; ++i) release.notes << QString::fromUtf8(lines[i % 7]);
     return release;
 }

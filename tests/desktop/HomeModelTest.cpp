@@ -97,8 +97,8 @@ TEST_F(HomeModelTest, ContinuePlayingIsCutFromThirteenTheOtherShelvesNever) {
         games[19].status = GameStatus::playing;
         games[18].status = GameStatus::completed;
         library.setGames(games);
-        EXPECT_EQ(shelfTitles(),
-                  (QStringList{QStringLiteral("Continue playing"), QStringLiteral("♥ Favorites"), QStringLiteral("To finish")}));
+        EXPECT_EQ(shelfTitles(), (QStringList{QStringLiteral("Continue playing"), QStringLiteral("♥ Favorites"),
+                                              QStringLiteral("To finish")}));
         const HomeShelf* recent = shelf(HomeShelfKind::continuePlaying);
         ASSERT_TRUE(recent);
         EXPECT_EQ(recent->games.size(), 12) << played;
@@ -119,8 +119,10 @@ TEST_F(HomeModelTest, TotalsTellDurationsInWholeMinutesAndTheMostPlayedTitle) {
         QString text;
     };
     const Case cases[] = {
-        {0, QStringLiteral("< 1 min")},        {59, QStringLiteral("< 1 min")},
-        {3599, QStringLiteral("59 min")},      {3600, QStringLiteral("1 h 00 min")},
+        {0, QStringLiteral("< 1 min")},
+        {59, QStringLiteral("< 1 min")},
+        {3599, QStringLiteral("59 min")},
+        {3600, QStringLiteral("1 h 00 min")},
         {3600 * 25 + 61, QStringLiteral("25 h 01 min")},
     };
     for (const Case& c : cases) {
@@ -183,8 +185,10 @@ TEST_F(HomeModelTest, HeroStatusLinesAndTags) {
         EXPECT_EQ(tags.favorite, c.favorite);
     }
     // An unknown console gets the blue accent; a known one its maker's colour.
-    EXPECT_EQ(heroAccent(GameEntry::make(QStringLiteral("T"), QStringLiteral("zx81"), QStringLiteral("/t"))), Palette::blue());
-    EXPECT_EQ(heroAccent(GameEntry::make(QStringLiteral("T"), QStringLiteral("ps2"), QStringLiteral("/t"))), color(Maker::sony));
+    EXPECT_EQ(heroAccent(GameEntry::make(QStringLiteral("T"), QStringLiteral("zx81"), QStringLiteral("/t"))),
+              Palette::blue());
+    EXPECT_EQ(heroAccent(GameEntry::make(QStringLiteral("T"), QStringLiteral("ps2"), QStringLiteral("/t"))),
+              color(Maker::sony));
 }
 
 TEST_F(HomeModelTest, TheCarouselWrapsAdvancesPausesUnderThePointerAndClamps) {
@@ -269,7 +273,8 @@ TEST_F(HomeModelTest, TheListsWorkedOutTogetherAreTheLibrarysOwn) {
             if (next() % 3 == 0) g.status = GameStatus(next() % 3);
             if (next() % 2 == 0) g.playSeconds = double(next() % 5000);
             g.addedAt = Date::fromSecondsSinceReference(kNow - (next() % 4) * kDay); // ties too
-            if (next() % 2 == 0) g.daily = DailyPlay{{dayKey(quelm::now().addingSeconds(-(next() % 10) * kDay)), 100.0}};
+            if (next() % 2 == 0)
+                g.daily = DailyPlay{{dayKey(quelm::now().addingSeconds(-(next() % 10) * kDay)), 100.0}};
         }
         library.setGames(games);
         const HomeLists lists = homeLists(library);

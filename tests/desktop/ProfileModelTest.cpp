@@ -50,9 +50,14 @@ TEST_F(ProfileModelTest, TheDisplayNameIsTheFirstWordElseTheLoginName) {
         {"Tab\tinside name", "Tab\tinside", "T"},
         {"    ", "player", "P"},
         {"", "player", "P"},
-        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD thumbs", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD thumbs", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+         "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
         {"e\xCC\x81mile Zola", "e\xCC\x81mile", "E\xCC\x81"},
-        {"\xC3\x9F" "ach", "\xC3\x9F" "ach", "SS"},
+        {"\xC3\x9F"
+         "ach",
+         "\xC3\x9F"
+         "ach",
+         "SS"},
     };
     for (const Case& c : cases) {
         const QString full = QString::fromUtf8(c.full);
@@ -72,7 +77,8 @@ TEST_F(ProfileModelTest, TheDisplayNameIsTheFirstWordElseTheLoginName) {
 
 TEST_F(ProfileModelTest, MemberSinceIsTheEarliestAdditionInMonthAndYear) {
     EXPECT_EQ(memberSinceText({}), QStringLiteral("Your Quelm profile"));
-    QList<GameEntry> games{game(QStringLiteral("A"), QStringLiteral("ps2")), game(QStringLiteral("B"), QStringLiteral("gba"))};
+    QList<GameEntry> games{game(QStringLiteral("A"), QStringLiteral("ps2")),
+                           game(QStringLiteral("B"), QStringLiteral("gba"))};
     games[0].addedAt = Date::fromUnixSeconds(1729170240.0); // 17 October 2024
     games[1].addedAt = Date::fromUnixSeconds(1577880000.0); // 1 January 2020, noon UTC
     EXPECT_EQ(memberSince(games), games[1].addedAt);
@@ -80,8 +86,9 @@ TEST_F(ProfileModelTest, MemberSinceIsTheEarliestAdditionInMonthAndYear) {
 }
 
 TEST_F(ProfileModelTest, ConsolesCountUnknownIdsAndTheFavouriteNeedsAKnownWinner) {
-    QList<GameEntry> games{game(QStringLiteral("A"), QStringLiteral("ps2"), 100), game(QStringLiteral("B"), QStringLiteral("gba"), 50),
-                           game(QStringLiteral("C"), QStringLiteral("zx81"), 10), game(QStringLiteral("D"), QStringLiteral("ps2"))};
+    QList<GameEntry> games{
+        game(QStringLiteral("A"), QStringLiteral("ps2"), 100), game(QStringLiteral("B"), QStringLiteral("gba"), 50),
+        game(QStringLiteral("C"), QStringLiteral("zx81"), 10), game(QStringLiteral("D"), QStringLiteral("ps2"))};
     EXPECT_EQ(consoleCount(games), 3);
     std::optional<FavoriteConsole> fav = favoriteConsole(games);
     ASSERT_TRUE(fav);
@@ -148,7 +155,8 @@ TEST_F(ProfileModelTest, TheShownGroupFallsBackToTheFirst) {
 TEST_F(ProfileModelTest, TheGroupBarTriesSixFourThreeThenOneChip) {
     // Every chip 100 wide and 12 apart; the menu 150 wide after a gap of 12.
     auto bar = [](int groups) {
-        return [groups](int chips) { return chips * 100 + std::max(0, chips - 1) * 12 + (chips < groups ? 12 + 150 : 0); };
+        return
+            [groups](int chips) { return chips * 100 + std::max(0, chips - 1) * 12 + (chips < groups ? 12 + 150 : 0); };
     };
     struct Case {
         int groups;
@@ -156,9 +164,8 @@ TEST_F(ProfileModelTest, TheGroupBarTriesSixFourThreeThenOneChip) {
         int chips;
     };
     const Case cases[] = {
-        {5, 10000, 5},  {6, 10000, 6}, {7, 10000, 6}, {7, 822, 6}, {7, 821, 4},
-        {7, 598, 4},    {7, 597, 3},   {7, 100, 1},   {2, 10, 1},  {1, 10, 1},
-        {0, 100, 0},
+        {5, 10000, 5}, {6, 10000, 6}, {7, 10000, 6}, {7, 822, 6}, {7, 821, 4}, {7, 598, 4},
+        {7, 597, 3},   {7, 100, 1},   {2, 10, 1},    {1, 10, 1},  {0, 100, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(chippedGroupCount(c.groups, c.width, bar(c.groups)), c.chips) << c.groups << " " << c.width;

@@ -17,7 +17,9 @@ namespace {
 
 class UpdateCardModelTest : public test::HomeTest {
 protected:
-    UpdateCardModelTest() { test::waitUntil([&] { return !library.loading(); }); }
+    UpdateCardModelTest() {
+        test::waitUntil([&] { return !library.loading(); });
+    }
     LibraryStore library{LibraryStore::Environment{}};
     FakeUpdateOffer offer;
 };
@@ -81,8 +83,12 @@ TEST_F(UpdateCardModelTest, PhasesDecideTheRightEnd) {
         {{Kind::downloading, 0.0, {}}, Area::progress, QStringLiteral("Downloading… 0%"), false, false, false},
         {{Kind::downloading, 0.999, {}}, Area::progress, QStringLiteral("Downloading… 99%"), false, false, false},
         {{Kind::downloading, 1.0, {}}, Area::progress, QStringLiteral("Downloading… 100%"), false, false, false},
-        {{Kind::installing, std::nullopt, {}}, Area::installing, QStringLiteral("Installing… Quelm is about to restart."),
-         false, false, false},
+        {{Kind::installing, std::nullopt, {}},
+         Area::installing,
+         QStringLiteral("Installing… Quelm is about to restart."),
+         false,
+         false,
+         false},
         {{Kind::available, std::nullopt, {}}, Area::buttons, QString(), true, true, true},
         {{Kind::checking, std::nullopt, {}}, Area::buttons, QString(), true, true, false},
         {{Kind::idle, std::nullopt, {}}, Area::buttons, QString(), true, true, false},
@@ -134,32 +140,32 @@ TEST_F(UpdateCardModelTest, LaterAndSkipClearTheCard) {
 // and tells the failure, with Later alone, which clears it.
 TEST_F(UpdateCardModelTest, AFailedInstallIsToldNotSwallowed) {
     for (const bool offerKeepsIt : {false, true}) {
-    offer.keepsFailedRelease = offerKeepsIt;
-    offer.answers.clear();
-    UpdateCardModel card(&offer, &library);
-    offer.offer(releaseWithNotes(5));
-    card.toggleNotes();
-    card.install();
-    offer.setPhase({Kind::downloading, 0.5, {}});
-    offer.setPhase({Kind::installing, std::nullopt, {}});
-    offer.fail(QStringLiteral("Updates aren't available in this build."));
-    ASSERT_TRUE(card.visible());
-    EXPECT_EQ(card.title(), QStringLiteral("Quelm 1.5 is available"));
-    EXPECT_TRUE(card.failed());
-    EXPECT_EQ(card.notice(), QStringLiteral("Updates aren't available in this build."));
-    EXPECT_TRUE(card.laterShown());
-    EXPECT_FALSE(card.installShown());
-    EXPECT_FALSE(card.skipShown());
-    EXPECT_EQ(card.shownNotes().size(), 5);
+        offer.keepsFailedRelease = offerKeepsIt;
+        offer.answers.clear();
+        UpdateCardModel card(&offer, &library);
+        offer.offer(releaseWithNotes(5));
+        card.toggleNotes();
+        card.install();
+        offer.setPhase({Kind::downloading, 0.5, {}});
+        offer.setPhase({Kind::installing, std::nullopt, {}});
+        offer.fail(QStringLiteral("Updates aren't available in this build."));
+        ASSERT_TRUE(card.visible());
+        EXPECT_EQ(card.title(), QStringLiteral("Quelm 1.5 is available"));
+        EXPECT_TRUE(card.failed());
+        EXPECT_EQ(card.notice(), QStringLiteral("Updates aren't available in this build."));
+        EXPECT_TRUE(card.laterShown());
+        EXPECT_FALSE(card.installShown());
+        EXPECT_FALSE(card.skipShown());
+        EXPECT_EQ(card.shownNotes().size(), 5);
 
-    card.later();
-    EXPECT_FALSE(card.visible());
-    EXPECT_EQ(offer.answers.last(), QStringLiteral("later"));
-    // A new offer starts afresh.
-    offer.offer(releaseWithNotes(5));
-    EXPECT_TRUE(card.visible());
-    EXPECT_FALSE(card.showAll());
-    offer.later();
+        card.later();
+        EXPECT_FALSE(card.visible());
+        EXPECT_EQ(offer.answers.last(), QStringLiteral("later"));
+        // A new offer starts afresh.
+        offer.offer(releaseWithNotes(5));
+        EXPECT_TRUE(card.visible());
+        EXPECT_FALSE(card.showAll());
+        offer.later();
     }
     // A card made after the failure (the tab shown again) tells it too.
     offer.offer(releaseWithNotes(1));

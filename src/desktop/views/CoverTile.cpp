@@ -2,24 +2,24 @@
 
 #include "desktop/CoverTileModel.h"
 #include "l10n/Localization.h"
+#include "library/Console.h"
 #include "library/GameOnDisk.h"
 #include "library/LibraryStore.h"
-#include "platform/OpenPanel.h"
-#include "library/Console.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
+#include "platform/OpenPanel.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
 #include <QCache>
 #include <QFileInfo>
-#include <QMenu>
-#include <QPointer>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStaticText>
 
 namespace quelm {
@@ -231,42 +231,43 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
             QAction* action = target->addAction(QString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
             const TileAction kind = entry.action;
             const std::optional<GameStatus> status = entry.status;
-            QObject::connect(action, &QAction::triggered, menu, [game, kind, status, libraryRef, artworkRef, openGame, openSettings] {
-                if (!libraryRef || !artworkRef) return;
-                LibraryStore& library = *libraryRef;
-                ArtworkStore& artwork = *artworkRef;
-                switch (kind) {
-                case TileAction::play: library.launch(game); break;
-                case TileAction::openPage: openGame(game.id); break;
-                case TileAction::toggleFavorite: library.toggleFavorite(game.id); break;
-                case TileAction::list:
-                    if (status) chooseList(library, game.id, *status);
-                    break;
-                case TileAction::settings: openSettings(game); break;
-                case TileAction::chooseCover: {
-                    OpenPanel::Request request;
-                    request.message = ArtworkStore::chooseCoverMessage(game);
-                    request.canChooseFiles = true;
-                    QPointer<ArtworkStore> store(&artwork);
-                    OpenPanel::shared().run(request, [store, game](const std::optional<QString>& path) {
-                        if (store && path) store->startCoverCrop(*path, game);
-                    });
-                    break;
-                }
-                case TileAction::frameCover: artwork.reframeCover(game); break;
-                case TileAction::resetCover: artwork.resetCover(game); break;
-                case TileAction::showInFinder: revealInFinder(game); break;
-                case TileAction::relocate: library.relocate(game, false); break;
-                case TileAction::remove: library.remove(game.id); break;
-                case TileAction::addToList:
-                case TileAction::separator: break;
-                }
-            });
+            QObject::connect(action, &QAction::triggered, menu,
+                             [game, kind, status, libraryRef, artworkRef, openGame, openSettings] {
+                                 if (!libraryRef || !artworkRef) return;
+                                 LibraryStore& library = *libraryRef;
+                                 ArtworkStore& artwork = *artworkRef;
+                                 switch (kind) {
+                                 case TileAction::play: library.launch(game); break;
+                                 case TileAction::openPage: openGame(game.id); break;
+                                 case TileAction::toggleFavorite: library.toggleFavorite(game.id); break;
+                                 case TileAction::list:
+                                     if (status) chooseList(library, game.id, *status);
+                                     break;
+                                 case TileAction::settings: openSettings(game); break;
+                                 case TileAction::chooseCover: {
+                                     OpenPanel::Request request;
+                                     request.message = ArtworkStore::chooseCoverMessage(game);
+                                     request.canChooseFiles = true;
+                                     QPointer<ArtworkStore> store(&artwork);
+                                     OpenPanel::shared().run(request,
+                                                             [store, game](const std::optional<QString>& path) {
+                                                                 if (store && path) store->startCoverCrop(*path, game);
+                                                             });
+                                     break;
+                                 }
+                                 case TileAction::frameCover: artwork.reframeCover(game); break;
+                                 case TileAction::resetCover: artwork.resetCover(game); break;
+                                 case TileAction::showInFinder: revealInFinder(game); break;
+                                 case TileAction::relocate: library.relocate(game, false); break;
+                                 case TileAction::remove: library.remove(game.id); break;
+                                 case TileAction::addToList:
+                                 case TileAction::separator: break;
+                                 }
+                             });
         }
     };
     fill(menu, coverTileMenu(game, hasSource, ArtworkStore::hasUserCover(game.id)));
     return menu;
 }
-
 
 } // namespace quelm

@@ -169,9 +169,10 @@ HeroSlide::HeroSlide(const GameEntry& game, LibraryStore& library, AppState& app
     cover->setAccessibleName(game.title);
     cover->installEventFilter(this);
     new Underlay(cover, blurReach(26) + 14, [](QPainter& p, const QRectF& r) {
-        paintBlurredShape(p, r.translated(0, 14), QColor(0, 0, 0, 128), 26,
-                          QStringLiteral("heroCover|%1x%2").arg(r.width()).arg(r.height()),
-                          [](QPainter& shape, const QRectF& area) { shape.fillPath(continuousRoundedRect(area, 20), Qt::black); });
+        paintBlurredShape(
+            p, r.translated(0, 14), QColor(0, 0, 0, 128), 26,
+            QStringLiteral("heroCover|%1x%2").arg(r.width()).arg(r.height()),
+            [](QPainter& shape, const QRectF& area) { shape.fillPath(continuousRoundedRect(area, 20), Qt::black); });
     });
     cover_ = cover;
     row->addWidget(cover, 0, Qt::AlignVCenter);
@@ -348,7 +349,8 @@ void HeroCarousel::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     // The ring shows for the keyboard's focus, not for the focus the page gives its first control.
     const Qt::FocusReason reason = event->reason();
-    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    keyboardFocus_ =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     update();
 }
 
@@ -407,7 +409,8 @@ void HeroCarousel::paintEvent(QPaintEvent*) {
     p.fillRect(r, shade);
     p.restore();
     const bool ring = hasFocus() && keyboardFocus_;
-    strokeContinuousRoundedRectInside(p, r, kCorner, QPen(ring ? Palette::blue() : withAlpha(Qt::white, 0.08), ring ? 2 : 1));
+    strokeContinuousRoundedRectInside(p, r, kCorner,
+                                      QPen(ring ? Palette::blue() : withAlpha(Qt::white, 0.08), ring ? 2 : 1));
 }
 
 // ---- EmptyHero --------------------------------------------------------------------------------------

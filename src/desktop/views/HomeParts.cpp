@@ -7,9 +7,10 @@ QPushButton* plainTextButton(const QString& text, const QFont& font, const QColo
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 2px 2px; }"
-                                         "QPushButton:focus { text-decoration: underline; }")
-                              .arg(color.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 2px 2px; }"
+                       "QPushButton:focus { text-decoration: underline; }")
+            .arg(color.name()));
     button->setAccessibleName(text);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;

@@ -137,8 +137,7 @@ void ShelfRowView::setGames(const QList<GameEntry>& games) {
 
 QRectF ShelfRowView::tileRect(int row) const {
     const QRect cell = visualRect(model_.index(row));
-    return {double(cell.left()), double(cell.top() + kVertical), double(kTileWidth),
-            coverTileHeight(kTileWidth)};
+    return {double(cell.left()), double(cell.top() + kVertical), double(kTileWidth), coverTileHeight(kTileWidth)};
 }
 
 int ShelfRowView::rowAt(const QPoint& pos) const {
@@ -312,7 +311,8 @@ ShelfSection::ShelfSection(HomeShelfKind kind, LibraryStore& library, AppState& 
     title_->setObjectName(QStringLiteral("title"));
     header->addWidget(title_, 0, Qt::AlignBaseline);
     header->addStretch(1);
-    seeAll_ = plainTextButton(localized(QStringLiteral("See all")), Fonts::style(TextStyle::body), Palette::grey(), this);
+    seeAll_ =
+        plainTextButton(localized(QStringLiteral("See all")), Fonts::style(TextStyle::body), Palette::grey(), this);
     seeAll_->setObjectName(QStringLiteral("seeAll"));
     QPointer<AppState> state(&appState);
     connect(seeAll_, &QPushButton::clicked, this, [state] {

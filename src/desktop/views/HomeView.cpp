@@ -6,9 +6,9 @@
 #include "desktop/views/UpdateCard.h"
 #include "emulators/views/GameSettingsView.h"
 #include "feedback/views/GettingStartedCard.h"
+#include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
-#include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
 #include "platform/NotificationCenter.h"
 #include "settings/views/DonationHomeCard.h"
@@ -115,7 +115,8 @@ HomeView::~HomeView() {
 }
 
 QList<StatTile*> HomeView::totalTiles() const {
-    return totalsRow_->isHidden() ? QList<StatTile*>{} : totalsRow_->findChildren<StatTile*>(Qt::FindDirectChildrenOnly);
+    return totalsRow_->isHidden() ? QList<StatTile*>{}
+                                  : totalsRow_->findChildren<StatTile*>(Qt::FindDirectChildrenOnly);
 }
 
 QList<ShelfSection*> HomeView::shelves() const {
@@ -178,7 +179,8 @@ void HomeView::refreshTotals(const std::optional<HomeTotals>& totals) {
         {"Most played", totals->mostPlayed, "trophy.fill"},
     };
     for (const auto& t : tiles) {
-        auto* tile = new StatTile(localized(QString::fromUtf8(t.label)), t.value, QString::fromLatin1(t.symbol), totalsRow_);
+        auto* tile =
+            new StatTile(localized(QString::fromUtf8(t.label)), t.value, QString::fromLatin1(t.symbol), totalsRow_);
         tile->setAccessibleName(localized(QString::fromUtf8(t.label)) + QStringLiteral(": ") + t.value);
         row->addWidget(tile, 1);
     }

@@ -117,9 +117,10 @@ public:
         row->addWidget(art);
         auto* text = new QVBoxLayout;
         text->setSpacing(3);
-        text->addWidget(new SymbolLabel(symbol, title, Fonts::style(TextStyle::caption, QFont::DemiBold), Palette::grey(),
-                                        false, this));
-        auto* nameLabel = new ElidedLabel(name, Qt::ElideRight, Fonts::system(16, QFont::Bold), Palette::nearWhite(), this);
+        text->addWidget(new SymbolLabel(symbol, title, Fonts::style(TextStyle::caption, QFont::DemiBold),
+                                        Palette::grey(), false, this));
+        auto* nameLabel =
+            new ElidedLabel(name, Qt::ElideRight, Fonts::system(16, QFont::Bold), Palette::nearWhite(), this);
         setPlainToolTip(nameLabel, name);
         nameLabel->setObjectName(QStringLiteral("name"));
         text->addWidget(nameLabel);
@@ -306,10 +307,13 @@ ProfileHeader::ProfileHeader(bool large, LibraryStore& library, ScreenshotStore&
     const struct {
         const char* symbol;
         const char* label;
-    } kinds[] = {{"clock.fill", "Play time"}, {"square.stack.fill", "Games"}, {"gamecontroller.fill", "Consoles"},
+    } kinds[] = {{"clock.fill", "Play time"},
+                 {"square.stack.fill", "Games"},
+                 {"gamecontroller.fill", "Consoles"},
                  {"camera.fill", "Screenshots"}};
     for (const auto& kind : kinds) {
-        auto* tile = new ProfileTile(QString::fromLatin1(kind.symbol), localized(QString::fromLatin1(kind.label)), look, this);
+        auto* tile =
+            new ProfileTile(QString::fromLatin1(kind.symbol), localized(QString::fromLatin1(kind.label)), look, this);
         tiles->addWidget(tile);
         tiles_ << tile;
     }
@@ -336,8 +340,7 @@ void ProfileHeader::refresh() {
     const QList<GameEntry>& games = library_->games();
     since_->setText(memberSinceText(games));
     const QStringList values{durationText(library_->totalPlaySeconds()), QString::number(games.size()),
-                             QString::number(consoleCount(games)),
-                             QString::number(shots_ ? shots_->all().size() : 0)};
+                             QString::number(consoleCount(games)), QString::number(shots_ ? shots_->all().size() : 0)};
     for (int i = 0; i < tiles_.size(); ++i) static_cast<ProfileTile*>(tiles_[i])->setValue(values[i]);
 }
 
@@ -432,11 +435,12 @@ ScreenshotsEmpty::ScreenshotsEmpty(bool large, QWidget* parent)
                    Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
     text->setSpacing(6);
-    text->addWidget(plainLabel(localized(QStringLiteral("No screenshots yet")), Fonts::system(large ? 22 : 17, QFont::Bold),
-                               Palette::nearWhite(), false, this));
+    text->addWidget(plainLabel(localized(QStringLiteral("No screenshots yet")),
+                               Fonts::system(large ? 22 : 17, QFont::Bold), Palette::nearWhite(), false, this));
     text->addWidget(plainLabel(localized(QStringLiteral("During a game, press the Share button on your controller: the "
                                                         "screenshot shows up here, with its game.")),
-                               Fonts::style(large ? TextStyle::title3 : TextStyle::callout), Palette::grey(), true, this));
+                               Fonts::style(large ? TextStyle::title3 : TextStyle::callout), Palette::grey(), true,
+                               this));
     row->addLayout(text, 1);
 }
 

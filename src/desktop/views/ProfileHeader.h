@@ -70,7 +70,9 @@ public:
     const ProfileActivity& activity() const { return activity_; }
     QString weekText() const;
     // The drawn height of a day's bar (0 oldest, 29 today).
-    double barHeight(int day) const { return day >= 0 && day < activity_.values.size() ? activity_.barHeight(activity_.values[day]) : 0; }
+    double barHeight(int day) const {
+        return day >= 0 && day < activity_.values.size() ? activity_.barHeight(activity_.values[day]) : 0;
+    }
     void refresh();
 
 private:

@@ -44,7 +44,9 @@ QColor withAlpha(QColor c, double alpha) {
 QFont dateFont() { return Fonts::style(TextStyle::callout); }
 int dateLineHeight() { return int(std::ceil(QFontMetricsF(dateFont()).height())); }
 
-QString dateText(const Screenshot& shot) { return abbreviatedDateText(shot.date) + QStringLiteral(", ") + shortTimeText(shot.date); }
+QString dateText(const Screenshot& shot) {
+    return abbreviatedDateText(shot.date) + QStringLiteral(", ") + shortTimeText(shot.date);
+}
 
 // The non-clickable hint beside the section title.
 class HintPill : public QWidget {
@@ -68,7 +70,8 @@ protected:
         drawSymbol(p, QStringLiteral("camera.fill"), QRectF(pill.left() + 12, 0, 14, height()), 13, ink);
         p.setFont(font());
         p.setPen(ink);
-        p.drawText(QRectF(pill.left() + 12 + 14 + 6, 0, pill.width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+        p.drawText(QRectF(pill.left() + 12 + 14 + 6, 0, pill.width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   text_);
     }
 
 private:
@@ -128,7 +131,8 @@ public:
         }
         strokeContinuousRoundedRectInside(*painter, picture, 16, QPen(Palette::white10(), 1));
         if (option.state & QStyle::State_HasFocus && view_->hasFocus())
-            strokeContinuousRoundedRectInside(*painter, QRectF(picture).adjusted(-3, -3, 3, 3), 19, QPen(Palette::blue(), 2));
+            strokeContinuousRoundedRectInside(*painter, QRectF(picture).adjusted(-3, -3, 3, 3), 19,
+                                              QPen(Palette::blue(), 2));
         painter->setFont(dateFont());
         painter->setPen(Palette::grey());
         painter->drawText(QRect(item.left(), picture.bottom() + 1 + 6, item.width(), dateLineHeight()),
@@ -199,7 +203,8 @@ void ShotGridView::mouseReleaseEvent(QMouseEvent* event) {
     AdaptiveGridView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && pictureRect(index.row()).adjusted(0, 0, 0, 6 + dateLineHeight()).contains(event->position().toPoint()))
+    if (index.isValid() &&
+        pictureRect(index.row()).adjusted(0, 0, 0, 6 + dateLineHeight()).contains(event->position().toPoint()))
         Q_EMIT shotClicked(index.row());
 }
 
@@ -213,9 +218,8 @@ void ShotGridView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ShotGridView::contextMenuEvent(QContextMenuEvent* event) {
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
-                          ? pictureRect(currentIndex().row()).center()
-                          : viewport()->mapFrom(this, event->pos());
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? pictureRect(currentIndex().row()).center()
+                                                                     : viewport()->mapFrom(this, event->pos());
     const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(at);
     if (!index.isValid() || index.row() >= model_.shots().size()) return;
     const Screenshot shot = model_.shots()[index.row()];
@@ -264,7 +268,8 @@ void OverflowButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    p.fillPath(continuousRoundedRect(r, 14), highlighted_ ? QColor(Qt::white) : withAlpha(Qt::white, underMouse() ? 0.1 : 0.05));
+    p.fillPath(continuousRoundedRect(r, 14),
+               highlighted_ ? QColor(Qt::white) : withAlpha(Qt::white, underMouse() ? 0.1 : 0.05));
     const QColor ink = highlighted_ ? Palette::nearBlack() : Palette::nearWhite();
     double x = 16;
     drawSymbol(p, QStringLiteral("square.grid.2x2.fill"), QRectF(x, 0, 16, r.height()), 14, ink);
@@ -318,7 +323,8 @@ void ShotGroupBar::setGroups(const QList<ScreenshotGroup>& groups, std::optional
 int ShotGroupBar::idealWidth(int chips) const {
     int width = 0;
     for (int i = 0; i < chips && i < chips_.size(); ++i) width += chips_[i]->sizeHint().width() + (i > 0 ? 12 : 0);
-    if (chips < groups_.size()) width += (chips > 0 ? 12 : 0) + OverflowButton::idealWidth(overflowLabel(groups_, chips, shown_));
+    if (chips < groups_.size())
+        width += (chips > 0 ? 12 : 0) + OverflowButton::idealWidth(overflowLabel(groups_, chips, shown_));
     return width;
 }
 

@@ -3,8 +3,8 @@
 #include "desktop/ProfileModel.h"
 #include "media/views/ShotViewer.h"
 #include "ui/RootStores.h"
-#include "ui/views/Sheet.h"
 #include "ui/views/AdaptiveGridView.h"
+#include "ui/views/Sheet.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -134,15 +134,17 @@ void UpdateCard::rebuild() {
         bar->setValue(int(model_->progress() * 1000));
         bar->setTextVisible(false);
         bar->setFixedSize(160, 6);
-        bar->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,30); border: none; border-radius: 3px; }"
-                                          "QProgressBar::chunk { background: %1; border-radius: 3px; }")
-                               .arg(Palette::blue().name()));
+        bar->setStyleSheet(
+            QStringLiteral("QProgressBar { background: rgba(255,255,255,30); border: none; border-radius: 3px; }"
+                           "QProgressBar::chunk { background: %1; border-radius: 3px; }")
+                .arg(Palette::blue().name()));
         bar->setAccessibleName(model_->progressText());
         phase->addWidget(bar);
-        phaseLabel_ = plainLabel(model_->progressText(), Fonts::style(TextStyle::callout), Palette::grey(), false, body_);
+        phaseLabel_ =
+            plainLabel(model_->progressText(), Fonts::style(TextStyle::callout), Palette::grey(), false, body_);
         // Room for "100%" from the start, so the text does not move the bar as the figure grows.
-        phaseLabel_->setMinimumWidth(QFontMetrics(phaseLabel_->font()).horizontalAdvance(
-            UpdateCardModel::progressTextFor(1.0)));
+        phaseLabel_->setMinimumWidth(
+            QFontMetrics(phaseLabel_->font()).horizontalAdvance(UpdateCardModel::progressTextFor(1.0)));
         break;
     }
     case UpdateCardModel::PhaseArea::downloading:
@@ -162,7 +164,8 @@ void UpdateCard::rebuild() {
         if (model_->installShown()) {
             install_ = new QPushButton(body_);
             install_->setObjectName(QStringLiteral("install"));
-            setLabel(install_, localizedLabel(QStringLiteral("Install and relaunch"), QStringLiteral("arrow.down.circle.fill")));
+            setLabel(install_,
+                     localizedLabel(QStringLiteral("Install and relaunch"), QStringLiteral("arrow.down.circle.fill")));
             PillButtonStyle::apply(install_, true);
             install_->setEnabled(model_->installEnabled());
             connect(install_, &QPushButton::clicked, model_, &UpdateCardModel::install);
@@ -186,8 +189,8 @@ void UpdateCard::rebuild() {
         auto* notes = new QVBoxLayout(block);
         notes->setContentsMargins(16, 16, 16, 16);
         notes->setSpacing(10);
-        notes->addWidget(
-            plainLabel(localized(QStringLiteral("What's new")).toUpper(), Fonts::system(13, QFont::Black), Palette::grey(), false, block));
+        notes->addWidget(plainLabel(localized(QStringLiteral("What's new")).toUpper(), Fonts::system(13, QFont::Black),
+                                    Palette::grey(), false, block));
         for (const QString& note : model_->shownNotes()) {
             auto* row = new QHBoxLayout;
             row->setSpacing(10);
@@ -211,11 +214,13 @@ void UpdateCard::rebuild() {
     auto* support = new QHBoxLayout;
     support->setSpacing(10);
     support->addWidget(new SymbolView(QStringLiteral("heart.fill"), 12, Palette::gold(), 14, body_));
-    support->addWidget(plainLabel(localized(QStringLiteral("This version was built on my nights. If you enjoy Quelm, you "
-                                                           "can support its development.")),
-                                  Fonts::style(TextStyle::callout), Palette::grey(), true, body_),
-                       1);
-    support_ = plainTextButton(localized(QStringLiteral("Support Quelm")), Fonts::system(13, QFont::Bold), Palette::gold(), body_);
+    support->addWidget(
+        plainLabel(localized(QStringLiteral("This version was built on my nights. If you enjoy Quelm, you "
+                                            "can support its development.")),
+                   Fonts::style(TextStyle::callout), Palette::grey(), true, body_),
+        1);
+    support_ = plainTextButton(localized(QStringLiteral("Support Quelm")), Fonts::system(13, QFont::Bold),
+                               Palette::gold(), body_);
     support_->setObjectName(QStringLiteral("support"));
     connect(support_, &QPushButton::clicked, this, [] { openDonationPage(); });
     support->addWidget(support_);

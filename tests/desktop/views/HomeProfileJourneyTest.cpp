@@ -71,8 +71,8 @@ protected:
         bigPictureSwitchState() = {};
         QDir().mkpath(home(QStringLiteral(".local/share")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
-        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder",
-                                GettingStartedCard::kHideKey})
+        for (const char* key :
+             {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder", GettingStartedCard::kHideKey})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
         LibraryStore::Environment env;
         env.applicationFolders = {home(QStringLiteral("NoApplications"))};
@@ -135,12 +135,11 @@ TEST_F(HomeProfileJourneyTest, LandPlayOpenSettingsPostponeTheUpdateAndDeleteASc
                              screenshotFileName(QStringLiteral("Ico"), quelm::now().toDateTime().toLocalTime());
     ASSERT_TRUE(picture.save(shotPath, "PNG"));
     // An update is on offer.
-    updater.driver().showUpdateFound(UpdateItem{QStringLiteral("2.0"), QStringLiteral("200"),
-                                                QStringLiteral("<ul><li>Faster</li></ul>"), 1000},
-                                     UpdateState{false}, [this](UpdateChoice c) {
-                                         answers << (c == UpdateChoice::dismiss ? QStringLiteral("dismiss")
-                                                                                : QStringLiteral("other"));
-                                     });
+    updater.driver().showUpdateFound(
+        UpdateItem{QStringLiteral("2.0"), QStringLiteral("200"), QStringLiteral("<ul><li>Faster</li></ul>"), 1000},
+        UpdateState{false}, [this](UpdateChoice c) {
+            answers << (c == UpdateChoice::dismiss ? QStringLiteral("dismiss") : QStringLiteral("other"));
+        });
 
     root = std::make_unique<RootView>();
     root->attach(RootStores{.appState = &appState,

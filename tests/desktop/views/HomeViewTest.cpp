@@ -2,7 +2,6 @@
 
 #include "../FakeUpdateOffer.h"
 #include "LibraryViewFixture.h"
-#include "support/ViewSupport.h"
 #include "desktop/HeroBackdrops.h"
 #include "desktop/views/HeroCarousel.h"
 #include "desktop/views/HomeShelf.h"
@@ -12,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/views/DonationHomeCard.h"
+#include "support/ViewSupport.h"
 #include "ui/Palette.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Tag.h"
@@ -42,8 +42,10 @@ protected:
     HomeView& show(const QSize& size) {
         view = std::make_unique<HomeView>(stores(), &offer);
         QPalette dark = view->palette();
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, Palette::nearBlack());
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) dark.setColor(role, Palette::nearWhite());
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            dark.setColor(role, Palette::nearBlack());
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, Palette::nearWhite());
         view->setPalette(dark);
         view->setAutoFillBackground(true);
         view->resize(size);
@@ -69,10 +71,22 @@ protected:
     }
     QList<GameEntry> addNeverPlayed(int count) {
         QList<GameEntry> out;
-        static const char* names[] = {"Kirby's Dream Land", "Sonic the Hedgehog", "Tetris", "Castlevania",
-                                      "Chrono Trigger", "Ōkami", "Gran Turismo", "Halo", "Spyro", "Jet Set Radio",
-                                      "Street Fighter II", "Final Fantasy VII", "Ecco", "Lemmings"};
-        const char* consoles[] = {"gb", "md", "gb", "nes", "snes", "ps2", "ps1", "xbox", "ps1", "dc", "snes", "ps1", "md", "snes"};
+        static const char* names[] = {"Kirby's Dream Land",
+                                      "Sonic the Hedgehog",
+                                      "Tetris",
+                                      "Castlevania",
+                                      "Chrono Trigger",
+                                      "Ōkami",
+                                      "Gran Turismo",
+                                      "Halo",
+                                      "Spyro",
+                                      "Jet Set Radio",
+                                      "Street Fighter II",
+                                      "Final Fantasy VII",
+                                      "Ecco",
+                                      "Lemmings"};
+        const char* consoles[] = {"gb",   "md",  "gb", "nes",  "snes", "ps2", "ps1",
+                                  "xbox", "ps1", "dc", "snes", "ps1",  "md",  "snes"};
         for (int i = 0; i < count; ++i) {
             const QString path = home(QStringLiteral("Games/n%1.rom").arg(i));
             test::writeFile(path, "x");
@@ -247,9 +261,15 @@ TEST_F(HomeViewTest, HeroPagesOfAnUnknownConsoleASixtyFPSGameAndAFavourite) {
         QColor glow;
     };
     const Page pages[] = {
-        {fps.id, QStringLiteral("sixty-fps"), {QStringLiteral("PLAYSTATION 3"), QStringLiteral("60 FPS")}, color(Maker::sony)},
+        {fps.id,
+         QStringLiteral("sixty-fps"),
+         {QStringLiteral("PLAYSTATION 3"), QStringLiteral("60 FPS")},
+         color(Maker::sony)},
         {unknown.id, QStringLiteral("unknown-console"), {}, Palette::blue()},
-        {twelve[0].id, QStringLiteral("favorite"), {QStringLiteral("WII U"), QStringLiteral("FAVORITE")}, color(Maker::nintendo)},
+        {twelve[0].id,
+         QStringLiteral("favorite"),
+         {QStringLiteral("WII U"), QStringLiteral("FAVORITE")},
+         color(Maker::nintendo)},
     };
     for (const Page& page : pages) {
         int at = -1;
@@ -313,8 +333,8 @@ TEST_F(HomeViewTest, TheUpdateCardInEachOfItsStates) {
             show(size);
             UpdateCard* card = view->updateCard();
             ASSERT_TRUE(card->isVisible()) << state.name.toStdString();
-            EXPECT_TRUE(card->grab().save(
-                test::outputDir() + QStringLiteral("/home-update-%1-%2.png").arg(state.name).arg(size.width())));
+            EXPECT_TRUE(card->grab().save(test::outputDir() +
+                                          QStringLiteral("/home-update-%1-%2.png").arg(state.name).arg(size.width())));
         }
     }
     UpdateCard* card = view->updateCard();

@@ -52,8 +52,10 @@ protected:
     ProfileView& show(const QSize& size) {
         view = std::make_unique<ProfileView>(profileStores());
         QPalette dark = view->palette();
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, Palette::nearBlack());
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) dark.setColor(role, Palette::nearWhite());
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            dark.setColor(role, Palette::nearBlack());
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, Palette::nearWhite());
         view->setPalette(dark);
         view->setAutoFillBackground(true);
         view->resize(size);
@@ -109,8 +111,8 @@ TEST_F(ProfileViewTest, EmptyProfileAndNoScreenshots) {
     EXPECT_EQ(view->header()->displayName(), QStringLiteral("Élodie"));
     EXPECT_EQ(view->header()->avatar()->letter(), QStringLiteral("É"));
     EXPECT_EQ(view->header()->sinceText(), QStringLiteral("Your Quelm profile"));
-    EXPECT_EQ(view->header()->tileValues(), (QStringList{QStringLiteral("< 1 min"), QStringLiteral("0"),
-                                                          QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(view->header()->tileValues(),
+              (QStringList{QStringLiteral("< 1 min"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_FALSE(view->highlights()->mostPlayedCard());
     EXPECT_FALSE(view->highlights()->favoriteConsoleCard());
     EXPECT_EQ(view->highlights()->weekText(), QStringLiteral("< 1 min this week"));
