@@ -160,8 +160,8 @@ GameShelf::GameShelf(const RootStores& stores, ConsolePageModel& page, QWidget* 
 }
 
 QSize GameShelf::sizeHint() const {
-    return {600, int(std::ceil(coverTileHeight(kTileWidth))) + 2 * kShelfInsetV +
-                     int(CoverTileMetrics::kShadowReach / 2)};
+    return {600,
+            int(std::ceil(coverTileHeight(kTileWidth))) + 2 * kShelfInsetV + int(CoverTileMetrics::kShadowReach / 2)};
 }
 
 QRectF GameShelf::tileRect(int row) const {
@@ -351,8 +351,8 @@ void ConsoleDetail::rebuild() {
     status_ = new EngineStatus(console, emulator, content_);
     titleRow->addWidget(status_, 1, Qt::AlignVCenter);
     header->addLayout(titleRow);
-    header->addWidget(makeTextLabel(consoleCaption(console), Fonts::style(TextStyle::body), Palette::grey(), false,
-                                    content_));
+    header->addWidget(
+        makeTextLabel(consoleCaption(console), Fonts::style(TextStyle::body), Palette::grey(), false, content_));
     if (console.note)
         header->addWidget(makeSymbolLabel(QStringLiteral("info.circle"), localized(*console.note),
                                           Fonts::style(TextStyle::callout), Palette::grey(), true, content_));
@@ -361,14 +361,14 @@ void ConsoleDetail::rebuild() {
         header->addSpacing(4);
         auto* choice = new QHBoxLayout;
         choice->setSpacing(10);
-        choice->addWidget(
-            makeTextLabel(localized(QStringLiteral("Emulator")), Fonts::style(TextStyle::body), Palette::grey(), false,
-                          content_),
-            0, Qt::AlignVCenter);
+        choice->addWidget(makeTextLabel(localized(QStringLiteral("Emulator")), Fonts::style(TextStyle::body),
+                                        Palette::grey(), false, content_),
+                          0, Qt::AlignVCenter);
         for (const ConsoleEmulator& option : installed) {
             const QString id = option.id;
-            auto* pill = new Pill(option.name, emulator && emulator->id == id, 32,
-                                  [model = model_, id] { model->chooseEmulator(id); }, content_);
+            auto* pill = new Pill(
+                option.name, emulator && emulator->id == id, 32, [model = model_, id] { model->chooseEmulator(id); },
+                content_);
             pill->setAccessibleName(option.name);
             pill->setFocusPolicy(Qt::StrongFocus);
             choice->addWidget(pill, 0, Qt::AlignVCenter);
@@ -386,7 +386,8 @@ void ConsoleDetail::rebuild() {
 
     if (console.engine == Engine::nxnative) {
         if (stores_.store) {
-            switchPage_ = new SwitchCompilerView(*stores_.store, donationAfterBuildCardFactory(stores_.nudge), content_);
+            switchPage_ =
+                new SwitchCompilerView(*stores_.store, donationAfterBuildCardFactory(stores_.nudge), content_);
             page->addWidget(switchPage_);
         }
     } else if (hasGamesSection(console)) {

@@ -12,8 +12,8 @@
 #include <QListView>
 #include <QPointer>
 #include <QSet>
-#include <QUuid>
 #include <QStyledItemDelegate>
+#include <QUuid>
 #include <QWidget>
 
 class QLabel;
