@@ -201,9 +201,9 @@ std::optional<ZoneNote> addOnsNote(const Console& console) {
                                                  "with their game. Add the game first.")),
                         Palette::green()};
     case AddOns::Mode::inEmulator:
-        return ZoneNote{localized(QStringLiteral(
-                            "Updates and DLC: open the game's page, “Updates & DLC” shows how to add them.")),
-                        Palette::grey()};
+        return ZoneNote{
+            localized(QStringLiteral("Updates and DLC: open the game's page, “Updates & DLC” shows how to add them.")),
+            Palette::grey()};
     case AddOns::Mode::included: break;
     }
     return std::nullopt;
@@ -341,16 +341,17 @@ void ConsolePageModel::apply(const DropPlan& plan) {
         const bool dlc = plan.addOnKind == ShadPS4::AddOnKind::dlc;
         const QString title = game->title;
         QPointer<ConsolePageModel> self(this);
-        addOnInstaller(*library_).install(plan.addOnFolder, *game, plan.addOnKind, [self, dlc, title](std::optional<QString> failure) {
-            if (!self) return;
-            if (failure) {
-                self->setMessage(*failure);
-                return;
-            }
-            self->setMessage(kCheck + format(dlc ? localized(QStringLiteral("DLC added to %@."))
-                                                 : localized(QStringLiteral("Update added to %@.")),
-                                             title));
-        });
+        addOnInstaller(*library_).install(
+            plan.addOnFolder, *game, plan.addOnKind, [self, dlc, title](std::optional<QString> failure) {
+                if (!self) return;
+                if (failure) {
+                    self->setMessage(*failure);
+                    return;
+                }
+                self->setMessage(kCheck + format(dlc ? localized(QStringLiteral("DLC added to %@."))
+                                                     : localized(QStringLiteral("Update added to %@.")),
+                                                 title));
+            });
         return;
     }
     }

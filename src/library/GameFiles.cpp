@@ -76,12 +76,12 @@ QString nameWithoutExtension(const QString& name) {
 
 const QStringList& gameFilePreference() {
     static const QStringList order{
-        QStringLiteral("m3u"), QStringLiteral("cue"), QStringLiteral("gdi"),  QStringLiteral("chd"),
+        QStringLiteral("m3u"), QStringLiteral("cue"),  QStringLiteral("gdi"), QStringLiteral("chd"),
         QStringLiteral("rvz"), QStringLiteral("wbfs"), QStringLiteral("wua"), QStringLiteral("wux"),
-        QStringLiteral("wud"), QStringLiteral("iso"), QStringLiteral("cso"),  QStringLiteral("pbp"),
+        QStringLiteral("wud"), QStringLiteral("iso"),  QStringLiteral("cso"), QStringLiteral("pbp"),
         QStringLiteral("gcm"), QStringLiteral("ciso"), QStringLiteral("gcz"), QStringLiteral("xci"),
-        QStringLiteral("nsp"), QStringLiteral("3ds"), QStringLiteral("cci"),  QStringLiteral("cia"),
-        QStringLiteral("nds"), QStringLiteral("gba"), QStringLiteral("img"),  QStringLiteral("bin"),
+        QStringLiteral("nsp"), QStringLiteral("3ds"),  QStringLiteral("cci"), QStringLiteral("cia"),
+        QStringLiteral("nds"), QStringLiteral("gba"),  QStringLiteral("img"), QStringLiteral("bin"),
     };
     return order;
 }

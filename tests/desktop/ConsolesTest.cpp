@@ -2,8 +2,8 @@
 // engine badges and status, the emulator choice, the controller help, and what a drop on a console's
 // page does.
 
-#include "desktop/ConsolePage.h"
 #include "desktop/Consoles.h"
+#include "desktop/ConsolePage.h"
 #include "emulators/Bios.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -43,11 +43,12 @@ TEST_F(ConsolesTest, ErasHaveTheirBounds) {
         int year;
         Era era;
     };
-    for (const Case c : {Case{1989, Era::early}, Case{1990, Era::nineties}, Case{1999, Era::nineties},
-                         Case{2000, Era::twoKs}, Case{2009, Era::twoKs}, Case{2010, Era::tens}, Case{2017, Era::tens},
-                         Case{2026, Era::tens}}) {
+    for (const Case c :
+         {Case{1989, Era::early}, Case{1990, Era::nineties}, Case{1999, Era::nineties}, Case{2000, Era::twoKs},
+          Case{2009, Era::twoKs}, Case{2010, Era::tens}, Case{2017, Era::tens}, Case{2026, Era::tens}}) {
         for (const Era era : allEras())
-            EXPECT_EQ(eraContains(era, c.year), era == Era::all || era == c.era) << c.year << " " << rawValue(era).toStdString();
+            EXPECT_EQ(eraContains(era, c.year), era == Era::all || era == c.era)
+                << c.year << " " << rawValue(era).toStdString();
     }
     EXPECT_EQ(rawValue(Era::early), QStringLiteral("1970s\u201380s"));
     // The native Mac applications fall in the last era.
@@ -170,8 +171,8 @@ TEST_F(ConsolesTest, TheInstallScriptQuotesTheCask) {
     EXPECT_EQ(homebrewInstallScript(QStringLiteral("pcsx2")),
               QStringLiteral("brew install --cask 'pcsx2'\necho \"\"\necho \"=== Done! Go back to Quelm. ===\""));
     const QString hostile = QStringLiteral("x'; rm -rf ~ #");
-    EXPECT_TRUE(homebrewInstallScript(hostile).startsWith(QStringLiteral("brew install --cask ") + shellQuoted(hostile) +
-                                                          QLatin1Char('\n')));
+    EXPECT_TRUE(homebrewInstallScript(hostile).startsWith(QStringLiteral("brew install --cask ") +
+                                                          shellQuoted(hostile) + QLatin1Char('\n')));
 
     FakeTerminalLauncher terminal;
     test::ScopedService<TerminalLauncher> inPlace(terminal);
@@ -288,24 +289,78 @@ TEST_F(ConsoleDropTest, PlansEachKindOfDrop) {
     };
     const QString root = home.path() + QLatin1Char('/');
     const Case cases[] = {
-        {"folder of a cue and its track", "ps1", root + "psx/Final Fantasy VII [!]", DropPlan::Kind::add,
-         "Final Fantasy VII", "ps1", root + "psx/Final Fantasy VII [!]/Game.cue", {}},
-        {"track beside its sheet", "ps1", root + "loose/Track.bin", DropPlan::Kind::add, "Track", "ps1",
-         root + "loose/Track.cue", {}},
-        {"another console's format", "nes", root + "loose/Mario (USA).sfc", DropPlan::Kind::add, "Mario", "snes",
-         root + "loose/Mario (USA).sfc", {}},
-        {"a format many consoles take", "nes", root + "loose/Disc.iso", DropPlan::Kind::report, {}, {}, {},
+        {"folder of a cue and its track",
+         "ps1",
+         root + "psx/Final Fantasy VII [!]",
+         DropPlan::Kind::add,
+         "Final Fantasy VII",
+         "ps1",
+         root + "psx/Final Fantasy VII [!]/Game.cue",
+         {}},
+        {"track beside its sheet",
+         "ps1",
+         root + "loose/Track.bin",
+         DropPlan::Kind::add,
+         "Track",
+         "ps1",
+         root + "loose/Track.cue",
+         {}},
+        {"another console's format",
+         "nes",
+         root + "loose/Mario (USA).sfc",
+         DropPlan::Kind::add,
+         "Mario",
+         "snes",
+         root + "loose/Mario (USA).sfc",
+         {}},
+        {"a format many consoles take",
+         "nes",
+         root + "loose/Disc.iso",
+         DropPlan::Kind::report,
+         {},
+         {},
+         {},
          "\u201c.iso\u201d is not a Nintendo (NES) format. Accepted formats: .nes .fds .zip"},
-        {"Game Boy Color from the Game Boy page", "gb", root + "loose/Pokemon (E).gbc", DropPlan::Kind::add,
-         "Pokemon", "gbc", root + "loose/Pokemon (E).gbc", {}},
-        {"Game Boy on the Game Boy Color page", "gbc", root + "loose/Tetris.gb", DropPlan::Kind::add, "Tetris", "gbc",
-         root + "loose/Tetris.gb", {}},
+        {"Game Boy Color from the Game Boy page",
+         "gb",
+         root + "loose/Pokemon (E).gbc",
+         DropPlan::Kind::add,
+         "Pokemon",
+         "gbc",
+         root + "loose/Pokemon (E).gbc",
+         {}},
+        {"Game Boy on the Game Boy Color page",
+         "gbc",
+         root + "loose/Tetris.gb",
+         DropPlan::Kind::add,
+         "Tetris",
+         "gbc",
+         root + "loose/Tetris.gb",
+         {}},
         {"a native build on the Mac page", "native", built, DropPlan::Kind::add, "Built Game", "switch", built, {}},
-        {"a plain .app on the 3DS page", "3ds", root + "loose/plain.app", DropPlan::Kind::add, "plain", "native",
-         root + "loose/plain.app", {}},
-        {"an .app elsewhere goes to the 3DS", "ps2", root + "loose/plain.app", DropPlan::Kind::add, "plain", "3ds",
-         root + "loose/plain.app", {}},
-        {"a folder without a game", "ps1", root + "empty", DropPlan::Kind::report, {}, {}, {},
+        {"a plain .app on the 3DS page",
+         "3ds",
+         root + "loose/plain.app",
+         DropPlan::Kind::add,
+         "plain",
+         "native",
+         root + "loose/plain.app",
+         {}},
+        {"an .app elsewhere goes to the 3DS",
+         "ps2",
+         root + "loose/plain.app",
+         DropPlan::Kind::add,
+         "plain",
+         "3ds",
+         root + "loose/plain.app",
+         {}},
+        {"a folder without a game",
+         "ps1",
+         root + "empty",
+         DropPlan::Kind::report,
+         {},
+         {},
+         {},
          "No PlayStation game found in \u201c" + QStringLiteral("empty") +
              "\u201d. Accepted formats: .iso .chd .cue .bin .img .m3u .pbp"},
     };
@@ -320,12 +375,14 @@ TEST_F(ConsoleDropTest, PlansEachKindOfDrop) {
             EXPECT_EQ(plan.message, c.message) << c.name;
         }
     }
-    EXPECT_EQ(planDrop(root + "loose/Mario (USA).sfc", console("nes"), {}).otherConsoleName, QStringLiteral("Super Nintendo"));
+    EXPECT_EQ(planDrop(root + "loose/Mario (USA).sfc", console("nes"), {}).otherConsoleName,
+              QStringLiteral("Super Nintendo"));
 }
 
 TEST_F(ConsoleDropTest, PS4GamesUpdatesAndDLC) {
     const QString game = home(QStringLiteral("ps4/CUSA00001"));
-    sfo(game, {{"CATEGORY", QByteArray("gd\0", 3)}, {"TITLE", QByteArray("Bloodborne\0", 11)},
+    sfo(game, {{"CATEGORY", QByteArray("gd\0", 3)},
+               {"TITLE", QByteArray("Bloodborne\0", 11)},
                {"TITLE_ID", QByteArray("CUSA00001\0", 10)}});
     file(QStringLiteral("ps4/CUSA00001/eboot.bin"));
     const QString update = home(QStringLiteral("ps4/CUSA00001-patch"));
@@ -390,7 +447,8 @@ TEST_F(ConsoleDropTest, AReportLandsOnlyOnThePageItStartedFrom) {
 
 TEST_F(ConsoleDropTest, AnUpdateIsCopiedBesideItsGame) {
     const QString game = home(QStringLiteral("ps4/CUSA00001"));
-    sfo(game, {{"CATEGORY", QByteArray("gd\0", 3)}, {"TITLE", QByteArray("Bloodborne\0", 11)},
+    sfo(game, {{"CATEGORY", QByteArray("gd\0", 3)},
+               {"TITLE", QByteArray("Bloodborne\0", 11)},
                {"TITLE_ID", QByteArray("CUSA00001\0", 10)}});
     file(QStringLiteral("ps4/CUSA00001/eboot.bin"));
     const QString update = home(QStringLiteral("drops/Bloodborne-update"));

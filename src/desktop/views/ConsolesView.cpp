@@ -44,9 +44,9 @@ constexpr double kSelectSeconds = 0.2;
 constexpr double kHoverSeconds = 0.15;
 
 QColor mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 // A faint rounded plate (the search field's, with its edge; the grouping control's, without).
@@ -140,10 +140,8 @@ void paintConsoleTile(QPainter& painter, const QRectF& cell, const ConsoleTileDa
     const QColor shadow = mix(QColor::fromRgbF(0, 0, 0, 0.25f), translucent(maker, 0.45), hover);
     const double radius = 8 + 12 * hover;
     const double offset = 4 + 6 * hover;
-    paintBlurredShape(painter, tile.translated(0, offset), shadow, radius / 2,
-                      QStringLiteral("console-tile"), [](QPainter& p, const QRectF& r) {
-                          p.fillPath(continuousRoundedRect(r, kCorner), Qt::black);
-                      });
+    paintBlurredShape(painter, tile.translated(0, offset), shadow, radius / 2, QStringLiteral("console-tile"),
+                      [](QPainter& p, const QRectF& r) { p.fillPath(continuousRoundedRect(r, kCorner), Qt::black); });
 
     const QPainterPath shape = continuousRoundedRect(tile, kCorner);
     painter.fillPath(shape, QColor::fromRgbF(0.027f, 0.031f, 0.051f));
@@ -207,7 +205,8 @@ void paintConsoleTile(QPainter& painter, const QRectF& cell, const ConsoleTileDa
     // Border: the maker's colour under the pointer, else faint; the keyboard's focus in blue.
     const QColor border = hover > 0 ? mix(Palette::white10(), translucent(maker, 0.9), hover) : Palette::white10();
     strokeContinuousRoundedRectInside(painter, tile, kCorner, QPen(border, 1 + hover));
-    if (focused) strokeContinuousRoundedRectInside(painter, tile.adjusted(-3, -3, 3, 3), kCorner + 3, QPen(Palette::blue(), 2));
+    if (focused)
+        strokeContinuousRoundedRectInside(painter, tile.adjusted(-3, -3, 3, 3), kCorner + 3, QPen(Palette::blue(), 2));
     painter.restore();
 }
 
@@ -438,7 +437,8 @@ void ConsolesView::buildGridPage() {
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
     for (const Era era : allEras()) {
-        auto* pill = new Pill(localized(rawValue(era)), era == era_, 32, [this, era] { setEra(era); }, gridPage_);
+        auto* pill = new Pill(
+            localized(rawValue(era)), era == era_, 32, [this, era] { setEra(era); }, gridPage_);
         pill->setAccessibleName(localized(rawValue(era)));
         pill->setFocusPolicy(Qt::StrongFocus); // reachable with Tab; Space chooses
         controls->addWidget(pill);
@@ -597,15 +597,16 @@ void ConsolesView::rebuildGrid() {
         boxColumn->setSpacing(14);
         if (!section.title.isEmpty()) {
             boxColumn->addSpacing(8);
-            QLabel* title = makeTextLabel(section.title, Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, box);
+            QLabel* title =
+                makeTextLabel(section.title, Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, box);
             boxColumn->addWidget(title);
         }
         QList<ConsoleTileData> tiles;
         tiles.reserve(section.consoles.size());
         for (const Console& console : section.consoles)
             tiles.append(ConsoleTileData{console, counts.value(console.id), engineBadge(console)});
-        auto* grid = new ConsoleGridView(new ConsoleGridModel(tiles), stores_.artwork,
-                                         [this](const Console& console) { select(console); }, box);
+        auto* grid = new ConsoleGridView(
+            new ConsoleGridModel(tiles), stores_.artwork, [this](const Console& console) { select(console); }, box);
         if (!section.title.isEmpty()) grid->setAccessibleName(section.title);
         boxColumn->addWidget(grid);
         sectionsLayout_->addWidget(box);

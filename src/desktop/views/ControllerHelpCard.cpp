@@ -107,8 +107,8 @@ ControllerHelpCard::ControllerHelpCard(const QString& emulatorID, QWidget* paren
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(new StepNumber(i + 1, details_), 0, Qt::AlignTop);
-        QLabel* text = makeTextLabel(help_.steps[i], Fonts::style(TextStyle::callout), Palette::nearWhite(), true,
-                                     details_);
+        QLabel* text =
+            makeTextLabel(help_.steps[i], Fonts::style(TextStyle::callout), Palette::nearWhite(), true, details_);
         text->setAccessibleName(QString::number(i + 1) + QStringLiteral(". ") + help_.steps[i]);
         row->addWidget(text, 1, Qt::AlignTop);
         steps->addLayout(row);

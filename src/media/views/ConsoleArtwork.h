@@ -47,7 +47,8 @@ public:
     // The same menu for a console drawn without a widget of its own (`source` asks the open panel).
     static QMenu* logoMenu(const Console& console, ArtworkStore* artwork, QWidget* source, QWidget* parent);
     // The picture in `rect`: the maker's gradient, the edge, and `image` (the store's logo) or the badge.
-    static void paint(QPainter& painter, const QRectF& rect, const Console& console, double corner, const QImage& image);
+    static void paint(QPainter& painter, const QRectF& rect, const Console& console, double corner,
+                      const QImage& image);
     QSize sizeHint() const override { return {160, 160}; }
 
 protected:

@@ -2,12 +2,12 @@
 // PNGs into the build tree.
 
 #include "desktop/views/ConsolesView.h"
+#include "LibraryViewFixture.h"
 #include "app/views/MainWindow.h"
-#include "platform/NotificationCenter.h"
 #include "desktop/views/ConsoleDetail.h"
 #include "desktop/views/ControllerHelpCard.h"
-#include "LibraryViewFixture.h"
 #include "platform/Browser.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ViewSupport.h"
@@ -50,13 +50,14 @@ protected:
         view->resize(size);
         view->show();
         settle();
-        EXPECT_TRUE(test::renderOnDark(*view, 0).save(test::outputDir() + QStringLiteral("/consoles-") + name + ".png"));
+        EXPECT_TRUE(
+            test::renderOnDark(*view, 0).save(test::outputDir() + QStringLiteral("/consoles-") + name + ".png"));
         QWidget* content = view->scrollArea()->widget();
         const QSize before = content->size();
         content->resize(size.width(), content->sizeHint().height());
         settle();
-        EXPECT_TRUE(
-            test::renderOnDark(*content, 0).save(test::outputDir() + QStringLiteral("/consoles-") + name + "-full.png"));
+        EXPECT_TRUE(test::renderOnDark(*content, 0)
+                        .save(test::outputDir() + QStringLiteral("/consoles-") + name + "-full.png"));
         content->resize(before);
         settle();
     }
@@ -100,7 +101,8 @@ TEST_F(ConsolesViewTest, GridOfAnEmptyLibrary) {
 }
 
 TEST_F(ConsolesViewTest, GridOfTwelveGamesWithHoverGroupingAndEras) {
-    test::ScopedFoundEmulators found({QStringLiteral("duckstation"), QStringLiteral("mgba"), QStringLiteral("dolphin")});
+    test::ScopedFoundEmulators found(
+        {QStringLiteral("duckstation"), QStringLiteral("mgba"), QStringLiteral("dolphin")});
     addTwelve();
     make();
     renderBoth(QStringLiteral("grid-12"));
