@@ -26,10 +26,7 @@ std::optional<QImage> BannerBlurs::blur(const QUuid& game, const QSize& size, co
     if (making_.contains(game)) return std::nullopt;
     making_.insert(game);
     runInBackground(
-        this,
-        [cover, size] {
-            return CoverBackdrops::blurredCover(cover, size, kBlurRadius, kSaturation, kWorkScale);
-        },
+        this, [cover, size] { return CoverBackdrops::blurredCover(cover, size, kBlurRadius, kSaturation, kWorkScale); },
         [this, key](const QImage& image) {
             making_.remove(key.game);
             cache_.insert(key, new QImage(image), std::max(1, int(image.sizeInBytes() / (1024 * 1024))));

@@ -375,7 +375,9 @@ void BigPictureModel::handleGamePage(PadEvent event) {
 
 BigPictureModel::Hints BigPictureModel::pageHints() const {
     Hints out;
-    auto add = [&out](const char* button, const QString& text) { out.leading.append({QString::fromUtf8(button), text}); };
+    auto add = [&out](const char* button, const QString& text) {
+        out.leading.append({QString::fromUtf8(button), text});
+    };
     auto tr = [](const char* text) { return localized(QString::fromUtf8(text)); };
     const std::optional<GameEntry> game = pageGame();
     if (!game) return out;

@@ -183,5 +183,4 @@ QImage CoverBackdrops::blurredCover(const QImage& cover, const QSize& size, doub
     return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-
 } // namespace quelm

@@ -40,8 +40,7 @@ public:
     static QImage make(const QImage& cover, const QSize& size, const QColor& accent);
     // The cover filling `size` (aspect kept, overflow cut), blurred with `radius` points and saturated
     // `saturation` times, worked out on a copy `workScale` times smaller. Any thread.
-    static QImage blurredCover(const QImage& cover, const QSize& size, double radius, double saturation,
-                               int workScale);
+    static QImage blurredCover(const QImage& cover, const QSize& size, double radius, double saturation, int workScale);
 
 private:
     // The cover blurred and saturated, filling `size`.

@@ -132,7 +132,7 @@ QList<GameFact> infoItems(const GameEntry& game, const InfoState& state) {
     }
     if (state.readings && ps4) {
         const InfoReadings& r = *state.readings;
-        const QString update = !r.update            ? tr("None")
+        const QString update = !r.update         ? tr("None")
                                : r.updateVersion ? format(tr("Version %@"), *r.updateVersion)
                                                  : tr("Installed");
         items.append({QStringLiteral("arrow.down.circle.fill"), tr("Update"), update});
@@ -183,11 +183,13 @@ void InfoLookup::start(const GameEntry& game, const QStringList& protectedFolder
     });
 
     const InfoSources sources = infoSources(game);
-    runInBackground(this, [sources] { return readInfo(sources); }, [self, current](InfoReadings readings) {
-        if (!current()) return;
-        self->state_.readings = std::move(readings);
-        Q_EMIT self->changed();
-    });
+    runInBackground(
+        this, [sources] { return readInfo(sources); },
+        [self, current](InfoReadings readings) {
+            if (!current()) return;
+            self->state_.readings = std::move(readings);
+            Q_EMIT self->changed();
+        });
 
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console || console->engine == Engine::nxnative) return;
@@ -225,7 +227,8 @@ QList<BannerTag> bannerStatusTags(const GameEntry& game, bool running) {
 QList<GameFact> bannerPlayLine(const GameEntry& game) {
     QList<GameFact> line;
     line.append({QStringLiteral("clock.fill"), QString(), durationText(game.playSeconds.value_or(0))});
-    line.append({QStringLiteral("calendar"), QString(), game.lastPlayed ? relativeDateText(*game.lastPlayed) : tr("Never")});
+    line.append(
+        {QStringLiteral("calendar"), QString(), game.lastPlayed ? relativeDateText(*game.lastPlayed) : tr("Never")});
     if (const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game))
         line.append({QStringLiteral("cpu"), QString(), guide->name});
     return line;

@@ -43,19 +43,21 @@ QString valueOf(const QList<GameFact>& facts, const QString& label) {
 class StatsTilesTest : public HomeTest {
 protected:
     StatsTilesTest() {
-        clock.scheduler.setNow(Date::fromDateTime(QDateTime(QDate(2026, 3, 31), QTime(12, 0), QTimeZone::systemTimeZone())));
+        clock.scheduler.setNow(
+            Date::fromDateTime(QDateTime(QDate(2026, 3, 31), QTime(12, 0), QTimeZone::systemTimeZone())));
     }
     ScopedTimeZone zone{"Europe/Paris"};
     ScopedManualScheduler clock;
 };
 
 TEST_F(StatsTilesTest, AGameNeverPlayed) {
-    const GameEntry game = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), home(QStringLiteral("Ico.iso")));
+    const GameEntry game =
+        GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), home(QStringLiteral("Ico.iso")));
     const QList<GameFact> tiles = statsTiles(game);
-    EXPECT_EQ(labels(tiles), (QStringList{QStringLiteral("Total play time"), QStringLiteral("Sessions"),
-                                          QStringLiteral("Last session"), QStringLiteral("Average session"),
-                                          QStringLiteral("Today"), QStringLiteral("Last 7 days"),
-                                          QStringLiteral("Last played"), QStringLiteral("Added")}));
+    EXPECT_EQ(labels(tiles),
+              (QStringList{QStringLiteral("Total play time"), QStringLiteral("Sessions"),
+                           QStringLiteral("Last session"), QStringLiteral("Average session"), QStringLiteral("Today"),
+                           QStringLiteral("Last 7 days"), QStringLiteral("Last played"), QStringLiteral("Added")}));
     EXPECT_EQ(values(tiles), (QStringList{QStringLiteral("< 1 min"), QStringLiteral("0"), QStringLiteral("—"),
                                           QStringLiteral("—"), QStringLiteral("< 1 min"), QStringLiteral("< 1 min"),
                                           QStringLiteral("Never"), abbreviatedDateText(game.addedAt)}));
@@ -76,8 +78,10 @@ TEST_F(StatsTilesTest, AverageOverSessionsAndNoAverageWithoutOne) {
 
 TEST_F(StatsTilesTest, YesterdayCountsInTheWeekNotToday) {
     GameEntry game = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), home(QStringLiteral("Ico.iso")));
-    game.daily = DailyPlay{{QStringLiteral("2026-03-30"), 600}, {QStringLiteral("2026-03-24"), 6000},
-                           {QStringLiteral("2026-04-01"), 6000}, {QStringLiteral("not-a-day"), 6000}};
+    game.daily = DailyPlay{{QStringLiteral("2026-03-30"), 600},
+                           {QStringLiteral("2026-03-24"), 6000},
+                           {QStringLiteral("2026-04-01"), 6000},
+                           {QStringLiteral("not-a-day"), 6000}};
     game.lastPlayed = clock.scheduler.now().addingSeconds(-86400);
     const QList<GameFact> tiles = statsTiles(game);
     EXPECT_EQ(valueOf(tiles, QStringLiteral("Today")), QStringLiteral("< 1 min"));
@@ -127,8 +131,8 @@ protected:
         if (version) plist += QStringLiteral("<key>CFBundleShortVersionString</key><string>%1</string>").arg(*version);
         plist += QStringLiteral("</dict></plist>");
         writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist.toUtf8());
-        Emulators::lookup().installedEmulator = [name, bundle](const Console& console)
-            -> std::optional<Emulators::FoundEmulator> {
+        Emulators::lookup().installedEmulator =
+            [name, bundle](const Console& console) -> std::optional<Emulators::FoundEmulator> {
             return Emulators::FoundEmulator{console.emulators.value(0), name, bundle};
         };
     }
@@ -150,10 +154,10 @@ TEST_F(InfoItemsTest, APS4GameWithItsParamFile) {
     const GameEntry game = GameEntry::make(QStringLiteral("Bloodborne"), QStringLiteral("ps4"),
                                            ps4Game(QStringLiteral("CUSA00900"), QByteArray("CUSA00900")));
     const QList<GameFact> items = itemsOf(game);
-    EXPECT_EQ(labels(items), (QStringList{QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Console"),
-                                          QStringLiteral("Runs with"), QStringLiteral("Game ID"),
-                                          QStringLiteral("Version"), QStringLiteral("Update"), QStringLiteral("DLC"),
-                                          QStringLiteral("Added")}));
+    EXPECT_EQ(labels(items),
+              (QStringList{QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Console"),
+                           QStringLiteral("Runs with"), QStringLiteral("Game ID"), QStringLiteral("Version"),
+                           QStringLiteral("Update"), QStringLiteral("DLC"), QStringLiteral("Added")}));
     EXPECT_EQ(valueOf(items, QStringLiteral("File")), QStringLiteral("eboot.bin"));
     EXPECT_EQ(valueOf(items, QStringLiteral("Runs with")), QStringLiteral("shadPS4 0.9.0"));
     EXPECT_EQ(valueOf(items, QStringLiteral("Game ID")), QStringLiteral("CUSA00900"));
@@ -200,16 +204,19 @@ TEST_F(InfoItemsTest, APS3GameShowsItsIdButNeverUpdateOrDLC) {
 TEST_F(InfoItemsTest, AnAppBundleRunsNativelyAndAConsoleWithoutEmulatorHasNoRunsWithRow) {
     noEmulator();
     const QString app = writeFile(home(QStringLiteral("Apps/Celeste.app/Contents/Info.plist")), "<plist/>");
-    const GameEntry native = GameEntry::make(QStringLiteral("Celeste"), QStringLiteral("ps2"),
-                                             home(QStringLiteral("Apps/Celeste.app")));
+    const GameEntry native =
+        GameEntry::make(QStringLiteral("Celeste"), QStringLiteral("ps2"), home(QStringLiteral("Apps/Celeste.app")));
     EXPECT_EQ(valueOf(itemsOf(native), QStringLiteral("Runs with")), QStringLiteral("Native Mac app, no emulator"));
     (void)app;
 
-    const GameEntry ps2 = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("Ico.iso")), "x"));
+    const GameEntry ps2 =
+        GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("Ico.iso")), "x"));
     EXPECT_EQ(valueOf(itemsOf(ps2), QStringLiteral("Runs with")), QStringLiteral("<none>"));
     // Console ids are compared whole and case-sensitively.
-    const GameEntry upper = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("PS4"), home(QStringLiteral("x.bin")));
-    EXPECT_EQ(labels(itemsOf(upper)), (QStringList{QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Added")}));
+    const GameEntry upper =
+        GameEntry::make(QStringLiteral("Ico"), QStringLiteral("PS4"), home(QStringLiteral("x.bin")));
+    EXPECT_EQ(labels(itemsOf(upper)),
+              (QStringList{QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Added")}));
 }
 
 TEST_F(InfoItemsTest, BeforeTheReadersAnswerOnlyFileSizeConsoleAndAddedShow) {

@@ -255,8 +255,8 @@ TEST_F(GamePageTest, TheControllerTestDropsEveryPadEventAndEscapeLeavesIt) {
     setTab(BPTab::controller);
     model->handle(PadEvent::confirm);
     ASSERT_TRUE(state().controllerTest);
-    for (PadEvent e : {PadEvent::back, PadEvent::menu, PadEvent::prevShelf, PadEvent::nextGame, PadEvent::confirm,
-                       PadEvent::left}) {
+    for (PadEvent e :
+         {PadEvent::back, PadEvent::menu, PadEvent::prevShelf, PadEvent::nextGame, PadEvent::confirm, PadEvent::left}) {
         model->handle(e);
         EXPECT_TRUE(state().controllerTest);
     }
@@ -301,11 +301,13 @@ TEST_F(GamePageTest, PlayStartsThePageGameEvenAfterTheShelfChanged) {
     library->setEmulators(services);
     library->add(QStringLiteral("Beta"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("Games/Beta.iso")), "b"));
     open();
-    library->add(QStringLiteral("Alpha"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("Games/Alpha.iso")), "a"));
+    library->add(QStringLiteral("Alpha"), QStringLiteral("ps2"),
+                 writeFile(home(QStringLiteral("Games/Alpha.iso")), "a"));
     model->handle(PadEvent::confirm);
     EXPECT_FALSE(state().prelaunch);
     ASSERT_EQ(launched.size(), 1);
-    EXPECT_TRUE(launched.first().endsWith(QStringLiteral("Beta.iso"))) << "the page's game, not the one now at its place";
+    EXPECT_TRUE(launched.first().endsWith(QStringLiteral("Beta.iso")))
+        << "the page's game, not the one now at its place";
 }
 
 TEST_F(GamePageTest, ALate60FPSAnswerForAPageThatMovedOnIsDropped) {

@@ -49,9 +49,10 @@ BPControllerTest::BPControllerTest(std::function<void()> leave, QWidget* parent,
     header->addWidget(makeTextLabel(localized(QStringLiteral("Controller test")), Fonts::rounded(48, QFont::Black),
                                     Palette::nearWhite(), false, this),
                       0, Qt::AlignHCenter);
-    header->addWidget(makeTextLabel(localized(QStringLiteral("Press any button: it lights up here and nothing else happens.")),
-                                    Fonts::style(TextStyle::title3), Palette::grey(), false, this),
-                      0, Qt::AlignHCenter);
+    header->addWidget(
+        makeTextLabel(localized(QStringLiteral("Press any button: it lights up here and nothing else happens.")),
+                      Fonts::style(TextStyle::title3), Palette::grey(), false, this),
+        0, Qt::AlignHCenter);
     column->addLayout(header);
 
     tester_ = new ControllerTester(this);
@@ -67,11 +68,14 @@ BPControllerTest::BPControllerTest(std::function<void()> leave, QWidget* parent,
     auto* leaveLine = new QHBoxLayout;
     leaveLine->setSpacing(12);
     leaveLine->addStretch(1);
-    leaveLine->addWidget(makeTextLabel(localized(QStringLiteral("To leave, press")), line, Palette::nearWhite(), false, this));
-    leaveLine->addWidget(new ButtonBadge(QStringLiteral("LS"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), this));
+    leaveLine->addWidget(
+        makeTextLabel(localized(QStringLiteral("To leave, press")), line, Palette::nearWhite(), false, this));
+    leaveLine->addWidget(
+        new ButtonBadge(QStringLiteral("LS"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), this));
     leaveLine->addWidget(makeTextLabel(QStringLiteral("+"), Fonts::style(TextStyle::title3, QFont::Bold),
                                        Palette::nearWhite(), false, this));
-    leaveLine->addWidget(new ButtonBadge(QStringLiteral("RS"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), this));
+    leaveLine->addWidget(
+        new ButtonBadge(QStringLiteral("RS"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), this));
     leaveLine->addWidget(makeTextLabel(localized(QStringLiteral("together (click both sticks)")), line,
                                        Palette::nearWhite(), false, this));
     leaveLine->addStretch(1);

@@ -6,8 +6,8 @@
 #include "bigpicture/views/GamePageViews.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
-#include "emulators/Quality.h"
 #include "emulators/GameSettingsModel.h"
+#include "emulators/Quality.h"
 #include "emulators/views/ControllerGuideCard.h"
 #include "emulators/views/SettingRows.h"
 #include "guide/views/ExitBigPictureChip.h"
@@ -129,12 +129,11 @@ private:
 
 ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const QColor& accent, QWidget* parent) {
     const bool on = guide.configured;
-    return new ControllerCard(on ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 28,
-                              Fonts::rounded(17, QFont::Bold), tr("My controller is set up"),
-                              Fonts::style(TextStyle::caption),
-                              on ? tr("No more reminder before playing") : tr("Tick it once it works"),
-                              QStringLiteral("Y"), on ? Palette::green() : accent,
-                              on ? Palette::green() : Palette::grey(), 16, 14, parent);
+    return new ControllerCard(
+        on ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 28, Fonts::rounded(17, QFont::Bold),
+        tr("My controller is set up"), Fonts::style(TextStyle::caption),
+        on ? tr("No more reminder before playing") : tr("Tick it once it works"), QStringLiteral("Y"),
+        on ? Palette::green() : accent, on ? Palette::green() : Palette::grey(), 16, 14, parent);
 }
 
 // The right column of the Play and Stats tabs: the emulator's set-up card and, for a manual set-up,
@@ -332,8 +331,7 @@ public:
             quality_->setAccessibleName(tr("Quality"));
             quality_->column()->addWidget(new RowContent(
                 [this](QPainter& p, const QRectF& r) {
-                    const QString caption =
-                        Emulators::qualityCaption(supportOf(shown()).emulatorID, currentPreset());
+                    const QString caption = Emulators::qualityCaption(supportOf(shown()).emulatorID, currentPreset());
                     const QFont captionFont = Fonts::style(TextStyle::callout);
                     const double cw = std::min(r.width() * 0.6, preparedText(captionFont, caption).size.width());
                     paintTitleLabel(p, QRectF(r.left(), r.top(), r.width() - cw, r.height()),
@@ -349,10 +347,12 @@ public:
                     const QualityPreset current = currentPreset();
                     const double w = (r.width() - 20) / 3;
                     int i = 0;
-                    for (QualityPreset preset : {QualityPreset::minimum, QualityPreset::medium, QualityPreset::maximum}) {
+                    for (QualityPreset preset :
+                         {QualityPreset::minimum, QualityPreset::medium, QualityPreset::maximum}) {
                         const QRectF cell(r.left() + i++ * (w + 10), r.top(), w, 70);
                         const bool on = preset == current;
-                        p.fillPath(continuousRoundedRect(cell, 14), on ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.06f));
+                        p.fillPath(continuousRoundedRect(cell, 14),
+                                   on ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.06f));
                         const QColor fg = on ? Palette::nearBlack() : Palette::grey();
                         drawPreparedText(p, QRectF(cell.left(), cell.top() + 14, cell.width(), 22), Qt::AlignHCenter,
                                          Fonts::system(17, QFont::Bold), fg, presetName(preset));
@@ -360,8 +360,8 @@ public:
                         const QString description = presetDescription(preset);
                         const double natural = QFontMetricsF(small).horizontalAdvance(description);
                         if (natural > cell.width() - 12)
-                            small.setPointSizeF(std::max(small.pointSizeF() * 0.7,
-                                                         small.pointSizeF() * (cell.width() - 12) / natural));
+                            small.setPointSizeF(
+                                std::max(small.pointSizeF() * 0.7, small.pointSizeF() * (cell.width() - 12) / natural));
                         p.setFont(small);
                         p.setPen(fg);
                         p.drawText(QRectF(cell.left() + 6, cell.top() + 38, cell.width() - 12, 18), Qt::AlignCenter,
@@ -385,9 +385,12 @@ public:
             if (!console || console->engine != Engine::nxnative) {
                 QPointer<BigPictureModel> model(&model_);
                 const QUuid id = game.id;
-                advice_ = new FPSAdvice(true, [model, id, game](const GameSettings&) {
-                    if (model) model->switchToMinimum(model->library().game(id).value_or(game));
-                }, fps_);
+                advice_ = new FPSAdvice(
+                    true,
+                    [model, id, game](const GameSettings&) {
+                        if (model) model->switchToMinimum(model->library().game(id).value_or(game));
+                    },
+                    fps_);
                 fps_->column()->addWidget(advice_);
             }
             column->addWidget(fps_);
@@ -454,7 +457,8 @@ public:
     BannerBody(BigPictureModel& model, ArtworkStore* artwork, const GameEntry& game, const QColor& accent, bool stats,
                QWidget* parent)
         : PageBody(parent) {
-        setObjectName(stats ? QStringLiteral("BigPictureLaunch.statsTab") : QStringLiteral("BigPictureLaunch.playBody"));
+        setObjectName(stats ? QStringLiteral("BigPictureLaunch.statsTab")
+                            : QStringLiteral("BigPictureLaunch.playBody"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(22);
@@ -502,10 +506,10 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
     column->addWidget(title);
     const QFont cardTitle = Fonts::style(TextStyle::title3, QFont::Bold);
     const QFont cardSub = Fonts::style(TextStyle::callout);
-    auto* test = new ControllerCard(
-        QStringLiteral("gamecontroller.fill"), 26, cardTitle, tr("Test the controller"), cardSub,
-        tr("Every button lights up, nothing else happens. To leave: press LS and RS together."), QStringLiteral("A"),
-        accent, accent, 20, 16, tab);
+    auto* test =
+        new ControllerCard(QStringLiteral("gamecontroller.fill"), 26, cardTitle, tr("Test the controller"), cardSub,
+                           tr("Every button lights up, nothing else happens. To leave: press LS and RS together."),
+                           QStringLiteral("A"), accent, accent, 20, 16, tab);
     test->setObjectName(QStringLiteral("BigPictureLaunch.testCard"));
     column->addWidget(test);
     const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game);
@@ -525,10 +529,9 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
             QStringLiteral("Y"), c, c, 20, 16, tab);
         tick->setObjectName(QStringLiteral("BigPictureLaunch.tickCard"));
         column->addWidget(tick);
-        auto* open = new ControllerCard(QStringLiteral("arrow.up.forward.app.fill"), 26, cardTitle,
-                                        format(tr("Open %@ to set it up"), guide->name), cardSub,
-                                        tr("The steps are on the right."), QStringLiteral("X"), accent, accent, 20, 16,
-                                        tab);
+        auto* open = new ControllerCard(
+            QStringLiteral("arrow.up.forward.app.fill"), 26, cardTitle, format(tr("Open %@ to set it up"), guide->name),
+            cardSub, tr("The steps are on the right."), QStringLiteral("X"), accent, accent, 20, 16, tab);
         open->setObjectName(QStringLiteral("BigPictureLaunch.openCard"));
         column->addWidget(open);
     }
@@ -620,7 +623,8 @@ private:
 
 class InfoBody final : public PageBody {
 public:
-    InfoBody(BigPictureModel& model, ArtworkStore* artwork, const GameEntry& game, const QColor& accent, QWidget* parent)
+    InfoBody(BigPictureModel& model, ArtworkStore* artwork, const GameEntry& game, const QColor& accent,
+             QWidget* parent)
         : PageBody(parent) {
         setObjectName(QStringLiteral("BigPictureLaunch.infoTab"));
         auto* layout = new QVBoxLayout(this);
@@ -700,14 +704,15 @@ void BPTabChip::mousePressEvent(QMouseEvent*) {
     if (action_) action_();
 }
 
-BPNeighborChip::BPNeighborChip(const QString& button, bool leading, ArtworkStore* artwork,
-                               std::function<void()> action, QWidget* parent)
+BPNeighborChip::BPNeighborChip(const QString& button, bool leading, ArtworkStore* artwork, std::function<void()> action,
+                               QWidget* parent)
     : QWidget(parent),
       button_(button),
       leading_(leading),
       artwork_(artwork),
       action_(std::move(action)) {
-    setObjectName(leading ? QStringLiteral("BigPictureLaunch.previousGame") : QStringLiteral("BigPictureLaunch.nextGame"));
+    setObjectName(leading ? QStringLiteral("BigPictureLaunch.previousGame")
+                          : QStringLiteral("BigPictureLaunch.nextGame"));
     setAccessibleRole(this, QAccessible::Button);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -766,8 +771,8 @@ void BPNeighborChip::paintEvent(QPaintEvent*) {
         const QString text = QFontMetricsF(titleFont).elidedText(game_->title, Qt::ElideRight, 170);
         p.setFont(titleFont);
         p.setPen(Palette::grey());
-        p.drawText(QRectF(x, 0, titleWidth, r.height()),
-                   (leading_ ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
+        p.drawText(QRectF(x, 0, titleWidth, r.height()), (leading_ ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                   text);
         x += titleWidth + 10;
     };
     if (leading_) {
@@ -804,19 +809,24 @@ BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(10 + 6);
-    row->addWidget(new ButtonBadge(QStringLiteral("LB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
+    row->addWidget(
+        new ButtonBadge(QStringLiteral("LB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
     for (BPTab tab : {BPTab::play, BPTab::controller, BPTab::stats, BPTab::info}) {
-        auto* chip = new BPTabChip(tab, [this, tab] { model_.setTab(tab); }, header_);
+        auto* chip = new BPTabChip(
+            tab, [this, tab] { model_.setTab(tab); }, header_);
         tabs_.append(chip);
         row->addWidget(chip);
         auto* ring = new FocusRing(chip, true);
         ring->setEaseSeconds(kFocusEase);
         tabRings_.append(ring);
     }
-    row->addWidget(new ButtonBadge(QStringLiteral("RB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
+    row->addWidget(
+        new ButtonBadge(QStringLiteral("RB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
     row->addStretch(1);
-    prev_ = new BPNeighborChip(QStringLiteral("LT"), true, artwork, [this] { model_.flipGame(-1); }, header_);
-    next_ = new BPNeighborChip(QStringLiteral("RT"), false, artwork, [this] { model_.flipGame(1); }, header_);
+    prev_ = new BPNeighborChip(
+        QStringLiteral("LT"), true, artwork, [this] { model_.flipGame(-1); }, header_);
+    next_ = new BPNeighborChip(
+        QStringLiteral("RT"), false, artwork, [this] { model_.flipGame(1); }, header_);
     row->addWidget(prev_);
     row->addWidget(next_);
     row->addSpacing(10);

@@ -170,7 +170,8 @@ BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryS
                 drawSymbol(p, part.icon, QRectF(x, r.top(), 18, r.height()), 15, Palette::grey());
                 x += 24;
                 const double w = preparedText(font, part.value).size.width();
-                drawPreparedText(p, QRectF(x, r.top(), w, r.height()), Qt::AlignLeft, font, Palette::grey(), part.value);
+                drawPreparedText(p, QRectF(x, r.top(), w, r.height()), Qt::AlignLeft, font, Palette::grey(),
+                                 part.value);
                 x += w + 22;
             }
         },
@@ -393,9 +394,7 @@ QRectF BPInfoPage::locationRect() const {
     return {0, top, double(width()), 92};
 }
 
-QSize BPInfoPage::sizeHint() const {
-    return {900, int(std::ceil(locationRect().bottom()))};
-}
+QSize BPInfoPage::sizeHint() const { return {900, int(std::ceil(locationRect().bottom()))}; }
 
 QSize BPInfoPage::minimumSizeHint() const { return {360, sizeHint().height()}; }
 

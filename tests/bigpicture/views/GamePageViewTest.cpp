@@ -1,13 +1,13 @@
 // A game's page in Big Picture built offscreen: each tab, the header's focus, the quit question and the
 // controller test rendered at 1920 x 1080 and 1280 x 720; the Controller tab's columns; clicks.
 
-#include "bigpicture/views/BigPictureView.h"
-#include "bigpicture/BigPictureFixture.h"
 #include "bigpicture/BannerBlurs.h"
+#include "bigpicture/BigPictureFixture.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BPQuitConfirm.h"
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/BigPictureLaunch.h"
+#include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/views/GamePageViews.h"
 
 #include "emulators/ControllerSetup.h"
@@ -43,10 +43,8 @@ protected:
 
     BigPictureView& show(const QSize& size) {
         view.reset();
-        view = std::make_unique<BigPictureView>(RootStores{.appState = appState.get(),
-                                                           .library = library.get(),
-                                                           .controller = controller.get(),
-                                                           .artwork = &artwork});
+        view = std::make_unique<BigPictureView>(RootStores{
+            .appState = appState.get(), .library = library.get(), .controller = controller.get(), .artwork = &artwork});
         view->resize(size);
         view->show();
         settle();

@@ -2,9 +2,9 @@
 // its four tabs and its top row visited, other games reached, the controller test opened and left, and
 // a running game quit from its tile.
 
-#include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPControllerTest.h"
+#include "bigpicture/views/BigPictureView.h"
 #include "guide/GuideModelFixture.h"
 #include "ui/views/Theme.h"
 
