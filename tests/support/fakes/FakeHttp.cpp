@@ -54,27 +54,18 @@ std::shared_ptr<HttpTransfer> FakeHttpClient::getWithHeaders(const QUrl& url, do
 
 std::shared_ptr<HttpCall> FakeHttp::get(const HttpRequest& request, QObject* context, Done done) {
     requests_.append(request);
-    auto call = std::make_shared<FakeCall>();
-    HttpResponse response;
-    const auto found = answers_.constFind(request.url.toString(QUrl::FullyEncoded));
-    if (found != answers_.constEnd())
-        response = *found;
-    else
-        response.status = 404;
-    std::weak_ptr<FakeCall> weak = call;
-    QTimer::singleShot(0, context, [weak, response, done = std::move(done)] {
-        auto c = weak.lock();
-        if (c && c->cancelled) return;
-        done(response);
-    });
-    return call;
+    return answer(request.url, context, std::move(done));
 }
 
 std::shared_ptr<HttpCall> FakeHttp::post(const HttpPostRequest& request, QObject* context, Done done) {
     posts_.append(request);
+    return answer(request.url, context, std::move(done));
+}
+
+std::shared_ptr<HttpCall> FakeHttp::answer(const QUrl& url, QObject* context, Done done) {
     auto call = std::make_shared<FakeCall>();
     HttpResponse response;
-    const auto found = answers_.constFind(request.url.toString(QUrl::FullyEncoded));
+    const auto found = answers_.constFind(url.toString(QUrl::FullyEncoded));
     if (found != answers_.constEnd())
         response = *found;
     else

@@ -41,6 +41,9 @@ public:
     const QList<HttpPostRequest>& posts() const { return posts_; }
 
 private:
+    // The stored answer for `url` (404 without one), handed to `done` on `context` at the next turn.
+    std::shared_ptr<HttpCall> answer(const QUrl& url, QObject* context, Done done);
+
     QList<HttpPostRequest> posts_;
     QHash<QString, HttpResponse> answers_;
     QList<HttpRequest> requests_;
