@@ -46,6 +46,21 @@ void BM_DecodeLibrary10k(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLibrary10k)->Unit(benchmark::kMillisecond);
 
+// The same at 100,000 games, to see that reading grows with the file and nothing more.
+void BM_DecodeLibrary100k(benchmark::State& state) {
+    static const QByteArray bytes = *encodeGames(sampleLibrary(100000));
+    for (auto _ : state) {
+        auto games = decodeGames(bytes);
+        if (!games || games->size() != 100000) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(games);
+        state.PauseTiming();
+        games.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_DecodeLibrary100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // For comparison: parsing the same text into a generic JSON document only.
 void BM_QJsonDocumentParseOnly10k(benchmark::State& state) {
     const QByteArray& bytes = libraryBytes();

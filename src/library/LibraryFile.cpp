@@ -1,6 +1,7 @@
 #include "library/LibraryFile.h"
 
 #include "library/QuelmFolder.h"
+#include "platform/FileContents.h"
 #include "platform/Files.h"
 #include "platform/JsonWriter.h"
 #include "platform/Log.h"
@@ -860,23 +861,16 @@ LibraryFile::LoadResult LibraryFile::load() {
     }
 
     QString problem;
-    QFile file(path_);
     bool readFailed = false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-        readFailed = true;
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            problem = file.errorString();
-            readFailed = true;
-        } else if (std::optional<QList<GameEntry>> games = decodeGames(bytes, &problem)) {
+    if (std::optional<FileContents> contents = FileContents::read(path_, &problem)) {
+        if (std::optional<QList<GameEntry>> games = decodeGames(contents->bytes(), &problem)) {
             result.games = std::move(*games);
             result.status = LoadStatus::loaded;
             return result;
         }
+    } else {
+        readFailed = true;
     }
-    file.close();
 
     if (readFailed) {
         // Not read at all (a link to a disk that is not mounted yet, no permission): the file may be
