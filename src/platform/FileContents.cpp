@@ -16,6 +16,17 @@ constexpr size_t kHugePage = 2 * 1024 * 1024;
 
 } // namespace
 
+bool FileContents::readAllOf(QFile& file, QString* error) {
+    small_ = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    data_ = small_.constData();
+    size_ = small_.size();
+    return true;
+}
+
 std::optional<FileContents> FileContents::read(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -25,13 +36,7 @@ std::optional<FileContents> FileContents::read(const QString& path, QString* err
     FileContents contents;
     const qint64 expected = file.size();
     if (expected < kLargeFile) {
-        contents.small_ = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            if (error) *error = file.errorString();
-            return std::nullopt;
-        }
-        contents.data_ = contents.small_.constData();
-        contents.size_ = contents.small_.size();
+        if (!contents.readAllOf(file, error)) return std::nullopt;
         return contents;
     }
 
@@ -42,13 +47,7 @@ std::optional<FileContents> FileContents::read(const QString& path, QString* err
     void* mapping = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
         // No room for a mapping: read the usual way.
-        contents.small_ = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            if (error) *error = file.errorString();
-            return std::nullopt;
-        }
-        contents.data_ = contents.small_.constData();
-        contents.size_ = contents.small_.size();
+        if (!contents.readAllOf(file, error)) return std::nullopt;
         return contents;
     }
     contents.mapping_ = mapping;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <optional>
 
+class QFile;
+
 namespace quelm {
 
 // The whole of a file read into memory to be parsed. A big file (the library of a large collection is
@@ -32,6 +34,8 @@ public:
 private:
     FileContents() = default;
     void release();
+    // Reads the rest of `file` into a byte array of its own.
+    bool readAllOf(QFile& file, QString* error);
 
     QByteArray small_;
     void* mapping_ = nullptr;
