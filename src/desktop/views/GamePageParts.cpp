@@ -450,9 +450,10 @@ HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setContentsMargins(6, 0, 0, 0);
     lines->setSpacing(2);
-    emulator_ = makeTextLabel(QString(), Fonts::style(TextStyle::callout, QFont::DemiBold), Palette::nearWhite(), false, this);
+    emulator_ = new ElidedLabel(QString(), Qt::ElideRight, Fonts::style(TextStyle::callout, QFont::DemiBold),
+                                Palette::nearWhite(), this);
     emulator_->setObjectName(QStringLiteral("GameDetailView.emulatorLine"));
-    lastPlayed_ = makeTextLabel(QString(), Fonts::style(TextStyle::caption), Palette::grey(), false, this);
+    lastPlayed_ = new ElidedLabel(QString(), Qt::ElideRight, Fonts::style(TextStyle::caption), Palette::grey(), this);
     lastPlayed_->setObjectName(QStringLiteral("GameDetailView.lastPlayedLine"));
     lines->addWidget(emulator_);
     lines->addWidget(lastPlayed_);

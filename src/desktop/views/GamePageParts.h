@@ -24,6 +24,7 @@ class QPushButton;
 namespace quelm {
 
 class BPGameBanner;
+class ElidedLabel;
 class GameDetailView;
 
 // A button drawn by the page (capsules, the round More button, the tabs): reachable with Tab, its
@@ -160,8 +161,8 @@ public:
     QPushButton* favoriteButton() const { return favorite_; }
     MenuButton* listButton() const { return list_; }
     MenuButton* moreButton() const { return more_; }
-    QLabel* emulatorLabel() const { return emulator_; }
-    QLabel* lastPlayedLabel() const { return lastPlayed_; }
+    ElidedLabel* emulatorLabel() const { return emulator_; }
+    ElidedLabel* lastPlayedLabel() const { return lastPlayed_; }
     QWidget* renameRow() const { return renameRow_; }
     QLineEdit* renameField() const { return field_; }
     QPushButton* renameButton() const { return rename_; }
@@ -174,8 +175,8 @@ private:
     GameDetailView& page_;
     QPushButton* play_;
     QPushButton* quit_;
-    QLabel* emulator_;
-    QLabel* lastPlayed_;
+    ElidedLabel* emulator_;
+    ElidedLabel* lastPlayed_;
     QPushButton* favorite_;
     MenuButton* list_;
     MenuButton* more_;

@@ -124,6 +124,40 @@ QPushButton* pill(const QString& title, const QString& symbol, bool primary, QWi
     return makeLabelledButton(title, symbol, primary, parent);
 }
 
+// A row that stacks its items into a column when the width it is given cannot hold them side by side
+// (the window at its narrowest), so nothing is cut off and no sideways scrolling is needed.
+class WrappingRow final : public QWidget {
+public:
+    WrappingRow(int spacing, QWidget* parent)
+        : QWidget(parent) {
+        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->setSpacing(spacing);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QBoxLayout* box() const { return box_; }
+    bool stacked() const { return box_->direction() == QBoxLayout::TopToBottom; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        int side = 0;
+        int items = 0;
+        for (int i = 0; i < box_->count(); ++i) {
+            QLayoutItem* item = box_->itemAt(i);
+            if (item->isEmpty() || item->spacerItem()) continue;
+            side += item->minimumSize().width();
+            ++items;
+        }
+        side += std::max(0, items - 1) * box_->spacing();
+        const auto direction = width() >= side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (direction != box_->direction()) box_->setDirection(direction);
+    }
+
+private:
+    QBoxLayout* box_;
+};
+
 } // namespace
 
 GamePageTab* makeGamePageTab(DetailTab tab, GameDetailView& page, const GameEntry& game, const QColor& accent,
@@ -142,12 +176,15 @@ GamePageTab* makeGamePageTab(DetailTab tab, GameDetailView& page, const GameEntr
 PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& accent, QWidget* parent)
     : GamePageTab(DetailTab::play, parent) {
     setObjectName(QStringLiteral("GameDetailView.playTab"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(18);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* wrapping = new WrappingRow(18, this);
+    outer->addWidget(wrapping);
+    QBoxLayout* row = wrapping->box();
     row->setAlignment(Qt::AlignTop);
 
-    auto* card = new PlainCard(this);
+    auto* card = new PlainCard(wrapping);
     card->setObjectName(QStringLiteral("GameDetailView.settingsCard"));
     setAccessibleRole(card, QAccessible::Grouping);
     card->setAccessibleName(tr("Game settings"));
@@ -172,7 +209,7 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     column->addStretch(1);
     row->addWidget(card, 1, Qt::AlignTop);
 
-    auto* side = new QWidget(this);
+    auto* side = new QWidget(wrapping);
     side->setObjectName(QStringLiteral("GameDetailView.playSidebar"));
     side->setFixedWidth(kSideWidth);
     side_ = new QVBoxLayout(side);
@@ -186,7 +223,7 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     QObject::connect(test_, &QPushButton::clicked, &page, &GameDetailView::openControllerTab);
     side_->addWidget(test_);
     side_->addStretch(1);
-    row->addWidget(side, 0, Qt::AlignTop);
+    row->addWidget(side, 0, Qt::AlignTop | Qt::AlignLeft);
 }
 
 void PlayTab::placeTiles(const GameEntry& game) {
@@ -232,35 +269,45 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
     card->setObjectName(QStringLiteral("GameDetailView.testCard"));
     setAccessibleRole(card, QAccessible::Grouping);
     card->setAccessibleName(tr("Test your controller"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(20);
     row->addWidget(new ControllerGlow(accent, card), 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
+    // The texts, then the button; the button goes under the texts where the card is narrow.
+    auto* wrapping = new WrappingRow(10, card);
+    row->addWidget(wrapping, 1);
+    auto* textBlock = new QWidget(wrapping);
+    auto* texts = new QVBoxLayout(textBlock);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(6);
     texts->addWidget(makeTextLabel(tr("Test your controller"), Fonts::rounded(24, QFont::Black), Palette::nearWhite(),
-                                   false, card));
+                                   false, textBlock));
     texts->addWidget(makeTextLabel(
         tr("Every button and stick lights up on screen; nothing else reacts while the test is open."),
-        Fonts::style(TextStyle::body), Palette::grey(), true, card));
+        Fonts::style(TextStyle::body), Palette::grey(), true, textBlock));
     auto* hint = new QHBoxLayout;
     hint->setSpacing(6);
     const QFont callout = Fonts::style(TextStyle::callout);
     const QColor badgeFill = QColor::fromRgbF(1, 1, 1, 0.14f);
-    hint->addWidget(makeTextLabel(tr("To leave, press"), callout, Palette::grey(), false, card));
-    hint->addWidget(new ButtonBadge(QStringLiteral("LS"), badgeFill, Palette::nearWhite(), card));
+    hint->addWidget(makeTextLabel(tr("To leave, press"), callout, Palette::grey(), false, textBlock), 0, Qt::AlignVCenter);
+    hint->addWidget(new ButtonBadge(QStringLiteral("LS"), badgeFill, Palette::nearWhite(), textBlock), 0,
+                    Qt::AlignVCenter);
     hint->addWidget(makeTextLabel(QStringLiteral("+"), Fonts::style(TextStyle::callout, QFont::Bold), Palette::grey(),
-                                  false, card));
-    hint->addWidget(new ButtonBadge(QStringLiteral("RS"), badgeFill, Palette::nearWhite(), card));
-    hint->addWidget(makeTextLabel(tr("together (click both sticks)"), callout, Palette::grey(), false, card));
+                                  false, textBlock),
+                    0, Qt::AlignVCenter);
+    hint->addWidget(new ButtonBadge(QStringLiteral("RS"), badgeFill, Palette::nearWhite(), textBlock), 0,
+                    Qt::AlignVCenter);
+    hint->addWidget(makeTextLabel(tr("together (click both sticks)"), callout, Palette::grey(), false, textBlock), 0,
+                    Qt::AlignVCenter);
     hint->addStretch(1);
     texts->addLayout(hint);
-    row->addLayout(texts, 1);
-    row->addSpacing(10);
-    start_ = pill(QStringLiteral("Start the test"), QStringLiteral("play.fill"), true, card);
+    wrapping->box()->addWidget(textBlock, 1);
+    start_ = pill(QStringLiteral("Start the test"), QStringLiteral("play.fill"), true, wrapping);
     start_->setObjectName(QStringLiteral("GameDetailView.startTest"));
     QObject::connect(start_, &QPushButton::clicked, &page, &GameDetailView::startControllerTest);
-    row->addWidget(start_, 0, Qt::AlignVCenter);
+    wrapping->box()->addWidget(start_, 0, Qt::AlignVCenter | Qt::AlignLeft);
     column->addWidget(card);
 
     panel_ = new ControllerSetupPanel(game, accent, this);

@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/Palette.h"
 #include "ui/views/Tag.h"
+#include "ui/views/TextLabel.h"
 
 #include <QKeyEvent>
 #include <QLabel>
