@@ -67,6 +67,13 @@ protected:
     // A menu grabbed where it opened, as a user sees it.
     static void saveMenu(QMenu* menu, const QString& name) {
         ASSERT_NE(menu, nullptr);
+        // The window's dark scheme, which the program sets for the whole application.
+        QPalette dark = menu->palette();
+        dark.setColor(QPalette::Window, QColor(30, 31, 38));
+        dark.setColor(QPalette::WindowText, Palette::nearWhite());
+        dark.setColor(QPalette::Text, Palette::nearWhite());
+        dark.setColor(QPalette::ButtonText, Palette::nearWhite());
+        menu->setPalette(dark);
         settle();
         EXPECT_TRUE(menu->grab().save(test::outputDir() + QLatin1Char('/') + name));
     }
