@@ -199,6 +199,7 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     QLabel* line = makeTextLabel(tr("Drag to move the image. Pinch, scroll or use the slider to zoom."),
                                  Fonts::style(TextStyle::callout), Palette::grey(), true, this);
     line->setAlignment(Qt::AlignCenter);
+    subtitle_ = line;
     titles->addWidget(title);
     titles->addWidget(line);
     column->addLayout(titles);
@@ -244,12 +245,15 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     connect(reset_, &QPushButton::clicked, this, &CoverCropSheet::resetFraming);
     connect(cancel_, &QPushButton::clicked, this, &CoverCropSheet::cancel);
     connect(use_, &QPushButton::clicked, this, &CoverCropSheet::useCover);
+    fullHeight_ = layout()->sizeHint().height();
     setTabOrder(slider_, reset_);
     setTabOrder(reset_, cancel_);
     setTabOrder(cancel_, use_);
 }
 
 CoverCropSheet::~CoverCropSheet() { setWatching(false); }
+
+QSize CoverCropSheet::sizeHint() const { return {kWidth, layout()->sizeHint().height()}; }
 
 bool CoverCropSheet::hovering() const { return frame_->hovering(); }
 
@@ -312,7 +316,8 @@ void CoverCropSheet::close() {
 void CoverCropSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), Palette::nearBlack());
+    // Inside the sheet's rounded card, leaving its edge line.
+    p.fillPath(continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15), Palette::nearBlack());
     // The frame's shadow: black at 0.5, radius 30, 16 points down.
     const QRectF frame = QRectF(frame_->geometry()).translated(0, 16);
     paintBlurredShape(p, frame, QColor::fromRgbF(0, 0, 0, 0.5f), 30,
@@ -335,7 +340,23 @@ void CoverCropSheet::keyPressEvent(QKeyEvent* event) {
 
 void CoverCropSheet::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    fitWindow();
     if (!closed_) setWatching(true);
+}
+
+void CoverCropSheet::fitWindow() {
+    // A sheet keeps 40 points above and below it; in a window too short for the whole sheet the margins
+    // and gaps tighten and the instructions line goes (it stays the frame's description).
+    QWidget* top = window();
+    const bool compact = top && top != this && top->height() - 80 < fullHeight_;
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const int margin = compact ? kCompactMargin : kMargin;
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(compact ? 10 : 18);
+    subtitle_->setVisible(!compact);
+    updateGeometry();
 }
 
 void CoverCropSheet::hideEvent(QHideEvent* event) {
@@ -353,6 +374,7 @@ void CoverCropSheet::setWatching(bool on) {
 }
 
 bool CoverCropSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == window() && watched != this) fitWindow();
     // Every scroll of the application passes here while the sheet is up: over the frame it zooms and
     // goes no further; anywhere else it passes on unchanged.
     if (event->type() == QEvent::Wheel && watching_ && frame_->hovering()) {

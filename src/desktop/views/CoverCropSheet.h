@@ -24,6 +24,7 @@ class CoverCropSheet : public QWidget {
 public:
     static constexpr int kWidth = 480;
     static constexpr int kMargin = 30;
+    static constexpr int kCompactMargin = 20;
     static constexpr int kDragThreshold = 10;
 
     // `artwork` receives the framed cover; without one nothing is written.
@@ -43,8 +44,13 @@ public:
     // The zoom and offset drawn now (they differ from the framing's while "Reset" springs back).
     double shownZoom() const;
     QSizeF shownOffset() const;
+    // Tightened to fit a short window (the instructions line hidden).
+    bool compact() const { return compact_; }
     // Whether the scroll watch is in place (while the sheet is on screen).
     bool watchingWheel() const { return watching_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     // "Use this cover": the framed pixels to the artwork store, then the sheet closes in every case.
     void useCover();
@@ -69,6 +75,7 @@ protected:
 private:
     void close();
     void setWatching(bool on);
+    void fitWindow();
 
     CropRequest request_;
     QPointer<ArtworkStore> artwork_;
@@ -80,6 +87,9 @@ private:
     QPushButton* use_;
     std::optional<double> shownZoom_;
     QSizeF shownOffset_;
+    QWidget* subtitle_ = nullptr;
+    int fullHeight_ = 0;
+    bool compact_ = false;
     bool watching_ = false;
     bool syncing_ = false;
     bool closed_ = false;

@@ -2,6 +2,7 @@
 
 #include "LibraryViewFixture.h"
 #include "ui/Palette.h"
+#include "ui/views/Sheet.h"
 
 #include <QEnterEvent>
 #include <QPushButton>
@@ -166,3 +167,31 @@ TEST_F(CoverCropSheetTest, ResetBringsTheFramingBack) {
 }
 
 } // namespace
+
+TEST_F(CoverCropSheetTest, AsTheWindowShowsItAndClosesIt) {
+    QWidget window;
+    window.resize(1000, 700);
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, Palette::nearBlack());
+    window.setPalette(dark);
+    window.setAutoFillBackground(true);
+    bool closed = false;
+    auto* content = new CoverCropSheet(request(marked({1200, 1200}, 260)), artwork.get());
+    auto* panel = new SheetPanel(content, [&] { closed = true; }, &window);
+    QPointer<SheetPanel> panelRef(panel);
+    window.show();
+    panel->setGeometry(window.rect());
+    settle();
+    EXPECT_TRUE(content->compact()); // 700 points: the sheet tightens to fit
+    EXPECT_LE(content->height(), 620);
+    EXPECT_EQ(content->frame()->size(), QSize(330, 440));
+    EXPECT_TRUE(window.grab().save(test::outputDir() + QStringLiteral("/cover-crop-in-window.png")));
+    window.resize(1000, 900);
+    settle();
+    EXPECT_FALSE(content->compact());
+    content->cancelButton()->click();
+    settle();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(panelRef && panelRef->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(ArtworkStore::userCoverPath(game.id)));
+}
