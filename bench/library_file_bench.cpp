@@ -31,11 +31,13 @@ void BM_EncodeLibrary10k(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeLibrary10k)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeLibrary10k(benchmark::State& state) {
-    const QByteArray& bytes = libraryBytes();
+// Reading 10,000 games, and 100,000 to see that reading grows with the file and nothing more.
+void BM_DecodeLibrary(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const QByteArray bytes = count == 10000 ? libraryBytes() : *encodeGames(sampleLibrary(count));
     for (auto _ : state) {
         auto games = decodeGames(bytes);
-        if (!games || games->size() != 10000) state.SkipWithError("decode failed");
+        if (!games || games->size() != count) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(games);
         // Freeing the result is not part of reading the file.
         state.PauseTiming();
@@ -44,7 +46,7 @@ void BM_DecodeLibrary10k(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_DecodeLibrary10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLibrary)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // For comparison: parsing the same text into a generic JSON document only.
 void BM_QJsonDocumentParseOnly10k(benchmark::State& state) {
