@@ -123,6 +123,9 @@ const QList<SymbolGlyph> kTable = {
     {"lock.open.fill", 0xe898}, // lock_open
     {"lock.fill", 0xe897}, // lock
     {"ladybug.fill", 0xe868}, // bug_report
+    {"ladybug", 0xe868}, // bug_report
+    {"repeat", 0xe040}, // repeat
+    {"crop", 0xe3be}, // crop
     {"film.fill", 0xe02c}, // movie
     {"chart.bar.fill", 0xe26b}, // bar_chart
     {"chart.line.uptrend.xyaxis", 0xe8e5}, // trending_up

@@ -610,7 +610,7 @@ void RootView::refreshSheets() {
     std::optional<CropRequest> crop = artwork ? artwork->cropRequest() : std::nullopt;
     setSheet(
         QStringLiteral("CoverCropSheet"), true, crop ? std::optional<QString>(crop->id.toString()) : std::nullopt,
-        [crop] { return new CoverCropSheet(*crop); },
+        [crop, artwork] { return new CoverCropSheet(*crop, artwork); },
         [artwork] {
             if (artwork) artwork->setCropRequest(std::nullopt);
         });

@@ -208,6 +208,19 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
     painter.restore();
 }
 
+void chooseCoverImage(ArtworkStore& artwork, const GameEntry& game) {
+    OpenPanel::Request request;
+    request.message = ArtworkStore::chooseCoverMessage(game);
+    request.canChooseFiles = true;
+    request.allowedExtensions = {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                 QStringLiteral("gif"),  QStringLiteral("bmp"), QStringLiteral("webp"),
+                                 QStringLiteral("tiff"), QStringLiteral("tif")};
+    QPointer<ArtworkStore> store(&artwork);
+    OpenPanel::shared().run(request, [store, game](const std::optional<QString>& path) {
+        if (store && path) store->startCoverCrop(*path, game);
+    });
+}
+
 QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, ArtworkStore& artwork,
                             std::function<void(const QUuid&)> openGame,
                             std::function<void(const GameEntry&)> openSettings, QWidget* parent) {
@@ -244,17 +257,7 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
                                      if (status) chooseList(library, game.id, *status);
                                      break;
                                  case TileAction::settings: openSettings(game); break;
-                                 case TileAction::chooseCover: {
-                                     OpenPanel::Request request;
-                                     request.message = ArtworkStore::chooseCoverMessage(game);
-                                     request.canChooseFiles = true;
-                                     QPointer<ArtworkStore> store(&artwork);
-                                     OpenPanel::shared().run(request,
-                                                             [store, game](const std::optional<QString>& path) {
-                                                                 if (store && path) store->startCoverCrop(*path, game);
-                                                             });
-                                     break;
-                                 }
+                                 case TileAction::chooseCover: chooseCoverImage(artwork, game); break;
                                  case TileAction::frameCover: artwork.reframeCover(game); break;
                                  case TileAction::resetCover: artwork.resetCover(game); break;
                                  case TileAction::showInFinder: revealInFinder(game); break;

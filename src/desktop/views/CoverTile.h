@@ -53,6 +53,10 @@ QRectF missingMarkRect(const QRectF& tile);
 void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game, ArtworkStore& artwork,
                     const CoverTileState& state);
 
+// The open panel for one image file ("Choose a cover for %@"); the chosen file goes to the crop sheet
+// through ArtworkStore::startCoverCrop. The tile's menu and the game page choose covers through it.
+void chooseCoverImage(ArtworkStore& artwork, const GameEntry& game);
+
 // The tile's context menu for `game` (coverTileMenu's entries), its actions done on the library and the
 // artwork store; "Open" and "Game settings" call the two actions given. The caller owns the menu.
 QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, ArtworkStore& artwork,

@@ -63,7 +63,11 @@ GamesView* LibraryView::games() const { return qobject_cast<GamesView*>(content_
 void LibraryView::showContent() {
     const std::optional<QUuid> detail = stores_.appState->detailGame();
     if (detail) {
-        if (auto* page = dynamic_cast<GameDetailView*>(content_.data()); page && page->gameID() == *detail) return;
+        // Another game chosen while a page shows: the same page follows it.
+        if (auto* page = qobject_cast<GameDetailView*>(content_.data())) {
+            page->setGameID(*detail);
+            return;
+        }
     } else if (games()) {
         return;
     }
@@ -71,7 +75,7 @@ void LibraryView::showContent() {
         content_->hide();
         content_->deleteLater();
     }
-    QWidget* made = detail ? static_cast<QWidget*>(new GameDetailView(*detail, contentArea_))
+    QWidget* made = detail ? static_cast<QWidget*>(new GameDetailView(*detail, stores_, contentArea_))
                            : static_cast<QWidget*>(new GamesView(stores_, *queries_, *presence_, contentArea_));
     contentArea_->layout()->addWidget(made);
     content_ = made;

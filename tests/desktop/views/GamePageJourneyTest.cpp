@@ -1,0 +1,258 @@
+// The game page end to end, with the real library store, emulator table, launcher, running
+// applications and in-game guide, and an "X.app" whose executable is a shell script that runs until it
+// is ended: from the Games grid a user opens a game, plays and quits it, renames it, puts it on a list,
+// chooses and frames a cover, relocates the moved file and removes the game, whose file stays on disk.
+
+#include "LibraryViewFixture.h"
+#include "desktop/views/CoverCropSheet.h"
+#include "desktop/views/GameDetailView.h"
+#include "desktop/views/GamePageParts.h"
+#include "desktop/views/GamePageTabs.h"
+#include "desktop/views/GamesView.h"
+#include "desktop/views/LibraryView.h"
+#include "emulators/ControllerSetup.h"
+#include "emulators/EmulatorServices.h"
+#include "emulators/Emulators.h"
+#include "guide/GuideFixture.h"
+#include "guide/GuideOverlay.h"
+#include "input/ControllerInput.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/AppActivation.h"
+#include "platform/AppWindows.h"
+#include "platform/HotKey.h"
+#include "platform/ProgramFolders.h"
+#include "platform/RunningApplications.h"
+#include "platform/UserDefaults.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeControllers.h"
+#include "support/fakes/FakeHotKey.h"
+#include "ui/views/TextLabel.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+class GamePageJourneyTest : public GuideTest {
+protected:
+    void SetUp() override {
+        Motion::setEnabled(false);
+        windows.displays = {QRectF(0, 0, 1920, 1080)};
+        screens.setScreens(windows.displays);
+        ControllerSetup::setConnectedPadNames([] { return QStringList(); });
+        Emulators::resetFinder();
+        clock.scheduler.setNow(Date::fromSecondsSinceReference(800000000));
+    }
+    void TearDown() override {
+        QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
+        if (library) waitUntil([&] { return library->running().isEmpty(); });
+        view.reset();
+        library.reset();
+        Emulators::resetFinder();
+        ProgramFolders::set({});
+        ControllerSetup::setConnectedPadNames(nullptr);
+        Motion::setEnabled(true);
+    }
+    QString makeScriptApp() {
+        const QString bundle = home(QStringLiteral("Emulators/PCSX2.app"));
+        const QString record = home(QStringLiteral("record"));
+        QDir().mkpath(record);
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+                  "<key>CFBundleIdentifier</key><string>net.pcsx2.pcsx2</string>\n"
+                  "<key>CFBundleName</key><string>PCSX2</string>\n"
+                  "<key>CFBundleExecutable</key><string>pcsx2-qt</string>\n</dict></plist>\n");
+        const QString script = QStringLiteral("#!/bin/sh\n"
+                                              "dir='%1'\n"
+                                              "touch \"$dir/started\"\n"
+                                              "while [ ! -e \"$dir/quit\" ]; do sleep 0.02; done\n")
+                                   .arg(record);
+        const QString executable = writeFile(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"), script.toUtf8());
+        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return bundle;
+    }
+    // Virtual time goes on while the real process runs and ends.
+    bool runUntil(const std::function<bool()>& done, double limit = 30) {
+        for (double t = 0; t < limit; t += 0.05) {
+            if (done()) return true;
+            clock.scheduler.advance(0.05);
+            Background::waitUntilIdle();
+            QCoreApplication::processEvents();
+            if (!done()) waitUntil(done, 20);
+        }
+        return done();
+    }
+    static void settle() {
+        for (int i = 0; i < 4; ++i) {
+            Background::waitUntilIdle();
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    GameDetailView* page() const { return qobject_cast<GameDetailView*>(view->content()); }
+    static QAction* action(QMenu* menu, const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    }
+
+    ScopedManualScheduler clock;
+    ProcessRunningApplications processes;
+    ScopedService<RunningApplications> processesInPlace{processes};
+    FakeAppWindows appWindows;
+    ScopedService<AppWindows> appWindowsInPlace{appWindows};
+    FakeAppActivation activation;
+    ScopedService<AppActivation> activationInPlace{activation};
+    ActivationPolicyService policy;
+    ScopedService<ActivationPolicyService> policyInPlace{policy};
+    FakeHotKeyService hotKey;
+    ScopedService<HotKeyService> hotKeyInPlace{hotKey};
+    FakeControllerService pads;
+    ScopedService<ControllerService> padsInPlace{pads};
+    FakeCommandRunner shells;
+    ScopedService<CommandRunner> shellsInPlace{shells};
+    FakeHttp http;
+    ScopedService<Http> httpInPlace{http};
+    FakeHttpClient httpClient;
+    ScopedService<HttpClient> httpClientInPlace{httpClient};
+    FakeOpenPanel panel;
+    ScopedService<OpenPanel> panelInPlace{panel};
+    FakeFileReveal reveal;
+    ScopedService<FileReveal> revealInPlace{reveal};
+    AppState appState;
+    ControllerInput controller{pads, activation};
+    GuideOverlay guide;
+    BuildStore store;
+    ArtworkStore artwork;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<LibraryView> view;
+};
+
+} // namespace
+
+TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
+    const QString bundle = makeScriptApp();
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
+    const QString gamePath = writeFile(home(QStringLiteral("Games/Ico (USA).iso")), "game");
+    LibraryStore::Environment env;
+    env.libraryPath = home(QStringLiteral("library.json"));
+    env.applicationFolders = {home(QStringLiteral("NoApps"))};
+    library = std::make_unique<LibraryStore>(env);
+    library->setEmulators(Emulators::libraryServices());
+    library->setGuide(&guide);
+    ASSERT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
+    library->setGames({GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), gamePath)});
+    guide.start(library.get(), nullptr, &appState, nullptr, &controller);
+    const QUuid ico = library->games().first().id;
+    appState.setTab(AppTab::games);
+
+    view = std::make_unique<LibraryView>(RootStores{.appState = &appState,
+                                                    .library = library.get(),
+                                                    .store = &store,
+                                                    .controller = &controller,
+                                                    .artwork = &artwork,
+                                                    .guide = &guide});
+    view->resize(1000, 700);
+    view->show();
+    settle();
+
+    // The grid opens the page.
+    CoverGridView& grid = *view->games()->grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(appState.detailGame(), ico);
+    GameDetailView* p = page();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->header()->emulatorLabel()->text(), QStringLiteral("Runs with PCSX2"));
+
+    // Play, then quit through the confirmation.
+    p->header()->playButton()->click();
+    ASSERT_TRUE(runUntil([&] { return library->running().contains(ico); })) << "Play starts the game";
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/started"))); }));
+    clock.scheduler.advance(20);
+    settle();
+    EXPECT_EQ(p->header()->playButton()->text(), QStringLiteral("Playing…"));
+    p->header()->quitButton()->click();
+    QMessageBox* quit = p->quitConfirmation();
+    ASSERT_NE(quit, nullptr);
+    for (QAbstractButton* b : quit->buttons())
+        if (quit->buttonRole(b) == QMessageBox::DestructiveRole) b->click();
+    ASSERT_TRUE(runUntil([&] { return library->running().isEmpty(); })) << "the game is quit";
+    EXPECT_TRUE(runUntil([&] { return !guide.leaving(); }));
+    settle();
+    EXPECT_EQ(library->game(ico)->sessionCount, 1);
+    EXPECT_EQ(p->header()->playButton()->text(), QStringLiteral("Play"));
+    appState.setDetailGame(ico); // the guide may have shown the page again; it is the same page
+    settle();
+    p = page();
+    ASSERT_NE(p, nullptr);
+
+    // Rename, and a list.
+    p->header()->moreButton()->popUp();
+    action(p->header()->moreButton()->openMenu(), QStringLiteral("Rename"))->trigger();
+    p->header()->renameField()->selectAll();
+    QTest::keyClicks(p->header()->renameField(), QStringLiteral("ICO "));
+    QTest::keyClick(p->header()->renameField(), Qt::Key_Return);
+    EXPECT_EQ(library->game(ico)->title, QStringLiteral("ICO "));
+    p->header()->listButton()->popUp();
+    action(p->header()->listButton()->openMenu(), QStringLiteral("Completed"))->trigger();
+    settle();
+    EXPECT_EQ(library->game(ico)->status, GameStatus::completed);
+
+    // Choose and frame a cover.
+    const QString picturePath = home(QStringLiteral("Pictures/ico.png"));
+    QDir().mkpath(QFileInfo(picturePath).absolutePath());
+    QImage chosen(900, 600, QImage::Format_ARGB32_Premultiplied);
+    chosen.fill(QColor(40, 120, 200));
+    chosen.save(picturePath);
+    panel.answer = picturePath;
+    p->coverArea()->coverButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return artwork.cropRequest().has_value(); }));
+    CoverCropSheet sheet(*artwork.cropRequest(), &artwork);
+    sheet.show();
+    sheet.slider()->setValue(1500);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    artwork.setCropRequest(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return ArtworkStore::hasUserCover(ico) && artwork.covers().contains(ico); }));
+    settle();
+    EXPECT_EQ(p->coverArea()->coverButton()->text(), QStringLiteral("Change cover"));
+    const QImage framed(ArtworkStore::userCoverPath(ico));
+    EXPECT_NEAR(double(framed.width()) / framed.height(), 0.75, 0.01);
+
+    // The file moves: Info & files finds it again.
+    const QString moved = home(QStringLiteral("Elsewhere/Ico (USA).iso"));
+    QDir().mkpath(QFileInfo(moved).absolutePath());
+    ASSERT_TRUE(QFile::rename(gamePath, moved));
+    p->setTab(DetailTab::info);
+    auto* info = qobject_cast<InfoTab*>(p->tabContent());
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->fileMissing());
+    panel.answer = moved;
+    info->relocateButton()->click();
+    settle();
+    EXPECT_EQ(library->game(ico)->path, moved);
+    EXPECT_FALSE(info->fileMissing());
+    EXPECT_TRUE(library->running().isEmpty());
+
+    // Remove it: back to the grid, the file still there.
+    info->removeButton()->click();
+    QMessageBox* remove = p->removeConfirmation();
+    ASSERT_NE(remove, nullptr);
+    for (QAbstractButton* b : remove->buttons())
+        if (remove->buttonRole(b) == QMessageBox::DestructiveRole) b->click();
+    settle();
+    EXPECT_TRUE(library->games().isEmpty());
+    EXPECT_EQ(appState.detailGame(), std::nullopt);
+    EXPECT_NE(view->games(), nullptr);
+    EXPECT_TRUE(QFile::exists(moved));
+}
