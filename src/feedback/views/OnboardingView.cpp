@@ -88,8 +88,8 @@ QLabel* symbolLabel(const QString& name, double points, const QColor& color, QWi
     return label;
 }
 
-// A page of the tour. It paints the soft shadows of its pictures behind them (they reach past the
-// pictures' frames).
+// A page of the tour, and the soft shadows of its pictures, which reach past the page (the tour paints
+// them behind it).
 class TourPage : public QWidget {
 public:
     struct Shadow {
@@ -103,14 +103,16 @@ public:
     using QWidget::QWidget;
     QList<Shadow> shadows;
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+    void paintShadows(QPainter& p, QWidget* onto, double opacity) const {
+        if (opacity <= 0) return;
+        p.save();
+        p.setOpacity(opacity);
         for (const Shadow& s : shadows) {
-            if (!s.widget) continue;
-            const QRectF frame(s.widget->mapTo(this, QPoint(0, 0)), s.widget->size());
+            if (!s.widget || !s.widget->isVisible()) continue;
+            const QRectF frame(s.widget->mapTo(onto, QPoint(0, 0)), s.widget->size());
             paintBlurredShape(p, frame.translated(0, s.down), s.color, s.radius, s.key, s.shape);
         }
+        p.restore();
     }
 };
 
@@ -363,7 +365,8 @@ QWidget* OnboardingView::makePage(int step) {
 }
 
 void OnboardingView::fillLive(int step) {
-    if (!live_) return;
+    // Pages 2 to 4 show the live system; the others are made whole with their page.
+    if (!live_ || step < 2 || step > 4) return;
     auto* column = static_cast<QVBoxLayout*>(live_->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -509,6 +512,7 @@ void OnboardingView::placePages() {
     const int travel = stage_->width();
     if (page_) page_->setGeometry(frame.translated(int((1 - slide_) * travel), 0));
     if (leaving_) leaving_->setGeometry(frame.translated(-int(slide_ * travel), 0));
+    update(); // the pictures' shadows move with their pages
 }
 
 void OnboardingView::updateFooter() {
@@ -565,6 +569,8 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Palette::nearBlack());
     paintGlow(p, QRectF(rect()), QPointF(width() * 0.75, height() * 0.1), 900, Palette::blue(), 0.35);
+    if (auto* leaving = static_cast<TourPage*>(leaving_.data())) leaving->paintShadows(p, this, 1 - slide_);
+    if (auto* page = static_cast<TourPage*>(page_.data())) page->paintShadows(p, this, slide_);
 }
 
 } // namespace quelm

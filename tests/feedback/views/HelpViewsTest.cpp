@@ -23,6 +23,7 @@
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakePrivacyAccess.h"
 #include "support/fakes/ManualScheduler.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
@@ -385,6 +386,8 @@ TEST_F(TourViewTest, TheSixPages) {
     EXPECT_EQ(tour->forwardButton()->text(), QStringLiteral("Let's go"));
     saveTour(QStringLiteral("tour-0"));
     goTo(1);
+    EXPECT_TRUE(tour->page()->findChild<QWidget*>(QStringLiteral("tourLive"))->isVisibleTo(tour->page()));
+    EXPECT_FALSE(tour->page()->findChild<QWidget*>(QStringLiteral("tourLive"))->children().isEmpty());
     EXPECT_TRUE(tour->backButton()->isVisible());
     EXPECT_EQ(tour->forwardButton()->text(), QStringLiteral("Next"));
     saveTour(QStringLiteral("tour-1"));
@@ -401,6 +404,9 @@ TEST_F(TourViewTest, TheSixPages) {
     saveTour(QStringLiteral("tour-4-no-controller"));
     goTo(5);
     EXPECT_EQ(tour->forwardButton()->text(), QStringLiteral("Start playing"));
+    QStringList badges;
+    for (ButtonBadge* badge : tour->page()->findChildren<ButtonBadge*>()) badges << badge->text();
+    EXPECT_EQ(badges, (QStringList{"Menu ≡", "Share", "View ⧉ + Menu ≡"}));
     saveTour(QStringLiteral("tour-5"));
     tour->forwardButton()->click();
     EXPECT_TRUE(finished());
