@@ -15,6 +15,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -233,6 +234,8 @@ GuideCenterView::GuideCenterView(AppState* appState, const QString& selected, QW
     };
     connect(list_, &QListView::clicked, this, choose);
     connect(list_, &QListView::activated, this, choose);
+    // Walking the list with the arrow keys chooses as it goes (the list's own changes are not choices).
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, choose);
     side->addWidget(list_, 1);
     nothingFound_ = makeTextLabel(localized(QStringLiteral("Nothing found")), Fonts::style(TextStyle::callout),
                                   Palette::grey(), false, sidebar);

@@ -135,6 +135,11 @@ TEST_F(GuideCenterTest, AClickedRowShowsItsArticleFromTheTop) {
     EXPECT_EQ(guide->page()->findChildren<QLabel*>(QStringLiteral("pointText")).size(), 2);
     auto* scroll = guide->findChild<QScrollArea*>(QStringLiteral("guidePageScroll"));
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    // The keyboard walks the list too.
+    guide->list()->setFocus();
+    QTest::keyClick(guide->list(), Qt::Key_Down);
+    EXPECT_EQ(guide->selected(), QStringLiteral("folder"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(GuideCenterTest, TheOpenButtonClosesTheGuideAndAnyGamePageAndShowsTheTab) {
