@@ -150,6 +150,7 @@ const QList<SymbolGlyph> kTable = {
     {"ellipsis", 0xe5d3}, // more_horiz
     {"dpad.fill", 0xe30f}, // gamepad
     {"circle.dotted", 0xe836}, // radio_button_unchecked
+    {"circle", 0xe836}, // radio_button_unchecked
     {"building.2", 0xe0af}, // business
     {"book.fill", 0xea19}, // menu_book
     {"arrow.up.arrow.down", 0xe8d5}, // swap_vert

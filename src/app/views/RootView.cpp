@@ -487,7 +487,10 @@ void RootView::refreshOverlays() {
 
     setOverlay(
         QStringLiteral("OnboardingView"), 25, keyIf(state && state->onboarding() && !bigPicture),
-        [sequence] { return new OnboardingView([sequence] { sequence->tourFinished(); }); }, kOnboardingFade);
+        [this, sequence] {
+            return new OnboardingView([sequence] { sequence->tourFinished(); }, stores_.appState, stores_.controller);
+        },
+        kOnboardingFade);
 
     const bool testShown = overlay(QStringLiteral("BPControllerTest")) != nullptr;
     setOverlay(

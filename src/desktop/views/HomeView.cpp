@@ -1,5 +1,6 @@
 #include "desktop/views/HomeView.h"
 
+#include "bigpicture/BigPictureSwitch.h"
 #include "desktop/UpdateCardModel.h"
 #include "desktop/views/HeroCarousel.h"
 #include "desktop/views/HomeShelf.h"
@@ -19,6 +20,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -74,6 +76,10 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
     new FollowBody(donationCard_, donationCard_->body());
     column_->addWidget(donationCard_);
     gettingStarted_ = new GettingStartedCard(stores.library, stores.appState, content_);
+    if (QPointer<AppState> state = stores.appState)
+        gettingStarted_->checklist().enterBigPicture = [state] {
+            if (state) setBigPicture(*state, true);
+        };
     column_->addWidget(gettingStarted_);
 
     totalsRow_ = new QWidget(content_);

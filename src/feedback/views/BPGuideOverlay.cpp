@@ -1,60 +1,153 @@
 #include "feedback/views/BPGuideOverlay.h"
 
 #include "feedback/GuideArticles.h"
+#include "feedback/views/GuideArticleView.h"
 #include "l10n/Localization.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
-#include "ui/views/FocusRing.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 
 namespace quelm {
 
+namespace {
+constexpr double kPadding = 60;
+constexpr double kGap = 40;
+constexpr double kTitleHeight = 50; // "Guide" at 40 points
+constexpr double kTitleBottom = 10;
+
+QFont titleFont() { return Fonts::rounded(40, QFont::Black); }
+} // namespace
+
 BPGuideOverlay::BPGuideOverlay(int index, QWidget* parent)
     : QWidget(parent),
-      index_(index) {
+      index_(index),
+      shownIndex_(index) {
     setObjectName(QStringLiteral("BPGuideOverlay"));
-    setAccessibleRole(this, QAccessible::List);
+    setAccessibleRole(this, QAccessible::Pane);
     setAccessibleName(localized(QStringLiteral("Guide")));
-    setIndex(index);
+    setFocusPolicy(Qt::NoFocus);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("guideArticleScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette clear = scroll_->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::WindowText, Palette::nearWhite());
+    scroll_->setPalette(clear);
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    showPage();
+}
+
+int BPGuideOverlay::chosen() const {
+    const int count = int(guideArticles().size());
+    return std::clamp(index_, 0, std::max(count - 1, 0));
 }
 
 void BPGuideOverlay::setIndex(int index) {
+    if (index == index_) return;
+    const double from = shownIndex_;
     index_ = index;
-    const QList<GuideArticle> articles = guideArticles();
-    if (index >= 0 && index < articles.size()) setAccessibleDescription(articles[index].title);
+    if (move_) move_->stop();
+    // The move follows the index itself; the row drawn is clamped.
+    if (!Motion::enabled()) {
+        shownIndex_ = index;
+    } else {
+        auto* animation = new QVariantAnimation(this);
+        animation->setStartValue(from);
+        animation->setEndValue(double(index));
+        animation->setDuration(int(kMoveSeconds * 1000));
+        animation->setEasingCurve(Motion::easeOut());
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            shownIndex_ = v.toDouble();
+            update();
+        });
+        move_ = animation;
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    showPage();
     update();
+}
+
+void BPGuideOverlay::showPage() {
+    const QList<GuideArticle> articles = guideArticles();
+    if (articles.isEmpty()) return;
+    const GuideArticle& article = articles[chosen()];
+    setAccessibleDescription(article.title);
+    const QString key = article.id + QLatin1Char('|') + article.title;
+    if (key == pageKey_) return;
+    pageKey_ = key;
+    if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+    auto* holder = new QWidget();
+    holder->setFocusPolicy(Qt::NoFocus);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    page_ = new GuideArticleView(article, true, {}, holder);
+    column->addWidget(page_);
+    column->addStretch(1);
+    scroll_->setWidget(holder);
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+QRectF BPGuideOverlay::rowRect(double position) const {
+    return {kPadding, kPadding + kTitleHeight + kTitleBottom + kRowSpacing + position * (kRowHeight + kRowSpacing),
+            double(kColumnWidth), double(kRowHeight)};
+}
+
+void BPGuideOverlay::resizeEvent(QResizeEvent*) {
+    const double left = kPadding + kColumnWidth + kGap;
+    scroll_->setGeometry(
+        QRectF(left, kPadding, std::max(0.0, width() - left - kPadding), std::max(0.0, height() - 2 * kPadding))
+            .toRect());
 }
 
 void BPGuideOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor backdrop = Palette::nearBlack();
-    backdrop.setAlphaF(0.96);
-    p.fillRect(rect(), backdrop);
-    const QList<GuideArticle> articles = guideArticles();
-    const double rowHeight = std::min(64.0, (height() - 160.0) / std::max<qsizetype>(1, articles.size()));
-    const double width = std::min(900.0, this->width() - 120.0);
-    const double left = (this->width() - width) / 2;
-    double y = 60;
-    drawPreparedText(p, QRectF(left, y, width, 40), Qt::AlignLeft, Fonts::rounded(30, QFont::Black),
+    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.88f));
+    drawPreparedText(p, QRectF(kPadding, kPadding, kColumnWidth, kTitleHeight), Qt::AlignLeft, titleFont(),
                      Palette::nearWhite(), localized(QStringLiteral("Guide")));
-    y += 60;
-    for (int i = 0; i < articles.size(); ++i) {
-        const QRectF row(left, y, width, rowHeight - 6);
-        paintFocusRing(p, row, i == index_, false);
-        drawSymbol(p, articles[i].symbol, QRectF(row.left() + 12, row.top(), 32, row.height()), 20, Palette::blue());
-        const QFont title = Fonts::system(17, QFont::DemiBold);
-        drawPreparedText(p, QRectF(row.left() + 56, row.top(), row.width() - 70, row.height() / 2 + 4), Qt::AlignLeft,
-                         title, Palette::nearWhite(), articles[i].title);
-        p.setFont(Fonts::style(TextStyle::callout));
-        p.setPen(Palette::grey());
-        p.drawText(QRectF(row.left() + 56, row.top() + row.height() / 2, row.width() - 70, row.height() / 2),
-                   Qt::AlignLeft | Qt::AlignTop,
-                   QFontMetrics(p.font()).elidedText(articles[i].summary, Qt::ElideRight, int(row.width() - 70)));
-        y += rowHeight;
+
+    const QList<GuideArticle> articles = guideArticles();
+    const int count = int(articles.size());
+    const int at = chosen();
+    // The white row moves with the index (clamped to the list while it is drawn).
+    const double shown = std::clamp(shownIndex_, 0.0, double(std::max(count - 1, 0)));
+    if (count > 0) p.fillPath(continuousRoundedRect(rowRect(shown), 14), Qt::white);
+    for (int i = 0; i < count; ++i) {
+        const QRectF row = rowRect(i);
+        const bool on = i == at;
+        const QColor ink = on ? Palette::nearBlack() : Palette::grey();
+        drawSymbol(p, articles[i].icon, QRectF(row.left() + 16, row.top(), 28, row.height()), 17, ink);
+        const QFont font = Fonts::system(19, on ? QFont::Bold : QFont::Medium);
+        const double textLeft = row.left() + 16 + 28 + 14;
+        const QString title =
+            QFontMetricsF(font).elidedText(articles[i].title, Qt::ElideRight, row.right() - 16 - textLeft);
+        drawPreparedText(p, QRectF(textLeft, row.top(), row.right() - 16 - textLeft, row.height()), Qt::AlignLeft, font,
+                         ink, title);
     }
+
+    // The hints under the list.
+    const QFont hintFont = Fonts::style(TextStyle::callout);
+    const QString choose = localized(QStringLiteral("Choose"));
+    const QString close = localized(QStringLiteral("Close"));
+    const double y = rowRect(count).top();
+    const double x = paintHint(p, QPointF(kPadding, y), QStringLiteral("▲ ▼"), choose, hintFont, Palette::grey());
+    paintHint(p, QPointF(kPadding + x + 22, y), QStringLiteral("B"), close, hintFont, Palette::grey());
 }
 
 } // namespace quelm

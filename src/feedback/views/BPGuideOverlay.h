@@ -1,25 +1,50 @@
 #pragma once
 
-// Stand-in: the help articles over Big Picture: their titles and summaries in a column, the highlighted
-// one (`index`) marked. It takes no input; Big Picture's pad handler moves the index and closes it.
-// The articles' own pages come with the help guide work.
+// The help guide inside Big Picture: the thirteen articles as a list on the left with the chosen one
+// (`index`, clamped when drawn) in white, the hints, and the chosen article in its large form on the
+// right. It takes no keys and no clicks: Big Picture's pad handler moves the index and closes it. The
+// article column scrolls with the wheel only.
 
+#include <QPointer>
 #include <QWidget>
 
+class QScrollArea;
+class QVariantAnimation;
+
 namespace quelm {
+
+class GuideArticleView;
 
 class BPGuideOverlay : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double kMoveSeconds = 0.15;
+    static constexpr int kColumnWidth = 400;
+    static constexpr int kRowHeight = 46;
+    static constexpr int kRowSpacing = 6;
+
     explicit BPGuideOverlay(int index, QWidget* parent = nullptr);
     void setIndex(int index);
     int index() const { return index_; }
+    // The position drawn: `index` clamped to the articles.
+    int chosen() const;
+    GuideArticleView* page() const { return page_; }
+    QScrollArea* pageScroll() const { return scroll_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showPage();
+    QRectF rowRect(double position) const;
+
     int index_;
+    double shownIndex_; // follows index_ with the ease-out move
+    QScrollArea* scroll_ = nullptr;
+    GuideArticleView* page_ = nullptr;
+    QString pageKey_;
+    QPointer<QVariantAnimation> move_;
 };
 
 } // namespace quelm

@@ -1,32 +1,87 @@
 #pragma once
 
-// Stand-in: the getting-started checklist card of the Home tab. A named card that takes no room while
-// the setting "hideGettingStarted" is set; the checklist itself comes with the help and getting-started
-// work.
+#include "feedback/GettingStarted.h"
 
-#include "platform/UserDefaults.h"
-#include "ui/views/StandIn.h"
+#include <QAbstractButton>
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
 
 namespace quelm {
 
 class AppState;
+class CloseGlyphButton;
 class LibraryStore;
 
-class GettingStartedCard : public StandInPanel {
+// One step of the checklist: a plain button as wide as its cell, its icon in a circle (green when
+// done), the title (struck through when done) over the hint, and a chevron on an open step but the
+// in-game menu's.
+class GettingStartedStepRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 58;
+    GettingStartedStepRow(GettingStarted::Step step, bool done, QWidget* parent = nullptr);
+    GettingStarted::Step step() const { return step_; }
+    bool done() const { return done_; }
+    bool showsChevron() const { return !done_ && step_ != GettingStarted::Step::menu; }
+    QSize sizeHint() const override { return {260, kHeight}; }
+    QSize minimumSizeHint() const override { return {200, kHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
+
+private:
+    GettingStarted::Step step_;
+    bool done_;
+};
+
+// The Home tab's getting-started card: the header with its count, progress bar and Hide button, and
+// while a step is open the grid of the six steps (adaptive columns at least 260 wide). Once hidden it
+// draws nothing and takes no room, in this run and every later one.
+class GettingStartedCard : public QWidget {
+    Q_OBJECT
 public:
     static constexpr const char* kHideKey = "hideGettingStarted";
+    static constexpr int kBarWidth = 180;
+    static constexpr int kMinimumColumn = 260;
 
-    GettingStartedCard(LibraryStore* library, AppState* appState, QWidget* parent = nullptr)
-        : StandInPanel(QStringLiteral("GettingStartedCard"),
-                       QStringLiteral("The getting-started checklist: emulators, games, controller, Big Picture."),
-                       parent),
-          library(library),
-          appState(appState) {
-        setFixedHeight(96);
-        setVisible(!UserDefaults::standard().boolValue(QString::fromLatin1(kHideKey)));
-    }
-    LibraryStore* library;
-    AppState* appState;
+    GettingStartedCard(LibraryStore* library, AppState* appState, QWidget* parent = nullptr);
+
+    GettingStartedChecklist& checklist() { return checklist_; }
+    // The step rows shown now (none while every step is done).
+    QList<GettingStartedStepRow*> rows() const { return rows_; }
+    GettingStartedStepRow* row(GettingStarted::Step step) const;
+    QString titleText() const;
+    QString subtitleText() const;
+    // The bar's filled fraction as drawn now.
+    double barFraction() const { return barFraction_; }
+    CloseGlyphButton* hideButton() const { return hideButton_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void layoutGrid();
+    int columnCount() const;
+
+    GettingStartedChecklist checklist_;
+    bool appeared_ = false;
+    int shownDone_ = -1;
+    double barFraction_ = 0;
+    QWidget* icon_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QWidget* bar_ = nullptr;
+    CloseGlyphButton* hideButton_ = nullptr;
+    QWidget* grid_ = nullptr;
+    QGridLayout* gridLayout_ = nullptr;
+    QList<GettingStartedStepRow*> rows_;
+    int columns_ = 0;
 };
 
 } // namespace quelm

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 namespace quelm {
@@ -17,6 +18,8 @@ namespace quelm {
 namespace {
 const char* kScaleProperty = "pillScale";
 const char* kForegroundProperty = "pillForeground";
+const double kNarrowMargin = 12; // the least margin of a button narrower than its label
+const double kSmallestLabel = 13; // the least label size before the label is cut
 
 // Animates the press scale of one push button.
 class PressAnimator : public QObject {
@@ -70,11 +73,23 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
                       PillButtonStyle::kHeight);
     fillCapsule(painter, body, primary ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.08f));
     strokeCapsuleInside(painter, body, primary ? QColor(Qt::transparent) : QColor::fromRgbF(1, 1, 1, 0.22f));
-    const QFont font = Fonts::system(15, QFont::Bold);
+    QFont font = Fonts::system(15, QFont::Bold);
+    const double symbolWidth = symbol.isEmpty() ? 0 : PillButtonBody::kSymbolSize + kSymbolSpacing;
+    // A button laid out narrower than its label gives up some margin, then shrinks its label a little,
+    // before the label is cut.
+    double margin = PillButtonStyle::kMargin;
+    const double needed = symbolWidth + QFontMetricsF(font).horizontalAdvance(label);
+    if (needed + 2 * margin > body.width()) {
+        margin = std::max(kNarrowMargin, (body.width() - needed) / 2);
+        const double room = body.width() - 2 * margin - symbolWidth;
+        const double labelWidth = needed - symbolWidth;
+        if (labelWidth > room && labelWidth > 0)
+            font = Fonts::system(std::max(kSmallestLabel, std::floor(15 * room / labelWidth)), QFont::Bold);
+    }
     const QColor colour = foreground.value_or(primary ? Palette::nearBlack() : Palette::nearWhite());
     painter.setFont(font);
     painter.setPen(colour);
-    QRectF textRect = body.adjusted(PillButtonStyle::kMargin, 0, -PillButtonStyle::kMargin, 0);
+    QRectF textRect = body.adjusted(margin, 0, -margin, 0);
     if (!symbol.isEmpty()) {
         // Symbol and label centred together.
         const double symbolSize = PillButtonBody::kSymbolSize;

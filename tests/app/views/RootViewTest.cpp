@@ -356,7 +356,7 @@ TEST_F(RootViewTest, TheStartUpChainShowsSplashBannerAndTour) {
     clock.scheduler.advance(10 + 0.35 + 0.3);
     settle();
     EXPECT_EQ(view.overlayNames(), QStringList{QStringLiteral("OnboardingView")});
-    view.findChild<QPushButton*>(QStringLiteral("finishTour"))->click();
+    view.findChild<QPushButton*>(QStringLiteral("skipTour"))->click();
     settle();
     EXPECT_TRUE(view.overlayNames().isEmpty());
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("onboardingDone")));
