@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <random>
 
 using namespace quelm;
@@ -35,8 +36,11 @@ BENCHMARK(BM_EncodeLibrary10k)->Unit(benchmark::kMillisecond);
 void BM_DecodeLibrary(benchmark::State& state) {
     const int count = int(state.range(0));
     const QByteArray bytes = count == 10000 ? libraryBytes() : *encodeGames(sampleLibrary(count));
+    double heapPerGame = 0;
     for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
         auto games = decodeGames(bytes);
+        heapPerGame = double(mallinfo2().uordblks - before) / count;
         if (!games || games->size() != count) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(games);
         // Freeing the result is not part of reading the file.
@@ -45,6 +49,7 @@ void BM_DecodeLibrary(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["heapBytesPerGame"] = heapPerGame;
 }
 BENCHMARK(BM_DecodeLibrary)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
