@@ -64,7 +64,9 @@ DetailTab storedDetailTab() {
     return detailTabFromRaw(UserDefaults::standard().string(QString::fromLatin1(kGamePageTabKey)));
 }
 
-void storeDetailTab(DetailTab tab) { UserDefaults::standard().set(QString::fromLatin1(kGamePageTabKey), rawValue(tab)); }
+void storeDetailTab(DetailTab tab) {
+    UserDefaults::standard().set(QString::fromLatin1(kGamePageTabKey), rawValue(tab));
+}
 
 QColor gamePageAccent(const std::optional<QColor>& coverTint, const QString& consoleID) {
     if (coverTint) return *coverTint;
@@ -110,7 +112,8 @@ TitledSymbol listMenuLabel(const std::optional<GameStatus>& status) {
 QList<ListMenuItem> listMenuItems(const std::optional<GameStatus>& status) {
     QList<ListMenuItem> items;
     for (GameStatus list : allGameStatuses())
-        items.append({list, {localized(rawValue(list)), status == list ? QStringLiteral("checkmark") : listSymbol(list)}});
+        items.append(
+            {list, {localized(rawValue(list)), status == list ? QStringLiteral("checkmark") : listSymbol(list)}});
     return items;
 }
 
@@ -130,7 +133,8 @@ QList<CoverMenuItem> coverMenuItems(bool hasUserCover, bool sourceExists) {
     if (hasUserCover && sourceExists)
         items.append({CoverMenuAction::frame, {tr("Frame the cover"), QStringLiteral("crop")}});
     if (hasUserCover)
-        items.append({CoverMenuAction::reset, {tr("Go back to the automatic cover"), QStringLiteral("arrow.uturn.backward")}});
+        items.append(
+            {CoverMenuAction::reset, {tr("Go back to the automatic cover"), QStringLiteral("arrow.uturn.backward")}});
     return items;
 }
 

@@ -29,10 +29,10 @@ TEST_F(GamePageTest, TabIsOneStoredChoiceReadByExactRawValue) {
         const char* stored;
         DetailTab tab;
     };
-    const Case cases[] = {{"play", DetailTab::play},   {"controller", DetailTab::controller},
-                          {"stats", DetailTab::stats}, {"info", DetailTab::info},
-                          {"Stats", DetailTab::play},  {"INFO", DetailTab::play},
-                          {" stats", DetailTab::play}, {"", DetailTab::play},
+    const Case cases[] = {{"play", DetailTab::play},    {"controller", DetailTab::controller},
+                          {"stats", DetailTab::stats},  {"info", DetailTab::info},
+                          {"Stats", DetailTab::play},   {"INFO", DetailTab::play},
+                          {" stats", DetailTab::play},  {"", DetailTab::play},
                           {"settings", DetailTab::play}};
     for (const Case& c : cases) {
         UserDefaults::standard().set(QString::fromLatin1(kGamePageTabKey), QString::fromLatin1(c.stored));
@@ -71,7 +71,8 @@ TEST_F(GamePageTest, EmulatorLine) {
         {"zx81", "/g/c.tzx", ""},
     };
     for (const Case& c : cases) {
-        GameEntry game = GameEntry::make(QStringLiteral("G"), QString::fromLatin1(c.console), QString::fromLatin1(c.path));
+        GameEntry game =
+            GameEntry::make(QStringLiteral("G"), QString::fromLatin1(c.console), QString::fromLatin1(c.path));
         EXPECT_EQ(emulatorLine(game), QString::fromUtf8(c.line)) << c.console << " " << c.path;
     }
     for (const Console& console : Console::catalog())

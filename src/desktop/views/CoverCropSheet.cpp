@@ -194,7 +194,8 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
-    QLabel* title = makeTextLabel(tr("Frame the cover"), Fonts::rounded(26, QFont::Black), Palette::nearWhite(), false, this);
+    QLabel* title =
+        makeTextLabel(tr("Frame the cover"), Fonts::rounded(26, QFont::Black), Palette::nearWhite(), false, this);
     title->setAlignment(Qt::AlignCenter);
     QLabel* line = makeTextLabel(tr("Drag to move the image. Pinch, scroll or use the slider to zoom."),
                                  Fonts::style(TextStyle::callout), Palette::grey(), true, this);
@@ -323,18 +324,16 @@ void CoverCropSheet::paintEvent(QPaintEvent*) {
     const QRectF frame = QRectF(frame_->geometry()).translated(0, 16);
     paintBlurredShape(p, frame, QColor::fromRgbF(0, 0, 0, 0.5f), 30,
                       QStringLiteral("CoverCropShadow|%1x%2").arg(frame.width()).arg(frame.height()),
-                      [](QPainter& c, const QRectF& box) { c.fillPath(continuousRoundedRect(box, CoverCropFrame::kRadius), Qt::black); });
+                      [](QPainter& c, const QRectF& box) {
+                          c.fillPath(continuousRoundedRect(box, CoverCropFrame::kRadius), Qt::black);
+                      });
 }
 
 void CoverCropSheet::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        useCover();
-        return;
-    case Qt::Key_Escape:
-        cancel();
-        return;
+    case Qt::Key_Enter: useCover(); return;
+    case Qt::Key_Escape: cancel(); return;
     default: QWidget::keyPressEvent(event);
     }
 }

@@ -1,9 +1,9 @@
 #include "desktop/views/GameDetailView.h"
 
 #include "desktop/HeroBackdrops.h"
+#include "desktop/views/CoverTile.h"
 #include "desktop/views/GamePageParts.h"
 #include "desktop/views/GamePageTabs.h"
-#include "desktop/views/CoverTile.h"
 #include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
@@ -187,7 +187,8 @@ void GameDetailView::rebuildContent() {
 
 void GameDetailView::leaveIfGone() {
     // A page whose game left the library shows nothing and hands the Games tab back to its grid.
-    if (!game_ && isVisible() && stores_.appState->detailGame() == gameID_) stores_.appState->setDetailGame(std::nullopt);
+    if (!game_ && isVisible() && stores_.appState->detailGame() == gameID_)
+        stores_.appState->setDetailGame(std::nullopt);
 }
 
 bool GameDetailView::backdropShowsCover() const { return !backdropImage().isNull(); }
@@ -222,9 +223,7 @@ void GameDetailView::resizeEvent(QResizeEvent* event) {
 
 void GameDetailView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        leavePage();
-        return;
+    case Qt::Key_Escape: leavePage(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Return is the header's Play (the rename field keeps its own Return).

@@ -19,8 +19,8 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -164,7 +164,8 @@ QMenu* MenuButton::popUp() {
 QSize MenuButton::sizeHint() const {
     if (look_ == Look::circle) return {int(kCapsuleHeight), int(kCapsuleHeight)};
     const QFont font = Fonts::system(15, QFont::Bold);
-    const double width = kCapsulePadding * 2 + 16 + kMenuSymbolGap + QFontMetricsF(font).horizontalAdvance(label_.title);
+    const double width =
+        kCapsulePadding * 2 + 16 + kMenuSymbolGap + QFontMetricsF(font).horizontalAdvance(label_.title);
     return {int(std::ceil(width)), int(kCapsuleHeight)};
 }
 
@@ -190,8 +191,8 @@ void MenuButton::paintEvent(QPaintEvent*) {
         drawSymbol(p, label_.symbol, QRectF(x, r.center().y() - 8, 16, 16), 15, Palette::nearWhite());
         p.setFont(font);
         p.setPen(Palette::nearWhite());
-        p.drawText(QRectF(x + 16 + kMenuSymbolGap, r.top(), textWidth + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   label_.title);
+        p.drawText(QRectF(x + 16 + kMenuSymbolGap, r.top(), textWidth + 2, r.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, label_.title);
     }
     paintKeyFocus(p, r, true);
 }
@@ -466,10 +467,12 @@ HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
     connect(favorite_, &QPushButton::clicked, &page, &GameDetailView::toggleFavorite);
     row->addWidget(favorite_);
 
-    list_ = new MenuButton(MenuButton::Look::capsule, [&page](QWidget* parent) { return page.makeListMenu(parent); }, this);
+    list_ = new MenuButton(
+        MenuButton::Look::capsule, [&page](QWidget* parent) { return page.makeListMenu(parent); }, this);
     list_->setObjectName(QStringLiteral("GameDetailView.listMenu"));
     row->addWidget(list_);
-    more_ = new MenuButton(MenuButton::Look::circle, [&page](QWidget* parent) { return page.makeMoreMenu(parent); }, this);
+    more_ = new MenuButton(
+        MenuButton::Look::circle, [&page](QWidget* parent) { return page.makeMoreMenu(parent); }, this);
     more_->setObjectName(QStringLiteral("GameDetailView.moreMenu"));
     more_->setLabel({tr("More"), QStringLiteral("ellipsis")});
     more_->setAccessibleName(tr("More"));
@@ -489,8 +492,8 @@ HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
     field_->setPlaceholderText(tr("Game name"));
     field_->setAccessibleName(tr("Game name"));
     field_->setFont(Fonts::system(18, QFont::DemiBold));
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
-                              .arg(Palette::nearWhite().name()));
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Palette::nearWhite().name()));
     connect(field_, &QLineEdit::textEdited, &page, &GameDetailView::setTitleDraft);
     connect(field_, &QLineEdit::returnPressed, &page, &GameDetailView::commitRename);
     renameLayout->addWidget(field_, 1);
@@ -591,18 +594,20 @@ void TabButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
-    const QColor color = current_ ? Palette::nearWhite() : (hover() ? Palette::nearWhite().darker(115) : Palette::grey());
+    const QColor color =
+        current_ ? Palette::nearWhite() : (hover() ? Palette::nearWhite().darker(115) : Palette::grey());
     const QFont font = tabFont(current_);
     const QString title = detailTabTitle(tab_);
     const double text = QFontMetricsF(font).horizontalAdvance(title);
     const double width = kTabSymbol + kTabGap + text;
     const double x = r.center().x() - width / 2;
     const QRectF label(r.left(), r.top(), r.width(), kTabLabelHeight);
-    drawSymbol(p, detailTabSymbol(tab_), QRectF(x, label.center().y() - kTabSymbol / 2, kTabSymbol, kTabSymbol), 14, color);
+    drawSymbol(p, detailTabSymbol(tab_), QRectF(x, label.center().y() - kTabSymbol / 2, kTabSymbol, kTabSymbol), 14,
+               color);
     p.setFont(font);
     p.setPen(color);
-    p.drawText(QRectF(x + kTabSymbol + kTabGap, label.top(), text + 2, label.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               title);
+    p.drawText(QRectF(x + kTabSymbol + kTabGap, label.top(), text + 2, label.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, title);
     if (current_) fillCapsule(p, QRectF(r.left(), r.bottom() - kUnderline, r.width(), kUnderline), accent_);
     paintKeyFocus(p, label, true);
 }

@@ -110,9 +110,10 @@ protected:
                            fitted.width(), fitted.height());
         QColor glow = accent_;
         glow.setAlphaF(0.7f);
-        paintBlurredShape(p, image, glow, kGlow,
-                          QStringLiteral("GamePageControllerGlow|%1x%2").arg(image.width()).arg(image.height()),
-                          [](QPainter& c, const QRectF& box) { drawNamedImage(c, QStringLiteral("XboxController"), box); });
+        paintBlurredShape(
+            p, image, glow, kGlow,
+            QStringLiteral("GamePageControllerGlow|%1x%2").arg(image.width()).arg(image.height()),
+            [](QPainter& c, const QRectF& box) { drawNamedImage(c, QStringLiteral("XboxController"), box); });
         drawNamedImage(p, QStringLiteral("XboxController"), image);
     }
 
@@ -194,10 +195,11 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new SymbolGlyph(QStringLiteral("slider.horizontal.3"), 18, accent, card));
-    header->addWidget(makeTextLabel(tr("Game settings"), Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, card));
+    header->addWidget(
+        makeTextLabel(tr("Game settings"), Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, card));
     header->addStretch(1);
-    header->addWidget(makeTextLabel(tr("Saved for this game only"), Fonts::style(TextStyle::caption), Palette::grey(),
-                                    false, card));
+    header->addWidget(
+        makeTextLabel(tr("Saved for this game only"), Fonts::style(TextStyle::caption), Palette::grey(), false, card));
     column->addLayout(header);
     const RootStores& stores = page.stores();
     auto* unlocker = stores.store ? new BuildStoreUnlocker(*stores.store) : nullptr;
@@ -284,14 +286,15 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
     texts->setSpacing(6);
     texts->addWidget(makeTextLabel(tr("Test your controller"), Fonts::rounded(24, QFont::Black), Palette::nearWhite(),
                                    false, textBlock));
-    texts->addWidget(makeTextLabel(
-        tr("Every button and stick lights up on screen; nothing else reacts while the test is open."),
-        Fonts::style(TextStyle::body), Palette::grey(), true, textBlock));
+    texts->addWidget(
+        makeTextLabel(tr("Every button and stick lights up on screen; nothing else reacts while the test is open."),
+                      Fonts::style(TextStyle::body), Palette::grey(), true, textBlock));
     auto* hint = new QHBoxLayout;
     hint->setSpacing(6);
     const QFont callout = Fonts::style(TextStyle::callout);
     const QColor badgeFill = QColor::fromRgbF(1, 1, 1, 0.14f);
-    hint->addWidget(makeTextLabel(tr("To leave, press"), callout, Palette::grey(), false, textBlock), 0, Qt::AlignVCenter);
+    hint->addWidget(makeTextLabel(tr("To leave, press"), callout, Palette::grey(), false, textBlock), 0,
+                    Qt::AlignVCenter);
     hint->addWidget(new ButtonBadge(QStringLiteral("LS"), badgeFill, Palette::nearWhite(), textBlock), 0,
                     Qt::AlignVCenter);
     hint->addWidget(makeTextLabel(QStringLiteral("+"), Fonts::style(TextStyle::callout, QFont::Bold), Palette::grey(),
@@ -365,8 +368,8 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     rename_->setObjectName(QStringLiteral("GameDetailView.infoRename"));
     QObject::connect(rename_, &QPushButton::clicked, &page, &GameDetailView::startRename);
     actions->addWidget(rename_);
-    coverMenu_ = new MenuButton(MenuButton::Look::capsule,
-                                [&page](QWidget* parent) { return page.makeCoverMenu(parent); }, this);
+    coverMenu_ = new MenuButton(
+        MenuButton::Look::capsule, [&page](QWidget* parent) { return page.makeCoverMenu(parent); }, this);
     coverMenu_->setObjectName(QStringLiteral("GameDetailView.infoCoverMenu"));
     coverMenu_->setLabel({tr("Cover"), QStringLiteral("photo")});
     actions->addWidget(coverMenu_);

@@ -18,7 +18,8 @@ namespace {
 class CoverCropSheetTest : public test::LibraryViewTest {
 protected:
     CropRequest request(const QImage& image) {
-        game = library->add(QStringLiteral("Ico"), QStringLiteral("ps2"), test::writeFile(home(QStringLiteral("ico.iso")), "x"));
+        game = library->add(QStringLiteral("Ico"), QStringLiteral("ps2"),
+                            test::writeFile(home(QStringLiteral("ico.iso")), "x"));
         return CropRequest{QUuid::createUuid(), game, image, image};
     }
     CoverCropSheet& show(const QImage& image) {
@@ -177,7 +178,8 @@ TEST_F(CoverCropSheetTest, AsTheWindowShowsItAndClosesIt) {
     window.setAutoFillBackground(true);
     bool closed = false;
     auto* content = new CoverCropSheet(request(marked({1200, 1200}, 260)), artwork.get());
-    auto* panel = new SheetPanel(content, [&] { closed = true; }, &window);
+    auto* panel = new SheetPanel(
+        content, [&] { closed = true; }, &window);
     QPointer<SheetPanel> panelRef(panel);
     window.show();
     panel->setGeometry(window.rect());

@@ -106,7 +106,8 @@ TEST_F(GameDetailViewTest, PagesRenderInBothLibrariesAndSizes) {
         if (many) addMany();
         for (const QSize size : {QSize(1000, 700), QSize(1600, 1000)}) {
             show(size);
-            const QString tag = QStringLiteral("%1-%2x%3").arg(many ? "10000" : "12").arg(size.width()).arg(size.height());
+            const QString tag =
+                QStringLiteral("%1-%2x%3").arg(many ? "10000" : "12").arg(size.width()).arg(size.height());
             // With a loaded cover (its own): the blurred backdrop, "Change cover".
             GameDetailView& zelda = open(games[0]);
             test::waitUntil([&] { return zelda.backdropShowsCover(); });
@@ -127,8 +128,7 @@ TEST_F(GameDetailViewTest, EachTabRenders) {
     const QList<GameEntry> games = addTwelve();
     GameEntry zelda = games[0];
     DailyPlay daily;
-    for (int d : {0, 1, 3, 4, 9})
-        daily.add(dayKey(quelm::now().addingSeconds(-86400.0 * d)), 600.0 * (d + 1));
+    for (int d : {0, 1, 3, 4, 9}) daily.add(dayKey(quelm::now().addingSeconds(-86400.0 * d)), 600.0 * (d + 1));
     zelda.daily = daily;
     zelda.sessionCount = 7;
     library->setGame(*library->index(zelda.id), zelda);
@@ -170,10 +170,12 @@ TEST_F(GameDetailViewTest, MissingFileRowMenusDropAndCoverButtonRender) {
     // Without an own cover: "Choose my cover"; with one: "Change cover".
     GameDetailView& wipeout = open(games[2]);
     EXPECT_EQ(wipeout.coverArea()->coverButton()->text(), QStringLiteral("Choose my cover"));
-    EXPECT_TRUE(wipeout.coverArea()->grab().save(test::outputDir() + QStringLiteral("/game-page-cover-button-choose.png")));
+    EXPECT_TRUE(
+        wipeout.coverArea()->grab().save(test::outputDir() + QStringLiteral("/game-page-cover-button-choose.png")));
     GameDetailView& zelda = open(games[0]);
     EXPECT_EQ(zelda.coverArea()->coverButton()->text(), QStringLiteral("Change cover"));
-    EXPECT_TRUE(zelda.coverArea()->grab().save(test::outputDir() + QStringLiteral("/game-page-cover-button-change.png")));
+    EXPECT_TRUE(
+        zelda.coverArea()->grab().save(test::outputDir() + QStringLiteral("/game-page-cover-button-change.png")));
 
     // The drop highlight while an image hovers.
     auto data = test::filesDrag({home(QStringLiteral("x.png"))});
@@ -414,8 +416,9 @@ TEST_F(GameDetailViewTest, MoreMenuOrderReportAndReveal) {
     show({1000, 700});
     GameDetailView& zelda = open(games[0]); // an own cover, no kept source
     QMenu* more = zelda.header()->moreButton()->popUp();
-    EXPECT_EQ(titles(more), (QStringList{"Change cover", "Go back to the automatic cover", "—", "Rename", "Show in Finder",
-                                         "Report a problem with this game", "—", "Remove from library"}));
+    EXPECT_EQ(titles(more),
+              (QStringList{"Change cover", "Go back to the automatic cover", "—", "Rename", "Show in Finder",
+                           "Report a problem with this game", "—", "Remove from library"}));
     action(more, QStringLiteral("Report a problem with this game"))->trigger();
     ASSERT_TRUE(appState->report());
     EXPECT_EQ(appState->report()->gameID, games[0].id);
@@ -439,8 +442,10 @@ TEST_F(GameDetailViewTest, RenameKeepsSpacesAndIgnoresBlanks) {
         const char* typed;
         const char* title;
     };
-    const Case cases[] = {{"  Metroid Prime 2  ", "  Metroid Prime 2  "}, {"   \t ", "  Metroid Prime 2  "},
-                          {"", "  Metroid Prime 2  "}, {"Prime", "Prime"}};
+    const Case cases[] = {{"  Metroid Prime 2  ", "  Metroid Prime 2  "},
+                          {"   \t ", "  Metroid Prime 2  "},
+                          {"", "  Metroid Prime 2  "},
+                          {"Prime", "Prime"}};
     for (const Case& c : cases) {
         page.startRename();
         EXPECT_EQ(page.header()->renameField()->text(), stored(games[1].id).title); // refilled each time
