@@ -4,7 +4,7 @@
 // the whole Home column redrawn from the library (carousel, totals, shelves) is measured too.
 
 #include "desktop/HomeModel.h"
-#include "desktop/ProfileModel.h"
+#include "media/ProfileModel.h"
 #include "desktop/views/HomeView.h"
 #include "library/AppState.h"
 #include "library/LibraryLaunch.h"

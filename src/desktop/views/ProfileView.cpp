@@ -1,6 +1,6 @@
 #include "desktop/views/ProfileView.h"
 
-#include "desktop/views/ProfileHeader.h"
+#include "media/views/ProfileHeader.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"

@@ -7,7 +7,7 @@
 #include "desktop/views/HeroCarousel.h"
 #include "desktop/views/HomeShelf.h"
 #include "desktop/views/HomeView.h"
-#include "desktop/views/ProfileHeader.h"
+#include "media/views/ProfileHeader.h"
 #include "desktop/views/ProfileView.h"
 #include "desktop/views/UpdateCard.h"
 #include "emulators/views/GameSettingsView.h"

@@ -1,7 +1,7 @@
 #include "desktop/views/ProfileView.h"
 
 #include "LibraryViewFixture.h"
-#include "desktop/views/ProfileHeader.h"
+#include "media/views/ProfileHeader.h"
 #include "library/LibraryLaunch.h"
 #include "media/ScreenshotStore.h"
 #include "media/views/ShotGroupChip.h"
