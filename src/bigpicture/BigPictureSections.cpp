@@ -399,7 +399,7 @@ void BigPictureModel::checkProfileLayers() {
         s.profileDelete = false;
         s.profileDeleteURL.reset();
     }
-    if (s.profileViewer && !viewerShot()) s.profileViewer = false;
+    // A focus past the group's end moves to its last screenshot; a viewer whose group is gone closes.
     if (s.profileShot) {
         const QList<ScreenshotGroup>& groups = profileGroups();
         const int n = groups.isEmpty() ? 0 : int(groups[profileSelected()].shots.size());
@@ -408,6 +408,7 @@ void BigPictureModel::checkProfileLayers() {
         else if (*s.profileShot >= n)
             s.profileShot = n - 1;
     }
+    if (s.profileViewer && !viewerShot()) s.profileViewer = false;
 }
 
 void BigPictureModel::handleProfile(PadEvent event) {

@@ -217,7 +217,7 @@ TEST_F(SettingsSectionTest, StepTable) {
          "A inverts"},
         {BPSettingRow::intro, [] { setInvertedSwitch(QStringLiteral("skipLogoIntro"), true); }, PadEvent::left,
          [] { return flag("skipLogoIntro"); }, "Off stores skip"},
-        {BPSettingRow::intro, [] { setInvertedSwitch(QStringLiteral("skipLogoIntro"), false); }, PadEvent::confirm,
+        {BPSettingRow::intro, [] { setInvertedSwitch(QStringLiteral("skipLogoIntro"), true); }, PadEvent::confirm,
          [] { return flag("skipLogoIntro"); }, "A turns the logo off"},
         {BPSettingRow::banner, [] { setInvertedSwitch(QStringLiteral("skipXboxBanner"), false); }, PadEvent::right,
          [] { return !flag("skipXboxBanner"); }, "right is On"},

@@ -12,10 +12,11 @@
 #include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
 #include "platform/Http.h"
-#include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"
 #include "settings/SupportersStore.h"
+#include "settings/views/SocialView.h"
+#include "media/views/ProfileHeader.h"
 #include "support/fakes/FakeHttp.h"
 #include "ui/views/Theme.h"
 
@@ -26,6 +27,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -153,7 +156,7 @@ protected:
     ScopedService<HttpClient> httpClientInPlace{httpClient};
     ArtworkStore artwork;
     ScreenshotStore shots;
-    SupportersStore supporters;
+    SupportersStore supporters{[] { return QStringLiteral("http://127.0.0.1:9/appcast.xml"); }};
     DonationNudge nudge;
     std::optional<BPUpdateOffer> offer;
     std::unique_ptr<BigPictureView> view;
@@ -291,7 +294,7 @@ TEST_F(SectionsViewTest, RendersTheSocialPageAndFollowsTheFocus) {
     view->model().selectSection(BPSection::social);
     settle();
     BPSocialPage* page = view->socialPage();
-    EXPECT_TRUE(page->cards()[0]->property("focused").isValid() || true);
+    EXPECT_TRUE(page->cards()[0]->focused());
     save(QStringLiteral("bp-social"));
     keyPress(Qt::Key_Right);
     keyPress(Qt::Key_Down);
