@@ -588,7 +588,7 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
     x = 0;
     const QFont lineFont = playLineFont();
     for (int i = 0; i < std::min<qsizetype>(2, facts.size()); ++i) {
-        const double points = lineFont.pointSizeF();
+        const double points = QFontMetricsF(lineFont).ascent() * 0.9;
         drawSymbol(p, facts[i].icon, QRectF(x, y, points + 4, 26), points, Palette::grey());
         x += points + 10;
         const PreparedText text = preparedText(lineFont, facts[i].value);
@@ -598,8 +598,9 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
     if (facts.size() > 2) {
         y += 26 + 18;
         const QFont font = emulatorFont();
-        drawSymbol(p, facts[2].icon, QRectF(0, y, font.pointSizeF() + 4, 22), font.pointSizeF(), Palette::grey());
-        drawPreparedText(p, QRectF(font.pointSizeF() + 12, y, width() - font.pointSizeF() - 12, 22), Qt::AlignLeft,
+        const double points = QFontMetricsF(font).ascent() * 0.9;
+        drawSymbol(p, facts[2].icon, QRectF(0, y, points + 4, 22), points, Palette::grey());
+        drawPreparedText(p, QRectF(points + 12, y, width() - points - 12, 22), Qt::AlignLeft,
                          font, Palette::grey(),
                          QFontMetrics(font).elidedText(facts[2].value, Qt::ElideRight, width() - 40));
     }

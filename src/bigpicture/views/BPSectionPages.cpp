@@ -502,6 +502,7 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     layout->addWidget(wall);
     layout->addStretch(1);
     scroll_->setWidget(column);
+    column->setAutoFillBackground(false); // setWidget turns it on: the screen's backdrop shows through
     scrollAnimation_->setEasingCurve(Motion::easeInOut());
     scrollAnimation_->setDuration(300);
     connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
