@@ -323,6 +323,11 @@ void BPCoverGrid::refreshSight() {
 }
 
 void BPCoverGrid::refresh(const Selection& selection) {
+    // A changed cover size (the settings section) asks the width reader again.
+    if (model_.state().settingsTick != settingsTick_ && viewport()->width() > 0) {
+        settingsTick_ = model_.state().settingsTick;
+        model_.updateGridColumns(viewport()->width());
+    }
     items_->setGames(selection.shelf.games);
     updateGeometries();
     const bool newShelf = selection.shelf.id != shelfId_;

@@ -132,6 +132,7 @@ private:
     QVariantAnimation* scrollAnimation_;
     QSet<QUuid> loading_;
     bool selectedShown_ = false;
+    int settingsTick_ = -1;
 };
 
 // The selected game's panel: cover, tags, title, play line, emulator line and the play button.

@@ -59,16 +59,88 @@ void paintThumb(QPainter& p, const QRectF& rect, double corner, const QUrl& url,
     p.restore();
 }
 
-void animateScroll(QVariantAnimation* animation, double from, double to, bool animated,
-                   const std::function<void(double)>& apply) {
-    animation->stop();
-    if (!animated || !Motion::enabled()) return apply(to);
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->start();
+} // namespace
+
+// =====================================================================================================
+// Painted item views
+// =====================================================================================================
+
+void ShotItemsModel::setNames(const QStringList& names) {
+    if (names == names_) return;
+    if (names.size() == names_.size()) {
+        names_ = names;
+        if (!names_.isEmpty()) Q_EMIT dataChanged(index(0), index(int(names_.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    names_ = names;
+    endResetModel();
 }
 
-} // namespace
+int ShotItemsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(names_.size()); }
+
+QVariant ShotItemsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= names_.size()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return names_[index.row()];
+    return {};
+}
+
+BPPaintedItems::BPPaintedItems(QWidget* parent)
+    : QListView(parent),
+      items_(new ShotItemsModel(this)),
+      animation_(new QVariantAnimation(this)) {
+    setLayoutMode(QListView::SinglePass);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setModel(items_);
+    animation_->setEasingCurve(Motion::easeOut());
+    animation_->setDuration(200);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        scroll_ = v.toDouble();
+        viewport()->update();
+    });
+}
+
+void BPPaintedItems::setScroll(double target, bool animated) {
+    animation_->stop();
+    if (!animated || !Motion::enabled() || !isVisible()) {
+        scroll_ = target;
+        viewport()->update();
+        return;
+    }
+    animation_->setStartValue(scroll_);
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+QRect BPPaintedItems::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= items_->rowCount()) return {};
+    return itemRect(index.row()).toAlignedRect();
+}
+
+QModelIndex BPPaintedItems::indexAt(const QPoint& point) const {
+    for (int row = 0; row < items_->rowCount(); ++row)
+        if (itemRect(row).contains(point)) return items_->index(row);
+    return {};
+}
+
+void BPPaintedItems::doItemsLayout() { QAbstractItemView::doItemsLayout(); }
+
+void BPPaintedItems::updateGeometries() { QAbstractItemView::updateGeometries(); }
+
+void BPPaintedItems::scrollContentsBy(int, int) { viewport()->update(); }
+
+void BPPaintedItems::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) clicked(index.row());
+}
 
 // =====================================================================================================
 // Group list
@@ -76,53 +148,50 @@ void animateScroll(QVariantAnimation* animation, double from, double to, bool an
 
 BPShotGroupList::BPShotGroupList(BigPictureModel& model, ArtworkStore* artwork, ScreenshotStore& shots,
                                  QWidget* parent)
-    : QWidget(parent),
+    : BPPaintedItems(parent),
       model_(model),
       artwork_(artwork),
-      shots_(shots),
-      animation_(new QVariantAnimation(this)) {
+      shots_(shots) {
     setObjectName(QStringLiteral("profileGroups"));
-    setAccessibleRole(this, QAccessible::List);
     setAccessibleName(localized(QStringLiteral("Screenshots")));
-    animation_->setEasingCurve(Motion::easeOut());
-    animation_->setDuration(200);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        scroll_ = v.toDouble();
-        update();
-    });
-    if (artwork_) connect(artwork_, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
+    if (artwork_) connect(artwork_, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-QRectF BPShotGroupList::rowRect(int index) const {
-    return {4, 4 + index * (kRowHeight + kSpacing) - scroll_, width() - 8.0, kRowHeight};
+QRectF BPShotGroupList::itemRect(int index) const {
+    return {4, 4 + index * (kRowHeight + kSpacing) - scroll_, viewport()->width() - 8.0, kRowHeight};
 }
+
+void BPShotGroupList::clicked(int row) { model_.selectProfileGroup(row); }
 
 void BPShotGroupList::follow(bool animated) {
     const int count = int(model_.profileGroups().size());
     if (count == 0) return;
     const int sel = model_.profileSelected();
+    const double height = viewport()->height();
     const double content = 8 + count * (kRowHeight + kSpacing) - kSpacing;
-    const double centre = 4 + sel * (kRowHeight + kSpacing) + kRowHeight / 2 - height() / 2.0;
-    const double target = std::clamp(centre, 0.0, std::max(0.0, content - height()));
-    animateScroll(animation_, scroll_, target, animated && isVisible(), [this](double v) {
-        scroll_ = v;
-        update();
-    });
+    const double centre = 4 + sel * (kRowHeight + kSpacing) + kRowHeight / 2 - height / 2.0;
+    setScroll(std::clamp(centre, 0.0, std::max(0.0, content - height)), animated);
 }
 
 void BPShotGroupList::refresh() {
+    QStringList names;
+    for (const ScreenshotGroup& group : model_.profileGroups()) names.append(group.title);
+    items()->setNames(names);
     const int sel = model_.profileSelected();
     if (sel != shownSelected_) {
         follow(shownSelected_ >= 0);
         shownSelected_ = sel;
     }
-    update();
+    viewport()->update();
 }
 
-void BPShotGroupList::resizeEvent(QResizeEvent*) { follow(false); }
+void BPShotGroupList::resizeEvent(QResizeEvent* event) {
+    BPPaintedItems::resizeEvent(event);
+    follow(false);
+}
 
 void BPShotGroupList::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     const QList<ScreenshotGroup>& groups = model_.profileGroups();
     const BigPictureState& s = model_.state();
@@ -130,9 +199,10 @@ void BPShotGroupList::paintEvent(QPaintEvent*) {
     const bool listFocused = !s.topFocus && !s.profileShot;
     const int first = std::max(0, int((scroll_ - 4) / (kRowHeight + kSpacing)));
     const QFont countFont = Fonts::style(TextStyle::callout);
+    const int height = viewport()->height();
     for (int i = first; i < groups.size(); ++i) {
-        const QRectF row = rowRect(i);
-        if (row.top() > height()) break;
+        const QRectF row = itemRect(i);
+        if (row.top() > height) break;
         const ScreenshotGroup& group = groups[i];
         const bool chosen = i == sel;
         p.fillPath(continuousRoundedRect(row, 16), alpha(Qt::white, chosen ? (listFocused ? 1.0 : 0.85) : 0.05));
@@ -144,7 +214,7 @@ void BPShotGroupList::paintEvent(QPaintEvent*) {
                 !artwork_->isLookingUp(group.game->id))
                 artwork_->loadCover(*group.game);
         } else {
-            paintThumb(p, thumb, 8, group.shots.first().url, 200, shots_, this);
+            paintThumb(p, thumb, 8, group.shots.first().url, 200, shots_, viewport());
         }
         const double left = thumb.right() + 14;
         const double right = row.right() - 10 - (chosen ? 24 : 0);
@@ -163,65 +233,60 @@ void BPShotGroupList::paintEvent(QPaintEvent*) {
     }
 }
 
-void BPShotGroupList::mousePressEvent(QMouseEvent* event) {
-    const int count = int(model_.profileGroups().size());
-    for (int i = 0; i < count; ++i)
-        if (rowRect(i).contains(event->position())) return model_.selectProfileGroup(i);
-}
-
 // =====================================================================================================
 // Screenshot grid
 // =====================================================================================================
 
+namespace {
+QString shotDateText(const Screenshot& shot) {
+    return abbreviatedDateText(shot.date) + QStringLiteral(", ") + shortTimeText(shot.date);
+}
+} // namespace
+
 BPShotGrid::BPShotGrid(BigPictureModel& model, ScreenshotStore& shots, QWidget* parent)
-    : QWidget(parent),
+    : BPPaintedItems(parent),
       model_(model),
-      shots_(shots),
-      animation_(new QVariantAnimation(this)) {
+      shots_(shots) {
     setObjectName(QStringLiteral("profileShots"));
-    setAccessibleRole(this, QAccessible::List);
-    animation_->setEasingCurve(Motion::easeOut());
-    animation_->setDuration(200);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        scroll_ = v.toDouble();
-        update();
-    });
 }
 
 double BPShotGrid::tileWidth() const {
-    return std::max(10.0, (width() - 2 * kPadding - (kColumns - 1) * kSpacing) / kColumns);
+    return std::max(10.0, (viewport()->width() - 2 * kPadding - (kColumns - 1) * kSpacing) / kColumns);
 }
 
 double BPShotGrid::rowPitch() const {
     return tileWidth() * 9 / 16 + 6 + QFontMetricsF(Fonts::style(TextStyle::callout)).height() + kSpacing;
 }
 
-QRectF BPShotGrid::tileRect(int index) const {
+QRectF BPShotGrid::itemRect(int index) const {
     const int row = index / kColumns, col = index % kColumns;
     return {kPadding + col * (tileWidth() + kSpacing), kPadding + row * rowPitch() - scroll_, tileWidth(),
             tileWidth() * 9 / 16};
 }
 
+void BPShotGrid::clicked(int row) { model_.openShot(row); }
+
 void BPShotGrid::follow(bool animated) {
     const QList<ScreenshotGroup>& groups = model_.profileGroups();
     if (groups.isEmpty()) return;
     const int n = int(groups[model_.profileSelected()].shots.size());
+    const double height = viewport()->height();
     const double content = 2 * kPadding + ((n + kColumns - 1) / kColumns) * rowPitch() - kSpacing;
-    double target = 0;
+    double target = std::clamp(scroll_, 0.0, std::max(0.0, content - height));
     if (const std::optional<int> shot = model_.state().profileShot; shot && *shot < n) {
-        const double centre = kPadding + (*shot / kColumns) * rowPitch() + tileWidth() * 9 / 32 - height() / 2.0;
-        target = std::clamp(centre, 0.0, std::max(0.0, content - height()));
-    } else {
-        target = std::clamp(scroll_, 0.0, std::max(0.0, content - height()));
+        const double centre = kPadding + (*shot / kColumns) * rowPitch() + tileWidth() * 9 / 32 - height / 2.0;
+        target = std::clamp(centre, 0.0, std::max(0.0, content - height));
     }
-    animateScroll(animation_, scroll_, target, animated && isVisible(), [this](double v) {
-        scroll_ = v;
-        update();
-    });
+    setScroll(target, animated);
 }
 
 void BPShotGrid::refresh() {
+    const QList<ScreenshotGroup>& groups = model_.profileGroups();
     const int group = model_.profileSelected();
+    QStringList names;
+    if (!groups.isEmpty())
+        for (const Screenshot& shot : groups[group].shots) names.append(shotDateText(shot));
+    items()->setNames(names);
     const std::optional<int> shot = model_.state().profileShot;
     if (group != shownGroup_) {
         scroll_ = 0;
@@ -231,30 +296,34 @@ void BPShotGrid::refresh() {
     }
     shownGroup_ = group;
     shownShot_ = shot;
-    const QList<ScreenshotGroup>& groups = model_.profileGroups();
     if (!groups.isEmpty()) setAccessibleName(groups[group].title);
-    update();
+    viewport()->update();
 }
 
-void BPShotGrid::resizeEvent(QResizeEvent*) { follow(false); }
+void BPShotGrid::resizeEvent(QResizeEvent* event) {
+    BPPaintedItems::resizeEvent(event);
+    follow(false);
+}
 
 void BPShotGrid::paintEvent(QPaintEvent*) {
     const QList<ScreenshotGroup>& groups = model_.profileGroups();
     if (groups.isEmpty()) return;
-    QPainter p(this);
+    QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     const ScreenshotGroup& group = groups[model_.profileSelected()];
     const BigPictureState& s = model_.state();
     const QFont dateFont = Fonts::style(TextStyle::callout);
     const int first = std::max(0, int((scroll_ - kPadding) / rowPitch())) * kColumns;
+    const int height = viewport()->height();
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = first; i < group.shots.size(); ++i) {
-            const QRectF tile = tileRect(i);
-            if (tile.top() > height()) break;
+            const QRectF tile = itemRect(i);
+            if (tile.top() > height) break;
             const bool focused = !s.topFocus && s.profileShot == i;
             // The focused tile is drawn last, above its neighbours.
             if ((pass == 0) == focused) continue;
             const Screenshot& shot = group.shots[i];
+            p.save();
             if (focused) {
                 paintBlurredShape(p, tile, alpha(Palette::blue(), 0.6), 18,
                                   QStringLiteral("bpShot|%1|%2").arg(tile.width()).arg(tile.height()),
@@ -262,30 +331,18 @@ void BPShotGrid::paintEvent(QPaintEvent*) {
                                       painter.setRenderHint(QPainter::Antialiasing);
                                       painter.fillPath(continuousRoundedRect(r, 14), Qt::black);
                                   });
-            }
-            p.save();
-            if (focused) {
                 p.translate(tile.center());
                 p.scale(1.03, 1.03);
                 p.translate(-tile.center());
             }
-            paintThumb(p, tile, 14, shot.url, 640, shots_, this);
-            p.restore();
+            paintThumb(p, tile, 14, shot.url, 640, shots_, viewport());
             if (focused) strokeContinuousRoundedRectInside(p, tile, 14, QPen(Qt::white, 4));
-            const QString date = abbreviatedDateText(shot.date) + QStringLiteral(", ") + shortTimeText(shot.date);
+            p.restore();
             drawPreparedText(p, QRectF(tile.left(), tile.bottom() + 6, tile.width(), QFontMetricsF(dateFont).height()),
                              Qt::AlignLeft, dateFont, focused ? Palette::nearWhite() : Palette::grey(),
-                             QFontMetrics(dateFont).elidedText(date, Qt::ElideRight, int(tile.width())));
+                             QFontMetrics(dateFont).elidedText(shotDateText(shot), Qt::ElideRight, int(tile.width())));
         }
     }
-}
-
-void BPShotGrid::mousePressEvent(QMouseEvent* event) {
-    const QList<ScreenshotGroup>& groups = model_.profileGroups();
-    if (groups.isEmpty()) return;
-    const int n = int(groups[model_.profileSelected()].shots.size());
-    for (int i = 0; i < n; ++i)
-        if (tileRect(i).contains(event->position())) return model_.openShot(i);
 }
 
 // =====================================================================================================

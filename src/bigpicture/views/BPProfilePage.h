@@ -7,6 +7,8 @@
 
 #include "media/ScreenshotStore.h"
 
+#include <QAbstractListModel>
+#include <QListView>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,8 +23,58 @@ class ProfileHeader;
 class ScreenshotsEmpty;
 class ShotThumb;
 
+// The screenshot groups as an item model (each row named by its game's title) or the chosen group's
+// screenshots (each named by its date).
+class ShotItemsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    // Takes the names of the rows; a list with the same names only refreshes them.
+    void setNames(const QStringList& names);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QStringList names_;
+};
+
+// An item view painted whole: the rows' rectangles are computed by the subclass, only the rows in sight
+// are painted, and its own eased scroll position replaces the scroll bars.
+class BPPaintedItems : public QListView {
+    Q_OBJECT
+public:
+    explicit BPPaintedItems(QWidget* parent = nullptr);
+    ShotItemsModel* items() const { return items_; }
+    double scroll() const { return scroll_; }
+
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void scrollTo(const QModelIndex&, ScrollHint = EnsureVisible) override {}
+    void doItemsLayout() override;
+
+protected:
+    // A row's rectangle in viewport coordinates (the scroll taken off).
+    virtual QRectF itemRect(int row) const = 0;
+    virtual void clicked(int row) = 0;
+    void setScroll(double target, bool animated);
+    void updateGeometries() override;
+    void scrollContentsBy(int, int) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return int(scroll_); }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent*) override {}
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
+    void mouseMoveEvent(QMouseEvent*) override {}
+
+    double scroll_ = 0;
+
+private:
+    ShotItemsModel* items_;
+    QVariantAnimation* animation_;
+};
+
 // The group list, 420 points wide: a row per group (thumbnail, title, count), the chosen one white.
-class BPShotGroupList : public QWidget {
+class BPShotGroupList : public BPPaintedItems {
     Q_OBJECT
 public:
     static constexpr double kWidth = 420;
@@ -31,12 +83,12 @@ public:
 
     BPShotGroupList(BigPictureModel& model, ArtworkStore* artwork, ScreenshotStore& shots, QWidget* parent = nullptr);
     void refresh();
-    QRectF rowRect(int index) const;
-    double scroll() const { return scroll_; }
+    QRectF rowRect(int index) const { return itemRect(index); }
 
 protected:
+    QRectF itemRect(int row) const override;
+    void clicked(int row) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -45,13 +97,11 @@ private:
     BigPictureModel& model_;
     QPointer<ArtworkStore> artwork_;
     ScreenshotStore& shots_;
-    double scroll_ = 0;
     int shownSelected_ = -1;
-    QVariantAnimation* animation_;
 };
 
 // The chosen group's screenshots: three columns, 18 apart, each a 16:9 thumbnail over its date.
-class BPShotGrid : public QWidget {
+class BPShotGrid : public BPPaintedItems {
     Q_OBJECT
 public:
     static constexpr int kColumns = 3;
@@ -60,12 +110,12 @@ public:
 
     BPShotGrid(BigPictureModel& model, ScreenshotStore& shots, QWidget* parent = nullptr);
     void refresh();
-    QRectF tileRect(int index) const;
-    double scroll() const { return scroll_; }
+    QRectF tileRect(int index) const { return itemRect(index); }
 
 protected:
+    QRectF itemRect(int row) const override;
+    void clicked(int row) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -75,10 +125,8 @@ private:
 
     BigPictureModel& model_;
     ScreenshotStore& shots_;
-    double scroll_ = 0;
     std::optional<int> shownShot_;
     int shownGroup_ = -1;
-    QVariantAnimation* animation_;
 };
 
 // The section's page.

@@ -270,7 +270,9 @@ TEST_F(SectionsViewTest, RendersThePickerAndScrollsItToTheHighlight) {
 }
 
 TEST_F(SectionsViewTest, RendersTheSettingsAndItsOptionList) {
+    addNumberedGames(20);
     show({1920, 1080});
+    const int mediumColumns = shown().gridColumns;
     view->model().selectSection(BPSection::settings);
     settle();
     EXPECT_EQ(view->contentName(), QStringLiteral("BigPictureView.settingsPage"));
@@ -287,6 +289,12 @@ TEST_F(SectionsViewTest, RendersTheSettingsAndItsOptionList) {
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("default60FPS")));
     for (int i = 0; i < 8; ++i) keyPress(Qt::Key_Down);
     save(QStringLiteral("bp-settings-bottom"));
+    // Back in the games, the larger covers take fewer columns.
+    view->model().selectSection(BPSection::games);
+    settle();
+    const int width = view->gamesSection()->grid()->viewport()->width();
+    EXPECT_EQ(shown().gridColumns, BigPictureModel::gridColumnsFor(width, 2));
+    EXPECT_LT(shown().gridColumns, mediumColumns);
 }
 
 TEST_F(SectionsViewTest, RendersTheSocialPageAndFollowsTheFocus) {
@@ -394,11 +402,12 @@ TEST_F(SectionsViewTest, RendersTheProfileTheViewerAndTheDeleteQuestion) {
     // Clicks: a group row chooses it, a screenshot opens the viewer on it.
     keyPress(Qt::Key_Escape, QStringLiteral("\x1b"));
     BPShotGroupList* list = page->groupList();
-    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(1).center().toPoint());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(1).center().toPoint());
+    EXPECT_EQ(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Rez"));
     EXPECT_EQ(shown().profileGroup, 1);
     EXPECT_FALSE(shown().profileShot);
     BPShotGrid* grid = page->grid();
-    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->tileRect(1).center().toPoint());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(1).center().toPoint());
     EXPECT_EQ(shown().profileShot, 1);
     EXPECT_TRUE(shown().profileViewer);
 }
