@@ -45,7 +45,8 @@ void BM_StatisticsDocument(benchmark::State& state) {
     const QList<GameEntry> games = weekOfPlay(10000);
     const StatsFacts facts = StatsFacts::current();
     for (auto _ : state) {
-        const QJsonObject document = QuelmStats::payload(games, facts, quelm::now(), QString());
+        // The bytes the daily send posts, with a week of per-game titles (nothing sent before).
+        const QByteArray document = QuelmStats::document(games, facts, quelm::now(), QString());
         benchmark::DoNotOptimize(document);
     }
 }

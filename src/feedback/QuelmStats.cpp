@@ -6,9 +6,11 @@
 #include "feedback/BugReport.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "library/DailyPlay.h"
 #include "library/LibraryStore.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
+#include "platform/JsonWriter.h"
 #include "platform/MainBundle.h"
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
@@ -157,9 +159,18 @@ QJsonObject QuelmStats::payload(const QList<GameEntry>& games) {
 
 QJsonObject QuelmStats::payload(const QList<GameEntry>& games, const StatsFacts& facts, const Date& now,
                                 const QString& titlesThrough) {
+    return QJsonDocument::fromJson(document(games, facts, now, titlesThrough)).object();
+}
+
+QByteArray QuelmStats::document(const QList<GameEntry>& games, const StatsFacts& facts, const Date& now,
+                                const QString& titlesThrough) {
     const QDate today = localDate(now);
     std::array<QString, kDays> days;
-    for (int i = 0; i < kDays; ++i) days[i] = dayKeyOf(today.addDays(i - (kDays - 1)));
+    std::array<qint32, kDays> packedDays{};
+    for (int i = 0; i < kDays; ++i) {
+        days[i] = dayKeyOf(today.addDays(i - (kDays - 1)));
+        packedDays[i] = DailyPlay::packedDay(QStringView(days[i])).value_or(0);
+    }
     const QString todayKey = days[kDays - 1];
 
     // The games by console, in the order each console first occurs.
@@ -172,52 +183,30 @@ QJsonObject QuelmStats::payload(const QList<GameEntry>& games, const StatsFacts&
     qint64 favorites = 0;
     double playSeconds = 0;
     qint64 sessions = 0;
+    const QString* lastConsole = nullptr;
+    Group* lastGroup = nullptr;
     for (const GameEntry& game : games) {
-        auto it = groups.find(game.consoleID);
-        if (it == groups.end()) {
-            it = groups.insert(game.consoleID, Group{});
-            order.append(game.consoleID);
+        // Libraries hold runs of one console's games: the last group is looked up again only on a change.
+        if (!lastConsole || *lastConsole != game.consoleID) {
+            auto it = groups.find(game.consoleID);
+            if (it == groups.end()) {
+                it = groups.insert(game.consoleID, Group{});
+                order.append(game.consoleID);
+            }
+            lastConsole = &game.consoleID;
+            lastGroup = &*it;
         }
-        ++it->count;
+        ++lastGroup->count;
         if (game.daily && !game.daily->isEmpty())
-            for (int i = 0; i < kDays; ++i) it->seconds[i] += game.daily->value(days[i]);
+            for (int i = 0; i < kDays; ++i) lastGroup->seconds[i] += game.daily->valueOfPacked(packedDays[i]);
         favorites += game.isFavorite() ? 1 : 0;
         playSeconds += game.playSeconds.value_or(0);
         sessions += game.sessionCount.value_or(0);
     }
 
-    QJsonObject library;
-    QJsonObject emulatorUsed;
-    QJsonArray play;
     const Emulators::Lookup& lookup = Emulators::lookup();
-    for (const QString& consoleID : order) {
-        const Group& group = groups[consoleID];
-        library.insert(consoleID, group.count);
-        if (const std::optional<Console> console = Console::find(consoleID)) {
-            if (const std::optional<Emulators::FoundEmulator> found = lookup.installedEmulator(*console))
-                emulatorUsed.insert(consoleID, found->id);
-        }
-        for (int i = 0; i < kDays; ++i) {
-            if (group.seconds[i] < kPlayThreshold) continue;
-            play.append(QJsonObject{{QStringLiteral("day"), days[i]},
-                                    {QStringLiteral("console"), consoleID},
-                                    {QStringLiteral("seconds"), qint64(std::trunc(group.seconds[i]))}});
-        }
-    }
-
-    QJsonArray titles;
-    for (int i = 0; i < kDays; ++i) {
-        if (!(days[i] > titlesThrough && days[i] < todayKey)) continue;
-        for (const GameEntry& game : games) {
-            if (!game.daily) continue;
-            const double seconds = game.daily->value(days[i]);
-            if (seconds < kTitleThreshold) continue;
-            titles.append(QJsonObject{{QStringLiteral("day"), days[i]},
-                                      {QStringLiteral("console"), game.consoleID},
-                                      {QStringLiteral("title"), firstCharacters(game.title, kTitleLength)},
-                                      {QStringLiteral("seconds"), qint64(std::trunc(seconds))}});
-        }
-    }
+    QStringList sortedConsoles = order;
+    sortedConsoles.sort();
 
     QHash<QString, bool> found;
     QStringList installed;
@@ -231,35 +220,100 @@ QJsonObject QuelmStats::payload(const QList<GameEntry>& games, const StatsFacts&
     }
     installed.sort();
 
-    return QJsonObject{
-        {QStringLiteral("id"), facts.id},
-        {QStringLiteral("version"), facts.version},
-        {QStringLiteral("build"), facts.build},
-        {QStringLiteral("macOS"), facts.macOS},
-        {QStringLiteral("mac"), facts.mac},
-        {QStringLiteral("chip"), facts.chip},
-        {QStringLiteral("cpuCores"), facts.cpuCores},
-        {QStringLiteral("perfCores"), facts.perfCores},
-        {QStringLiteral("effCores"), facts.effCores},
-        {QStringLiteral("gpuCores"), facts.gpuCores},
-        {QStringLiteral("screen"), facts.screen},
-        {QStringLiteral("diskFreeGB"), facts.diskFreeGB},
-        {QStringLiteral("arch"), facts.arch},
-        {QStringLiteral("ramGB"), facts.ramGB},
-        {QStringLiteral("displays"), facts.displays},
-        {QStringLiteral("language"), facts.language},
-        {QStringLiteral("games"), qint64(games.size())},
-        {QStringLiteral("favorites"), favorites},
-        {QStringLiteral("hours"), qint64(std::trunc(playSeconds / 3600))},
-        {QStringLiteral("sessions"), sessions},
-        {QStringLiteral("bigPicture"), facts.bigPicture},
-        {QStringLiteral("controller"), facts.controller},
-        {QStringLiteral("library"), library},
-        {QStringLiteral("emulatorUsed"), emulatorUsed},
-        {QStringLiteral("emulatorsInstalled"), QJsonArray::fromStringList(installed)},
-        {QStringLiteral("play"), play},
-        {QStringLiteral("titles"), titles},
-    };
+    // Written straight as compact JSON with every object's keys in sorted order, as the service has
+    // always received it: a week of play in a big library is tens of thousands of title entries.
+    JsonWriter w(4096 + games.size() * 96);
+    JsonObjectWriter root(w);
+    root.string("arch", facts.arch);
+    root.integer("bigPicture", facts.bigPicture);
+    root.string("build", facts.build);
+    root.string("chip", facts.chip);
+    root.string("controller", facts.controller);
+    root.integer("cpuCores", facts.cpuCores);
+    root.integer("diskFreeGB", facts.diskFreeGB);
+    root.integer("displays", facts.displays);
+    root.integer("effCores", facts.effCores);
+    {
+        root.member("emulatorUsed");
+        JsonObjectWriter used(w);
+        for (const QString& consoleID : sortedConsoles) {
+            const std::optional<Console> console = Console::find(consoleID);
+            if (!console) continue;
+            if (const std::optional<Emulators::FoundEmulator> emulator = lookup.installedEmulator(*console))
+                used.escapedMember(consoleID).string(emulator->id);
+        }
+        used.close();
+    }
+    {
+        root.member("emulatorsInstalled").raw('[');
+        for (qsizetype i = 0; i < installed.size(); ++i) {
+            if (i) w.raw(',');
+            w.string(installed[i]);
+        }
+        w.raw(']');
+    }
+    root.integer("favorites", favorites);
+    root.integer("games", qint64(games.size()));
+    root.integer("gpuCores", facts.gpuCores);
+    root.integer("hours", qint64(std::trunc(playSeconds / 3600)));
+    root.string("id", facts.id);
+    root.string("language", facts.language);
+    {
+        root.member("library");
+        JsonObjectWriter library(w);
+        for (const QString& consoleID : sortedConsoles)
+            library.escapedMember(consoleID).integer(groups.value(consoleID).count);
+        library.close();
+    }
+    root.string("mac", facts.mac);
+    root.string("macOS", facts.macOS);
+    root.integer("perfCores", facts.perfCores);
+    {
+        root.member("play").raw('[');
+        bool first = true;
+        for (const QString& consoleID : order) {
+            const Group& group = groups[consoleID];
+            for (int i = 0; i < kDays; ++i) {
+                if (group.seconds[i] < kPlayThreshold) continue;
+                if (!first) w.raw(',');
+                first = false;
+                JsonObjectWriter entry(w);
+                entry.string("console", consoleID);
+                entry.string("day", days[i]);
+                entry.integer("seconds", qint64(std::trunc(group.seconds[i])));
+                entry.close();
+            }
+        }
+        w.raw(']');
+    }
+    root.integer("ramGB", facts.ramGB);
+    root.string("screen", facts.screen);
+    root.integer("sessions", sessions);
+    {
+        root.member("titles").raw('[');
+        bool first = true;
+        for (int i = 0; i < kDays; ++i) {
+            if (!(days[i] > titlesThrough && days[i] < todayKey)) continue;
+            for (const GameEntry& game : games) {
+                if (!game.daily) continue;
+                const double seconds = game.daily->valueOfPacked(packedDays[i]);
+                if (seconds < kTitleThreshold) continue;
+                if (!first) w.raw(',');
+                first = false;
+                JsonObjectWriter entry(w);
+                entry.string("console", game.consoleID);
+                entry.string("day", days[i]);
+                entry.integer("seconds", qint64(std::trunc(seconds)));
+                entry.string("title", game.title.size() <= kTitleLength ? game.title
+                                                                        : firstCharacters(game.title, kTitleLength));
+                entry.close();
+            }
+        }
+        w.raw(']');
+    }
+    root.string("version", facts.version);
+    root.close();
+    return w.take();
 }
 
 QString QuelmStats::readableText(const QJsonObject& document) {
@@ -325,11 +379,11 @@ void QuelmStats::check() {
     const QString builtDayKey = dayKeyOf(builtDay);
     if (defaults.string(kLastDayKey).value_or(QString()) == builtDayKey) return;
     const QString through = defaults.string(kThroughKey).value_or(QString());
-    const QJsonObject document = payload(library_->games(), StatsFacts::current(), builtAt, through);
-    const QByteArray body = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    const StatsFacts facts = StatsFacts::current();
+    const QByteArray body = document(library_->games(), facts, builtAt, through);
     if (body.isEmpty()) return;
     setSending(true);
-    const qint64 sentBigPicture = document.value(QStringLiteral("bigPicture")).toInteger();
+    const qint64 sentBigPicture = facts.bigPicture;
     const QString builtThrough = dayKeyOf(builtDay.addDays(-1));
     const std::optional<QUrl> primary = endpoint();
     const std::optional<QUrl> fallback = fallbackEndpoint();

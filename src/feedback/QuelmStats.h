@@ -84,6 +84,9 @@ public:
     // days after `titlesThrough` (a day key, empty for none).
     static QJsonObject payload(const QList<GameEntry>& games, const StatsFacts& facts, const Date& now,
                                const QString& titlesThrough);
+    // The same document as it is sent: compact JSON (UTF-8) with every object's keys in sorted order.
+    static QByteArray document(const QList<GameEntry>& games, const StatsFacts& facts, const Date& now,
+                               const QString& titlesThrough);
     // The text "See what's sent" shows: the document with indentation and sorted keys.
     static QString readableText(const QJsonObject& document);
 

@@ -90,12 +90,14 @@ double& DailyPlay::operator[](QStringView key) {
 
 void DailyPlay::add(QStringView key, double seconds) { (*this)[key] += seconds; }
 
+double DailyPlay::valueOfPacked(qint32 packed, double fallback) const {
+    const auto at =
+        std::lower_bound(days_.cbegin(), days_.cend(), packed, [](const Day& d, qint32 p) { return d.packed < p; });
+    return at != days_.cend() && at->packed == packed ? at->seconds : fallback;
+}
+
 double DailyPlay::value(QStringView key, double fallback) const {
-    if (const std::optional<qint32> packed = packedDay(key)) {
-        const auto at = std::lower_bound(days_.cbegin(), days_.cend(), *packed,
-                                         [](const Day& d, qint32 p) { return d.packed < p; });
-        return at != days_.cend() && at->packed == *packed ? at->seconds : fallback;
-    }
+    if (const std::optional<qint32> packed = packedDay(key)) return valueOfPacked(*packed, fallback);
     const auto at = std::lower_bound(others_.cbegin(), others_.cend(), key,
                                      [](const std::pair<QString, double>& e, QStringView k) { return e.first < k; });
     return at != others_.cend() && at->first == key ? at->second : fallback;

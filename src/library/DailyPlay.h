@@ -29,6 +29,8 @@ public:
 
     // The seconds of `key`, or `fallback` when the day has none.
     double value(QStringView key, double fallback = 0) const;
+    // The same for a packed day (see packedDay()).
+    double valueOfPacked(qint32 packed, double fallback = 0) const;
     bool contains(QStringView key) const;
     // Sets the seconds of `key` (a key already there gets the new value).
     void insert(QStringView key, double seconds);

@@ -116,6 +116,43 @@ TEST_F(QuelmStatsTest, PlayAndTitlesFollowTheirThresholds) {
               1);
 }
 
+TEST_F(QuelmStatsTest, TheSentBytesAreCompactJsonWithSortedKeysWhateverTheTitles) {
+    // The document is written straight as text: it must read back as the same document, in the form
+    // the service has always received (keys sorted, nothing between tokens), whatever a title or a
+    // console name read from the library file holds.
+    test::ScopedFoundEmulators found({QStringLiteral("pcsx2")});
+    const QList<GameEntry> games{
+        played(QStringLiteral("Say \"Hi\" \\ back/slash\ttab"), QStringLiteral("ps2"), {{"2026-03-09", 61}}),
+        played(QStringLiteral("Ωμέγα 👍🏽 \u0001"), QStringLiteral("odd\"console"), {{"2026-03-08", 3600}}),
+        played(QStringLiteral("Plain"), QStringLiteral("ps2"), {{"2026-03-10", 45}}),
+    };
+    StatsFacts facts = someFacts();
+    facts.controller = QStringLiteral("Pad \"X\"");
+    facts.bigPicture = 5;
+    const QByteArray bytes = QuelmStats::document(games, facts, noonOn10March(), {});
+    QJsonParseError error;
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << bytes.toStdString();
+    const QJsonObject document = parsed.object();
+    EXPECT_EQ(document.size(), 27);
+    EXPECT_EQ(document.value(QStringLiteral("controller")), QStringLiteral("Pad \"X\""));
+    EXPECT_EQ(document.value(QStringLiteral("library")).toObject(),
+              (QJsonObject{{"ps2", 2}, {QStringLiteral("odd\"console"), 1}}));
+    QStringList titles;
+    for (const QJsonValue& v : document.value(QStringLiteral("titles")).toArray())
+        titles << v.toObject().value(QLatin1String("title")).toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Ωμέγα 👍🏽 \u0001"),
+                                   QStringLiteral("Say \"Hi\" \\ back/slash\ttab")}));
+    // Byte for byte what a JSON library writes for the same document (which leaves "/" unescaped and
+    // writes control characters its own way).
+    QByteArray expected = parsed.toJson(QJsonDocument::Compact);
+    QByteArray written = bytes;
+    written.replace("\\/", "/");
+    expected.replace("\\u0001", "");
+    written.replace("\\u0001", "");
+    EXPECT_EQ(written.toStdString(), expected.toStdString());
+}
+
 TEST_F(QuelmStatsTest, TitlesAreCutToEightyCharacters) {
     test::ScopedFoundEmulators found;
     QString title;

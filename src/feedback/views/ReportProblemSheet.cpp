@@ -30,6 +30,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -283,6 +284,11 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     picker_->setMaximumWidth(380);
     picker_->setMinimumWidth(260);
     picker_->setMaxVisibleItems(16);
+    // Sized by a length of text, not by measuring every title (a big library has thousands), and its
+    // list's rows all of one height for the same reason.
+    picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker_->setMinimumContentsLength(44);
+    if (auto* list = qobject_cast<QListView*>(picker_->view())) list->setUniformItemSizes(true);
     {
         // The picker in the sheet's dark colours, its list too.
         QPalette colours = picker_->palette();

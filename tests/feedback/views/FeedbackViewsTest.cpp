@@ -27,7 +27,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -180,19 +179,17 @@ TEST_F(ReportSheetTest, EscapeClosesInEveryPhase) {
     Background::waitUntilIdle();
 }
 
-TEST_F(ReportSheetTest, OpensOverTenThousandGamesQuickly) {
+TEST_F(ReportSheetTest, ListsTenThousandGamesSortedByTitle) {
     QList<GameEntry> many;
     for (int i = 0; i < 10000; ++i)
         many.append(GameEntry::make(QStringLiteral("Game %1").arg((i * 7919) % 10000), QStringLiteral("ps2"),
                                     QStringLiteral("/g/%1").arg(i)));
     library.setGames(many);
-    QElapsedTimer timer;
-    timer.start();
     ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::other));
-    const qint64 ms = timer.elapsed();
     EXPECT_EQ(sheet->gamePicker()->count(), 10001);
     EXPECT_EQ(sheet->gamePicker()->itemText(1), QStringLiteral("Game 0 \u00B7 PlayStation 2"));
-    RecordProperty("open_ms", int(ms));
+    EXPECT_EQ(sheet->gamePicker()->itemText(2), QStringLiteral("Game 1 \u00B7 PlayStation 2"));
+    EXPECT_EQ(sheet->gamePicker()->itemText(10000), QStringLiteral("Game 9999 \u00B7 PlayStation 2"));
 }
 
 TEST_F(FeedbackViewsTest, TheReportRowClosesTheSettingsThenAsksForAReport) {
