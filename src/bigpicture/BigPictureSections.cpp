@@ -541,7 +541,11 @@ void BigPictureModel::deleteShot() {
 
 std::optional<BPUpdateOffer> BigPictureModel::updateOffer() const {
     if (hooks_.updateOffer) return hooks_.updateOffer();
-    if (const std::optional<QString> version = offeredVersion()) return BPUpdateOffer{*version};
+    if (const std::optional<QString> version = offeredVersion()) {
+        BPUpdateOffer offer;
+        offer.version = *version;
+        return offer;
+    }
     return std::nullopt;
 }
 
