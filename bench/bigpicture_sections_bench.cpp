@@ -18,6 +18,7 @@
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeControllers.h"
+#include "support/fakes/FakeHttp.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
@@ -45,6 +46,11 @@ struct Library10k {
     FakeAppActivation activation;
     test::ScopedService<AppActivation> activationInPlace{activation};
     FakeControllerService pads;
+    // Cover look-ups answered by nobody: nothing leaves the machine.
+    FakeHttp http;
+    test::ScopedService<Http> httpInPlace{http};
+    FakeHttpClient httpClient;
+    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
     std::unique_ptr<LibraryStore> library;
     AppState appState;
     ControllerInput controller{pads, activation};
@@ -112,6 +118,7 @@ void BM_BPGridHeldStep10k(benchmark::State& state) {
         view.render(&p);
     }
     state.counters["mainThreadScales"] = mainThreadScales.load();
+    state.counters["residentBeforeMB"] = double(residentKilobytes()) / 1024;
     // Stepping through every game (covers asked for and dropped as the rows pass).
     for (int i = 0; i < 10000; i += 4) {
         view.model().handle(PadEvent::down);
