@@ -111,6 +111,22 @@ void BM_LibraryUsable(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryUsable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Reading the file alone (read and decoded on the calling thread), for the usable time's share.
+void BM_LibraryFileLoad(benchmark::State& state) {
+    const int count = int(state.range(0));
+    ensureApp();
+    writeLibraryOf(count);
+    for (auto _ : state) {
+        LibraryFile file(libraryFile());
+        LibraryFile::LoadResult result = file.load();
+        if (result.games.size() != count) state.SkipWithError("the library did not load");
+        state.PauseTiming();
+        result = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LibraryFileLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The reference for reading: simdjson parsing the same 10,000-game text into its document.
 void BM_SimdjsonParse10k(benchmark::State& state) {
     const QByteArray bytes = *encodeGames(sampleLibrary(10000));

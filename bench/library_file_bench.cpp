@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <random>
 
 using namespace quelm;
@@ -31,11 +32,16 @@ void BM_EncodeLibrary10k(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeLibrary10k)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeLibrary10k(benchmark::State& state) {
-    const QByteArray& bytes = libraryBytes();
+// Reading 10,000 games, and 100,000 to see that reading grows with the file and nothing more.
+void BM_DecodeLibrary(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const QByteArray bytes = count == 10000 ? libraryBytes() : *encodeGames(sampleLibrary(count));
+    double heapPerGame = 0;
     for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
         auto games = decodeGames(bytes);
-        if (!games || games->size() != 10000) state.SkipWithError("decode failed");
+        heapPerGame = double(mallinfo2().uordblks - before) / count;
+        if (!games || games->size() != count) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(games);
         // Freeing the result is not part of reading the file.
         state.PauseTiming();
@@ -43,8 +49,9 @@ void BM_DecodeLibrary10k(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["heapBytesPerGame"] = heapPerGame;
 }
-BENCHMARK(BM_DecodeLibrary10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLibrary)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // For comparison: parsing the same text into a generic JSON document only.
 void BM_QJsonDocumentParseOnly10k(benchmark::State& state) {

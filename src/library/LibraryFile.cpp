@@ -1,6 +1,7 @@
 #include "library/LibraryFile.h"
 
 #include "library/QuelmFolder.h"
+#include "platform/FileContents.h"
 #include "platform/Files.h"
 #include "platform/JsonWriter.h"
 #include "platform/Log.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace quelm {
 
@@ -551,6 +553,26 @@ private:
         return readOptional(out, [&](QString& v) { return readString(key, v); });
     }
 
+    // The same for a value many games repeat (their console, the folder they came from): equal texts
+    // share one string instead of each game holding its own copy.
+    bool readSharedString(const char* key, QString& out) {
+        if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
+        std::string_view s;
+        if (!string(s, scratch_)) return false;
+        if (const auto seen = shared_.find(s); seen != shared_.end()) {
+            out = seen->second;
+            return true;
+        }
+        out = toQString(s);
+        // Bounded: a file whose every game has its own folder shares nothing and keeps no more.
+        if (shared_.size() < kMaxSharedTexts) shared_.emplace(std::string(s), out);
+        return true;
+    }
+
+    bool readOptionalSharedString(const char* key, std::optional<QString>& out) {
+        return readOptional(out, [&](QString& v) { return readSharedString(key, v); });
+    }
+
     bool readNumber(const char* key, double& out) {
         const char c = peek();
         if (!(c == '-' || (c >= '0' && c <= '9'))) return atValueStart() ? wrongType(key, "a number") : syntax();
@@ -634,6 +656,10 @@ private:
     bool readDaily(DailyPlay& out) {
         if (peek() != '{') return atValueStart() ? wrongType("daily", "an object") : syntax();
         ++p_;
+        // Sized once for its days (one per colon up to the closing brace; a key holding either only
+        // makes the guess wrong, not the reading), instead of growing with room to spare in every game.
+        if (const void* close = std::memchr(p_, '}', size_t(end_ - p_)))
+            out.reserve(std::count(p_, static_cast<const char*>(close), ':'));
         return readMembers([&](std::string_view k) {
             double seconds;
             if (!readNumber("daily", seconds)) return false;
@@ -709,7 +735,7 @@ private:
                     ok = readString("title", g.title);
                     seen |= kTitle;
                 } else if (k == "consoleID") {
-                    ok = readString("consoleID", g.consoleID);
+                    ok = readSharedString("consoleID", g.consoleID);
                     seen |= kConsoleID;
                 } else if (k == "path") {
                     ok = readString("path", g.path);
@@ -722,7 +748,7 @@ private:
                 } else if (k == "settings") {
                     ok = readOptionalSettings(g.settings);
                 } else if (k == "sourceFolder") {
-                    ok = readOptionalString("sourceFolder", g.sourceFolder);
+                    ok = readOptionalSharedString("sourceFolder", g.sourceFolder);
                 } else if (k == "playSeconds") {
                     ok = readOptionalNumber("playSeconds", g.playSeconds);
                 } else if (k == "sessionCount") {
@@ -760,6 +786,12 @@ private:
     QString error_;
     qsizetype gameIndex_ = 0;
     std::string scratch_;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static constexpr size_t kMaxSharedTexts = 1024;
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> shared_;
     std::string keyScratch_;
 };
 
@@ -860,23 +892,16 @@ LibraryFile::LoadResult LibraryFile::load() {
     }
 
     QString problem;
-    QFile file(path_);
     bool readFailed = false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString();
-        readFailed = true;
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            problem = file.errorString();
-            readFailed = true;
-        } else if (std::optional<QList<GameEntry>> games = decodeGames(bytes, &problem)) {
+    if (std::optional<FileContents> contents = FileContents::read(path_, &problem)) {
+        if (std::optional<QList<GameEntry>> games = decodeGames(contents->bytes(), &problem)) {
             result.games = std::move(*games);
             result.status = LoadStatus::loaded;
             return result;
         }
+    } else {
+        readFailed = true;
     }
-    file.close();
 
     if (readFailed) {
         // Not read at all (a link to a disk that is not mounted yet, no permission): the file may be

@@ -115,6 +115,28 @@ TEST(LibraryCodec, FullEntryRoundTripsExactly) {
     EXPECT_EQ(encodeGames(*decoded), bytes);
 }
 
+TEST(LibraryCodec, RepeatedConsolesAndFoldersAreReadOnceAndDaysSizedExactly) {
+    // A big library holds one console and one source folder for thousands of games: they are kept as
+    // one shared text each, and a game's days take the room they need. Past the pool's bound texts are
+    // still read, each on its own.
+    QList<GameEntry> games;
+    for (int i = 0; i < 1100; ++i) {
+        GameEntry g =
+            GameEntry::make(QStringLiteral("Game %1").arg(i), i % 2 ? QStringLiteral("ps2") : QStringLiteral("gc"),
+                            QStringLiteral("/g/%1.iso").arg(i));
+        g.sourceFolder = i < 10 ? QStringLiteral("/roms") : QStringLiteral("/roms/%1").arg(i);
+        g.daily = DailyPlay{{"2026-01-01", 1}, {"2026-01-02", 2}, {"2026-01-03", 3}};
+        games.append(g);
+    }
+    const std::optional<QList<GameEntry>> read = decodeGames(*encodeGames(games));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(*read, games);
+    EXPECT_EQ((*read)[1].consoleID.constData(), (*read)[1099].consoleID.constData());
+    EXPECT_EQ((*read)[0].sourceFolder->constData(), (*read)[9].sourceFolder->constData());
+    EXPECT_EQ((*read)[1099].sourceFolder, QStringLiteral("/roms/1099"));
+    EXPECT_EQ((*read)[5].daily->days().capacity(), 3);
+}
+
 TEST(LibraryCodec, NonFiniteNumbersRefuseToEncode) {
     const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()};
