@@ -191,7 +191,7 @@ void BigPictureModel::stepSetting(BPSettingRow row, int d) {
     }
     case BPSettingRow::tileSize:
         UserDefaults::standard().set(QString::fromLatin1(kTileSizeKey),
-                                            std::clamp<qint64>(bigPictureTileSize() + d, 0, 2));
+                                     std::clamp<qint64>(bigPictureTileSize() + d, 0, 2));
         break;
     case BPSettingRow::quality: setDefaultQualityPreset(allQualityPresets()[std::clamp(i + d, 0, 2)]); break;
     case BPSettingRow::fps60: setDefault60FPS(d > 0); break;

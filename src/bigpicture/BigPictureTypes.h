@@ -10,8 +10,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <array>
+#include <optional>
 
 namespace quelm {
 

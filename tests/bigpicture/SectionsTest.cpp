@@ -14,8 +14,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST_F(SectionsTest, GridColumnsFollowTheWidthAndTheClampedTileSize) {
         {600, 1, 4}, // 590 / 172 = 3.43, rounded up
         {300, 1, 3}, // 2 raised to 3
         {1200, 7, 6}, // 7 acts as 2 (200 pt): 1190 / 222 = 5.36
-        {1200, 2, 6},  {1200, -1, 9}, // -1 acts as 0 (120 pt): 1190 / 142 = 8.38
+        {1200, 2, 6}, {1200, -1, 9}, // -1 acts as 0 (120 pt): 1190 / 142 = 8.38
         {1200, 0, 9},
     };
     for (const Case& c : cases) {
@@ -93,7 +93,8 @@ TEST_F(SectionsTest, StatusTagRules) {
         {"nope", "/g/a.iso", true, false, false, {}},
     };
     for (const Case& c : cases) {
-        GameEntry game = GameEntry::make(QStringLiteral("A"), QString::fromLatin1(c.console), QString::fromLatin1(c.path));
+        GameEntry game =
+            GameEntry::make(QStringLiteral("A"), QString::fromLatin1(c.console), QString::fromLatin1(c.path));
         GameSettings settings;
         settings.fps60 = c.fps60;
         game.settings = settings;
@@ -130,7 +131,7 @@ TEST_F(SectionsTest, PickerMovesOverTwelveEntries) {
         int to;
     };
     const Step steps[] = {
-        {4, PadEvent::right, 5}, {4, PadEvent::down, 9}, {9, PadEvent::down, 11}, {11, PadEvent::up, 6},
+        {4, PadEvent::right, 5}, {4, PadEvent::down, 9}, {9, PadEvent::down, 11},   {11, PadEvent::up, 6},
         {3, PadEvent::up, 3},    {0, PadEvent::left, 0}, {11, PadEvent::right, 11},
     };
     for (const Step& s : steps) {
@@ -455,11 +456,10 @@ protected:
     // `count` shots of `title`, the first the newest.
     void shots(const QString& title, int count, int day = 1) {
         for (int i = 0; i < count; ++i)
-            writeFile(ScreenshotStore::folder() +
-                          QStringLiteral("/%1 2026-03-%2 10.%3.00.png")
-                              .arg(title)
-                              .arg(day, 2, 10, QLatin1Char('0'))
-                              .arg(59 - i, 2, 10, QLatin1Char('0')),
+            writeFile(ScreenshotStore::folder() + QStringLiteral("/%1 2026-03-%2 10.%3.00.png")
+                                                      .arg(title)
+                                                      .arg(day, 2, 10, QLatin1Char('0'))
+                                                      .arg(59 - i, 2, 10, QLatin1Char('0')),
                       png());
     }
     BigPictureModel& profile() {
@@ -478,9 +478,7 @@ protected:
         image.save(&buffer, "PNG");
         return bytes;
     }
-    static QString trash() {
-        return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files");
-    }
+    static QString trash() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/files"); }
     int trashed() const { return int(QDir(trash()).entryList(QDir::Files).size()); }
     void deleteFocused() {
         model->handle(PadEvent::favorite);

@@ -134,8 +134,8 @@ QImage BPCoverImages::scaled(const QUuid& game, const QImage& cover, const QSize
             const QRectF frame(QPointF(0, 0), QSizeF(size));
             p.setClipPath(continuousRoundedRect(frame, corner));
             const QSizeF fill = QSizeF(cover.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-            const QImage smooth = cover.scaled(fill.toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation);
+            const QImage smooth =
+                cover.scaled(fill.toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             p.drawImage(QPointF((size.width() - smooth.width()) / 2.0, (size.height() - smooth.height()) / 2.0),
                         smooth);
             p.end();
@@ -453,8 +453,7 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
             p.setPen(Qt::NoPen);
             p.setBrush(buttonColor(QStringLiteral("X")).value_or(Palette::blue()));
             p.drawEllipse(x);
-            drawPreparedText(p, x, Qt::AlignHCenter, Fonts::rounded(11, QFont::Black), Qt::white,
-                             QStringLiteral("X"));
+            drawPreparedText(p, x, Qt::AlignHCenter, Fonts::rounded(11, QFont::Black), Qt::white, QStringLiteral("X"));
             p.restore();
         }
     }
@@ -524,8 +523,8 @@ QRectF BPSelectedGamePanel::coverRect() const {
     const double w = width();
     const double titleHeight = title_->heightForWidth(int(w));
     const bool emulator = bannerPlayLine(game_).size() > 2;
-    const double below = 18 + 2 * kTagRowHeight + 8 + 18 + titleHeight + 18 + 26 +
-                         (emulator ? 18 + 22 : 0) + 18 + kButtonHeight;
+    const double below =
+        18 + 2 * kTagRowHeight + 8 + 18 + titleHeight + 18 + 26 + (emulator ? 18 + 22 : 0) + 18 + kButtonHeight;
     const double h = std::clamp(std::min(kPanelCoverMax, w / kAspect), 0.0, std::max(0.0, height() - below));
     return {0, 0, h * kAspect, h};
 }
@@ -605,8 +604,7 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
         const QFont font = emulatorFont();
         const double points = QFontMetricsF(font).ascent() * 0.9;
         drawSymbol(p, facts[2].icon, QRectF(0, y, points + 4, 22), points, Palette::grey());
-        drawPreparedText(p, QRectF(points + 12, y, width() - points - 12, 22), Qt::AlignLeft,
-                         font, Palette::grey(),
+        drawPreparedText(p, QRectF(points + 12, y, width() - points - 12, 22), Qt::AlignLeft, font, Palette::grey(),
                          QFontMetrics(font).elidedText(facts[2].value, Qt::ElideRight, width() - 40));
     }
 

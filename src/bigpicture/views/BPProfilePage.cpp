@@ -146,8 +146,7 @@ void BPPaintedItems::mousePressEvent(QMouseEvent* event) {
 // Group list
 // =====================================================================================================
 
-BPShotGroupList::BPShotGroupList(BigPictureModel& model, ArtworkStore* artwork, ScreenshotStore& shots,
-                                 QWidget* parent)
+BPShotGroupList::BPShotGroupList(BigPictureModel& model, ArtworkStore* artwork, ScreenshotStore& shots, QWidget* parent)
     : BPPaintedItems(parent),
       model_(model),
       artwork_(artwork),
@@ -422,9 +421,10 @@ void BPShotViewer::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::black);
     // The bottom bar: the title over the caption, then the hints.
     const QFont hints = Fonts::style(TextStyle::callout);
-    const QList<std::pair<QString, QString>> row{{QStringLiteral("◀ ▶"), localized(QStringLiteral("Other screenshots"))},
-                                                 {QStringLiteral("Y"), localized(QStringLiteral("Delete"))},
-                                                 {QStringLiteral("B"), localized(QStringLiteral("Close"))}};
+    const QList<std::pair<QString, QString>> row{
+        {QStringLiteral("◀ ▶"), localized(QStringLiteral("Other screenshots"))},
+        {QStringLiteral("Y"), localized(QStringLiteral("Delete"))},
+        {QStringLiteral("B"), localized(QStringLiteral("Close"))}};
     double hintsWidth = 0;
     for (const auto& [button, text] : row) hintsWidth += hintSize(button, text, hints).width() + 26;
     const QFont titleFont = Fonts::rounded(26, QFont::Black);
@@ -488,8 +488,8 @@ void BPDeleteShotConfirm::paintEvent(QPaintEvent*) {
     y += lh + 24 + 6;
     const QString move = localized(QStringLiteral("Move to Trash"));
     const QString keep = localized(QStringLiteral("Keep it"));
-    const double total = hintSize(QStringLiteral("A"), move, line).width() + 30 +
-                         hintSize(QStringLiteral("B"), keep, line).width();
+    const double total =
+        hintSize(QStringLiteral("A"), move, line).width() + 30 + hintSize(QStringLiteral("B"), keep, line).width();
     double x = (width() - total) / 2;
     x += paintHint(p, QPointF(x, y), QStringLiteral("A"), move, line, Palette::nearWhite()) + 30;
     paintHint(p, QPointF(x, y), QStringLiteral("B"), keep, line, Palette::nearWhite());

@@ -376,8 +376,8 @@ void BPSettingsPage::paintRow(QPainter& p, int position) {
         fillCapsule(p, pill, whiteAt(0.1));
         strokeCapsuleInside(p, pill, whiteAt(0.2), 1);
         drawPreparedText(p, pill.adjusted(16, 0, -16 - 24, 0), Qt::AlignLeft, font, Palette::nearWhite(), label);
-        drawSymbol(p, QStringLiteral("chevron.up.chevron.down"), QRectF(pill.right() - 16 - 14, pill.top(), 14, 40),
-                   13, Palette::nearWhite());
+        drawSymbol(p, QStringLiteral("chevron.up.chevron.down"), QRectF(pill.right() - 16 - 14, pill.top(), 14, 40), 13,
+                   Palette::nearWhite());
     } else if (kind == ValueKind::toggle) {
         const bool on = BigPictureModel::settingSwitchOn(row);
         const QFont font = Fonts::system(15, QFont::Black);
@@ -389,7 +389,8 @@ void BPSettingsPage::paintRow(QPainter& p, int position) {
     } else {
         valueWidth = 30;
         const QFont font = Fonts::style(TextStyle::title2, kind == ValueKind::guide ? QFont::Bold : QFont::Normal);
-        drawSymbol(p, kind == ValueKind::guide ? QStringLiteral("chevron.right") : QStringLiteral("arrow.up.forward.app"),
+        drawSymbol(p,
+                   kind == ValueKind::guide ? QStringLiteral("chevron.right") : QStringLiteral("arrow.up.forward.app"),
                    QRectF(inner.right() - valueWidth, inner.top(), valueWidth, inner.height()), font.pointSizeF(),
                    Palette::nearWhite());
     }
@@ -402,9 +403,9 @@ void BPSettingsPage::paintRow(QPainter& p, int position) {
     const bool hasSubtitle = *look.subtitle;
     const double subHeight = hasSubtitle ? 4 + QFontMetricsF(rowSubtitleFont()).height() : 0;
     double y = inner.center().y() - (titleHeight + subHeight) / 2;
-    drawPreparedText(p, QRectF(left, y, textWidth, titleHeight), Qt::AlignLeft, titleFont, Palette::nearWhite(),
-                     QFontMetrics(titleFont).elidedText(localized(QString::fromUtf8(look.title)), Qt::ElideRight,
-                                                        int(textWidth)));
+    drawPreparedText(
+        p, QRectF(left, y, textWidth, titleHeight), Qt::AlignLeft, titleFont, Palette::nearWhite(),
+        QFontMetrics(titleFont).elidedText(localized(QString::fromUtf8(look.title)), Qt::ElideRight, int(textWidth)));
     if (hasSubtitle) {
         const QFont subFont = rowSubtitleFont();
         drawPreparedText(p, QRectF(left, y + titleHeight + 4, textWidth, subHeight - 4), Qt::AlignLeft, subFont,
@@ -573,9 +574,9 @@ QRectF BPThanksBanner::capsuleRect() const {
     const double title = preparedText(thanksTitleFont(), firstLine()).size.width();
     const double maxWidth = width() - 120.0;
     const double width = std::min(maxWidth, 24 + 46 + 14 + std::max(body, title) + 24);
-    const double height = 16 + std::max(46.0, QFontMetricsF(thanksTitleFont()).height() + 3 +
-                                                  QFontMetricsF(thanksBodyFont()).height()) +
-                          16;
+    const double height =
+        16 + std::max(46.0, QFontMetricsF(thanksTitleFont()).height() + 3 + QFontMetricsF(thanksBodyFont()).height()) +
+        16;
     return {(this->width() - width) / 2, this->height() - kBottomMargin - height, width, height};
 }
 
@@ -743,7 +744,8 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
         titleFont.setPointSizeF(titleFont.pointSizeF() * std::max(0.7, inner.width() / natural));
     const double titleHeight = QFontMetricsF(updateTitleFont()).height();
     drawPreparedText(p, QRectF(inner.left(), y, inner.width(), titleHeight), Qt::AlignHCenter, titleFont,
-                     Palette::nearWhite(), QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, int(inner.width())));
+                     Palette::nearWhite(),
+                     QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, int(inner.width())));
     y += titleHeight + 8;
     const QFont line = Fonts::style(TextStyle::title3);
     const double lineHeight = QFontMetricsF(line).height();
@@ -770,8 +772,8 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
         for (const QString& note : shownNotes()) {
             ny += 12;
             const double h = wrappedHeight(noteFont(), note, box.width() - 44 - 26);
-            drawSymbol(p, QStringLiteral("sparkle"), QRectF(box.left() + 22, ny, 14, QFontMetricsF(noteFont()).height()),
-                       14, Palette::blue());
+            drawSymbol(p, QStringLiteral("sparkle"),
+                       QRectF(box.left() + 22, ny, 14, QFontMetricsF(noteFont()).height()), 14, Palette::blue());
             p.setFont(noteFont());
             p.setPen(Palette::nearWhite());
             p.drawText(QRectF(box.left() + 22 + 26, ny, box.width() - 44 - 26, h), Qt::TextWordWrap, note);
@@ -835,14 +837,16 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
             const double left = inner.center().x() - std::min(w, inner.width()) / 2;
             drawSymbol(p, QStringLiteral("info.circle.fill"), QRectF(left, y, lineHeight, lineHeight),
                        line.pointSizeF(), Palette::amber());
-            drawPreparedText(p, QRectF(left + lineHeight + 6, y, inner.width() - lineHeight - 6, lineHeight),
-                             Qt::AlignLeft, line, Palette::amber(),
-                             QFontMetrics(line).elidedText(notice, Qt::ElideRight, int(inner.width() - lineHeight - 6)));
+            drawPreparedText(
+                p, QRectF(left + lineHeight + 6, y, inner.width() - lineHeight - 6, lineHeight), Qt::AlignLeft, line,
+                Palette::amber(),
+                QFontMetrics(line).elidedText(notice, Qt::ElideRight, int(inner.width() - lineHeight - 6)));
             y += lineHeight + 14;
         }
-        const QList<std::pair<QString, QString>> row{{QStringLiteral("A"), localized(QStringLiteral("Install and relaunch"))},
-                                                     {QStringLiteral("Y"), localized(QStringLiteral("Skip this version"))},
-                                                     {QStringLiteral("B"), localized(QStringLiteral("Later"))}};
+        const QList<std::pair<QString, QString>> row{
+            {QStringLiteral("A"), localized(QStringLiteral("Install and relaunch"))},
+            {QStringLiteral("Y"), localized(QStringLiteral("Skip this version"))},
+            {QStringLiteral("B"), localized(QStringLiteral("Later"))}};
         double total = 0;
         for (const auto& [button, text] : row) total += hintSize(button, text, hints).width();
         total += 2 * 30;

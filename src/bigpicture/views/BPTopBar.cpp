@@ -115,8 +115,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(buttonColor(QStringLiteral("Y")).value_or(Palette::amber()));
         p.drawEllipse(badge);
-        drawPreparedText(p, badge, Qt::AlignHCenter, Fonts::rounded(12, QFont::Black),
-                         QColor::fromRgbF(0, 0, 0, 0.8f), QStringLiteral("Y"));
+        drawPreparedText(p, badge, Qt::AlignHCenter, Fonts::rounded(12, QFont::Black), QColor::fromRgbF(0, 0, 0, 0.8f),
+                         QStringLiteral("Y"));
     }
 
 private:

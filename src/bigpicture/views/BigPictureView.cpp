@@ -2,10 +2,10 @@
 
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BPControllerTest.h"
-#include "bigpicture/views/BPPowerConfirm.h"
-#include "bigpicture/views/BPQuitConfirm.h"
 #include "bigpicture/views/BPGamesSection.h"
+#include "bigpicture/views/BPPowerConfirm.h"
 #include "bigpicture/views/BPProfilePage.h"
+#include "bigpicture/views/BPQuitConfirm.h"
 #include "bigpicture/views/BPSectionPages.h"
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/BigPictureLaunch.h"
@@ -325,11 +325,13 @@ void BigPictureView::refreshOverlays(const std::optional<Selection>&) {
     setOverlay(QStringLiteral("BPShotViewer"), shots && viewed, kOverlayFade, [this, shots, &viewed] {
         return new BPShotViewer(model_->profileGroups()[viewed->group], viewed->index, *shots, this);
     });
-    if (auto* viewer = qobject_cast<BPShotViewer*>(overlays_.value(QStringLiteral("BPShotViewer")).data()); viewer && viewed)
+    if (auto* viewer = qobject_cast<BPShotViewer*>(overlays_.value(QStringLiteral("BPShotViewer")).data());
+        viewer && viewed)
         viewer->setShot(model_->profileGroups()[viewed->group], viewed->index);
     const std::optional<QUrl> toDelete = model_->deleteShotURL();
     auto* confirm = qobject_cast<BPDeleteShotConfirm*>(overlays_.value(QStringLiteral("BPDeleteShotConfirm")).data());
-    if (confirm && toDelete && confirm->shot() != *toDelete) setOverlay(QStringLiteral("BPDeleteShotConfirm"), false, 0, {});
+    if (confirm && toDelete && confirm->shot() != *toDelete)
+        setOverlay(QStringLiteral("BPDeleteShotConfirm"), false, 0, {});
     setOverlay(QStringLiteral("BPDeleteShotConfirm"), shots && toDelete, kOverlayFade,
                [this, shots, &toDelete] { return new BPDeleteShotConfirm(*toDelete, *shots, this); });
 

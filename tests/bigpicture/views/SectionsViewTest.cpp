@@ -11,12 +11,12 @@
 
 #include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
+#include "media/views/ProfileHeader.h"
 #include "platform/Http.h"
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"
 #include "settings/SupportersStore.h"
 #include "settings/views/SocialView.h"
-#include "media/views/ProfileHeader.h"
 #include "support/fakes/FakeHttp.h"
 #include "ui/views/Theme.h"
 
@@ -113,8 +113,8 @@ protected:
 
     // Covers of a few colours for the games (as the artwork store keeps them).
     void giveCovers() {
-        const QColor colours[] = {QColor(200, 60, 60), QColor(60, 120, 220), QColor(240, 180, 40),
-                                  QColor(80, 180, 110), QColor(160, 80, 200)};
+        const QColor colours[] = {QColor(200, 60, 60), QColor(60, 120, 220), QColor(240, 180, 40), QColor(80, 180, 110),
+                                  QColor(160, 80, 200)};
         int i = 0;
         for (const GameEntry& game : library->games()) {
             QImage cover(300, 400, QImage::Format_RGB32);
@@ -161,7 +161,6 @@ protected:
     std::optional<BPUpdateOffer> offer;
     std::unique_ptr<BigPictureView> view;
 };
-
 
 TEST_F(SectionsViewTest, RendersTheGridAndItsPanel) {
     addGames({{"Ico", "ps2"},
@@ -243,9 +242,10 @@ TEST_F(SectionsViewTest, ClicksOnTilesAndThePanelButton) {
 }
 
 TEST_F(SectionsViewTest, RendersThePickerAndScrollsItToTheHighlight) {
-    const char* consoles[] = {"ps1", "ps2", "ps3", "psp", "gc", "wii", "n64", "nes", "snes", "gba", "dc", "gb",
-                              "gbc", "nds", "3ds", "md", "sms", "gg", "saturn", "pce", "ngp", "ws", "xbox", "vb",
-                              "wiiu", "switch", "ps4", "psvita", "jaguar", "lynx", "a2600", "neogeo", "mac"};
+    const char* consoles[] = {"ps1",    "ps2",    "ps3",  "psp",   "gc",     "wii", "n64",  "nes",    "snes",
+                              "gba",    "dc",     "gb",   "gbc",   "nds",    "3ds", "md",   "sms",    "gg",
+                              "saturn", "pce",    "ngp",  "ws",    "xbox",   "vb",  "wiiu", "switch", "ps4",
+                              "psvita", "jaguar", "lynx", "a2600", "neogeo", "mac"};
     for (const char* console : consoles) addGames({{console, console}});
     addGames({{"Okami", "ps2"}});
     show({1920, 1080});
@@ -314,11 +314,12 @@ TEST_F(SectionsViewTest, RendersTheSocialPageAndFollowsTheFocus) {
 }
 
 TEST_F(SectionsViewTest, RendersTheUpdateOverlayByPhase) {
-    offer = BPUpdateOffer{QStringLiteral("2.4"),
-                          {QStringLiteral("Covers load twice as fast."), QStringLiteral("A new Social tab."),
-                           QStringLiteral("Screenshots by game in Big Picture."), QStringLiteral("Fixes for PS3 games."),
-                           QStringLiteral("Better controller set-up."), QStringLiteral("The guide remembers its page."),
-                           QStringLiteral("Seventh"), QStringLiteral("Eighth"), QStringLiteral("Ninth")}};
+    offer =
+        BPUpdateOffer{QStringLiteral("2.4"),
+                      {QStringLiteral("Covers load twice as fast."), QStringLiteral("A new Social tab."),
+                       QStringLiteral("Screenshots by game in Big Picture."), QStringLiteral("Fixes for PS3 games."),
+                       QStringLiteral("Better controller set-up."), QStringLiteral("The guide remembers its page."),
+                       QStringLiteral("Seventh"), QStringLiteral("Eighth"), QStringLiteral("Ninth")}};
     offer->installedVersion = QStringLiteral("2.3");
     show({1920, 1080});
     clock.scheduler.advance(BigPictureModel::kOfferDelay);
@@ -359,7 +360,8 @@ TEST_F(SectionsViewTest, RendersTheUpdateOverlayByPhase) {
 TEST_F(SectionsViewTest, RendersTheThanksBanner) {
     addNumberedGames(8);
     nudge.setThanks(DonationNudge::Thanks{
-        QStringLiteral("The Legend of a Very Long Game Title That Goes On: Director's Cut Remastered Edition HD"), 7300});
+        QStringLiteral("The Legend of a Very Long Game Title That Goes On: Director's Cut Remastered Edition HD"),
+        7300});
     show({1920, 1080});
     auto* banner = overlay<BPThanksBanner>("thanksBanner");
     ASSERT_TRUE(banner);
