@@ -4,12 +4,12 @@
 // the whole Home column redrawn from the library (carousel, totals, shelves) is measured too.
 
 #include "desktop/HomeModel.h"
-#include "desktop/ProfileModel.h"
 #include "desktop/views/HomeView.h"
 #include "library/AppState.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/ProfileModel.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeCommandRunner.h"

@@ -118,6 +118,9 @@ void BigPictureModel::notify() { Q_EMIT changed(); }
 void BigPictureModel::libraryChanged() {
     // A quit question whose game left the library is drawn nowhere: it closes with its game.
     if (state_.confirmQuitID && !library_.index(*state_.confirmQuitID)) state_.confirmQuitID.reset();
+    // The screenshot groups are matched to the games.
+    groupsDirty_ = true;
+    checkProfileLayers();
     followPageGame();
     notify();
 }
@@ -195,6 +198,9 @@ void BigPictureModel::releaseChanged(const std::optional<QString>& version) {
         return;
     }
     if (!state_.updateOpen) return;
+    // A failed download or installation takes the release away; the overlay stays on it to say so.
+    if (const std::optional<BPUpdateOffer> offer = updateOffer(); offer && offer->phase == BPUpdateOffer::Phase::failed)
+        return notify();
     state_.updateOpen = false;
     notify();
 }
@@ -291,13 +297,6 @@ void BigPictureModel::handle(PadEvent event) {
         handleGrid(event, *selected);
     }
     notify();
-}
-
-void BigPictureModel::handleUpdate(PadEvent event) {
-    // A and Y answer the offer itself with the update overlay; B and Menu put it away for this version.
-    if (event != PadEvent::back && event != PadEvent::menu) return;
-    if (hooks_.setDismissedVersion) hooks_.setDismissedVersion(offeredVersion());
-    state_.updateOpen = false;
 }
 
 void BigPictureModel::handleGuide(PadEvent event) {
@@ -413,49 +412,6 @@ void BigPictureModel::handlePicker(PadEvent event) {
     }
 }
 
-void BigPictureModel::handleProfile(PadEvent event) {
-    // The profile page's groups and screenshots come with the profile section; with none, up goes to
-    // the top bar and B or Menu leave.
-    if (event == PadEvent::up)
-        state_.topFocus = BPTopItem::tab(state_.section);
-    else if (event == PadEvent::back || event == PadEvent::menu)
-        exitBigPicture();
-}
-
-void BigPictureModel::handleSocial(PadEvent event) {
-    if (event == PadEvent::up)
-        state_.topFocus = BPTopItem::tab(state_.section);
-    else if (event == PadEvent::back || event == PadEvent::menu)
-        exitBigPicture();
-}
-
-void BigPictureModel::handleSettings(PadEvent event) {
-    if (state_.settingsMenu) {
-        if (event == PadEvent::back || event == PadEvent::menu || event == PadEvent::left || event == PadEvent::right)
-            state_.settingsMenu.reset();
-        return;
-    }
-    const int row = std::min(state_.settingsIndex, kSettingRowCount - 1);
-    switch (event) {
-    case PadEvent::up:
-        if (row == 0)
-            state_.topFocus = BPTopItem::tab(state_.section);
-        else
-            setSettingsIndex(row - 1);
-        break;
-    case PadEvent::down: setSettingsIndex(std::min(row + 1, kSettingRowCount - 1)); break;
-    case PadEvent::confirm:
-        if (BPSettingRow(row) == BPSettingRow::guide) {
-            state_.guideIndex = 0;
-            state_.guideOpen = true;
-        }
-        break;
-    case PadEvent::back:
-    case PadEvent::menu: exitBigPicture(); break;
-    default: break;
-    }
-}
-
 void BigPictureModel::setSettingsIndex(int index) {
     if (state_.settingsIndex == index) return;
     state_.settingsIndex = index;
@@ -529,6 +485,7 @@ void BigPictureModel::selectSection(BPSection section) {
     state_.settingsMenu.reset();
     state_.profileViewer = false;
     state_.profileDelete = false;
+    state_.profileDeleteURL.reset();
     state_.profileShot.reset();
     state_.topFocus.reset();
     rememberSection(section);
@@ -545,9 +502,8 @@ void BigPictureModel::openPicker() {
 }
 
 QList<std::optional<QString>> BigPictureModel::pickerEntries() const {
-    QList<std::optional<QString>> entries{std::nullopt};
-    for (const Console& console : Console::catalog())
-        if (!library_.consoleGames(console.id).isEmpty()) entries.append(console.id);
+    QList<std::optional<QString>> entries;
+    for (const PickerEntry& entry : pickerEntriesWithCounts()) entries.append(entry.console);
     return entries;
 }
 

@@ -9,6 +9,7 @@
 #include "bigpicture/BigPictureTypes.h"
 #include "input/PadEvent.h"
 #include "library/GameEntry.h"
+#include "media/ScreenshotStore.h"
 #include "platform/Scheduler.h"
 
 #include <QColor>
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -39,10 +41,16 @@ struct BigPictureHooks {
     // The version last dismissed in Big Picture (kept in memory by the updater), and its writer.
     std::function<std::optional<QString>()> dismissedVersion;
     std::function<void(std::optional<QString>)> setDismissedVersion;
+    // The update overlay's content: the release on offer (or, while the phase is failed, the release
+    // that failed) with the phase; none without either. Without it the overlay shows `offeredVersion`.
+    std::function<std::optional<BPUpdateOffer>()> updateOffer;
+    // Install the release now; skip its version.
+    std::function<void()> installUpdate;
+    std::function<void()> skipUpdate;
 };
 
 // Every field of the screen's state with its initial value. Each is changed only by the operations of
-// BigPictureModel; tests and the stand-in pages write fields directly and then call `notify`.
+// BigPictureModel; tests write fields directly and then call `notify`.
 struct BigPictureState {
     QUuid me = QUuid::createUuid();
     QHash<QString, int> itemIndex; // shelf id -> remembered position (missing: 0)
@@ -77,6 +85,8 @@ struct BigPictureState {
     bool profileDelete = false;
     bool updateOpen = false;
     int guideIndex = 0;
+    // The screenshot the delete confirmation showed when it opened: the one A moves to the Trash.
+    std::optional<QUrl> profileDeleteURL;
 };
 
 class BigPictureModel : public QObject {
@@ -100,11 +110,14 @@ public:
     ~BigPictureModel() override;
 
     void setHooks(BigPictureHooks hooks) { hooks_ = std::move(hooks); }
+    // The screenshots the profile section shows and deletes; absent, the section has none.
+    void setScreenshots(ScreenshotStore* screenshots);
+    ScreenshotStore* screenshots() const { return screenshots_; }
     // The in-game guide that quits running games (the quit question's A); absent, A only closes it.
     void setGuide(GuideOverlay* guide);
 
     const BigPictureState& state() const { return state_; }
-    // For the stand-in pages and tests: direct access to the fields, then `notify`.
+    // For tests: direct access to the fields, then `notify`.
     BigPictureState& mutableState() { return state_; }
     void notify();
 
@@ -188,6 +201,66 @@ public:
     // The hints row of the game page.
     Hints pageHints() const;
 
+    // ---- Games grid -------------------------------------------------------------------------------
+    // The grid's column count for a width and a stored tile size: tiles of 120, 150 or 200 points
+    // (the size clamped to 0...2), 22 apart, 16 of padding on each side; rounded up, at least 3.
+    static int gridColumnsFor(double width, qint64 tileSize);
+    static double tileWidthFor(qint64 tileSize);
+    // The measured width of the grid column: writes `gridColumns` only when it changes.
+    void updateGridColumns(double width);
+    // A click on the tile at `position`: the first click selects, a click on the selection opens it.
+    void tapGame(int position);
+
+    // ---- Console filter ---------------------------------------------------------------------------
+    // The picker's entries with their game counts, counted in one pass over the library.
+    QList<PickerEntry> pickerEntriesWithCounts() const;
+    void pickConsoleFilter(const std::optional<QString>& console);
+    void closePicker();
+
+    // ---- Settings section -------------------------------------------------------------------------
+    struct SettingOptions {
+        QStringList labels; // translated, the languages in their own names
+        int current = 0; // the current value's option, within the list
+    };
+    // The option list of a multi-value row; none for the other rows.
+    std::optional<SettingOptions> settingOptions(BPSettingRow row) const;
+    // The value a row shows at its right end (multi-value rows), translated.
+    QString settingValueLabel(BPSettingRow row) const;
+    // Whether a switch row is on.
+    static bool settingSwitchOn(BPSettingRow row);
+    void applySetting(BPSettingRow row, int index);
+    void tapSettingsRow(int position);
+    void pickSettingOption(BPSettingRow row, int index);
+    // How long after "All settings" the settings sheet opens.
+    static constexpr double kAllSettingsDelay = 0.5;
+
+    // ---- Social section ---------------------------------------------------------------------------
+    // The social page's focus: none while the top bar has it, else `socialIndex` (0 to 7).
+    std::optional<int> socialFocus() const;
+
+    // ---- Profile section --------------------------------------------------------------------------
+    // The screenshot groups, worked out once per change of the screenshot list or of the library.
+    const QList<ScreenshotGroup>& profileGroups() const;
+    // The chosen group: `profileGroup` limited to the groups (0 without groups).
+    int profileSelected() const;
+    // Each time the page comes on screen: the folder is read again.
+    void profileShown();
+    void selectProfileGroup(int index);
+    void openShot(int index);
+    // The screenshot the viewer shows and the one the delete confirmation asks about, while each is
+    // open and points at a listed screenshot.
+    struct ShotPlace {
+        int group = 0;
+        int index = 0;
+    };
+    std::optional<ShotPlace> viewerShot() const;
+    std::optional<QUrl> deleteShotURL() const;
+
+    // ---- Update overlay ---------------------------------------------------------------------------
+    // The overlay's content now; none when nothing is on offer.
+    std::optional<BPUpdateOffer> updateOffer() const;
+    bool gameRunning() const;
+
     // ---- Click actions ----------------------------------------------------------------------------
     void exitAction() { exitBigPicture(); }
     void powerAction();
@@ -229,6 +302,13 @@ private:
     void handleSocial(PadEvent event);
     void handleSettings(PadEvent event);
     void setSettingsIndex(int index);
+    void stepSetting(BPSettingRow row, int direction);
+    int currentOptionIndex(BPSettingRow row) const;
+    void openAllSettings();
+    void deleteShot();
+    void screenshotsChanged();
+    // Closes the viewer and the delete confirmation when what they point at is gone.
+    void checkProfileLayers();
     void libraryChanged();
     void followPageGame();
     void changeSettings(const GameEntry& game, const std::function<void(GameSettings&)>& change);
@@ -241,6 +321,9 @@ private:
     BigPictureHooks hooks_;
     BigPictureState state_;
     QPointer<GuideOverlay> guide_;
+    QPointer<ScreenshotStore> screenshots_;
+    mutable QList<ScreenshotGroup> groups_;
+    mutable bool groupsDirty_ = true;
     quint64 patchToken_ = 0; // bumped whenever the page opens, moves or closes: late answers are dropped
     QList<Scheduler::TimerId> timers_;
     Scheduler::TimerId clockTimer_ = 0;

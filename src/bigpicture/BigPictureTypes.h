@@ -9,7 +9,9 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <optional>
 
 namespace quelm {
 
@@ -69,6 +71,29 @@ using BPLaunchStatus = FPSPatch::Status;
 // The eight rows of the settings section, in page order.
 enum class BPSettingRow { language, tileSize, quality, fps60, intro, banner, guide, more };
 inline constexpr int kSettingRowCount = 8;
+
+// An entry of the console-filter picker: a console id (none: every console) and its number of games.
+struct PickerEntry {
+    std::optional<QString> console;
+    int count = 0;
+    friend bool operator==(const PickerEntry&, const PickerEntry&) = default;
+};
+
+// The update on offer as the update overlay shows it: the release and the updater's phase now.
+struct BPUpdateOffer {
+    enum class Phase { downloading, failed, idle, checking, upToDate, available, installing };
+    QString version;
+    QStringList notes;
+    Phase phase = Phase::available;
+    std::optional<double> fraction; // downloading only
+    QString message; // failed only
+    QString installedVersion; // the running program's version
+    friend bool operator==(const BPUpdateOffer&, const BPUpdateOffer&) = default;
+};
+
+// The label of a cover size, the size clamped to 0...2 ("Small covers", "Medium covers", "Large
+// covers"; English, translate when drawn).
+QString coverSizeLabel(qint64 size);
 
 // One entry of the hints row: the button label(s) as drawn ("A", "LB RB") and the translated text.
 struct BPHint {

@@ -1,4 +1,5 @@
 #include "l10n/Localization.h"
+#include "l10n/LanguageNames.h"
 
 #include "platform/SystemLocale.h"
 #include "platform/UserDefaults.h"
@@ -101,6 +102,18 @@ const TranslationTable& tableFor(AppLanguage language) {
 } // namespace
 
 // ---- AppLanguage ----
+
+QString languageOwnName(AppLanguage language) {
+    switch (language) {
+    case AppLanguage::english: return QStringLiteral("English");
+    case AppLanguage::french: return QStringLiteral("Français");
+    case AppLanguage::italian: return QStringLiteral("Italiano");
+    case AppLanguage::german: return QStringLiteral("Deutsch");
+    case AppLanguage::spanish: return QStringLiteral("Español");
+    case AppLanguage::portuguese: return QStringLiteral("Português (Brasil)");
+    }
+    return {};
+}
 
 QString rawValue(AppLanguage language) {
     switch (language) {

@@ -54,6 +54,7 @@ const QList<SymbolGlyph> kTable = {
     {"questionmark", 0xeb8b}, // question_mark
     {"rectangle.on.rectangle", 0xe3e0}, // filter_none
     {"gearshape.fill", 0xe8b8}, // settings
+    {"globe", 0xe894}, // language
     {"checkmark", 0xe5ca}, // check
     {"keyboard", 0xe312}, // keyboard
     {"tv.fill", 0xe333}, // tv

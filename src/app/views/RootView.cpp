@@ -147,6 +147,29 @@ BigPictureHooks bigPictureHooks(QuelmUpdater* updater) {
     hooks.setDismissedVersion = [weak](std::optional<QString> version) {
         if (weak) weak->bigPictureShown = std::move(version);
     };
+    // The release on offer, or while the phase is failed the one that failed, with the phase.
+    hooks.updateOffer = [weak]() -> std::optional<BPUpdateOffer> {
+        if (!weak) return std::nullopt;
+        using Kind = QuelmUpdater::Phase::Kind;
+        const QuelmUpdater::Phase& phase = weak->phase();
+        const std::optional<QuelmUpdater::Release>& release =
+            weak->release() ? weak->release() : (phase.kind == Kind::failed ? weak->failedRelease() : std::nullopt);
+        if (!release) return std::nullopt;
+        BPUpdateOffer offer;
+        offer.version = release->version;
+        offer.notes = release->notes;
+        offer.phase = BPUpdateOffer::Phase(int(phase.kind));
+        offer.fraction = phase.fraction;
+        offer.message = phase.message;
+        offer.installedVersion = appShortVersion();
+        return offer;
+    };
+    hooks.installUpdate = [weak] {
+        if (weak) weak->installNow();
+    };
+    hooks.skipUpdate = [weak] {
+        if (weak) weak->skipVersion();
+    };
     return hooks;
 }
 } // namespace
@@ -215,6 +238,10 @@ void RootView::attach(const RootStores& stores) {
             if (auto* bigPicture = qobject_cast<BigPictureView*>(main_.data()))
                 bigPicture->model().releaseChanged(updater->release() ? std::optional(updater->release()->version)
                                                                       : std::nullopt);
+        });
+        // The update overlay follows the phase (the download's progress, a failure).
+        connect(updater, &QuelmUpdater::phaseChanged, this, [this] {
+            if (auto* bigPicture = qobject_cast<BigPictureView*>(main_.data())) bigPicture->model().notify();
         });
     }
 

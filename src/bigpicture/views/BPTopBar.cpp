@@ -5,6 +5,7 @@
 #include "guide/views/ExitBigPictureChip.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -68,7 +69,8 @@ protected:
     }
 };
 
-// Stands in for the console filter's chip: the filter's name and a "Y" badge on a capsule.
+// The console filter's chip: the grid symbol, "All consoles" or the console's name, a chevron and the
+// "Y" badge, on a capsule that is brighter while a filter is set. Never compressed by the bar.
 class FilterChip final : public HoverButton {
 public:
     FilterChip(BigPictureModel& model, QWidget* parent)
@@ -83,27 +85,38 @@ public:
         std::optional<Console> console = filter ? Console::find(*filter) : std::nullopt;
         text_ = console ? console->name : localized(QStringLiteral("All consoles"));
         setAccessibleName(text_);
-        setToolTip(localized(QStringLiteral("Consoles")));
-        const double w =
-            16 + preparedText(font(), text_).size.width() + 10 + buttonBadgeSize(QStringLiteral("Y")).width() + 10;
+        setToolTip(localized(QStringLiteral("Show the games of…")));
+        const double w = 16 + 16 + 10 + preparedText(font(), text_).size.width() + 10 + 12 + 10 + 24 + 8;
         setFixedSize(int(std::ceil(w)) + 2 * kPad, kItemHeight + 2 * kPad);
         update();
     }
-    static QFont font() { return Fonts::system(15, QFont::DemiBold); }
+    const QString& text() const { return text_; }
+    static QFont font() { return Fonts::system(16, QFont::DemiBold); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(kPad, kPad, -kPad, -kPad);
-        fillCapsule(p, r, QColor::fromRgbF(1, 1, 1, hover() ? 0.14f : 0.08f));
+        const bool filtered = model_.state().consoleFilter.has_value();
+        fillCapsule(p, r, QColor::fromRgbF(1, 1, 1, filtered ? 0.18f : (hover() ? 0.12f : 0.08f)));
+        strokeCapsuleInside(p, r, QColor::fromRgbF(1, 1, 1, 0.18f), 1);
+        double x = r.left() + 16;
+        drawSymbol(p, QStringLiteral("square.grid.2x2.fill"), QRectF(x, r.top(), 16, r.height()), 16,
+                   Palette::nearWhite());
+        x += 16 + 10;
         const PreparedText text = preparedText(font(), text_);
-        drawPreparedText(p, QRectF(r.left() + 16, r.top(), text.size.width(), r.height()), Qt::AlignLeft, font(),
+        drawPreparedText(p, QRectF(x, r.top(), text.size.width(), r.height()), Qt::AlignLeft, font(),
                          Palette::nearWhite(), text);
-        const QSizeF badge = buttonBadgeSize(QStringLiteral("Y"));
-        const QRectF badgeRect(r.right() - 10 - badge.width(), r.center().y() - badge.height() / 2, badge.width(),
-                               badge.height());
-        paintButtonBadge(p, badgeRect, QStringLiteral("Y"), Palette::amber(), Palette::nearBlack());
+        x += text.size.width() + 10;
+        drawSymbol(p, QStringLiteral("chevron.down"), QRectF(x, r.top(), 12, r.height()), 12, Palette::nearWhite());
+        x += 12 + 10;
+        const QRectF badge(x, r.center().y() - 12, 24, 24);
+        p.setPen(Qt::NoPen);
+        p.setBrush(buttonColor(QStringLiteral("Y")).value_or(Palette::amber()));
+        p.drawEllipse(badge);
+        drawPreparedText(p, badge, Qt::AlignHCenter, Fonts::rounded(12, QFont::Black), QColor::fromRgbF(0, 0, 0, 0.8f),
+                         QStringLiteral("Y"));
     }
 
 private:

@@ -2,10 +2,11 @@
 
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BPControllerTest.h"
+#include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BPPowerConfirm.h"
+#include "bigpicture/views/BPProfilePage.h"
 #include "bigpicture/views/BPQuitConfirm.h"
-#include "bigpicture/views/BPShelfGrid.h"
-#include "bigpicture/views/BPStandIns.h"
+#include "bigpicture/views/BPSectionPages.h"
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/BigPictureLaunch.h"
 #include "feedback/views/BPGuideOverlay.h"
@@ -14,7 +15,9 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/ScreenshotStore.h"
 #include "settings/DonationNudge.h"
+#include "settings/views/DonationThanksBanner.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
@@ -33,7 +36,7 @@ constexpr double kSectionFade = 0.2;
 constexpr double kOverlayFade = 0.2;
 constexpr double kThanksFade = 0.3;
 constexpr double kCoverFade = 0.25;
-constexpr int kThanksHeight = 110;
+constexpr int kThanksHeight = 260;
 
 } // namespace
 
@@ -87,13 +90,17 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     model_ = std::make_unique<BigPictureModel>(*stores.library, *stores.appState, *stores.controller, stores.artwork);
     model_->setGuide(stores.guide);
+    model_->setScreenshots(stores.screenshots);
 
     topBar_ = new BPTopBar(*model_, this);
     hints_ = new BPHintsRow(this);
-    grid_ = new BPShelfGrid(*model_, stores.artwork, this);
+    grid_ = new BPGamesSection(*model_, stores.artwork, this);
     empty_ = new EmptyNotice(this);
-    page_ = new BPStandInCard(QString(), this);
-    picker_ = new BPConsolePicker(*model_, this);
+    if (stores.screenshots)
+        profile_ = new BPProfileSection(*model_, *stores.library, stores.artwork, *stores.screenshots, this);
+    social_ = new BPSocialPage(*model_, stores.library, stores.artwork, stores.supporters, this);
+    settings_ = new BPSettingsPage(*model_, this);
+    picker_ = new BPConsolePicker(*model_, stores.artwork, this);
     gamePage_ = new BigPictureLaunch(*model_, stores.artwork, this);
     picker_->hide();
     gamePage_->hide();
@@ -167,9 +174,11 @@ void BigPictureView::layoutPage() {
     topBar_->setGeometry(page.left(), page.top(), page.width(), BPTopBar::kHeight);
     hints_->setGeometry(page.left(), page.bottom() + 1 - BPHintsRow::kHeight, page.width(), BPHintsRow::kHeight);
     const QRect content = contentRect();
-    grid_->setGeometry(content.adjusted(-BPShelfGrid::kPadding, 0, BPShelfGrid::kPadding, 0));
+    grid_->setGeometry(content);
     empty_->setGeometry(content);
-    page_->setGeometry(content);
+    if (profile_) profile_->setGeometry(content);
+    social_->setGeometry(content);
+    settings_->setGeometry(content);
     picker_->setGeometry(rect());
     gamePage_->setGeometry(rect());
     for (const QPointer<QWidget>& overlay : overlays_) {
@@ -195,9 +204,7 @@ void BigPictureView::refresh() {
     }
     refreshContent(gamePage ? std::nullopt : selection);
     if (gamePage) {
-        grid_->hide();
-        empty_->hide();
-        page_->hide();
+        for (QWidget* w : pages()) w->hide();
         gamePage_->refresh(model_->accent(selection));
     }
     if (gamePage != shownGamePage_) {
@@ -211,6 +218,12 @@ void BigPictureView::refresh() {
     picker_->update();
     picker_->raise();
     refreshOverlays(selection);
+}
+
+QList<QWidget*> BigPictureView::pages() const {
+    QList<QWidget*> list{grid_, empty_, social_, settings_};
+    if (profile_) list.append(profile_);
+    return list;
 }
 
 void BigPictureView::refreshContent(const std::optional<Selection>& selection) {
@@ -235,29 +248,29 @@ void BigPictureView::refreshContent(const std::optional<Selection>& selection) {
         }
         break;
     case BPSection::profile:
-        page_->setObjectName(QStringLiteral("BigPictureView.profileSection"));
-        page_->setLine(localized(QStringLiteral("Profile")));
-        shown = page_;
+        if (profile_) {
+            profile_->refresh();
+            shown = profile_;
+        } else {
+            empty_->setTexts(localized(QStringLiteral("No screenshots yet")), QString());
+            shown = empty_;
+        }
         break;
     case BPSection::social:
-        page_->setObjectName(QStringLiteral("BigPictureView.socialPage"));
-        page_->setLine(localized(QStringLiteral("Social")));
-        shown = page_;
+        social_->refresh();
+        shown = social_;
         break;
-    case BPSection::settings: {
-        page_->setObjectName(QStringLiteral("BigPictureView.settingsPage"));
-        page_->setLine(localized(QStringLiteral("Settings")) +
-                       QStringLiteral(" · %1 / %2").arg(model_->state().settingsIndex + 1).arg(kSettingRowCount));
-        shown = page_;
+    case BPSection::settings:
+        settings_->refresh();
+        shown = settings_;
         break;
     }
-    }
-    page_->setAccessibleName(page_->objectName());
-    for (QWidget* w : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(empty_), static_cast<QWidget*>(page_)})
-        w->setVisible(w == shown);
+    for (QWidget* w : pages()) w->setVisible(w == shown);
     if (shownSection_ != section) {
         if (shownSection_) Motion::fadeIn(shown, kSectionFade);
         shownSection_ = section;
+        // The screenshots folder is read again each time the profile comes on screen.
+        if (section == BPSection::profile) model_->profileShown();
     }
 }
 
@@ -306,20 +319,37 @@ void BigPictureView::refreshOverlays(const std::optional<Selection>&) {
                [this] { return new BPGuideOverlay(model_->state().guideIndex, this); });
     if (auto* help = qobject_cast<BPGuideOverlay*>(overlays_.value(QStringLiteral("BPGuideOverlay")).data()))
         help->setIndex(s.guideIndex);
-    const bool update = s.updateOpen && model_->offeredVersion().has_value();
-    setOverlay(QStringLiteral("BPUpdateOverlay"), update, kOverlayFade, [this] {
-        auto* card = new BPStandInCard(QStringLiteral("BPUpdateOverlay"), this);
-        card->setCovering(true);
-        return card;
+    // The screenshot viewer and the delete confirmation, only while they point at a listed screenshot.
+    const std::optional<BigPictureModel::ShotPlace> viewed = model_->viewerShot();
+    ScreenshotStore* shots = stores_.screenshots;
+    setOverlay(QStringLiteral("BPShotViewer"), shots && viewed, kOverlayFade, [this, shots, &viewed] {
+        return new BPShotViewer(model_->profileGroups()[viewed->group], viewed->index, *shots, this);
     });
-    if (auto* card = qobject_cast<BPStandInCard*>(overlays_.value(QStringLiteral("BPUpdateOverlay")).data()))
-        card->setLine(model_->offeredVersion().value_or(QString()));
-    const bool thanks = stores_.nudge && stores_.nudge->thanks().has_value();
-    setOverlay(QStringLiteral("thanksBanner"), thanks, kThanksFade,
-               [this] { return new BPStandInCard(QStringLiteral("thanksBanner"), this); });
-    if (auto* card = qobject_cast<BPStandInCard*>(overlays_.value(QStringLiteral("thanksBanner")).data());
-        card && thanks)
-        card->setLine(stores_.nudge->thanks()->title);
+    if (auto* viewer = qobject_cast<BPShotViewer*>(overlays_.value(QStringLiteral("BPShotViewer")).data());
+        viewer && viewed)
+        viewer->setShot(model_->profileGroups()[viewed->group], viewed->index);
+    const std::optional<QUrl> toDelete = model_->deleteShotURL();
+    auto* confirm = qobject_cast<BPDeleteShotConfirm*>(overlays_.value(QStringLiteral("BPDeleteShotConfirm")).data());
+    if (confirm && toDelete && confirm->shot() != *toDelete)
+        setOverlay(QStringLiteral("BPDeleteShotConfirm"), false, 0, {});
+    setOverlay(QStringLiteral("BPDeleteShotConfirm"), shots && toDelete, kOverlayFade,
+               [this, shots, &toDelete] { return new BPDeleteShotConfirm(*toDelete, *shots, this); });
+
+    const std::optional<BPUpdateOffer> offer = model_->updateOffer();
+    const bool update = s.updateOpen && offer.has_value();
+    setOverlay(QStringLiteral("BPUpdateOverlay"), update, kOverlayFade,
+               [this, &offer] { return new BPUpdateOverlay(*offer, model_->gameRunning(), this); });
+    if (auto* card = qobject_cast<BPUpdateOverlay*>(overlays_.value(QStringLiteral("BPUpdateOverlay")).data());
+        card && offer)
+        card->setOffer(*offer, model_->gameRunning());
+    // The thanks banner sits under the update overlay.
+    const std::optional<DonationNudge::Thanks> thanks =
+        stores_.nudge ? stores_.nudge->thanks() : std::optional<DonationNudge::Thanks>();
+    auto* banner = qobject_cast<BPThanksBanner*>(overlays_.value(QStringLiteral("thanksBanner")).data());
+    if (banner && thanks && banner->firstLine() != thanksBannerTitle(*thanks))
+        setOverlay(QStringLiteral("thanksBanner"), false, 0, {});
+    setOverlay(QStringLiteral("thanksBanner"), thanks.has_value(), kThanksFade,
+               [this, &thanks] { return new BPThanksBanner(*thanks, this); });
 }
 
 QStringList BigPictureView::overlayNames() const {
@@ -335,7 +365,7 @@ QStringList BigPictureView::overlayNames() const {
 
 QString BigPictureView::contentName() const {
     if (gamePage_->isVisible()) return gamePage_->objectName();
-    for (QWidget* w : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(empty_), static_cast<QWidget*>(page_)})
+    for (QWidget* w : pages())
         if (!w->isHidden()) return w->objectName();
     return {};
 }

@@ -20,9 +20,11 @@ namespace quelm {
 
 class BigPictureLaunch;
 class BPConsolePicker;
+class BPGamesSection;
 class BPHintsRow;
-class BPShelfGrid;
-class BPStandInCard;
+class BPProfileSection;
+class BPSettingsPage;
+class BPSocialPage;
 class BPTopBar;
 
 class BigPictureView : public QWidget {
@@ -50,6 +52,12 @@ public:
     QStringList overlayNames() const;
     // The section content shown now (the grid, an empty notice, a page), by object name.
     QString contentName() const;
+    BPGamesSection* gamesSection() const { return grid_; }
+    BPProfileSection* profileSection() const { return profile_; }
+    BPSocialPage* socialPage() const { return social_; }
+    BPSettingsPage* settingsPage() const { return settings_; }
+    BPConsolePicker* consolePicker() const { return picker_; }
+    QWidget* overlay(const QString& name) const { return overlays_.value(name).data(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +70,7 @@ protected:
 private:
     void refresh();
     void layoutPage();
+    QList<QWidget*> pages() const;
     void refreshContent(const std::optional<Selection>& selection);
     void refreshOverlays(const std::optional<Selection>& selection);
     void setOverlay(const QString& name, bool present, double fade, const std::function<QWidget*()>& make);
@@ -72,10 +81,12 @@ private:
     std::unique_ptr<BigPictureModel> model_;
     BPTopBar* topBar_;
     BPHintsRow* hints_;
-    BPShelfGrid* grid_;
+    BPGamesSection* grid_;
     class EmptyNotice;
     EmptyNotice* empty_;
-    BPStandInCard* page_;
+    BPProfileSection* profile_ = nullptr;
+    BPSocialPage* social_;
+    BPSettingsPage* settings_;
     BPConsolePicker* picker_;
     BigPictureLaunch* gamePage_;
     QMap<QString, QPointer<QWidget>> overlays_;

@@ -1,12 +1,12 @@
 #include "desktop/views/ProfileView.h"
 
-#include "desktop/views/ProfileHeader.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
+#include "media/views/ProfileHeader.h"
 #include "media/views/ShotGroupChip.h"
 #include "platform/FileReveal.h"
 #include "platform/NotificationCenter.h"

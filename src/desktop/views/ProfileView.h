@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/ProfileModel.h"
+#include "media/ProfileModel.h"
 #include "media/views/ShotViewer.h"
 #include "ui/RootStores.h"
 #include "ui/views/AdaptiveGridView.h"

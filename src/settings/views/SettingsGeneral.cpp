@@ -1,6 +1,7 @@
 #include "settings/views/SettingsGeneral.h"
 
 #include "feedback/views/StatsSettings.h"
+#include "l10n/LanguageNames.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "platform/TextFormat.h"
@@ -12,24 +13,12 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+
 #include <QVBoxLayout>
 
 namespace quelm {
 
 namespace {
-
-// The languages in their own names, never translated.
-QString languageOwnName(AppLanguage language) {
-    switch (language) {
-    case AppLanguage::english: return QStringLiteral("English");
-    case AppLanguage::french: return QStringLiteral("Français");
-    case AppLanguage::italian: return QStringLiteral("Italiano");
-    case AppLanguage::german: return QStringLiteral("Deutsch");
-    case AppLanguage::spanish: return QStringLiteral("Español");
-    case AppLanguage::portuguese: return QStringLiteral("Português (Brasil)");
-    }
-    return {};
-}
 
 SwitchToggle* invertedSwitch(const QString& key, const QString& name, QWidget* parent) {
     auto* toggle = new SwitchToggle(quelm::invertedSwitch(key), name, parent);

@@ -3,7 +3,7 @@
 
 #include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/BigPictureFixture.h"
-#include "bigpicture/views/BPShelfGrid.h"
+#include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BPTopBar.h"
 
 #include "app/views/RootView.h"
@@ -94,7 +94,7 @@ TEST_F(BigPictureViewTest, RendersTheGamesSection) {
     pad = pads.plugIn(FakeControllerService::xboxPad());
     show({1920, 1080}).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
     view->model().notify();
-    EXPECT_EQ(view->contentName(), QStringLiteral("gamesGrid"));
+    EXPECT_EQ(view->contentName(), QStringLiteral("gamesSection"));
     EXPECT_TRUE(view->overlayNames().isEmpty());
     save(QStringLiteral("bp-shell-games"));
 }
@@ -145,7 +145,7 @@ TEST_F(BigPictureViewTest, ClicksOnTabsChipsAndTiles) {
     EXPECT_TRUE(shown().picker);
     keyPress(Qt::Key_Escape, QStringLiteral("\x1b"));
 
-    auto* grid = child<BPShelfGrid>(QStringLiteral("gamesGrid"));
+    auto* grid = child<BPCoverGrid>(QStringLiteral("gamesGrid"));
     ASSERT_TRUE(grid);
     const QRect tile = grid->visualRect(grid->model()->index(2, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
@@ -183,7 +183,7 @@ TEST_F(BigPictureViewTest, EveryPartIsNamedNoneTakesFocusAndTilesAreNamedByTitle
     EXPECT_EQ(child("PowerChip")->toolTip(), QStringLiteral("Turn Quelm off"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(child("tab.games"))->role(), QAccessible::PageTab);
 
-    auto* grid = child<BPShelfGrid>(QStringLiteral("gamesGrid"));
+    auto* grid = child<BPCoverGrid>(QStringLiteral("gamesGrid"));
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
     ASSERT_TRUE(list);
     ASSERT_GT(list->childCount(), 0);

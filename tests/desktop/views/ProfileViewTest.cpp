@@ -1,9 +1,9 @@
 #include "desktop/views/ProfileView.h"
 
 #include "LibraryViewFixture.h"
-#include "desktop/views/ProfileHeader.h"
 #include "library/LibraryLaunch.h"
 #include "media/ScreenshotStore.h"
+#include "media/views/ProfileHeader.h"
 #include "media/views/ShotGroupChip.h"
 #include "media/views/ShotViewer.h"
 #include "platform/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "desktop/ProfileModel.h"
+#include "media/ProfileModel.h"
 
 #include "l10n/Localization.h"
 #include "library/LibraryLaunch.h"

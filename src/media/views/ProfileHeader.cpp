@@ -1,4 +1,4 @@
-#include "desktop/views/ProfileHeader.h"
+#include "media/views/ProfileHeader.h"
 
 #include "l10n/Localization.h"
 #include "library/LibraryLaunch.h"
@@ -7,7 +7,6 @@
 #include "media/ScreenshotStore.h"
 #include "media/views/CoverArt.h"
 #include "platform/TextFormat.h"
-#include "switchbuild/views/PageParts.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/TextLabel.h"
@@ -28,6 +27,13 @@
 namespace quelm {
 
 namespace {
+
+// A one-line (or wrapping) plain label, a single line centred in the height its row gives it.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent) {
+    QLabel* label = makeTextLabel(text, font, color, wrap, parent);
+    label->setAlignment(Qt::AlignLeft | (wrap ? Qt::AlignTop : Qt::AlignVCenter));
+    return label;
+}
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
@@ -117,7 +123,7 @@ public:
         row->addWidget(art);
         auto* text = new QVBoxLayout;
         text->setSpacing(3);
-        text->addWidget(new SymbolLabel(symbol, title, Fonts::style(TextStyle::caption, QFont::DemiBold),
+        text->addWidget(makeSymbolLabel(symbol, title, Fonts::style(TextStyle::caption, QFont::DemiBold),
                                         Palette::grey(), false, this));
         auto* nameLabel =
             new ElidedLabel(name, Qt::ElideRight, Fonts::system(16, QFont::Bold), Palette::nearWhite(), this);
@@ -431,8 +437,10 @@ ScreenshotsEmpty::ScreenshotsEmpty(bool large, QWidget* parent)
     row->setContentsMargins(inset, inset, inset, inset);
     row->setSpacing(18);
     const double points = large ? 44 : 34;
-    row->addWidget(new SymbolView(QStringLiteral("camera.viewfinder"), points, Palette::blue(), points, this), 0,
-                   Qt::AlignVCenter);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(symbolPixmap(QStringLiteral("camera.viewfinder"), points, Palette::blue(), devicePixelRatioF()));
+    symbol->setFixedSize(int(points), int(points));
+    row->addWidget(symbol, 0, Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
     text->setSpacing(6);
     text->addWidget(plainLabel(localized(QStringLiteral("No screenshots yet")),

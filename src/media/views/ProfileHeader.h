@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/ProfileModel.h"
+#include "media/ProfileModel.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,0 +1,204 @@
+// Big Picture's sections over large libraries: a held step in a 10,000-game grid rendered at 1920 x 1080
+// with the covers made (under 4 ms; no cover scaled on the main thread; resident memory after stepping
+// through every game), the first show of the games section (under 16 ms), the console picker's entries
+// with their counts (under 1 ms) and a step in a profile of 30,000 screenshots in 500 groups (under 4 ms).
+
+#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "bigpicture/views/BPGamesSection.h"
+#include "bigpicture/views/BigPictureView.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "media/ScreenshotStore.h"
+#include "platform/Background.h"
+#include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeControllers.h"
+#include "support/fakes/FakeHttp.h"
+#include "ui/views/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace quelm;
+
+namespace {
+
+const char* kConsoles[] = {"ps2", "gc", "dc", "psx", "n64", "snes", "gba", "ps3"};
+
+// 10,000 games of eight consoles in a temporary home, on fakes of the controller, activation, windows.
+struct Library10k {
+    QTemporaryDir home;
+    FakeAppWindows windows;
+    test::ScopedService<AppWindows> windowsInPlace{windows};
+    FakeAppActivation activation;
+    test::ScopedService<AppActivation> activationInPlace{activation};
+    FakeControllerService pads;
+    // Cover look-ups answered by nobody: nothing leaves the machine.
+    FakeHttp http;
+    test::ScopedService<Http> httpInPlace{http};
+    FakeHttpClient httpClient;
+    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
+    std::unique_ptr<LibraryStore> library;
+    AppState appState;
+    ControllerInput controller{pads, activation};
+
+    Library10k() {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        UserDefaults::resetStandard();
+        LibraryStore::Environment env;
+        env.libraryPath = home.path() + QStringLiteral("/library.json");
+        env.applicationFolders = {home.path() + QStringLiteral("/Applications")};
+        QDir().mkpath(env.applicationFolders.first());
+        library = std::make_unique<LibraryStore>(env);
+        Background::waitUntilIdle();
+        QList<GameEntry> games;
+        for (int i = 0; i < 10000; ++i)
+            games.append(GameEntry::make(QStringLiteral("Game %1").arg((i * 7919) % 10000),
+                                         QString::fromLatin1(kConsoles[i % 8]), QStringLiteral("/g/%1.iso").arg(i)));
+        library->setGames(games);
+        applyBigPicture(appState, true);
+    }
+    ~Library10k() { bigPictureSwitchState() = {}; }
+};
+
+long residentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void BM_BPGridHeldStep10k(benchmark::State& state) {
+    Library10k screen;
+    ArtworkStore artwork;
+    const QList<GameEntry> shelf = screen.library->titleSortedGames();
+    for (int i = 0; i < 60; ++i) {
+        QImage cover(480, 640, QImage::Format_ARGB32_Premultiplied);
+        cover.fill(QColor::fromHsv(i * 37 % 360, 200, 220));
+        artwork.storeCover(cover, shelf[i].id);
+    }
+    Motion::setEnabled(false);
+    BigPictureView view(RootStores{.appState = &screen.appState,
+                                   .library = screen.library.get(),
+                                   .controller = &screen.controller,
+                                   .artwork = &artwork});
+    view.resize(1920, 1080);
+    view.show();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    std::atomic<int> mainThreadScales = 0;
+    BPCoverImages::scaleHook() = [&mainThreadScales] {
+        if (QThread::currentThread() == qApp->thread()) ++mainThreadScales;
+    };
+    // Every cover in sight made once, off the main thread.
+    for (int i = 0; i < 3; ++i) {
+        QPainter p(&image);
+        view.render(&p);
+        p.end();
+        Background::waitUntilIdle();
+        QApplication::processEvents();
+    }
+    int step = 0;
+    for (auto _ : state) {
+        view.model().handle((step++ / 6) % 2 == 0 ? PadEvent::right : PadEvent::left);
+        QPainter p(&image);
+        view.render(&p);
+    }
+    state.counters["mainThreadScales"] = mainThreadScales.load();
+    state.counters["residentBeforeMB"] = double(residentKilobytes()) / 1024;
+    // Stepping through every game (covers asked for and dropped as the rows pass).
+    for (int i = 0; i < 10000; i += 4) {
+        view.model().handle(PadEvent::down);
+        QPainter p(&image);
+        view.render(&p);
+        if (i % 400 == 0) {
+            Background::waitUntilIdle();
+            QApplication::processEvents();
+        }
+    }
+    state.counters["residentMB"] = double(residentKilobytes()) / 1024;
+    state.counters["mainThreadScales"] = mainThreadScales.load();
+    BPCoverImages::scaleHook() = nullptr;
+    Motion::setEnabled(true);
+}
+BENCHMARK(BM_BPGridHeldStep10k)->Unit(benchmark::kMillisecond);
+
+void BM_BPGamesSectionFirstShow10k(benchmark::State& state) {
+    Library10k screen;
+    Motion::setEnabled(false);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<BigPictureView>(RootStores{
+            .appState = &screen.appState, .library = screen.library.get(), .controller = &screen.controller});
+        view->resize(1920, 1080);
+        view->model().selectSection(BPSection::settings);
+        QPainter warm(&image);
+        view->render(&warm);
+        warm.end();
+        state.ResumeTiming();
+        view->model().selectSection(BPSection::games);
+        QPainter p(&image);
+        view->render(&p);
+        p.end();
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    Motion::setEnabled(true);
+}
+BENCHMARK(BM_BPGamesSectionFirstShow10k)->Unit(benchmark::kMillisecond);
+
+void BM_BPPickerEntries10k(benchmark::State& state) {
+    Library10k screen;
+    BigPictureModel model(*screen.library, screen.appState, screen.controller);
+    for (auto _ : state) benchmark::DoNotOptimize(model.pickerEntriesWithCounts());
+}
+BENCHMARK(BM_BPPickerEntries10k)->Unit(benchmark::kMicrosecond);
+
+void BM_BPProfileStep30kShots(benchmark::State& state) {
+    Library10k screen;
+    ScreenshotStore shots;
+    QList<Screenshot> all;
+    all.reserve(30000);
+    for (int i = 0; i < 30000; ++i) {
+        const QString title = QStringLiteral("Game %1").arg(i % 500);
+        all.append(Screenshot{QUrl::fromLocalFile(QStringLiteral("/nowhere/%1 %2.png").arg(title).arg(i)), title,
+                              Date::fromSecondsSinceReference(800000000.0 - i)});
+    }
+    ScreenshotStore::Listing listing;
+    listing.byTitle = ScreenshotStore::groupByTitle(all);
+    listing.shots = std::move(all);
+    shots.publish(std::move(listing));
+    Motion::setEnabled(false);
+    BigPictureView view(RootStores{.appState = &screen.appState,
+                                   .library = screen.library.get(),
+                                   .controller = &screen.controller,
+                                   .screenshots = &shots});
+    view.resize(1920, 1080);
+    view.model().selectSection(BPSection::profile);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        view.model().handle((step++ / 20) % 2 == 0 ? PadEvent::down : PadEvent::up);
+        QPainter p(&image);
+        view.render(&p);
+    }
+    Motion::setEnabled(true);
+}
+BENCHMARK(BM_BPProfileStep30kShots)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,664 @@
+#include "bigpicture/views/BPGamesSection.h"
+
+#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/GamePageData.h"
+#include "emulators/views/QualityTag.h"
+#include "l10n/Localization.h"
+#include "library/Console.h"
+#include "library/LibraryStore.h"
+#include "library/views/GameBadges.h"
+#include "media/ArtworkStore.h"
+#include "media/views/CoverArt.h"
+#include "platform/Background.h"
+#include "ui/ControllerButtons.h"
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/Tag.h"
+#include "ui/views/TextLabel.h"
+#include "ui/views/Theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace quelm {
+
+namespace {
+
+constexpr double kAspect = 0.75; // cover width : height
+constexpr double kTileCorner = 16;
+constexpr double kPanelCorner = 24;
+constexpr double kPanelCoverMax = 440;
+constexpr double kButtonHeight = 72;
+
+QColor alpha(QColor c, double a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// The tile's shadow colour when selected: the console maker's colour, white for an unknown console.
+QColor makerShadow(const GameEntry& game) {
+    const std::optional<Console> console = Console::find(game.consoleID);
+    return alpha(console ? color(console->maker) : QColor(Qt::white), 0.7);
+}
+
+void paintRoundedShadow(QPainter& p, const QRectF& r, double corner, const QColor& colour, double radius,
+                        const QPointF& offset) {
+    if (colour.alphaF() <= 0) return;
+    paintBlurredShape(p, r.translated(offset), colour, radius,
+                      QStringLiteral("bpCover|%1|%2|%3").arg(r.width()).arg(r.height()).arg(corner),
+                      [corner](QPainter& painter, const QRectF& shape) {
+                          painter.setRenderHint(QPainter::Antialiasing);
+                          painter.fillPath(continuousRoundedRect(shape, corner), Qt::black);
+                      });
+}
+
+} // namespace
+
+// =====================================================================================================
+// The item model
+// =====================================================================================================
+
+void ShelfItemModel::setGames(const QList<GameEntry>& games) {
+    // The store hands the same shared list until the library changes.
+    if (games.constData() == games_.constData() && games.size() == games_.size()) return;
+    bool sameGames = games.size() == games_.size();
+    for (qsizetype i = 0; sameGames && i < games.size(); ++i) sameGames = games[i].id == games_[i].id;
+    if (!sameGames) {
+        beginResetModel();
+        games_ = games;
+        endResetModel();
+        return;
+    }
+    games_ = games;
+    if (!games_.isEmpty()) Q_EMIT dataChanged(index(0), index(int(games_.size()) - 1));
+}
+
+int ShelfItemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(games_.size()); }
+
+QVariant ShelfItemModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= games_.size()) return {};
+    const GameEntry& game = games_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return game.title;
+    case Qt::AccessibleDescriptionRole:
+    case ConsoleRole: {
+        const std::optional<Console> console = Console::find(game.consoleID);
+        return console ? console->name : game.consoleID;
+    }
+    case GameIdRole: return game.id;
+    case FavoriteRole: return game.isFavorite();
+    default: return {};
+    }
+}
+
+// =====================================================================================================
+// Covers at their drawn size
+// =====================================================================================================
+
+BPCoverImages::BPCoverImages(QObject* parent)
+    : QObject(parent) {
+    cache_.setMaxCost(kMaxBytes);
+}
+
+std::function<void()>& BPCoverImages::scaleHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+QImage BPCoverImages::scaled(const QUuid& game, const QImage& cover, const QSize& size, double corner) {
+    if (cover.isNull() || size.isEmpty()) return {};
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
+                            .arg(game.toString(QUuid::WithoutBraces))
+                            .arg(cover.cacheKey())
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(corner);
+    if (const QImage* hit = cache_.object(key)) return *hit;
+    if (pending_.contains(key)) return {};
+    pending_.insert(key);
+    runInBackground(
+        this,
+        [cover, size, corner] {
+            if (const std::function<void()>& hook = scaleHook()) hook();
+            // Filled: the cover scaled to cover the frame, centred, its corners cut.
+            QImage out(size, QImage::Format_ARGB32_Premultiplied);
+            out.fill(Qt::transparent);
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRectF frame(QPointF(0, 0), QSizeF(size));
+            p.setClipPath(continuousRoundedRect(frame, corner));
+            const QSizeF fill = QSizeF(cover.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+            const QImage smooth =
+                cover.scaled(fill.toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            p.drawImage(QPointF((size.width() - smooth.width()) / 2.0, (size.height() - smooth.height()) / 2.0),
+                        smooth);
+            p.end();
+            return out;
+        },
+        [this, key](QImage image) {
+            pending_.remove(key);
+            const qint64 cost = std::max<qint64>(1, image.sizeInBytes());
+            cache_.insert(key, new QImage(std::move(image)), cost);
+            Q_EMIT ready();
+        });
+    return {};
+}
+
+// =====================================================================================================
+// The grid
+// =====================================================================================================
+
+BPCoverGrid::BPCoverGrid(BigPictureModel& model, ArtworkStore* artwork, BPCoverImages& images, QWidget* parent)
+    : QListView(parent),
+      model_(model),
+      artwork_(artwork),
+      images_(images),
+      items_(new ShelfItemModel(this)),
+      selectAnimation_(new QVariantAnimation(this)),
+      scrollAnimation_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("gamesGrid"));
+    setAccessibleName(localized(QStringLiteral("Games")));
+    setLayoutMode(QListView::SinglePass);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setModel(items_);
+    selectAnimation_->setStartValue(0.0);
+    selectAnimation_->setEndValue(1.0);
+    selectAnimation_->setEasingCurve(Motion::easeOut());
+    selectAnimation_->setDuration(int(kSelectSeconds * 1000));
+    connect(selectAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        selectProgress_ = v.toDouble();
+        viewport()->update();
+    });
+    scrollAnimation_->setEasingCurve(Motion::easeOut());
+    scrollAnimation_->setDuration(int(kFollowSeconds * 1000));
+    connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { verticalScrollBar()->setValue(int(std::lround(v.toDouble()))); });
+    if (artwork_) connect(artwork_, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&images_, &BPCoverImages::ready, viewport(), qOverload<>(&QWidget::update));
+}
+
+int BPCoverGrid::columns() const { return std::max(model_.state().gridColumns, 1); }
+
+QSizeF BPCoverGrid::tileSize() const {
+    const int n = columns();
+    const double width = std::max(10.0, (viewport()->width() - 2.0 * kPadding - kColumnSpacing * (n - 1.0)) / n);
+    return {width, width / kAspect};
+}
+
+double BPCoverGrid::rowPitch() const { return tileSize().height() + kRowSpacing; }
+
+double BPCoverGrid::contentHeight() const {
+    const int n = items_->rowCount();
+    if (n == 0) return 0;
+    const int rows = (n + columns() - 1) / columns();
+    return 2.0 * kPadding + rows * tileSize().height() + (rows - 1) * kRowSpacing;
+}
+
+QRectF BPCoverGrid::tileRect(int position) const {
+    const int n = columns();
+    const QSizeF tile = tileSize();
+    const int row = position / n, col = position % n;
+    return {kPadding + col * (tile.width() + kColumnSpacing), kPadding + row * rowPitch() - verticalOffset(),
+            tile.width(), tile.height()};
+}
+
+int BPCoverGrid::verticalOffset() const { return verticalScrollBar()->value(); }
+
+QRect BPCoverGrid::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= items_->rowCount()) return {};
+    return tileRect(index.row()).toAlignedRect();
+}
+
+QModelIndex BPCoverGrid::indexAt(const QPoint& point) const {
+    const int count = items_->rowCount();
+    if (count == 0) return {};
+    const QSizeF tile = tileSize();
+    const double x = point.x() - kPadding;
+    const double y = point.y() + verticalOffset() - kPadding;
+    if (x < 0 || y < 0) return {};
+    const int col = int(x / (tile.width() + kColumnSpacing));
+    const int row = int(y / rowPitch());
+    if (col >= columns() || x - col * (tile.width() + kColumnSpacing) > tile.width()) return {};
+    if (y - row * rowPitch() > tile.height()) return {};
+    const int position = row * columns() + col;
+    return position < count ? items_->index(position) : QModelIndex();
+}
+
+void BPCoverGrid::scrollTo(const QModelIndex& index, ScrollHint) {
+    if (index.isValid()) centreOn(index.row(), false);
+}
+
+void BPCoverGrid::centreOn(int position, bool animated) {
+    if (position < 0 || position >= items_->rowCount()) return;
+    const double top = kPadding + (position / columns()) * rowPitch();
+    const int target = std::clamp(int(std::lround(top + tileSize().height() / 2 - viewport()->height() / 2.0)), 0,
+                                  verticalScrollBar()->maximum());
+    scrollAnimation_->stop();
+    if (!animated || !Motion::enabled() || !isVisible()) {
+        verticalScrollBar()->setValue(target);
+        return;
+    }
+    scrollAnimation_->setStartValue(double(verticalScrollBar()->value()));
+    scrollAnimation_->setEndValue(double(target));
+    scrollAnimation_->start();
+}
+
+void BPCoverGrid::doItemsLayout() {
+    // Rows are computed from the column count: there is nothing to lay out.
+    QAbstractItemView::doItemsLayout();
+}
+
+void BPCoverGrid::updateGeometries() {
+    QAbstractItemView::updateGeometries();
+    QScrollBar* bar = verticalScrollBar();
+    const int page = viewport()->height();
+    bar->setPageStep(page);
+    bar->setSingleStep(40);
+    bar->setRange(0, std::max(0, int(std::ceil(contentHeight())) - page));
+}
+
+void BPCoverGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractItemView::resizeEvent(event);
+    // The width reader: the grid's column count follows its width (and the tile size setting).
+    model_.updateGridColumns(viewport()->width());
+    updateGeometries();
+    if (position_ >= 0) centreOn(position_, false);
+    refreshSight();
+}
+
+void BPCoverGrid::scrollContentsBy(int, int) {
+    viewport()->update();
+    refreshSight();
+}
+
+void BPCoverGrid::showEvent(QShowEvent* event) {
+    QListView::showEvent(event);
+    refreshSight();
+}
+
+void BPCoverGrid::hideEvent(QHideEvent* event) {
+    QListView::hideEvent(event);
+    refreshSight();
+}
+
+std::pair<int, int> BPCoverGrid::wanted() const {
+    const int count = items_->rowCount();
+    if (count == 0 || viewport()->height() <= 0) return {0, -1};
+    const double pitch = rowPitch();
+    const int firstRow = std::max(0, int((verticalOffset() - kPadding) / pitch));
+    const int lastRow = std::max(0, int((verticalOffset() + viewport()->height() - kPadding) / pitch)) + 1;
+    return {std::min(count - 1, firstRow * columns()), std::min(count - 1, (lastRow + 1) * columns() - 1)};
+}
+
+void BPCoverGrid::refreshSight() {
+    if (!artwork_) return;
+    QSet<QUuid> now;
+    if (isVisible()) {
+        const auto [first, last] = wanted();
+        const QList<GameEntry>& games = items_->games();
+        for (int i = first; i <= last; ++i) {
+            const GameEntry& game = games[i];
+            now.insert(game.id);
+            if (!loading_.contains(game.id) && !artwork_->covers().contains(game.id)) artwork_->loadCover(game);
+        }
+    }
+    for (const QUuid& id : std::as_const(loading_))
+        if (!now.contains(id)) artwork_->cancelCover(id);
+    loading_ = now;
+}
+
+void BPCoverGrid::refresh(const Selection& selection) {
+    // A changed cover size (the settings section) asks the width reader again.
+    if (model_.state().settingsTick != settingsTick_ && viewport()->width() > 0) {
+        settingsTick_ = model_.state().settingsTick;
+        model_.updateGridColumns(viewport()->width());
+    }
+    items_->setGames(selection.shelf.games);
+    updateGeometries();
+    const bool newShelf = selection.shelf.id != shelfId_;
+    const BigPictureState& s = model_.state();
+    const bool shows = !s.topFocus && !s.picker;
+    if (newShelf) {
+        shelfId_ = selection.shelf.id;
+        position_ = selection.position;
+        previous_ = -1;
+        selectProgress_ = 1;
+        centreOn(position_, false);
+    } else if (selection.position != position_) {
+        previous_ = selectedShown_ ? position_ : -1;
+        position_ = selection.position;
+        centreOn(position_, true);
+        selectAnimation_->stop();
+        if (Motion::enabled() && isVisible()) {
+            selectProgress_ = 0;
+            selectAnimation_->start();
+        } else {
+            selectProgress_ = 1;
+        }
+    }
+    selectedShown_ = shows;
+    viewport()->update();
+    refreshSight();
+}
+
+void BPCoverGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) model_.tapGame(index.row());
+}
+
+void BPCoverGrid::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const int count = items_->rowCount();
+    if (count == 0) return;
+    const double pitch = rowPitch();
+    const int firstRow = std::max(0, int((verticalOffset() - kPadding - 40) / pitch));
+    const int lastRow = int((verticalOffset() + viewport()->height()) / pitch);
+    const int first = firstRow * columns();
+    const int last = std::min(count - 1, (lastRow + 1) * columns() - 1);
+    const int selected = selectedShown_ ? position_ : -1;
+    for (int i = first; i <= last; ++i) {
+        if (i == selected || i == previous_) continue;
+        paintTile(p, i, 0);
+    }
+    // The tile easing out of the selection, then the selected one above its neighbours.
+    if (previous_ >= first && previous_ <= last && previous_ != selected) paintTile(p, previous_, 1 - selectProgress_);
+    if (selected >= first && selected <= last) paintTile(p, selected, previous_ >= 0 ? selectProgress_ : 1);
+}
+
+void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
+    const GameEntry& game = items_->games()[position];
+    const QRectF r = tileRect(position);
+    const bool running = model_.library().running().contains(game.id);
+    const bool favorite = game.isFavorite();
+    p.save();
+    const double scale = 1 + 0.05 * s;
+    p.translate(r.center());
+    p.scale(scale, scale);
+    p.translate(-r.center());
+    p.setOpacity(0.82 + 0.18 * s);
+
+    // Shadow: black and close when resting, the maker's colour and wide when selected.
+    if (s < 1) paintRoundedShadow(p, r, kTileCorner, alpha(Qt::black, 0.35 * (1 - s)), 8, QPointF(0, 4));
+    if (s > 0) {
+        QColor glow = makerShadow(game);
+        glow.setAlphaF(glow.alphaF() * float(s));
+        paintRoundedShadow(p, r, kTileCorner, glow, 22, QPointF(0, 10));
+    }
+
+    // The cover: a tile-sized copy made off the main thread; the placeholder until it is there.
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    bool drawn = false;
+    if (artwork_) {
+        const CoverArt::Form form = CoverArt::form(game, *artwork_);
+        if (form == CoverArt::Form::cover) {
+            const QSize pixels = (r.size() * dpr).toSize();
+            const QImage image = images_.scaled(game.id, artwork_->covers().value(game.id), pixels, kTileCorner * dpr);
+            if (!image.isNull()) {
+                p.drawImage(r, image);
+                drawn = true;
+            }
+        } else if (form == CoverArt::Form::icon) {
+            CoverArt::paint(p, r, game, *artwork_, kTileCorner);
+            drawn = true;
+        }
+    }
+    if (!drawn) p.drawPixmap(r.topLeft(), CoverArt::placeholderPixmap(r.size(), kTileCorner, game, dpr));
+
+    // The heart (favourite or selected) with the "X" badge under it while selected.
+    const double heartScale = favorite ? 1.0 : s;
+    if (heartScale > 0.001) {
+        const QRectF heart(r.right() - 8 - 40, r.top() + 8, 40, 40);
+        p.save();
+        p.translate(heart.center().x(), heart.top() + 20);
+        p.scale(heartScale, heartScale);
+        p.translate(-heart.center().x(), -(heart.top() + 20));
+        paintBlurredShape(p, heart.translated(0, 2), alpha(Qt::black, 0.5), 6, QStringLiteral("bpHeart"),
+                          [](QPainter& painter, const QRectF& shape) {
+                              painter.setRenderHint(QPainter::Antialiasing);
+                              painter.setBrush(Qt::black);
+                              painter.setPen(Qt::NoPen);
+                              painter.drawEllipse(shape);
+                          });
+        p.setPen(Qt::NoPen);
+        p.setBrush(favorite ? QColor::fromRgbF(1.0f, 0.3f, 0.48f) : alpha(Qt::black, 0.7));
+        p.drawEllipse(heart);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(alpha(Qt::white, 0.9), 2));
+        p.drawEllipse(heart.adjusted(1, 1, -1, -1));
+        drawSymbol(p, favorite ? QStringLiteral("heart.fill") : QStringLiteral("heart"), heart, 19, Qt::white);
+        p.restore();
+        if (s > 0.001) {
+            const QRectF x(heart.center().x() - 10, heart.bottom() + 4, 20, 20);
+            p.save();
+            p.translate(x.center());
+            p.scale(s, s);
+            p.translate(-x.center());
+            p.setPen(Qt::NoPen);
+            p.setBrush(buttonColor(QStringLiteral("X")).value_or(Palette::blue()));
+            p.drawEllipse(x);
+            drawPreparedText(p, x, Qt::AlignHCenter, Fonts::rounded(11, QFont::Black), Qt::white, QStringLiteral("X"));
+            p.restore();
+        }
+    }
+    if (!model_.state().consoleFilter) {
+        const std::optional<Console> console = Console::find(game.consoleID);
+        const QSizeF size = platformBadgeSize(console);
+        paintPlatformBadge(p, QRectF(r.topLeft() + QPointF(8, 8), size), console);
+    }
+    if (running) {
+        const QSizeF size = runningBadgeSize(true);
+        paintRunningBadge(p, QRectF(r.left() + 8, r.bottom() - 8 - size.height(), size.width(), size.height()), 1,
+                          true);
+    }
+    // The border: white and 4 points when selected, green and 3 while the game runs.
+    if (s >= 0.5)
+        strokeContinuousRoundedRectInside(p, r, kTileCorner, QPen(Qt::white, 4));
+    else if (running)
+        strokeContinuousRoundedRectInside(p, r, kTileCorner, QPen(Palette::green(), 3));
+    p.restore();
+}
+
+// =====================================================================================================
+// The selected game's panel
+// =====================================================================================================
+
+BPSelectedGamePanel::BPSelectedGamePanel(BigPictureModel& model, ArtworkStore* artwork, BPCoverImages& images,
+                                         QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      artwork_(artwork),
+      images_(images),
+      title_(new FittingLabel(QString(), Fonts::rounded(38, QFont::Black), 3, 0.6, this)) {
+    setObjectName(QStringLiteral("selectedGamePanel"));
+    setAccessibleRole(this, QAccessible::Grouping);
+    title_->setObjectName(QStringLiteral("selectedGameTitle"));
+    title_->setColor(Palette::nearWhite());
+    if (artwork_) connect(artwork_, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
+    connect(&images_, &BPCoverImages::ready, this, qOverload<>(&QWidget::update));
+}
+
+void BPSelectedGamePanel::setGame(const GameEntry& game, const QColor& accent, bool running) {
+    const bool same = game == game_ && accent == accent_ && running == running_;
+    game_ = game;
+    accent_ = accent;
+    running_ = running;
+    if (same) return;
+    setAccessibleName(game.title);
+    title_->setText(game.title);
+    relayout();
+    update();
+}
+
+QString BPSelectedGamePanel::buttonText() const {
+    return localized(running_ ? QStringLiteral("Resume") : QStringLiteral("Set up and play"));
+}
+
+QRectF BPSelectedGamePanel::buttonRect() const { return {0, height() - kButtonHeight, double(width()), kButtonHeight}; }
+
+namespace {
+constexpr double kTagRowHeight = 26;
+QFont playLineFont() { return Fonts::style(TextStyle::title3); }
+QFont emulatorFont() { return Fonts::style(TextStyle::callout); }
+} // namespace
+
+QRectF BPSelectedGamePanel::coverRect() const {
+    // Everything under the cover, so the cover gives way on short screens.
+    const double w = width();
+    const double titleHeight = title_->heightForWidth(int(w));
+    const bool emulator = bannerPlayLine(game_).size() > 2;
+    const double below =
+        18 + 2 * kTagRowHeight + 8 + 18 + titleHeight + 18 + 26 + (emulator ? 18 + 22 : 0) + 18 + kButtonHeight;
+    const double h = std::clamp(std::min(kPanelCoverMax, w / kAspect), 0.0, std::max(0.0, height() - below));
+    return {0, 0, h * kAspect, h};
+}
+
+void BPSelectedGamePanel::relayout() {
+    const QRectF cover = coverRect();
+    titleTop_ = cover.bottom() + 18 + 2 * kTagRowHeight + 8 + 18;
+    const int titleHeight = title_->heightForWidth(width());
+    title_->setGeometry(0, int(titleTop_), width(), titleHeight);
+    linesTop_ = titleTop_ + titleHeight + 18;
+}
+
+void BPSelectedGamePanel::resizeEvent(QResizeEvent*) { relayout(); }
+
+void BPSelectedGamePanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && buttonRect().contains(event->position())) model_.openGame(game_);
+}
+
+void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF cover = coverRect();
+    const qreal dpr = devicePixelRatioF();
+    if (!cover.isEmpty()) {
+        paintRoundedShadow(p, cover, kPanelCorner, alpha(accent_, 0.55), 40, QPointF(0, 18));
+        bool drawn = false;
+        if (artwork_ && CoverArt::form(game_, *artwork_) == CoverArt::Form::cover) {
+            const QImage image = images_.scaled(game_.id, artwork_->covers().value(game_.id),
+                                                (cover.size() * dpr).toSize(), kPanelCorner * dpr);
+            if (!image.isNull()) {
+                p.drawImage(cover, image);
+                drawn = true;
+            }
+        } else if (artwork_) {
+            CoverArt::paint(p, cover, game_, *artwork_, kPanelCorner);
+            drawn = true;
+        }
+        if (!drawn) p.drawPixmap(cover.topLeft(), CoverArt::placeholderPixmap(cover.size(), kPanelCorner, game_, dpr));
+    }
+
+    // Tags: the console's, then the status tags.
+    double y = cover.bottom() + 18;
+    double x = 0;
+    if (const std::optional<Console> console = Console::find(game_.consoleID)) {
+        const QSizeF size = consoleTagSize(*console);
+        paintConsoleTag(p, QRectF(QPointF(x, y + (kTagRowHeight - size.height()) / 2), size), *console);
+        x += size.width() + 8;
+        if (const std::optional<TagContent> quality = qualityTagContent(*console)) {
+            const QSizeF q = tagSize(*quality);
+            paintTag(p, QRectF(QPointF(x, y + (kTagRowHeight - q.height()) / 2), q), *quality);
+        }
+    }
+    y += kTagRowHeight + 8;
+    x = 0;
+    for (const BannerTag& tag : bannerStatusTags(game_, running_)) {
+        const TagContent content{tag.text, tag.fill, tag.fg, tag.icon};
+        const QSizeF size = tagSize(content);
+        paintTag(p, QRectF(QPointF(x, y + (kTagRowHeight - size.height()) / 2), size), content);
+        x += size.width() + 8;
+    }
+
+    // The play line and the emulator line.
+    const QList<GameFact> facts = bannerPlayLine(game_);
+    y = linesTop_;
+    x = 0;
+    const QFont lineFont = playLineFont();
+    for (int i = 0; i < std::min<qsizetype>(2, facts.size()); ++i) {
+        const double points = QFontMetricsF(lineFont).ascent() * 0.9;
+        drawSymbol(p, facts[i].icon, QRectF(x, y, points + 4, 26), points, Palette::grey());
+        x += points + 10;
+        const PreparedText text = preparedText(lineFont, facts[i].value);
+        drawPreparedText(p, QRectF(x, y, text.size.width(), 26), Qt::AlignLeft, lineFont, Palette::grey(), text);
+        x += text.size.width() + 22;
+    }
+    if (facts.size() > 2) {
+        y += 26 + 18;
+        const QFont font = emulatorFont();
+        const double points = QFontMetricsF(font).ascent() * 0.9;
+        drawSymbol(p, facts[2].icon, QRectF(0, y, points + 4, 22), points, Palette::grey());
+        drawPreparedText(p, QRectF(points + 12, y, width() - points - 12, 22), Qt::AlignLeft, font, Palette::grey(),
+                         QFontMetrics(font).elidedText(facts[2].value, Qt::ElideRight, width() - 40));
+    }
+
+    // The play button at the bottom.
+    const QRectF button = buttonRect();
+    QLinearGradient fill(button.topLeft(), button.topRight());
+    fill.setColorAt(0, alpha(accent_, 0.5));
+    fill.setColorAt(1, alpha(accent_, 0.12));
+    p.fillPath(continuousRoundedRect(button, 22), fill);
+    strokeContinuousRoundedRectInside(p, button, 22, QPen(alpha(Qt::white, 0.7), 1.5));
+    const QRectF a(button.left() + 22, button.center().y() - 19, 38, 38);
+    p.setPen(Qt::NoPen);
+    p.setBrush(buttonColor(QStringLiteral("A")).value_or(accent_));
+    p.drawEllipse(a);
+    drawPreparedText(p, a, Qt::AlignHCenter, Fonts::rounded(18, QFont::Black), Qt::white, QStringLiteral("A"));
+    const QFont labelFont = Fonts::rounded(28, QFont::Black);
+    const double labelLeft = a.right() + 14;
+    const double symbolWidth = 30;
+    drawPreparedText(p, QRectF(labelLeft, button.top(), button.right() - 22 - symbolWidth - labelLeft, button.height()),
+                     Qt::AlignLeft, labelFont, Palette::nearWhite(),
+                     QFontMetrics(labelFont).elidedText(buttonText(), Qt::ElideRight,
+                                                        int(button.right() - 36 - symbolWidth - labelLeft)));
+    drawSymbol(p, running_ ? QStringLiteral("play.fill") : QStringLiteral("slider.horizontal.3"),
+               QRectF(button.right() - 22 - symbolWidth, button.top(), symbolWidth, button.height()), 22,
+               Palette::nearWhite());
+}
+
+// =====================================================================================================
+// The section
+// =====================================================================================================
+
+BPGamesSection::BPGamesSection(BigPictureModel& model, ArtworkStore* artwork, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      grid_(new BPCoverGrid(model, artwork, images_, this)),
+      panel_(new BPSelectedGamePanel(model, artwork, images_, this)) {
+    setObjectName(QStringLiteral("gamesSection"));
+    setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(localized(QStringLiteral("Games")));
+}
+
+double BPGamesSection::panelWidth(double width) { return std::min(std::max(0.34 * width, 380.0), 560.0); }
+
+void BPGamesSection::resizeEvent(QResizeEvent*) {
+    const int panel = int(panelWidth(width()));
+    grid_->setGeometry(0, 0, std::max(0, width() - panel - kSpacing), height());
+    panel_->setGeometry(width() - panel, 0, panel, height());
+}
+
+void BPGamesSection::refresh(const Selection& selection) {
+    grid_->refresh(selection);
+    const std::optional<GameEntry> current = model_.library().game(selection.game.id);
+    const GameEntry& game = current ? *current : selection.game;
+    panel_->setGame(game, model_.accent(selection), model_.library().running().contains(game.id));
+}
+
+} // namespace quelm

@@ -1,0 +1,498 @@
+#include "bigpicture/views/BPProfilePage.h"
+
+#include "bigpicture/BigPictureModel.h"
+#include "l10n/DateTexts.h"
+#include "l10n/Localization.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "media/views/CoverArt.h"
+#include "media/views/ProfileHeader.h"
+#include "media/views/ShotThumb.h"
+#include "platform/TextFormat.h"
+#include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/ButtonBadge.h"
+#include "ui/views/Theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace quelm {
+
+namespace {
+
+QColor alpha(QColor c, double a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// A thumbnail of the screenshot store's cache drawn filling `rect` (clipped to its rounded corners),
+// asked for in the background when it is not there yet; a faint fill until then.
+void paintThumb(QPainter& p, const QRectF& rect, double corner, const QUrl& url, int maxPixel, ScreenshotStore& shots,
+                QWidget* requester) {
+    const QString path = url.toLocalFile();
+    const std::optional<QImage> image = shots.thumbnails().cached(maxPixel, path);
+    p.save();
+    p.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
+    if (image && !image->isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF fill = QSizeF(image->size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(rect.center().x() - fill.width() / 2, rect.center().y() - fill.height() / 2, fill.width(),
+                           fill.height()),
+                    *image);
+    } else {
+        p.fillRect(rect, alpha(Qt::white, 0.06));
+        const QString key = ThumbnailCache::key(maxPixel, path);
+        if (!requester->property(key.toUtf8().constData()).toBool()) {
+            requester->setProperty(key.toUtf8().constData(), true);
+            QPointer<QWidget> target(requester);
+            shots.thumbnails().load(path, maxPixel, requester, [target, key](std::optional<QImage>) {
+                if (!target) return;
+                target->setProperty(key.toUtf8().constData(), QVariant());
+                target->update();
+            });
+        }
+    }
+    p.restore();
+}
+
+} // namespace
+
+// =====================================================================================================
+// Painted item views
+// =====================================================================================================
+
+void ShotItemsModel::setNames(const QStringList& names) {
+    if (names == names_) return;
+    if (names.size() == names_.size()) {
+        names_ = names;
+        if (!names_.isEmpty()) Q_EMIT dataChanged(index(0), index(int(names_.size()) - 1));
+        return;
+    }
+    beginResetModel();
+    names_ = names;
+    endResetModel();
+}
+
+int ShotItemsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(names_.size()); }
+
+QVariant ShotItemsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= names_.size()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return names_[index.row()];
+    return {};
+}
+
+BPPaintedItems::BPPaintedItems(QWidget* parent)
+    : QListView(parent),
+      items_(new ShotItemsModel(this)),
+      animation_(new QVariantAnimation(this)) {
+    setLayoutMode(QListView::SinglePass);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setModel(items_);
+    animation_->setEasingCurve(Motion::easeOut());
+    animation_->setDuration(200);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        scroll_ = v.toDouble();
+        viewport()->update();
+    });
+}
+
+void BPPaintedItems::setScroll(double target, bool animated) {
+    animation_->stop();
+    if (!animated || !Motion::enabled() || !isVisible()) {
+        scroll_ = target;
+        viewport()->update();
+        return;
+    }
+    animation_->setStartValue(scroll_);
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+QRect BPPaintedItems::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= items_->rowCount()) return {};
+    return itemRect(index.row()).toAlignedRect();
+}
+
+QModelIndex BPPaintedItems::indexAt(const QPoint& point) const {
+    for (int row = 0; row < items_->rowCount(); ++row)
+        if (itemRect(row).contains(point)) return items_->index(row);
+    return {};
+}
+
+void BPPaintedItems::doItemsLayout() { QAbstractItemView::doItemsLayout(); }
+
+void BPPaintedItems::updateGeometries() { QAbstractItemView::updateGeometries(); }
+
+void BPPaintedItems::scrollContentsBy(int, int) { viewport()->update(); }
+
+void BPPaintedItems::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) clicked(index.row());
+}
+
+// =====================================================================================================
+// Group list
+// =====================================================================================================
+
+BPShotGroupList::BPShotGroupList(BigPictureModel& model, ArtworkStore* artwork, ScreenshotStore& shots, QWidget* parent)
+    : BPPaintedItems(parent),
+      model_(model),
+      artwork_(artwork),
+      shots_(shots) {
+    setObjectName(QStringLiteral("profileGroups"));
+    setAccessibleName(localized(QStringLiteral("Screenshots")));
+    if (artwork_) connect(artwork_, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+QRectF BPShotGroupList::itemRect(int index) const {
+    return {4, 4 + index * (kRowHeight + kSpacing) - scroll_, viewport()->width() - 8.0, kRowHeight};
+}
+
+void BPShotGroupList::clicked(int row) { model_.selectProfileGroup(row); }
+
+void BPShotGroupList::follow(bool animated) {
+    const int count = int(model_.profileGroups().size());
+    if (count == 0) return;
+    const int sel = model_.profileSelected();
+    const double height = viewport()->height();
+    const double content = 8 + count * (kRowHeight + kSpacing) - kSpacing;
+    const double centre = 4 + sel * (kRowHeight + kSpacing) + kRowHeight / 2 - height / 2.0;
+    setScroll(std::clamp(centre, 0.0, std::max(0.0, content - height)), animated);
+}
+
+void BPShotGroupList::refresh() {
+    QStringList names;
+    for (const ScreenshotGroup& group : model_.profileGroups()) names.append(group.title);
+    items()->setNames(names);
+    const int sel = model_.profileSelected();
+    if (sel != shownSelected_) {
+        follow(shownSelected_ >= 0);
+        shownSelected_ = sel;
+    }
+    viewport()->update();
+}
+
+void BPShotGroupList::resizeEvent(QResizeEvent* event) {
+    BPPaintedItems::resizeEvent(event);
+    follow(false);
+}
+
+void BPShotGroupList::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    const BigPictureState& s = model_.state();
+    const int sel = model_.profileSelected();
+    const bool listFocused = !s.topFocus && !s.profileShot;
+    const int first = std::max(0, int((scroll_ - 4) / (kRowHeight + kSpacing)));
+    const QFont countFont = Fonts::style(TextStyle::callout);
+    const int height = viewport()->height();
+    for (int i = first; i < groups.size(); ++i) {
+        const QRectF row = itemRect(i);
+        if (row.top() > height) break;
+        const ScreenshotGroup& group = groups[i];
+        const bool chosen = i == sel;
+        p.fillPath(continuousRoundedRect(row, 16), alpha(Qt::white, chosen ? (listFocused ? 1.0 : 0.85) : 0.05));
+        const QColor fg = chosen ? Palette::nearBlack() : Palette::nearWhite();
+        const QRectF thumb(row.left() + 10, row.top() + 10, 46, 62);
+        if (group.game && artwork_) {
+            CoverArt::paint(p, thumb, *group.game, *artwork_, 8);
+            if (!artwork_->covers().contains(group.game->id) && !artwork_->hasTriedCover(group.game->id) &&
+                !artwork_->isLookingUp(group.game->id))
+                artwork_->loadCover(*group.game);
+        } else {
+            paintThumb(p, thumb, 8, group.shots.first().url, 200, shots_, viewport());
+        }
+        const double left = thumb.right() + 14;
+        const double right = row.right() - 10 - (chosen ? 24 : 0);
+        const QFont titleFont = Fonts::rounded(19, chosen ? QFont::Bold : QFont::DemiBold);
+        const double th = QFontMetricsF(titleFont).height();
+        const double ch = QFontMetricsF(countFont).height();
+        const double top = row.center().y() - (th + 3 + ch) / 2;
+        drawPreparedText(p, QRectF(left, top, right - left, th), Qt::AlignLeft, titleFont, fg,
+                         QFontMetrics(titleFont).elidedText(group.title, Qt::ElideRight, int(right - left)));
+        drawPreparedText(p, QRectF(left, top + th + 3, right - left, ch), Qt::AlignLeft, countFont,
+                         chosen ? alpha(Palette::nearBlack(), 0.65) : Palette::grey(),
+                         format(localized(QStringLiteral("%ld screenshots")), qint64(group.shots.size())));
+        if (chosen)
+            drawSymbol(p, QStringLiteral("chevron.right"), QRectF(row.right() - 10 - 20, row.top(), 20, row.height()),
+                       15, fg);
+    }
+}
+
+// =====================================================================================================
+// Screenshot grid
+// =====================================================================================================
+
+namespace {
+QString shotDateText(const Screenshot& shot) {
+    return abbreviatedDateText(shot.date) + QStringLiteral(", ") + shortTimeText(shot.date);
+}
+} // namespace
+
+BPShotGrid::BPShotGrid(BigPictureModel& model, ScreenshotStore& shots, QWidget* parent)
+    : BPPaintedItems(parent),
+      model_(model),
+      shots_(shots) {
+    setObjectName(QStringLiteral("profileShots"));
+}
+
+double BPShotGrid::tileWidth() const {
+    return std::max(10.0, (viewport()->width() - 2 * kPadding - (kColumns - 1) * kSpacing) / kColumns);
+}
+
+double BPShotGrid::rowPitch() const {
+    return tileWidth() * 9 / 16 + 6 + QFontMetricsF(Fonts::style(TextStyle::callout)).height() + kSpacing;
+}
+
+QRectF BPShotGrid::itemRect(int index) const {
+    const int row = index / kColumns, col = index % kColumns;
+    return {kPadding + col * (tileWidth() + kSpacing), kPadding + row * rowPitch() - scroll_, tileWidth(),
+            tileWidth() * 9 / 16};
+}
+
+void BPShotGrid::clicked(int row) { model_.openShot(row); }
+
+void BPShotGrid::follow(bool animated) {
+    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    if (groups.isEmpty()) return;
+    const int n = int(groups[model_.profileSelected()].shots.size());
+    const double height = viewport()->height();
+    const double content = 2 * kPadding + ((n + kColumns - 1) / kColumns) * rowPitch() - kSpacing;
+    double target = std::clamp(scroll_, 0.0, std::max(0.0, content - height));
+    if (const std::optional<int> shot = model_.state().profileShot; shot && *shot < n) {
+        const double centre = kPadding + (*shot / kColumns) * rowPitch() + tileWidth() * 9 / 32 - height / 2.0;
+        target = std::clamp(centre, 0.0, std::max(0.0, content - height));
+    }
+    setScroll(target, animated);
+}
+
+void BPShotGrid::refresh() {
+    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    const int group = model_.profileSelected();
+    QStringList names;
+    if (!groups.isEmpty())
+        for (const Screenshot& shot : groups[group].shots) names.append(shotDateText(shot));
+    items()->setNames(names);
+    const std::optional<int> shot = model_.state().profileShot;
+    if (group != shownGroup_) {
+        scroll_ = 0;
+        follow(false);
+    } else if (shot != shownShot_ && shot) {
+        follow(true);
+    }
+    shownGroup_ = group;
+    shownShot_ = shot;
+    if (!groups.isEmpty()) setAccessibleName(groups[group].title);
+    viewport()->update();
+}
+
+void BPShotGrid::resizeEvent(QResizeEvent* event) {
+    BPPaintedItems::resizeEvent(event);
+    follow(false);
+}
+
+void BPShotGrid::paintEvent(QPaintEvent*) {
+    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    if (groups.isEmpty()) return;
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const ScreenshotGroup& group = groups[model_.profileSelected()];
+    const BigPictureState& s = model_.state();
+    const QFont dateFont = Fonts::style(TextStyle::callout);
+    const int first = std::max(0, int((scroll_ - kPadding) / rowPitch())) * kColumns;
+    const int height = viewport()->height();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = first; i < group.shots.size(); ++i) {
+            const QRectF tile = itemRect(i);
+            if (tile.top() > height) break;
+            const bool focused = !s.topFocus && s.profileShot == i;
+            // The focused tile is drawn last, above its neighbours.
+            if ((pass == 0) == focused) continue;
+            const Screenshot& shot = group.shots[i];
+            p.save();
+            if (focused) {
+                paintBlurredShape(p, tile, alpha(Palette::blue(), 0.6), 18,
+                                  QStringLiteral("bpShot|%1|%2").arg(tile.width()).arg(tile.height()),
+                                  [](QPainter& painter, const QRectF& r) {
+                                      painter.setRenderHint(QPainter::Antialiasing);
+                                      painter.fillPath(continuousRoundedRect(r, 14), Qt::black);
+                                  });
+                p.translate(tile.center());
+                p.scale(1.03, 1.03);
+                p.translate(-tile.center());
+            }
+            paintThumb(p, tile, 14, shot.url, 640, shots_, viewport());
+            if (focused) strokeContinuousRoundedRectInside(p, tile, 14, QPen(Qt::white, 4));
+            p.restore();
+            drawPreparedText(p, QRectF(tile.left(), tile.bottom() + 6, tile.width(), QFontMetricsF(dateFont).height()),
+                             Qt::AlignLeft, dateFont, focused ? Palette::nearWhite() : Palette::grey(),
+                             QFontMetrics(dateFont).elidedText(shotDateText(shot), Qt::ElideRight, int(tile.width())));
+        }
+    }
+}
+
+// =====================================================================================================
+// The section
+// =====================================================================================================
+
+BPProfileSection::BPProfileSection(BigPictureModel& model, LibraryStore& library, ArtworkStore* artwork,
+                                   ScreenshotStore& shots, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      header_(new ProfileHeader(true, library, shots, this)),
+      empty_(new ScreenshotsEmpty(true, this)),
+      list_(new BPShotGroupList(model, artwork, shots, this)),
+      grid_(new BPShotGrid(model, shots, this)) {
+    setObjectName(QStringLiteral("BigPictureView.profileSection"));
+    setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(localized(QStringLiteral("Profile")));
+}
+
+void BPProfileSection::relayout() {
+    const int headerHeight = header_->sizeHint().height();
+    header_->setGeometry(0, 0, width(), headerHeight);
+    const int top = headerHeight + 26;
+    const int rest = std::max(0, height() - top);
+    empty_->setGeometry(0, top, width(), std::min(rest, std::max(empty_->sizeHint().height(), 200)));
+    list_->setGeometry(0, top, int(BPShotGroupList::kWidth), rest);
+    grid_->setGeometry(int(BPShotGroupList::kWidth) + 30, top, std::max(0, width() - int(BPShotGroupList::kWidth) - 30),
+                       rest);
+}
+
+void BPProfileSection::resizeEvent(QResizeEvent*) { relayout(); }
+
+void BPProfileSection::refresh() {
+    const bool none = model_.profileGroups().isEmpty();
+    empty_->setVisible(none);
+    list_->setVisible(!none);
+    grid_->setVisible(!none);
+    if (!none) {
+        list_->refresh();
+        grid_->refresh();
+    }
+}
+
+// =====================================================================================================
+// Viewer
+// =====================================================================================================
+
+BPShotViewer::BPShotViewer(const ScreenshotGroup& group, int index, ScreenshotStore& shots, QWidget* parent)
+    : QWidget(parent),
+      group_(group),
+      image_(new ShotThumb(QUrl(), 3000, true, shots.thumbnails(), this)) {
+    setAccessibleRole(this, QAccessible::Dialog);
+    setShot(group, index);
+}
+
+void BPShotViewer::setShot(const ScreenshotGroup& group, int index) {
+    group_ = group;
+    index_ = std::clamp(index, 0, std::max(0, int(group.shots.size()) - 1));
+    if (group_.shots.isEmpty()) return;
+    image_->setUrl(shot().url);
+    setAccessibleName(group_.title);
+    setAccessibleDescription(caption());
+    update();
+}
+
+QString BPShotViewer::caption() const {
+    if (group_.shots.isEmpty()) return {};
+    return longDateText(shot().date) + QStringLiteral(", ") + shortTimeText(shot().date) + QStringLiteral(" · ") +
+           QString::number(index_ + 1) + QStringLiteral(" / ") + QString::number(group_.shots.size());
+}
+
+void BPShotViewer::resizeEvent(QResizeEvent*) { image_->setGeometry(rect().adjusted(40, 30, -40, -110)); }
+
+void BPShotViewer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), Qt::black);
+    // The bottom bar: the title over the caption, then the hints.
+    const QFont hints = Fonts::style(TextStyle::callout);
+    const QList<std::pair<QString, QString>> row{
+        {QStringLiteral("◀ ▶"), localized(QStringLiteral("Other screenshots"))},
+        {QStringLiteral("Y"), localized(QStringLiteral("Delete"))},
+        {QStringLiteral("B"), localized(QStringLiteral("Close"))}};
+    double hintsWidth = 0;
+    for (const auto& [button, text] : row) hintsWidth += hintSize(button, text, hints).width() + 26;
+    const QFont titleFont = Fonts::rounded(26, QFont::Black);
+    const QFont captionFont = Fonts::style(TextStyle::title3);
+    const double th = QFontMetricsF(titleFont).height(), ch = QFontMetricsF(captionFont).height();
+    const double bottom = height() - 34;
+    const double top = bottom - (th + 4 + ch);
+    const double textWidth = width() - 100 - hintsWidth;
+    drawPreparedText(p, QRectF(50, top, textWidth, th), Qt::AlignLeft, titleFont, Palette::nearWhite(),
+                     QFontMetrics(titleFont).elidedText(group_.title, Qt::ElideRight, int(textWidth)));
+    drawPreparedText(p, QRectF(50, top + th + 4, textWidth, ch), Qt::AlignLeft, captionFont, Palette::grey(),
+                     QFontMetrics(captionFont).elidedText(caption(), Qt::ElideRight, int(textWidth)));
+    double x = width() - 50 - hintsWidth + 26;
+    for (const auto& [button, text] : row) {
+        const QSizeF size = hintSize(button, text, hints);
+        x += paintHint(p, QPointF(x, bottom - (th + 4 + ch) / 2 - size.height() / 2), button, text, hints,
+                       Palette::nearWhite()) +
+             26;
+    }
+}
+
+// =====================================================================================================
+// Delete confirmation
+// =====================================================================================================
+
+BPDeleteShotConfirm::BPDeleteShotConfirm(const QUrl& shot, ScreenshotStore& shots, QWidget* parent)
+    : QWidget(parent),
+      url_(shot),
+      image_(new ShotThumb(shot, 900, false, shots.thumbnails(), this)) {
+    setAccessibleRole(this, QAccessible::Dialog);
+    setAccessibleName(localized(QStringLiteral("Delete this screenshot?")));
+    image_->setCornerRadius(18);
+}
+
+QRectF BPDeleteShotConfirm::thumbRect() const {
+    const double titleHeight = QFontMetricsF(Fonts::rounded(40, QFont::Black)).height();
+    const double lineHeight = QFontMetricsF(Fonts::style(TextStyle::title3)).height();
+    const double width = std::min(480.0, this->width() - 100.0);
+    const double total = width * 9 / 16 + 24 + titleHeight + 24 + lineHeight + 24 + 6 + 28;
+    return {(this->width() - width) / 2, (height() - total) / 2, width, width * 9 / 16};
+}
+
+void BPDeleteShotConfirm::resizeEvent(QResizeEvent*) { image_->setGeometry(thumbRect().toAlignedRect()); }
+
+void BPDeleteShotConfirm::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), alpha(Qt::black, 0.82));
+    const QRectF thumb = thumbRect();
+    strokeContinuousRoundedRectInside(p, thumb, 18, QPen(alpha(Qt::white, 0.2), 1));
+    const QFont titleFont = Fonts::rounded(40, QFont::Black);
+    const QFont line = Fonts::style(TextStyle::title3);
+    double y = thumb.bottom() + 24;
+    const double th = QFontMetricsF(titleFont).height();
+    drawPreparedText(p, QRectF(0, y, width(), th), Qt::AlignHCenter, titleFont, Palette::nearWhite(),
+                     localized(QStringLiteral("Delete this screenshot?")));
+    y += th + 24;
+    const double lh = QFontMetricsF(line).height();
+    drawPreparedText(p, QRectF(0, y, width(), lh), Qt::AlignHCenter, line, Palette::grey(),
+                     localized(QStringLiteral("It goes to the Trash: you can still put it back from there.")));
+    y += lh + 24 + 6;
+    const QString move = localized(QStringLiteral("Move to Trash"));
+    const QString keep = localized(QStringLiteral("Keep it"));
+    const double total =
+        hintSize(QStringLiteral("A"), move, line).width() + 30 + hintSize(QStringLiteral("B"), keep, line).width();
+    double x = (width() - total) / 2;
+    x += paintHint(p, QPointF(x, y), QStringLiteral("A"), move, line, Palette::nearWhite()) + 30;
+    paintHint(p, QPointF(x, y), QStringLiteral("B"), keep, line, Palette::nearWhite());
+}
+
+} // namespace quelm
