@@ -47,6 +47,7 @@ void WelcomeTour::move(int delta) {
     if (next < 0) return;
     const int from = step_;
     step_ = next;
+    updateTimer();
     if (from != next) Q_EMIT stepChanged(step_, from);
 }
 
@@ -76,6 +77,18 @@ void WelcomeTour::appear() {
     shown_ = true;
     takeController();
     countEmulators();
+    updateTimer();
+}
+
+void WelcomeTour::updateTimer() {
+    // Only the live pages are redrawn each second; on the others the tour wakes nothing.
+    const bool wanted = shown_ && (step_ == kPermissionsPage || step_ == kControllerPage);
+    if (wanted == (timer_ != 0)) return;
+    if (!wanted) {
+        Scheduler::shared().cancel(timer_);
+        timer_ = 0;
+        return;
+    }
     QPointer<WelcomeTour> self(this);
     timer_ = Scheduler::shared().every(kTickSeconds, [self] {
         if (self) self->timerFired();
@@ -85,8 +98,7 @@ void WelcomeTour::appear() {
 void WelcomeTour::disappear() {
     if (!shown_) return;
     shown_ = false;
-    if (timer_) Scheduler::shared().cancel(timer_);
-    timer_ = 0;
+    updateTimer();
     if (controller_ && holdsController()) controller_->overlayHandler = nullptr;
 }
 

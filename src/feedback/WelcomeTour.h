@@ -43,7 +43,8 @@ public:
     // Counts the emulators whose application the finder knows.
     void countEmulators();
 
-    // The tour came on screen: it holds the controller, counts the emulators and starts its 1 s tick.
+    // The tour came on screen: it holds the controller, counts the emulators and runs its 1 s tick while
+    // a live page shows.
     void appear();
     // The tour left the screen: it gives the controller back (when it still holds it) and stops its tick.
     void disappear();
@@ -59,6 +60,7 @@ Q_SIGNALS:
 private:
     void takeController();
     void timerFired();
+    void updateTimer();
 
     std::function<void()> finish_;
     QPointer<AppState> appState_;

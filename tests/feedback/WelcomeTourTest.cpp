@@ -146,6 +146,8 @@ TEST_F(WelcomeTourTest, TheTickRedrawsOnlyThePermissionAndControllerPages) {
         time.scheduler.advance(WelcomeTour::kTickSeconds * 3);
         const bool live = step == WelcomeTour::kPermissionsPage || step == WelcomeTour::kControllerPage;
         EXPECT_EQ(tour->tick() - before, live ? 3 : 0) << step;
+        // The other pages keep no timer, so an idle tour wakes nothing.
+        EXPECT_EQ(time.scheduler.pendingCount(), timersBefore + (live ? 1 : 0)) << step;
         tour->move(+1);
         if (finished()) break;
     }
