@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "library/LibraryStore.h"
+#include "platform/Background.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,26 @@ QString romTree() {
         return r;
     }();
     return root;
+}
+
+std::unique_ptr<LibraryStore> storeWithShuffledGames(const QString& home, int count,
+                                                     const std::function<QString(int)>& consoleOf) {
+    qputenv("HOME", QFile::encodeName(home));
+    UserDefaults::resetStandard();
+    LibraryStore::Environment env;
+    env.libraryPath = home + QStringLiteral("/library.json");
+    env.applicationFolders = {home + QStringLiteral("/Applications")};
+    QDir().mkpath(env.applicationFolders.first());
+    auto library = std::make_unique<LibraryStore>(env);
+    Background::waitUntilIdle();
+    QList<GameEntry> games;
+    games.reserve(count);
+    for (int i = 0; i < count; ++i)
+        games.append(GameEntry::make(QStringLiteral("Game %1").arg((qint64(i) * 7919) % count),
+                                     consoleOf ? consoleOf(i) : QStringLiteral("ps2"),
+                                     QStringLiteral("/g/%1.iso").arg(i)));
+    library->setGames(games);
+    return library;
 }
 
 } // namespace quelm::bench

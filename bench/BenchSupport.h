@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace quelm {
 class LibraryStore;
 }
@@ -25,5 +28,10 @@ void touch(const QString& path);
 QString romTree();
 // Runs the event loop until the store's background work (its loading, scans) is handed back.
 bool waitIdle(const LibraryStore& store);
+// The home folder `home` made the program's (HOME and a fresh settings store), and a library store
+// there (its file and an empty Applications folder) holding `count` games titled "Game N" in a
+// shuffled order, on the console `consoleOf(i)` gives ("ps2" without it).
+std::unique_ptr<LibraryStore> storeWithShuffledGames(const QString& home, int count,
+                                                     const std::function<QString(int)>& consoleOf = {});
 
 } // namespace quelm::bench

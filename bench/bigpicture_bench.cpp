@@ -3,6 +3,7 @@
 // X on the grid, favourite and save (under 2 ms on the main thread once saves leave it); a step to
 // another game drawn at 1920 x 1080 with the blurred covers made (under 4 ms).
 
+#include "BenchSupport.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/CoverBackdrops.h"
@@ -47,19 +48,7 @@ struct Screen {
     std::unique_ptr<BigPictureModel> model;
 
     Screen() {
-        qputenv("HOME", QFile::encodeName(home.path()));
-        UserDefaults::resetStandard();
-        LibraryStore::Environment env;
-        env.libraryPath = home.path() + QStringLiteral("/library.json");
-        env.applicationFolders = {home.path() + QStringLiteral("/Applications")};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        Background::waitUntilIdle();
-        QList<GameEntry> games;
-        for (int i = 0; i < 10000; ++i)
-            games.append(GameEntry::make(QStringLiteral("Game %1").arg((i * 7919) % 10000), QStringLiteral("ps2"),
-                                         QStringLiteral("/g/%1.iso").arg(i)));
-        library->setGames(games);
+        library = bench::storeWithShuffledGames(home.path(), 10000);
         applyBigPicture(appState, true);
         model = std::make_unique<BigPictureModel>(*library, appState, controller);
         model->onAppear();

@@ -3,6 +3,7 @@
 // through every game), the first show of the games section (under 16 ms), the console picker's entries
 // with their counts (under 1 ms) and a step in a profile of 30,000 screenshots in 500 groups (under 4 ms).
 
+#include "BenchSupport.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPGamesSection.h"
@@ -56,19 +57,8 @@ struct Library10k {
     ControllerInput controller{pads, activation};
 
     Library10k() {
-        qputenv("HOME", QFile::encodeName(home.path()));
-        UserDefaults::resetStandard();
-        LibraryStore::Environment env;
-        env.libraryPath = home.path() + QStringLiteral("/library.json");
-        env.applicationFolders = {home.path() + QStringLiteral("/Applications")};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        Background::waitUntilIdle();
-        QList<GameEntry> games;
-        for (int i = 0; i < 10000; ++i)
-            games.append(GameEntry::make(QStringLiteral("Game %1").arg((i * 7919) % 10000),
-                                         QString::fromLatin1(kConsoles[i % 8]), QStringLiteral("/g/%1.iso").arg(i)));
-        library->setGames(games);
+        library = bench::storeWithShuffledGames(home.path(), 10000,
+                                                [](int i) { return QString::fromLatin1(kConsoles[i % 8]); });
         applyBigPicture(appState, true);
     }
     ~Library10k() { bigPictureSwitchState() = {}; }

@@ -3,6 +3,7 @@
 // on the Play tab and on Info & files (whose slow readers run off the main thread once per shown game,
 // never while drawing).
 
+#include "BenchSupport.h"
 #include "bigpicture/BannerBlurs.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
@@ -46,19 +47,7 @@ struct PageScreen {
     std::unique_ptr<BigPictureView> view;
 
     explicit PageScreen(BPTab tab) {
-        qputenv("HOME", QFile::encodeName(home.path()));
-        UserDefaults::resetStandard();
-        LibraryStore::Environment env;
-        env.libraryPath = home.path() + QStringLiteral("/library.json");
-        env.applicationFolders = {home.path() + QStringLiteral("/Applications")};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        Background::waitUntilIdle();
-        QList<GameEntry> games;
-        for (int i = 0; i < 10000; ++i)
-            games.append(GameEntry::make(QStringLiteral("Game %1").arg((i * 7919) % 10000), QStringLiteral("ps2"),
-                                         QStringLiteral("/g/%1.iso").arg(i)));
-        library->setGames(games);
+        library = bench::storeWithShuffledGames(home.path(), 10000);
         applyBigPicture(appState, true);
         artwork = std::make_unique<ArtworkStore>();
         const QList<GameEntry> shelf = library->titleSortedGames();
