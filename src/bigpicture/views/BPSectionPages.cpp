@@ -20,15 +20,18 @@
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <cmath>
 
 namespace quelm {
@@ -241,12 +244,125 @@ constexpr double kOptionHeight = 44;
 
 } // namespace
 
+namespace {
+
+// One painted settings row as assistive tools see it: a list item named by its title, with its value.
+class SettingsRowAccessible : public QAccessibleInterface {
+public:
+    SettingsRowAccessible(BPSettingsPage* page, int row)
+        : page_(page),
+          row_(row) {}
+    bool isValid() const override { return page_; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return page_ ? page_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return page_ ? QAccessible::queryAccessibleInterface(page_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override { return page_ ? page_->rowText(row_, kind) : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!page_) return {};
+        const QRect local = page_->rowRect(row_).toAlignedRect();
+        return QRect(page_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.focusable = true;
+        state.selectable = true;
+        if (page_ && page_->focusedRow() == row_) {
+            state.focused = page_->hasFocus() || page_->window()->isActiveWindow();
+            state.selected = true;
+        }
+        if (page_ && !page_->isVisible()) state.invisible = true;
+        return state;
+    }
+
+private:
+    QPointer<BPSettingsPage> page_;
+    int row_;
+};
+
+// The page: a list of its eight rows.
+class SettingsPageAccessible : public QAccessibleWidget {
+public:
+    explicit SettingsPageAccessible(BPSettingsPage* page)
+        : QAccessibleWidget(page, QAccessible::List) {
+        for (int i = 0; i < kSettingRowCount; ++i) {
+            auto* row = new SettingsRowAccessible(page, i);
+            ids_.append(QAccessible::registerAccessibleInterface(row));
+            rows_.append(row);
+        }
+    }
+    ~SettingsPageAccessible() override {
+        for (const QAccessible::Id id : std::as_const(ids_)) QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return int(rows_.size()); }
+    QAccessibleInterface* child(int index) const override { return rows_.value(index); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return int(rows_.indexOf(const_cast<QAccessibleInterface*>(child)));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (QAccessibleInterface* row : rows_)
+            if (row->rect().contains(x, y)) return row;
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const int row = static_cast<BPSettingsPage*>(widget())->focusedRow();
+        return row >= 0 ? rows_.value(row) : nullptr;
+    }
+
+private:
+    QList<QAccessibleInterface*> rows_;
+    QList<QAccessible::Id> ids_;
+};
+
+QAccessibleInterface* settingsPageFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(BPSettingsPage::staticMetaObject.className())) return nullptr;
+    auto* page = qobject_cast<BPSettingsPage*>(object);
+    return page ? new SettingsPageAccessible(page) : nullptr;
+}
+
+} // namespace
+
 BPSettingsPage::BPSettingsPage(BigPictureModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(settingsPageFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("BigPictureView.settingsPage"));
-    setAccessibleRole(this, QAccessible::List);
     setAccessibleName(localized(QStringLiteral("Settings")));
+}
+
+QString BPSettingsPage::rowText(int position, QAccessible::Text kind) const {
+    if (position < 0 || position >= kSettingRowCount) return {};
+    const BPSettingRow row = BPSettingRow(position);
+    const RowLook look = rowLook(row);
+    switch (kind) {
+    case QAccessible::Name: return localized(QString::fromLatin1(look.title));
+    case QAccessible::Description: return *look.subtitle ? localized(QString::fromLatin1(look.subtitle)) : QString();
+    case QAccessible::Value:
+        switch (valueKind(row)) {
+        case ValueKind::multi: return model_.settingValueLabel(row);
+        case ValueKind::toggle:
+            return localized(BigPictureModel::settingSwitchOn(row) ? QStringLiteral("On") : QStringLiteral("Off"));
+        default: return {};
+        }
+    default: return {};
+    }
+}
+
+int BPSettingsPage::focusedRow() const {
+    const BigPictureState& s = model_.state();
+    if (s.topFocus) return -1;
+    return std::clamp(s.settingsIndex, 0, kSettingRowCount - 1);
 }
 
 double BPSettingsPage::headerHeight() const {
@@ -314,6 +430,19 @@ QRectF BPSettingsPage::optionRect(int option) const {
 void BPSettingsPage::refresh() {
     layoutRows();
     update();
+    // Screen readers follow the controller's focus from row to row.
+    const int focused = focusedRow();
+    if (focused != announcedRow_) {
+        announcedRow_ = focused;
+        if (focused >= 0 && isVisible() && QAccessible::isActive()) {
+            if (QAccessibleInterface* page = QAccessible::queryAccessibleInterface(this)) {
+                if (QAccessibleInterface* row = page->child(focused)) {
+                    QAccessibleEvent event(row, QAccessible::Focus);
+                    QAccessible::updateAccessibility(&event);
+                }
+            }
+        }
+    }
 }
 
 void BPSettingsPage::resizeEvent(QResizeEvent*) { layoutRows(); }

@@ -7,6 +7,7 @@
 #include "bigpicture/BigPictureTypes.h"
 #include "settings/DonationNudge.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QWidget>
 
@@ -71,6 +72,10 @@ public:
     void refresh();
     QRectF rowRect(int position) const;
     QRectF optionRect(int option) const;
+    // What assistive tools read of a row: its title (name), its value and its subtitle (description).
+    QString rowText(int position, QAccessible::Text kind) const;
+    // The row the controller's focus is on (none while the top bar has it).
+    int focusedRow() const;
     // The option list's frame while one is open.
     QRectF listRect() const;
 
@@ -90,6 +95,7 @@ private:
     QList<QRectF> rows_; // in page coordinates, before the scroll
     double offset_ = 0; // how far the block is moved up to keep the focused row in sight
     double headerTop_ = 0;
+    int announcedRow_ = -1; // the row assistive tools were last told has the focus
 };
 
 // The social page: the hero, the four planned features, the donation card and the supporters' wall in

@@ -287,6 +287,22 @@ TEST_F(SectionsViewTest, RendersTheSettingsAndItsOptionList) {
     QTest::mouseClick(page, Qt::LeftButton, {}, page->rowRect(3).center().toPoint());
     EXPECT_EQ(shown().settingsIndex, 3);
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("default60FPS")));
+    // Each painted row is a list item for assistive tools, named by its title, with its value, and the
+    // controller's row is the list's focused one.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Settings"));
+    ASSERT_EQ(list->childCount(), 8);
+    QAccessibleInterface* size = list->child(1);
+    EXPECT_EQ(size->role(), QAccessible::ListItem);
+    EXPECT_EQ(size->text(QAccessible::Name), QStringLiteral("Cover size"));
+    EXPECT_EQ(size->text(QAccessible::Value), view->model().settingValueLabel(BPSettingRow::tileSize));
+    EXPECT_EQ(size->text(QAccessible::Description), QStringLiteral("How big the covers are in the games grid"));
+    EXPECT_EQ(list->child(3)->text(QAccessible::Value), QStringLiteral("On"));
+    EXPECT_EQ(list->focusChild(), list->child(3));
+    EXPECT_EQ(list->indexOfChild(list->child(7)), 7);
+    EXPECT_EQ(list->childAt(size->rect().center().x(), size->rect().center().y()), size);
     for (int i = 0; i < 8; ++i) keyPress(Qt::Key_Down);
     save(QStringLiteral("bp-settings-bottom"));
     // Back in the games, the larger covers take fewer columns.
