@@ -33,14 +33,7 @@ protected:
     // The Games tab as the window shows it, on the window's dark scheme.
     LibraryView& show(const QSize& size) {
         view = std::make_unique<LibraryView>(stores());
-        QPalette dark = view->palette();
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            dark.setColor(role, Palette::nearBlack());
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            dark.setColor(role, Palette::nearWhite());
-        dark.setColor(QPalette::PlaceholderText, Palette::grey());
-        view->setPalette(dark);
-        view->setAutoFillBackground(true);
+        useWindowScheme(*view);
         view->resize(size);
         view->show();
         settle();

@@ -37,15 +37,7 @@ class GamesViewTest : public test::LibraryViewTest {
 protected:
     LibraryView& show(const QSize& size) {
         view = std::make_unique<LibraryView>(stores());
-        // The window's dark scheme, as the window root gives it.
-        QPalette dark = view->palette();
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            dark.setColor(role, Palette::nearBlack());
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            dark.setColor(role, Palette::nearWhite());
-        dark.setColor(QPalette::PlaceholderText, Palette::grey());
-        view->setPalette(dark);
-        view->setAutoFillBackground(true);
+        useWindowScheme(*view);
         view->resize(size);
         view->show();
         settle();

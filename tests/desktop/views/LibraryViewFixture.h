@@ -15,6 +15,7 @@
 #include "support/fakes/FakeOpenPanel.h"
 #include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
+#include "ui/Palette.h"
 #include "ui/RootStores.h"
 #include "ui/views/Theme.h"
 
@@ -48,6 +49,18 @@ protected:
     ~LibraryViewTest() override {
         Background::waitUntilIdle();
         Motion::setEnabled(true);
+    }
+
+    // The window's dark scheme, as the window root gives it.
+    static void useWindowScheme(QWidget& view) {
+        QPalette dark = view.palette();
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            dark.setColor(role, Palette::nearBlack());
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, Palette::nearWhite());
+        dark.setColor(QPalette::PlaceholderText, Palette::grey());
+        view.setPalette(dark);
+        view.setAutoFillBackground(true);
     }
 
     RootStores stores() {
