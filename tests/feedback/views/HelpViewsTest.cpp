@@ -418,6 +418,21 @@ TEST_F(TourViewTest, TheSixPages) {
     EXPECT_FALSE(appState.onboarding());
 }
 
+TEST_F(TourViewTest, TheLongestLanguageFitsThePages) {
+    // German is the longest of the translations: its pages are rendered to be looked at, and its
+    // buttons keep their whole labels.
+    setCurrentLanguage(AppLanguage::german);
+    show();
+    saveTour(QStringLiteral("tour-0-de"));
+    for (const int step : {3, 5}) {
+        goTo(step);
+        for (QPushButton* button : {tour->backButton(), tour->forwardButton()})
+            EXPECT_GE(button->width(), button->sizeHint().width()) << step << " " << button->text().toStdString();
+        saveTour(QStringLiteral("tour-%1-de").arg(step));
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(TourViewTest, LivePagesFollowTheEmulatorsThePermissionsAndTheController) {
     found.found = {QStringLiteral("pcsx2")};
     show();
