@@ -144,13 +144,18 @@ MenuButton::MenuButton(Look look, MakeMenu make, QWidget* parent)
       look_(look),
       make_(std::move(make)) {
     setAccessibleRole(this, QAccessible::ButtonMenu);
+    // A capsule may give up its title (keeping its symbol) when the row is too narrow for it.
+    if (look_ == Look::capsule) setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     connect(this, &QAbstractButton::clicked, this, &MenuButton::popUp);
 }
 
 void MenuButton::setLabel(const TitledSymbol& label) {
     if (label == label_) return;
     label_ = label;
-    if (look_ == Look::capsule) setAccessibleName(label.title);
+    if (look_ == Look::capsule) {
+        setAccessibleName(label.title);
+        setPlainToolTip(this, label.title);
+    }
     updateGeometry();
     update();
 }
@@ -169,6 +174,11 @@ QSize MenuButton::sizeHint() const {
     return {int(std::ceil(width)), int(kCapsuleHeight)};
 }
 
+QSize MenuButton::minimumSizeHint() const {
+    if (look_ == Look::circle) return sizeHint();
+    return {int(std::ceil(kCapsulePadding * 2 + 16)), int(kCapsuleHeight)};
+}
+
 void MenuButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -185,6 +195,13 @@ void MenuButton::paintEvent(QPaintEvent*) {
     } else {
         fillCapsule(p, r, white(0.08 + pressed));
         strokeCapsuleInside(p, r, white(0.22), 1);
+        if (width() < sizeHint().width()) {
+            // Too narrow for the title: the symbol alone (the title stays the name and the tooltip).
+            drawSymbol(p, label_.symbol, QRectF(r.center().x() - 8, r.center().y() - 8, 16, 16), 15,
+                       Palette::nearWhite());
+            paintKeyFocus(p, r, true);
+            return;
+        }
         const QFont font = Fonts::system(15, QFont::Bold);
         const double textWidth = QFontMetricsF(font).horizontalAdvance(label_.title);
         const double x = r.left() + kCapsulePadding;

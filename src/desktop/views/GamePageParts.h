@@ -58,7 +58,8 @@ public:
     // Opens the menu (what a press does).
     QMenu* popUp();
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // A capsule's title gives way first: its symbol alone.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

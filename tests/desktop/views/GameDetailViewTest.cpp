@@ -146,6 +146,23 @@ TEST_F(GameDetailViewTest, EachTabRenders) {
     }
 }
 
+TEST_F(GameDetailViewTest, RendersInGermanAtTheNarrowestWindow) {
+    // German is the longest of the translations: the header and each tab at the smallest window.
+    const QList<GameEntry> games = addTwelve();
+    setCurrentLanguage(AppLanguage::german);
+    show({1000, 700});
+    GameDetailView& wipeout = open(games[2]);
+    EXPECT_TRUE(save(*view, QStringLiteral("game-page-running-de.png")));
+    for (DetailTab tab : allDetailTabs()) {
+        GameDetailView& p = open(games[0]);
+        p.setTab(tab);
+        settle();
+        EXPECT_TRUE(save(*view, QStringLiteral("game-page-tab-%1-de.png").arg(rawValue(tab))));
+    }
+    Q_UNUSED(wipeout);
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(GameDetailViewTest, MissingFileRowMenusDropAndCoverButtonRender) {
     const QList<GameEntry> games = addTwelve();
     show({1000, 700});
