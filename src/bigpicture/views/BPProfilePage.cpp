@@ -7,7 +7,9 @@
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
 #include "media/views/ProfileHeader.h"
+#include "media/Thumbnails.h"
 #include "media/views/ShotThumb.h"
+#include "platform/Background.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
@@ -16,6 +18,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QVariantAnimation>
 #include <cmath>
@@ -29,43 +32,124 @@ QColor alpha(QColor c, double a) {
     return c;
 }
 
-// A thumbnail of the screenshot store's cache drawn filling `rect` (clipped to its rounded corners),
-// asked for in the background when it is not there yet; a faint fill until then.
-void paintThumb(QPainter& p, const QRectF& rect, double corner, const QUrl& url, int maxPixel, ScreenshotStore& shots,
-                QWidget* requester) {
-    const QString path = url.toLocalFile();
-    const std::optional<QImage> image = shots.thumbnails().cached(maxPixel, path);
-    p.save();
-    p.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
-    if (image && !image->isNull()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF fill = QSizeF(image->size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(rect.center().x() - fill.width() / 2, rect.center().y() - fill.height() / 2, fill.width(),
-                           fill.height()),
-                    *image);
-    } else {
-        p.fillRect(rect, alpha(Qt::white, 0.06));
-        const QString key = ThumbnailCache::key(maxPixel, path);
-        if (!requester->property(key.toUtf8().constData()).toBool()) {
-            requester->setProperty(key.toUtf8().constData(), true);
-            QPointer<QWidget> target(requester);
-            shots.thumbnails().load(path, maxPixel, requester, [target, key](std::optional<QImage>) {
-                if (!target) return;
-                target->setProperty(key.toUtf8().constData(), QVariant());
-                target->update();
-            });
-        }
-    }
-    p.restore();
+// The faint fill a screenshot shows until its picture is there.
+void paintShotPlaceholder(QPainter& p, const QRectF& rect, double corner) {
+    paintCachedShape(p, rect, QStringLiteral("bpShotFill|%1").arg(corner), [corner](QPainter& shape, const QRectF& r) {
+        shape.fillPath(continuousRoundedRect(r, corner), alpha(Qt::white, 0.06));
+    });
+}
+
+// The pixel ratio of what the painter draws on (an image when a widget is rendered into one).
+qreal ratioOf(const QPainter& p) {
+    if (const QPaintEngine* engine = p.paintEngine(); engine && engine->paintDevice())
+        return engine->paintDevice()->devicePixelRatioF();
+    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
+}
+
+// `source` scaled to fill `pixels` (the overflow cut evenly from both sides) with its corners rounded by
+// `corner` pixels. Any thread.
+QImage fittedImage(const QImage& source, const QSize& pixels, double corner, qreal ratio) {
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return {};
+    out.fill(Qt::transparent);
+    const QSizeF fill = QSizeF(source.size()).scaled(QSizeF(pixels), Qt::KeepAspectRatioByExpanding);
+    const QImage scaled =
+        source.scaled(fill.toSize().expandedTo(pixels), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QBrush(scaled));
+    p.setBrushOrigin(QPointF(-(scaled.width() - pixels.width()) / 2, -(scaled.height() - pixels.height()) / 2));
+    p.drawPath(continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), corner));
+    p.end();
+    out.setDevicePixelRatio(ratio);
+    return out;
 }
 
 } // namespace
+
+// =====================================================================================================
+// Screenshots at their drawn size
+// =====================================================================================================
+
+FittedShots::FittedShots(ScreenshotStore& shots, QWidget* viewport)
+    : QObject(viewport),
+      shots_(shots),
+      viewport_(viewport) {
+    // A listing read anew may bring back a file that could not be read.
+    connect(&shots, &ScreenshotStore::allChanged, this, [this] { failed_.clear(); });
+}
+
+void FittedShots::paint(QPainter& p, const QRectF& rect, double corner, const QUrl& url, int maxPixel) {
+    if (rect.isEmpty()) return;
+    const qreal ratio = ratioOf(p);
+    const QSize pixels(std::max(1, qRound(rect.width() * ratio)), std::max(1, qRound(rect.height() * ratio)));
+    const QString path = url.toLocalFile();
+    const QString key =
+        QStringLiteral("%1|%2x%3|%4|").arg(maxPixel).arg(pixels.width()).arg(pixels.height()).arg(corner * ratio) +
+        path;
+    if (const QImage* fitted = fitted_.object(key)) {
+        p.drawImage(QPointF(std::round(rect.left() * ratio) / ratio, std::round(rect.top() * ratio) / ratio), *fitted);
+        return;
+    }
+    const std::optional<QImage> source = failed_.contains(path) ? std::nullopt : shots_.thumbnails().cached(maxPixel, path);
+    if (source && !source->isNull()) {
+        // Drawn scaled this once while its fitted copy is made.
+        p.save();
+        p.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF fill = QSizeF(source->size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(rect.center().x() - fill.width() / 2, rect.center().y() - fill.height() / 2, fill.width(),
+                           fill.height()),
+                    *source);
+        p.restore();
+        fit(key, *source, pixels, corner * ratio, ratio);
+        return;
+    }
+    paintShotPlaceholder(p, rect, corner);
+    const QString loadKey = ThumbnailCache::key(maxPixel, path);
+    if (failed_.contains(path) || pending_.contains(loadKey)) return;
+    pending_.insert(loadKey);
+    shots_.thumbnails().load(path, maxPixel, this,
+                             [this, path, loadKey, key, pixels, corner, ratio](std::optional<QImage> image) {
+                                 pending_.remove(loadKey);
+                                 if (!image || image->isNull())
+                                     failed_.insert(path);
+                                 else
+                                     fit(key, *image, pixels, corner * ratio, ratio);
+                                 if (viewport_) viewport_->update();
+                             });
+}
+
+void FittedShots::fit(const QString& key, const QImage& source, const QSize& pixels, double corner, qreal ratio) {
+    if (pending_.contains(key)) return;
+    pending_.insert(key);
+    runInBackground(
+        this, [source, pixels, corner, ratio] { return fittedImage(source, pixels, corner, ratio); },
+        [this, key](QImage image) {
+            pending_.remove(key);
+            if (image.isNull()) return;
+            const qint64 cost = std::max<qint64>(image.sizeInBytes(), 1);
+            fitted_.insert(key, new QImage(std::move(image)), cost);
+            if (viewport_) viewport_->update();
+        });
+}
 
 // =====================================================================================================
 // Painted item views
 // =====================================================================================================
 
 void ShotItemsModel::setNames(const QStringList& names) {
+    if (name_) {
+        beginResetModel();
+        name_ = nullptr;
+        identity_ = nullptr;
+        count_ = 0;
+        made_.clear();
+        names_ = names;
+        endResetModel();
+        return;
+    }
     if (names == names_) return;
     if (names.size() == names_.size()) {
         names_ = names;
@@ -77,11 +161,37 @@ void ShotItemsModel::setNames(const QStringList& names) {
     endResetModel();
 }
 
-int ShotItemsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(names_.size()); }
+void ShotItemsModel::setNamedRows(int count, const void* identity, std::function<QString(int)> name) {
+    count = std::max(count, 0);
+    if (name_ && identity == identity_ && count == count_) return;
+    const bool sameRows = name_ && count == count_;
+    if (!sameRows) beginResetModel();
+    names_.clear();
+    count_ = count;
+    identity_ = identity;
+    name_ = std::move(name);
+    made_.clear();
+    if (!sameRows)
+        endResetModel();
+    else if (count_ > 0)
+        Q_EMIT dataChanged(index(0), index(count_ - 1));
+}
+
+int ShotItemsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return name_ ? count_ : int(names_.size());
+}
+
+QString ShotItemsModel::nameOf(int row) const {
+    if (!name_) return names_[row];
+    auto found = made_.constFind(row);
+    if (found == made_.cend()) found = made_.insert(row, name_(row));
+    return *found;
+}
 
 QVariant ShotItemsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= names_.size()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return names_[index.row()];
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return nameOf(index.row());
     return {};
 }
 
@@ -105,6 +215,20 @@ BPPaintedItems::BPPaintedItems(QWidget* parent)
         scroll_ = v.toDouble();
         viewport()->update();
     });
+}
+
+void BPPaintedItems::drawScreenshotsFrom(ScreenshotStore& shots) {
+    if (!fitted_) fitted_ = new FittedShots(shots, viewport());
+}
+
+QString BPPaintedItems::elided(const QString& text, const QFont& font, int width) const {
+    const QString key = font.key() + QLatin1Char('|') + QString::number(width) + QLatin1Char('|') + text;
+    if (auto found = elided_.constFind(key); found != elided_.cend()) return *found;
+    // Kept for the rows of a few screens' worth of paints; made again after that.
+    if (elided_.size() > 4000) elided_.clear();
+    const QString cut = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    elided_.insert(key, cut);
+    return cut;
 }
 
 void BPPaintedItems::setScroll(double target, bool animated) {
@@ -153,6 +277,7 @@ BPShotGroupList::BPShotGroupList(BigPictureModel& model, ArtworkStore* artwork, 
       shots_(shots) {
     setObjectName(QStringLiteral("profileGroups"));
     setAccessibleName(localized(QStringLiteral("Screenshots")));
+    drawScreenshotsFrom(shots);
     if (artwork_) connect(artwork_, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -189,6 +314,11 @@ void BPShotGroupList::resizeEvent(QResizeEvent* event) {
     follow(false);
 }
 
+QString BPShotGroupList::countText(qsizetype count) const {
+    if (auto found = countTexts_.constFind(count); found != countTexts_.cend()) return *found;
+    return *countTexts_.insert(count, format(localized(QStringLiteral("%ld screenshots")), qint64(count)));
+}
+
 void BPShotGroupList::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
@@ -198,13 +328,19 @@ void BPShotGroupList::paintEvent(QPaintEvent*) {
     const bool listFocused = !s.topFocus && !s.profileShot;
     const int first = std::max(0, int((scroll_ - 4) / (kRowHeight + kSpacing)));
     const QFont countFont = Fonts::style(TextStyle::callout);
+    const QFont chosenFont = Fonts::rounded(19, QFont::Bold);
+    const QFont otherFont = Fonts::rounded(19, QFont::DemiBold);
+    const double ch = QFontMetricsF(countFont).height();
     const int height = viewport()->height();
     for (int i = first; i < groups.size(); ++i) {
         const QRectF row = itemRect(i);
         if (row.top() > height) break;
         const ScreenshotGroup& group = groups[i];
         const bool chosen = i == sel;
-        p.fillPath(continuousRoundedRect(row, 16), alpha(Qt::white, chosen ? (listFocused ? 1.0 : 0.85) : 0.05));
+        const double fill = chosen ? (listFocused ? 1.0 : 0.85) : 0.05;
+        paintCachedShape(p, row, QStringLiteral("bpShotGroupRow|%1").arg(fill), [fill](QPainter& shape, const QRectF& r) {
+            shape.fillPath(continuousRoundedRect(r, 16), alpha(Qt::white, fill));
+        });
         const QColor fg = chosen ? Palette::nearBlack() : Palette::nearWhite();
         const QRectF thumb(row.left() + 10, row.top() + 10, 46, 62);
         if (group.game && artwork_) {
@@ -213,19 +349,17 @@ void BPShotGroupList::paintEvent(QPaintEvent*) {
                 !artwork_->isLookingUp(group.game->id))
                 artwork_->loadCover(*group.game);
         } else {
-            paintThumb(p, thumb, 8, group.shots.first().url, 200, shots_, viewport());
+            fittedShots()->paint(p, thumb, 8, group.shots.first().url, 200);
         }
         const double left = thumb.right() + 14;
         const double right = row.right() - 10 - (chosen ? 24 : 0);
-        const QFont titleFont = Fonts::rounded(19, chosen ? QFont::Bold : QFont::DemiBold);
+        const QFont& titleFont = chosen ? chosenFont : otherFont;
         const double th = QFontMetricsF(titleFont).height();
-        const double ch = QFontMetricsF(countFont).height();
         const double top = row.center().y() - (th + 3 + ch) / 2;
         drawPreparedText(p, QRectF(left, top, right - left, th), Qt::AlignLeft, titleFont, fg,
-                         QFontMetrics(titleFont).elidedText(group.title, Qt::ElideRight, int(right - left)));
+                         elided(group.title, titleFont, int(right - left)));
         drawPreparedText(p, QRectF(left, top + th + 3, right - left, ch), Qt::AlignLeft, countFont,
-                         chosen ? alpha(Palette::nearBlack(), 0.65) : Palette::grey(),
-                         format(localized(QStringLiteral("%ld screenshots")), qint64(group.shots.size())));
+                         chosen ? alpha(Palette::nearBlack(), 0.65) : Palette::grey(), countText(group.shots.size()));
         if (chosen)
             drawSymbol(p, QStringLiteral("chevron.right"), QRectF(row.right() - 10 - 20, row.top(), 20, row.height()),
                        15, fg);
@@ -247,6 +381,14 @@ BPShotGrid::BPShotGrid(BigPictureModel& model, ScreenshotStore& shots, QWidget* 
       model_(model),
       shots_(shots) {
     setObjectName(QStringLiteral("profileShots"));
+    drawScreenshotsFrom(shots);
+}
+
+QString BPShotGrid::dateText(const Screenshot& shot) const {
+    const auto second = qint64(std::floor(shot.date.secondsSinceReference));
+    if (auto found = dateTexts_.constFind(second); found != dateTexts_.cend()) return *found;
+    if (dateTexts_.size() > 20000) dateTexts_.clear();
+    return *dateTexts_.insert(second, shotDateText(shot));
 }
 
 double BPShotGrid::tileWidth() const {
@@ -282,10 +424,10 @@ void BPShotGrid::follow(bool animated) {
 void BPShotGrid::refresh() {
     const QList<ScreenshotGroup>& groups = model_.profileGroups();
     const int group = model_.profileSelected();
-    QStringList names;
-    if (!groups.isEmpty())
-        for (const Screenshot& shot : groups[group].shots) names.append(shotDateText(shot));
-    items()->setNames(names);
+    // The tiles' names are made when something asks for them, not on every step through the groups.
+    const QList<Screenshot> shots = groups.isEmpty() ? QList<Screenshot>() : groups[group].shots;
+    items()->setNamedRows(int(shots.size()), shots.constData(),
+                          [this, shots](int row) { return dateText(shots[row]); });
     const std::optional<int> shot = model_.state().profileShot;
     if (group != shownGroup_) {
         scroll_ = 0;
@@ -312,6 +454,7 @@ void BPShotGrid::paintEvent(QPaintEvent*) {
     const ScreenshotGroup& group = groups[model_.profileSelected()];
     const BigPictureState& s = model_.state();
     const QFont dateFont = Fonts::style(TextStyle::callout);
+    const double dateHeight = QFontMetricsF(dateFont).height();
     const int first = std::max(0, int((scroll_ - kPadding) / rowPitch())) * kColumns;
     const int height = viewport()->height();
     for (int pass = 0; pass < 2; ++pass) {
@@ -322,7 +465,6 @@ void BPShotGrid::paintEvent(QPaintEvent*) {
             // The focused tile is drawn last, above its neighbours.
             if ((pass == 0) == focused) continue;
             const Screenshot& shot = group.shots[i];
-            p.save();
             if (focused) {
                 paintBlurredShape(p, tile, alpha(Palette::blue(), 0.6), 18,
                                   QStringLiteral("bpShot|%1|%2").arg(tile.width()).arg(tile.height()),
@@ -330,16 +472,21 @@ void BPShotGrid::paintEvent(QPaintEvent*) {
                                       painter.setRenderHint(QPainter::Antialiasing);
                                       painter.fillPath(continuousRoundedRect(r, 14), Qt::black);
                                   });
-                p.translate(tile.center());
-                p.scale(1.03, 1.03);
-                p.translate(-tile.center());
+                // Lifted by 3 %: drawn at the larger size rather than scaled.
+                const double lift = 1.03;
+                const QRectF big(tile.center().x() - tile.width() * lift / 2, tile.center().y() - tile.height() * lift / 2,
+                                 tile.width() * lift, tile.height() * lift);
+                fittedShots()->paint(p, big, 14 * lift, shot.url, 640);
+                paintCachedShape(p, big, QStringLiteral("bpShotRing|%1").arg(lift),
+                                 [lift](QPainter& ring, const QRectF& r) {
+                                     strokeContinuousRoundedRectInside(ring, r, 14 * lift, QPen(Qt::white, 4 * lift));
+                                 });
+            } else {
+                fittedShots()->paint(p, tile, 14, shot.url, 640);
             }
-            paintThumb(p, tile, 14, shot.url, 640, shots_, viewport());
-            if (focused) strokeContinuousRoundedRectInside(p, tile, 14, QPen(Qt::white, 4));
-            p.restore();
-            drawPreparedText(p, QRectF(tile.left(), tile.bottom() + 6, tile.width(), QFontMetricsF(dateFont).height()),
-                             Qt::AlignLeft, dateFont, focused ? Palette::nearWhite() : Palette::grey(),
-                             QFontMetrics(dateFont).elidedText(shotDateText(shot), Qt::ElideRight, int(tile.width())));
+            drawPreparedText(p, QRectF(tile.left(), tile.bottom() + 6, tile.width(), dateHeight), Qt::AlignLeft,
+                             dateFont, focused ? Palette::nearWhite() : Palette::grey(),
+                             elided(dateText(shot), dateFont, int(tile.width())));
         }
     }
 }

@@ -8,9 +8,14 @@
 #include "media/ScreenshotStore.h"
 
 #include <QAbstractListModel>
+#include <QCache>
+#include <QHash>
 #include <QListView>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 class QVariantAnimation;
 
@@ -31,11 +36,44 @@ public:
     using QAbstractListModel::QAbstractListModel;
     // Takes the names of the rows; a list with the same names only refreshes them.
     void setNames(const QStringList& names);
+    // Rows named only when asked (`name` of the row, each kept once made). `identity` stands for what
+    // they show: the same identity and count change nothing, another with the same count refreshes them.
+    void setNamedRows(int count, const void* identity, std::function<QString(int)> name);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    QString nameOf(int row) const;
+
     QStringList names_;
+    int count_ = 0;
+    const void* identity_ = nullptr;
+    std::function<QString(int)> name_;
+    mutable QHash<int, QString> made_;
+};
+
+// Screenshots kept at the size they are drawn, their corners already cut, so that a paint copies them
+// instead of scaling them through a rounded clip. They are made off the main thread from the screenshot
+// store's thumbnails (decoded first when needed); a file that cannot be read is not asked for again until
+// the screenshots are listed anew. Bounded in bytes, the least recently drawn leaving first.
+class FittedShots : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxCostBytes = 48LL * 1024 * 1024;
+
+    FittedShots(ScreenshotStore& shots, QWidget* viewport);
+    // Draws the screenshot filling `rect`, its corners rounded by `corner`; a faint fill until it is made.
+    void paint(QPainter& painter, const QRectF& rect, double corner, const QUrl& url, int maxPixel);
+    int fittedCount() const { return int(fitted_.count()); }
+
+private:
+    void fit(const QString& key, const QImage& source, const QSize& pixels, double corner, qreal ratio);
+
+    ScreenshotStore& shots_;
+    QPointer<QWidget> viewport_;
+    QCache<QString, QImage> fitted_{kMaxCostBytes};
+    QSet<QString> pending_;
+    QSet<QString> failed_;
 };
 
 // An item view painted whole: the rows' rectangles are computed by the subclass, only the rows in sight
@@ -46,6 +84,8 @@ public:
     explicit BPPaintedItems(QWidget* parent = nullptr);
     ShotItemsModel* items() const { return items_; }
     double scroll() const { return scroll_; }
+    // The screenshots as this view draws them.
+    FittedShots* fittedShots() const { return fitted_; }
 
     QRect visualRect(const QModelIndex& index) const override;
     QModelIndex indexAt(const QPoint& point) const override;
@@ -57,6 +97,10 @@ protected:
     virtual QRectF itemRect(int row) const = 0;
     virtual void clicked(int row) = 0;
     void setScroll(double target, bool animated);
+    // Makes `fittedShots()` for the views that draw screenshots.
+    void drawScreenshotsFrom(ScreenshotStore& shots);
+    // `text` cut with an ellipsis to `width` in `font`, kept for the next paints.
+    QString elided(const QString& text, const QFont& font, int width) const;
     void updateGeometries() override;
     void scrollContentsBy(int, int) override;
     int horizontalOffset() const override { return 0; }
@@ -71,6 +115,8 @@ protected:
 private:
     ShotItemsModel* items_;
     QVariantAnimation* animation_;
+    FittedShots* fitted_ = nullptr;
+    mutable QHash<QString, QString> elided_;
 };
 
 // The group list, 420 points wide: a row per group (thumbnail, title, count), the chosen one white.
@@ -94,10 +140,13 @@ protected:
 private:
     void follow(bool animated);
 
+    QString countText(qsizetype count) const;
+
     BigPictureModel& model_;
     QPointer<ArtworkStore> artwork_;
     ScreenshotStore& shots_;
     int shownSelected_ = -1;
+    mutable QHash<qsizetype, QString> countTexts_;
 };
 
 // The chosen group's screenshots: three columns, 18 apart, each a 16:9 thumbnail over its date.
@@ -122,11 +171,14 @@ private:
     double tileWidth() const;
     double rowPitch() const;
     void follow(bool animated);
+    // A screenshot's date and time as its tile shows it, kept once made.
+    QString dateText(const Screenshot& shot) const;
 
     BigPictureModel& model_;
     ScreenshotStore& shots_;
     std::optional<int> shownShot_;
     int shownGroup_ = -1;
+    mutable QHash<qint64, QString> dateTexts_;
 };
 
 // The section's page.

@@ -586,6 +586,12 @@ void BPSettingsPage::mousePressEvent(QMouseEvent* event) {
 // Social page
 // =====================================================================================================
 
+namespace {
+// The social column's side margin and the gap between its blocks.
+constexpr int kSocialSide = 8;
+constexpr int kSocialGap = 30;
+} // namespace
+
 BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, ArtworkStore* artwork,
                            SupportersStore* supporters, QWidget* parent)
     : QWidget(parent),
@@ -603,18 +609,27 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     scroll_->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
+    // The column keeps 8 points on each side and 30 between its blocks. The feature cards' row takes the
+    // side margins and the gaps above and below it inside its own frame instead: the focused card's ring
+    // and glow, drawn past the card, are cut at that frame's edges.
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(30);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(0);
+    auto inset = [layout](QWidget* block) {
+        auto* sides = new QHBoxLayout;
+        sides->setContentsMargins(kSocialSide, 0, kSocialSide, 0);
+        sides->addWidget(block);
+        layout->addLayout(sides);
+    };
     auto* hero = new SocialHero(true, library, artwork, column);
     hero->setObjectName(QStringLiteral("hero"));
     hero->setFixedHeight(300);
     hero_ = hero;
-    layout->addWidget(hero);
+    inset(hero);
     features_ = new QWidget(column);
     features_->setObjectName(QStringLiteral("features"));
     auto* row = new QHBoxLayout(features_);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(kSocialSide, kSocialGap, kSocialSide, kSocialGap);
     row->setSpacing(18);
     const std::optional<int> focus = model_.socialFocus();
     const QList<SocialFeature> features = socialFeatures();
@@ -626,10 +641,11 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     layout->addWidget(features_);
     donation_ = new DonationCard(true, focus && *focus >= 4 ? std::optional(*focus - 4) : std::nullopt, column);
     donation_->setObjectName(QStringLiteral("donate"));
-    layout->addWidget(donation_);
+    inset(donation_);
+    layout->addSpacing(kSocialGap);
     auto* wall = new SupportersWall(true, supporters, column);
     wall->setObjectName(QStringLiteral("wall"));
-    layout->addWidget(wall);
+    inset(wall);
     layout->addStretch(1);
     scroll_->setWidget(column);
     column->setAutoFillBackground(false); // setWidget turns it on: the screen's backdrop shows through

@@ -74,8 +74,18 @@ protected:
     QFont valueFont(double scale) const { return Fonts::rounded(look_.valuePoints * scale, QFont::Black); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        // Drawn once per value and size, then copied: the header is painted again with every change
+        // of the screens around it.
+        const QString key = QStringLiteral("profileTile|%1|%2|%3|%4|%5|%6|%7")
+                                .arg(symbol_, label_, value_)
+                                .arg(look_.tileMargin)
+                                .arg(look_.iconPoints)
+                                .arg(look_.valuePoints)
+                                .arg(int(look_.tileLabel));
+        paintCachedShape(p, rect(), key, [this](QPainter& tile, const QRectF& r) { paintTile(tile, r); });
+    }
+    void paintTile(QPainter& p, const QRectF& r) const {
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
         p.fillPath(continuousRoundedRect(r, 16), withAlpha(Qt::white, 0.06));
         strokeContinuousRoundedRectInside(p, r, 16, QPen(Palette::white10(), 1));
         const double m = look_.tileMargin;
@@ -262,21 +272,23 @@ void ProfileAvatar::setLetter(const QString& letter) {
 
 void ProfileAvatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF badge = rect();
-    QLinearGradient g(badge.topLeft(), badge.bottomRight());
-    g.setColorAt(0, Palette::blue());
-    g.setColorAt(1, Palette::purple());
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(badge);
-    const double rim = 0.03 * size_;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(Qt::white, 0.35), rim));
-    p.drawEllipse(badge.adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2));
-    p.setPen(Qt::white);
-    p.setFont(Fonts::rounded(0.44 * size_, QFont::Black));
-    p.drawText(badge, Qt::AlignCenter, letter_);
+    // Drawn once per letter and size, then copied.
+    paintCachedShape(p, rect(), QStringLiteral("profileAvatar|") + letter_, [this](QPainter& q, const QRectF& badge) {
+        q.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(badge.topLeft(), badge.bottomRight());
+        g.setColorAt(0, Palette::blue());
+        g.setColorAt(1, Palette::purple());
+        q.setPen(Qt::NoPen);
+        q.setBrush(g);
+        q.drawEllipse(badge);
+        const double rim = 0.03 * size_;
+        q.setBrush(Qt::NoBrush);
+        q.setPen(QPen(withAlpha(Qt::white, 0.35), rim));
+        q.drawEllipse(badge.adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2));
+        q.setPen(Qt::white);
+        q.setFont(Fonts::rounded(0.44 * size_, QFont::Black));
+        q.drawText(badge, Qt::AlignCenter, letter_);
+    });
 }
 
 // ---- ProfileHeader ----------------------------------------------------------------------------------
