@@ -13,6 +13,7 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
+#include "media/Thumbnails.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedService.h"
@@ -159,27 +160,39 @@ void BM_BPPickerEntries10k(benchmark::State& state) {
 }
 BENCHMARK(BM_BPPickerEntries10k)->Unit(benchmark::kMicrosecond);
 
-void BM_BPProfileStep30kShots(benchmark::State& state) {
+// 30,000 screenshots of 500 games (60 each, a second apart) in the profile section at 1920 x 1080.
+struct Profile30k {
     Library10k screen;
     ScreenshotStore shots;
-    QList<Screenshot> all;
-    all.reserve(30000);
-    for (int i = 0; i < 30000; ++i) {
-        const QString title = QStringLiteral("Game %1").arg(i % 500);
-        all.append(Screenshot{QUrl::fromLocalFile(QStringLiteral("/nowhere/%1 %2.png").arg(title).arg(i)), title,
-                              Date::fromSecondsSinceReference(800000000.0 - i)});
+    std::unique_ptr<BigPictureView> view;
+
+    Profile30k() {
+        QList<Screenshot> all;
+        all.reserve(30000);
+        for (int i = 0; i < 30000; ++i) {
+            const QString title = QStringLiteral("Game %1").arg(i % 500);
+            all.append(Screenshot{QUrl::fromLocalFile(QStringLiteral("/nowhere/%1 %2.png").arg(title).arg(i)), title,
+                                  Date::fromSecondsSinceReference(800000000.0 - i)});
+        }
+        ScreenshotStore::Listing listing;
+        listing.byTitle = ScreenshotStore::groupByTitle(all);
+        listing.shots = std::move(all);
+        shots.publish(std::move(listing));
+        view = std::make_unique<BigPictureView>(RootStores{.appState = &screen.appState,
+                                                           .library = screen.library.get(),
+                                                           .controller = &screen.controller,
+                                                           .screenshots = &shots});
+        view->resize(1920, 1080);
+        view->model().selectSection(BPSection::profile);
     }
-    ScreenshotStore::Listing listing;
-    listing.byTitle = ScreenshotStore::groupByTitle(all);
-    listing.shots = std::move(all);
-    shots.publish(std::move(listing));
+};
+
+// Steps through the groups (20 down, 20 up); the screenshot files are not there, so the tiles show their
+// empty fill (and each unreadable file is asked for once).
+void BM_BPProfileStep30kShots(benchmark::State& state) {
     Motion::setEnabled(false);
-    BigPictureView view(RootStores{.appState = &screen.appState,
-                                   .library = screen.library.get(),
-                                   .controller = &screen.controller,
-                                   .screenshots = &shots});
-    view.resize(1920, 1080);
-    view.model().selectSection(BPSection::profile);
+    Profile30k profile;
+    BigPictureView& view = *profile.view;
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     int step = 0;
     for (auto _ : state) {
@@ -191,4 +204,43 @@ void BM_BPProfileStep30kShots(benchmark::State& state) {
 }
 BENCHMARK(BM_BPProfileStep30kShots)->Unit(benchmark::kMillisecond);
 
+// The same with the screenshots' thumbnails decoded (640 px for the grid, 200 px for the list) among
+// nine groups already seen once: each step draws a group of real pictures.
+void BM_BPProfileStep30kShotsWithThumbnails(benchmark::State& state) {
+    Motion::setEnabled(false);
+    Profile30k profile;
+    BigPictureView& view = *profile.view;
+    const QList<ScreenshotGroup> groups = view.model().profileGroups();
+    ThumbnailCache& thumbnails = profile.shots.thumbnails();
+    for (int g = 0; g < groups.size(); ++g) {
+        const QColor colour = QColor::fromHsv(g * 47 % 360, 160, 200);
+        QImage small(200, 113, QImage::Format_ARGB32_Premultiplied);
+        small.fill(colour);
+        thumbnails.insert(200, groups[g].shots.first().url.toLocalFile(), small);
+        if (g >= 9) continue;
+        for (int i = 0; i < std::min<int>(12, int(groups[g].shots.size())); ++i) {
+            QImage shot(640, 360, QImage::Format_ARGB32_Premultiplied);
+            shot.fill(colour.lighter(100 + i * 5));
+            thumbnails.insert(640, groups[g].shots[i].url.toLocalFile(), shot);
+        }
+    }
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const auto stepAndRender = [&view, &image](int step) {
+        view.model().handle((step / 8) % 2 == 0 ? PadEvent::down : PadEvent::up);
+        QPainter p(&image);
+        view.render(&p);
+    };
+    // Every group seen once: its pictures are made at their drawn size off the main thread.
+    for (int step = 0; step < 16; ++step) {
+        stepAndRender(step);
+        Background::waitUntilIdle();
+        QApplication::processEvents();
+    }
+    int step = 0;
+    for (auto _ : state) stepAndRender(step++);
+    Motion::setEnabled(true);
+}
+BENCHMARK(BM_BPProfileStep30kShotsWithThumbnails)->Unit(benchmark::kMillisecond);
+
 } // namespace
+

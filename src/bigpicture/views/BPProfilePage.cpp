@@ -110,6 +110,7 @@ void FittedShots::paint(QPainter& p, const QRectF& rect, double corner, const QU
     const QString loadKey = ThumbnailCache::key(maxPixel, path);
     if (failed_.contains(path) || pending_.contains(loadKey)) return;
     pending_.insert(loadKey);
+    ++asked_;
     shots_.thumbnails().load(path, maxPixel, this,
                              [this, path, loadKey, key, pixels, corner, ratio](std::optional<QImage> image) {
                                  pending_.remove(loadKey);

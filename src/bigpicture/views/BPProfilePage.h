@@ -65,6 +65,8 @@ public:
     // Draws the screenshot filling `rect`, its corners rounded by `corner`; a faint fill until it is made.
     void paint(QPainter& painter, const QRectF& rect, double corner, const QUrl& url, int maxPixel);
     int fittedCount() const { return int(fitted_.count()); }
+    // How many decodes it has asked of the screenshot store.
+    int decodesAsked() const { return asked_; }
 
 private:
     void fit(const QString& key, const QImage& source, const QSize& pixels, double corner, qreal ratio);
@@ -74,6 +76,7 @@ private:
     QCache<QString, QImage> fitted_{kMaxCostBytes};
     QSet<QString> pending_;
     QSet<QString> failed_;
+    int asked_ = 0;
 };
 
 // An item view painted whole: the rows' rectangles are computed by the subclass, only the rows in sight

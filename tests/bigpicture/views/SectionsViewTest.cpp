@@ -430,6 +430,65 @@ TEST_F(SectionsViewTest, RendersTheProfileTheViewerAndTheDeleteQuestion) {
     EXPECT_TRUE(shown().profileViewer);
 }
 
+// The screenshots are drawn from copies made once at their drawn size, and the tiles are named by their
+// dates as the groups change; a file that is no picture is asked for once, not again on every paint,
+// until the screenshots are listed anew.
+TEST_F(SectionsViewTest, TheProfileKeepsItsPicturesAndAsksForABrokenFileOnce) {
+    addGames({{"Ico", "ps2"}});
+    addShots(QStringLiteral("Ico"), 4, 12);
+    addShots(QStringLiteral("Rez"), 2, 10);
+    writeFile(ScreenshotStore::folder() + QStringLiteral("/Ico 2026-03-13 10.00.00.png"), "not a picture");
+    show({1920, 1080});
+    view->model().selectSection(BPSection::profile);
+    settle();
+    settle();
+    ASSERT_EQ(view->model().profileGroups().size(), 2);
+    BPShotGroupList* list = view->profileSection()->groupList();
+    BPShotGrid* grid = view->profileSection()->grid();
+    ASSERT_EQ(grid->model()->rowCount(), 5);
+    // Four pictures at their tiles' size; the unknown game's row shows its newest screenshot.
+    EXPECT_EQ(grid->fittedShots()->fittedCount(), 4);
+    EXPECT_EQ(list->fittedShots()->fittedCount(), 1);
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto render = [&] {
+        QPainter p(&image);
+        view->render(&p);
+    };
+    // Five files asked for in the grid and one in the list; painting again asks for none of them.
+    EXPECT_EQ(grid->fittedShots()->decodesAsked(), 5);
+    EXPECT_EQ(list->fittedShots()->decodesAsked(), 1);
+    for (int i = 0; i < 3; ++i) {
+        render();
+        settle();
+    }
+    EXPECT_EQ(grid->fittedShots()->decodesAsked(), 5);
+    QStringList names;
+    for (int row = 0; row < 5; ++row) names << grid->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), 5) << names.join(QLatin1Char('/')).toStdString();
+
+    // The next group: its two tiles, named anew.
+    keyPress(Qt::Key_Down);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    const QString first = grid->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_FALSE(names.contains(first));
+    EXPECT_EQ(grid->fittedShots()->fittedCount(), 6);
+    EXPECT_EQ(grid->fittedShots()->decodesAsked(), 7);
+
+    // Listed anew, the file (a picture now) is asked for again.
+    keyPress(Qt::Key_Up);
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(ScreenshotStore::folder() + QStringLiteral("/Ico 2026-03-13 10.00.00.png"), "PNG"));
+    shots.reload();
+    for (int i = 0; i < 3; ++i) {
+        settle();
+        render();
+    }
+    EXPECT_EQ(grid->fittedShots()->fittedCount(), 7);
+    EXPECT_EQ(grid->fittedShots()->decodesAsked(), 8);
+}
+
 TEST_F(SectionsViewTest, AnEmptyProfileShowsTheNotice) {
     show({1280, 720});
     view->model().selectSection(BPSection::profile);
