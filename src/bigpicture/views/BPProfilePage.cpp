@@ -130,9 +130,9 @@ void FittedShots::fit(const QString& key, const QImage& source, const QSize& pix
         [this, key](QImage image) {
             pending_.remove(key);
             if (image.isNull()) return;
+            // Nothing to draw again: what is on screen looks the same, drawn the slower way.
             const qint64 cost = std::max<qint64>(image.sizeInBytes(), 1);
             fitted_.insert(key, new QImage(std::move(image)), cost);
-            if (viewport_) viewport_->update();
         });
 }
 
@@ -144,7 +144,6 @@ void ShotItemsModel::setNames(const QStringList& names) {
     if (name_) {
         beginResetModel();
         name_ = nullptr;
-        identity_ = nullptr;
         count_ = 0;
         made_.clear();
         names_ = names;
@@ -162,14 +161,12 @@ void ShotItemsModel::setNames(const QStringList& names) {
     endResetModel();
 }
 
-void ShotItemsModel::setNamedRows(int count, const void* identity, std::function<QString(int)> name) {
+void ShotItemsModel::setNamedRows(int count, std::function<QString(int)> name) {
     count = std::max(count, 0);
-    if (name_ && identity == identity_ && count == count_) return;
     const bool sameRows = name_ && count == count_;
     if (!sameRows) beginResetModel();
     names_.clear();
     count_ = count;
-    identity_ = identity;
     name_ = std::move(name);
     made_.clear();
     if (!sameRows)
@@ -233,6 +230,8 @@ QString BPPaintedItems::elided(const QString& text, const QFont& font, int width
 }
 
 void BPPaintedItems::setScroll(double target, bool animated) {
+    // Already there: nothing moves, nothing to draw again.
+    if (std::abs(target - scroll_) < 0.01 && animation_->state() != QAbstractAnimation::Running) return;
     animation_->stop();
     if (!animated || !Motion::enabled() || !isVisible()) {
         scroll_ = target;
@@ -299,15 +298,30 @@ void BPShotGroupList::follow(bool animated) {
 }
 
 void BPShotGroupList::refresh() {
-    QStringList names;
-    for (const ScreenshotGroup& group : model_.profileGroups()) names.append(group.title);
-    items()->setNames(names);
+    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    const BigPictureState& s = model_.state();
     const int sel = model_.profileSelected();
+    const bool listFocused = !s.topFocus && !s.profileShot;
+    // Held, the last list shown keeps its storage: the same storage is the same list.
+    if (groups.constData() != shownGroups_.constData() || groups.size() != shownGroups_.size()) {
+        QStringList names;
+        names.reserve(groups.size());
+        for (const ScreenshotGroup& group : groups) names.append(group.title);
+        items()->setNames(names);
+        shownGroups_ = groups;
+        viewport()->update();
+    }
+    // Only the rows whose look changes are drawn again; a move of the list draws it all.
     if (sel != shownSelected_) {
+        if (shownSelected_ >= 0) viewport()->update(itemRect(shownSelected_).toAlignedRect());
+        viewport()->update(itemRect(sel).toAlignedRect());
         follow(shownSelected_ >= 0);
         shownSelected_ = sel;
     }
-    viewport()->update();
+    if (listFocused != shownListFocused_) {
+        viewport()->update(itemRect(sel).toAlignedRect());
+        shownListFocused_ = listFocused;
+    }
 }
 
 void BPShotGroupList::resizeEvent(QResizeEvent* event) {
@@ -422,24 +436,41 @@ void BPShotGrid::follow(bool animated) {
     setScroll(target, animated);
 }
 
+QRect BPShotGrid::tileArea(int index) const {
+    // The focused tile grows by 3 % and glows around; its date sits under it.
+    const double reach = blurReach(18) + tileWidth() * 0.03;
+    const double dateHeight = QFontMetricsF(Fonts::style(TextStyle::callout)).height();
+    return itemRect(index).adjusted(-reach, -reach, reach, reach + 6 + dateHeight).toAlignedRect();
+}
+
 void BPShotGrid::refresh() {
     const QList<ScreenshotGroup>& groups = model_.profileGroups();
     const int group = model_.profileSelected();
-    // The tiles' names are made when something asks for them, not on every step through the groups.
     const QList<Screenshot> shots = groups.isEmpty() ? QList<Screenshot>() : groups[group].shots;
-    items()->setNamedRows(int(shots.size()), shots.constData(),
-                          [this, shots](int row) { return dateText(shots[row]); });
-    const std::optional<int> shot = model_.state().profileShot;
-    if (group != shownGroup_) {
-        scroll_ = 0;
-        follow(false);
+    const BigPictureState& s = model_.state();
+    const std::optional<int> shot = s.profileShot;
+    const std::optional<int> focused = s.topFocus ? std::nullopt : shot;
+    if (group != shownGroup_ || shots != shownShots_) {
+        // The tiles' names are made when something asks for them, not on every step through the groups.
+        items()->setNamedRows(int(shots.size()), [this, shots](int row) { return dateText(shots[row]); });
+        if (group != shownGroup_) {
+            scroll_ = 0;
+            follow(false);
+        }
+        shownShots_ = shots;
+        viewport()->update();
     } else if (shot != shownShot_ && shot) {
         follow(true);
     }
+    // A focus moving between tiles draws those two again (a scroll draws everything).
+    if (focused != shownFocused_) {
+        if (shownFocused_) viewport()->update(tileArea(*shownFocused_));
+        if (focused) viewport()->update(tileArea(*focused));
+    }
     shownGroup_ = group;
     shownShot_ = shot;
+    shownFocused_ = focused;
     if (!groups.isEmpty()) setAccessibleName(groups[group].title);
-    viewport()->update();
 }
 
 void BPShotGrid::resizeEvent(QResizeEvent* event) {

@@ -36,9 +36,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
     // Takes the names of the rows; a list with the same names only refreshes them.
     void setNames(const QStringList& names);
-    // Rows named only when asked (`name` of the row, each kept once made). `identity` stands for what
-    // they show: the same identity and count change nothing, another with the same count refreshes them.
-    void setNamedRows(int count, const void* identity, std::function<QString(int)> name);
+    // Rows named only when asked (`name` of the row, each kept once made); as many rows as before are
+    // refreshed, another number replaces them.
+    void setNamedRows(int count, std::function<QString(int)> name);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -47,7 +47,6 @@ private:
 
     QStringList names_;
     int count_ = 0;
-    const void* identity_ = nullptr;
     std::function<QString(int)> name_;
     mutable QHash<int, QString> made_;
 };
@@ -148,7 +147,9 @@ private:
     BigPictureModel& model_;
     QPointer<ArtworkStore> artwork_;
     ScreenshotStore& shots_;
+    QList<ScreenshotGroup> shownGroups_;
     int shownSelected_ = -1;
+    bool shownListFocused_ = false;
     mutable QHash<qsizetype, QString> countTexts_;
 };
 
@@ -176,10 +177,14 @@ private:
     void follow(bool animated);
     // A screenshot's date and time as its tile shows it, kept once made.
     QString dateText(const Screenshot& shot) const;
+    // What a tile covers when drawn focused, its date included.
+    QRect tileArea(int index) const;
 
     BigPictureModel& model_;
     ScreenshotStore& shots_;
+    QList<Screenshot> shownShots_;
     std::optional<int> shownShot_;
+    std::optional<int> shownFocused_;
     int shownGroup_ = -1;
     mutable QHash<qint64, QString> dateTexts_;
 };

@@ -489,6 +489,51 @@ TEST_F(SectionsViewTest, TheProfileKeepsItsPicturesAndAsksForABrokenFileOnce) {
     EXPECT_EQ(grid->fittedShots()->decodesAsked(), 8);
 }
 
+// What a widget is asked to paint.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+    bool covers(const QRectF& rect) const { return (QRegion(rect.toAlignedRect()) - region).isEmpty(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A focus moving between screenshots draws those two tiles again, not the whole grid; a move to the
+// next group draws the grid whole.
+TEST_F(SectionsViewTest, AFocusMoveInTheProfileDrawsOnlyItsTwoTiles) {
+    addGames({{"Ico", "ps2"}});
+    addShots(QStringLiteral("Ico"), 7, 12);
+    addShots(QStringLiteral("Rez"), 2, 10);
+    show({1920, 1080});
+    view->model().selectSection(BPSection::profile);
+    settle();
+    keyPress(Qt::Key_Right);
+    settle();
+    ASSERT_EQ(shown().profileShot, 0);
+    BPShotGrid* grid = view->profileSection()->grid();
+    {
+        PaintedRegion painted(grid->viewport());
+        keyPress(Qt::Key_Right);
+        ASSERT_EQ(shown().profileShot, 1);
+        EXPECT_TRUE(painted.covers(grid->tileRect(0)));
+        EXPECT_TRUE(painted.covers(grid->tileRect(1)));
+        EXPECT_FALSE(painted.covers(grid->tileRect(4)));
+        EXPECT_FALSE(painted.region.intersects(grid->tileRect(6).toAlignedRect()));
+    }
+    keyPress(Qt::Key_Left);
+    keyPress(Qt::Key_Left);
+    ASSERT_FALSE(shown().profileShot);
+    PaintedRegion painted(grid->viewport());
+    keyPress(Qt::Key_Down);
+    ASSERT_EQ(shown().profileGroup, 1);
+    EXPECT_TRUE(painted.covers(grid->viewport()->rect()));
+}
+
 TEST_F(SectionsViewTest, AnEmptyProfileShowsTheNotice) {
     show({1280, 720});
     view->model().selectSection(BPSection::profile);
