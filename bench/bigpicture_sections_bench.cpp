@@ -243,4 +243,3 @@ void BM_BPProfileStep30kShotsWithThumbnails(benchmark::State& state) {
 BENCHMARK(BM_BPProfileStep30kShotsWithThumbnails)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

@@ -5,9 +5,9 @@
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/Thumbnails.h"
 #include "media/views/CoverArt.h"
 #include "media/views/ProfileHeader.h"
-#include "media/Thumbnails.h"
 #include "media/views/ShotThumb.h"
 #include "platform/Background.h"
 #include "platform/TextFormat.h"
@@ -17,8 +17,8 @@
 #include "ui/views/Theme.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 #include <cmath>
@@ -92,7 +92,8 @@ void FittedShots::paint(QPainter& p, const QRectF& rect, double corner, const QU
         p.drawImage(QPointF(std::round(rect.left() * ratio) / ratio, std::round(rect.top() * ratio) / ratio), *fitted);
         return;
     }
-    const std::optional<QImage> source = failed_.contains(path) ? std::nullopt : shots_.thumbnails().cached(maxPixel, path);
+    const std::optional<QImage> source =
+        failed_.contains(path) ? std::nullopt : shots_.thumbnails().cached(maxPixel, path);
     if (source && !source->isNull()) {
         // Drawn scaled this once while its fitted copy is made.
         p.save();
@@ -353,9 +354,10 @@ void BPShotGroupList::paintEvent(QPaintEvent*) {
         const ScreenshotGroup& group = groups[i];
         const bool chosen = i == sel;
         const double fill = chosen ? (listFocused ? 1.0 : 0.85) : 0.05;
-        paintCachedShape(p, row, QStringLiteral("bpShotGroupRow|%1").arg(fill), [fill](QPainter& shape, const QRectF& r) {
-            shape.fillPath(continuousRoundedRect(r, 16), alpha(Qt::white, fill));
-        });
+        paintCachedShape(p, row, QStringLiteral("bpShotGroupRow|%1").arg(fill),
+                         [fill](QPainter& shape, const QRectF& r) {
+                             shape.fillPath(continuousRoundedRect(r, 16), alpha(Qt::white, fill));
+                         });
         const QColor fg = chosen ? Palette::nearBlack() : Palette::nearWhite();
         const QRectF thumb(row.left() + 10, row.top() + 10, 46, 62);
         if (group.game && artwork_) {
@@ -506,8 +508,9 @@ void BPShotGrid::paintEvent(QPaintEvent*) {
                                   });
                 // Lifted by 3 %: drawn at the larger size rather than scaled.
                 const double lift = 1.03;
-                const QRectF big(tile.center().x() - tile.width() * lift / 2, tile.center().y() - tile.height() * lift / 2,
-                                 tile.width() * lift, tile.height() * lift);
+                const QRectF big(tile.center().x() - tile.width() * lift / 2,
+                                 tile.center().y() - tile.height() * lift / 2, tile.width() * lift,
+                                 tile.height() * lift);
                 fittedShots()->paint(p, big, 14 * lift, shot.url, 640);
                 paintCachedShape(p, big, QStringLiteral("bpShotRing|%1").arg(lift),
                                  [lift](QPainter& ring, const QRectF& r) {
