@@ -76,8 +76,20 @@ FittedShots::FittedShots(ScreenshotStore& shots, QWidget* viewport)
     : QObject(viewport),
       shots_(shots),
       viewport_(viewport) {
+    connect(&shots, &ScreenshotStore::allChanged, this, &FittedShots::listChanged);
+}
+
+void FittedShots::listChanged() {
     // A listing read anew may bring back a file that could not be read.
-    connect(&shots, &ScreenshotStore::allChanged, this, [this] { failed_.clear(); });
+    failed_.clear();
+    // The copies of screenshots no longer listed go: another file may come under the same name.
+    QHash<QString, bool> kept;
+    const QList<QString> keys = fitted_.keys();
+    for (const QString& key : keys) kept.insert(key.section(QLatin1Char('|'), 3), false);
+    for (const Screenshot& shot : shots_.all())
+        if (auto found = kept.find(shot.url.toLocalFile()); found != kept.end()) *found = true;
+    for (const QString& key : keys)
+        if (!kept.value(key.section(QLatin1Char('|'), 3))) fitted_.remove(key);
 }
 
 void FittedShots::paint(QPainter& p, const QRectF& rect, double corner, const QUrl& url, int maxPixel) {

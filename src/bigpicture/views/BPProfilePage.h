@@ -54,7 +54,8 @@ private:
 // Screenshots kept at the size they are drawn, their corners already cut, so that a paint copies them
 // instead of scaling them through a rounded clip. They are made off the main thread from the screenshot
 // store's thumbnails (decoded first when needed); a file that cannot be read is not asked for again until
-// the screenshots are listed anew. Bounded in bytes, the least recently drawn leaving first.
+// the screenshots are listed anew, and the copies of screenshots no longer listed go then. Bounded in
+// bytes, the least recently drawn leaving first.
 class FittedShots : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +69,7 @@ public:
     int decodesAsked() const { return asked_; }
 
 private:
+    void listChanged();
     void fit(const QString& key, const QImage& source, const QSize& pixels, double corner, qreal ratio);
 
     ScreenshotStore& shots_;

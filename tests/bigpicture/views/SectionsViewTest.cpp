@@ -432,7 +432,7 @@ TEST_F(SectionsViewTest, RendersTheProfileTheViewerAndTheDeleteQuestion) {
 
 // The screenshots are drawn from copies made once at their drawn size, and the tiles are named by their
 // dates as the groups change; a file that is no picture is asked for once, not again on every paint,
-// until the screenshots are listed anew.
+// until the screenshots are listed anew; a deleted screenshot's copy goes.
 TEST_F(SectionsViewTest, TheProfileKeepsItsPicturesAndAsksForABrokenFileOnce) {
     addGames({{"Ico", "ps2"}});
     addShots(QStringLiteral("Ico"), 4, 12);
@@ -486,6 +486,15 @@ TEST_F(SectionsViewTest, TheProfileKeepsItsPicturesAndAsksForABrokenFileOnce) {
         render();
     }
     EXPECT_EQ(grid->fittedShots()->fittedCount(), 7);
+    EXPECT_EQ(grid->fittedShots()->decodesAsked(), 8);
+
+    // A screenshot moved to the Trash takes its copy with it; the others move up without new ones.
+    shots.deleteShot(view->model().profileGroups()[0].shots[1].url, nullptr, {});
+    settle();
+    render();
+    settle();
+    EXPECT_EQ(trashed(), 1);
+    EXPECT_EQ(grid->fittedShots()->fittedCount(), 6);
     EXPECT_EQ(grid->fittedShots()->decodesAsked(), 8);
 }
 
