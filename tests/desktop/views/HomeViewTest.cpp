@@ -214,6 +214,41 @@ TEST_F(HomeViewTest, TheCarouselPlaysFromItsPageAndOpensDetails) {
     EXPECT_EQ(appState->detailGame(), carousel->model().games()[2].id);
 }
 
+TEST_F(HomeViewTest, TheCarouselSleepsWhileNobodyCanSeeIt) {
+    addNeverPlayed(3);
+    show({1000, 700});
+    HeroCarousel* carousel = view->carousel();
+    ASSERT_TRUE(carousel);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_TRUE(carousel->model().timerRunning());
+
+    // Another window in front: no timer, the page stays however long it waits.
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(carousel->model().timerRunning());
+    clock.scheduler.advance(70);
+    EXPECT_EQ(carousel->model().index(), 0);
+
+    // In front again: a fresh 7 s before the next page.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_TRUE(carousel->model().timerRunning());
+    clock.scheduler.advance(6.5);
+    EXPECT_EQ(carousel->model().index(), 0);
+    clock.scheduler.advance(0.5);
+    EXPECT_EQ(carousel->model().index(), 1);
+
+    // Off screen (another tab, a closed window): asleep again.
+    carousel->hide();
+    EXPECT_FALSE(carousel->model().timerRunning());
+    carousel->show();
+    EXPECT_TRUE(carousel->model().timerRunning());
+}
+
 TEST_F(HomeViewTest, PlayFromTheCarouselLaunchesTheGame) {
     // A console the catalogue lacks: the launch says so, which shows Play reached the library.
     const QString path = home(QStringLiteral("Games/odd.rom"));
