@@ -19,8 +19,8 @@
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
 
-#include <QFocusEvent>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -353,9 +353,7 @@ bool HeroCarousel::event(QEvent* event) {
     return handled;
 }
 
-void HeroCarousel::updateAwake() {
-    model_->setAwake(isVisible() && isActiveWindow() && !window()->isMinimized());
-}
+void HeroCarousel::updateAwake() { model_->setAwake(isVisible() && isActiveWindow() && !window()->isMinimized()); }
 
 const QImage& HeroCarousel::scaledBackdrop(const QImage& backdrop, const QSize& pixels, qreal ratio) {
     if (scaledKey_ != backdrop.cacheKey() || scaled_.size() != pixels || scaled_.devicePixelRatio() != ratio) {
