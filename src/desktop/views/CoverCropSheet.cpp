@@ -216,7 +216,7 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     zoomLayout->addWidget(new Glyph(QStringLiteral("minus.magnifyingglass"), Palette::grey(), zoomRow));
     slider_ = new QSlider(Qt::Horizontal, zoomRow);
     slider_->setObjectName(QStringLiteral("CoverCropSheet.zoom"));
-    slider_->setAccessibleName(tr("Cover size"));
+    slider_->setAccessibleName(tr("Zoom"));
     slider_->setAccessibleDescription(tr("Drag to move the image. Pinch, scroll or use the slider to zoom."));
     slider_->setRange(kSliderSteps, int(CoverFraming::kMaxZoom * kSliderSteps));
     slider_->setValue(kSliderSteps);

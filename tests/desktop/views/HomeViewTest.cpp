@@ -41,13 +41,7 @@ protected:
 
     HomeView& show(const QSize& size) {
         view = std::make_unique<HomeView>(stores(), &offer);
-        QPalette dark = view->palette();
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            dark.setColor(role, Palette::nearBlack());
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            dark.setColor(role, Palette::nearWhite());
-        view->setPalette(dark);
-        view->setAutoFillBackground(true);
+        useWindowScheme(*view);
         view->resize(size);
         view->show();
         settle();
