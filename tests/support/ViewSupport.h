@@ -6,8 +6,8 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
-#include <QSet>
 #include <QPainter>
+#include <QSet>
 #include <QWidget>
 
 namespace quelm::test {
