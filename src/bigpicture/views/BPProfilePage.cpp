@@ -467,12 +467,12 @@ void BPShotGrid::refresh() {
     if (group != shownGroup_ || shots != shownShots_) {
         // The tiles' names are made when something asks for them, not on every step through the groups.
         items()->setNamedRows(int(shots.size()), [this, shots](int row) { return dateText(shots[row]); });
-        if (group != shownGroup_) {
-            scroll_ = 0;
-            follow(false);
-        }
         shownShots_ = shots;
         viewport()->update();
+    }
+    if (group != shownGroup_) {
+        scroll_ = 0;
+        follow(false);
     } else if (shot != shownShot_ && shot) {
         follow(true);
     }
