@@ -56,8 +56,8 @@ public:
         return *this;
     }
     template <class U = T>
-        requires(!compact_detail::isOptionalLike<U> && std::is_convertible_v<U, T>)
-    CompactOptional& operator=(U&& v) noexcept {
+    requires(!compact_detail::isOptionalLike<U> && std::is_convertible_v<U, T>) CompactOptional&
+    operator=(U&& v) noexcept {
         value_ = static_cast<T>(std::forward<U>(v));
         return *this;
     }
@@ -95,10 +95,11 @@ public:
         return a.has_value() == b.has_value() && (!b || a.value_ == *b);
     }
     template <class U>
-        requires(!compact_detail::isOptionalLike<U> && requires(const T& t, const U& u) {
-            { t == u } -> std::convertible_to<bool>;
-        })
-    friend bool operator==(const CompactOptional& a, const U& b) {
+    requires(!compact_detail::isOptionalLike<U> &&
+             requires(const T& t, const U& u) {
+                 { t == u } -> std::convertible_to<bool>;
+             }) friend bool
+    operator==(const CompactOptional& a, const U& b) {
         return a.has_value() && a.value_ == b;
     }
     // Unset orders before every value, as with std::optional.
@@ -135,8 +136,7 @@ public:
         return *this;
     }
     template <class U = QString>
-        requires(!compact_detail::isOptionalLike<U> && std::is_constructible_v<QString, U>)
-    OptionalText& operator=(U&& v) {
+    requires(!compact_detail::isOptionalLike<U> && std::is_constructible_v<QString, U>) OptionalText& operator=(U&& v) {
         text_ = set(QString(std::forward<U>(v)));
         return *this;
     }
@@ -172,10 +172,11 @@ public:
         return a.has_value() == b.has_value() && (!b || a.text_ == *b);
     }
     template <class U>
-        requires(!compact_detail::isOptionalLike<U> && requires(const QString& t, const U& u) {
-            { t == u } -> std::convertible_to<bool>;
-        })
-    friend bool operator==(const OptionalText& a, const U& b) {
+    requires(!compact_detail::isOptionalLike<U> &&
+             requires(const QString& t, const U& u) {
+                 { t == u } -> std::convertible_to<bool>;
+             }) friend bool
+    operator==(const OptionalText& a, const U& b) {
         return a.has_value() && a.text_ == b;
     }
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <concepts>
+#include <cstring>
 #include <optional>
 #include <string_view>
 

@@ -156,8 +156,13 @@ TEST(GameEntryRecord, EqualityCoversEveryField) {
 TEST(GameEntryRecord, OptionalFieldsKeepUnsetApartFromEveryValue) {
     // The optional numbers, dates and texts are stored compactly; unset must still be a state of its
     // own, distinct from every value, and read, compare and convert as std::optional does.
-    const double values[] = {0.0, -0.0, 1.5, -1e300, std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.5,
+                             -1e300,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::denorm_min()};
     for (const double v : values) {
         GameEntry g;
         EXPECT_FALSE(g.playSeconds);

@@ -258,11 +258,11 @@ TEST(LibraryCodec, KeysAreMatchedWhole) {
     // Keys that share a known key's length, first letters or spelling up to case are someone else's:
     // ignored, never read into a field.
     const char* const lookalikes[] = {
-        R"("Id":"not an id")",   R"("ix":"x")",           R"("titl":1)",           R"("dailY":{"x":1})",
-        R"("paths":"x")",        R"("pat":"x")",          R"("statuS":"Nope")",    R"("added_t":"x")",
-        R"("settingS":7)",       R"("favorit3":"x")",     R"("consoleId":1)",      R"("statePatH":1)",
-        R"("lastPlayeD":"x")",   R"("playSecondz":"x")",  R"("sourceFoldeR":1)",   R"("sessionCounT":"x")",
-        R"("stateSavedAT":"x")", R"("sXurceFolder":1)",   R"("seXsionCount":1)",   R"("lastSessionSecondZ":1)",
+        R"("Id":"not an id")",   R"("ix":"x")",          R"("titl":1)",         R"("dailY":{"x":1})",
+        R"("paths":"x")",        R"("pat":"x")",         R"("statuS":"Nope")",  R"("added_t":"x")",
+        R"("settingS":7)",       R"("favorit3":"x")",    R"("consoleId":1)",    R"("statePatH":1)",
+        R"("lastPlayeD":"x")",   R"("playSecondz":"x")", R"("sourceFoldeR":1)", R"("sessionCounT":"x")",
+        R"("stateSavedAT":"x")", R"("sXurceFolder":1)",  R"("seXsionCount":1)", R"("lastSessionSecondZ":1)",
         R"("titles":"x")",       R"("sessionCounts":1)",
     };
     const auto plain = decodeGames(arrayOf(kFiveKeys));
