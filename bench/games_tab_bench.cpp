@@ -3,6 +3,7 @@
 // under 16 ms, and under 1 ms when nothing changed; one painted frame of the grid while scrolling under
 // 8 ms; 5,000 new games of a folder added to the library after the walk in under 1 s, with one write.
 
+#include "ScratchLibrary.h"
 #include "desktop/LibraryFilters.h"
 #include "desktop/views/GamesView.h"
 #include "library/AppState.h"
@@ -48,15 +49,9 @@ QList<GameEntry> manyGames(int count, const QString& root) {
     return games;
 }
 
-struct Library {
-    test::TempHome home;
-    ScopedManualScheduler clock;
-    std::unique_ptr<LibraryStore> store;
-    Library() {
-        store = std::make_unique<LibraryStore>(LibraryStore::Environment{home(QStringLiteral("library.json")), {}});
-        test::waitUntil([&] { return store->pendingTasks() == 0; });
-        store->setGames(manyGames(10000, home(QStringLiteral("Games"))));
-    }
+struct Library : bench::ScratchLibrary {
+    Library()
+        : ScratchLibrary([](const QString& folder) { return manyGames(10000, folder); }) {}
     // A change the screens see: a favourite toggled.
     void change() {
         GameEntry g = store->games()[5000];

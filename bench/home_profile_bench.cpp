@@ -3,6 +3,7 @@
 // totals must be worked out in under 16 ms, and so must the Profile tab's header and highlight figures;
 // the whole Home column redrawn from the library (carousel, totals, shelves) is measured too.
 
+#include "ScratchLibrary.h"
 #include "desktop/HomeModel.h"
 #include "desktop/views/HomeView.h"
 #include "library/AppState.h"
@@ -53,15 +54,9 @@ QList<GameEntry> playedGames(int count, const QString& root) {
     return games;
 }
 
-struct Library {
-    test::TempHome home;
-    ScopedManualScheduler clock;
-    std::unique_ptr<LibraryStore> store;
-    Library() {
-        store = std::make_unique<LibraryStore>(LibraryStore::Environment{home(QStringLiteral("library.json")), {}});
-        test::waitUntil([&] { return store->pendingTasks() == 0; });
-        store->setGames(playedGames(10000, home(QStringLiteral("Games"))));
-    }
+struct Library : bench::ScratchLibrary {
+    Library()
+        : ScratchLibrary([](const QString& folder) { return playedGames(10000, folder); }) {}
     // What a play tick does: a running game gets 20 s more, today.
     void tick() {
         GameEntry g = store->games()[5000];

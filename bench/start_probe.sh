@@ -3,6 +3,9 @@
 # 10,000 and 100,000 games; then resident memory and idle wake-ups at 100,000 games.
 # Usage: bench/start_probe.sh BUILD_DIR [RUNS] [IDLE_SECONDS]
 # (PROGRAM=path runs another build of the program with this build's probe, e.g. an earlier one.)
+# The idle count is taken twice: with no window manager (the window never becomes active, as when the
+# user works in another application) and under openbox, the window active with the Home carousel on
+# screen, whose page changes every 7 s with a short fade.
 set -euo pipefail
 build=${1:?build folder}
 runs=${2:-7}
@@ -10,7 +13,8 @@ idle=${3:-30}
 probe="$build/bench/quelm_start_probe"
 program=${PROGRAM:-$build/src/quelm}
 scratch=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+wm=
+trap 'kill $wm "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
@@ -36,4 +40,9 @@ done | median | xargs printf "bare Qt window:       first frame %s ms (median of
 
 # The idle count starts once the start-up screens are over (the controller banner shows for 10 s).
 echo "quelm, 100000 games, after start, 15 s of start-up screens and $idle s idle:"
+HOME="$scratch/home-100000" "$probe" run --settle 15 --idle "$idle" -- "$program" | sed 's/^/  /'
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+echo "quelm, 100000 games, the same under a window manager, the window active:"
 HOME="$scratch/home-100000" "$probe" run --settle 15 --idle "$idle" -- "$program" | sed 's/^/  /'

@@ -378,53 +378,53 @@ BigPictureModel::Hints BigPictureModel::pageHints() const {
     auto add = [&out](const char* button, const QString& text) {
         out.leading.append({QString::fromUtf8(button), text});
     };
-    auto tr = [](const char* text) { return localized(QString::fromUtf8(text)); };
+    auto l10n = [](const char* text) { return localized(QString::fromUtf8(text)); };
     const std::optional<GameEntry> game = pageGame();
     if (!game) return out;
-    const QString favorite = game->isFavorite() ? tr("Remove from favorites") : tr("Favorite");
+    const QString favorite = game->isFavorite() ? l10n("Remove from favorites") : l10n("Favorite");
     const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(*game);
     const bool manual = guide && guide->manual;
     if (state_.launchTop) {
-        add("◀ ▶", tr("Choose"));
-        add("A", tr("Open"));
-        add("▼", tr("Back to the page"));
+        add("◀ ▶", l10n("Choose"));
+        add("A", l10n("Open"));
+        add("▼", l10n("Back to the page"));
     } else {
         switch (state_.tab) {
         case BPTab::play: {
             const bool onPlay = state_.launchFocus == BPLaunchRow::play;
-            add("A", onPlay ? tr("Play") : tr("Change"));
+            add("A", onPlay ? l10n("Play") : l10n("Change"));
             bool rowsToChoose = true; // an unknown console keeps its Show FPS row
             if (const std::optional<Console> console = Console::find(game->consoleID)) {
                 const Emulators::SettingsSupport support = Emulators::settingsSupport(*console);
                 rowsToChoose = support.quality || support.fps || support.hud;
             }
-            if (rowsToChoose) add("▲ ▼", tr("Choose"));
-            if (!onPlay) add("◀ ▶", tr("Change"));
+            if (rowsToChoose) add("▲ ▼", l10n("Choose"));
+            if (!onPlay) add("◀ ▶", l10n("Change"));
             add("X", favorite);
-            if (manual) add("Y", tr("Controller set up"));
+            if (manual) add("Y", l10n("Controller set up"));
             break;
         }
         case BPTab::controller:
-            add("A", tr("Test the controller"));
+            add("A", l10n("Test the controller"));
             if (manual) {
-                add("Y", tr("Controller set up"));
-                add("X", tr("Open the emulator"));
+                add("Y", l10n("Controller set up"));
+                add("X", l10n("Open the emulator"));
             }
             break;
         case BPTab::stats:
-            add("A", tr("Play"));
+            add("A", l10n("Play"));
             add("X", favorite);
             break;
         case BPTab::info:
-            add("A", tr("Show in Finder"));
+            add("A", l10n("Show in Finder"));
             add("X", favorite);
             break;
         }
-        add("▲", tr("Tabs and exit"));
+        add("▲", l10n("Tabs and exit"));
     }
-    add("LB RB", tr("Tabs"));
-    if (neighbour(-1)) add("LT RT", tr("Other game"));
-    out.trailing = {QStringLiteral("B"), tr("Back")};
+    add("LB RB", l10n("Tabs"));
+    if (neighbour(-1)) add("LT RT", l10n("Other game"));
+    out.trailing = {QStringLiteral("B"), l10n("Back")};
     return out;
 }
 

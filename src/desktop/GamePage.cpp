@@ -15,7 +15,7 @@
 namespace quelm {
 
 namespace {
-QString tr(const char* text) { return localized(QString::fromUtf8(text)); }
+QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 } // namespace
 
 QString rawValue(DetailTab tab) {
@@ -42,10 +42,10 @@ const QList<DetailTab>& allDetailTabs() {
 
 QString detailTabTitle(DetailTab tab) {
     switch (tab) {
-    case DetailTab::play: return tr("Play");
-    case DetailTab::controller: return tr("Controller");
-    case DetailTab::stats: return tr("Stats");
-    case DetailTab::info: return tr("Info & files");
+    case DetailTab::play: return l10n("Play");
+    case DetailTab::controller: return l10n("Controller");
+    case DetailTab::stats: return l10n("Stats");
+    case DetailTab::info: return l10n("Info & files");
     }
     return {};
 }
@@ -78,15 +78,15 @@ QString emulatorLine(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console) return {};
     if (console->engine == Engine::nxnative || game.path.endsWith(QLatin1String(".app")))
-        return tr("Native Mac app, no emulator");
+        return l10n("Native Mac app, no emulator");
     const auto emulator = Emulators::lookup().installedEmulator(*console);
-    if (!emulator) return tr("No emulator installed yet");
-    return format(tr("Runs with %@"), emulator->name);
+    if (!emulator) return l10n("No emulator installed yet");
+    return format(l10n("Runs with %@"), emulator->name);
 }
 
 QString lastPlayedLine(const GameEntry& game) {
-    if (game.lastPlayed) return format(tr("Last played %@"), relativeDateText(*game.lastPlayed));
-    return tr("Never played yet");
+    if (game.lastPlayed) return format(l10n("Last played %@"), relativeDateText(*game.lastPlayed));
+    return l10n("Never played yet");
 }
 
 QString playTimeValue(const GameEntry& game) { return durationText(game.playSeconds.value_or(0)); }
@@ -105,7 +105,7 @@ QString listSymbol(GameStatus status) {
 } // namespace
 
 TitledSymbol listMenuLabel(const std::optional<GameStatus>& status) {
-    if (!status) return {tr("Add to a list"), QStringLiteral("plus")};
+    if (!status) return {l10n("Add to a list"), QStringLiteral("plus")};
     return {localized(rawValue(*status)), listSymbol(*status)};
 }
 
@@ -128,13 +128,14 @@ void removeFromLists(LibraryStore& library, const QUuid& id) {
 
 QList<CoverMenuItem> coverMenuItems(bool hasUserCover, bool sourceExists) {
     QList<CoverMenuItem> items;
-    items.append({CoverMenuAction::choose,
-                  {hasUserCover ? tr("Change cover") : tr("Choose my own cover"), QStringLiteral("photo.badge.plus")}});
+    items.append(
+        {CoverMenuAction::choose,
+         {hasUserCover ? l10n("Change cover") : l10n("Choose my own cover"), QStringLiteral("photo.badge.plus")}});
     if (hasUserCover && sourceExists)
-        items.append({CoverMenuAction::frame, {tr("Frame the cover"), QStringLiteral("crop")}});
+        items.append({CoverMenuAction::frame, {l10n("Frame the cover"), QStringLiteral("crop")}});
     if (hasUserCover)
         items.append(
-            {CoverMenuAction::reset, {tr("Go back to the automatic cover"), QStringLiteral("arrow.uturn.backward")}});
+            {CoverMenuAction::reset, {l10n("Go back to the automatic cover"), QStringLiteral("arrow.uturn.backward")}});
     return items;
 }
 

@@ -253,7 +253,8 @@ void HeroCarouselModel::appear() {
 }
 
 void HeroCarouselModel::startTimer() {
-    if (timer_) return;
+    timerWanted_ = true;
+    if (timer_ || !awake_) return;
     QPointer<HeroCarouselModel> self(this);
     timer_ = Scheduler::shared().every(kAdvanceSeconds, [self] {
         if (self) self->autoAdvance();
@@ -261,5 +262,16 @@ void HeroCarouselModel::startTimer() {
 }
 
 bool HeroCarouselModel::timerRunning() const { return timer_ && Scheduler::shared().isPending(*timer_); }
+
+void HeroCarouselModel::setAwake(bool awake) {
+    if (awake_ == awake) return;
+    awake_ = awake;
+    if (!awake_) {
+        if (timer_) Scheduler::shared().cancel(*timer_);
+        timer_.reset();
+    } else if (timerWanted_) {
+        startTimer();
+    }
+}
 
 } // namespace quelm

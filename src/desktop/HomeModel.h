@@ -114,6 +114,11 @@ public:
     // Starts the 7 s timer (once); the model stops it when it is destroyed.
     void startTimer();
     bool timerRunning() const;
+    // While nobody can see the carousel (off screen, its window minimised or behind another
+    // application's) no timer runs, so the program sleeps; awake again, a started timer counts a fresh
+    // 7 s. Awake by default.
+    void setAwake(bool awake);
+    bool awake() const { return awake_; }
 
 Q_SIGNALS:
     // The page changed; `animated` is false for the clamp.
@@ -129,6 +134,8 @@ private:
     bool given_ = false;
     int index_ = 0;
     bool hover_ = false;
+    bool timerWanted_ = false;
+    bool awake_ = true;
     std::optional<Scheduler::TimerId> timer_;
 };
 

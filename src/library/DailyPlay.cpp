@@ -62,33 +62,46 @@ void DailyPlay::insertPacked(qint32 packed, double seconds) {
         days_.insert(at, Day{packed, seconds});
 }
 
+DailyPlay::Others& DailyPlay::writableOthers() {
+    if (!others_)
+        others_ = std::make_shared<Others>();
+    else if (others_.use_count() > 1)
+        others_ = std::make_shared<Others>(*others_);
+    return *others_;
+}
+
 void DailyPlay::insert(QStringView key, double seconds) {
     if (const std::optional<qint32> packed = packedDay(key)) {
         insertPacked(*packed, seconds);
         return;
     }
-    const auto at = std::lower_bound(others_.begin(), others_.end(), key,
+    Others& others = writableOthers();
+    const auto at = std::lower_bound(others.begin(), others.end(), key,
                                      [](const std::pair<QString, double>& e, QStringView k) { return e.first < k; });
-    if (at != others_.end() && at->first == key)
+    if (at != others.end() && at->first == key)
         at->second = seconds;
     else
-        others_.insert(at, {key.toString(), seconds});
+        others.insert(at, {key.toString(), seconds});
 }
 
-double& DailyPlay::operator[](QStringView key) {
+void DailyPlay::add(QStringView key, double seconds) {
     if (const std::optional<qint32> packed = packedDay(key)) {
         auto at =
             std::lower_bound(days_.begin(), days_.end(), *packed, [](const Day& d, qint32 p) { return d.packed < p; });
-        if (at == days_.end() || at->packed != *packed) at = days_.insert(at, Day{*packed, 0});
-        return at->seconds;
+        if (at == days_.end() || at->packed != *packed)
+            days_.insert(at, Day{*packed, 0.0 + seconds}); // as a new day counted from zero
+        else
+            at->seconds += seconds;
+        return;
     }
-    auto at = std::lower_bound(others_.begin(), others_.end(), key,
+    Others& others = writableOthers();
+    auto at = std::lower_bound(others.begin(), others.end(), key,
                                [](const std::pair<QString, double>& e, QStringView k) { return e.first < k; });
-    if (at == others_.end() || at->first != key) at = others_.insert(at, {key.toString(), 0.0});
-    return at->second;
+    if (at == others.end() || at->first != key)
+        others.insert(at, {key.toString(), 0.0 + seconds});
+    else
+        at->second += seconds;
 }
-
-void DailyPlay::add(QStringView key, double seconds) { (*this)[key] += seconds; }
 
 double DailyPlay::valueOfPacked(qint32 packed, double fallback) const {
     const auto at =
@@ -98,9 +111,10 @@ double DailyPlay::valueOfPacked(qint32 packed, double fallback) const {
 
 double DailyPlay::value(QStringView key, double fallback) const {
     if (const std::optional<qint32> packed = packedDay(key)) return valueOfPacked(*packed, fallback);
-    const auto at = std::lower_bound(others_.cbegin(), others_.cend(), key,
+    if (!others_) return fallback;
+    const auto at = std::lower_bound(others_->cbegin(), others_->cend(), key,
                                      [](const std::pair<QString, double>& e, QStringView k) { return e.first < k; });
-    return at != others_.cend() && at->first == key ? at->second : fallback;
+    return at != others_->cend() && at->first == key ? at->second : fallback;
 }
 
 bool DailyPlay::contains(QStringView key) const {
@@ -108,7 +122,7 @@ bool DailyPlay::contains(QStringView key) const {
         return std::binary_search(days_.cbegin(), days_.cend(), Day{*packed, 0},
                                   [](const Day& a, const Day& b) { return a.packed < b.packed; });
     }
-    return std::any_of(others_.cbegin(), others_.cend(), [&](const auto& e) { return e.first == key; });
+    return others_ && std::any_of(others_->cbegin(), others_->cend(), [&](const auto& e) { return e.first == key; });
 }
 
 QList<std::pair<QString, double>> DailyPlay::entries() const {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -18,11 +19,15 @@ namespace quelm {
 // reads and writes back exactly as it was. Copies share their arrays until one of them changes.
 class DailyPlay {
 public:
+#pragma pack(push, 4)
+    // Twelve bytes: no padding between the day and its seconds in the array of a game's days.
     struct Day {
         qint32 packed = 0; // year * 10000 + month * 100 + day
         double seconds = 0;
-        friend bool operator==(const Day&, const Day&) = default;
+        friend bool operator==(const Day& a, const Day& b) { return a.packed == b.packed && a.seconds == b.seconds; }
     };
+#pragma pack(pop)
+    static_assert(sizeof(Day) == 12);
 
     DailyPlay() = default;
     DailyPlay(std::initializer_list<std::pair<QString, double>> entries);
@@ -36,10 +41,7 @@ public:
     void insert(QStringView key, double seconds);
     // Adds `seconds` to the day of `key` (a new day starts at zero).
     void add(QStringView key, double seconds);
-    // The seconds of `key`, inserted as zero when the day has none.
-    double& operator[](QStringView key);
-
-    qsizetype size() const { return days_.size() + others_.size(); }
+    qsizetype size() const { return days_.size() + otherCount(); }
     bool isEmpty() const { return size() == 0; }
     void reserve(qsizetype days) { days_.reserve(days); }
 
@@ -47,13 +49,15 @@ public:
     // seconds)` for a packed day, `onOther(key, seconds)` for a key kept as text.
     template <class OnDay, class OnOther>
     void forEachEntry(OnDay&& onDay, OnOther&& onOther) const {
+        static const Others none;
+        const Others& others = others_ ? *others_ : none;
         qsizetype i = 0, j = 0;
-        while (i < days_.size() || j < others_.size()) {
-            if (j >= others_.size() || (i < days_.size() && dayText(days_[i].packed) < others_[j].first)) {
+        while (i < days_.size() || j < others.size()) {
+            if (j >= others.size() || (i < days_.size() && dayText(days_[i].packed) < others[j].first)) {
                 onDay(days_[i].packed, days_[i].seconds);
                 ++i;
             } else {
-                onOther(others_[j].first, others_[j].second);
+                onOther(others[j].first, others[j].second);
                 ++j;
             }
         }
@@ -78,11 +82,20 @@ public:
     // The reader's fast path: the seconds of a packed day (replacing an earlier value of that day).
     void insertPacked(qint32 packed, double seconds);
 
-    friend bool operator==(const DailyPlay&, const DailyPlay&) = default;
+    friend bool operator==(const DailyPlay& a, const DailyPlay& b) {
+        return a.days_ == b.days_ && (a.others_ == b.others_ || (a.otherCount() == 0 && b.otherCount() == 0) ||
+                                      (a.others_ && b.others_ && *a.others_ == *b.others_));
+    }
 
 private:
+    using Others = QList<std::pair<QString, double>>;
+    qsizetype otherCount() const { return others_ ? others_->size() : 0; }
+    // The list of keys kept as text, made (or unshared) for a change.
+    Others& writableOthers();
+
     QList<Day> days_;
-    QList<std::pair<QString, double>> others_;
+    // Keys kept as text are rare: they live out of line, shared between copies until one changes.
+    std::shared_ptr<Others> others_;
 };
 
 size_t qHash(const DailyPlay& daily, size_t seed = 0) noexcept;

@@ -47,8 +47,8 @@ GameEntry GameEntry::make(const QString& title, const QString& consoleID, const 
 }
 
 namespace {
-template <typename T>
-size_t hashOptional(const std::optional<T>& v, size_t seed) {
+template <typename O>
+size_t hashOptional(const O& v, size_t seed) {
     using ::qHash;
     using quelm::qHash;
     return v ? qHashMulti(seed, true, *v) : qHashMulti(seed, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/CompactOptional.h"
 #include "library/DailyPlay.h"
 #include "library/QualityPreset.h"
 #include "platform/Date.h"
@@ -12,7 +13,7 @@
 namespace quelm {
 
 // The list a game is on. Stored as its raw value.
-enum class GameStatus { playing, backlog, completed };
+enum class GameStatus : quint8 { playing, backlog, completed };
 
 // "Playing", "To finish", "Completed".
 QString rawValue(GameStatus status);
@@ -38,23 +39,27 @@ struct GameSettings {
 
 // One game of the library. The first five fields are always present; the others are optional, and
 // unset is a state of its own (distinct from false, zero or empty).
+//
+// Kept compact (a library holds tens of thousands): optional numbers, dates and texts carry their unset
+// state in their own bytes (CompactOptional, OptionalText), the small fields sit together, and the
+// console and source folder texts are shared between games by the library reader.
 struct GameEntry {
     QUuid id;
     QString title;
     QString consoleID;
     QString path;
+    OptionalText sourceFolder;
+    OptionalText statePath;
     Date addedAt;
-    std::optional<Date> lastPlayed;
-    std::optional<GameSettings> settings;
-    std::optional<QString> sourceFolder;
-    std::optional<double> playSeconds;
+    CompactOptional<Date> lastPlayed;
+    CompactOptional<Date> stateSavedAt;
+    CompactOptional<double> playSeconds;
+    CompactOptional<double> lastSessionSeconds;
     std::optional<qint64> sessionCount;
-    std::optional<double> lastSessionSeconds;
     std::optional<DailyPlay> daily;
+    std::optional<GameSettings> settings;
     std::optional<bool> favorite;
     std::optional<GameStatus> status;
-    std::optional<Date> stateSavedAt;
-    std::optional<QString> statePath;
 
     // A new record: a fresh random id and the current time (of the shared clock) as addedAt.
     static GameEntry make(const QString& title, const QString& consoleID, const QString& path);

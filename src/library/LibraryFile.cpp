@@ -114,6 +114,48 @@ enum GameKeyBit : unsigned {
     kAddedAt = 1u << 4,
 };
 
+enum class GameKey {
+    other,
+    id,
+    title,
+    consoleID,
+    path,
+    addedAt,
+    lastPlayed,
+    settings,
+    sourceFolder,
+    playSeconds,
+    sessionCount,
+    lastSessionSeconds,
+    daily,
+    favorite,
+    status,
+    stateSavedAt,
+    statePath,
+};
+
+// The game field a key names (exactly, case-sensitively), found by its length and first letter.
+GameKey gameKey(std::string_view k) {
+    const auto is = [&](std::string_view name, GameKey key) { return k == name ? key : GameKey::other; };
+    switch (k.size()) {
+    case 2: return is("id", GameKey::id);
+    case 4: return is("path", GameKey::path);
+    case 5: return k[0] == 't' ? is("title", GameKey::title) : is("daily", GameKey::daily);
+    case 6: return is("status", GameKey::status);
+    case 7: return is("addedAt", GameKey::addedAt);
+    case 8: return k[0] == 's' ? is("settings", GameKey::settings) : is("favorite", GameKey::favorite);
+    case 9: return k[0] == 'c' ? is("consoleID", GameKey::consoleID) : is("statePath", GameKey::statePath);
+    case 10: return is("lastPlayed", GameKey::lastPlayed);
+    case 11: return is("playSeconds", GameKey::playSeconds);
+    case 12:
+        if (k[0] != 's') return GameKey::other;
+        if (k[1] == 'o') return is("sourceFolder", GameKey::sourceFolder);
+        return k[2] == 's' ? is("sessionCount", GameKey::sessionCount) : is("stateSavedAt", GameKey::stateSavedAt);
+    case 18: return is("lastSessionSeconds", GameKey::lastSessionSeconds);
+    default: return GameKey::other;
+    }
+}
+
 class Reader {
 public:
     Reader(const char* data, qsizetype size)
@@ -127,6 +169,8 @@ public:
         ws();
         if (!expect('[', "the library must be a JSON array")) return false;
         games.reserve(games.size() + countGames());
+        // Filled from start to end once: mapped in one go rather than a page fault at a time.
+        prepareForFilling(games.data() + games.size(), size_t(games.capacity() - games.size()) * sizeof(GameEntry));
         ws();
         if (peek() == ']') {
             ++p_;
@@ -211,14 +255,34 @@ private:
         return syntax();
     }
 
+    // Steps over plain characters (printable ASCII other than the quote and the backslash) eight at a
+    // time, and stops at or before the first other byte.
+    void skipPlain() {
+        constexpr quint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        while (end_ - p_ >= 8) {
+            quint64 v;
+            std::memcpy(&v, p_, 8);
+            const quint64 quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
+            // A zero byte in `quote` or `backslash`, a byte below 0x20, or one with its high bit set.
+            const quint64 special =
+                ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((v - ones * 0x20) & ~v) | v;
+            if (special & highs) return;
+            p_ += 8;
+        }
+    }
+
     // Reads a JSON string at p_ (which must be at '"'). `out` views the UTF-8 text, either in the input
-    // itself or, when it held escapes, in `scratch`.
+    // itself or, when it held escapes, in `scratch`. Without Copy a string with escapes is only checked
+    // and stepped over (`out` is then left empty and `scratch` untouched).
+    template <bool Copy = true>
     bool string(std::string_view& out, std::string& scratch) {
         if (peek() != '"') return syntax();
         ++p_;
         const char* start = p_;
         // Fast path: no escapes.
         while (p_ < end_) {
+            skipPlain();
+            if (p_ >= end_) break;
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 out = std::string_view(start, size_t(p_ - start));
@@ -234,12 +298,15 @@ private:
             }
         }
         if (p_ >= end_) return syntax();
-        scratch.assign(start, size_t(p_ - start));
+        if constexpr (Copy) scratch.assign(start, size_t(p_ - start));
         while (p_ < end_) {
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 ++p_;
-                out = scratch;
+                if constexpr (Copy)
+                    out = scratch;
+                else
+                    out = {};
                 return true;
             }
             if (c < 0x20) return syntax();
@@ -247,15 +314,16 @@ private:
                 ++p_;
                 if (p_ >= end_) return syntax();
                 const char e = *p_++;
+                char plain;
                 switch (e) {
-                case '"': scratch.push_back('"'); break;
-                case '\\': scratch.push_back('\\'); break;
-                case '/': scratch.push_back('/'); break;
-                case 'b': scratch.push_back('\b'); break;
-                case 'f': scratch.push_back('\f'); break;
-                case 'n': scratch.push_back('\n'); break;
-                case 'r': scratch.push_back('\r'); break;
-                case 't': scratch.push_back('\t'); break;
+                case '"': plain = '"'; break;
+                case '\\': plain = '\\'; break;
+                case '/': plain = '/'; break;
+                case 'b': plain = '\b'; break;
+                case 'f': plain = '\f'; break;
+                case 'n': plain = '\n'; break;
+                case 'r': plain = '\r'; break;
+                case 't': plain = '\t'; break;
                 case 'u': {
                     char32_t cp = 0;
                     if (!hex4(cp)) return false;
@@ -269,26 +337,29 @@ private:
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                         return fail(surrogateMessage());
                     }
-                    appendUtf8(scratch, cp);
-                    break;
+                    if constexpr (Copy) appendUtf8(scratch, cp);
+                    continue;
                 }
                 default: --p_; return syntax();
                 }
+                if constexpr (Copy) scratch.push_back(plain);
                 continue;
             }
             if (c < 0x80) {
-                // Copy the run of plain characters up to the next quote, escape or control in one go.
+                // The run of plain characters up to the next quote, escape or control in one go.
                 const char* run = p_;
+                ++p_;
+                skipPlain();
                 while (p_ < end_) {
                     const unsigned char r = static_cast<unsigned char>(*p_);
                     if (r == '"' || r == '\\' || r < 0x20 || r >= 0x80) break;
                     ++p_;
                 }
-                scratch.append(run, size_t(p_ - run));
+                if constexpr (Copy) scratch.append(run, size_t(p_ - run));
             } else {
                 const char* s = p_;
                 if (!utf8Sequence()) return false;
-                scratch.append(s, size_t(p_ - s));
+                if constexpr (Copy) scratch.append(s, size_t(p_ - s));
             }
         }
         return syntax();
@@ -456,7 +527,7 @@ private:
         }
         case '"': {
             std::string_view s;
-            return string(s, scratch_);
+            return string<false>(s, scratch_);
         }
         case 't': return literal("true");
         case 'f': return literal("false");
@@ -477,9 +548,12 @@ private:
                         .arg(QLatin1String(key), QLatin1String(expected)));
     }
 
+    // The text of checked UTF-8 (a string without escapes as the file holds it). ASCII is widened as it
+    // is; other text is decoded into a string of exactly its length (a general decoder sizes for the
+    // worst case and keeps the slack).
     static QString toQString(std::string_view s) {
-        for (const char c : s) {
-            if (static_cast<unsigned char>(c) >= 0x80) return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (static_cast<unsigned char>(s[i]) >= 0x80) return textOfEscaped(s.data(), s.data() + s.size());
         }
         return QString::fromLatin1(s.data(), qsizetype(s.size()));
     }
@@ -517,13 +591,13 @@ private:
     }
 
     // Null (no value) or what `read` makes of the value at p_.
-    template <typename T, typename Read>
-    bool readOptional(std::optional<T>& out, Read read) {
+    template <typename O, typename Read>
+    bool readOptional(O& out, Read read) {
         if (const int n = nullState()) {
             if (n > 0) out.reset();
             return n > 0;
         }
-        T value{};
+        typename O::value_type value{};
         if (!read(value)) return false;
         out = std::move(value);
         return true;
@@ -543,13 +617,100 @@ private:
 
     bool readString(const char* key, QString& out) {
         if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
+        const char* start = p_ + 1;
         std::string_view s;
-        if (!string(s, scratch_)) return false;
-        out = toQString(s);
+        if (!string<false>(s, scratch_)) return false;
+        if (s.data() == start) {
+            out = toQString(s); // no escapes: the text as it stands in the file
+            return true;
+        }
+        out = textOfEscaped(start, p_ - 1);
         return true;
     }
 
-    bool readOptionalString(const char* key, std::optional<QString>& out) {
+    // The text of a string whose escapes were checked by string(), from the file's bytes between its
+    // quotes: one string of exactly its length, filled in one pass (no UTF-8 copy in between).
+    static QString textOfEscaped(const char* from, const char* to) {
+        qsizetype units = 0;
+        for (const char* q = from; q < to;) {
+            const auto c = static_cast<unsigned char>(*q);
+            if (c == '\\') {
+                if (q[1] == 'u') {
+                    // A pair of escapes for one character beyond the first plane counts two, as it is.
+                    q += 6;
+                } else {
+                    q += 2;
+                }
+                ++units;
+            } else if (c < 0x80) {
+                ++q;
+                ++units;
+            } else {
+                const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                q += n;
+                units += n == 4 ? 2 : 1;
+            }
+        }
+        QString text(units, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (const char* q = from; q < to;) {
+            const auto c = static_cast<unsigned char>(*q);
+            if (c == '\\') {
+                const char e = q[1];
+                q += 2;
+                switch (e) {
+                case 'b': *out++ = u'\b'; break;
+                case 'f': *out++ = u'\f'; break;
+                case 'n': *out++ = u'\n'; break;
+                case 'r': *out++ = u'\r'; break;
+                case 't': *out++ = u'\t'; break;
+                case 'u': {
+                    char16_t unit = 0;
+                    for (int i = 0; i < 4; ++i) unit = char16_t((unit << 4) | hexValue(q[i]));
+                    q += 4;
+                    *out++ = unit;
+                    break;
+                }
+                default: *out++ = char16_t(static_cast<unsigned char>(e)); break; // " \ /
+                }
+            } else if (c < 0x80) {
+                // A run of plain characters up to the next escape or multi-byte character.
+                *out++ = c;
+                ++q;
+                while (q < to) {
+                    const auto r = static_cast<unsigned char>(*q);
+                    if (r == '\\' || r >= 0x80) break;
+                    *out++ = r;
+                    ++q;
+                }
+            } else {
+                const auto* b = reinterpret_cast<const unsigned char*>(q);
+                if (c >= 0xF0) {
+                    const char32_t cp = (char32_t(c & 0x07) << 18) | (char32_t(b[1] & 0x3F) << 12) |
+                                        (char32_t(b[2] & 0x3F) << 6) | char32_t(b[3] & 0x3F);
+                    *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                    *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                    q += 4;
+                } else if (c >= 0xE0) {
+                    *out++ = char16_t(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
+                    q += 3;
+                } else {
+                    *out++ = char16_t(((c & 0x1F) << 6) | (b[1] & 0x3F));
+                    q += 2;
+                }
+            }
+        }
+        return text;
+    }
+
+    static int hexValue(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return c - 'A' + 10;
+    }
+
+    template <typename O>
+    bool readOptionalString(const char* key, O& out) {
         return readOptional(out, [&](QString& v) { return readString(key, v); });
     }
 
@@ -569,7 +730,8 @@ private:
         return true;
     }
 
-    bool readOptionalSharedString(const char* key, std::optional<QString>& out) {
+    template <typename O>
+    bool readOptionalSharedString(const char* key, O& out) {
         return readOptional(out, [&](QString& v) { return readSharedString(key, v); });
     }
 
@@ -579,7 +741,8 @@ private:
         return number(out);
     }
 
-    bool readOptionalNumber(const char* key, std::optional<double>& out) {
+    template <typename O>
+    bool readOptionalNumber(const char* key, O& out) {
         return readOptional(out, [&](double& v) { return readNumber(key, v); });
     }
 
@@ -602,7 +765,8 @@ private:
         return true;
     }
 
-    bool readOptionalDate(const char* key, std::optional<Date>& out) {
+    template <typename O>
+    bool readOptionalDate(const char* key, O& out) {
         return readOptional(out, [&](Date& v) { return readDate(key, v); });
     }
 
@@ -636,7 +800,13 @@ private:
                 ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         }
         if (!ok) return fail(QStringLiteral("game %1: \"id\" is not a UUID").arg(gameIndex_));
-        out = QUuid::fromString(QLatin1String(s.data(), qsizetype(s.size())));
+        quint8 bytes[16];
+        for (int i = 0, at = 0; i < 16; ++i) {
+            if (at == 8 || at == 13 || at == 18 || at == 23) ++at;
+            bytes[i] = quint8((hexValue(s[size_t(at)]) << 4) | hexValue(s[size_t(at) + 1]));
+            at += 2;
+        }
+        out = QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
         return true;
     }
 
@@ -720,56 +890,27 @@ private:
         ++p_; // '{'
         unsigned seen = 0;
         const bool read = readMembers([&](std::string_view k) {
-            bool ok;
-            switch (k.size()) {
-            case 2:
-                if (k == "id") {
-                    ok = readUuid(g.id);
-                    seen |= kId;
-                    break;
-                }
-                ok = skipValue(1);
-                break;
-            default:
-                if (k == "title") {
-                    ok = readString("title", g.title);
-                    seen |= kTitle;
-                } else if (k == "consoleID") {
-                    ok = readSharedString("consoleID", g.consoleID);
-                    seen |= kConsoleID;
-                } else if (k == "path") {
-                    ok = readString("path", g.path);
-                    seen |= kPath;
-                } else if (k == "addedAt") {
-                    ok = readDate("addedAt", g.addedAt);
-                    seen |= kAddedAt;
-                } else if (k == "lastPlayed") {
-                    ok = readOptionalDate("lastPlayed", g.lastPlayed);
-                } else if (k == "settings") {
-                    ok = readOptionalSettings(g.settings);
-                } else if (k == "sourceFolder") {
-                    ok = readOptionalSharedString("sourceFolder", g.sourceFolder);
-                } else if (k == "playSeconds") {
-                    ok = readOptionalNumber("playSeconds", g.playSeconds);
-                } else if (k == "sessionCount") {
-                    ok = readOptionalInteger("sessionCount", g.sessionCount);
-                } else if (k == "lastSessionSeconds") {
-                    ok = readOptionalNumber("lastSessionSeconds", g.lastSessionSeconds);
-                } else if (k == "daily") {
-                    ok = readOptionalDaily(g.daily);
-                } else if (k == "favorite") {
-                    ok = readOptionalBool("favorite", g.favorite);
-                } else if (k == "status") {
-                    ok = readOptionalStatus(g.status);
-                } else if (k == "stateSavedAt") {
-                    ok = readOptionalDate("stateSavedAt", g.stateSavedAt);
-                } else if (k == "statePath") {
-                    ok = readOptionalString("statePath", g.statePath);
-                } else {
-                    ok = skipValue(1);
-                }
+            // Dispatched on the key's length and first letter, then confirmed whole.
+            switch (gameKey(k)) {
+            case GameKey::id: seen |= kId; return readUuid(g.id);
+            case GameKey::title: seen |= kTitle; return readString("title", g.title);
+            case GameKey::consoleID: seen |= kConsoleID; return readSharedString("consoleID", g.consoleID);
+            case GameKey::path: seen |= kPath; return readString("path", g.path);
+            case GameKey::addedAt: seen |= kAddedAt; return readDate("addedAt", g.addedAt);
+            case GameKey::lastPlayed: return readOptionalDate("lastPlayed", g.lastPlayed);
+            case GameKey::settings: return readOptionalSettings(g.settings);
+            case GameKey::sourceFolder: return readOptionalSharedString("sourceFolder", g.sourceFolder);
+            case GameKey::playSeconds: return readOptionalNumber("playSeconds", g.playSeconds);
+            case GameKey::sessionCount: return readOptionalInteger("sessionCount", g.sessionCount);
+            case GameKey::lastSessionSeconds: return readOptionalNumber("lastSessionSeconds", g.lastSessionSeconds);
+            case GameKey::daily: return readOptionalDaily(g.daily);
+            case GameKey::favorite: return readOptionalBool("favorite", g.favorite);
+            case GameKey::status: return readOptionalStatus(g.status);
+            case GameKey::stateSavedAt: return readOptionalDate("stateSavedAt", g.stateSavedAt);
+            case GameKey::statePath: return readOptionalString("statePath", g.statePath);
+            case GameKey::other: break;
             }
-            return ok;
+            return skipValue(1);
         });
         if (!read) return false;
         static const char* const names[] = {"id", "title", "consoleID", "path", "addedAt"};

@@ -16,10 +16,14 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace quelm {
 
 namespace {
+
+// A library this big gives back the memory its reading left free (a few milliseconds of work).
+constexpr qsizetype kTrimAfterLoad = 5000;
 
 const QString romFoldersKey = QStringLiteral("romFolders");
 
@@ -111,6 +115,9 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     Q_EMIT loadingChanged();
     Q_EMIT gamesChanged();
     if (added || saveCount_ > 0) save();
+    // Reading a big library leaves freed memory behind (the file's text, the reader's scratch, what the
+    // screens built their first models from): give the pages back to the system once, now.
+    if (games_.size() >= kTrimAfterLoad) ::malloc_trim(0);
 
     if (ending_) return;
     // Native games: those in the application folders, listed off the main thread.

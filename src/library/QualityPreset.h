@@ -9,7 +9,7 @@ namespace quelm {
 
 // Picture quality preset of a game's emulator settings. Stored (library file, "defaultQuality") as its
 // raw value.
-enum class QualityPreset { minimum, medium, maximum };
+enum class QualityPreset : quint8 { minimum, medium, maximum };
 
 // "minimum", "medium", "maximum".
 QString rawValue(QualityPreset preset);

@@ -129,4 +129,23 @@ QByteArray FileContents::bytes() const {
     return QByteArray::fromRawData(data_, size_);
 }
 
+void prepareForFilling(void* data, size_t bytes) {
+    if (!data || bytes == 0) return;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+#ifdef MADV_HUGEPAGE
+    if (bytes >= 4 * kHugePage) {
+        const uintptr_t from = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+        const uintptr_t to = (start + bytes) & ~uintptr_t(kHugePage - 1);
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // Whole pages only: the ones at either end may hold other data.
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (start + page - 1) & ~(page - 1);
+    const uintptr_t to = (start + bytes) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+}
+
 } // namespace quelm

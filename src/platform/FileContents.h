@@ -44,4 +44,10 @@ private:
     qsizetype size_ = 0;
 };
 
+// Makes memory that is about to be filled from start to end in one go (a big list read from a file)
+// ready at once: asks for huge pages where the range holds whole ones (a hint the kernel may ignore),
+// then has the kernel map every page in one call instead of taking a page fault for each, which costs
+// several times more on some systems. Best effort: nothing happens where either is not available.
+void prepareForFilling(void* data, size_t bytes);
+
 } // namespace quelm

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -158,6 +159,13 @@ private:
     qsizetype len_ = 0;
 };
 
+// std::optional or a type that reads like it.
+template <class T>
+concept OptionalValue = requires(const T& v) {
+    { v.has_value() } -> std::convertible_to<bool>;
+    *v;
+};
+
 // The members of one object, each written as ,"key":value; an optional member only when it is set.
 // Numbers that cannot be written (not finite) answer false.
 class JsonObjectWriter {
@@ -189,24 +197,24 @@ public:
     [[nodiscard]] bool number(std::string_view k, double v) { return member(k).number(v); }
     [[nodiscard]] bool date(std::string_view k, Date v) { return number(k, v.secondsSinceReference); }
 
-    template <class T>
-    void string(std::string_view k, const std::optional<T>& v) {
+    template <OptionalValue T>
+    void string(std::string_view k, const T& v) {
         if (v) string(k, *v);
     }
-    template <class T>
-    void boolean(std::string_view k, const std::optional<T>& v) {
+    template <OptionalValue T>
+    void boolean(std::string_view k, const T& v) {
         if (v) boolean(k, *v);
     }
-    template <class T>
-    void integer(std::string_view k, const std::optional<T>& v) {
+    template <OptionalValue T>
+    void integer(std::string_view k, const T& v) {
         if (v) integer(k, *v);
     }
-    template <class T>
-    [[nodiscard]] bool number(std::string_view k, const std::optional<T>& v) {
+    template <OptionalValue T>
+    [[nodiscard]] bool number(std::string_view k, const T& v) {
         return !v || number(k, *v);
     }
-    template <class T>
-    [[nodiscard]] bool date(std::string_view k, const std::optional<T>& v) {
+    template <OptionalValue T>
+    [[nodiscard]] bool date(std::string_view k, const T& v) {
         return !v || date(k, *v);
     }
 

@@ -8,23 +8,13 @@
 #include "emulators/ControllerSetup.h"
 #include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
-#include "guide/GuideFixture.h"
+#include "guide/RealLaunchFixture.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
-#include "platform/ActivationPolicy.h"
-#include "platform/AppActivation.h"
-#include "platform/AppWindows.h"
 #include "platform/Background.h"
-#include "platform/HotKey.h"
 #include "platform/ProgramFolders.h"
-#include "platform/RunningApplications.h"
 #include "platform/UserDefaults.h"
-#include "support/fakes/FakeAppActivation.h"
-#include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeControllers.h"
-#include "support/fakes/FakeHotKey.h"
-#include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +25,7 @@ using namespace quelm::test;
 
 namespace {
 
-class GamePageEndToEndTest : public GuideTest {
+class GamePageEndToEndTest : public RealLaunchTest {
 protected:
     void SetUp() override {
         windows.displays = {QRectF(0, 0, 1920, 1080)};
@@ -46,7 +36,7 @@ protected:
         BigPictureModel::lastSection() = BPSection::games;
     }
     void TearDown() override {
-        QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
+        quitScript();
         if (library) waitUntil([&] { return library->running().isEmpty(); });
         model.reset();
         library.reset();
@@ -56,51 +46,6 @@ protected:
         bigPictureSwitchState() = {};
     }
 
-    // "PCSX2.app" whose executable writes a mark when it starts and then waits for the file "quit".
-    QString makeScriptApp() {
-        const QString bundle = home(QStringLiteral("Emulators/PCSX2.app"));
-        const QString record = home(QStringLiteral("record"));
-        QDir().mkpath(record);
-        writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-                  "<key>CFBundleIdentifier</key><string>net.pcsx2.pcsx2</string>\n"
-                  "<key>CFBundleName</key><string>PCSX2</string>\n"
-                  "<key>CFBundleExecutable</key><string>pcsx2-qt</string>\n</dict></plist>\n");
-        const QString script = QStringLiteral("#!/bin/sh\n"
-                                              "dir='%1'\n"
-                                              "touch \"$dir/started\"\n"
-                                              "while [ ! -e \"$dir/quit\" ]; do sleep 0.02; done\n")
-                                   .arg(record);
-        const QString executable = writeFile(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"), script.toUtf8());
-        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return bundle;
-    }
-
-    // Virtual time goes on while the real process runs and ends.
-    bool runUntil(const std::function<bool()>& done, double limit = 30) {
-        for (double t = 0; t < limit; t += 0.05) {
-            if (done()) return true;
-            clock.scheduler.advance(0.05);
-            Background::waitUntilIdle();
-            QCoreApplication::processEvents();
-            if (!done()) waitUntil(done, 20);
-        }
-        return done();
-    }
-
-    ScopedManualScheduler clock;
-    ProcessRunningApplications processes;
-    ScopedService<RunningApplications> processesInPlace{processes};
-    FakeAppWindows appWindows;
-    ScopedService<AppWindows> appWindowsInPlace{appWindows};
-    FakeAppActivation activation;
-    ScopedService<AppActivation> activationInPlace{activation};
-    ActivationPolicyService policy;
-    ScopedService<ActivationPolicyService> policyInPlace{policy};
-    FakeHotKeyService hotKey;
-    ScopedService<HotKeyService> hotKeyInPlace{hotKey};
-    FakeControllerService pads;
-    ScopedService<ControllerService> padsInPlace{pads};
     AppState appState;
     ControllerInput controller{pads, activation};
     GuideOverlay guide;

@@ -249,6 +249,33 @@ TEST_F(HomeModelTest, OnePageNeverMovesAndTheFirstGivenListNeverClamps) {
     EXPECT_TRUE(other.timerRunning() == false);
 }
 
+TEST_F(HomeModelTest, AsleepNoTimerRunsAndWakingCountsAFreshInterval) {
+    AppState state;
+    HeroCarouselModel carousel(&state);
+    carousel.setGames(numbered(3));
+    // Asleep before the timer is asked for: it starts only on waking.
+    carousel.setAwake(false);
+    carousel.startTimer();
+    EXPECT_FALSE(carousel.timerRunning());
+    clock.scheduler.advance(30);
+    EXPECT_EQ(carousel.index(), 0);
+    carousel.setAwake(true);
+    EXPECT_TRUE(carousel.timerRunning());
+    clock.scheduler.advance(4);
+    carousel.setAwake(false);
+    carousel.setAwake(true);
+    clock.scheduler.advance(6.9);
+    EXPECT_EQ(carousel.index(), 0);
+    clock.scheduler.advance(0.1);
+    EXPECT_EQ(carousel.index(), 1);
+    // Waking a carousel whose timer was never started starts none.
+    HeroCarouselModel idle(&state);
+    idle.setGames(numbered(3));
+    idle.setAwake(false);
+    idle.setAwake(true);
+    EXPECT_FALSE(idle.timerRunning());
+}
+
 TEST_F(HomeModelTest, AppearingSetsTheGlowOfTheShownPage) {
     AppState state;
     HeroCarouselModel carousel(&state);

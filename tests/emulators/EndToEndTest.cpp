@@ -14,6 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "support/ScopedService.h"
+#include "support/ScriptEmulator.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeScreens.h"
 #include "support/fakes/ManualScheduler.h"
@@ -46,24 +47,11 @@ protected:
     // "PCSX2.app" whose executable records "$@" one per line and its environment, then waits for the
     // file "quit".
     QString makeScriptApp() {
-        const QString bundle = home(QStringLiteral("Emulators/PCSX2.app"));
-        const QString record = home(QStringLiteral("record"));
-        QDir().mkpath(record);
-        writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-                  "<key>CFBundleIdentifier</key><string>net.pcsx2.pcsx2</string>\n"
-                  "<key>CFBundleName</key><string>PCSX2</string>\n"
-                  "<key>CFBundleExecutable</key><string>pcsx2-qt</string>\n</dict></plist>\n");
-        const QString script = QStringLiteral("#!/bin/sh\n"
-                                              "dir='%1'\n"
-                                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args.tmp\"\n"
-                                              "env > \"$dir/env.tmp\"\n"
-                                              "mv \"$dir/args.tmp\" \"$dir/args\"; mv \"$dir/env.tmp\" \"$dir/env\"\n"
-                                              "while [ ! -e \"$dir/quit\" ]; do sleep 0.02; done\n")
-                                   .arg(record);
-        const QString executable = writeFile(bundle + QStringLiteral("/Contents/MacOS/pcsx2-qt"), script.toUtf8());
-        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return bundle;
+        return writeScriptEmulator(
+            home(QStringLiteral("Emulators/PCSX2.app")), home(QStringLiteral("record")),
+            QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args.tmp\"\n"
+                           "env > \"$dir/env.tmp\"\n"
+                           "mv \"$dir/args.tmp\" \"$dir/args\"; mv \"$dir/env.tmp\" \"$dir/env\"\n"));
     }
 
     // The store as the app object wires it, over a library file in the temporary home.

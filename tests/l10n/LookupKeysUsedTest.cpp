@@ -50,11 +50,11 @@ const QSet<QString>& englishOnly() {
 TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
     const QString root = QStringLiteral(QUELM_TEST_SOURCE_DIR "/../src");
     const QSet<QString> keys = readKeys(root + QStringLiteral("/l10n/keys.txt"));
-    ASSERT_EQ(keys.size(), 1196);
-    // localized("…"), localized(QStringLiteral("…")), localized(u"…"_s) and the like; adjacent literals are
-    // not used for keys.
+    ASSERT_EQ(keys.size(), 1197);
+    // localized("…"), localized(QStringLiteral("…")), localized(u"…"_s) and the like, and the files' own
+    // l10n("…") shorthand for it; adjacent literals are not used for keys.
     static const QRegularExpression call(QStringLiteral(
-        R"re(\blocalized\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|u8?)?\s*"((?:[^"\\]|\\.)*)"\s*\)?\s*\))re"));
+        R"re(\b(?:localized|l10n)\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|u8?)?\s*"((?:[^"\\]|\\.)*)"\s*\)?\s*\))re"));
     QStringList missing;
     int seen = 0;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace quelm;
@@ -45,6 +46,22 @@ TEST(DailyPlay, AddingPlayTimeStartsADayAtZero) {
     EXPECT_EQ(daily.size(), 2);
     EXPECT_EQ(copy.size(), 3);
     EXPECT_NE(copy, daily);
+    // Keys kept as text too (they live apart from the days).
+    DailyPlay texts{{QStringLiteral("total"), 5}, {QStringLiteral("2026-03-14"), 1}};
+    DailyPlay textsCopy = texts;
+    textsCopy.add(u"total", 2);
+    textsCopy.add(u"week 12", 3);
+    EXPECT_EQ(texts.entries(), (QList<std::pair<QString, double>>{{"2026-03-14", 1}, {"total", 5}}));
+    EXPECT_EQ(textsCopy.entries(),
+              (QList<std::pair<QString, double>>{{"2026-03-14", 1}, {"total", 7}, {"week 12", 3}}));
+    EXPECT_NE(texts, textsCopy);
+    EXPECT_EQ(texts, (DailyPlay{{QStringLiteral("2026-03-14"), 1}, {QStringLiteral("total"), 5}}));
+    // A day started from nothing is counted from zero, as any later addition is.
+    DailyPlay negative;
+    negative.add(u"2026-03-14", -0.0);
+    negative.add(u"other", -0.0);
+    EXPECT_FALSE(std::signbit(negative.value(u"2026-03-14", 1)));
+    EXPECT_FALSE(std::signbit(negative.value(u"other", 1)));
 }
 
 // A library file's per-day records read and write back byte for byte, whatever keys they hold (in key

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -149,6 +151,73 @@ TEST(GameEntryRecord, EqualityCoversEveryField) {
     s2.settings = GameSettings{};
     s2.settings->quality = QualityPreset::minimum;
     EXPECT_NE(s1, s2);
+}
+
+TEST(GameEntryRecord, OptionalFieldsKeepUnsetApartFromEveryValue) {
+    // The optional numbers, dates and texts are stored compactly; unset must still be a state of its
+    // own, distinct from every value, and read, compare and convert as std::optional does.
+    const double values[] = {0.0,
+                             -0.0,
+                             1.5,
+                             -1e300,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::denorm_min()};
+    for (const double v : values) {
+        GameEntry g;
+        EXPECT_FALSE(g.playSeconds);
+        EXPECT_FALSE(g.lastPlayed.has_value());
+        g.playSeconds = v;
+        g.lastPlayed = Date::fromSecondsSinceReference(v);
+        ASSERT_TRUE(g.playSeconds) << v;
+        ASSERT_TRUE(g.lastPlayed) << v;
+        const std::optional<double> asOptional = g.playSeconds;
+        ASSERT_TRUE(asOptional);
+        EXPECT_EQ(std::memcmp(&*asOptional, &v, sizeof v), 0) << v;
+        EXPECT_EQ(std::memcmp(&g.lastPlayed->secondsSinceReference, &v, sizeof v), 0) << v;
+        if (v == v) {
+            EXPECT_EQ(g.playSeconds, v);
+            EXPECT_EQ(GameEntry(g), g);
+        }
+        EXPECT_NE(g.playSeconds, std::nullopt);
+        g.playSeconds = std::nullopt;
+        g.lastPlayed = std::optional<Date>();
+        EXPECT_FALSE(g.playSeconds);
+        EXPECT_FALSE(g.lastPlayed);
+        EXPECT_EQ(g.playSeconds.value_or(7), 7);
+    }
+    // An arithmetic result is a value, never "unset".
+    GameEntry g;
+    g.playSeconds = 0.0;
+    *g.playSeconds = *g.playSeconds / 0.0;
+    EXPECT_TRUE(g.playSeconds);
+    EXPECT_LT(GameEntry().lastPlayed, CompactOptional<Date>(Date::distantPast()));
+
+    // Texts: empty and null values are set (and read back as the empty text); only nullopt unsets.
+    const std::optional<QString> texts[] = {QString(), QStringLiteral(""), QStringLiteral("/roms"), std::nullopt};
+    for (const std::optional<QString>& text : texts) {
+        GameEntry t;
+        t.statePath = text;
+        EXPECT_EQ(t.statePath.has_value(), text.has_value());
+        const std::optional<QString> back = t.statePath;
+        EXPECT_EQ(back, text);
+        if (text) {
+            EXPECT_FALSE(t.statePath->isNull());
+            EXPECT_EQ(*t.statePath, *text);
+            EXPECT_EQ(t.statePath, *text);
+        } else {
+            EXPECT_EQ(t.statePath, std::nullopt);
+        }
+    }
+    GameEntry t;
+    t.sourceFolder = QString();
+    EXPECT_TRUE(t.sourceFolder);
+    EXPECT_NE(t, GameEntry());
+    t.sourceFolder.reset();
+    EXPECT_EQ(t, GameEntry());
+
+    // Kept small: a library holds tens of thousands of these.
+    EXPECT_LE(sizeof(GameEntry), 272u);
 }
 
 TEST(DayKey, NearMidnightFollowsTheMachineTimeZone) {

@@ -148,7 +148,7 @@ TEST(LibraryCodec, NonFiniteNumbersRefuseToEncode) {
         g.lastSessionSeconds = v;
         EXPECT_FALSE(encodeGames({g}));
         g = fullEntry();
-        (*g.daily)[QStringLiteral("2024-03-01")] = v;
+        g.daily->insert(QStringLiteral("2024-03-01"), v);
         EXPECT_FALSE(encodeGames({g}));
         g = fullEntry();
         g.addedAt = Date::fromSecondsSinceReference(v);
@@ -210,6 +210,78 @@ TEST(LibraryCodec, TextsWithEscapesAndUnicodeRead) {
     const auto decoded = decodeGames(variant(R"("title":"Ico")", R"("title":"a\"b\\c\n\u00e9\u4e2d\ud83c\udfae Zoë")"));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->first().title, QStringLiteral("a\"b\\c\né中🎮 Zoë"));
+}
+
+TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
+    // Every form a text can take in the file reads to the same characters, in a string that holds
+    // just them (a big library keeps every title and path).
+    const struct {
+        const char* json;
+        QString text;
+    } cases[] = {
+        {R"("Ico")", QStringLiteral("Ico")},
+        {R"("")", QStringLiteral("")},
+        {R"("\/games\/Ico.iso")", QStringLiteral("/games/Ico.iso")},
+        {R"("Pokémon Édition")", QStringLiteral("Pokémon Édition")},
+        {R"("\/Pokémon\/中文\/🎮.iso")", QStringLiteral("/Pokémon/中文/🎮.iso")},
+        {R"("🎮")", QStringLiteral("🎮")},
+        {R"("\ud83c\udfae\u00e9\u0041\t")", QStringLiteral("🎮éA\t")},
+        {R"("\"\\\/\b\f\n\r\t")", QStringLiteral("\"\\/\b\f\n\r\t")},
+        {R"("a\u0000b")", QStringView(u"a\u0000b", 3).toString()},
+    };
+    const struct {
+        const char* needle;
+        const char* key;
+        QString GameEntry::*field;
+    } fields[] = {
+        {R"("title":"Ico")", "title", &GameEntry::title},
+        {R"("path":"\/games\/Ico.iso")", "path", &GameEntry::path},
+    };
+    for (const auto& c : cases) {
+        for (const auto& f : fields) {
+            const QByteArray member = QByteArray("\"") + f.key + "\":" + c.json;
+            const auto decoded = decodeGames(variant(f.needle, member.constData()));
+            ASSERT_TRUE(decoded) << f.key << " " << c.json;
+            const QString& read = decoded->first().*f.field;
+            EXPECT_EQ(read, c.text) << f.key << " " << c.json;
+            if (!read.isEmpty()) {
+                EXPECT_EQ(read.capacity(), read.size()) << f.key << " " << c.json;
+            }
+        }
+        const auto decoded = decodeGames(withMembers((QByteArray(R"("statePath":)") + c.json).constData()));
+        ASSERT_TRUE(decoded) << c.json;
+        EXPECT_EQ(decoded->first().statePath, c.text) << c.json;
+    }
+}
+
+TEST(LibraryCodec, KeysAreMatchedWhole) {
+    // Keys that share a known key's length, first letters or spelling up to case are someone else's:
+    // ignored, never read into a field.
+    const char* const lookalikes[] = {
+        R"("Id":"not an id")",   R"("ix":"x")",          R"("titl":1)",         R"("dailY":{"x":1})",
+        R"("paths":"x")",        R"("pat":"x")",         R"("statuS":"Nope")",  R"("added_t":"x")",
+        R"("settingS":7)",       R"("favorit3":"x")",    R"("consoleId":1)",    R"("statePatH":1)",
+        R"("lastPlayeD":"x")",   R"("playSecondz":"x")", R"("sourceFoldeR":1)", R"("sessionCounT":"x")",
+        R"("stateSavedAT":"x")", R"("sXurceFolder":1)",  R"("seXsionCount":1)", R"("lastSessionSecondZ":1)",
+        R"("titles":"x")",       R"("sessionCounts":1)",
+    };
+    const auto plain = decodeGames(arrayOf(kFiveKeys));
+    ASSERT_TRUE(plain);
+    for (const char* member : lookalikes) {
+        const auto decoded = decodeGames(withMembers(member));
+        ASSERT_TRUE(decoded) << member;
+        EXPECT_EQ(*decoded, *plain) << member;
+    }
+}
+
+TEST(LibraryCodec, IdsReadInEitherCase) {
+    const auto upper = decodeGames(arrayOf(kFiveKeys));
+    const auto lower =
+        decodeGames(variant("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E", "7c2b7c7e-0d0a-4b8e-9e55-2a1a2b3c4d5e"));
+    ASSERT_TRUE(upper);
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(upper->first().id, QUuid::fromString(QStringLiteral("{7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E}")));
+    EXPECT_EQ(lower->first().id, upper->first().id);
 }
 
 TEST(LibraryCodec, IntegersMayBeWrittenWithFractionOrExponent) {

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace quelm;
 
 namespace {
@@ -43,3 +46,24 @@ TEST(FileContentsTest, AMissingFileOrAFolderGivesTheReason) {
 }
 
 } // namespace
+
+TEST(FileContentsTest, PreparingMemoryForFillingKeepsWhatItHolds) {
+    // Only a hint to the kernel: whatever the range (small, big, not aligned to anything), every byte
+    // inside and around it keeps its value, and the memory stays writable.
+    const size_t size = 24 * 1024 * 1024;
+    std::vector<unsigned char> block(size);
+    for (size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(i * 131 + 7);
+    const struct {
+        size_t offset;
+        size_t length;
+    } ranges[] = {{0, 0}, {1, 100}, {4095, 4098}, {3, 9 * 1024 * 1024 + 5}, {12345, size - 12345 - 17}};
+    for (const auto& r : ranges) {
+        prepareForFilling(block.data() + r.offset, r.length);
+        size_t changed = 0;
+        for (size_t i = 0; i < size; ++i) changed += block[i] != static_cast<unsigned char>(i * 131 + 7);
+        EXPECT_EQ(changed, 0u) << r.offset << "+" << r.length;
+    }
+    prepareForFilling(nullptr, 100);
+    std::fill(block.begin(), block.end(), 0xAB);
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0xAB), qsizetype(size));
+}

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "l10n/Localization.h"
 #include "ui/Palette.h"
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QWidget>
 
 namespace quelm::test {
@@ -15,6 +19,31 @@ inline QImage renderOnDark(QWidget& widget, int margin = 16) {
     QPainter p(&image);
     widget.render(&p, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// The texts a widget tree shows or names (labels, buttons, accessible names, tooltips) that German
+// translates but that are still in English: a text looked up the wrong way.
+inline QStringList untranslatedTexts(const QWidget& root) {
+    const TranslationTable& german = germanTranslations();
+    static const QSet<QString> germanTexts = [&] {
+        QSet<QString> texts;
+        for (const QString& text : german) texts.insert(text);
+        return texts;
+    }();
+    QStringList out;
+    // A German text that happens to be spelt like an English key ("Profile") is German.
+    const auto check = [&](const QString& text) {
+        const auto it = german.constFind(text);
+        if (it != german.constEnd() && *it != text && !germanTexts.contains(text)) out << text;
+    };
+    for (const QWidget* w : root.findChildren<QWidget*>()) {
+        check(w->accessibleName());
+        check(w->toolTip());
+        if (const auto* label = qobject_cast<const QLabel*>(w)) check(label->text());
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) check(button->text());
+    }
+    out.removeDuplicates();
+    return out;
 }
 
 } // namespace quelm::test

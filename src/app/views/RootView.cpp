@@ -98,12 +98,16 @@ protected:
 
 private:
     void animateGlow(const QColor& to) {
+        // The same colour again (the carousel coming back to a page of the same maker) repaints nothing.
+        if (to == glow_ && !glowAnimation_) return;
+        if (glowAnimation_) glowAnimation_->stop();
         if (!Motion::enabled()) {
             glow_ = to;
             update();
             return;
         }
         auto* animation = new QVariantAnimation(this);
+        glowAnimation_ = animation;
         animation->setStartValue(glow_);
         animation->setEndValue(to);
         animation->setDuration(int(kGlowDuration * 1000));
@@ -117,6 +121,7 @@ private:
 
     QWidget* tabArea_;
     QColor glow_;
+    QPointer<QVariantAnimation> glowAnimation_;
 };
 
 namespace {

@@ -42,7 +42,7 @@ namespace {
 constexpr double kFocusEase = 0.12;
 constexpr double kSlide = 0.25;
 
-QString tr(const char* text) { return localized(QString::fromUtf8(text)); }
+QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
@@ -131,8 +131,8 @@ ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const
     const bool on = guide.configured;
     return new ControllerCard(
         on ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 28, Fonts::rounded(17, QFont::Bold),
-        tr("My controller is set up"), Fonts::style(TextStyle::caption),
-        on ? tr("No more reminder before playing") : tr("Tick it once it works"), QStringLiteral("Y"),
+        l10n("My controller is set up"), Fonts::style(TextStyle::caption),
+        on ? l10n("No more reminder before playing") : l10n("Tick it once it works"), QStringLiteral("Y"),
         on ? Palette::green() : accent, on ? Palette::green() : Palette::grey(), 16, 14, parent);
 }
 
@@ -167,7 +167,7 @@ public:
           model_(model) {
         setObjectName(QStringLiteral("BigPictureLaunch.playButton"));
         setAccessibleRole(this, QAccessible::Button);
-        setAccessibleName(tr("Play"));
+        setAccessibleName(l10n("Play"));
         setFixedHeight(86);
         setCursor(Qt::PointingHandCursor);
     }
@@ -202,7 +202,7 @@ protected:
         p.drawEllipse(badge);
         drawPreparedText(p, badge, Qt::AlignHCenter, Fonts::rounded(20, QFont::Black), Qt::white, QStringLiteral("A"));
         drawPreparedText(p, QRectF(badge.right() + 16, r.top(), inner.width() - 120, r.height()), Qt::AlignLeft,
-                         Fonts::rounded(36, QFont::Black), Palette::nearWhite(), tr("Play"));
+                         Fonts::rounded(36, QFont::Black), Palette::nearWhite(), l10n("Play"));
         drawSymbol(p, QStringLiteral("play.fill"), QRectF(inner.right() - 36, r.top(), 36, r.height()), 28,
                    Palette::nearWhite());
     }
@@ -249,7 +249,7 @@ private:
 // An "On" / "Off" capsule.
 void paintValueCapsule(QPainter& p, const QRectF& right, bool on) {
     const QFont font = Fonts::system(15, QFont::Black);
-    const QString text = on ? tr("On") : tr("Off");
+    const QString text = on ? l10n("On") : l10n("Off");
     const double w = preparedText(font, text).size.width() + 28;
     const QRectF capsule(right.right() - w, right.center().y() - 16, w, 32);
     fillCapsule(p, capsule, on ? Palette::green() : QColor::fromRgbF(1, 1, 1, 0.1f));
@@ -279,18 +279,18 @@ private:
 
 QString presetName(QualityPreset preset) {
     switch (preset) {
-    case QualityPreset::minimum: return tr("Minimum");
-    case QualityPreset::medium: return tr("Medium");
-    case QualityPreset::maximum: return tr("Maximum");
+    case QualityPreset::minimum: return l10n("Minimum");
+    case QualityPreset::medium: return l10n("Medium");
+    case QualityPreset::maximum: return l10n("Maximum");
     }
     return {};
 }
 
 QString presetDescription(QualityPreset preset) {
     switch (preset) {
-    case QualityPreset::minimum: return tr("Runs on any Mac");
-    case QualityPreset::medium: return tr("Sharp, for most Macs");
-    case QualityPreset::maximum: return tr("The best picture, for powerful Macs");
+    case QualityPreset::minimum: return l10n("Runs on any Mac");
+    case QualityPreset::medium: return l10n("Sharp, for most Macs");
+    case QualityPreset::maximum: return l10n("The best picture, for powerful Macs");
     }
     return {};
 }
@@ -328,14 +328,14 @@ public:
         if (support.quality) {
             quality_ = new BPRow(this);
             quality_->setObjectName(QStringLiteral("BigPictureLaunch.qualityRow"));
-            quality_->setAccessibleName(tr("Quality"));
+            quality_->setAccessibleName(l10n("Quality"));
             quality_->column()->addWidget(new RowContent(
                 [this](QPainter& p, const QRectF& r) {
                     const QString caption = Emulators::qualityCaption(supportOf(shown()).emulatorID, currentPreset());
                     const QFont captionFont = Fonts::style(TextStyle::callout);
                     const double cw = std::min(r.width() * 0.6, preparedText(captionFont, caption).size.width());
                     paintTitleLabel(p, QRectF(r.left(), r.top(), r.width() - cw, r.height()),
-                                    QStringLiteral("sparkles"), tr("Quality"));
+                                    QStringLiteral("sparkles"), l10n("Quality"));
                     p.setFont(captionFont);
                     p.setPen(Palette::grey());
                     p.drawText(QRectF(r.right() - cw, r.top(), cw, r.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -398,14 +398,14 @@ public:
         if (support.hud) {
             hud_ = new BPRow(this);
             hud_->setObjectName(QStringLiteral("BigPictureLaunch.hudRow"));
-            hud_->setAccessibleName(tr("Show FPS"));
+            hud_->setAccessibleName(l10n("Show FPS"));
             hud_->column()->addWidget(new RowContent(
                 [this](QPainter& p, const QRectF& r) {
                     const QRectF top(r.left(), r.top(), r.width() - 80, 22);
-                    paintTitleLabel(p, top, QStringLiteral("gauge.with.dots.needle.67percent"), tr("Show FPS"));
+                    paintTitleLabel(p, top, QStringLiteral("gauge.with.dots.needle.67percent"), l10n("Show FPS"));
                     drawPreparedText(p, QRectF(r.left(), r.top() + 26, r.width() - 80, 18), Qt::AlignLeft,
                                      Fonts::style(TextStyle::callout), Palette::grey(),
-                                     tr("Frame rate counter in a corner of the game"));
+                                     l10n("Frame rate counter in a corner of the game"));
                     paintValueCapsule(p, r, shown().effectiveSettings().showFPS);
                 },
                 44, hud_));
@@ -507,15 +507,15 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
     const QFont cardTitle = Fonts::style(TextStyle::title3, QFont::Bold);
     const QFont cardSub = Fonts::style(TextStyle::callout);
     auto* test =
-        new ControllerCard(QStringLiteral("gamecontroller.fill"), 26, cardTitle, tr("Test the controller"), cardSub,
-                           tr("Every button lights up, nothing else happens. To leave: press LS and RS together."),
+        new ControllerCard(QStringLiteral("gamecontroller.fill"), 26, cardTitle, l10n("Test the controller"), cardSub,
+                           l10n("Every button lights up, nothing else happens. To leave: press LS and RS together."),
                            QStringLiteral("A"), accent, accent, 20, 16, tab);
     test->setObjectName(QStringLiteral("BigPictureLaunch.testCard"));
     column->addWidget(test);
     const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game);
     if (!guide || !guide->manual) {
         QWidget* notice = makeSymbolLabel(QStringLiteral("checkmark.seal.fill"),
-                                          tr("Nothing to set up: the Xbox controller works by itself here."),
+                                          l10n("Nothing to set up: the Xbox controller works by itself here."),
                                           Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), tab);
         notice->setObjectName(QStringLiteral("BigPictureLaunch.nothingToSetUp"));
         column->addWidget(notice);
@@ -524,14 +524,15 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
         const QColor c = on ? Palette::green() : accent;
         auto* tick = new ControllerCard(
             on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 26, cardTitle,
-            tr("My controller is set up"), cardSub,
-            format(on ? tr("Done: no more reminder in %@.") : tr("Tick it once it works in %@."), guide->name),
+            l10n("My controller is set up"), cardSub,
+            format(on ? l10n("Done: no more reminder in %@.") : l10n("Tick it once it works in %@."), guide->name),
             QStringLiteral("Y"), c, c, 20, 16, tab);
         tick->setObjectName(QStringLiteral("BigPictureLaunch.tickCard"));
         column->addWidget(tick);
-        auto* open = new ControllerCard(
-            QStringLiteral("arrow.up.forward.app.fill"), 26, cardTitle, format(tr("Open %@ to set it up"), guide->name),
-            cardSub, tr("The steps are on the right."), QStringLiteral("X"), accent, accent, 20, 16, tab);
+        auto* open =
+            new ControllerCard(QStringLiteral("arrow.up.forward.app.fill"), 26, cardTitle,
+                               format(l10n("Open %@ to set it up"), guide->name), cardSub,
+                               l10n("The steps are on the right."), QStringLiteral("X"), accent, accent, 20, 16, tab);
         open->setObjectName(QStringLiteral("BigPictureLaunch.openCard"));
         column->addWidget(open);
     }

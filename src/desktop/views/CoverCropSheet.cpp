@@ -31,7 +31,7 @@ constexpr double kSpringResponse = 0.3;
 constexpr double kSpringDamping = 0.825;
 constexpr double kPinchMinimum = 0.01;
 
-QString tr(const char* text) { return localized(QString::fromUtf8(text)); }
+QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 
 // A symbol in a fixed square.
 class Glyph final : public QWidget {
@@ -69,8 +69,8 @@ CoverCropFrame::CoverCropFrame(CoverCropSheet& sheet, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAccessibleRole(this, QAccessible::Graphic);
-    setAccessibleName(tr("Frame the cover"));
-    setAccessibleDescription(tr("Drag to move the image. Pinch, scroll or use the slider to zoom."));
+    setAccessibleName(l10n("Frame the cover"));
+    setAccessibleDescription(l10n("Drag to move the image. Pinch, scroll or use the slider to zoom."));
 }
 
 void CoverCropFrame::paintEvent(QPaintEvent*) {
@@ -184,7 +184,7 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
       framing_(request.cg.size()) {
     setObjectName(QStringLiteral("CoverCropSheet"));
     setAccessibleRole(this, QAccessible::Dialog);
-    setAccessibleName(tr("Frame the cover"));
+    setAccessibleName(l10n("Frame the cover"));
     setFixedWidth(kWidth);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -195,9 +195,9 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
     QLabel* title =
-        makeTextLabel(tr("Frame the cover"), Fonts::rounded(26, QFont::Black), Palette::nearWhite(), false, this);
+        makeTextLabel(l10n("Frame the cover"), Fonts::rounded(26, QFont::Black), Palette::nearWhite(), false, this);
     title->setAlignment(Qt::AlignCenter);
-    QLabel* line = makeTextLabel(tr("Drag to move the image. Pinch, scroll or use the slider to zoom."),
+    QLabel* line = makeTextLabel(l10n("Drag to move the image. Pinch, scroll or use the slider to zoom."),
                                  Fonts::style(TextStyle::callout), Palette::grey(), true, this);
     line->setAlignment(Qt::AlignCenter);
     subtitle_ = line;
@@ -216,8 +216,8 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     zoomLayout->addWidget(new Glyph(QStringLiteral("minus.magnifyingglass"), Palette::grey(), zoomRow));
     slider_ = new QSlider(Qt::Horizontal, zoomRow);
     slider_->setObjectName(QStringLiteral("CoverCropSheet.zoom"));
-    slider_->setAccessibleName(tr("Cover size"));
-    slider_->setAccessibleDescription(tr("Drag to move the image. Pinch, scroll or use the slider to zoom."));
+    slider_->setAccessibleName(l10n("Zoom"));
+    slider_->setAccessibleDescription(l10n("Drag to move the image. Pinch, scroll or use the slider to zoom."));
     slider_->setRange(kSliderSteps, int(CoverFraming::kMaxZoom * kSliderSteps));
     slider_->setValue(kSliderSteps);
     zoomLayout->addWidget(slider_, 1);
@@ -235,7 +235,7 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     reset_->setObjectName(QStringLiteral("CoverCropSheet.reset"));
     cancel_ = new QPushButton(this);
     PillButtonStyle::apply(cancel_, false);
-    cancel_->setText(tr("Cancel"));
+    cancel_->setText(l10n("Cancel"));
     cancel_->setObjectName(QStringLiteral("CoverCropSheet.cancel"));
     use_ = makeLabelledButton(QStringLiteral("Use this cover"), QStringLiteral("checkmark"), true, this);
     use_->setObjectName(QStringLiteral("CoverCropSheet.use"));

@@ -32,7 +32,7 @@ namespace quelm {
 
 namespace {
 
-QString tr(const char* text) { return localized(QString::fromUtf8(text)); }
+QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 
 // The backdrop behind the page's top: the blurred cover (or the accent), fading to near-black.
 class Backdrop final : public QWidget {
@@ -259,7 +259,7 @@ QMessageBox* GameDetailView::makeQuestion(const QString& title, const QString& m
     box->setInformativeText(message);
     box->setAccessibleName(title);
     QPushButton* destructive = box->addButton(action, QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(l10n("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     destructive->setObjectName(QStringLiteral("destructive"));
@@ -269,9 +269,9 @@ QMessageBox* GameDetailView::makeQuestion(const QString& title, const QString& m
 void GameDetailView::askQuit() {
     if (!game_ || quitBox_) return;
     const QUuid id = gameID_;
-    quitBox_ = makeQuestion(format(tr("Quit %@?"), game_->title),
-                            tr("The game will close. Save in the game first if you want to keep your progress."),
-                            tr("Quit game"));
+    quitBox_ = makeQuestion(format(l10n("Quit %@?"), game_->title),
+                            l10n("The game will close. Save in the game first if you want to keep your progress."),
+                            l10n("Quit game"));
     QPointer<GuideOverlay> guide = stores_.guide;
     QMessageBox* box = quitBox_;
     connect(box, &QMessageBox::buttonClicked, this, [box, guide, id](QAbstractButton* button) {
@@ -283,8 +283,8 @@ void GameDetailView::askQuit() {
 void GameDetailView::askRemove() {
     if (!game_ || removeBox_) return;
     const QUuid id = gameID_;
-    removeBox_ = makeQuestion(format(tr("Remove %@ from the library?"), game_->title),
-                              tr("The game file itself stays where it is."), tr("Remove from library"));
+    removeBox_ = makeQuestion(format(l10n("Remove %@ from the library?"), game_->title),
+                              l10n("The game file itself stays where it is."), l10n("Remove from library"));
     QMessageBox* box = removeBox_;
     QPointer<LibraryStore> library = stores_.library;
     QPointer<AppState> appState = stores_.appState;
@@ -401,7 +401,7 @@ void GameDetailView::watchMenu(QMenu* menu) {
 QMenu* GameDetailView::makeListMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("GameDetailView.listMenu.menu"));
-    menu->setAccessibleName(tr("Add to a list"));
+    menu->setAccessibleName(l10n("Add to a list"));
     const std::optional<GameStatus> status = game_ ? game_->status : std::nullopt;
     for (const ListMenuItem& item : listMenuItems(status)) {
         QAction* action = menu->addAction(QString());
@@ -411,7 +411,7 @@ QMenu* GameDetailView::makeListMenu(QWidget* parent) {
     }
     if (status) {
         menu->addSeparator();
-        QAction* off = menu->addAction(tr("Remove from lists"));
+        QAction* off = menu->addAction(l10n("Remove from lists"));
         connect(off, &QAction::triggered, this, &GameDetailView::removeFromLists);
     }
     return menu;
@@ -420,7 +420,7 @@ QMenu* GameDetailView::makeListMenu(QWidget* parent) {
 QMenu* GameDetailView::makeMoreMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("GameDetailView.moreMenu.menu"));
-    menu->setAccessibleName(tr("More"));
+    menu->setAccessibleName(l10n("More"));
     addCoverItems(menu);
     menu->addSeparator();
     auto add = [&](const char* title, const char* symbol, void (GameDetailView::*slot)()) {
@@ -441,7 +441,7 @@ QMenu* GameDetailView::makeMoreMenu(QWidget* parent) {
 QMenu* GameDetailView::makeCoverMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("GameDetailView.coverMenu.menu"));
-    menu->setAccessibleName(tr("Cover"));
+    menu->setAccessibleName(l10n("Cover"));
     addCoverItems(menu);
     return menu;
 }

@@ -35,7 +35,7 @@ namespace quelm {
 
 namespace {
 
-QString tr(const char* text) { return localized(QString::fromUtf8(text)); }
+QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 
 QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
 
@@ -51,7 +51,7 @@ public:
         setObjectName(QStringLiteral("GameDetailView.dropHighlight"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleRole(this, QAccessible::StaticText);
-        setAccessibleName(tr("Drop to set the cover"));
+        setAccessibleName(l10n("Drop to set the cover"));
     }
 
 protected:
@@ -62,7 +62,7 @@ protected:
         p.fillPath(continuousRoundedRect(r, 28), QColor::fromRgbF(0, 0, 0, 0.6f));
         strokeContinuousRoundedRectInside(p, r, 28, QPen(Palette::blue(), 3));
         const QFont font = Fonts::system(22, QFont::Bold);
-        const QString text = tr("Drop to set the cover");
+        const QString text = l10n("Drop to set the cover");
         const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
         const double symbol = 26;
         const double total = symbol + 8 + textWidth;
@@ -222,7 +222,7 @@ CoverButton::CoverButton(GameDetailView& page, QWidget* parent)
     setObjectName(QStringLiteral("GameDetailView.coverButton"));
     setAccessibleRole(this, QAccessible::Button);
     setFixedSize(sizeHint());
-    setPlainToolTip(this, tr("Choose an image from your Mac for this game's cover"));
+    setPlainToolTip(this, l10n("Choose an image from your Mac for this game's cover"));
     setAccessibleName(text());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!hasUserCover_) {
@@ -244,7 +244,7 @@ void CoverButton::setHasUserCover(bool has) {
     update();
 }
 
-QString CoverButton::text() const { return hasUserCover_ ? tr("Change cover") : tr("Choose my cover"); }
+QString CoverButton::text() const { return hasUserCover_ ? l10n("Change cover") : l10n("Choose my cover"); }
 
 QString CoverButton::symbol() const {
     return hasUserCover_ ? QStringLiteral("photo.fill") : QStringLiteral("photo.badge.plus");
@@ -310,7 +310,7 @@ CoverArea::CoverArea(GameDetailView& page, const GameEntry& game, const QColor& 
     setObjectName(QStringLiteral("GameDetailView.coverArea"));
     setFixedHeight(kHeight);
     setAcceptDrops(true);
-    setPlainToolTip(this, tr("Drop an image here to change the cover"));
+    setPlainToolTip(this, l10n("Drop an image here to change the cover"));
     gameID_ = game.id;
     accent_ = accent;
     banner_ = new BPGameBanner(game, accent, *page.stores().library, page.stores().artwork, this);
@@ -491,9 +491,9 @@ HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
     more_ = new MenuButton(
         MenuButton::Look::circle, [&page](QWidget* parent) { return page.makeMoreMenu(parent); }, this);
     more_->setObjectName(QStringLiteral("GameDetailView.moreMenu"));
-    more_->setLabel({tr("More"), QStringLiteral("ellipsis")});
-    more_->setAccessibleName(tr("More"));
-    setPlainToolTip(more_, tr("More"));
+    more_->setLabel({l10n("More"), QStringLiteral("ellipsis")});
+    more_->setAccessibleName(l10n("More"));
+    setPlainToolTip(more_, l10n("More"));
     row->addWidget(more_);
     column->addLayout(row);
 
@@ -506,8 +506,8 @@ HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
     field_ = new RenameField(renameRow_);
     field_->setObjectName(QStringLiteral("GameDetailView.renameField"));
     field_->setFrame(false);
-    field_->setPlaceholderText(tr("Game name"));
-    field_->setAccessibleName(tr("Game name"));
+    field_->setPlaceholderText(l10n("Game name"));
+    field_->setAccessibleName(l10n("Game name"));
     field_->setFont(Fonts::system(18, QFont::DemiBold));
     field_->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Palette::nearWhite().name()));
@@ -544,7 +544,7 @@ void HeaderCard::setGame(const GameEntry& game, bool running, const QColor& acce
         favoriteShown_ = favorite;
         setLabel(favorite_, {QString(), favorite ? QStringLiteral("heart.fill") : QStringLiteral("heart")});
         PillButtonStyle::setForeground(favorite_, favorite ? favoriteColor() : Palette::nearWhite());
-        const QString tip = favorite ? tr("Remove from favorites") : tr("Add to favorites");
+        const QString tip = favorite ? l10n("Remove from favorites") : l10n("Add to favorites");
         setPlainToolTip(favorite_, tip);
         favorite_->setAccessibleName(tip);
     }

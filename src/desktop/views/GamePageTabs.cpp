@@ -34,7 +34,7 @@ namespace quelm {
 
 namespace {
 
-QString tr(const char* text) { return localized(QString::fromUtf8(text)); }
+QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 
 // The cards of the page's tabs: white at 5 % in a rounded rectangle with a hairline edge.
 class PlainCard final : public QWidget {
@@ -188,7 +188,7 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     auto* card = new PlainCard(wrapping);
     card->setObjectName(QStringLiteral("GameDetailView.settingsCard"));
     setAccessibleRole(card, QAccessible::Grouping);
-    card->setAccessibleName(tr("Game settings"));
+    card->setAccessibleName(l10n("Game settings"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(18);
@@ -196,10 +196,10 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     header->setSpacing(10);
     header->addWidget(new SymbolGlyph(QStringLiteral("slider.horizontal.3"), 18, accent, card));
     header->addWidget(
-        makeTextLabel(tr("Game settings"), Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, card));
+        makeTextLabel(l10n("Game settings"), Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, card));
     header->addStretch(1);
-    header->addWidget(
-        makeTextLabel(tr("Saved for this game only"), Fonts::style(TextStyle::caption), Palette::grey(), false, card));
+    header->addWidget(makeTextLabel(l10n("Saved for this game only"), Fonts::style(TextStyle::caption), Palette::grey(),
+                                    false, card));
     column->addLayout(header);
     const RootStores& stores = page.stores();
     auto* unlocker = stores.store ? new BuildStoreUnlocker(*stores.store) : nullptr;
@@ -233,7 +233,7 @@ void PlayTab::placeTiles(const GameEntry& game) {
     const QString count = sessionsValue(game);
     QWidget* side = side_->parentWidget();
     if (!playTime_ || playTime_->value() != time) {
-        auto* tile = new StatTile(tr("Play time"), time, QStringLiteral("clock.fill"), side);
+        auto* tile = new StatTile(l10n("Play time"), time, QStringLiteral("clock.fill"), side);
         tile->setObjectName(QStringLiteral("GameDetailView.playTime"));
         if (playTime_) {
             side_->replaceWidget(playTime_, tile);
@@ -244,7 +244,7 @@ void PlayTab::placeTiles(const GameEntry& game) {
         playTime_ = tile;
     }
     if (!sessions_ || sessions_->value() != count) {
-        auto* tile = new StatTile(tr("Sessions"), count, QStringLiteral("repeat"), side);
+        auto* tile = new StatTile(l10n("Sessions"), count, QStringLiteral("repeat"), side);
         tile->setObjectName(QStringLiteral("GameDetailView.sessions"));
         if (sessions_) {
             side_->replaceWidget(sessions_, tile);
@@ -270,7 +270,7 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
     auto* card = new AccentCard(accent, this);
     card->setObjectName(QStringLiteral("GameDetailView.testCard"));
     setAccessibleRole(card, QAccessible::Grouping);
-    card->setAccessibleName(tr("Test your controller"));
+    card->setAccessibleName(l10n("Test your controller"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(card);
@@ -284,16 +284,16 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
     auto* texts = new QVBoxLayout(textBlock);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(6);
-    texts->addWidget(makeTextLabel(tr("Test your controller"), Fonts::rounded(24, QFont::Black), Palette::nearWhite(),
+    texts->addWidget(makeTextLabel(l10n("Test your controller"), Fonts::rounded(24, QFont::Black), Palette::nearWhite(),
                                    false, textBlock));
     texts->addWidget(
-        makeTextLabel(tr("Every button and stick lights up on screen; nothing else reacts while the test is open."),
+        makeTextLabel(l10n("Every button and stick lights up on screen; nothing else reacts while the test is open."),
                       Fonts::style(TextStyle::body), Palette::grey(), true, textBlock));
     auto* hint = new QHBoxLayout;
     hint->setSpacing(6);
     const QFont callout = Fonts::style(TextStyle::callout);
     const QColor badgeFill = QColor::fromRgbF(1, 1, 1, 0.14f);
-    hint->addWidget(makeTextLabel(tr("To leave, press"), callout, Palette::grey(), false, textBlock), 0,
+    hint->addWidget(makeTextLabel(l10n("To leave, press"), callout, Palette::grey(), false, textBlock), 0,
                     Qt::AlignVCenter);
     hint->addWidget(new ButtonBadge(QStringLiteral("LS"), badgeFill, Palette::nearWhite(), textBlock), 0,
                     Qt::AlignVCenter);
@@ -302,7 +302,7 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
                     0, Qt::AlignVCenter);
     hint->addWidget(new ButtonBadge(QStringLiteral("RS"), badgeFill, Palette::nearWhite(), textBlock), 0,
                     Qt::AlignVCenter);
-    hint->addWidget(makeTextLabel(tr("together (click both sticks)"), callout, Palette::grey(), false, textBlock), 0,
+    hint->addWidget(makeTextLabel(l10n("together (click both sticks)"), callout, Palette::grey(), false, textBlock), 0,
                     Qt::AlignVCenter);
     hint->addStretch(1);
     texts->addLayout(hint);
@@ -347,7 +347,7 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    missingLabel_ = makeSymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), tr("File not found"),
+    missingLabel_ = makeSymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), l10n("File not found"),
                                     Fonts::system(15, QFont::Bold), Palette::amber(), this);
     missingLabel_->setObjectName(QStringLiteral("GameDetailView.fileNotFound"));
     column->addWidget(missingLabel_, 0, Qt::AlignLeft);
@@ -361,7 +361,7 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     actions->setSpacing(10);
     relocate_ = pill(QStringLiteral("Relocate…"), QStringLiteral("arrow.triangle.branch"), false, this);
     relocate_->setObjectName(QStringLiteral("GameDetailView.relocate"));
-    setPlainToolTip(relocate_, tr("The game file was moved or renamed: show Quelm where it is now."));
+    setPlainToolTip(relocate_, l10n("The game file was moved or renamed: show Quelm where it is now."));
     QObject::connect(relocate_, &QPushButton::clicked, &page, &GameDetailView::relocateFile);
     actions->addWidget(relocate_);
     rename_ = pill(QStringLiteral("Rename"), QStringLiteral("pencil"), false, this);
@@ -371,7 +371,7 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     coverMenu_ = new MenuButton(
         MenuButton::Look::capsule, [&page](QWidget* parent) { return page.makeCoverMenu(parent); }, this);
     coverMenu_->setObjectName(QStringLiteral("GameDetailView.infoCoverMenu"));
-    coverMenu_->setLabel({tr("Cover"), QStringLiteral("photo")});
+    coverMenu_->setLabel({l10n("Cover"), QStringLiteral("photo")});
     actions->addWidget(coverMenu_);
     actions->addStretch(1);
     remove_ = pill(QStringLiteral("Remove from library"), QStringLiteral("trash"), false, this);

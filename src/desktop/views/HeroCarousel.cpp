@@ -19,6 +19,7 @@
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -30,6 +31,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quelm {
 
@@ -237,7 +240,9 @@ HeroCarousel::HeroCarousel(LibraryStore& library, AppState& appState, ArtworkSto
     connect(model_, &HeroCarouselModel::hoverChanged, this, &HeroCarousel::refreshChrome);
     connect(&artwork, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
     connect(backdrops_, &HeroBackdrops::ready, this, qOverload<>(&QWidget::update));
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &HeroCarousel::updateAwake);
     model_->startTimer();
+    updateAwake();
 }
 
 void HeroCarousel::setGames(const QList<GameEntry>& games) {
@@ -333,6 +338,31 @@ void HeroCarousel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     model_->appear();
     placeChildren();
+    updateAwake();
+}
+
+void HeroCarousel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateAwake();
+}
+
+bool HeroCarousel::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The window passes its activation on to its children; a minimised window hides them.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) updateAwake();
+    return handled;
+}
+
+void HeroCarousel::updateAwake() { model_->setAwake(isVisible() && isActiveWindow() && !window()->isMinimized()); }
+
+const QImage& HeroCarousel::scaledBackdrop(const QImage& backdrop, const QSize& pixels, qreal ratio) {
+    if (scaledKey_ != backdrop.cacheKey() || scaled_.size() != pixels || scaled_.devicePixelRatio() != ratio) {
+        scaled_ = backdrop.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        scaled_.setDevicePixelRatio(ratio);
+        scaledKey_ = backdrop.cacheKey();
+    }
+    return scaled_;
 }
 
 void HeroCarousel::enterEvent(QEnterEvent* event) {
@@ -395,10 +425,12 @@ void HeroCarousel::paintEvent(QPaintEvent*) {
         if (!backdrop.isNull()) {
             // Stretched to fill, its proportions kept, the overflow cut.
             const QSizeF size = QSizeF(backdrop.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2, size.width(),
-                                size.height());
+            const QPoint topLeft(int(std::floor(r.center().x() - size.width() / 2)),
+                                 int(std::floor(r.center().y() - size.height() / 2)));
+            const qreal ratio = devicePixelRatioF();
+            const QSize pixels(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
             p.setOpacity(0.85);
-            p.drawImage(target, backdrop);
+            p.drawImage(topLeft, scaledBackdrop(backdrop, pixels, ratio));
             p.setOpacity(1);
         }
     }

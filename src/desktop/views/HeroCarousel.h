@@ -72,6 +72,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +85,10 @@ private:
     void rebuildDots();
     void placeChildren();
     void refreshChrome();
+    // The timer runs only while the carousel can be seen: shown, in the active, unminimised window.
+    void updateAwake();
+    // The backdrop scaled to the carousel once per cover and size, not on every frame of a fade.
+    const QImage& scaledBackdrop(const QImage& backdrop, const QSize& pixels, qreal ratio);
 
     QPointer<LibraryStore> library_;
     QPointer<AppState> appState_;
@@ -96,6 +102,8 @@ private:
     QList<QAbstractButton*> dots_;
     QWidget* dotsRow_;
     bool keyboardFocus_ = false;
+    qint64 scaledKey_ = 0;
+    QImage scaled_;
 };
 
 // The welcome block shown instead of the carousel while the library is empty: "Welcome to Quelm", a

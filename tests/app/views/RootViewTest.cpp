@@ -22,6 +22,7 @@
 #include "settings/views/SettingsSheet.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/ViewSupport.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeHttp.h"
@@ -244,6 +245,35 @@ TEST_F(RootViewTest, ALanguageChangeRebuildsTheContentWhileTheSettingsSheetStays
     // Closing the settings sheet resets its trigger.
     sheet->closeSheet();
     EXPECT_FALSE(appState->settings());
+}
+
+TEST_F(RootViewTest, EveryScreenIsInTheUsersLanguage) {
+    appState->setLanguage(AppLanguage::german);
+    RootView& view = show({1280, 800});
+    const auto expectGerman = [&](const QString& where) {
+        settle();
+        EXPECT_EQ(test::untranslatedTexts(view).join(QStringLiteral(" | ")).toStdString(), "") << where.toStdString();
+    };
+    for (AppTab tab : allAppTabs()) {
+        appState->setTab(tab);
+        expectGerman(rawValue(tab));
+    }
+    appState->setDetailGame(library->games().first().id);
+    expectGerman(QStringLiteral("game page"));
+    appState->setDetailGame(std::nullopt);
+    for (SettingsSection section : allSettingsSections()) {
+        appState->setSettings(section);
+        expectGerman(QStringLiteral("settings %1").arg(int(section)));
+    }
+    appState->setSettings(std::nullopt);
+    setBigPicture(*appState, true);
+    settle();
+    auto* bigPicture = qobject_cast<BigPictureView*>(view.mainView());
+    ASSERT_TRUE(bigPicture);
+    for (BPSection section : kAllSections) {
+        bigPicture->model().selectSection(section);
+        expectGerman(QStringLiteral("Big Picture ") + sectionName(section));
+    }
 }
 
 TEST_F(RootViewTest, ALanguageChangeInBigPictureReturnsToTheSameSectionAndRows) {

@@ -11,11 +11,13 @@
 #include "bigpicture/views/GamePageViews.h"
 
 #include "emulators/ControllerSetup.h"
+#include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "settings/views/SettingsController.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ViewSupport.h"
 #include "ui/Palette.h"
 #include "ui/views/FocusRing.h"
 #include "ui/views/Theme.h"
@@ -169,6 +171,20 @@ TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
     EXPECT_EQ(shown().launchTop, BPLaunchTop{BPLaunchTop::Kind::next});
     EXPECT_TRUE(page()->headerRings()[5]->focused());
     save(QStringLiteral("bp-page-header-focus"));
+}
+
+TEST_F(GamePageViewTest, EveryTabIsInTheUsersLanguage) {
+    withGames();
+    setCurrentLanguage(AppLanguage::german);
+    show({1920, 1080}).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
+    keyPress(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_TRUE(page());
+    for (int tab = 0; tab < 4; ++tab) {
+        EXPECT_EQ(test::untranslatedTexts(*view).join(QStringLiteral(" | ")).toStdString(), "")
+            << page()->bodyName().toStdString();
+        keyPress(Qt::Key_E, QStringLiteral("e"));
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(GamePageViewTest, AManualSetUpShowsTheTickAndOpenCardsAndTheColumnsTickRow) {

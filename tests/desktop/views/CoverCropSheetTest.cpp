@@ -102,6 +102,7 @@ TEST_F(CoverCropSheetTest, LandscapeZoomedAndMovedRendersAndCropsTheFramedPart) 
     QTest::mouseMove(s.frame(), QPoint(160, 100));
     QTest::mouseRelease(s.frame(), Qt::LeftButton, Qt::NoModifier, QPoint(160, 100));
     EXPECT_EQ(s.framing().offset(), QSizeF(60, 0));
+    EXPECT_EQ(s.slider()->accessibleName(), QStringLiteral("Zoom"));
     s.slider()->setValue(2000); // zoom 2
     EXPECT_DOUBLE_EQ(s.framing().zoom(), 2);
     EXPECT_EQ(s.framing().zoomStart(), 2);
@@ -172,10 +173,7 @@ TEST_F(CoverCropSheetTest, ResetBringsTheFramingBack) {
 TEST_F(CoverCropSheetTest, AsTheWindowShowsItAndClosesIt) {
     QWidget window;
     window.resize(1000, 700);
-    QPalette dark = window.palette();
-    dark.setColor(QPalette::Window, Palette::nearBlack());
-    window.setPalette(dark);
-    window.setAutoFillBackground(true);
+    useWindowScheme(window);
     bool closed = false;
     auto* content = new CoverCropSheet(request(marked({1200, 1200}, 260)), artwork.get());
     auto* panel = new SheetPanel(

@@ -9,6 +9,7 @@
 #include "emulators/views/GameSettingsView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/ViewSupport.h"
 #include "ui/Palette.h"
 #include "ui/views/Tag.h"
 #include "ui/views/TextLabel.h"
@@ -158,6 +159,8 @@ TEST_F(GameDetailViewTest, RendersInGermanAtTheNarrowestWindow) {
         p.setTab(tab);
         settle();
         EXPECT_TRUE(save(*view, QStringLiteral("game-page-tab-%1-de.png").arg(rawValue(tab))));
+        EXPECT_EQ(test::untranslatedTexts(p).join(QStringLiteral(" | ")).toStdString(), "")
+            << rawValue(tab).toStdString();
     }
     Q_UNUSED(wipeout);
     setCurrentLanguage(AppLanguage::english);

@@ -41,13 +41,7 @@ protected:
 
     HomeView& show(const QSize& size) {
         view = std::make_unique<HomeView>(stores(), &offer);
-        QPalette dark = view->palette();
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            dark.setColor(role, Palette::nearBlack());
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            dark.setColor(role, Palette::nearWhite());
-        view->setPalette(dark);
-        view->setAutoFillBackground(true);
+        useWindowScheme(*view);
         view->resize(size);
         view->show();
         settle();
@@ -212,6 +206,41 @@ TEST_F(HomeViewTest, TheCarouselPlaysFromItsPageAndOpensDetails) {
     carousel->slide()->detailsButton()->click();
     EXPECT_EQ(appState->tab(), AppTab::games);
     EXPECT_EQ(appState->detailGame(), carousel->model().games()[2].id);
+}
+
+TEST_F(HomeViewTest, TheCarouselSleepsWhileNobodyCanSeeIt) {
+    addNeverPlayed(3);
+    show({1000, 700});
+    HeroCarousel* carousel = view->carousel();
+    ASSERT_TRUE(carousel);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_TRUE(carousel->model().timerRunning());
+
+    // Another window in front: no timer, the page stays however long it waits.
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(carousel->model().timerRunning());
+    clock.scheduler.advance(70);
+    EXPECT_EQ(carousel->model().index(), 0);
+
+    // In front again: a fresh 7 s before the next page.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_TRUE(carousel->model().timerRunning());
+    clock.scheduler.advance(6.5);
+    EXPECT_EQ(carousel->model().index(), 0);
+    clock.scheduler.advance(0.5);
+    EXPECT_EQ(carousel->model().index(), 1);
+
+    // Off screen (another tab, a closed window): asleep again.
+    carousel->hide();
+    EXPECT_FALSE(carousel->model().timerRunning());
+    carousel->show();
+    EXPECT_TRUE(carousel->model().timerRunning());
 }
 
 TEST_F(HomeViewTest, PlayFromTheCarouselLaunchesTheGame) {

@@ -51,13 +51,7 @@ protected:
     }
     ProfileView& show(const QSize& size) {
         view = std::make_unique<ProfileView>(profileStores());
-        QPalette dark = view->palette();
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            dark.setColor(role, Palette::nearBlack());
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            dark.setColor(role, Palette::nearWhite());
-        view->setPalette(dark);
-        view->setAutoFillBackground(true);
+        useWindowScheme(*view);
         view->resize(size);
         view->show();
         settle();
@@ -264,10 +258,7 @@ TEST_F(ProfileViewTest, TheLargeHeaderAndTheLargeEmptyNotice) {
     addTwelve();
     QWidget page;
     page.resize(1600, 420);
-    QPalette dark = page.palette();
-    dark.setColor(QPalette::Window, Palette::nearBlack());
-    page.setPalette(dark);
-    page.setAutoFillBackground(true);
+    useWindowScheme(page);
     auto* header = new ProfileHeader(true, *library, shots, &page);
     header->setGeometry(56, 40, 1488, 140);
     auto* empty = new ScreenshotsEmpty(true, &page);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Resident memory of the real program under Xvfb after start with a library of GAMES sample games, and
+# where its heap is: the allocator's own count per arena (the library is read on a worker thread, so
+# its texts sit in that thread's arena; big lists are mapped on their own), then the same after the
+# allocator has given every free page back (what fragmentation costs).
+# Usage: bench/memory_probe.sh BUILD_DIR GAMES [SETTLE_SECONDS]
+# (PROGRAM=path measures another build of the program with this build's probe.) Needs gdb.
+set -uo pipefail
+build=${1:?build folder}
+games=${2:?number of games}
+settle=${3:-10}
+probe="$build/bench/quelm_start_probe"
+program=${PROGRAM:-$build/src/quelm}
+scratch=$(mktemp -d)
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$quelm" 2>/dev/null; kill "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.05; done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+home="$scratch/home"
+mkdir -p "$home"
+[ "$games" -gt 0 ] && "$probe" make-library "$games" "$home/Library/Application Support/VuzedEza/library.json"
+HOME=$home "$program" >/dev/null 2>"$scratch/stderr" &
+quelm=$!
+sleep "$settle"
+echo "after $settle s:"
+grep -E "VmRSS|RssAnon|RssFile" "/proc/$quelm/status" | sed 's/^/  /'
+# malloc_stats() prints to the program's own standard error.
+gdb -batch -p "$quelm" -ex 'call (void)malloc_stats()' -ex 'call (int)malloc_trim(0)' >/dev/null 2>&1
+sleep 0.5
+# Arenas holding more than 1 MB, and the total with the big blocks mapped on their own.
+awk '/^Arena|^Total/ {name = $0} /in use bytes/ {if ($NF > 1000000 || name ~ /Total/) printf "  %-20s %6.1f MB in use\n", name, $NF / 1048576}' "$scratch/stderr"
+echo "after giving free pages back:"
+grep -E "VmRSS|RssAnon" "/proc/$quelm/status" | sed 's/^/  /'

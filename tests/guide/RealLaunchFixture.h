@@ -1,0 +1,61 @@
+#pragma once
+
+#include "guide/GuideFixture.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/AppActivation.h"
+#include "platform/AppWindows.h"
+#include "platform/Background.h"
+#include "platform/HotKey.h"
+#include "platform/RunningApplications.h"
+#include "support/ScriptEmulator.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeControllers.h"
+#include "support/fakes/FakeHotKey.h"
+#include "support/fakes/ManualScheduler.h"
+
+#include <QCoreApplication>
+#include <functional>
+
+namespace quelm::test {
+
+// A game launched for real: the real running-applications service sees the emulator's process, while
+// windows, activation, the hot key and the controllers are faked. The emulator is a script that marks
+// "record/started" and runs until `quitScript()`.
+class RealLaunchTest : public GuideTest {
+protected:
+    QString makeScriptApp() {
+        return writeScriptEmulator(home(QStringLiteral("Emulators/PCSX2.app")), home(QStringLiteral("record")),
+                                   QStringLiteral("touch \"$dir/started\"\n"));
+    }
+    // Lets the script end (never leave it running).
+    void quitScript() { QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); }
+
+    // Virtual time goes on while the real process runs and ends.
+    bool runUntil(const std::function<bool()>& done, double limit = 30) {
+        for (double t = 0; t < limit; t += 0.05) {
+            if (done()) return true;
+            clock.scheduler.advance(0.05);
+            Background::waitUntilIdle();
+            QCoreApplication::processEvents();
+            if (!done()) waitUntil(done, 20);
+        }
+        return done();
+    }
+
+    ScopedManualScheduler clock;
+    ProcessRunningApplications processes;
+    ScopedService<RunningApplications> processesInPlace{processes};
+    FakeAppWindows appWindows;
+    ScopedService<AppWindows> appWindowsInPlace{appWindows};
+    FakeAppActivation activation;
+    ScopedService<AppActivation> activationInPlace{activation};
+    ActivationPolicyService policy;
+    ScopedService<ActivationPolicyService> policyInPlace{policy};
+    FakeHotKeyService hotKey;
+    ScopedService<HotKeyService> hotKeyInPlace{hotKey};
+    FakeControllerService pads;
+    ScopedService<ControllerService> padsInPlace{pads};
+};
+
+} // namespace quelm::test
