@@ -149,7 +149,8 @@ QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor
     }
     const QRectF area(QPointF(0, 0), QSizeF(size));
     // The glow is clear beyond its radius: only the square around it is filled.
-    const QRectF glowSquare(area.topRight() - QPointF(kGlowRadius, kGlowRadius), QSizeF(2 * kGlowRadius, 2 * kGlowRadius));
+    const QRectF glowSquare(area.topRight() - QPointF(kGlowRadius, kGlowRadius),
+                            QSizeF(2 * kGlowRadius, 2 * kGlowRadius));
     paintGlow(p, area.intersected(glowSquare), area.topRight(), kGlowRadius, accent, kGlowOpacity);
     QLinearGradient shade(area.topLeft(), area.bottomLeft());
     QColor top = Palette::nearBlack(), bottom = Palette::nearBlack();

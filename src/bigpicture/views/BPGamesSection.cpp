@@ -74,11 +74,14 @@ quint64 placeholderContent(const GameEntry& game) {
 }
 
 // The placeholder of `game` at `rect`'s size from the section's pictures, drawn once.
-void paintKeptPlaceholder(QPainter& p, BPCoverImages& images, const QRectF& rect, double corner,
-                          const GameEntry& game, qreal ratio) {
-    const BPCoverImages::PictureKey key{placeholderCover, game.id, placeholderContent(game),
+void paintKeptPlaceholder(QPainter& p, BPCoverImages& images, const QRectF& rect, double corner, const GameEntry& game,
+                          qreal ratio) {
+    const BPCoverImages::PictureKey key{placeholderCover,
+                                        game.id,
+                                        placeholderContent(game),
                                         uint(std::lround(corner * 100)),
-                                        (rect.size() * ratio).toSize().expandedTo(QSize(1, 1)), ratioKey(ratio)};
+                                        (rect.size() * ratio).toSize().expandedTo(QSize(1, 1)),
+                                        ratioKey(ratio)};
     const QImage image = images.picture(key, ratio, [&](QPainter& q) {
         CoverArt::paintPlaceholder(q, QRectF(QPointF(0, 0), rect.size()), corner, game);
     });
@@ -474,9 +477,12 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
         const bool covered = look.form == CoverArt::Form::cover && !look.cover.isNull();
         const QSizeF whole = r.size() + QSizeF(2 * kTileMargin, 2 * kTileMargin);
         const BPCoverImages::PictureKey key{
-            restingTile, game.id, covered ? quint64(look.cover.cacheKey()) : placeholderContent(game),
+            restingTile,
+            game.id,
+            covered ? quint64(look.cover.cacheKey()) : placeholderContent(game),
             uint(look.running) | uint(look.favorite) << 1 | uint(look.platform) << 2 | uint(covered) << 3,
-            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))), ratioKey(dpr)};
+            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
+            ratioKey(dpr)};
         const QImage picture = images_.picture(key, dpr, [&](QPainter& q) {
             q.setOpacity(0.82);
             paintTileLayers(q, QRectF(QPointF(kTileMargin, kTileMargin), r.size()), game, 0, look, dpr);
@@ -646,8 +652,12 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
         const double reach = blurReach(40);
         const QSizeF whole = cover.size() + QSizeF(2 * reach, 2 * reach);
         const BPCoverImages::PictureKey shadowKey{
-            panelShadow, QUuid(), accent_.rgba(), 0,
-            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))), ratioKey(dpr)};
+            panelShadow,
+            QUuid(),
+            accent_.rgba(),
+            0,
+            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
+            ratioKey(dpr)};
         const QImage shadow = images_.picture(shadowKey, dpr, [&](QPainter& q) {
             paintRoundedShadow(q, QRectF(QPointF(reach, reach), cover.size()), kPanelCorner, alpha(accent_, 0.55), 40,
                                QPointF(0, 0), false);

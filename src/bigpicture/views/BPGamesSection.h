@@ -160,8 +160,8 @@ private:
         bool favorite = false;
         bool platform = false;
     };
-    void paintTileLayers(QPainter& p, const QRectF& r, const GameEntry& game, double selectedness,
-                         const TileLook& look, qreal ratio);
+    void paintTileLayers(QPainter& p, const QRectF& r, const GameEntry& game, double selectedness, const TileLook& look,
+                         qreal ratio);
 
     BigPictureModel& model_;
     QPointer<ArtworkStore> artwork_;

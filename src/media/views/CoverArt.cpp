@@ -79,13 +79,14 @@ void paintPlaceholder(QPainter& painter, const QRectF& rect, const GameEntry& ga
     }
     const QRectF block(rect.left() + kTitleMargin, y, width, textHeight);
     // The title's shadow is drawn into the placeholder's own kept picture: nothing kept for it apart.
-    paintBlurredShape(painter, block, QColor::fromRgbF(0, 0, 0, 0.33f), 4, QString(), [&](QPainter& p, const QRectF& r) {
-        p.setFont(titleFont());
-        p.setPen(Qt::black);
-        for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(r.left(), r.top() + i * metrics.height(), r.width(), metrics.height()),
-                       Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
-    });
+    paintBlurredShape(painter, block, QColor::fromRgbF(0, 0, 0, 0.33f), 4, QString(),
+                      [&](QPainter& p, const QRectF& r) {
+                          p.setFont(titleFont());
+                          p.setPen(Qt::black);
+                          for (int i = 0; i < lines.size(); ++i)
+                              p.drawText(QRectF(r.left(), r.top() + i * metrics.height(), r.width(), metrics.height()),
+                                         Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+                      });
     painter.setFont(titleFont());
     painter.setPen(text);
     for (int i = 0; i < lines.size(); ++i)
