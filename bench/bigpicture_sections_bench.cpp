@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
+#include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "input/ControllerInput.h"
@@ -122,6 +123,10 @@ void BM_BPGridHeldStep10k(benchmark::State& state) {
     }
     state.counters["residentMB"] = double(residentKilobytes()) / 1024;
     state.counters["mainThreadScales"] = mainThreadScales.load();
+    // What the screen's caches hold after the walk.
+    state.counters["backdropsMB"] = CoverBackdrops::shared().keptMegabytes();
+    state.counters["picturesMB"] =
+        double(view.gamesSection()->images().pictureBytes() + view.gamesSection()->images().bytes()) / (1024 * 1024);
     BPCoverImages::scaleHook() = nullptr;
     Motion::setEnabled(true);
 }

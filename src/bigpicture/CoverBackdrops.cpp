@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace quelm {
 
 namespace {
 
-// Backdrops kept, counted in megabytes of pixels.
-constexpr int kCacheMegabytes = 96;
+// Backdrops kept, counted in megabytes of pixels: six at 1920 x 1080 (the one shown, the one fading
+// out and a few to step back to), and never fewer than three whatever the screen's size.
+constexpr int kCacheMegabytes = 48;
+constexpr int kFewestKept = 3;
 // The blur runs on a copy this many times smaller than the screen, then is scaled up (smoothly).
 constexpr int kWorkScale = 8;
 // The accent's glow: from the top-trailing corner, radius 900 points, 35 % at its centre.
@@ -67,6 +71,27 @@ void boxBlur(std::vector<float>& data, int w, int h, int radius, bool horizontal
 
 } // namespace
 
+QImage mappedImage(const QSize& size) {
+    if (size.isEmpty()) return {};
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        return image;
+    }
+    // Fresh mappings read as zeros: the image starts clear.
+    return QImage(
+        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+        [](void* info) {
+            const auto* mapping = static_cast<std::pair<void*, size_t>*>(info);
+            munmap(mapping->first, mapping->second);
+            delete mapping;
+        },
+        new std::pair<void*, size_t>(pixels, bytes));
+}
+
 CoverBackdrops::CoverBackdrops(QObject* parent)
     : QObject(parent),
       cache_(kCacheMegabytes) {}
@@ -89,8 +114,7 @@ std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& s
         this, [cover, size, accent] { return make(cover, size, accent); },
         [this, key](const QImage& image) {
             making_.remove(key.game);
-            const int megabytes = std::max(1, int(image.sizeInBytes() / (1024 * 1024)));
-            cache_.insert(key, new QImage(image), megabytes);
+            keep(key, image);
             Q_EMIT ready(key.game);
         });
     return std::nullopt;
@@ -101,13 +125,21 @@ QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
     const Key key{QUuid(), size, 0, accent.rgb()};
     if (const QImage* image = cache_.object(key)) return *image;
     const QImage image = make(QImage(), size, accent);
-    cache_.insert(key, new QImage(image), std::max(1, int(image.sizeInBytes() / (1024 * 1024))));
+    keep(key, image);
     return image;
+}
+
+void CoverBackdrops::keep(const Key& key, const QImage& image) {
+    const int megabytes = std::max(1, int(image.sizeInBytes() / (1024 * 1024)));
+    cache_.setMaxCost(std::max(kCacheMegabytes, kFewestKept * megabytes));
+    cache_.insert(key, new QImage(image), megabytes);
 }
 
 QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor& accent) {
     if (size.isEmpty()) return {};
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    // A cover's backdrop is made in the background, in memory handed back when it is dropped; the plain
+    // one on the main thread reuses the heap's memory (fresh pages cost more than the painting).
+    QImage out = cover.isNull() ? QImage(size, QImage::Format_ARGB32_Premultiplied) : mappedImage(size);
     out.fill(Palette::nearBlack());
     QPainter p(&out);
     if (!cover.isNull()) {
@@ -116,7 +148,10 @@ QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor
         p.setOpacity(1);
     }
     const QRectF area(QPointF(0, 0), QSizeF(size));
-    paintGlow(p, area, area.topRight(), kGlowRadius, accent, kGlowOpacity);
+    // The glow is clear beyond its radius: only the square around it is filled.
+    const QRectF glowSquare(area.topRight() - QPointF(kGlowRadius, kGlowRadius),
+                            QSizeF(2 * kGlowRadius, 2 * kGlowRadius));
+    paintGlow(p, area.intersected(glowSquare), area.topRight(), kGlowRadius, accent, kGlowOpacity);
     QLinearGradient shade(area.topLeft(), area.bottomLeft());
     QColor top = Palette::nearBlack(), bottom = Palette::nearBlack();
     top.setAlphaF(0.15f);

@@ -18,6 +18,12 @@
 
 namespace quelm {
 
+// A clear ARGB32 premultiplied image of `size` whose pixels are mapped straight from the system and
+// handed back the moment the last copy is dropped. The screen's large pictures are made and dropped
+// over and over while the selection moves; from the allocator's heap their freed blocks would stay in
+// the process. Any thread.
+QImage mappedImage(const QSize& size);
+
 class CoverBackdrops : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +41,9 @@ public:
     std::optional<QImage> backdrop(const QUuid& game, const QSize& size, const QImage& cover, const QColor& accent);
     // The backdrop without a cover (kept per size and accent).
     QImage plain(const QSize& size, const QColor& accent);
+    // The backdrops kept now and their size in megabytes.
+    int keptCount() const { return int(cache_.count()); }
+    int keptMegabytes() const { return int(cache_.totalCost()); }
 
     // The work itself, on any thread: the layers at `size`, the cover's only when `cover` is not null.
     static QImage make(const QImage& cover, const QSize& size, const QColor& accent);
@@ -61,6 +70,9 @@ private:
     friend size_t qHash(const Key& key, size_t seed) {
         return qHashMulti(seed, key.game, key.size.width(), key.size.height(), key.coverKey, key.accent);
     }
+    // Keeps a made backdrop within the budget.
+    void keep(const Key& key, const QImage& image);
+
     QCache<Key, QImage> cache_;
     QSet<QUuid> making_;
 };

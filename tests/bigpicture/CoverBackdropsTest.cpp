@@ -50,4 +50,26 @@ TEST(CoverBackdropsTest, WithoutACoverThePlainLayersComeAtOnceAndCarryTheAccent)
     EXPECT_NE(backdrops.plain({320, 180}, Palette::red()).cacheKey(), blue.cacheKey());
 }
 
+TEST(CoverBackdropsTest, KeepsAFewBackdropsOfTheScreensSize) {
+    CoverBackdrops backdrops;
+    // Forty accents at 1920 x 1080 (8 MB each): six are kept; at a far larger size never fewer than three.
+    for (int i = 0; i < 40; ++i) backdrops.plain({1920, 1080}, QColor::fromHsv(i * 9, 200, 200));
+    EXPECT_EQ(backdrops.keptCount(), 6);
+    EXPECT_LE(backdrops.keptMegabytes(), 48);
+    for (int i = 0; i < 5; ++i) backdrops.plain({5120, 2880}, QColor::fromHsv(i * 40, 200, 200));
+    EXPECT_EQ(backdrops.keptCount(), 3);
+}
+
+TEST(CoverBackdropsTest, AMappedImageStartsClearAndOutlivesItsCopies) {
+    QImage image = mappedImage({64, 48});
+    ASSERT_EQ(image.size(), QSize(64, 48));
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(image.pixel(10, 10), 0u);
+    image.fill(Qt::red);
+    const QImage copy = image;
+    image = QImage();
+    EXPECT_EQ(copy.pixelColor(63, 47), QColor(Qt::red));
+    EXPECT_TRUE(mappedImage({0, 10}).isNull());
+}
+
 } // namespace

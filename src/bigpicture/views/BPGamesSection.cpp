@@ -1,6 +1,7 @@
 #include "bigpicture/views/BPGamesSection.h"
 
 #include "bigpicture/BigPictureModel.h"
+#include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/GamePageData.h"
 #include "emulators/views/QualityTag.h"
 #include "l10n/Localization.h"
@@ -46,14 +47,45 @@ QColor makerShadow(const GameEntry& game) {
 }
 
 void paintRoundedShadow(QPainter& p, const QRectF& r, double corner, const QColor& colour, double radius,
-                        const QPointF& offset) {
+                        const QPointF& offset, bool keep = true) {
     if (colour.alphaF() <= 0) return;
     paintBlurredShape(p, r.translated(offset), colour, radius,
-                      QStringLiteral("bpCover|%1|%2|%3").arg(r.width()).arg(r.height()).arg(corner),
+                      keep ? QStringLiteral("bpCover|%1|%2|%3").arg(r.width()).arg(r.height()).arg(corner) : QString(),
                       [corner](QPainter& painter, const QRectF& shape) {
                           painter.setRenderHint(QPainter::Antialiasing);
                           painter.fillPath(continuousRoundedRect(shape, corner), Qt::black);
                       });
+}
+
+// A resting tile's picture reaches this far around the tile (its shadow: 12 around, 4 down).
+constexpr double kTileMargin = 16;
+
+enum PictureKind { restingTile = 1, placeholderCover, panelShadow };
+
+QPointF snappedTo(const QPointF& point, qreal ratio) {
+    return {std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio};
+}
+
+int ratioKey(qreal ratio) { return int(std::lround(ratio * 100)); }
+
+// What a placeholder shows of its game.
+quint64 placeholderContent(const GameEntry& game) {
+    return (quint64(qHash(game.title)) << 32) ^ quint64(qHash(game.consoleID));
+}
+
+// The placeholder of `game` at `rect`'s size from the section's pictures, drawn once.
+void paintKeptPlaceholder(QPainter& p, BPCoverImages& images, const QRectF& rect, double corner, const GameEntry& game,
+                          qreal ratio) {
+    const BPCoverImages::PictureKey key{placeholderCover,
+                                        game.id,
+                                        placeholderContent(game),
+                                        uint(std::lround(corner * 100)),
+                                        (rect.size() * ratio).toSize().expandedTo(QSize(1, 1)),
+                                        ratioKey(ratio)};
+    const QImage image = images.picture(key, ratio, [&](QPainter& q) {
+        CoverArt::paintPlaceholder(q, QRectF(QPointF(0, 0), rect.size()), corner, game);
+    });
+    p.drawImage(snappedTo(rect.topLeft(), ratio), image);
 }
 
 } // namespace
@@ -102,7 +134,29 @@ QVariant ShelfItemModel::data(const QModelIndex& index, int role) const {
 
 BPCoverImages::BPCoverImages(QObject* parent)
     : QObject(parent) {
-    cache_.setMaxCost(kMaxBytes);
+    cache_.setMaxCost(kStartBytes);
+    pictures_.setMaxCost(kStartBytes);
+}
+
+void BPCoverImages::fitTo(qint64 coverBytes, qint64 pictureBytes) {
+    cache_.setMaxCost(std::max<qint64>(coverBytes, 1));
+    pictures_.setMaxCost(std::max<qint64>(pictureBytes, 1));
+}
+
+QImage BPCoverImages::picture(const PictureKey& key, qreal ratio, const std::function<void(QPainter&)>& paint) {
+    if (key.pixels.isEmpty()) return {};
+    if (const QImage* hit = pictures_.object(key)) return *hit;
+    QImage image = mappedImage(key.pixels);
+    image.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p);
+    }
+    const qint64 cost = std::max<qint64>(1, image.sizeInBytes());
+    // A picture larger than the whole budget is drawn but not kept.
+    if (cost <= pictures_.maxCost()) pictures_.insert(key, new QImage(image), cost);
+    return image;
 }
 
 std::function<void()>& BPCoverImages::scaleHook() {
@@ -126,8 +180,7 @@ QImage BPCoverImages::scaled(const QUuid& game, const QImage& cover, const QSize
         [cover, size, corner] {
             if (const std::function<void()>& hook = scaleHook()) hook();
             // Filled: the cover scaled to cover the frame, centred, its corners cut.
-            QImage out(size, QImage::Format_ARGB32_Premultiplied);
-            out.fill(Qt::transparent);
+            QImage out = mappedImage(size);
             QPainter p(&out);
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -272,10 +325,29 @@ void BPCoverGrid::updateGeometries() {
     bar->setRange(0, std::max(0, int(std::ceil(contentHeight())) - page));
 }
 
+void BPCoverGrid::fitImages() {
+    // The rows in sight, the next one asked for and a row either side, at the screen's pixel density;
+    // the panel's cover, placeholder and shadow for a few games.
+    const qreal dpr = devicePixelRatioF();
+    const QSizeF tile = tileSize();
+    const int rows = int(std::ceil(viewport()->height() / rowPitch())) + 3;
+    const qint64 tiles = qint64(rows) * columns();
+    auto bytes = [dpr](double w, double h) { return qint64(std::ceil(w * dpr)) * qint64(std::ceil(h * dpr)) * 4; };
+    const qint64 cover = bytes(tile.width(), tile.height());
+    const qint64 resting = bytes(tile.width() + 2 * kTileMargin, tile.height() + 2 * kTileMargin);
+    const double panelHeight = kPanelCoverMax, panelWidth = kPanelCoverMax * kAspect;
+    const qint64 panelCover = bytes(panelWidth, panelHeight);
+    const qint64 panelShadow = bytes(panelWidth + 3 * 40, panelHeight + 3 * 40);
+    constexpr int kPanelGames = 12;
+    images_.fitTo(tiles * cover + kPanelGames * panelCover,
+                  tiles * resting + kPanelGames * (cover + panelCover + panelShadow));
+}
+
 void BPCoverGrid::resizeEvent(QResizeEvent* event) {
     QAbstractItemView::resizeEvent(event);
     // The width reader: the grid's column count follows its width (and the tile size setting).
     model_.updateGridColumns(viewport()->width());
+    fitImages();
     updateGeometries();
     if (position_ >= 0) centreOn(position_, false);
     refreshSight();
@@ -327,6 +399,7 @@ void BPCoverGrid::refresh(const Selection& selection) {
     if (model_.state().settingsTick != settingsTick_ && viewport()->width() > 0) {
         settingsTick_ = model_.state().settingsTick;
         model_.updateGridColumns(viewport()->width());
+        fitImages();
     }
     items_->setGames(selection.shelf.games);
     updateGeometries();
@@ -384,16 +457,51 @@ void BPCoverGrid::paintEvent(QPaintEvent*) {
 
 void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
     const GameEntry& game = items_->games()[position];
-    const QRectF r = tileRect(position);
-    const bool running = model_.library().running().contains(game.id);
-    const bool favorite = game.isFavorite();
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    // Tiles sit on whole device pixels, so a kept picture of one lands where it would be drawn.
+    QRectF r = tileRect(position);
+    r.moveTopLeft(snappedTo(r.topLeft(), dpr));
+    TileLook look;
+    look.running = model_.library().running().contains(game.id);
+    look.favorite = game.isFavorite();
+    look.platform = !model_.state().consoleFilter;
+    // The cover: a tile-sized copy made off the main thread; the placeholder until it is there.
+    if (artwork_) {
+        look.form = CoverArt::form(game, *artwork_);
+        if (look.form == CoverArt::Form::cover)
+            look.cover = images_.scaled(game.id, artwork_->covers().value(game.id), (r.size() * dpr).toSize(),
+                                        kTileCorner * dpr);
+    }
+    if (s <= 0 && look.form != CoverArt::Form::icon) {
+        // A resting tile: every layer drawn once into one picture, then only copied.
+        const bool covered = look.form == CoverArt::Form::cover && !look.cover.isNull();
+        const QSizeF whole = r.size() + QSizeF(2 * kTileMargin, 2 * kTileMargin);
+        const BPCoverImages::PictureKey key{
+            restingTile,
+            game.id,
+            covered ? quint64(look.cover.cacheKey()) : placeholderContent(game),
+            uint(look.running) | uint(look.favorite) << 1 | uint(look.platform) << 2 | uint(covered) << 3,
+            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
+            ratioKey(dpr)};
+        const QImage picture = images_.picture(key, dpr, [&](QPainter& q) {
+            q.setOpacity(0.82);
+            paintTileLayers(q, QRectF(QPointF(kTileMargin, kTileMargin), r.size()), game, 0, look, dpr);
+        });
+        p.drawImage(r.topLeft() - QPointF(kTileMargin, kTileMargin), picture);
+        return;
+    }
     p.save();
     const double scale = 1 + 0.05 * s;
     p.translate(r.center());
     p.scale(scale, scale);
     p.translate(-r.center());
     p.setOpacity(0.82 + 0.18 * s);
+    paintTileLayers(p, r, game, s, look, dpr);
+    p.restore();
+}
 
+void BPCoverGrid::paintTileLayers(QPainter& p, const QRectF& r, const GameEntry& game, double s, const TileLook& look,
+                                  qreal dpr) {
     // Shadow: black and close when resting, the maker's colour and wide when selected.
     if (s < 1) paintRoundedShadow(p, r, kTileCorner, alpha(Qt::black, 0.35 * (1 - s)), 8, QPointF(0, 4));
     if (s > 0) {
@@ -402,26 +510,17 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
         paintRoundedShadow(p, r, kTileCorner, glow, 22, QPointF(0, 10));
     }
 
-    // The cover: a tile-sized copy made off the main thread; the placeholder until it is there.
-    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    bool drawn = false;
-    if (artwork_) {
-        const CoverArt::Form form = CoverArt::form(game, *artwork_);
-        if (form == CoverArt::Form::cover) {
-            const QSize pixels = (r.size() * dpr).toSize();
-            const QImage image = images_.scaled(game.id, artwork_->covers().value(game.id), pixels, kTileCorner * dpr);
-            if (!image.isNull()) {
-                p.drawImage(r, image);
-                drawn = true;
-            }
-        } else if (form == CoverArt::Form::icon) {
-            CoverArt::paint(p, r, game, *artwork_, kTileCorner);
-            drawn = true;
-        }
-    }
-    if (!drawn) p.drawPixmap(r.topLeft(), CoverArt::placeholderPixmap(r.size(), kTileCorner, game, dpr));
+    if (look.form == CoverArt::Form::cover && !look.cover.isNull())
+        p.drawImage(r, look.cover);
+    else if (look.form == CoverArt::Form::icon && artwork_)
+        CoverArt::paint(p, r, game, *artwork_, kTileCorner);
+    else if (s > 0)
+        paintKeptPlaceholder(p, images_, r, kTileCorner, game, dpr);
+    else // into the resting tile's own picture
+        CoverArt::paintPlaceholder(p, r, kTileCorner, game);
 
     // The heart (favourite or selected) with the "X" badge under it while selected.
+    const bool favorite = look.favorite;
     const double heartScale = favorite ? 1.0 : s;
     if (heartScale > 0.001) {
         const QRectF heart(r.right() - 8 - 40, r.top() + 8, 40, 40);
@@ -457,12 +556,12 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
             p.restore();
         }
     }
-    if (!model_.state().consoleFilter) {
+    if (look.platform) {
         const std::optional<Console> console = Console::find(game.consoleID);
         const QSizeF size = platformBadgeSize(console);
         paintPlatformBadge(p, QRectF(r.topLeft() + QPointF(8, 8), size), console);
     }
-    if (running) {
+    if (look.running) {
         const QSizeF size = runningBadgeSize(true);
         paintRunningBadge(p, QRectF(r.left() + 8, r.bottom() - 8 - size.height(), size.width(), size.height()), 1,
                           true);
@@ -470,9 +569,8 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
     // The border: white and 4 points when selected, green and 3 while the game runs.
     if (s >= 0.5)
         strokeContinuousRoundedRectInside(p, r, kTileCorner, QPen(Qt::white, 4));
-    else if (running)
+    else if (look.running)
         strokeContinuousRoundedRectInside(p, r, kTileCorner, QPen(Palette::green(), 3));
-    p.restore();
 }
 
 // =====================================================================================================
@@ -549,20 +647,36 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
     const QRectF cover = coverRect();
     const qreal dpr = devicePixelRatioF();
     if (!cover.isEmpty()) {
-        paintRoundedShadow(p, cover, kPanelCorner, alpha(accent_, 0.55), 40, QPointF(0, 18));
+        // The shadow in the game's accent, kept with the section's pictures (not the shared shapes: one
+        // per accent would fill them while the selection moves).
+        const double reach = blurReach(40);
+        const QSizeF whole = cover.size() + QSizeF(2 * reach, 2 * reach);
+        const BPCoverImages::PictureKey shadowKey{
+            panelShadow,
+            QUuid(),
+            accent_.rgba(),
+            0,
+            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
+            ratioKey(dpr)};
+        const QImage shadow = images_.picture(shadowKey, dpr, [&](QPainter& q) {
+            paintRoundedShadow(q, QRectF(QPointF(reach, reach), cover.size()), kPanelCorner, alpha(accent_, 0.55), 40,
+                               QPointF(0, 0), false);
+        });
+        p.drawImage(snappedTo(cover.topLeft() + QPointF(0, 18) - QPointF(reach, reach), dpr), shadow);
         bool drawn = false;
-        if (artwork_ && CoverArt::form(game_, *artwork_) == CoverArt::Form::cover) {
+        const CoverArt::Form form = artwork_ ? CoverArt::form(game_, *artwork_) : CoverArt::Form::placeholder;
+        if (form == CoverArt::Form::cover) {
             const QImage image = images_.scaled(game_.id, artwork_->covers().value(game_.id),
                                                 (cover.size() * dpr).toSize(), kPanelCorner * dpr);
             if (!image.isNull()) {
                 p.drawImage(cover, image);
                 drawn = true;
             }
-        } else if (artwork_) {
+        } else if (form == CoverArt::Form::icon) {
             CoverArt::paint(p, cover, game_, *artwork_, kPanelCorner);
             drawn = true;
         }
-        if (!drawn) p.drawPixmap(cover.topLeft(), CoverArt::placeholderPixmap(cover.size(), kPanelCorner, game_, dpr));
+        if (!drawn) paintKeptPlaceholder(p, images_, cover, kPanelCorner, game_, dpr);
     }
 
     // Tags: the console's, then the status tags.

@@ -7,6 +7,7 @@
 // main thread into a bounded cache, shadows from cached blurred shapes; there is no widget per tile.
 
 #include "bigpicture/BigPictureTypes.h"
+#include "media/views/CoverArt.h"
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -45,13 +46,17 @@ private:
     QList<GameEntry> games_;
 };
 
-// Covers scaled to the size they are drawn at, with their corners cut, made off the main thread and
-// kept (at most kMaxBytes, least recently used first out). A miss asks for the copy and answers null;
-// `ready` tells when it arrived.
+// The section's pictures, each kept least recently used first out within a budget sized to what the
+// screen shows (`fitTo`):
+// - covers scaled to the size they are drawn at, with their corners cut, made off the main thread. A
+//   miss asks for the copy and answers null; `ready` tells when it arrived;
+// - whole pictures drawn on the main thread once and then only copied: a resting tile with all its
+//   layers, the panel's placeholder cover and its shadow in the game's accent.
 class BPCoverImages : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxBytes = 96LL * 1024 * 1024;
+    // Until the grid tells what it shows.
+    static constexpr qint64 kStartBytes = 16LL * 1024 * 1024;
 
     explicit BPCoverImages(QObject* parent = nullptr);
 
@@ -60,6 +65,27 @@ public:
     int count() const { return int(cache_.count()); }
     qint64 bytes() const { return cache_.totalCost(); }
 
+    // What a drawn picture depends on: its kind, its game, what it shows of the game (the scaled cover's
+    // key, or the title and console for a placeholder, or a colour), its flags and its size in pixels.
+    struct PictureKey {
+        int kind = 0;
+        QUuid game;
+        quint64 content = 0;
+        uint flags = 0;
+        QSize pixels;
+        int ratio = 100; // device pixel ratio x 100
+        friend bool operator==(const PictureKey&, const PictureKey&) = default;
+    };
+    // The picture under `key`: on a miss `paint` draws it into a clear image of `key.pixels` at `ratio`.
+    QImage picture(const PictureKey& key, qreal ratio, const std::function<void(QPainter&)>& paint);
+    int pictureCount() const { return int(pictures_.count()); }
+    qint64 pictureBytes() const { return pictures_.totalCost(); }
+
+    // Sizes the two caches: the scaled covers and the drawn pictures, in bytes.
+    void fitTo(qint64 coverBytes, qint64 pictureBytes);
+    qint64 coverBudget() const { return cache_.maxCost(); }
+    qint64 pictureBudget() const { return pictures_.maxCost(); }
+
     // Runs in every scaling (tests record the thread it runs on).
     static std::function<void()>& scaleHook();
 
@@ -67,7 +93,12 @@ Q_SIGNALS:
     void ready();
 
 private:
+    friend size_t qHash(const PictureKey& key, size_t seed) {
+        return qHashMulti(seed, key.kind, key.game, key.content, key.flags, key.pixels.width(), key.pixels.height(),
+                          key.ratio);
+    }
     QCache<QString, QImage> cache_;
+    QCache<PictureKey, QImage> pictures_;
     QSet<QString> pending_;
 };
 
@@ -118,7 +149,19 @@ private:
     double rowPitch() const;
     double contentHeight() const;
     void refreshSight();
+    // Tells the pictures' cache what the grid shows now.
+    void fitImages();
     void paintTile(QPainter& p, int position, double selectedness);
+    // What a tile shows besides its place: its cover as it is now and its badges.
+    struct TileLook {
+        CoverArt::Form form = CoverArt::Form::placeholder;
+        QImage cover; // the tile-sized copy, null until made
+        bool running = false;
+        bool favorite = false;
+        bool platform = false;
+    };
+    void paintTileLayers(QPainter& p, const QRectF& r, const GameEntry& game, double selectedness, const TileLook& look,
+                         qreal ratio);
 
     BigPictureModel& model_;
     QPointer<ArtworkStore> artwork_;

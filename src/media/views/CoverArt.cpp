@@ -78,14 +78,15 @@ void paintPlaceholder(QPainter& painter, const QRectF& rect, const GameEntry& ga
         y += logo.height() + kStackSpacing;
     }
     const QRectF block(rect.left() + kTitleMargin, y, width, textHeight);
-    const QString key = QStringLiteral("coverTitle|%1|%2").arg(game.title).arg(width);
-    paintBlurredShape(painter, block, QColor::fromRgbF(0, 0, 0, 0.33f), 4, key, [&](QPainter& p, const QRectF& r) {
-        p.setFont(titleFont());
-        p.setPen(Qt::black);
-        for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(r.left(), r.top() + i * metrics.height(), r.width(), metrics.height()),
-                       Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
-    });
+    // The title's shadow is drawn into the placeholder's own kept picture: nothing kept for it apart.
+    paintBlurredShape(painter, block, QColor::fromRgbF(0, 0, 0, 0.33f), 4, QString(),
+                      [&](QPainter& p, const QRectF& r) {
+                          p.setFont(titleFont());
+                          p.setPen(Qt::black);
+                          for (int i = 0; i < lines.size(); ++i)
+                              p.drawText(QRectF(r.left(), r.top() + i * metrics.height(), r.width(), metrics.height()),
+                                         Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+                      });
     painter.setFont(titleFont());
     painter.setPen(text);
     for (int i = 0; i < lines.size(); ++i)
@@ -131,6 +132,12 @@ QCache<QString, QPixmap>& placeholderCache() {
 }
 
 } // namespace
+
+qint64 CoverArt::keptPlaceholderBytes() { return qint64(placeholderCache().totalCost()) * 1024; }
+
+void CoverArt::paintPlaceholder(QPainter& painter, const QRectF& rect, double corner, const GameEntry& game) {
+    if (!rect.isEmpty()) paintPlaceholderCover(painter, rect, game, corner);
+}
 
 QPixmap CoverArt::placeholderPixmap(const QSizeF& size, double corner, const GameEntry& game, qreal dpr) {
     const QString key = QStringLiteral("%1|%2|%3|%4x%5|%6|%7")

@@ -39,6 +39,10 @@ public:
     // The placeholder of `game` drawn at `size` (its corners cut), kept for the next paint of the same
     // game at the same size.
     static QPixmap placeholderPixmap(const QSizeF& size, double corner, const GameEntry& game, qreal dpr);
+    // The same placeholder drawn straight into `rect`, nothing kept (for callers that keep the result).
+    static void paintPlaceholder(QPainter& painter, const QRectF& rect, double corner, const GameEntry& game);
+    // The bytes of the placeholders kept now.
+    static qint64 keptPlaceholderBytes();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -375,6 +375,12 @@ QPointF snapped(const QPointF& point, qreal ratio) {
 
 } // namespace
 
+qint64 keptShapeBytes() {
+    ShapeCache& cache = shapeCache();
+    QMutexLocker lock(&cache.mutex);
+    return cache.images.totalCost();
+}
+
 void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& key,
                       const std::function<void(QPainter&, const QRectF&)>& draw) {
     if (rect.isEmpty()) return;
@@ -396,10 +402,14 @@ void paintBlurredShape(QPainter& painter, const QRectF& bounds, const QColor& co
                        const QString& key, const std::function<void(QPainter&, const QRectF&)>& draw) {
     if (bounds.isEmpty() || color.alpha() == 0) return;
     const qreal ratio = paintRatio(painter);
-    const QString fullKey = shapeKey(QStringLiteral("%1|blur %2|%3").arg(key).arg(blurRadius).arg(color.rgba(), 8, 16),
-                                     bounds.size(), ratio);
-    const QImage image =
-        cachedImage(fullKey, [&] { return blurredTint(bounds.size(), blurRadius, ratio, color, draw); });
+    QImage image;
+    if (key.isEmpty()) {
+        image = blurredTint(bounds.size(), blurRadius, ratio, color, draw);
+    } else {
+        const QString fullKey = shapeKey(
+            QStringLiteral("%1|blur %2|%3").arg(key).arg(blurRadius).arg(color.rgba(), 8, 16), bounds.size(), ratio);
+        image = cachedImage(fullKey, [&] { return blurredTint(bounds.size(), blurRadius, ratio, color, draw); });
+    }
     const double reach = blurReach(blurRadius);
     painter.drawImage(snapped(bounds.topLeft() - QPointF(reach, reach), ratio), image);
 }

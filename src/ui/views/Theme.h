@@ -92,9 +92,13 @@ void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& key,
 // A soft shadow or glow: `draw` paints a shape (in any opaque colour) into `bounds`; the shape's alpha
 // is blurred with a Gaussian of `blurRadius` / 2 points standard deviation, tinted `color` and drawn
 // in place, reaching up to 1.5 x `blurRadius` outside `bounds`. The blurred mask is kept under `key`
-// (which must name the shape and its size) at the painter's pixel ratio.
+// (which must name the shape and its size) at the painter's pixel ratio. An empty key keeps nothing:
+// for shapes drawn once into a picture that is itself kept (a cover's title), so the shared cache does
+// not fill with one entry per game.
 void paintBlurredShape(QPainter& painter, const QRectF& bounds, const QColor& color, double blurRadius,
                        const QString& key, const std::function<void(QPainter&, const QRectF&)>& draw);
+// The bytes of the shapes kept now (cached and blurred shapes together).
+qint64 keptShapeBytes();
 // How far a blurred shape reaches outside its bounds.
 inline double blurReach(double blurRadius) { return blurRadius * 1.5; }
 

@@ -11,6 +11,7 @@
 
 #include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
+#include "media/views/CoverArt.h"
 #include "media/views/ProfileHeader.h"
 #include "platform/Http.h"
 #include "platform/UserDefaults.h"
@@ -223,6 +224,42 @@ TEST_F(SectionsViewTest, TenThousandGamesLoadOnlyTheCoversInSight) {
     ASSERT_TRUE(list);
     EXPECT_GT(list->childCount(), 0);
     save(QStringLiteral("bp-grid-10000"));
+}
+
+TEST_F(SectionsViewTest, RestingTilesAreDrawnOnceAndKeptWithinWhatTheScreenShows) {
+    addNumberedGames(10000);
+    show({1920, 1080});
+    BPCoverImages& images = view->gamesSection()->images();
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const auto render = [&] {
+        QPainter p(&frame);
+        view->render(&p);
+    };
+    render();
+    const int drawn = images.pictureCount();
+    EXPECT_GT(drawn, 0);
+    const qint64 shapes = keptShapeBytes();
+    const qint64 placeholders = CoverArt::keptPlaceholderBytes();
+    // A step within the row draws only the two tiles that change: each once as it comes to rest and
+    // the selected one's placeholder once.
+    keyPress(Qt::Key_Right);
+    render();
+    keyPress(Qt::Key_Left);
+    render();
+    keyPress(Qt::Key_Right);
+    render();
+    EXPECT_LE(images.pictureCount(), drawn + 4);
+    // Walking down the whole library keeps the pictures within their budget.
+    for (int i = 0; i < 60; ++i) {
+        keyPress(Qt::Key_Down);
+        render();
+    }
+    EXPECT_LE(images.pictureBytes(), images.pictureBudget());
+    EXPECT_LE(images.pictureBudget(), 64LL * 1024 * 1024);
+    // The placeholders' titles leave the shared caches alone (a title's shadow is some 50 kB; the
+    // selection's glow in each console maker's colour is all that is added).
+    EXPECT_LT(keptShapeBytes() - shapes, 4LL * 1024 * 1024);
+    EXPECT_EQ(CoverArt::keptPlaceholderBytes(), placeholders);
 }
 
 TEST_F(SectionsViewTest, ClicksOnTilesAndThePanelButton) {
