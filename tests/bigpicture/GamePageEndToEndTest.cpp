@@ -46,36 +46,19 @@ protected:
         bigPictureSwitchState() = {};
     }
 
-    AppState appState;
-    ControllerInput controller{pads, activation};
-    GuideOverlay guide;
-    std::unique_ptr<LibraryStore> library;
     std::unique_ptr<BigPictureModel> model;
 };
 
 } // namespace
 
 TEST_F(GamePageEndToEndTest, PlayFromThePageThenQuitFromTheTileAndComeBack) {
-    const QString bundle = makeScriptApp();
-    UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
-    const QString gamePath = writeFile(home(QStringLiteral("Games/Ico (USA).iso")), "game");
-
-    LibraryStore::Environment env;
-    env.libraryPath = home(QStringLiteral("library.json"));
-    env.applicationFolders = {home(QStringLiteral("NoApps"))};
-    library = std::make_unique<LibraryStore>(env);
-    library->setEmulators(Emulators::libraryServices());
-    library->setGuide(&guide);
-    ASSERT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
-    library->setGames({GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), gamePath)});
-    guide.start(library.get(), nullptr, &appState, nullptr, &controller);
+    const QUuid ico = startWithIco();
     applyBigPicture(appState, true);
 
     model = std::make_unique<BigPictureModel>(*library, appState, controller);
     model->setGuide(&guide);
     model->onAppear();
     const int pad = pads.plugIn(FakeControllerService::xboxPad());
-    const QUuid ico = library->games().first().id;
 
     pads.tap(pad, PadElement::a);
     ASSERT_TRUE(model->state().prelaunch) << "A opens the page";

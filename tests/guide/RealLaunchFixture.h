@@ -1,12 +1,18 @@
 #pragma once
 
+#include "emulators/Emulators.h"
 #include "guide/GuideFixture.h"
+#include "guide/GuideOverlay.h"
+#include "input/ControllerInput.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/AppActivation.h"
 #include "platform/AppWindows.h"
 #include "platform/Background.h"
 #include "platform/HotKey.h"
 #include "platform/RunningApplications.h"
+#include "platform/UserDefaults.h"
 #include "support/ScriptEmulator.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
@@ -30,6 +36,23 @@ protected:
     }
     // Lets the script end (never leave it running).
     void quitScript() { QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); }
+
+    // The library store as the app object wires it, holding "Ico" (PlayStation 2) whose emulator is the
+    // script, with the in-game guide started over it. Returns the game's id.
+    QUuid startWithIco() {
+        UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), makeScriptApp());
+        const QString gamePath = writeFile(home(QStringLiteral("Games/Ico (USA).iso")), "game");
+        LibraryStore::Environment env;
+        env.libraryPath = home(QStringLiteral("library.json"));
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        library = std::make_unique<LibraryStore>(env);
+        library->setEmulators(Emulators::libraryServices());
+        library->setGuide(&guide);
+        EXPECT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
+        library->setGames({GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), gamePath)});
+        guide.start(library.get(), nullptr, &appState, nullptr, &controller);
+        return library->games().first().id;
+    }
 
     // Virtual time goes on while the real process runs and ends.
     bool runUntil(const std::function<bool()>& done, double limit = 30) {
@@ -56,6 +79,10 @@ protected:
     ScopedService<HotKeyService> hotKeyInPlace{hotKey};
     FakeControllerService pads;
     ScopedService<ControllerService> padsInPlace{pads};
+    AppState appState;
+    ControllerInput controller{pads, activation};
+    GuideOverlay guide;
+    std::unique_ptr<LibraryStore> library;
 };
 
 } // namespace quelm::test

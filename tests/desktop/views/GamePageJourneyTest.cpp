@@ -77,31 +77,16 @@ protected:
     ScopedService<OpenPanel> panelInPlace{panel};
     FakeFileReveal reveal;
     ScopedService<FileReveal> revealInPlace{reveal};
-    AppState appState;
-    ControllerInput controller{pads, activation};
-    GuideOverlay guide;
     BuildStore store;
     ArtworkStore artwork;
-    std::unique_ptr<LibraryStore> library;
     std::unique_ptr<LibraryView> view;
 };
 
 } // namespace
 
 TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
-    const QString bundle = makeScriptApp();
-    UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), bundle);
-    const QString gamePath = writeFile(home(QStringLiteral("Games/Ico (USA).iso")), "game");
-    LibraryStore::Environment env;
-    env.libraryPath = home(QStringLiteral("library.json"));
-    env.applicationFolders = {home(QStringLiteral("NoApps"))};
-    library = std::make_unique<LibraryStore>(env);
-    library->setEmulators(Emulators::libraryServices());
-    library->setGuide(&guide);
-    ASSERT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
-    library->setGames({GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), gamePath)});
-    guide.start(library.get(), nullptr, &appState, nullptr, &controller);
-    const QUuid ico = library->games().first().id;
+    const QUuid ico = startWithIco();
+    const QString gamePath = library->games().first().path;
     appState.setTab(AppTab::games);
 
     view = std::make_unique<LibraryView>(RootStores{.appState = &appState,
