@@ -56,6 +56,13 @@ void blurPlane(std::vector<float>& plane, int width, int height, double sigma) {
     }
 }
 
+int blurSupport(double sigma) {
+    if (!(sigma > 0)) return 0;
+    int support = 0;
+    for (int box : gaussianBoxes(sigma)) support += std::max(0, (box - 1) / 2);
+    return support;
+}
+
 QImage blurredImage(const QImage& source, double sigma) {
     QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image.width(), h = image.height();

@@ -8,6 +8,8 @@ namespace quelm {
 // A Gaussian blur of `sigma` pixels approximated by three box passes each way over one plane of
 // `width` x `height` values (row by row); values outside the plane count as 0. Pure; any thread.
 void blurPlane(std::vector<float>& plane, int width, int height, double sigma);
+// How many pixels away a value still reaches in `blurPlane` of `sigma` (the box radii together).
+int blurSupport(double sigma);
 
 // The image blurred by `sigma` pixels (each channel of its premultiplied pixels), in
 // Format_ARGB32_Premultiplied. Pure; any thread.

@@ -32,6 +32,7 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
+#include "platform/Memory.h"
 #include "settings/DonationNudge.h"
 #include "settings/views/DonationThanksBanner.h"
 #include "settings/views/SettingsSheet.h"
@@ -134,6 +135,8 @@ constexpr double kSplashFade = 0.4;
 constexpr double kQuitFade = 0.3;
 constexpr double kControllerTestFade = 0.2;
 constexpr double kOnboardingFade = 0.35;
+// How long after an overlay's fade its memory is given back (the widget is deleted after the fade).
+constexpr double kMemorySettle = 0.3;
 
 std::optional<QString> keyIf(bool on, const QString& key = QStringLiteral("on")) {
     return on ? std::optional<QString>(key) : std::nullopt;
@@ -432,6 +435,9 @@ void RootView::setOverlay(const QString& name, int z, const std::optional<QStrin
             it->widget->deleteLater(), it->widget->hide();
         overlays_.erase(it);
     }
+    // Once the fades are over, the overlay that went (its pictures) and the images the fades were drawn
+    // through are given back to the system instead of staying with the allocator.
+    if (shown || key) returnFreeMemorySoon(fadeSeconds + kMemorySettle);
     if (!key) return;
     QWidget* widget = make();
     widget->setParent(identity_);
@@ -514,6 +520,7 @@ void RootView::refreshOverlays() {
         } else if (!sequence_->showSplash() && shown) {
             Motion::fadeOutAndDelete(it->widget, kSplashFade);
             overlays_.erase(it);
+            returnFreeMemorySoon(kSplashFade + kMemorySettle);
         }
     }
 

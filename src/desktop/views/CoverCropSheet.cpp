@@ -5,6 +5,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/LabelledButton.h"
 #include "ui/views/Pill.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -322,11 +323,7 @@ void CoverCropSheet::paintEvent(QPaintEvent*) {
     p.fillPath(continuousRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15), Palette::nearBlack());
     // The frame's shadow: black at 0.5, radius 30, 16 points down.
     const QRectF frame = QRectF(frame_->geometry()).translated(0, 16);
-    paintBlurredShape(p, frame, QColor::fromRgbF(0, 0, 0, 0.5f), 30,
-                      QStringLiteral("CoverCropShadow|%1x%2").arg(frame.width()).arg(frame.height()),
-                      [](QPainter& c, const QRectF& box) {
-                          c.fillPath(continuousRoundedRect(box, CoverCropFrame::kRadius), Qt::black);
-                      });
+    paintBlurredRoundedRect(p, frame, CoverCropFrame::kRadius, QColor::fromRgbF(0, 0, 0, 0.5f), 30);
 }
 
 void CoverCropSheet::keyPressEvent(QKeyEvent* event) {

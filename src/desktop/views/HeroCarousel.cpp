@@ -14,6 +14,7 @@
 #include "ui/views/HoverButton.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/Tag.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -172,10 +173,7 @@ HeroSlide::HeroSlide(const GameEntry& game, LibraryStore& library, AppState& app
     cover->setAccessibleName(game.title);
     cover->installEventFilter(this);
     new Underlay(cover, blurReach(26) + 14, [](QPainter& p, const QRectF& r) {
-        paintBlurredShape(
-            p, r.translated(0, 14), QColor(0, 0, 0, 128), 26,
-            QStringLiteral("heroCover|%1x%2").arg(r.width()).arg(r.height()),
-            [](QPainter& shape, const QRectF& area) { shape.fillPath(continuousRoundedRect(area, 20), Qt::black); });
+        paintBlurredRoundedRect(p, r.translated(0, 14), 20, QColor(0, 0, 0, 128), 26);
     });
     cover_ = cover;
     row->addWidget(cover, 0, Qt::AlignVCenter);
@@ -229,11 +227,7 @@ HeroCarousel::HeroCarousel(LibraryStore& library, AppState& appState, ArtworkSto
     new Underlay(this, blurReach(40) + 20, [this](QPainter& p, const QRectF& r) {
         const std::optional<GameEntry> game = model_->shownGame();
         const QColor accent = game ? heroAccent(*game) : Palette::blue();
-        paintBlurredShape(p, r.translated(0, 20), withAlpha(accent, 0.35), 40,
-                          QStringLiteral("heroCarousel|%1x%2").arg(r.width()).arg(r.height()),
-                          [](QPainter& shape, const QRectF& area) {
-                              shape.fillPath(continuousRoundedRect(area, kCorner), Qt::black);
-                          });
+        paintBlurredRoundedRect(p, r.translated(0, 20), kCorner, withAlpha(accent, 0.35), 40);
     });
 
     connect(model_, &HeroCarouselModel::indexChanged, this, [this](int, int, bool animated) { showPage(animated); });

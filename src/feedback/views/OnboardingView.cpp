@@ -13,6 +13,7 @@
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 #include "ui/views/RoundedCard.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
@@ -248,7 +249,11 @@ OnboardingView::OnboardingView(std::function<void()> finish, AppState* appState,
     updateFooter();
 }
 
-OnboardingView::~OnboardingView() { tour_.disappear(); }
+OnboardingView::~OnboardingView() {
+    tour_.disappear();
+    // The tour is shown once: its pictures' glows and shadows are not kept after it.
+    forgetKeptShapes(QStringLiteral("tour"));
+}
 
 QPushButton* OnboardingView::testButton() const {
     return page_ ? page_->findChild<QPushButton*>(QStringLiteral("testController")) : nullptr;

@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/Theme.h"
 
 #include <QKeyEvent>
@@ -23,7 +24,11 @@ LogoSplash::LogoSplash(ControllerInput* controller, std::function<void()> done, 
     setFocusPolicy(Qt::StrongFocus);
 }
 
-LogoSplash::~LogoSplash() { releaseControllerFromOverlay(controller_, token_); }
+LogoSplash::~LogoSplash() {
+    releaseControllerFromOverlay(controller_, token_);
+    // Shown once per run: its glow is not kept for the rest of it.
+    forgetKeptShapes(QStringLiteral("splashLogo"));
+}
 
 void LogoSplash::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -2,6 +2,7 @@
 
 #include "input/ControllerInput.h"
 #include "ui/Palette.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
 
@@ -47,10 +48,7 @@ OverlayCard::OverlayCard(const QColor& accent, double glow, QWidget* parent)
       glow_(glow) {
     const QColor shadow = QColor::fromRgbF(0, 0, 0, 0.5f);
     new Underlay(this, blurReach(40), [this, shadow](QPainter& p, const QRectF& element) {
-        paintBlurredShape(
-            p, element, shadow, 40,
-            QStringLiteral("overlayCardShadow-%1x%2").arg(element.width()).arg(element.height()),
-            [](QPainter& q, const QRectF& r) { q.fillPath(continuousRoundedRect(r, kRadius), Qt::black); });
+        paintBlurredRoundedRect(p, element, kRadius, shadow, 40);
     });
 }
 

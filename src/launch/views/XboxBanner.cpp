@@ -12,6 +12,7 @@
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/LabelledButton.h"
 #include "ui/views/Panels.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
@@ -226,13 +227,10 @@ XboxBanner::XboxBanner(ControllerInput* controller, std::function<void()> close,
         const double opacity = std::clamp(slideShown_, 0.0, 1.0);
         if (opacity <= 0) return;
         p.setOpacity(opacity);
-        const QString key = QStringLiteral("bannerShadow-%1").arg(card.width());
-        auto shape = [](QPainter& q, const QRectF& r) { q.fillPath(continuousRoundedRect(r, kRadius), Qt::black); };
         QColor blue = Palette::splashBlue();
         blue.setAlphaF(0.45f);
-        paintBlurredShape(p, card.translated(0, 10), blue, 40, key + QStringLiteral("-blue"), shape);
-        paintBlurredShape(p, card.translated(0, 16), QColor::fromRgbF(0, 0, 0, 0.6f), 30,
-                          key + QStringLiteral("-black"), shape);
+        paintBlurredRoundedRect(p, card.translated(0, 10), kRadius, blue, 40);
+        paintBlurredRoundedRect(p, card.translated(0, 16), kRadius, QColor::fromRgbF(0, 0, 0, 0.6f), 30);
     });
 
     if (controller_) connect(controller_, &ControllerInput::controllerNameChanged, this, &XboxBanner::refreshStatus);
@@ -240,7 +238,11 @@ XboxBanner::XboxBanner(ControllerInput* controller, std::function<void()> close,
     applySlide();
 }
 
-XboxBanner::~XboxBanner() { releaseControllerFromOverlay(controller_, token_); }
+XboxBanner::~XboxBanner() {
+    releaseControllerFromOverlay(controller_, token_);
+    // Shown once per run: its picture's glow is not kept for the rest of it.
+    forgetKeptShapes(QStringLiteral("bannerPictureGlow"));
+}
 
 QString XboxBanner::statusText() const {
     const QString name = controller_ ? controller_->controllerName() : QString();

@@ -9,6 +9,7 @@
 #include "ui/Palette.h"
 #include "ui/Translucent.h"
 #include "ui/views/Pill.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
@@ -136,11 +137,7 @@ DonationThanksBanner::DonationThanksBanner(const DonationNudge::Thanks& thanks, 
 
     // The shadow (black at 0.5, radius 24, 10 down) lies under the card, outside its frame.
     new Underlay(this, blurReach(24) + 10, [](QPainter& p, const QRectF& r) {
-        paintBlurredShape(p, r.translated(0, 10), QColor::fromRgbF(0, 0, 0, 0.5f), 24,
-                          QStringLiteral("thanksShadow%1x%2").arg(r.width()).arg(r.height()),
-                          [](QPainter& painter, const QRectF& shape) {
-                              painter.fillPath(continuousRoundedRect(shape, 20), Qt::black);
-                          });
+        paintBlurredRoundedRect(p, r.translated(0, 10), 20, QColor::fromRgbF(0, 0, 0, 0.5f), 24);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "ui/RootStores.h"
 #include "ui/Translucent.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
@@ -143,10 +144,7 @@ SocialFeatureCard::SocialFeatureCard(const SocialFeature& feature, bool focused,
         if (!self || !self->focused_) return;
         const QRectF shape(r.center().x() - r.width() * kFocusScale / 2, r.center().y() - r.height() * kFocusScale / 2,
                            r.width() * kFocusScale, r.height() * kFocusScale);
-        paintBlurredShape(
-            p, shape, translucent(Palette::blue(), 0.4), 20,
-            QStringLiteral("featureGlow%1x%2").arg(shape.width()).arg(shape.height()),
-            [](QPainter& painter, const QRectF& s) { painter.fillPath(continuousRoundedRect(s, 20), Qt::black); });
+        paintBlurredRoundedRect(p, shape, 20, translucent(Palette::blue(), 0.4), 20);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(continuousRoundedRect(shape, 20), Palette::white05());
         strokeContinuousRoundedRectInside(p, shape, 20, QPen(Qt::white, 3));

@@ -1,5 +1,7 @@
 #include "ui/views/Theme.h"
 
+#include "ui/views/Shadows.h"
+
 #include "ui/Blur.h"
 
 #include "ui/SymbolTable.h"
@@ -302,17 +304,17 @@ void strokeContinuousRoundedRectInside(QPainter& painter, const QRectF& rect, do
 
 namespace {
 
-QImage blurredTint(const QSizeF& size, double blurRadius, qreal ratio, const QColor& color,
-                   const std::function<void(QPainter&, const QRectF&)>& draw) {
-    const double reach = blurReach(blurRadius);
-    const QSize pixels(qCeil((size.width() + 2 * reach) * ratio), qCeil((size.height() + 2 * reach) * ratio));
+// `draw` paints the shape into `shapeRect` (points) of a clear image `pixels` big at `ratio`; the
+// shape's alpha is blurred and tinted `color`.
+QImage blurredTintInto(const QSize& pixels, const QRectF& shapeRect, double blurRadius, qreal ratio,
+                       const QColor& color, const std::function<void(QPainter&, const QRectF&)>& draw) {
     QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
     shape.setDevicePixelRatio(ratio);
     shape.fill(Qt::transparent);
     {
         QPainter p(&shape);
         p.setRenderHint(QPainter::Antialiasing);
-        draw(p, QRectF(QPointF(reach, reach), size));
+        draw(p, shapeRect);
     }
     const int w = pixels.width();
     const int h = pixels.height();
@@ -336,6 +338,13 @@ QImage blurredTint(const QSizeF& size, double blurRadius, qreal ratio, const QCo
     return tinted;
 }
 
+QImage blurredTint(const QSizeF& size, double blurRadius, qreal ratio, const QColor& color,
+                   const std::function<void(QPainter&, const QRectF&)>& draw) {
+    const double reach = blurReach(blurRadius);
+    const QSize pixels(qCeil((size.width() + 2 * reach) * ratio), qCeil((size.height() + 2 * reach) * ratio));
+    return blurredTintInto(pixels, QRectF(QPointF(reach, reach), size), blurRadius, ratio, color, draw);
+}
+
 } // namespace
 
 namespace {
@@ -344,6 +353,8 @@ namespace {
 struct ShapeCache {
     QMutex mutex;
     QCache<QString, QImage> images{64 * 1024 * 1024};
+    // Blurred rounded rectangles in nine pieces: small, so a few megabytes hold many colours and sizes.
+    QCache<QString, QImage> rounded{8 * 1024 * 1024};
 };
 ShapeCache& shapeCache() {
     static ShapeCache cache;
@@ -378,7 +389,18 @@ QPointF snapped(const QPointF& point, qreal ratio) {
 qint64 keptShapeBytes() {
     ShapeCache& cache = shapeCache();
     QMutexLocker lock(&cache.mutex);
-    return cache.images.totalCost();
+    return cache.images.totalCost() + cache.rounded.totalCost();
+}
+
+void forgetKeptShapes(const QString& keyPrefix) {
+    ShapeCache& cache = shapeCache();
+    QMutexLocker lock(&cache.mutex);
+    for (const QString& key : cache.images.keys()) {
+        if (key.startsWith(keyPrefix)) cache.images.remove(key);
+    }
+    for (const QString& key : cache.rounded.keys()) {
+        if (key.startsWith(keyPrefix)) cache.rounded.remove(key);
+    }
 }
 
 void paintCachedShape(QPainter& painter, const QRectF& rect, const QString& key,
@@ -412,6 +434,74 @@ void paintBlurredShape(QPainter& painter, const QRectF& bounds, const QColor& co
     }
     const double reach = blurReach(blurRadius);
     painter.drawImage(snapped(bounds.topLeft() - QPointF(reach, reach), ratio), image);
+}
+
+void paintBlurredRoundedRect(QPainter& painter, const QRectF& bounds, double radius, const QColor& color,
+                             double blurRadius) {
+    if (bounds.isEmpty() || color.alpha() == 0) return;
+    const auto shape = [radius](QPainter& q, const QRectF& r) {
+        q.fillPath(continuousRoundedRect(r, radius), Qt::black);
+    };
+    const qreal ratio = paintRatio(painter);
+    const double reach = blurReach(blurRadius);
+    const QSize pixels(qCeil((bounds.width() + 2 * reach) * ratio), qCeil((bounds.height() + 2 * reach) * ratio));
+    // Past the corners' easing (or half the short side, for a capsule), the shape's edges are straight,
+    // and past the blur's reach from there the blurred edges no longer change along their length: one
+    // pixel there stands for the whole run. `band` is that pixel's distance from the image's edges.
+    const double corner = std::min(1.6 * std::max(0.0, radius), std::min(bounds.width(), bounds.height()) / 2);
+    const int band = qCeil((reach + corner) * ratio) + 2 + blurSupport(blurRadius / 2 * ratio);
+    const int dropX = std::max(0, pixels.width() - (2 * band + 1));
+    const int dropY = std::max(0, pixels.height() - (2 * band + 1));
+    const QPointF origin = snapped(bounds.topLeft() - QPointF(reach, reach), ratio);
+    if ((dropX == 0 && dropY == 0) || painter.transform().type() > QTransform::TxTranslate) {
+        const QString key = QStringLiteral("rrect %1").arg(radius);
+        paintBlurredShape(painter, bounds, color, blurRadius, key, shape);
+        return;
+    }
+    const QSize small(pixels.width() - dropX, pixels.height() - dropY);
+    const QSizeF shapeSize(bounds.width() - dropX / ratio, bounds.height() - dropY / ratio);
+    const QString key = QStringLiteral("rrect|%1|%2|%3|%4x%5|%6x%7|%8")
+                            .arg(radius)
+                            .arg(blurRadius)
+                            .arg(ratio)
+                            .arg(small.width())
+                            .arg(small.height())
+                            .arg(shapeSize.width() * ratio, 0, 'g', 12)
+                            .arg(shapeSize.height() * ratio, 0, 'g', 12)
+                            .arg(color.rgba(), 8, 16);
+    QImage image;
+    ShapeCache& cache = shapeCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (const QImage* kept = cache.rounded.object(key)) image = *kept;
+    }
+    if (image.isNull()) {
+        image = blurredTintInto(small, QRectF(QPointF(reach, reach), shapeSize), blurRadius, ratio, color, shape);
+        QMutexLocker lock(&cache.mutex);
+        const qsizetype cost = std::min<qsizetype>(image.sizeInBytes(), cache.rounded.maxCost());
+        cache.rounded.insert(key, new QImage(image), cost);
+    }
+    // Columns (and rows) of the small image and where they go: the band pixel is stretched over what
+    // was dropped.
+    struct Span {
+        int from, length, to, toLength;
+    };
+    const auto spans = [band](int drop, int length) {
+        if (drop == 0) return QList<Span>{{0, length, 0, length}};
+        return QList<Span>{{0, band, 0, band},
+                           {band, 1, band, drop + 1},
+                           {band + 1, length - band - 1, band + 1 + drop, length - band - 1}};
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const Span& column : spans(dropX, small.width())) {
+        for (const Span& row : spans(dropY, small.height())) {
+            const QRectF target(origin.x() + column.to / ratio, origin.y() + row.to / ratio, column.toLength / ratio,
+                                row.toLength / ratio);
+            painter.drawImage(target, image, QRectF(column.from, row.from, column.length, row.length));
+        }
+    }
+    painter.restore();
 }
 
 // ---- Prepared text ----

@@ -1,0 +1,109 @@
+#include "ui/views/Shadows.h"
+#include "ui/views/Theme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+// A clear image of `size` points at `ratio` with `paint` drawn on it.
+QImage drawn(const QSize& size, qreal ratio, const std::function<void(QPainter&)>& paint) {
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paint(p);
+    return image;
+}
+
+// The largest difference of one channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            worst = std::max({worst, std::abs(qRed(la[x]) - qRed(lb[x])), std::abs(qGreen(la[x]) - qGreen(lb[x])),
+                              std::abs(qBlue(la[x]) - qBlue(lb[x])), std::abs(qAlpha(la[x]) - qAlpha(lb[x]))});
+        }
+    }
+    return worst;
+}
+
+struct RoundedCase {
+    QRectF bounds;
+    double radius;
+    double blur;
+    QColor colour;
+    qreal ratio;
+};
+
+} // namespace
+
+// A wide rounded shadow kept in nine pieces draws the same pixels as the whole blurred shape, wherever
+// it sits, whatever its corners, blur and pixel ratio, and also when only one side is long or the
+// shape is a capsule.
+TEST(BlurredShapes, ARoundedShadowInPiecesDrawsTheWholeShadow) {
+    const std::vector<RoundedCase> cases = {
+        {QRectF(80, 80, 900, 420), 20, 40, QColor(40, 90, 220, 89), 1},
+        {QRectF(70.5, 64.25, 700, 300), 28, 30, QColor::fromRgbF(0, 0, 0, 0.6f), 1},
+        {QRectF(60, 70, 520, 260), 20, 26, QColor(0, 0, 0, 128), 2},
+        {QRectF(40, 50, 333.5, 150.75), 12, 10, QColor(255, 200, 40, 200), 1.5},
+        {QRectF(30, 30, 600, 80), 40, 24, QColor(10, 10, 10, 255), 1}, // a capsule: only its length is cut
+        {QRectF(30, 30, 160, 500), 8, 12, QColor(120, 0, 200, 160), 1}, // only its height is cut
+        {QRectF(30, 30, 90, 60), 8, 12, QColor(0, 0, 0, 128), 1}, // too small to cut
+    };
+    for (const RoundedCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 radius %3 blur %4 ratio %5")
+                         .arg(c.bounds.width())
+                         .arg(c.bounds.height())
+                         .arg(c.radius)
+                         .arg(c.blur)
+                         .arg(c.ratio)
+                         .toStdString());
+        const QSize canvas(qCeil(c.bounds.right() + 3 * c.blur + 20), qCeil(c.bounds.bottom() + 3 * c.blur + 20));
+        const QImage whole = drawn(canvas, c.ratio, [&](QPainter& p) {
+            paintBlurredShape(p, c.bounds, c.colour, c.blur, QString(), [&](QPainter& q, const QRectF& r) {
+                q.fillPath(continuousRoundedRect(r, c.radius), Qt::black);
+            });
+        });
+        ASSERT_GT(qAlpha(whole.pixel(whole.width() / 2, whole.height() / 2)), 0);
+        // Twice: made, then kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            const QImage pieces = drawn(canvas, c.ratio, [&](QPainter& p) {
+                paintBlurredRoundedRect(p, c.bounds, c.radius, c.colour, c.blur);
+            });
+            EXPECT_EQ(largestDifference(whole, pieces), 0);
+        }
+    }
+}
+
+// What is kept for a wide shadow is the size of its corners, not of the shadow, also over many
+// colours (a carousel's accents); forgetting by key drops only what the key names.
+TEST(BlurredShapes, AWideShadowKeepsLittleWhateverItsColours) {
+    const auto paintAt = [](const QRectF& bounds, const QColor& colour) {
+        drawn(QSize(1400, 800), 1, [&](QPainter& p) { paintBlurredRoundedRect(p, bounds, 24, colour, 40); });
+    };
+    const qint64 before = keptShapeBytes();
+    paintAt(QRectF(60, 60, 1200, 600), QColor(200, 40, 40, 90));
+    const qint64 one = keptShapeBytes() - before;
+    EXPECT_GT(one, 0);
+    EXPECT_LT(one, 1300 * 700 * 4 / 4); // well under the whole blurred image
+    paintAt(QRectF(60, 60, 1200, 600), QColor(200, 40, 40, 90));
+    EXPECT_EQ(keptShapeBytes() - before, one);
+    for (int hue = 0; hue < 360; hue += 3) paintAt(QRectF(60, 60, 1200, 600), QColor::fromHsv(hue, 200, 200, 90));
+    EXPECT_LE(keptShapeBytes() - before, 8 * 1024 * 1024);
+
+    const qint64 kept = keptShapeBytes();
+    drawn(QSize(300, 300), 1, [](QPainter& p) {
+        paintBlurredShape(p, QRectF(40, 40, 200, 200), Qt::black, 20, QStringLiteral("forgetMe"),
+                          [](QPainter& q, const QRectF& r) { q.fillRect(r, Qt::black); });
+    });
+    EXPECT_GT(keptShapeBytes(), kept);
+    forgetKeptShapes(QStringLiteral("forgetMe"));
+    EXPECT_EQ(keptShapeBytes(), kept);
+}
