@@ -9,6 +9,7 @@
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
 
+#include <QCollator>
 #include <QSet>
 #include <algorithm>
 #include <numeric>
@@ -37,6 +38,32 @@ QList<GameEntry> gamesAt(const QList<GameEntry>& games, const QList<qsizetype>& 
     out.reserve(positions.size());
     for (qsizetype i : positions) out.append(games[i]);
     return out;
+}
+
+// The favourites in title order, as the library's favourites list has them (its title order filtered:
+// a stable sort by collation key), worked out over the favourites alone: Home does not make the
+// library put every title in order (collation keys of all titles, an order and a rank per game, a
+// copy of every favourite) just to show its favourites.
+QList<GameEntry> favoritesInTitleOrder(const QList<GameEntry>& games) {
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        if (games[i].isFavorite()) positions.append(i);
+    }
+    if (positions.size() > 1) {
+        const QCollator collator = titleCollatorFor(titleLocale());
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(positions.size()));
+        for (qsizetype i : positions) keys.push_back(collator.sortKey(games[i].title));
+        std::vector<qsizetype> order(keys.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        QList<qsizetype> sorted;
+        sorted.reserve(positions.size());
+        for (qsizetype k : order) sorted.append(positions[k]);
+        positions = std::move(sorted);
+    }
+    return gamesAt(games, positions);
 }
 
 // The seconds played over the last seven days, every game's daily record read once.
@@ -83,7 +110,7 @@ HomeLists homeLists(const LibraryStore& library) {
         return da != db ? da > db : a < b;
     };
     const QList<qsizetype> recent = firstInOrder(played, kShelfCut, lastPlayedFirst);
-    const QList<GameEntry> favorites = library.favorites();
+    const QList<GameEntry> favorites = favoritesInTitleOrder(games);
 
     // The hero: the 4 played last, the favourites, then the newest additions, each game once, 6 at most.
     constexpr qsizetype kHeroPages = 6, kHeroRecent = 4;

@@ -288,13 +288,17 @@ TEST_F(HomeModelTest, AppearingSetsTheGlowOfTheShownPage) {
     EXPECT_EQ(state.glow(), color(Maker::microsoft));
 }
 
-// The one-pass lists are those of the library's own lists, whatever the library.
+// The one-pass lists are those of the library's own lists, whatever the library: also the favourites'
+// title order, with titles equal but for case or accents (ties keep the library's order).
 TEST_F(HomeModelTest, TheListsWorkedOutTogetherAreTheLibrarysOwn) {
+    const QStringList alike = {"zelda", "Zelda",   "ZELDA",  "Élan",  "elan",
+                               "Elan",  "Game 10", "Game 2", "Ärger", "apple"};
     for (const int seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
         QList<GameEntry> games = numbered(seed * 7 % 40);
         quint32 x = quint32(seed) * 2654435761u;
         const auto next = [&] { return (x = x * 1664525u + 1013904223u) >> 8; };
         for (GameEntry& g : games) {
+            if (next() % 2 == 0) g.title = alike[qsizetype(next() % alike.size())];
             if (next() % 3 == 0) g.lastPlayed = Date::fromSecondsSinceReference(kNow - (next() % 5) * 3600.0);
             if (next() % 4 == 0) g.favorite = true;
             if (next() % 3 == 0) g.status = GameStatus(next() % 3);

@@ -40,6 +40,7 @@ struct RoundedCase {
     double blur;
     QColor colour;
     qreal ratio;
+    double opacity = 1; // the painter's, as a fading card's shadow has it
 };
 
 } // namespace
@@ -67,6 +68,7 @@ TEST(BlurredShapes, ARoundedShadowInPiecesDrawsTheWholeShadow) {
                          .toStdString());
         const QSize canvas(qCeil(c.bounds.right() + 3 * c.blur + 20), qCeil(c.bounds.bottom() + 3 * c.blur + 20));
         const QImage whole = drawn(canvas, c.ratio, [&](QPainter& p) {
+            p.setOpacity(c.opacity);
             paintBlurredShape(p, c.bounds, c.colour, c.blur, QString(), [&](QPainter& q, const QRectF& r) {
                 q.fillPath(continuousRoundedRect(r, c.radius), Qt::black);
             });
