@@ -229,8 +229,9 @@ XboxBanner::XboxBanner(ControllerInput* controller, std::function<void()> close,
         p.setOpacity(opacity);
         QColor blue = Palette::splashBlue();
         blue.setAlphaF(0.45f);
-        paintBlurredRoundedRect(p, card.translated(0, 10), kRadius, blue, 40);
-        paintBlurredRoundedRect(p, card.translated(0, 16), kRadius, QColor::fromRgbF(0, 0, 0, 0.6f), 30);
+        paintBlurredRoundedRect(p, card.translated(0, 10), kRadius, blue, 40, QStringLiteral("banner"));
+        paintBlurredRoundedRect(p, card.translated(0, 16), kRadius, QColor::fromRgbF(0, 0, 0, 0.6f), 30,
+                                QStringLiteral("banner"));
     });
 
     if (controller_) connect(controller_, &ControllerInput::controllerNameChanged, this, &XboxBanner::refreshStatus);
@@ -240,8 +241,8 @@ XboxBanner::XboxBanner(ControllerInput* controller, std::function<void()> close,
 
 XboxBanner::~XboxBanner() {
     releaseControllerFromOverlay(controller_, token_);
-    // Shown once per run: its picture's glow is not kept for the rest of it.
-    forgetKeptShapes(QStringLiteral("bannerPictureGlow"));
+    // Shown once per run: its glow and shadows are not kept for the rest of it.
+    forgetKeptShapes(QStringLiteral("banner"));
 }
 
 QString XboxBanner::statusText() const {

@@ -437,7 +437,7 @@ void paintBlurredShape(QPainter& painter, const QRectF& bounds, const QColor& co
 }
 
 void paintBlurredRoundedRect(QPainter& painter, const QRectF& bounds, double radius, const QColor& color,
-                             double blurRadius) {
+                             double blurRadius, const QString& keyPrefix) {
     if (bounds.isEmpty() || color.alpha() == 0) return;
     const auto shape = [radius](QPainter& q, const QRectF& r) {
         q.fillPath(continuousRoundedRect(r, radius), Qt::black);
@@ -454,21 +454,21 @@ void paintBlurredRoundedRect(QPainter& painter, const QRectF& bounds, double rad
     const int dropY = std::max(0, pixels.height() - (2 * band + 1));
     const QPointF origin = snapped(bounds.topLeft() - QPointF(reach, reach), ratio);
     if ((dropX == 0 && dropY == 0) || painter.transform().type() > QTransform::TxTranslate) {
-        const QString key = QStringLiteral("rrect %1").arg(radius);
+        const QString key = keyPrefix + QStringLiteral("rrect %1").arg(radius);
         paintBlurredShape(painter, bounds, color, blurRadius, key, shape);
         return;
     }
     const QSize small(pixels.width() - dropX, pixels.height() - dropY);
     const QSizeF shapeSize(bounds.width() - dropX / ratio, bounds.height() - dropY / ratio);
-    const QString key = QStringLiteral("rrect|%1|%2|%3|%4x%5|%6x%7|%8")
-                            .arg(radius)
-                            .arg(blurRadius)
-                            .arg(ratio)
-                            .arg(small.width())
-                            .arg(small.height())
-                            .arg(shapeSize.width() * ratio, 0, 'g', 12)
-                            .arg(shapeSize.height() * ratio, 0, 'g', 12)
-                            .arg(color.rgba(), 8, 16);
+    const QString key = keyPrefix + QStringLiteral("rrect|%1|%2|%3|%4x%5|%6x%7|%8")
+                                        .arg(radius)
+                                        .arg(blurRadius)
+                                        .arg(ratio)
+                                        .arg(small.width())
+                                        .arg(small.height())
+                                        .arg(shapeSize.width() * ratio, 0, 'g', 12)
+                                        .arg(shapeSize.height() * ratio, 0, 'g', 12)
+                                        .arg(color.rgba(), 8, 16);
     QImage image;
     ShapeCache& cache = shapeCache();
     {

@@ -97,15 +97,19 @@ TEST(BlurredShapes, AWideShadowKeepsLittleWhateverItsColours) {
     EXPECT_LT(one, 1300 * 700 * 4 / 4); // well under the whole blurred image
     paintAt(QRectF(60, 60, 1200, 600), QColor(200, 40, 40, 90));
     EXPECT_EQ(keptShapeBytes() - before, one);
-    for (int hue = 0; hue < 360; hue += 3) paintAt(QRectF(60, 60, 1200, 600), QColor::fromHsv(hue, 200, 200, 90));
-    EXPECT_LE(keptShapeBytes() - before, 8 * 1024 * 1024);
-
     const qint64 kept = keptShapeBytes();
     drawn(QSize(300, 300), 1, [](QPainter& p) {
         paintBlurredShape(p, QRectF(40, 40, 200, 200), Qt::black, 20, QStringLiteral("forgetMe"),
                           [](QPainter& q, const QRectF& r) { q.fillRect(r, Qt::black); });
     });
     EXPECT_GT(keptShapeBytes(), kept);
+    drawn(QSize(1400, 800), 1, [](QPainter& p) {
+        paintBlurredRoundedRect(p, QRectF(60, 60, 1200, 600), 24, Qt::black, 40, QStringLiteral("forgetMe"));
+    });
+    EXPECT_GT(keptShapeBytes(), kept);
     forgetKeptShapes(QStringLiteral("forgetMe"));
     EXPECT_EQ(keptShapeBytes(), kept);
+
+    for (int hue = 0; hue < 360; hue += 3) paintAt(QRectF(60, 60, 1200, 600), QColor::fromHsv(hue, 200, 200, 90));
+    EXPECT_LE(keptShapeBytes() - before, 8 * 1024 * 1024);
 }
