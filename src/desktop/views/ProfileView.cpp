@@ -446,7 +446,7 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
 }
 
 ProfileView::~ProfileView() {
-    if (viewerSheet_) viewerSheet_->discard();
+    SheetPanel::discardIn(viewerSheet_);
     if (confirmation_) confirmation_->deleteLater();
     // The column's views go before a screenshot store of the view's own.
     delete takeWidget();
@@ -495,27 +495,13 @@ void ProfileView::openViewer(int index) {
     request.shots = groups_[*shown].shots;
     request.index = index;
     viewer_ = request;
-    if (viewerSheet_) viewerSheet_->discard();
-    auto* viewer = new ShotViewer(request, *stores_.screenshots);
-    QPointer<ProfileView> self(this);
-    viewerSheet_ = new SheetPanel(
-        viewer,
-        [self] {
-            if (!self) return;
-            self->viewer_.reset();
-            self->viewerSheet_ = nullptr;
-        },
-        window());
-    viewerSheet_->show();
+    SheetPanel::showIn(
+        this, viewerSheet_, new ShotViewer(request, *stores_.screenshots), [this] { viewer_.reset(); }, window());
 }
 
 void ProfileView::closeViewer() {
     viewer_.reset();
-    if (viewerSheet_) {
-        SheetPanel* sheet = viewerSheet_;
-        viewerSheet_ = nullptr;
-        sheet->discard();
-    }
+    SheetPanel::discardIn(viewerSheet_);
 }
 
 void ProfileView::askToDelete(const Screenshot& shot) {
