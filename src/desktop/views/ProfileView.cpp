@@ -507,20 +507,10 @@ void ProfileView::closeViewer() {
 void ProfileView::askToDelete(const Screenshot& shot) {
     toDelete_ = shot;
     if (confirmation_) confirmation_->deleteLater();
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(localized(QStringLiteral("Delete this screenshot?")));
-    box->setInformativeText(deleteShotMessage());
-    QPushButton* trash = box->addButton(localized(QStringLiteral("Move to Trash")), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     QPointer<ProfileView> self(this);
-    connect(box, &QMessageBox::buttonClicked, this, [self, trash](QAbstractButton* clicked) {
+    QMessageBox* box = deleteShotAlert(this, [self](bool confirmed) {
         if (!self) return;
-        if (clicked == trash)
+        if (confirmed)
             self->confirmDelete();
         else
             self->toDelete_.reset();
