@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -172,10 +173,10 @@ public:
         games.reserve(roomForGames(games.size(), countGames()));
         // Filled from start to end once: mapped in one go rather than a page fault at a time.
         prepareForFilling(games.data() + games.size(), size_t(games.capacity() - games.size()) * sizeof(GameEntry));
-        // The games' texts and play records are allocated next, all kept: their memory made ready in one
-        // go too. They take about four fifths of the file's size (more for a library of long paths and
-        // little else; what is left over goes back when the room ends).
-        const AllocationRoom room(size_t(end_ - p_) / 5 * 4);
+        // The games' texts and play records are allocated next, all kept: their memory is made ready in
+        // big steps too (see keepRoom()).
+        textsFrom_ = p_;
+        keepRoom();
         ws();
         if (peek() == ']') {
             ++p_;
@@ -188,6 +189,7 @@ public:
                 }
                 GameEntry& g = games.emplace_back();
                 if (!readGame(g, games.size())) return false;
+                if (games.size() % 256 == 0) keepRoom();
                 ws();
                 if (peek() == ',') {
                     ++p_;
@@ -199,10 +201,30 @@ public:
         }
         ws();
         if (p_ != end_) return syntax();
+        rooms_.clear(); // what they did not hand out goes back
         return true;
     }
 
     const QString& error() const { return error_; }
+
+private:
+    // The memory made ready for the games' texts and days stays ahead of them: when what the rooms made
+    // so far is nearly taken, another one is made for what the rest of the file will need at the rate
+    // seen so far (at first, half the file's size: a library with play records takes a little more, one
+    // of long paths and little else about as much as the file).
+    void keepRoom() {
+        constexpr size_t kAhead = 1024 * 1024;
+        if (roomMade_ > heapTaken_ + kAhead) return;
+        const auto read = size_t(p_ - textsFrom_), left = size_t(end_ - p_);
+        const double perByte = read >= 64 * 1024 ? double(heapTaken_) / double(read) : 0.5;
+        const size_t wanted = size_t(perByte * double(left)) + kAhead;
+        rooms_.push_back(std::make_unique<AllocationRoom>(wanted));
+        roomMade_ = heapTaken_ + wanted; // also when none could be made: not asked again at once
+    }
+
+    // Counts a block of `bytes` kept by a game, as the allocator sizes it.
+    void taken(size_t bytes) { heapTaken_ += (bytes + 8 + 15) & ~size_t(15); }
+    void takenText(const QString& text) { taken(16 + 2 * (size_t(text.size()) + 1)); }
 
 private:
     // Every game has exactly one "consoleID" key: counting them sizes the list once (a title holding the
@@ -691,11 +713,11 @@ private:
         const char* start = p_ + 1;
         std::string_view s;
         if (!string<false>(s, scratch_)) return false;
-        if (s.data() == start) {
+        if (s.data() == start)
             out = toQString(s); // no escapes: the text as it stands in the file
-            return true;
-        }
-        out = textOfEscaped(start, p_ - 1);
+        else
+            out = textOfEscaped(start, p_ - 1);
+        takenText(out);
         return true;
     }
 
@@ -911,6 +933,7 @@ private:
         });
         if (!read) return false;
         out.reserve(qsizetype(scratchDays_.size()));
+        if (!scratchDays_.empty()) taken(16 + scratchDays_.size() * sizeof(DailyPlay::Day));
         // Keys are days in order: each goes at the end, where insertion is cheap.
         for (const DailyPlay::Day& day : scratchDays_) out.insertPacked(day.packed, day.seconds);
         return true;
@@ -1009,6 +1032,10 @@ private:
     std::unordered_map<std::string, QString, TextHash, std::equal_to<>> shared_;
     std::string keyScratch_;
     std::vector<DailyPlay::Day> scratchDays_;
+    const char* textsFrom_ = nullptr;
+    size_t heapTaken_ = 0; // the blocks the games read so far keep, about
+    size_t roomMade_ = 0; // the memory made ready for them so far
+    std::vector<std::unique_ptr<AllocationRoom>> rooms_;
 };
 
 } // namespace

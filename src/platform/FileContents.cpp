@@ -182,8 +182,8 @@ AllocationRoom::AllocationRoom(size_t bytes) {
         const uintptr_t hi = reinterpret_cast<uintptr_t>(blocks[last]) + kBlock;
         const uintptr_t from = alignUp(lo, kHugePage), to = alignDown(hi, kHugePage);
         // Made at once (EAGAIN: some of them could not be, the others were).
-        const bool ready = to > from && (::madvise(reinterpret_cast<void*>(from), to - from, MADV_COLLAPSE) == 0 ||
-                                         errno == EAGAIN);
+        const bool ready =
+            to > from && (::madvise(reinterpret_cast<void*>(from), to - from, MADV_COLLAPSE) == 0 || errno == EAGAIN);
         if (!ready) {
             // Nothing whole to make ready here (or no huge pages on this system): the blocks go back.
             for (size_t i = first; i <= last; ++i) std::free(blocks[i]);
