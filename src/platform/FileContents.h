@@ -69,7 +69,7 @@ public:
 
 private:
     // Blocks held while the room lives, at the ends of the ready ranges, so that those ranges are
-    // neither given back to the system nor handed out in pieces that are not ready.
+    // neither given back to the system nor handed out in parts that are not ready.
     std::vector<void*> held_;
     size_t ready_ = 0;
 };
