@@ -77,7 +77,7 @@ double weekSeconds(const QList<GameEntry>& games) {
     double total = 0;
     for (const GameEntry& game : games) {
         if (!game.daily) continue;
-        const QList<DailyPlay::Day>& days = game.daily->days();
+        const std::span<const DailyPlay::Day> days = game.daily->days();
         auto it = std::lower_bound(days.begin(), days.end(), first,
                                    [](const DailyPlay::Day& d, qint32 key) { return d.packed < key; });
         for (; it != days.end() && it->packed <= last; ++it)

@@ -56,7 +56,7 @@ struct GameEntry {
     CompactOptional<double> playSeconds;
     CompactOptional<double> lastSessionSeconds;
     std::optional<qint64> sessionCount;
-    std::optional<DailyPlay> daily;
+    OptionalDaily daily;
     std::optional<GameSettings> settings;
     std::optional<bool> favorite;
     std::optional<GameStatus> status;

@@ -13,9 +13,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace quelm {
 
@@ -168,9 +170,13 @@ public:
         if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
         ws();
         if (!expect('[', "the library must be a JSON array")) return false;
-        games.reserve(games.size() + countGames());
+        games.reserve(roomForGames(games.size(), countGames()));
         // Filled from start to end once: mapped in one go rather than a page fault at a time.
         prepareForFilling(games.data() + games.size(), size_t(games.capacity() - games.size()) * sizeof(GameEntry));
+        // The games' texts and play records are allocated next, all kept: their memory is made ready in
+        // big steps too (see keepRoom()).
+        textsFrom_ = p_;
+        keepRoom();
         ws();
         if (peek() == ']') {
             ++p_;
@@ -183,6 +189,7 @@ public:
                 }
                 GameEntry& g = games.emplace_back();
                 if (!readGame(g, games.size())) return false;
+                if (games.size() % 256 == 0) keepRoom();
                 ws();
                 if (peek() == ',') {
                     ++p_;
@@ -194,23 +201,64 @@ public:
         }
         ws();
         if (p_ != end_) return syntax();
+        rooms_.clear(); // what they did not hand out goes back
         return true;
     }
 
     const QString& error() const { return error_; }
 
 private:
-    // Every game has exactly one "addedAt" key: counting them sizes the list once (a title holding the
-    // text only makes the reservation a little larger).
+    // The memory made ready for the games' texts and days stays ahead of them: when what the rooms made
+    // so far is nearly taken, another one is made for what the rest of the file will need at the rate
+    // seen so far (at first, half the file's size: a library with play records takes a little more, one
+    // of long paths and little else about as much as the file).
+    void keepRoom() {
+        constexpr size_t kAhead = 1024 * 1024;
+        if (roomMade_ > heapTaken_ + kAhead) return;
+        const auto read = size_t(p_ - textsFrom_), left = size_t(end_ - p_);
+        const double perByte = read >= 64 * 1024 ? double(heapTaken_) / double(read) : 0.5;
+        const size_t wanted = size_t(perByte * double(left)) + kAhead;
+        rooms_.push_back(std::make_unique<AllocationRoom>(wanted));
+        roomMade_ = heapTaken_ + wanted; // also when none could be made: not asked again at once
+    }
+
+    // Counts a block of `bytes` kept by a game, as the allocator sizes it.
+    void taken(size_t bytes) { heapTaken_ += (bytes + 8 + 15) & ~size_t(15); }
+    void takenText(const QString& text) { taken(16 + 2 * (size_t(text.size()) + 1)); }
+
+private:
+    // Every game has exactly one "consoleID" key: counting them sizes the list once (a title holding the
+    // text only makes the reservation a little larger). The key's capital I is rare elsewhere in the file
+    // (ids are hexadecimal), so the search runs at the speed of memchr and looks at the key's other
+    // letters only where it finds one.
     qsizetype countGames() const {
-        static constexpr std::string_view key = "\"addedAt\"";
+        static constexpr std::string_view key = "\"consoleID\"";
+        constexpr size_t capital = 8; // key[8] == 'I'
         qsizetype count = 0;
-        const char* at = p_;
-        while (const void* hit = ::memmem(at, size_t(end_ - at), key.data(), key.size())) {
-            ++count;
-            at = static_cast<const char*>(hit) + key.size();
+        if (size_t(end_ - p_) < key.size()) return 0;
+        const char* at = p_ + capital;
+        while (at < end_) {
+            const auto* hit = static_cast<const char*>(std::memchr(at, 'I', size_t(end_ - at)));
+            if (!hit) break;
+            if (size_t(end_ - hit) >= key.size() - capital && std::memcmp(hit - capital, key.data(), key.size()) == 0)
+                ++count;
+            at = hit + 1;
         }
         return count;
+    }
+
+    // Room for `count` more games. A list of a huge page or more is given all the room that fits in whole
+    // huge pages: the allocator maps so big a block on its own, and the kernel places a mapping of whole
+    // huge pages where it can be made of them (filling ordinary pages costs several times more on some
+    // systems). At most one huge page is left over.
+    static qsizetype roomForGames(qsizetype present, qsizetype count) {
+        constexpr size_t kHugePage = 2 * 1024 * 1024;
+        constexpr size_t kHeaders = 64; // the list's header and the allocator's, with room to spare
+        const qsizetype wanted = present + count;
+        const size_t bytes = size_t(wanted) * sizeof(GameEntry) + kHeaders;
+        if (bytes < kHugePage) return wanted;
+        const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        return std::max(wanted, qsizetype((whole - kHeaders) / sizeof(GameEntry)));
     }
 
 private:
@@ -467,7 +515,32 @@ private:
         return true;
     }
 
+    // A number. The usual one is read by std::from_chars straight from the file; what from_chars reads
+    // that JSON does not allow (leading zeros, "1.", ".5", "inf", "nan") and every failure go the
+    // careful way below, which checks the token first and reports exactly where it is wrong.
     bool number(double& v) {
+        const auto r = std::from_chars(p_, end_, v);
+        if (r.ec == std::errc() && jsonNumberText(p_, r.ptr) && std::isfinite(v) &&
+            !(r.ptr < end_ && (*r.ptr == '.' || *r.ptr == 'e' || *r.ptr == 'E' || isDigit(*r.ptr)))) {
+            p_ = r.ptr;
+            return true;
+        }
+        return checkedNumber(v);
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // Whether the text from_chars read, [s, e), is written as JSON writes numbers (from_chars itself
+    // makes sure of the exponent's digits).
+    static bool jsonNumberText(const char* s, const char* e) {
+        if (s < e && *s == '-') ++s;
+        if (s == e || !isDigit(*s)) return false;
+        if (*s == '0' && s + 1 < e && isDigit(s[1])) return false;
+        while (s < e && isDigit(*s)) ++s;
+        return !(s < e && *s == '.' && (s + 1 == e || !isDigit(s[1])));
+    }
+
+    bool checkedNumber(double& v) {
         std::string_view token;
         bool integral;
         const char* at = p_;
@@ -558,6 +631,26 @@ private:
         return QString::fromLatin1(s.data(), qsizetype(s.size()));
     }
 
+    // A key at p_. Keys are nearly always plain names: such a key is viewed where it stands, with one
+    // short loop; any other goes through the full string reader.
+    bool key(std::string_view& out) {
+        if (p_ < end_ && *p_ == '"') {
+            const char* s = p_ + 1;
+            const char* q = s;
+            while (q < end_ && isNameByte(*q)) ++q;
+            if (q < end_ && *q == '"') {
+                out = std::string_view(s, size_t(q - s));
+                p_ = q + 1;
+                return true;
+            }
+        }
+        return string(out, keyScratch_);
+    }
+
+    static bool isNameByte(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    }
+
     // 1 when the value at p_ is null (stepped over), 0 when it is something else, -1 when it is malformed.
     int nullState() {
         if (peek() != 'n') return 0;
@@ -576,7 +669,7 @@ private:
         for (;;) {
             ws();
             std::string_view k;
-            if (!string(k, keyScratch_)) return false;
+            if (!key(k)) return false;
             ws();
             if (!expect(':', nullptr)) return false;
             ws();
@@ -620,11 +713,11 @@ private:
         const char* start = p_ + 1;
         std::string_view s;
         if (!string<false>(s, scratch_)) return false;
-        if (s.data() == start) {
+        if (s.data() == start)
             out = toQString(s); // no escapes: the text as it stands in the file
-            return true;
-        }
-        out = textOfEscaped(start, p_ - 1);
+        else
+            out = textOfEscaped(start, p_ - 1);
+        takenText(out);
         return true;
     }
 
@@ -819,27 +912,31 @@ private:
                             [&](QualityPreset& v) { return readRawValue("quality", &qualityPresetFromRawValue, v); });
     }
 
-    bool readOptionalDaily(std::optional<DailyPlay>& out) {
+    bool readOptionalDaily(OptionalDaily& out) {
         return readOptional(out, [&](DailyPlay& v) { return readDaily(v); });
     }
 
     bool readDaily(DailyPlay& out) {
         if (peek() != '{') return atValueStart() ? wrongType("daily", "an object") : syntax();
         ++p_;
-        // Sized once for its days (one per colon up to the closing brace; a key holding either only
-        // makes the guess wrong, not the reading), instead of growing with room to spare in every game.
-        if (const void* close = std::memchr(p_, '}', size_t(end_ - p_)))
-            out.reserve(std::count(p_, static_cast<const char*>(close), ':'));
-        return readMembers([&](std::string_view k) {
+        // The days are gathered first and the record is made once, at exactly their number (no room to
+        // spare in every game, and no second look at the text); keys kept as text go in as they come.
+        scratchDays_.clear();
+        const bool read = readMembers([&](std::string_view k) {
             double seconds;
             if (!readNumber("daily", seconds)) return false;
-            // Keys are days in order: the end is then the right place and insertion is cheap.
             if (const std::optional<qint32> packed = DailyPlay::packedDay(k))
-                out.insertPacked(*packed, seconds);
+                scratchDays_.push_back(DailyPlay::Day{*packed, seconds});
             else
                 out.insert(toQString(k), seconds);
             return true;
         });
+        if (!read) return false;
+        out.reserve(qsizetype(scratchDays_.size()));
+        if (!scratchDays_.empty()) taken(16 + scratchDays_.size() * sizeof(DailyPlay::Day));
+        // Keys are days in order: each goes at the end, where insertion is cheap.
+        for (const DailyPlay::Day& day : scratchDays_) out.insertPacked(day.packed, day.seconds);
+        return true;
     }
 
     bool readOptionalSettings(std::optional<GameSettings>& out) {
@@ -934,6 +1031,11 @@ private:
     static constexpr size_t kMaxSharedTexts = 1024;
     std::unordered_map<std::string, QString, TextHash, std::equal_to<>> shared_;
     std::string keyScratch_;
+    std::vector<DailyPlay::Day> scratchDays_;
+    const char* textsFrom_ = nullptr;
+    size_t heapTaken_ = 0; // the blocks the games read so far keep, about
+    size_t roomMade_ = 0; // the memory made ready for them so far
+    std::vector<std::unique_ptr<AllocationRoom>> rooms_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,6 +14,13 @@ namespace quelm {
 namespace {
 
 constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25 // Linux 6.1: make the range huge pages now, keeping what it holds
+#endif
+
+uintptr_t alignUp(uintptr_t at, uintptr_t to) { return (at + to - 1) & ~(to - 1); }
+uintptr_t alignDown(uintptr_t at, uintptr_t to) { return at & ~(to - 1); }
 
 } // namespace
 
@@ -133,10 +141,11 @@ void prepareForFilling(void* data, size_t bytes) {
     if (!data || bytes == 0) return;
     const auto start = reinterpret_cast<uintptr_t>(data);
 #ifdef MADV_HUGEPAGE
-    if (bytes >= 4 * kHugePage) {
-        const uintptr_t from = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-        const uintptr_t to = (start + bytes) & ~uintptr_t(kHugePage - 1);
-        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    // The whole huge pages inside: asked for, and made at once where the range already held ordinary
+    // pages (memory the allocator used before).
+    if (const uintptr_t from = alignUp(start, kHugePage), to = alignDown(start + bytes, kHugePage); to > from) {
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_COLLAPSE);
     }
 #endif
 #ifdef MADV_POPULATE_WRITE
@@ -146,6 +155,61 @@ void prepareForFilling(void* data, size_t bytes) {
     const uintptr_t to = (start + bytes) & ~(page - 1);
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
+}
+
+AllocationRoom::AllocationRoom(size_t bytes) {
+#if defined(__GLIBC__) && defined(__linux__)
+    if (bytes < kHugePage) return;
+    // The room is taken from the allocator in blocks small enough to come from its heap (it maps bigger
+    // ones on their own), which then lie end to end. Two huge pages more than asked for, since only the
+    // whole huge pages inside the blocks can be made ready.
+    constexpr size_t kBlock = 120 * 1024;
+    const size_t wanted = bytes + 2 * kHugePage;
+    std::vector<char*> blocks;
+    blocks.reserve(wanted / kBlock + 1);
+    for (size_t taken = 0; taken < wanted; taken += kBlock) {
+        void* block = std::malloc(kBlock);
+        if (!block) break;
+        blocks.push_back(static_cast<char*>(block));
+    }
+    // Each run of blocks end to end (only the allocator's header between them).
+    for (size_t first = 0; first < blocks.size();) {
+        size_t last = first;
+        while (last + 1 < blocks.size() && blocks[last + 1] > blocks[last] &&
+               size_t(blocks[last + 1] - blocks[last]) <= kBlock + 64)
+            ++last;
+        const auto lo = reinterpret_cast<uintptr_t>(blocks[first]);
+        const uintptr_t hi = reinterpret_cast<uintptr_t>(blocks[last]) + kBlock;
+        const uintptr_t from = alignUp(lo, kHugePage), to = alignDown(hi, kHugePage);
+        // Made at once (EAGAIN: some of them could not be, the others were).
+        const bool ready =
+            to > from && (::madvise(reinterpret_cast<void*>(from), to - from, MADV_COLLAPSE) == 0 || errno == EAGAIN);
+        if (!ready) {
+            // Nothing whole to make ready here (or no huge pages on this system): the blocks go back.
+            for (size_t i = first; i <= last; ++i) std::free(blocks[i]);
+        } else {
+            // The blocks inside the huge pages go back to the allocator, which hands that memory out
+            // next; the ones at either end are held, so that the allocator neither starts in the
+            // ordinary pages before the range nor gives the range back to the system as unused (the
+            // last block keeps it apart from the free top of the heap).
+            ready_ += to - from;
+            for (size_t i = first; i <= last; ++i) {
+                const auto at = reinterpret_cast<uintptr_t>(blocks[i]);
+                if (i < last && at >= from && at + kBlock <= to)
+                    std::free(blocks[i]);
+                else
+                    held_.push_back(blocks[i]);
+            }
+        }
+        first = last + 1;
+    }
+#else
+    (void)bytes;
+#endif
+}
+
+AllocationRoom::~AllocationRoom() {
+    for (void* block : held_) std::free(block);
 }
 
 } // namespace quelm

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 class QFile;
 
@@ -49,5 +50,28 @@ private:
 // then has the kernel map every page in one call instead of taking a page fault for each, which costs
 // several times more on some systems. Best effort: nothing happens where either is not available.
 void prepareForFilling(void* data, size_t bytes);
+
+// Room for many small allocations about to be made on this thread, all kept (the texts of a big library
+// being read): while it lives, about `bytes` of the allocator's memory for them lies ready in huge pages,
+// made in one call, instead of being taken from fresh ordinary pages one by one (each of which costs a
+// page fault, several times the cost of filling it on some systems). The allocations stay ordinary
+// heap blocks, freed as usual, before or after the room ends. When it ends, what it did not hand out goes
+// back to the allocator. Best effort: without huge pages or with another allocator it does nothing.
+class AllocationRoom {
+public:
+    explicit AllocationRoom(size_t bytes);
+    ~AllocationRoom();
+    AllocationRoom(const AllocationRoom&) = delete;
+    AllocationRoom& operator=(const AllocationRoom&) = delete;
+
+    // The bytes made ready in huge pages (0 when none could be).
+    size_t readyBytes() const { return ready_; }
+
+private:
+    // Blocks held while the room lives, at the ends of the ready ranges, so that those ranges are
+    // neither given back to the system nor handed out in parts that are not ready.
+    std::vector<void*> held_;
+    size_t ready_ = 0;
+};
 
 } // namespace quelm

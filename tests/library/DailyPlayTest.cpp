@@ -105,3 +105,54 @@ TEST(DailyPlay, RandomDaysMatchAMap) {
     for (auto it = map.cbegin(); it != map.cend(); ++it) expected.append({it.key(), it.value()});
     EXPECT_EQ(daily.entries(), expected);
 }
+
+TEST(DailyPlay, AnOptionalRecordKeepsUnsetApartFromEmptyAndCopiesStayApart) {
+    const DailyPlay some{{QStringLiteral("2026-03-14"), 60}, {QStringLiteral("total"), 5}};
+    const std::optional<DailyPlay> forms[] = {std::nullopt, DailyPlay(), some};
+    for (const std::optional<DailyPlay>& a : forms) {
+        const OptionalDaily compact = a;
+        EXPECT_EQ(bool(compact), a.has_value());
+        EXPECT_EQ(std::optional<DailyPlay>(compact), a);
+        for (const std::optional<DailyPlay>& b : forms) EXPECT_EQ(compact == OptionalDaily(b), a == b);
+        EXPECT_EQ(compact == std::nullopt, !a);
+        EXPECT_EQ(compact.value_or(some), a.value_or(some));
+    }
+    OptionalDaily daily;
+    EXPECT_FALSE(daily);
+    daily.emplace().add(u"2026-03-14", 10);
+    OptionalDaily copy = daily;
+    copy->add(u"2026-03-14", 5);
+    copy->add(u"note", 1);
+    EXPECT_EQ(daily->value(u"2026-03-14"), 10);
+    EXPECT_EQ(copy->value(u"2026-03-14"), 15);
+    EXPECT_FALSE(daily->contains(u"note"));
+    OptionalDaily moved = std::move(copy);
+    EXPECT_EQ(moved->size(), 2);
+    moved = std::nullopt;
+    EXPECT_FALSE(moved);
+    daily = some;
+    EXPECT_EQ(*daily, some);
+    daily.reset();
+    EXPECT_EQ(daily, OptionalDaily());
+    // A game's record is one pointer.
+    EXPECT_EQ(sizeof(OptionalDaily), sizeof(void*));
+}
+
+TEST(DailyPlay, ARecordSizedForItsDaysGrowsOnlyWhenAnotherIsAdded) {
+    DailyPlay daily;
+    daily.reserve(3);
+    for (int day = 1; day <= 3; ++day) daily.insertPacked(20260300 + day, day);
+    EXPECT_EQ(daily.capacity(), 3);
+    const DailyPlay shared = daily;
+    daily.insertPacked(20260302, 20); // a change: this copy's own block, the other keeps its value
+    daily.insertPacked(20260304, 4);
+    EXPECT_GE(daily.capacity(), 4);
+    EXPECT_EQ(shared.valueOfPacked(20260302), 2);
+    EXPECT_EQ(daily.valueOfPacked(20260302), 20);
+    EXPECT_EQ(shared.size(), 3);
+    // Days inserted before the others keep the order.
+    daily.insertPacked(20250101, 9);
+    std::vector<qint32> order;
+    for (const DailyPlay::Day& d : daily.days()) order.push_back(d.packed);
+    EXPECT_EQ(order, (std::vector<qint32>{20250101, 20260301, 20260302, 20260303, 20260304}));
+}

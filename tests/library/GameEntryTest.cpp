@@ -217,7 +217,7 @@ TEST(GameEntryRecord, OptionalFieldsKeepUnsetApartFromEveryValue) {
     EXPECT_EQ(t, GameEntry());
 
     // Kept small: a library holds tens of thousands of these.
-    EXPECT_LE(sizeof(GameEntry), 272u);
+    EXPECT_LE(sizeof(GameEntry), 232u);
 }
 
 TEST(DayKey, NearMidnightFollowsTheMachineTimeZone) {

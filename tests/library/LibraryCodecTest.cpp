@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -134,7 +135,39 @@ TEST(LibraryCodec, RepeatedConsolesAndFoldersAreReadOnceAndDaysSizedExactly) {
     EXPECT_EQ((*read)[1].consoleID.constData(), (*read)[1099].consoleID.constData());
     EXPECT_EQ((*read)[0].sourceFolder->constData(), (*read)[9].sourceFolder->constData());
     EXPECT_EQ((*read)[1099].sourceFolder, QStringLiteral("/roms/1099"));
-    EXPECT_EQ((*read)[5].daily->days().capacity(), 3);
+    EXPECT_EQ((*read)[5].daily->capacity(), 3);
+}
+
+TEST(LibraryCodec, ABigLibraryReadsAndWritesBackByteIdentical) {
+    // Big enough for the reader's list and texts to be given memory in huge pages: every game reads as
+    // it was written, and the file written again is the same, byte for byte; a second read in the same
+    // process (the memory given back and taken again) reads the same.
+    QList<GameEntry> games;
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 12000; ++i) {
+        GameEntry g = fullEntry();
+        g.id = QUuid::createUuid();
+        g.title = (i % 5 ? QStringLiteral("Game \"%1\" / Ünïcødé 🎮") : QStringLiteral("Plain %1")).arg(i);
+        g.path = QStringLiteral("/Users/me/Games/%1/%2.iso").arg(i % 7).arg(g.title);
+        g.playSeconds = std::bit_cast<double>(random() >> 2); // any finite bit pattern
+        g.lastSessionSeconds = double(random() % 100000) / 7;
+        DailyPlay daily;
+        for (int d = 0; d < i % 13; ++d) daily.insert(DailyPlay::dayText(20250101 + d), double(random() % 5000) / 3);
+        if (i % 11 == 0) daily.insert(QStringLiteral("total"), 1);
+        g.daily = daily;
+        if (i % 3) g.statePath.reset();
+        games.append(g);
+    }
+    const std::optional<QByteArray> file = encodeGames(games);
+    ASSERT_TRUE(file);
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::optional<QList<GameEntry>> read = decodeGames(*file);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), games.size());
+        EXPECT_TRUE(*read == games);
+        EXPECT_GE(read->capacity(), read->size());
+        EXPECT_EQ(encodeGames(*read), file);
+    }
 }
 
 TEST(LibraryCodec, NonFiniteNumbersRefuseToEncode) {

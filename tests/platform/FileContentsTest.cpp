@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <vector>
 
 using namespace quelm;
@@ -66,4 +69,53 @@ TEST(FileContentsTest, PreparingMemoryForFillingKeepsWhatItHolds) {
     prepareForFilling(nullptr, 100);
     std::fill(block.begin(), block.end(), 0xAB);
     EXPECT_EQ(std::count(block.begin(), block.end(), 0xAB), qsizetype(size));
+}
+
+TEST(FileContentsTest, AllocationsMadeInARoomAreOrdinaryAndKeepWhatTheyHold) {
+    // Blocks made before, inside and after rooms of several sizes (none, smaller than a huge page, some
+    // megabytes) keep their contents while rooms come and go, and are freed as usual in any order.
+    std::vector<std::pair<unsigned char*, size_t>> blocks;
+    std::mt19937 random(5);
+    const auto make = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const size_t size = 16 + random() % 400;
+            auto* b = static_cast<unsigned char*>(std::malloc(size));
+            ASSERT_NE(b, nullptr);
+            std::memset(b, int(blocks.size() % 251), size);
+            blocks.emplace_back(b, size);
+        }
+    };
+    const auto intact = [&] {
+        size_t wrong = 0;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            wrong += size_t(std::count_if(blocks[i].first, blocks[i].first + blocks[i].second,
+                                          [&](unsigned char c) { return c != i % 251; }));
+        return wrong;
+    };
+    make(1000);
+    for (const size_t room : {size_t(0), size_t(100000), size_t(6) << 20, size_t(20) << 20}) {
+        {
+            const AllocationRoom r(room);
+            EXPECT_LE(r.readyBytes(), room + (size_t(4) << 20)) << room;
+            make(20000);
+            EXPECT_EQ(intact(), 0u) << room;
+        }
+        make(1000);
+        EXPECT_EQ(intact(), 0u) << room;
+        // Every other block freed, the rest kept for the next room.
+        std::vector<std::pair<unsigned char*, size_t>> kept;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (i % 2)
+                std::free(blocks[i].first);
+            else
+                kept.push_back(blocks[i]);
+        }
+        blocks.clear();
+        for (auto& [b, size] : kept) {
+            std::memset(b, int(blocks.size() % 251), size);
+            blocks.emplace_back(b, size);
+        }
+    }
+    EXPECT_EQ(intact(), 0u);
+    for (auto& [b, size] : blocks) std::free(b);
 }
