@@ -129,6 +129,28 @@ QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
     return image;
 }
 
+std::optional<QImage> CoverBackdrops::plainSoon(const QSize& size, const QColor& accent) {
+    if (size.isEmpty()) return QImage();
+    const Key key{QUuid(), size, 0, accent.rgb()};
+    if (const QImage* image = cache_.object(key)) return *image;
+    if (makingPlain_.contains(key)) return std::nullopt;
+    makingPlain_.insert(key);
+    runInBackground(
+        this,
+        [size, accent] {
+            // In memory handed back when it is dropped, like the covers' backdrops.
+            QImage out = mappedImage(size);
+            paintLayers(out, QImage(), accent);
+            return out;
+        },
+        [this, key](const QImage& image) {
+            makingPlain_.remove(key);
+            keep(key, image);
+            Q_EMIT ready(QUuid());
+        });
+    return std::nullopt;
+}
+
 void CoverBackdrops::keep(const Key& key, const QImage& image) {
     const int megabytes = std::max(1, int(image.sizeInBytes() / (1024 * 1024)));
     cache_.setMaxCost(std::max(kCacheMegabytes, kFewestKept * megabytes));
@@ -140,6 +162,12 @@ QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor
     // A cover's backdrop is made in the background, in memory handed back when it is dropped; the plain
     // one on the main thread reuses the heap's memory (fresh pages cost more than the painting).
     QImage out = cover.isNull() ? QImage(size, QImage::Format_ARGB32_Premultiplied) : mappedImage(size);
+    paintLayers(out, cover, accent);
+    return out;
+}
+
+void CoverBackdrops::paintLayers(QImage& out, const QImage& cover, const QColor& accent) {
+    const QSize size = out.size();
     out.fill(Palette::nearBlack());
     QPainter p(&out);
     if (!cover.isNull()) {
@@ -160,7 +188,6 @@ QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor
     shade.setColorAt(1, bottom);
     p.fillRect(area, shade);
     p.end();
-    return out;
 }
 
 QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {

@@ -4,8 +4,9 @@
 // the game's cover filling the screen (aspect kept, overflow cut), blurred with a radius of 80 points,
 // saturated 1.3 times, at half opacity; the accent's glow from the top-trailing corner; and the shade
 // from top to bottom. A cover's backdrop is made off the main thread once per game, size and accent and
-// kept for the next time; until it is ready the screen shows the backdrop without a cover, which is
-// made on the main thread once per size and accent.
+// kept for the next time; until it is ready the screen shows the backdrop without a cover, kept per size
+// and accent: made on the main thread when nothing shows yet, else in the background while the screen
+// keeps what it shows.
 
 #include <QCache>
 #include <QColor>
@@ -39,8 +40,11 @@ public:
     // The backdrop of the game's cover at `size` with `accent` when it is ready; otherwise none, and its
     // making is started in the background (once per game at a time).
     std::optional<QImage> backdrop(const QUuid& game, const QSize& size, const QImage& cover, const QColor& accent);
-    // The backdrop without a cover (kept per size and accent).
+    // The backdrop without a cover (kept per size and accent), made now when it is not kept.
     QImage plain(const QSize& size, const QColor& accent);
+    // The same when it is kept; otherwise none, and its making is started in the background (once per
+    // size and accent at a time); `ready` with a null game tells when it is kept.
+    std::optional<QImage> plainSoon(const QSize& size, const QColor& accent);
     // The backdrops kept now and their size in megabytes.
     int keptCount() const { return int(cache_.count()); }
     int keptMegabytes() const { return int(cache_.totalCost()); }
@@ -54,9 +58,11 @@ public:
 private:
     // The cover blurred and saturated, filling `size`.
     static QImage blurred(const QImage& cover, const QSize& size);
+    // The layers painted into `out` (clear, of the backdrop's size).
+    static void paintLayers(QImage& out, const QImage& cover, const QColor& accent);
 
 Q_SIGNALS:
-    // A backdrop was made and is now in the cache.
+    // A backdrop was made and is now in the cache (a null game: a backdrop without a cover).
     void ready(const QUuid& game);
 
 private:
@@ -75,6 +81,7 @@ private:
 
     QCache<Key, QImage> cache_;
     QSet<QUuid> making_;
+    QSet<Key> makingPlain_;
 };
 
 } // namespace quelm

@@ -3,6 +3,7 @@
 // The red power button of Big Picture's top bar and the full-screen question it opens ("Turn Quelm
 // off?"). The question takes no clicks: it is answered with A (or Return, Space) and B (or Escape).
 
+#include "bigpicture/views/KeptPainting.h"
 #include "ui/views/HoverButton.h"
 
 #include <QWidget>
@@ -20,6 +21,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    KeptPainting kept_;
 };
 
 // The question over the whole screen: a dimmed backdrop and the card.

@@ -108,7 +108,8 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
     connect(&CoverBackdrops::shared(), &CoverBackdrops::ready, this, [this](const QUuid& game) {
-        if (game == backdropGame_) refresh();
+        // The selected game's backdrop, or one without a cover while the screen waits for it.
+        if (game == wantedGame_ || (game.isNull() && backdropPending_)) updateBackdrop(model_->selection());
     });
     if (stores.nudge) connect(stores.nudge, &DonationNudge::thanksChanged, this, &BigPictureView::refresh);
     fadeAnimation_ = new QVariantAnimation(this);
@@ -383,8 +384,20 @@ void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
         const QImage cover = stores_.artwork->covers().value(game);
         if (const std::optional<QImage> made = backdrops.backdrop(game, size(), cover, accent)) backdrop = *made;
     }
-    // Until the cover's backdrop is made, the layers without it.
-    if (backdrop.isNull()) backdrop = backdrops.plain(size(), accent);
+    wantedGame_ = game;
+    backdropPending_ = false;
+    // Until the cover's backdrop is made, the layers without it: made now when nothing of this size
+    // shows yet; otherwise in the background, the screen keeping what it shows until it is ready.
+    if (backdrop.isNull()) {
+        if (backdrop_.isNull() || backdrop_.size() != size()) {
+            backdrop = backdrops.plain(size(), accent);
+        } else if (const std::optional<QImage> plain = backdrops.plainSoon(size(), accent)) {
+            backdrop = *plain;
+        } else {
+            backdropPending_ = true;
+            return;
+        }
+    }
     if (backdrop.cacheKey() == backdrop_.cacheKey()) return;
     const bool sameGame = game == backdropGame_;
     backdropGame_ = game;

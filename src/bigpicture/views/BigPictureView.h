@@ -96,6 +96,9 @@ private:
 
     // The backdrop of the selected game and the one before it, faded across.
     QUuid backdropGame_;
+    // The game whose backdrop is wanted now, and whether the screen waits for one without a cover.
+    QUuid wantedGame_;
+    bool backdropPending_ = false;
     QImage backdrop_;
     QImage previousBackdrop_;
     double fade_ = 1;
