@@ -94,7 +94,7 @@ QImage mappedImage(const QSize& size) {
 
 CoverBackdrops::CoverBackdrops(QObject* parent)
     : QObject(parent),
-      cache_(kCacheMegabytes) {}
+      maxMegabytes_(kCacheMegabytes) {}
 
 CoverBackdrops::~CoverBackdrops() = default;
 
@@ -107,7 +107,7 @@ std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& s
                                                const QColor& accent) {
     if (size.isEmpty() || cover.isNull()) return std::nullopt;
     const Key key{game, size, cover.cacheKey(), accent.rgb()};
-    if (const QImage* image = cache_.object(key)) return *image;
+    if (const QImage* image = kept(key)) return *image;
     if (making_.contains(game)) return std::nullopt;
     making_.insert(game);
     runInBackground(
@@ -120,41 +120,113 @@ std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& s
     return std::nullopt;
 }
 
+namespace {
+
+// Without a cover the layers come down to near-black with the accent over it, at the glow's opacity
+// where the shade lets it through: alpha(x, y) = glow(r) x (1 - shade(y)). That share is the same for
+// every accent, so it is worked out once per size (16 bits per pixel, the glow's square only) and each
+// accent's backdrop is a fill and one pass over the square.
+struct GlowShare {
+    QRect square;
+    std::vector<quint16> share;
+};
+
+const GlowShare& glowShare(const QSize& size) {
+    static QSize madeFor;
+    static GlowShare made;
+    if (madeFor == size) return made;
+    const double w = size.width(), h = size.height();
+    made.square = QRect(QPoint(0, 0), size)
+                      .intersected(QRect(int(std::floor(w - kGlowRadius)), 0, int(std::ceil(kGlowRadius)) + 1,
+                                         int(std::ceil(kGlowRadius)) + 1));
+    made.share.assign(size_t(made.square.width()) * size_t(made.square.height()), 0);
+    for (int y = 0; y < made.square.height(); ++y) {
+        const double py = made.square.top() + y + 0.5;
+        const double shade = 0.15 + 0.75 * std::clamp(py / h, 0.0, 1.0);
+        for (int x = 0; x < made.square.width(); ++x) {
+            const double dx = w - (made.square.left() + x + 0.5);
+            const double glow = kGlowOpacity * std::max(0.0, 1.0 - std::sqrt(dx * dx + py * py) / kGlowRadius);
+            made.share[size_t(y) * size_t(made.square.width()) + size_t(x)] =
+                quint16(std::lround(glow * (1 - shade) * 65535));
+        }
+    }
+    madeFor = size;
+    return made;
+}
+
+} // namespace
+
 QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
     if (size.isEmpty()) return {};
     const Key key{QUuid(), size, 0, accent.rgb()};
-    if (const QImage* image = cache_.object(key)) return *image;
-    const QImage image = make(QImage(), size, accent);
+    if (const QImage* image = kept(key)) return *image;
+    const QRgb base = Palette::nearBlack().rgb();
+    // Another accent's backdrop about to be dropped differs only in the glow's square.
+    QImage image = takeSpare(size);
+    if (image.isNull()) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(base);
+    }
+    const GlowShare& glow = glowShare(size);
+    const QRgb tint = accent.rgb();
+    const int from[3] = {qRed(base), qGreen(base), qBlue(base)};
+    const int span[3] = {qRed(tint) - from[0], qGreen(tint) - from[1], qBlue(tint) - from[2]};
+    for (int y = 0; y < glow.square.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(glow.square.top() + y)) + glow.square.left();
+        const quint16* share = glow.share.data() + size_t(y) * size_t(glow.square.width());
+        for (int x = 0; x < glow.square.width(); ++x) {
+            const int a = share[x];
+            row[x] = qRgb(from[0] + ((span[0] * a + 32768) >> 16), from[1] + ((span[1] * a + 32768) >> 16),
+                          from[2] + ((span[2] * a + 32768) >> 16));
+        }
+    }
     keep(key, image);
     return image;
 }
 
-std::optional<QImage> CoverBackdrops::plainSoon(const QSize& size, const QColor& accent) {
-    if (size.isEmpty()) return QImage();
-    const Key key{QUuid(), size, 0, accent.rgb()};
-    if (const QImage* image = cache_.object(key)) return *image;
-    if (makingPlain_.contains(key)) return std::nullopt;
-    makingPlain_.insert(key);
-    runInBackground(
-        this,
-        [size, accent] {
-            // In memory handed back when it is dropped, like the covers' backdrops.
-            QImage out = mappedImage(size);
-            paintLayers(out, QImage(), accent);
-            return out;
-        },
-        [this, key](const QImage& image) {
-            makingPlain_.remove(key);
-            keep(key, image);
-            Q_EMIT ready(QUuid());
-        });
-    return std::nullopt;
+static int megabytesOf(const QSize& size) {
+    return std::max(1, int(qint64(size.width()) * size.height() * 4 / (1024 * 1024))); }
+
+int CoverBackdrops::keptMegabytes() const {
+    int total = 0;
+    for (const Kept& k : kept_) total += k.megabytes;
+    return total;
+}
+
+const QImage* CoverBackdrops::kept(const Key& key) {
+    for (Kept& k : kept_)
+        if (k.key == key) {
+            k.used = ++useClock_;
+            return &k.image;
+        }
+    return nullptr;
 }
 
 void CoverBackdrops::keep(const Key& key, const QImage& image) {
-    const int megabytes = std::max(1, int(image.sizeInBytes() / (1024 * 1024)));
-    cache_.setMaxCost(std::max(kCacheMegabytes, kFewestKept * megabytes));
-    cache_.insert(key, new QImage(image), megabytes);
+    std::erase_if(kept_, [&key](const Kept& k) { return k.key == key; });
+    const int megabytes = megabytesOf(image.size());
+    maxMegabytes_ = std::max(kCacheMegabytes, kFewestKept * megabytes);
+    kept_.push_back(Kept{key, image, megabytes, ++useClock_});
+    int total = keptMegabytes();
+    while (total > maxMegabytes_ && kept_.size() > 1) {
+        const auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                             [](const Kept& a, const Kept& b) { return a.used < b.used; });
+        total -= oldest->megabytes;
+        kept_.erase(oldest);
+    }
+}
+
+QImage CoverBackdrops::takeSpare(const QSize& size) {
+    if (kept_.empty() || keptMegabytes() + megabytesOf(size) <= std::max(kCacheMegabytes, kFewestKept * megabytesOf(size)))
+        return {};
+    const auto oldest =
+        std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    if (!oldest->key.game.isNull() || oldest->key.coverKey != 0 || oldest->image.size() != size ||
+        !oldest->image.isDetached())
+        return {};
+    QImage spare = std::move(oldest->image);
+    kept_.erase(oldest);
+    return spare;
 }
 
 QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor& accent) {

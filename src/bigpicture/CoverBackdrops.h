@@ -4,11 +4,9 @@
 // the game's cover filling the screen (aspect kept, overflow cut), blurred with a radius of 80 points,
 // saturated 1.3 times, at half opacity; the accent's glow from the top-trailing corner; and the shade
 // from top to bottom. A cover's backdrop is made off the main thread once per game, size and accent and
-// kept for the next time; until it is ready the screen shows the backdrop without a cover, kept per size
-// and accent: made on the main thread when nothing shows yet, else in the background while the screen
-// keeps what it shows.
+// kept for the next time; until it is ready the screen shows the backdrop without a cover, which is
+// made on the main thread once per size and accent (a fill and one pass over the glow's corner).
 
-#include <QCache>
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -16,6 +14,7 @@
 #include <QSize>
 #include <QUuid>
 #include <optional>
+#include <vector>
 
 namespace quelm {
 
@@ -42,12 +41,9 @@ public:
     std::optional<QImage> backdrop(const QUuid& game, const QSize& size, const QImage& cover, const QColor& accent);
     // The backdrop without a cover (kept per size and accent), made now when it is not kept.
     QImage plain(const QSize& size, const QColor& accent);
-    // The same when it is kept; otherwise none, and its making is started in the background (once per
-    // size and accent at a time); `ready` with a null game tells when it is kept.
-    std::optional<QImage> plainSoon(const QSize& size, const QColor& accent);
     // The backdrops kept now and their size in megabytes.
-    int keptCount() const { return int(cache_.count()); }
-    int keptMegabytes() const { return int(cache_.totalCost()); }
+    int keptCount() const { return int(kept_.size()); }
+    int keptMegabytes() const;
 
     // The work itself, on any thread: the layers at `size`, the cover's only when `cover` is not null.
     static QImage make(const QImage& cover, const QSize& size, const QColor& accent);
@@ -62,7 +58,7 @@ private:
     static void paintLayers(QImage& out, const QImage& cover, const QColor& accent);
 
 Q_SIGNALS:
-    // A backdrop was made and is now in the cache (a null game: a backdrop without a cover).
+    // A backdrop was made and is now in the cache.
     void ready(const QUuid& game);
 
 private:
@@ -76,12 +72,23 @@ private:
     friend size_t qHash(const Key& key, size_t seed) {
         return qHashMulti(seed, key.game, key.size.width(), key.size.height(), key.coverKey, key.accent);
     }
-    // Keeps a made backdrop within the budget.
+    // Keeps a made backdrop within the budget, the least recently used going first.
     void keep(const Key& key, const QImage& image);
+    const QImage* kept(const Key& key);
+    // The pixels of the backdrop without a cover that keeping one more of `size` would drop, when
+    // nothing else holds them: a new one is painted into them instead of into fresh memory.
+    QImage takeSpare(const QSize& size);
 
-    QCache<Key, QImage> cache_;
+    struct Kept {
+        Key key;
+        QImage image;
+        int megabytes = 0;
+        quint64 used = 0;
+    };
+    std::vector<Kept> kept_;
+    int maxMegabytes_;
+    quint64 useClock_ = 0;
     QSet<QUuid> making_;
-    QSet<Key> makingPlain_;
 };
 
 } // namespace quelm

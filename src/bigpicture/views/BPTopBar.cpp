@@ -2,7 +2,7 @@
 
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/views/BPPowerConfirm.h"
-#include "bigpicture/views/KeptPainting.h"
+#include "ui/views/KeptPainting.h"
 #include "guide/views/ExitBigPictureChip.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"

@@ -108,8 +108,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
     connect(&CoverBackdrops::shared(), &CoverBackdrops::ready, this, [this](const QUuid& game) {
-        // The selected game's backdrop, or one without a cover while the screen waits for it.
-        if (game == wantedGame_ || (game.isNull() && backdropPending_)) updateBackdrop(model_->selection());
+            if (game == wantedGame_) updateBackdrop(model_->selection());
     });
     if (stores.nudge) connect(stores.nudge, &DonationNudge::thanksChanged, this, &BigPictureView::refresh);
     fadeAnimation_ = new QVariantAnimation(this);
@@ -385,19 +384,8 @@ void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
         if (const std::optional<QImage> made = backdrops.backdrop(game, size(), cover, accent)) backdrop = *made;
     }
     wantedGame_ = game;
-    backdropPending_ = false;
-    // Until the cover's backdrop is made, the layers without it: made now when nothing of this size
-    // shows yet; otherwise in the background, the screen keeping what it shows until it is ready.
-    if (backdrop.isNull()) {
-        if (backdrop_.isNull() || backdrop_.size() != size()) {
-            backdrop = backdrops.plain(size(), accent);
-        } else if (const std::optional<QImage> plain = backdrops.plainSoon(size(), accent)) {
-            backdrop = *plain;
-        } else {
-            backdropPending_ = true;
-            return;
-        }
-    }
+    // Until the cover's backdrop is made, the layers without it.
+    if (backdrop.isNull()) backdrop = backdrops.plain(size(), accent);
     if (backdrop.cacheKey() == backdrop_.cacheKey()) return;
     const bool sameGame = game == backdropGame_;
     backdropGame_ = game;
@@ -409,7 +397,9 @@ void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
         fadeAnimation_->setDuration(int((sameGame ? kCoverFade : kSelectionFade) * 1000));
         fadeAnimation_->start();
     } else {
+        // Nothing fades: the backdrop before is not kept (its pixels can be reused).
         fade_ = 1;
+        previousBackdrop_ = QImage();
     }
     update();
 }

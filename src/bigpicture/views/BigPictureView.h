@@ -96,9 +96,8 @@ private:
 
     // The backdrop of the selected game and the one before it, faded across.
     QUuid backdropGame_;
-    // The game whose backdrop is wanted now, and whether the screen waits for one without a cover.
+    // The game whose backdrop is wanted now (shown as soon as it is made).
     QUuid wantedGame_;
-    bool backdropPending_ = false;
     QImage backdrop_;
     QImage previousBackdrop_;
     double fade_ = 1;

@@ -1,4 +1,4 @@
-#include "bigpicture/views/KeptPainting.h"
+#include "ui/views/KeptPainting.h"
 
 #include <QPainter>
 #include <QWidget>
