@@ -14,6 +14,7 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "media/Images.h"
+#include "media/views/CoverArt.h"
 #include "media/ScreenshotStore.h"
 #include "media/Thumbnails.h"
 #include "platform/Background.h"
@@ -34,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <malloc.h>
 #include <memory>
 
 using namespace quelm;
@@ -195,6 +197,16 @@ void BM_BPGridWalkMemory10k(benchmark::State& state) {
     state.counters["mainThreadScales"] = mainThreadScales.load();
     // What the caches hold after the walk.
     state.counters["coversKept"] = artwork.covers().size();
+    qint64 coverBytes = 0;
+    for (const QImage& cover : artwork.covers()) coverBytes += cover.sizeInBytes();
+    state.counters["coversMB"] = double(coverBytes) / (1024 * 1024);
+    state.counters["shapesMB"] = double(keptShapeBytes()) / (1024 * 1024);
+    state.counters["placeholdersMB"] = double(CoverArt::keptPlaceholderBytes()) / (1024 * 1024);
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heapFreeMB"] = double(heap.fordblks) / (1024 * 1024);
+    state.counters["heapUsedMB"] = double(heap.uordblks) / (1024 * 1024);
+    malloc_trim(0);
+    state.counters["trimmedMB"] = double(residentKilobytes()) / 1024;
     state.counters["backdropsMB"] = CoverBackdrops::shared().keptMegabytes();
     state.counters["picturesMB"] =
         double(view.gamesSection()->images().pictureBytes() + view.gamesSection()->images().bytes()) / (1024 * 1024);

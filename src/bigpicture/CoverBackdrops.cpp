@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <sys/mman.h>
 
 namespace quelm {
 
@@ -70,27 +69,6 @@ void boxBlur(std::vector<float>& data, int w, int h, int radius, bool horizontal
 }
 
 } // namespace
-
-QImage mappedImage(const QSize& size) {
-    if (size.isEmpty()) return {};
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
-    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pixels == MAP_FAILED) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        return image;
-    }
-    // Fresh mappings read as zeros: the image starts clear.
-    return QImage(
-        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
-        [](void* info) {
-            const auto* mapping = static_cast<std::pair<void*, size_t>*>(info);
-            munmap(mapping->first, mapping->second);
-            delete mapping;
-        },
-        new std::pair<void*, size_t>(pixels, bytes));
-}
 
 CoverBackdrops::CoverBackdrops(QObject* parent)
     : QObject(parent),
@@ -162,9 +140,10 @@ QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
     if (const QImage* image = kept(key)) return *image;
     const QRgb base = Palette::nearBlack().rgb();
     // Another accent's backdrop about to be dropped differs only in the glow's square.
+    // Otherwise fresh memory handed back when it is dropped.
     QImage image = takeSpare(size);
     if (image.isNull()) {
-        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image = mappedImage(size);
         image.fill(base);
     }
     const GlowShare& glow = glowShare(size);
@@ -244,7 +223,10 @@ void CoverBackdrops::paintLayers(QImage& out, const QImage& cover, const QColor&
     QPainter p(&out);
     if (!cover.isNull()) {
         p.setOpacity(0.5);
-        p.drawImage(QRect(QPoint(), size), blurred(cover, size));
+        // The small blurred copy scaled up as it is drawn: no screen-sized copy of it is made.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint(), size), blurredSmall(cover, size, kBlurRadius, kSaturation, kWorkScale));
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.setOpacity(1);
     }
     const QRectF area(QPointF(0, 0), QSizeF(size));
@@ -262,11 +244,13 @@ void CoverBackdrops::paintLayers(QImage& out, const QImage& cover, const QColor&
     p.end();
 }
 
-QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {
-    return blurredCover(cover, size, kBlurRadius, kSaturation, kWorkScale);
+QImage CoverBackdrops::blurredCover(const QImage& cover, const QSize& size, double radius, double saturation,
+                                    int workScale) {
+    return blurredSmall(cover, size, radius, saturation, workScale)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage CoverBackdrops::blurredCover(const QImage& cover, const QSize& size, double radius, double saturation,
+QImage CoverBackdrops::blurredSmall(const QImage& cover, const QSize& size, double radius, double saturation,
                                     int workScale) {
     const int kWorkScale = std::max(1, workScale);
     // Fill a small copy of the screen with the cover, aspect kept, the overflow cut.
@@ -314,7 +298,7 @@ QImage CoverBackdrops::blurredCover(const QImage& cover, const QSize& size, doub
             row[x] = qRgba(channel(p[0]), channel(p[1]), channel(p[2]), int(std::clamp(a, 0.0f, 255.0f)));
         }
     }
-    return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return work;
 }
 
 } // namespace quelm

@@ -7,6 +7,8 @@
 // kept for the next time; until it is ready the screen shows the backdrop without a cover, which is
 // made on the main thread once per size and accent (a fill and one pass over the glow's corner).
 
+#include "media/Images.h"
+
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -17,12 +19,6 @@
 #include <vector>
 
 namespace quelm {
-
-// A clear ARGB32 premultiplied image of `size` whose pixels are mapped straight from the system and
-// handed back the moment the last copy is dropped. The screen's large pictures are made and dropped
-// over and over while the selection moves; from the allocator's heap their freed blocks would stay in
-// the process. Any thread.
-QImage mappedImage(const QSize& size);
 
 class CoverBackdrops : public QObject {
     Q_OBJECT
@@ -52,8 +48,9 @@ public:
     static QImage blurredCover(const QImage& cover, const QSize& size, double radius, double saturation, int workScale);
 
 private:
-    // The cover blurred and saturated, filling `size`.
-    static QImage blurred(const QImage& cover, const QSize& size);
+    // The same before it is scaled up to `size` (`workScale` times smaller).
+    static QImage blurredSmall(const QImage& cover, const QSize& size, double radius, double saturation,
+                               int workScale);
     // The layers painted into `out` (clear, of the backdrop's size).
     static void paintLayers(QImage& out, const QImage& cover, const QColor& accent);
 

@@ -352,7 +352,7 @@ void BPCoverGrid::fitImages() {
     const double margin = selectedMargin(tile);
     const qint64 selected = bytes(tile.width() + 2 * margin, tile.height() + 2 * margin);
     const qint64 panelTexts = bytes(std::min(560.0, double(viewport()->width())) + 6, 2 * 26 + 8 + 26 + 18 + 22 + 72 + 24);
-    constexpr int kPanelGames = 12;
+    constexpr int kPanelGames = 8;
     images_.fitTo(tiles * cover + kPanelGames * panelCover,
                   tiles * resting + kPanelGames * (cover + panelCover + panelShadow + selected + panelTexts));
 }
@@ -400,7 +400,8 @@ void BPCoverGrid::refreshSight() {
         for (int i = first; i <= last; ++i) {
             const GameEntry& game = games[i];
             now.insert(game.id);
-            if (!loading_.contains(game.id) && !artwork_->covers().contains(game.id)) artwork_->loadCover(game);
+            // Coming in sight: looked up, or made the most recently used when it is in memory.
+            if (!loading_.contains(game.id)) artwork_->loadCover(game);
         }
     }
     for (const QUuid& id : std::as_const(loading_))
