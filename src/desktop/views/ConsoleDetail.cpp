@@ -3,7 +3,7 @@
 #include "desktop/CoverTileModel.h"
 #include "desktop/views/ControllerHelpCard.h"
 #include "desktop/views/CoverTile.h"
-#include "emulators/views/GameSettingsView.h"
+#include "desktop/views/GameSettingsSheet.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
@@ -12,7 +12,6 @@
 #include "platform/TextFormat.h"
 #include "settings/views/DonationAfterBuildCard.h"
 #include "switchbuild/BuildStore.h"
-#include "switchbuild/BuildStoreUnlocker.h"
 #include "switchbuild/views/SwitchCompilerView.h"
 #include "ui/Palette.h"
 #include "ui/views/Badge.h"
@@ -314,9 +313,7 @@ ConsoleDetail::ConsoleDetail(const Console& console, const RootStores& stores, Q
     connect(stores_.library, &LibraryStore::gamesChanged, this, &ConsoleDetail::refreshShelf);
 }
 
-ConsoleDetail::~ConsoleDetail() {
-    if (sheet_) sheet_->discard();
-}
+ConsoleDetail::~ConsoleDetail() { SheetPanel::discardIn(sheet_); }
 
 void ConsoleDetail::rebuild() {
     builtRefresh_ = model_->refresh();
@@ -472,28 +469,17 @@ void ConsoleDetail::refreshShelf() {
 void ConsoleDetail::refreshSheet() {
     const std::optional<GameEntry>& game = model_->settingsFor();
     if (!game) {
-        if (sheet_) {
-            SheetPanel* sheet = sheet_;
-            sheet_ = nullptr;
-            sheet->discard();
-        }
+        SheetPanel::discardIn(sheet_);
         return;
     }
     if (sheet_ || !stores_.appState) return;
-    // The sheet's settings view closes its sheet itself; the build store answers its 60 FPS unlock.
-    auto* unlocker = stores_.store ? new BuildStoreUnlocker(*stores_.store) : nullptr;
-    auto* view = new GameSettingsView(*game, GameSettingsModel::Host{}, *stores_.library, *stores_.appState,
-                                      stores_.artwork, unlocker);
-    if (unlocker) unlocker->setParent(view);
     QPointer<ConsolePageModel> model = model_;
-    sheet_ = new SheetPanel(
-        view,
-        [this, model] {
-            sheet_ = nullptr;
+    SheetPanel::showIn(
+        this, sheet_, gameSettingsSheetContent(*game, stores_),
+        [model] {
             if (model) model->closeSettings();
         },
         window());
-    sheet_->show();
 }
 
 } // namespace quelm

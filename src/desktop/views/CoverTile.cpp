@@ -99,6 +99,15 @@ QRectF playButtonRect(const QRectF& tile) {
     return {cover.right() - kBadgeInset - kPlaySide, cover.bottom() - kBadgeInset - kPlaySide, kPlaySide, kPlaySide};
 }
 
+CoverTileHit coverTileHitAt(const QRectF& tile, const QPointF& point, double hover, bool buttonsShown) {
+    const QPointF lift(0, -kLift * hover);
+    if (buttonsShown && playButtonRect(tile).translated(lift).contains(point)) return CoverTileHit::play;
+    if (buttonsShown && settingsButtonRect(tile).translated(lift).contains(point)) return CoverTileHit::settings;
+    const QRectF cover = coverBlockRect(tile);
+    if (cover.translated(lift).contains(point) || cover.contains(point)) return CoverTileHit::cover;
+    return CoverTileHit::nothing;
+}
+
 QRectF missingMarkRect(const QRectF& tile) {
     const double top = coverBlockRect(tile).bottom() + kTextSpacing + titleHeight() + kLineSpacing;
     const double side = statusHeight();

@@ -50,6 +50,11 @@ QRectF settingsButtonRect(const QRectF& tile);
 QRectF playButtonRect(const QRectF& tile);
 QRectF missingMarkRect(const QRectF& tile);
 
+// What a click at `point` lands on in a tile lifted by `hover` (0…1): the Play and settings buttons only
+// while they show, else the cover, lifted or at rest.
+enum class CoverTileHit { nothing, play, settings, cover };
+CoverTileHit coverTileHitAt(const QRectF& tile, const QPointF& point, double hover, bool buttonsShown);
+
 void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game, ArtworkStore& artwork,
                     const CoverTileState& state);
 

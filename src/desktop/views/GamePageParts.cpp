@@ -390,16 +390,11 @@ void CoverArea::dropEvent(QDropEvent* event) {
 namespace {
 
 // The rename row's background: white at 6 % in a rounded rectangle outlined by the accent at 50 %.
-class RenameRow final : public QWidget {
+class RenameRow final : public AccentedWidget {
 public:
     explicit RenameRow(QWidget* parent)
-        : QWidget(parent) {
+        : AccentedWidget(Palette::blue(), parent) {
         setObjectName(QStringLiteral("GameDetailView.renameRow"));
-    }
-    void setAccent(const QColor& accent) {
-        if (accent == accent_) return;
-        accent_ = accent;
-        update();
     }
 
 protected:
@@ -412,9 +407,6 @@ protected:
         edge.setAlphaF(0.5f);
         strokeContinuousRoundedRectInside(p, r, 16, QPen(edge, 1));
     }
-
-private:
-    QColor accent_ = Palette::blue();
 };
 
 // The rename field: Return commits the rename and goes no further (it is not the page's Play).

@@ -27,6 +27,22 @@ class BPGameBanner;
 class ElidedLabel;
 class GameDetailView;
 
+// A part of the page painted in the game's accent: a new accent repaints it, the same one does nothing.
+class AccentedWidget : public QWidget {
+public:
+    explicit AccentedWidget(const QColor& accent, QWidget* parent = nullptr)
+        : QWidget(parent),
+          accent_(accent) {}
+    void setAccent(const QColor& accent) {
+        if (accent == accent_) return;
+        accent_ = accent;
+        update();
+    }
+
+protected:
+    QColor accent_;
+};
+
 // A button drawn by the page (capsules, the round More button, the tabs): reachable with Tab, its
 // focus ringed when it came by the keyboard.
 class PageButton : public HoverButton {

@@ -53,16 +53,9 @@ protected:
 };
 
 // The card tinted by the page's accent (the controller test card).
-class AccentCard final : public QWidget {
+class AccentCard final : public AccentedWidget {
 public:
-    AccentCard(const QColor& accent, QWidget* parent)
-        : QWidget(parent),
-          accent_(accent) {}
-    void setAccent(const QColor& accent) {
-        if (accent == accent_) return;
-        accent_ = accent;
-        update();
-    }
+    using AccentedWidget::AccentedWidget;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -70,31 +63,22 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         paintCardBackground(p, QRectF(rect()), accent_);
     }
-
-private:
-    QColor accent_;
 };
 
 // The controller picture fitted into 130 x 80 points with a glow of the accent (70 %, radius 14).
-class ControllerGlow final : public QWidget {
+class ControllerGlow final : public AccentedWidget {
 public:
     static constexpr double kWidth = 130;
     static constexpr double kHeight = 80;
     static constexpr double kGlow = 14;
 
     ControllerGlow(const QColor& accent, QWidget* parent)
-        : QWidget(parent),
-          accent_(accent) {
+        : AccentedWidget(accent, parent) {
         const int reach = int(std::ceil(blurReach(kGlow) / 2));
         setFixedSize(int(kWidth) + 2 * reach, int(kHeight) + 2 * reach);
         setContentsMargins(reach, reach, reach, reach);
         setAccessibleRole(this, QAccessible::Graphic);
         setAccessibleName(QStringLiteral("XboxController"));
-    }
-    void setAccent(const QColor& accent) {
-        if (accent == accent_) return;
-        accent_ = accent;
-        update();
     }
 
 protected:
@@ -116,9 +100,6 @@ protected:
             [](QPainter& c, const QRectF& box) { drawNamedImage(c, QStringLiteral("XboxController"), box); });
         drawNamedImage(p, QStringLiteral("XboxController"), image);
     }
-
-private:
-    QColor accent_;
 };
 
 QPushButton* pill(const QString& title, const QString& symbol, bool primary, QWidget* parent) {

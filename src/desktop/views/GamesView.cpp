@@ -3,8 +3,8 @@
 #include "desktop/CoverTileModel.h"
 #include "desktop/PathPresence.h"
 #include "desktop/views/CoverTile.h"
+#include "desktop/views/GameSettingsSheet.h"
 #include "desktop/views/PopoverRow.h"
-#include "emulators/views/GameSettingsView.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/GameOnDisk.h"
@@ -16,7 +16,6 @@
 #include "platform/OpenPanel.h"
 #include "platform/TextFormat.h"
 #include "switchbuild/BuildStore.h"
-#include "switchbuild/BuildStoreUnlocker.h"
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
 #include "ui/views/LocalizedLabel.h"
@@ -456,16 +455,12 @@ void CoverGridView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const GameEntry* game = model_.game(row);
     if (!game) return;
-    const QRectF tile = tileRect(row);
-    const QPointF lift(0, -CoverTileMetrics::kLift * hoverProgress(game->id));
-    const QPointF p = event->position();
-    const bool buttonsShown = hoverProgress(game->id) > 0.5;
-    if (buttonsShown && playButtonRect(tile).translated(lift).contains(p)) {
-        games_.library().launch(*game);
-    } else if (buttonsShown && settingsButtonRect(tile).translated(lift).contains(p)) {
-        games_.openSettings(*game);
-    } else if (coverBlockRect(tile).translated(lift).contains(p) || coverBlockRect(tile).contains(p)) {
-        games_.openGame(game->id);
+    const double hover = hoverProgress(game->id);
+    switch (coverTileHitAt(tileRect(row), event->position(), hover, hover > 0.5)) {
+    case CoverTileHit::play: games_.library().launch(*game); break;
+    case CoverTileHit::settings: games_.openSettings(*game); break;
+    case CoverTileHit::cover: games_.openGame(game->id); break;
+    case CoverTileHit::nothing: break;
     }
 }
 
@@ -620,7 +615,7 @@ GamesView::GamesView(const RootStores& stores, LibraryQueries& queries, PathPres
 }
 
 GamesView::~GamesView() {
-    if (settingsSheet_) settingsSheet_->discard();
+    SheetPanel::discardIn(settingsSheet_);
     if (chooser_) chooser_->deleteLater();
 }
 
@@ -1039,14 +1034,8 @@ void GamesView::cancelChooser() {
 
 void GamesView::openSettings(const GameEntry& game) {
     settingsFor_ = game;
-    if (settingsSheet_) settingsSheet_->discard();
-    // The sheet's settings view closes its sheet itself; the build store answers its 60 FPS unlock.
-    auto* unlocker = stores_.store ? new BuildStoreUnlocker(*stores_.store) : nullptr;
-    auto* view = new GameSettingsView(game, GameSettingsModel::Host{}, library(), appState(), &artwork(), unlocker);
-    if (unlocker) unlocker->setParent(view);
-    settingsSheet_ = new SheetPanel(
-        view, [this] { closeSettings(); }, window());
-    settingsSheet_->show();
+    SheetPanel::showIn(
+        this, settingsSheet_, gameSettingsSheetContent(game, stores_), [this] { closeSettings(); }, window());
     Q_EMIT stateChanged();
 }
 
@@ -1058,11 +1047,7 @@ void GamesView::closeSettings() {
 
 void GamesView::closeWindowMenus() {
     settingsFor_.reset();
-    if (settingsSheet_) {
-        SheetPanel* sheet = settingsSheet_;
-        settingsSheet_ = nullptr;
-        sheet->discard();
-    }
+    SheetPanel::discardIn(settingsSheet_);
     pendingFile_.reset();
     if (QMessageBox* box = chooser_) {
         chooser_ = nullptr;

@@ -244,16 +244,18 @@ void ShelfRowView::mouseReleaseEvent(QMouseEvent* event) {
     const GameEntry* found = model_.game(row);
     if (!found) return;
     const GameEntry game = *found;
-    const QRectF tile = tileRect(row);
-    const QPointF lift(0, -CoverTileMetrics::kLift * (hovered_ == game.id ? 1 : 0));
-    const QPointF p = event->position();
-    const bool buttonsShown = hovered_ == game.id;
-    if (buttonsShown && playButtonRect(tile).translated(lift).contains(p)) {
+    const bool hovered = hovered_ == game.id;
+    switch (coverTileHitAt(tileRect(row), event->position(), hovered ? 1 : 0, hovered)) {
+    case CoverTileHit::play:
         if (library_) library_->launch(game);
-    } else if (buttonsShown && settingsButtonRect(tile).translated(lift).contains(p)) {
+        break;
+    case CoverTileHit::settings:
         if (openSettings_) openSettings_(game);
-    } else if (coverBlockRect(tile).translated(lift).contains(p) || coverBlockRect(tile).contains(p)) {
+        break;
+    case CoverTileHit::cover:
         if (appState_) appState_->openGame(game.id);
+        break;
+    case CoverTileHit::nothing: break;
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "bigpicture/BigPictureSwitch.h"
 #include "desktop/UpdateCardModel.h"
+#include "desktop/views/GameSettingsSheet.h"
 #include "desktop/views/HeroCarousel.h"
 #include "desktop/views/HomeShelf.h"
 #include "desktop/views/UpdateCard.h"
-#include "emulators/views/GameSettingsView.h"
 #include "feedback/views/GettingStartedCard.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
@@ -14,7 +14,6 @@
 #include "platform/NotificationCenter.h"
 #include "settings/views/DonationHomeCard.h"
 #include "switchbuild/BuildStore.h"
-#include "switchbuild/BuildStoreUnlocker.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Tag.h"
 
@@ -116,9 +115,7 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
     refresh();
 }
 
-HomeView::~HomeView() {
-    if (settingsSheet_) settingsSheet_->discard();
-}
+HomeView::~HomeView() { SheetPanel::discardIn(settingsSheet_); }
 
 QList<StatTile*> HomeView::totalTiles() const {
     return totalsRow_->isHidden() ? QList<StatTile*>{}
@@ -226,30 +223,13 @@ void HomeView::refreshShelves(const QList<HomeShelf>& shelves) {
 void HomeView::openSettings(const GameEntry& game) {
     if (!stores_.library || !stores_.appState) return;
     settingsFor_ = game;
-    if (settingsSheet_) settingsSheet_->discard();
-    auto* unlocker = stores_.store ? new BuildStoreUnlocker(*stores_.store) : nullptr;
-    auto* view = new GameSettingsView(game, GameSettingsModel::Host{}, *stores_.library, *stores_.appState,
-                                      stores_.artwork, unlocker);
-    if (unlocker) unlocker->setParent(view);
-    QPointer<HomeView> self(this);
-    settingsSheet_ = new SheetPanel(
-        view,
-        [self] {
-            if (!self) return;
-            self->settingsFor_.reset();
-            self->settingsSheet_ = nullptr;
-        },
-        window());
-    settingsSheet_->show();
+    SheetPanel::showIn(
+        this, settingsSheet_, gameSettingsSheetContent(game, stores_), [this] { settingsFor_.reset(); }, window());
 }
 
 void HomeView::closeWindowMenus() {
     settingsFor_.reset();
-    if (settingsSheet_) {
-        SheetPanel* sheet = settingsSheet_;
-        settingsSheet_ = nullptr;
-        sheet->discard();
-    }
+    SheetPanel::discardIn(settingsSheet_);
 }
 
 } // namespace quelm

@@ -446,7 +446,7 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
 }
 
 ProfileView::~ProfileView() {
-    if (viewerSheet_) viewerSheet_->discard();
+    SheetPanel::discardIn(viewerSheet_);
     if (confirmation_) confirmation_->deleteLater();
     // The column's views go before a screenshot store of the view's own.
     delete takeWidget();
@@ -495,46 +495,22 @@ void ProfileView::openViewer(int index) {
     request.shots = groups_[*shown].shots;
     request.index = index;
     viewer_ = request;
-    if (viewerSheet_) viewerSheet_->discard();
-    auto* viewer = new ShotViewer(request, *stores_.screenshots);
-    QPointer<ProfileView> self(this);
-    viewerSheet_ = new SheetPanel(
-        viewer,
-        [self] {
-            if (!self) return;
-            self->viewer_.reset();
-            self->viewerSheet_ = nullptr;
-        },
-        window());
-    viewerSheet_->show();
+    SheetPanel::showIn(
+        this, viewerSheet_, new ShotViewer(request, *stores_.screenshots), [this] { viewer_.reset(); }, window());
 }
 
 void ProfileView::closeViewer() {
     viewer_.reset();
-    if (viewerSheet_) {
-        SheetPanel* sheet = viewerSheet_;
-        viewerSheet_ = nullptr;
-        sheet->discard();
-    }
+    SheetPanel::discardIn(viewerSheet_);
 }
 
 void ProfileView::askToDelete(const Screenshot& shot) {
     toDelete_ = shot;
     if (confirmation_) confirmation_->deleteLater();
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(localized(QStringLiteral("Delete this screenshot?")));
-    box->setInformativeText(deleteShotMessage());
-    QPushButton* trash = box->addButton(localized(QStringLiteral("Move to Trash")), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     QPointer<ProfileView> self(this);
-    connect(box, &QMessageBox::buttonClicked, this, [self, trash](QAbstractButton* clicked) {
+    QMessageBox* box = deleteShotAlert(this, [self](bool confirmed) {
         if (!self) return;
-        if (clicked == trash)
+        if (confirmed)
             self->confirmDelete();
         else
             self->toDelete_.reset();

@@ -84,6 +84,23 @@ QString deleteShotMessage() {
     return localized(QStringLiteral("It goes to the Trash: you can still put it back from there."));
 }
 
+QMessageBox* deleteShotAlert(QWidget* parent, std::function<void(bool confirmed)> confirmed) {
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(localized(QStringLiteral("Delete this screenshot?")));
+    box->setInformativeText(deleteShotMessage());
+    QPushButton* trash = box->addButton(localized(QStringLiteral("Move to Trash")), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(
+        box, &QMessageBox::buttonClicked, box,
+        [trash, confirmed = std::move(confirmed)](QAbstractButton* clicked) { confirmed(clicked == trash); });
+    return box;
+}
+
 QMessageBox* ShotViewer::deleteConfirmation() const { return confirmation_; }
 
 ShotViewer::ShotViewer(const ShotViewerRequest& request, ScreenshotStore& store, QWidget* parent)
@@ -213,21 +230,12 @@ void ShotViewer::refresh() {
 void ShotViewer::askToDelete() {
     const std::optional<Screenshot> shot = current();
     if (!shot || confirmation_) return;
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(localized(QStringLiteral("Delete this screenshot?")));
-    box->setInformativeText(deleteShotMessage());
-    QPushButton* trash = box->addButton(localized(QStringLiteral("Move to Trash")), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     // The shot, the list and the position as they are now, whatever happens while the alert is open.
     const QList<Screenshot> captured = list();
     const int i = position();
-    connect(box, &QMessageBox::buttonClicked, this, [this, trash, shot = *shot, captured, i](QAbstractButton* clicked) {
-        if (clicked == trash) deleteCurrent(shot, captured, i);
+    QPointer<ShotViewer> self(this);
+    QMessageBox* box = deleteShotAlert(this, [self, shot = *shot, captured, i](bool confirmed) {
+        if (self && confirmed) self->deleteCurrent(shot, captured, i);
     });
     confirmation_ = box;
     box->open();

@@ -29,6 +29,11 @@ struct ShotViewerRequest {
 // of every screenshot delete confirmation.
 QString deleteShotMessage();
 
+// The window-modal alert that asks before a screenshot goes to the Trash ("Delete this screenshot?",
+// "Move to Trash", "Cancel" as the default and Escape button), deleted when closed, not yet open.
+// `confirmed` runs with true for "Move to Trash" and false for "Cancel".
+QMessageBox* deleteShotAlert(QWidget* parent, std::function<void(bool confirmed)> confirmed);
+
 // One screenshot at a time, large, with its title, date and position: the arrow keys and the chevrons
 // step through the list, "Show in Finder" shows the file in the file manager, Delete (or Backspace)
 // asks before moving it to the Trash, Escape closes. Presented by its caller as a sheet; closing runs

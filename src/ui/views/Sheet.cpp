@@ -72,6 +72,30 @@ void SheetPanel::discard() {
     deleteLater();
 }
 
+SheetPanel* SheetPanel::showIn(QObject* owner, QPointer<SheetPanel>& slot, QWidget* content,
+                               std::function<void()> onClosed, QWidget* window) {
+    discardIn(slot);
+    QPointer<QObject> alive(owner);
+    auto* sheet = new SheetPanel(
+        content,
+        [alive, &slot, onClosed = std::move(onClosed)] {
+            if (!alive) return;
+            slot = nullptr;
+            if (onClosed) onClosed();
+        },
+        window);
+    slot = sheet;
+    sheet->show();
+    return sheet;
+}
+
+void SheetPanel::discardIn(QPointer<SheetPanel>& slot) {
+    if (SheetPanel* sheet = slot) {
+        slot = nullptr;
+        sheet->discard();
+    }
+}
+
 void SheetPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.5f));

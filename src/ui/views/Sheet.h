@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -21,6 +22,13 @@ public:
     void closeSheet();
     // Removes the panel without running onClosed (its trigger was already reset elsewhere).
     void discard();
+
+    // A view's one sheet, kept in `slot`. showIn discards the sheet the slot holds, then shows `content`
+    // in a new one over `window`; when the user closes it, and while `owner` still exists, the slot is
+    // emptied and `onClosed` runs. discardIn removes the slot's sheet without running its onClosed.
+    static SheetPanel* showIn(QObject* owner, QPointer<SheetPanel>& slot, QWidget* content,
+                              std::function<void()> onClosed, QWidget* window);
+    static void discardIn(QPointer<SheetPanel>& slot);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
