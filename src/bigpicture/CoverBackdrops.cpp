@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-
 namespace quelm {
 
 namespace {
@@ -164,7 +163,8 @@ QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
 }
 
 static int megabytesOf(const QSize& size) {
-    return std::max(1, int(qint64(size.width()) * size.height() * 4 / (1024 * 1024))); }
+    return std::max(1, int(qint64(size.width()) * size.height() * 4 / (1024 * 1024)));
+}
 
 int CoverBackdrops::keptMegabytes() const {
     int total = 0;
@@ -188,15 +188,16 @@ void CoverBackdrops::keep(const Key& key, const QImage& image) {
     kept_.push_back(Kept{key, image, megabytes, ++useClock_});
     int total = keptMegabytes();
     while (total > maxMegabytes_ && kept_.size() > 1) {
-        const auto oldest = std::min_element(kept_.begin(), kept_.end(),
-                                             [](const Kept& a, const Kept& b) { return a.used < b.used; });
+        const auto oldest =
+            std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
         total -= oldest->megabytes;
         kept_.erase(oldest);
     }
 }
 
 QImage CoverBackdrops::takeSpare(const QSize& size) {
-    if (kept_.empty() || keptMegabytes() + megabytesOf(size) <= std::max(kCacheMegabytes, kFewestKept * megabytesOf(size)))
+    if (kept_.empty() ||
+        keptMegabytes() + megabytesOf(size) <= std::max(kCacheMegabytes, kFewestKept * megabytesOf(size)))
         return {};
     const auto oldest =
         std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });

@@ -49,8 +49,7 @@ public:
 
 private:
     // The same before it is scaled up to `size` (`workScale` times smaller).
-    static QImage blurredSmall(const QImage& cover, const QSize& size, double radius, double saturation,
-                               int workScale);
+    static QImage blurredSmall(const QImage& cover, const QSize& size, double radius, double saturation, int workScale);
     // The layers painted into `out` (clear, of the backdrop's size).
     static void paintLayers(QImage& out, const QImage& cover, const QColor& accent);
 

@@ -351,7 +351,8 @@ void BPCoverGrid::fitImages() {
     // the grid at most).
     const double margin = selectedMargin(tile);
     const qint64 selected = bytes(tile.width() + 2 * margin, tile.height() + 2 * margin);
-    const qint64 panelTexts = bytes(std::min(560.0, double(viewport()->width())) + 6, 2 * 26 + 8 + 26 + 18 + 22 + 72 + 24);
+    const qint64 panelTexts =
+        bytes(std::min(560.0, double(viewport()->width())) + 6, 2 * 26 + 8 + 26 + 18 + 22 + 72 + 24);
     constexpr int kPanelGames = 8;
     images_.fitTo(tiles * cover + kPanelGames * panelCover,
                   tiles * resting + kPanelGames * (cover + panelCover + panelShadow + selected + panelTexts));
@@ -748,7 +749,8 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
         tagsContent += QLatin1Char('|') + quality->text + colourText(quality->fill) + colourText(quality->fg) +
                        quality->icon.value_or(QString());
     for (const BannerTag& tag : statusTags)
-        tagsContent += QLatin1Char('|') + tag.text + colourText(tag.fill) + colourText(tag.fg) + tag.icon.value_or(QString());
+        tagsContent +=
+            QLatin1Char('|') + tag.text + colourText(tag.fill) + colourText(tag.fg) + tag.icon.value_or(QString());
     kept(panelTags, QRectF(0, tagsTop, width(), 2 * kTagRowHeight + 8), tagsContent, [&](QPainter& q) {
         double y = tagsTop;
         double x = 0;
@@ -793,8 +795,8 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
             const QFont font = emulatorFont();
             const double points = QFontMetricsF(font).ascent() * 0.9;
             drawSymbol(q, facts[2].icon, QRectF(0, y, points + 4, 22), points, Palette::grey());
-            drawPreparedText(q, QRectF(points + 12, y, width() - points - 12, 22), Qt::AlignLeft, font,
-                             Palette::grey(), QFontMetrics(font).elidedText(facts[2].value, Qt::ElideRight, width() - 40));
+            drawPreparedText(q, QRectF(points + 12, y, width() - points - 12, 22), Qt::AlignLeft, font, Palette::grey(),
+                             QFontMetrics(font).elidedText(facts[2].value, Qt::ElideRight, width() - 40));
         }
     });
 
@@ -815,11 +817,11 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
         const QFont labelFont = Fonts::rounded(28, QFont::Black);
         const double labelLeft = a.right() + 14;
         const double symbolWidth = 30;
-        drawPreparedText(q,
-                         QRectF(labelLeft, button.top(), button.right() - 22 - symbolWidth - labelLeft, button.height()),
-                         Qt::AlignLeft, labelFont, Palette::nearWhite(),
-                         QFontMetrics(labelFont).elidedText(buttonText(), Qt::ElideRight,
-                                                            int(button.right() - 36 - symbolWidth - labelLeft)));
+        drawPreparedText(
+            q, QRectF(labelLeft, button.top(), button.right() - 22 - symbolWidth - labelLeft, button.height()),
+            Qt::AlignLeft, labelFont, Palette::nearWhite(),
+            QFontMetrics(labelFont).elidedText(buttonText(), Qt::ElideRight,
+                                               int(button.right() - 36 - symbolWidth - labelLeft)));
         drawSymbol(q, running_ ? QStringLiteral("play.fill") : QStringLiteral("slider.horizontal.3"),
                    QRectF(button.right() - 22 - symbolWidth, button.top(), symbolWidth, button.height()), 22,
                    Palette::nearWhite());

@@ -3,8 +3,8 @@
 // The red power button of Big Picture's top bar and the full-screen question it opens ("Turn Quelm
 // off?"). The question takes no clicks: it is answered with A (or Return, Space) and B (or Escape).
 
-#include "ui/views/KeptPainting.h"
 #include "ui/views/HoverButton.h"
+#include "ui/views/KeptPainting.h"
 
 #include <QWidget>
 #include <functional>

@@ -2,7 +2,6 @@
 
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/views/BPPowerConfirm.h"
-#include "ui/views/KeptPainting.h"
 #include "guide/views/ExitBigPictureChip.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
@@ -13,6 +12,7 @@
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/FocusRing.h"
 #include "ui/views/HoverButton.h"
+#include "ui/views/KeptPainting.h"
 #include "ui/views/Theme.h"
 
 #include <QPainter>

@@ -108,7 +108,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
     connect(&CoverBackdrops::shared(), &CoverBackdrops::ready, this, [this](const QUuid& game) {
-            if (game == wantedGame_) updateBackdrop(model_->selection());
+        if (game == wantedGame_) updateBackdrop(model_->selection());
     });
     if (stores.nudge) connect(stores.nudge, &DonationNudge::thanksChanged, this, &BigPictureView::refresh);
     fadeAnimation_ = new QVariantAnimation(this);
