@@ -1,6 +1,6 @@
 // Big Picture's sections over large libraries: a held step in a 10,000-game grid rendered at 1920 x 1080
-// with the covers made (under 4 ms; no cover scaled on the main thread; resident memory after stepping
-// through every game), the first show of the games section (under 16 ms), the console picker's entries
+// with the covers made (under 4 ms; no cover scaled on the main thread), resident memory while stepping
+// once through every game (under 300 MB), the first show of the games section (under 16 ms), the console picker's entries
 // with their counts (under 1 ms) and a step in a profile of 30,000 screenshots in 500 groups (under 4 ms).
 
 #include "BenchSupport.h"
@@ -13,8 +13,10 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/Images.h"
 #include "media/ScreenshotStore.h"
 #include "media/Thumbnails.h"
+#include "media/views/CoverArt.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedService.h"
@@ -33,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <malloc.h>
 #include <memory>
 
 using namespace quelm;
@@ -110,27 +113,107 @@ void BM_BPGridHeldStep10k(benchmark::State& state) {
         view.render(&p);
     }
     state.counters["mainThreadScales"] = mainThreadScales.load();
-    state.counters["residentBeforeMB"] = double(residentKilobytes()) / 1024;
-    // Stepping through every game (covers asked for and dropped as the rows pass).
-    for (int i = 0; i < 10000; i += 4) {
-        view.model().handle(PadEvent::down);
-        QPainter p(&image);
-        view.render(&p);
-        if (i % 400 == 0) {
-            Background::waitUntilIdle();
-            QApplication::processEvents();
+    BPCoverImages::scaleHook() = nullptr;
+    Motion::setEnabled(true);
+}
+BENCHMARK(BM_BPGridHeldStep10k)->Unit(benchmark::kMillisecond);
+
+long peakResidentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Starts the peak of resident memory afresh (the kernel's "5" to clear_refs).
+void resetPeakResident() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// Resident memory while stepping once through every game of a 10,000-game grid at 1920 x 1080, every
+// game with a box-art file in the temporary home (480 x 640 pictures, decoded off the main thread as
+// their rows come in sight, as a real library's covers are). One run: caches and the heap's high-water
+// mark of benchmarks run before it in the same process stay, so run it alone
+// (--benchmark_filter=BM_BPGridWalkMemory10k) for the figure.
+void BM_BPGridWalkMemory10k(benchmark::State& state) {
+    Library10k screen;
+    ArtworkStore artwork;
+    const QList<GameEntry> shelf = screen.library->titleSortedGames();
+    {
+        QList<QByteArray> files;
+        for (int i = 0; i < 8; ++i) {
+            QImage cover(480, 640, QImage::Format_RGB32);
+            cover.fill(QColor::fromHsv(i * 45, 200, 220));
+            QPainter p(&cover);
+            p.fillRect(QRect(40, 40, 400, 200), QColor::fromHsv(i * 45 + 90, 160, 120));
+            p.end();
+            files.append(pngBytes(cover));
+        }
+        for (int i = 0; i < shelf.size(); ++i) {
+            QFile file(ArtworkStore::boxartFilePath(shelf[i].id));
+            if (file.open(QIODevice::WriteOnly)) file.write(files[i % 8]);
         }
     }
+    Motion::setEnabled(false);
+    BigPictureView view(RootStores{.appState = &screen.appState,
+                                   .library = screen.library.get(),
+                                   .controller = &screen.controller,
+                                   .artwork = &artwork});
+    view.resize(1920, 1080);
+    view.show();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    std::atomic<int> mainThreadScales = 0;
+    BPCoverImages::scaleHook() = [&mainThreadScales] {
+        if (QThread::currentThread() == qApp->thread()) ++mainThreadScales;
+    };
+    const auto settle = [] {
+        Background::waitUntilIdle();
+        QApplication::processEvents();
+    };
+    for (int i = 0; i < 3; ++i) {
+        QPainter p(&image);
+        view.render(&p);
+        p.end();
+        settle();
+    }
+    state.counters["residentBeforeMB"] = double(residentKilobytes()) / 1024;
+    resetPeakResident();
+    for (auto _ : state) {
+        // Down a row at a time through every game; what came in sight arrives every few steps.
+        const int columns = std::max(1, view.model().state().gridColumns);
+        for (int i = 0, step = 0; i < shelf.size(); i += columns, ++step) {
+            view.model().handle(PadEvent::down);
+            QPainter p(&image);
+            view.render(&p);
+            p.end();
+            if (step % 8 == 0) settle();
+        }
+        settle();
+    }
     state.counters["residentMB"] = double(residentKilobytes()) / 1024;
+    state.counters["peakMB"] = double(peakResidentKilobytes()) / 1024;
     state.counters["mainThreadScales"] = mainThreadScales.load();
-    // What the screen's caches hold after the walk.
+    // What the caches hold after the walk.
+    state.counters["coversKept"] = artwork.covers().size();
+    qint64 coverBytes = 0;
+    for (const QImage& cover : artwork.covers()) coverBytes += cover.sizeInBytes();
+    state.counters["coversMB"] = double(coverBytes) / (1024 * 1024);
+    state.counters["shapesMB"] = double(keptShapeBytes()) / (1024 * 1024);
+    state.counters["placeholdersMB"] = double(CoverArt::keptPlaceholderBytes()) / (1024 * 1024);
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heapFreeMB"] = double(heap.fordblks) / (1024 * 1024);
+    state.counters["heapUsedMB"] = double(heap.uordblks) / (1024 * 1024);
+    malloc_trim(0);
+    state.counters["trimmedMB"] = double(residentKilobytes()) / 1024;
     state.counters["backdropsMB"] = CoverBackdrops::shared().keptMegabytes();
     state.counters["picturesMB"] =
         double(view.gamesSection()->images().pictureBytes() + view.gamesSection()->images().bytes()) / (1024 * 1024);
     BPCoverImages::scaleHook() = nullptr;
     Motion::setEnabled(true);
 }
-BENCHMARK(BM_BPGridHeldStep10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BPGridWalkMemory10k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 void BM_BPGamesSectionFirstShow10k(benchmark::State& state) {
     Library10k screen;

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <sys/mman.h>
-
 namespace quelm {
 
 namespace {
@@ -71,30 +69,9 @@ void boxBlur(std::vector<float>& data, int w, int h, int radius, bool horizontal
 
 } // namespace
 
-QImage mappedImage(const QSize& size) {
-    if (size.isEmpty()) return {};
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
-    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pixels == MAP_FAILED) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        return image;
-    }
-    // Fresh mappings read as zeros: the image starts clear.
-    return QImage(
-        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
-        [](void* info) {
-            const auto* mapping = static_cast<std::pair<void*, size_t>*>(info);
-            munmap(mapping->first, mapping->second);
-            delete mapping;
-        },
-        new std::pair<void*, size_t>(pixels, bytes));
-}
-
 CoverBackdrops::CoverBackdrops(QObject* parent)
     : QObject(parent),
-      cache_(kCacheMegabytes) {}
+      maxMegabytes_(kCacheMegabytes) {}
 
 CoverBackdrops::~CoverBackdrops() = default;
 
@@ -107,7 +84,7 @@ std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& s
                                                const QColor& accent) {
     if (size.isEmpty() || cover.isNull()) return std::nullopt;
     const Key key{game, size, cover.cacheKey(), accent.rgb()};
-    if (const QImage* image = cache_.object(key)) return *image;
+    if (const QImage* image = kept(key)) return *image;
     if (making_.contains(game)) return std::nullopt;
     making_.insert(game);
     runInBackground(
@@ -120,19 +97,116 @@ std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& s
     return std::nullopt;
 }
 
+namespace {
+
+// Without a cover the layers come down to near-black with the accent over it, at the glow's opacity
+// where the shade lets it through: alpha(x, y) = glow(r) x (1 - shade(y)). That share is the same for
+// every accent, so it is worked out once per size (16 bits per pixel, the glow's square only) and each
+// accent's backdrop is a fill and one pass over the square.
+struct GlowShare {
+    QRect square;
+    std::vector<quint16> share;
+};
+
+const GlowShare& glowShare(const QSize& size) {
+    static QSize madeFor;
+    static GlowShare made;
+    if (madeFor == size) return made;
+    const double w = size.width(), h = size.height();
+    made.square = QRect(QPoint(0, 0), size)
+                      .intersected(QRect(int(std::floor(w - kGlowRadius)), 0, int(std::ceil(kGlowRadius)) + 1,
+                                         int(std::ceil(kGlowRadius)) + 1));
+    made.share.assign(size_t(made.square.width()) * size_t(made.square.height()), 0);
+    for (int y = 0; y < made.square.height(); ++y) {
+        const double py = made.square.top() + y + 0.5;
+        const double shade = 0.15 + 0.75 * std::clamp(py / h, 0.0, 1.0);
+        for (int x = 0; x < made.square.width(); ++x) {
+            const double dx = w - (made.square.left() + x + 0.5);
+            const double glow = kGlowOpacity * std::max(0.0, 1.0 - std::sqrt(dx * dx + py * py) / kGlowRadius);
+            made.share[size_t(y) * size_t(made.square.width()) + size_t(x)] =
+                quint16(std::lround(glow * (1 - shade) * 65535));
+        }
+    }
+    madeFor = size;
+    return made;
+}
+
+} // namespace
+
 QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
     if (size.isEmpty()) return {};
     const Key key{QUuid(), size, 0, accent.rgb()};
-    if (const QImage* image = cache_.object(key)) return *image;
-    const QImage image = make(QImage(), size, accent);
+    if (const QImage* image = kept(key)) return *image;
+    const QRgb base = Palette::nearBlack().rgb();
+    // Another accent's backdrop about to be dropped differs only in the glow's square.
+    // Otherwise fresh memory handed back when it is dropped.
+    QImage image = takeSpare(size);
+    if (image.isNull()) {
+        image = mappedImage(size);
+        image.fill(base);
+    }
+    const GlowShare& glow = glowShare(size);
+    const QRgb tint = accent.rgb();
+    const int from[3] = {qRed(base), qGreen(base), qBlue(base)};
+    const int span[3] = {qRed(tint) - from[0], qGreen(tint) - from[1], qBlue(tint) - from[2]};
+    for (int y = 0; y < glow.square.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(glow.square.top() + y)) + glow.square.left();
+        const quint16* share = glow.share.data() + size_t(y) * size_t(glow.square.width());
+        for (int x = 0; x < glow.square.width(); ++x) {
+            const int a = share[x];
+            row[x] = qRgb(from[0] + ((span[0] * a + 32768) >> 16), from[1] + ((span[1] * a + 32768) >> 16),
+                          from[2] + ((span[2] * a + 32768) >> 16));
+        }
+    }
     keep(key, image);
     return image;
 }
 
+static int megabytesOf(const QSize& size) {
+    return std::max(1, int(qint64(size.width()) * size.height() * 4 / (1024 * 1024)));
+}
+
+int CoverBackdrops::keptMegabytes() const {
+    int total = 0;
+    for (const Kept& k : kept_) total += k.megabytes;
+    return total;
+}
+
+const QImage* CoverBackdrops::kept(const Key& key) {
+    for (Kept& k : kept_)
+        if (k.key == key) {
+            k.used = ++useClock_;
+            return &k.image;
+        }
+    return nullptr;
+}
+
 void CoverBackdrops::keep(const Key& key, const QImage& image) {
-    const int megabytes = std::max(1, int(image.sizeInBytes() / (1024 * 1024)));
-    cache_.setMaxCost(std::max(kCacheMegabytes, kFewestKept * megabytes));
-    cache_.insert(key, new QImage(image), megabytes);
+    std::erase_if(kept_, [&key](const Kept& k) { return k.key == key; });
+    const int megabytes = megabytesOf(image.size());
+    maxMegabytes_ = std::max(kCacheMegabytes, kFewestKept * megabytes);
+    kept_.push_back(Kept{key, image, megabytes, ++useClock_});
+    int total = keptMegabytes();
+    while (total > maxMegabytes_ && kept_.size() > 1) {
+        const auto oldest =
+            std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+        total -= oldest->megabytes;
+        kept_.erase(oldest);
+    }
+}
+
+QImage CoverBackdrops::takeSpare(const QSize& size) {
+    if (kept_.empty() ||
+        keptMegabytes() + megabytesOf(size) <= std::max(kCacheMegabytes, kFewestKept * megabytesOf(size)))
+        return {};
+    const auto oldest =
+        std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    if (!oldest->key.game.isNull() || oldest->key.coverKey != 0 || oldest->image.size() != size ||
+        !oldest->image.isDetached())
+        return {};
+    QImage spare = std::move(oldest->image);
+    kept_.erase(oldest);
+    return spare;
 }
 
 QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor& accent) {
@@ -140,11 +214,20 @@ QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor
     // A cover's backdrop is made in the background, in memory handed back when it is dropped; the plain
     // one on the main thread reuses the heap's memory (fresh pages cost more than the painting).
     QImage out = cover.isNull() ? QImage(size, QImage::Format_ARGB32_Premultiplied) : mappedImage(size);
+    paintLayers(out, cover, accent);
+    return out;
+}
+
+void CoverBackdrops::paintLayers(QImage& out, const QImage& cover, const QColor& accent) {
+    const QSize size = out.size();
     out.fill(Palette::nearBlack());
     QPainter p(&out);
     if (!cover.isNull()) {
         p.setOpacity(0.5);
-        p.drawImage(QRect(QPoint(), size), blurred(cover, size));
+        // The small blurred copy scaled up as it is drawn: no screen-sized copy of it is made.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint(), size), blurredSmall(cover, size, kBlurRadius, kSaturation, kWorkScale));
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.setOpacity(1);
     }
     const QRectF area(QPointF(0, 0), QSizeF(size));
@@ -160,14 +243,15 @@ QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor
     shade.setColorAt(1, bottom);
     p.fillRect(area, shade);
     p.end();
-    return out;
-}
-
-QImage CoverBackdrops::blurred(const QImage& cover, const QSize& size) {
-    return blurredCover(cover, size, kBlurRadius, kSaturation, kWorkScale);
 }
 
 QImage CoverBackdrops::blurredCover(const QImage& cover, const QSize& size, double radius, double saturation,
+                                    int workScale) {
+    return blurredSmall(cover, size, radius, saturation, workScale)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage CoverBackdrops::blurredSmall(const QImage& cover, const QSize& size, double radius, double saturation,
                                     int workScale) {
     const int kWorkScale = std::max(1, workScale);
     // Fill a small copy of the screen with the cover, aspect kept, the overflow cut.
@@ -215,7 +299,7 @@ QImage CoverBackdrops::blurredCover(const QImage& cover, const QSize& size, doub
             row[x] = qRgba(channel(p[0]), channel(p[1]), channel(p[2]), int(std::clamp(a, 0.0f, 255.0f)));
         }
     }
-    return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return work;
 }
 
 } // namespace quelm

@@ -5,9 +5,10 @@
 // saturated 1.3 times, at half opacity; the accent's glow from the top-trailing corner; and the shade
 // from top to bottom. A cover's backdrop is made off the main thread once per game, size and accent and
 // kept for the next time; until it is ready the screen shows the backdrop without a cover, which is
-// made on the main thread once per size and accent.
+// made on the main thread once per size and accent (a fill and one pass over the glow's corner).
 
-#include <QCache>
+#include "media/Images.h"
+
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -15,14 +16,9 @@
 #include <QSize>
 #include <QUuid>
 #include <optional>
+#include <vector>
 
 namespace quelm {
-
-// A clear ARGB32 premultiplied image of `size` whose pixels are mapped straight from the system and
-// handed back the moment the last copy is dropped. The screen's large pictures are made and dropped
-// over and over while the selection moves; from the allocator's heap their freed blocks would stay in
-// the process. Any thread.
-QImage mappedImage(const QSize& size);
 
 class CoverBackdrops : public QObject {
     Q_OBJECT
@@ -39,11 +35,11 @@ public:
     // The backdrop of the game's cover at `size` with `accent` when it is ready; otherwise none, and its
     // making is started in the background (once per game at a time).
     std::optional<QImage> backdrop(const QUuid& game, const QSize& size, const QImage& cover, const QColor& accent);
-    // The backdrop without a cover (kept per size and accent).
+    // The backdrop without a cover (kept per size and accent), made now when it is not kept.
     QImage plain(const QSize& size, const QColor& accent);
     // The backdrops kept now and their size in megabytes.
-    int keptCount() const { return int(cache_.count()); }
-    int keptMegabytes() const { return int(cache_.totalCost()); }
+    int keptCount() const { return int(kept_.size()); }
+    int keptMegabytes() const;
 
     // The work itself, on any thread: the layers at `size`, the cover's only when `cover` is not null.
     static QImage make(const QImage& cover, const QSize& size, const QColor& accent);
@@ -52,8 +48,10 @@ public:
     static QImage blurredCover(const QImage& cover, const QSize& size, double radius, double saturation, int workScale);
 
 private:
-    // The cover blurred and saturated, filling `size`.
-    static QImage blurred(const QImage& cover, const QSize& size);
+    // The same before it is scaled up to `size` (`workScale` times smaller).
+    static QImage blurredSmall(const QImage& cover, const QSize& size, double radius, double saturation, int workScale);
+    // The layers painted into `out` (clear, of the backdrop's size).
+    static void paintLayers(QImage& out, const QImage& cover, const QColor& accent);
 
 Q_SIGNALS:
     // A backdrop was made and is now in the cache.
@@ -70,10 +68,22 @@ private:
     friend size_t qHash(const Key& key, size_t seed) {
         return qHashMulti(seed, key.game, key.size.width(), key.size.height(), key.coverKey, key.accent);
     }
-    // Keeps a made backdrop within the budget.
+    // Keeps a made backdrop within the budget, the least recently used going first.
     void keep(const Key& key, const QImage& image);
+    const QImage* kept(const Key& key);
+    // The pixels of the backdrop without a cover that keeping one more of `size` would drop, when
+    // nothing else holds them: a new one is painted into them instead of into fresh memory.
+    QImage takeSpare(const QSize& size);
 
-    QCache<Key, QImage> cache_;
+    struct Kept {
+        Key key;
+        QImage image;
+        int megabytes = 0;
+        quint64 used = 0;
+    };
+    std::vector<Kept> kept_;
+    int maxMegabytes_;
+    quint64 useClock_ = 0;
     QSet<QUuid> making_;
 };
 

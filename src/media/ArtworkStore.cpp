@@ -123,8 +123,15 @@ std::shared_ptr<HttpCall> ArtworkStore::fetchData(const QUrl& url,
 
 void ArtworkStore::decodeInBackground(std::function<std::optional<QImage>()> job,
                                       std::function<void(std::optional<QImage>)> then) {
-    runInBackground(this, std::move(job),
-                    [then = std::move(then)](std::optional<QImage> image) { then(std::move(image)); });
+    // Decoded pictures are kept in memory handed back when they are dropped (see inMappedMemory).
+    runInBackground(
+        this,
+        [job = std::move(job)] {
+            std::optional<QImage> image = job();
+            if (image) image = inMappedMemory(*image);
+            return image;
+        },
+        [then = std::move(then)](std::optional<QImage> image) { then(std::move(image)); });
 }
 
 void ArtworkStore::thumbnailFromFile(const QString& path, std::function<void(std::optional<QImage>)> done) {
@@ -248,11 +255,12 @@ void ArtworkStore::cancelCover(const QUuid& id) {
 }
 
 void ArtworkStore::storeCover(const QImage& image, const QUuid& id) {
+    coverBytes_ += image.sizeInBytes() - covers_.value(id).sizeInBytes();
     covers_.insert(id, image);
     touchCover(id);
-    while (coverOrder_.size() > kCoverLimit) {
+    while (coverOrder_.size() > kCoverLimit || (coverBytes_ > kCoverBudgetBytes && coverOrder_.size() > 1)) {
         const QUuid oldest = coverOrder_.takeFirst();
-        covers_.remove(oldest);
+        coverBytes_ -= covers_.take(oldest).sizeInBytes();
         triedCovers_.remove(oldest);
     }
     Q_EMIT coversChanged();
@@ -518,7 +526,7 @@ void ArtworkStore::resetCover(const GameEntry& game) {
     QFile::remove(boxartFilePath(id));
     QFile::remove(coverSourcePath(id));
     tintCache_.remove(id);
-    covers_.remove(id);
+    coverBytes_ -= covers_.take(id).sizeInBytes();
     coverOrder_.removeAll(id);
     const bool wasSquare = squareCovers_.remove(id);
     triedCovers_.remove(id);

@@ -43,6 +43,9 @@ class ArtworkStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCoverLimit = 200;
+    // The covers kept also stay within this many bytes of pixels (about 55 covers of 480 x 640, more
+    // than a screen shows at once), the least recently used going first.
+    static constexpr qint64 kCoverBudgetBytes = 64LL * 1024 * 1024;
     static constexpr double kListFreshSeconds = 604800; // 7 days
     static constexpr double kRequestTimeoutSeconds = 20;
     static constexpr int kLogoMaxPixels = 1024;
@@ -71,12 +74,13 @@ public:
     // The game's tile went out of sight: a lookup still running is stopped (its download aborted) and
     // forgotten, so that the next loadCover tries again.
     void cancelCover(const QUuid& gameID);
-    // Publishes a cover and keeps at most 200, dropping the least recently used.
+    // Publishes a cover and keeps at most 200 within the byte budget, dropping the least recently used.
     void storeCover(const QImage& image, const QUuid& gameID);
     void touchCover(const QUuid& gameID);
     bool isLookingUp(const QUuid& gameID) const { return coverLookups_.contains(gameID); }
     bool hasTriedCover(const QUuid& gameID) const { return triedCovers_.contains(gameID); }
     const QList<QUuid>& coverOrder() const { return coverOrder_; }
+    qint64 coverBytes() const { return coverBytes_; }
 
     // --- Box-art lists ----------------------------------------------------------------------------
     using ListDone = std::function<void(const std::optional<QStringList>&)>;
@@ -188,6 +192,7 @@ private:
     QSet<QString> triedConsoles_;
     QSet<QUuid> triedCovers_;
     QList<QUuid> coverOrder_;
+    qint64 coverBytes_ = 0;
     QHash<QString, QStringList> boxartLists_;
     QHash<QUuid, QColor> tintCache_;
 

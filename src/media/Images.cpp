@@ -11,6 +11,9 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <sys/mman.h>
 
 namespace quelm {
 
@@ -178,6 +181,51 @@ std::optional<QImage> appIconImage(const QString& bundlePath) {
     const QRect crop = QRect(x0, x0, x1 - x0, x1 - x0).intersected(drawn.rect());
     if (crop.isEmpty()) return drawn;
     return drawn.copy(crop);
+}
+
+namespace {
+
+// Pixels of `bytes` mapped from the system, with the image that hands them back when its last copy goes.
+QImage mappedPixels(const QSize& size, qsizetype bytesPerLine, QImage::Format format) {
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED) return {};
+    return QImage(
+        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, format,
+        [](void* info) {
+            const auto* mapping = static_cast<std::pair<void*, size_t>*>(info);
+            munmap(mapping->first, mapping->second);
+            delete mapping;
+        },
+        new std::pair<void*, size_t>(pixels, bytes));
+}
+
+// Below this a picture stays on the heap (a mapping takes whole pages).
+constexpr qsizetype kMappedFromBytes = 256 * 1024;
+
+} // namespace
+
+QImage mappedImage(const QSize& size) {
+    if (size.isEmpty()) return {};
+    // Fresh mappings read as zeros: the image starts clear.
+    QImage image = mappedPixels(size, qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    return image;
+}
+
+QImage inMappedMemory(const QImage& image) {
+    if (image.isNull() || image.sizeInBytes() < kMappedFromBytes) return image;
+    QImage out = mappedPixels(image.size(), image.bytesPerLine(), image.format());
+    if (out.isNull()) return image;
+    std::memcpy(out.bits(), image.constBits(), size_t(image.sizeInBytes()));
+    if (!image.colorTable().isEmpty()) out.setColorTable(image.colorTable());
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    return out;
 }
 
 } // namespace quelm

@@ -60,6 +60,30 @@ TEST(CoverBackdropsTest, KeepsAFewBackdropsOfTheScreensSize) {
     EXPECT_EQ(backdrops.keptCount(), 3);
 }
 
+TEST(CoverBackdropsTest, APlainBackdropReusesTheDroppedOnesPixelsOnlyWhenNothingHoldsThem) {
+    CoverBackdrops backdrops;
+    const QSize size(1920, 1080);
+    QList<QImage> shown;
+    for (int i = 0; i < 6; ++i) shown << backdrops.plain(size, QColor::fromHsv(i * 50, 200, 200));
+    // While every one is still shown somewhere, a seventh accent is made in fresh memory.
+    const QImage seventh = backdrops.plain(size, Palette::red());
+    for (const QImage& image : shown) EXPECT_NE(seventh.constBits(), image.constBits());
+    EXPECT_EQ(backdrops.keptCount(), 6);
+    // Once nothing shows them, the least recently used one's pixels take the next accent.
+    const uchar* oldest = shown[1].constBits();
+    shown.clear();
+    const QImage eighth = backdrops.plain(size, Palette::green());
+    EXPECT_EQ(eighth.constBits(), oldest);
+    EXPECT_EQ(backdrops.keptCount(), 6);
+    // The glow carries the new accent; away from it the layers are near-black.
+    const QColor corner = eighth.pixelColor(1919, 0);
+    EXPECT_GT(corner.green(), corner.red() + 20);
+    EXPECT_EQ(eighth.pixel(100, 1000), Palette::nearBlack().rgb());
+    EXPECT_EQ(eighth.pixel(1919, 1079), Palette::nearBlack().rgb());
+    const QColor red = seventh.pixelColor(1919, 0);
+    EXPECT_GT(red.red(), red.green() + 20);
+}
+
 TEST(CoverBackdropsTest, AMappedImageStartsClearAndOutlivesItsCopies) {
     QImage image = mappedImage({64, 48});
     ASSERT_EQ(image.size(), QSize(64, 48));

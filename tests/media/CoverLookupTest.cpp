@@ -1,4 +1,5 @@
 #include "ArtworkFixture.h"
+#include "media/Images.h"
 
 #include "platform/PropertyList.h"
 
@@ -221,6 +222,46 @@ TEST_F(CoverLookupTest, KeepsTwoHundredCoversDroppingTheLeastRecentlyUsed) {
     EXPECT_TRUE(store.covers().contains(games[1].id));
     EXPECT_FALSE(store.covers().contains(games[2].id));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(CoverLookupTest, LargeCoversAreKeptWithinTheByteBudget) {
+    // 480 x 640 covers (1.2 MB each): far fewer than 200 fit the budget; the most recently used stay.
+    QList<QUuid> ids;
+    for (int i = 0; i < 80; ++i) {
+        ids << QUuid::createUuid();
+        QImage cover(480, 640, QImage::Format_ARGB32_Premultiplied);
+        cover.fill(QColor::fromHsv(i * 4, 200, 200));
+        store.storeCover(cover, ids.last());
+        if (i == 40) store.touchCover(ids[0]);
+    }
+    const qint64 each = 480LL * 640 * 4;
+    EXPECT_EQ(store.covers().size(), int(ArtworkStore::kCoverBudgetBytes / each));
+    EXPECT_EQ(store.coverBytes(), store.covers().size() * each);
+    EXPECT_LE(store.coverBytes(), ArtworkStore::kCoverBudgetBytes);
+    EXPECT_TRUE(store.covers().contains(ids.last()));
+    EXPECT_TRUE(store.covers().contains(ids[0])); // used again late
+    EXPECT_FALSE(store.covers().contains(ids[1]));
+    EXPECT_FALSE(store.hasTriedCover(ids[1]));
+    // A single cover larger than the whole budget is still shown.
+    QImage huge(4000, 4500, QImage::Format_ARGB32_Premultiplied);
+    huge.fill(Qt::blue);
+    store.storeCover(huge, ids[0]);
+    EXPECT_EQ(store.covers().size(), 1);
+    EXPECT_TRUE(store.covers().contains(ids[0]));
+    EXPECT_EQ(store.coverBytes(), huge.sizeInBytes());
+}
+
+TEST(CoverMemoryTest, ALargePictureMovesIntoMappedMemoryWithItsPixels) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    picture.setPixelColor(399, 299, Qt::red);
+    const QImage moved = inMappedMemory(picture);
+    EXPECT_NE(moved.constBits(), picture.constBits());
+    EXPECT_EQ(moved, picture);
+    EXPECT_EQ(moved.format(), QImage::Format_RGB32);
+    QImage small(20, 20, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    EXPECT_EQ(inMappedMemory(small).constBits(), small.constBits());
 }
 
 // A lookup that ends after the user framed or reset the cover must not replace the user's choice.

@@ -60,7 +60,16 @@ void paintRoundedShadow(QPainter& p, const QRectF& r, double corner, const QColo
 // A resting tile's picture reaches this far around the tile (its shadow: 12 around, 4 down).
 constexpr double kTileMargin = 16;
 
-enum PictureKind { restingTile = 1, placeholderCover, panelShadow };
+enum PictureKind { restingTile = 1, placeholderCover, panelShadow, selectedTile, panelTags, panelLines, panelButton };
+
+// A selected tile's picture reaches this far around the tile: its glow (22 around, 10 down) and its
+// growth by 5 %.
+double selectedMargin(const QSizeF& tile) {
+    return std::ceil(blurReach(22) + 10 + 0.025 * std::max(tile.width(), tile.height()) + 2);
+}
+
+// A picture's key content made of texts and colours.
+quint64 contentOf(const QString& text) { return quint64(qHash(text, 0x51ed)) << 32 ^ quint64(qHash(text, 7)); }
 
 QPointF snappedTo(const QPointF& point, qreal ratio) {
     return {std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio};
@@ -338,9 +347,15 @@ void BPCoverGrid::fitImages() {
     const double panelHeight = kPanelCoverMax, panelWidth = kPanelCoverMax * kAspect;
     const qint64 panelCover = bytes(panelWidth, panelHeight);
     const qint64 panelShadow = bytes(panelWidth + 3 * 40, panelHeight + 3 * 40);
-    constexpr int kPanelGames = 12;
+    // The selected tile's picture and the panel's tags, lines and button (the panel's width, as wide as
+    // the grid at most).
+    const double margin = selectedMargin(tile);
+    const qint64 selected = bytes(tile.width() + 2 * margin, tile.height() + 2 * margin);
+    const qint64 panelTexts =
+        bytes(std::min(560.0, double(viewport()->width())) + 6, 2 * 26 + 8 + 26 + 18 + 22 + 72 + 24);
+    constexpr int kPanelGames = 8;
     images_.fitTo(tiles * cover + kPanelGames * panelCover,
-                  tiles * resting + kPanelGames * (cover + panelCover + panelShadow));
+                  tiles * resting + kPanelGames * (cover + panelCover + panelShadow + selected + panelTexts));
 }
 
 void BPCoverGrid::resizeEvent(QResizeEvent* event) {
@@ -386,7 +401,8 @@ void BPCoverGrid::refreshSight() {
         for (int i = first; i <= last; ++i) {
             const GameEntry& game = games[i];
             now.insert(game.id);
-            if (!loading_.contains(game.id) && !artwork_->covers().contains(game.id)) artwork_->loadCover(game);
+            // Coming in sight: looked up, or made the most recently used when it is in memory.
+            if (!loading_.contains(game.id)) artwork_->loadCover(game);
         }
     }
     for (const QUuid& id : std::as_const(loading_))
@@ -488,6 +504,28 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
             paintTileLayers(q, QRectF(QPointF(kTileMargin, kTileMargin), r.size()), game, 0, look, dpr);
         });
         p.drawImage(r.topLeft() - QPointF(kTileMargin, kTileMargin), picture);
+        return;
+    }
+    if (s >= 1 && look.form != CoverArt::Form::icon) {
+        // The selected tile at rest: drawn once into its own picture too, on the same pixel grid.
+        const bool covered = look.form == CoverArt::Form::cover && !look.cover.isNull();
+        const double margin = selectedMargin(r.size());
+        const QSizeF whole = r.size() + QSizeF(2 * margin, 2 * margin);
+        const BPCoverImages::PictureKey key{
+            selectedTile,
+            game.id,
+            covered ? quint64(look.cover.cacheKey()) : placeholderContent(game),
+            uint(look.running) | uint(look.favorite) << 1 | uint(look.platform) << 2 | uint(covered) << 3,
+            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
+            ratioKey(dpr)};
+        const QImage picture = images_.picture(key, dpr, [&](QPainter& q) {
+            const QRectF inside(QPointF(margin, margin), r.size());
+            q.translate(inside.center());
+            q.scale(1.05, 1.05);
+            q.translate(-inside.center());
+            paintTileLayers(q, inside, game, 1, look, dpr);
+        });
+        p.drawImage(r.topLeft() - QPointF(margin, margin), picture);
         return;
     }
     p.save();
@@ -679,71 +717,115 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
         if (!drawn) paintKeptPlaceholder(p, images_, cover, kPanelCorner, game_, dpr);
     }
 
+    // Tags, lines and button: each kept as a picture of what it shows, drawn anew only when that changes.
+    const auto kept = [&](int kind, const QRectF& drawn, const QString& content,
+                          const std::function<void(QPainter&)>& paint) {
+        // A little room around what is drawn for its antialiased edges; whole pixels, so the picture is
+        // drawn at the same place on the pixel grid as the painting would be.
+        const QRectF area = drawn.adjusted(-2, -2, 2, 2);
+        const QRectF pixels = QRectF(snappedTo(area.topLeft(), dpr), area.size() + QSizeF(1, 1));
+        const BPCoverImages::PictureKey key{
+            kind,
+            QUuid(),
+            contentOf(content),
+            0,
+            QSize(int(std::ceil(pixels.width() * dpr)), int(std::ceil(pixels.height() * dpr))),
+            ratioKey(dpr)};
+        const QImage picture = images_.picture(key, dpr, [&](QPainter& q) {
+            q.translate(-pixels.topLeft());
+            paint(q);
+        });
+        p.drawImage(pixels.topLeft(), picture);
+    };
+    const auto colourText = [](const QColor& c) { return QString::number(c.rgba(), 16); };
+
     // Tags: the console's, then the status tags.
-    double y = cover.bottom() + 18;
-    double x = 0;
-    if (const std::optional<Console> console = Console::find(game_.consoleID)) {
-        const QSizeF size = consoleTagSize(*console);
-        paintConsoleTag(p, QRectF(QPointF(x, y + (kTagRowHeight - size.height()) / 2), size), *console);
-        x += size.width() + 8;
-        if (const std::optional<TagContent> quality = qualityTagContent(*console)) {
-            const QSizeF q = tagSize(*quality);
-            paintTag(p, QRectF(QPointF(x, y + (kTagRowHeight - q.height()) / 2), q), *quality);
+    const double tagsTop = cover.bottom() + 18;
+    const std::optional<Console> console = Console::find(game_.consoleID);
+    const std::optional<TagContent> quality = console ? qualityTagContent(*console) : std::nullopt;
+    const QList<BannerTag> statusTags = bannerStatusTags(game_, running_);
+    QString tagsContent = console ? console->id : QString();
+    if (quality)
+        tagsContent += QLatin1Char('|') + quality->text + colourText(quality->fill) + colourText(quality->fg) +
+                       quality->icon.value_or(QString());
+    for (const BannerTag& tag : statusTags)
+        tagsContent +=
+            QLatin1Char('|') + tag.text + colourText(tag.fill) + colourText(tag.fg) + tag.icon.value_or(QString());
+    kept(panelTags, QRectF(0, tagsTop, width(), 2 * kTagRowHeight + 8), tagsContent, [&](QPainter& q) {
+        double y = tagsTop;
+        double x = 0;
+        if (console) {
+            const QSizeF size = consoleTagSize(*console);
+            paintConsoleTag(q, QRectF(QPointF(x, y + (kTagRowHeight - size.height()) / 2), size), *console);
+            x += size.width() + 8;
+            if (quality) {
+                const QSizeF qs = tagSize(*quality);
+                paintTag(q, QRectF(QPointF(x, y + (kTagRowHeight - qs.height()) / 2), qs), *quality);
+            }
         }
-    }
-    y += kTagRowHeight + 8;
-    x = 0;
-    for (const BannerTag& tag : bannerStatusTags(game_, running_)) {
-        const TagContent content{tag.text, tag.fill, tag.fg, tag.icon};
-        const QSizeF size = tagSize(content);
-        paintTag(p, QRectF(QPointF(x, y + (kTagRowHeight - size.height()) / 2), size), content);
-        x += size.width() + 8;
-    }
+        y += kTagRowHeight + 8;
+        x = 0;
+        for (const BannerTag& tag : statusTags) {
+            const TagContent content{tag.text, tag.fill, tag.fg, tag.icon};
+            const QSizeF size = tagSize(content);
+            paintTag(q, QRectF(QPointF(x, y + (kTagRowHeight - size.height()) / 2), size), content);
+            x += size.width() + 8;
+        }
+    });
 
     // The play line and the emulator line.
     const QList<GameFact> facts = bannerPlayLine(game_);
-    y = linesTop_;
-    x = 0;
-    const QFont lineFont = playLineFont();
-    for (int i = 0; i < std::min<qsizetype>(2, facts.size()); ++i) {
-        const double points = QFontMetricsF(lineFont).ascent() * 0.9;
-        drawSymbol(p, facts[i].icon, QRectF(x, y, points + 4, 26), points, Palette::grey());
-        x += points + 10;
-        const PreparedText text = preparedText(lineFont, facts[i].value);
-        drawPreparedText(p, QRectF(x, y, text.size.width(), 26), Qt::AlignLeft, lineFont, Palette::grey(), text);
-        x += text.size.width() + 22;
-    }
-    if (facts.size() > 2) {
-        y += 26 + 18;
-        const QFont font = emulatorFont();
-        const double points = QFontMetricsF(font).ascent() * 0.9;
-        drawSymbol(p, facts[2].icon, QRectF(0, y, points + 4, 22), points, Palette::grey());
-        drawPreparedText(p, QRectF(points + 12, y, width() - points - 12, 22), Qt::AlignLeft, font, Palette::grey(),
-                         QFontMetrics(font).elidedText(facts[2].value, Qt::ElideRight, width() - 40));
-    }
+    QString linesContent;
+    for (const GameFact& fact : facts) linesContent += fact.icon + QLatin1Char('|') + fact.value + QLatin1Char('|');
+    const double linesHeight = facts.size() > 2 ? 26 + 18 + 22 : 26;
+    kept(panelLines, QRectF(0, linesTop_, width(), linesHeight), linesContent, [&](QPainter& q) {
+        double y = linesTop_;
+        double x = 0;
+        const QFont lineFont = playLineFont();
+        for (int i = 0; i < std::min<qsizetype>(2, facts.size()); ++i) {
+            const double points = QFontMetricsF(lineFont).ascent() * 0.9;
+            drawSymbol(q, facts[i].icon, QRectF(x, y, points + 4, 26), points, Palette::grey());
+            x += points + 10;
+            const PreparedText text = preparedText(lineFont, facts[i].value);
+            drawPreparedText(q, QRectF(x, y, text.size.width(), 26), Qt::AlignLeft, lineFont, Palette::grey(), text);
+            x += text.size.width() + 22;
+        }
+        if (facts.size() > 2) {
+            y += 26 + 18;
+            const QFont font = emulatorFont();
+            const double points = QFontMetricsF(font).ascent() * 0.9;
+            drawSymbol(q, facts[2].icon, QRectF(0, y, points + 4, 22), points, Palette::grey());
+            drawPreparedText(q, QRectF(points + 12, y, width() - points - 12, 22), Qt::AlignLeft, font, Palette::grey(),
+                             QFontMetrics(font).elidedText(facts[2].value, Qt::ElideRight, width() - 40));
+        }
+    });
 
     // The play button at the bottom.
     const QRectF button = buttonRect();
-    QLinearGradient fill(button.topLeft(), button.topRight());
-    fill.setColorAt(0, alpha(accent_, 0.5));
-    fill.setColorAt(1, alpha(accent_, 0.12));
-    p.fillPath(continuousRoundedRect(button, 22), fill);
-    strokeContinuousRoundedRectInside(p, button, 22, QPen(alpha(Qt::white, 0.7), 1.5));
-    const QRectF a(button.left() + 22, button.center().y() - 19, 38, 38);
-    p.setPen(Qt::NoPen);
-    p.setBrush(buttonColor(QStringLiteral("A")).value_or(accent_));
-    p.drawEllipse(a);
-    drawPreparedText(p, a, Qt::AlignHCenter, Fonts::rounded(18, QFont::Black), Qt::white, QStringLiteral("A"));
-    const QFont labelFont = Fonts::rounded(28, QFont::Black);
-    const double labelLeft = a.right() + 14;
-    const double symbolWidth = 30;
-    drawPreparedText(p, QRectF(labelLeft, button.top(), button.right() - 22 - symbolWidth - labelLeft, button.height()),
-                     Qt::AlignLeft, labelFont, Palette::nearWhite(),
-                     QFontMetrics(labelFont).elidedText(buttonText(), Qt::ElideRight,
-                                                        int(button.right() - 36 - symbolWidth - labelLeft)));
-    drawSymbol(p, running_ ? QStringLiteral("play.fill") : QStringLiteral("slider.horizontal.3"),
-               QRectF(button.right() - 22 - symbolWidth, button.top(), symbolWidth, button.height()), 22,
-               Palette::nearWhite());
+    kept(panelButton, button, colourText(accent_) + QLatin1Char(running_ ? 'r' : '-') + buttonText(), [&](QPainter& q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient fill(button.topLeft(), button.topRight());
+        fill.setColorAt(0, alpha(accent_, 0.5));
+        fill.setColorAt(1, alpha(accent_, 0.12));
+        q.fillPath(continuousRoundedRect(button, 22), fill);
+        strokeContinuousRoundedRectInside(q, button, 22, QPen(alpha(Qt::white, 0.7), 1.5));
+        const QRectF a(button.left() + 22, button.center().y() - 19, 38, 38);
+        q.setPen(Qt::NoPen);
+        q.setBrush(buttonColor(QStringLiteral("A")).value_or(accent_));
+        q.drawEllipse(a);
+        drawPreparedText(q, a, Qt::AlignHCenter, Fonts::rounded(18, QFont::Black), Qt::white, QStringLiteral("A"));
+        const QFont labelFont = Fonts::rounded(28, QFont::Black);
+        const double labelLeft = a.right() + 14;
+        const double symbolWidth = 30;
+        drawPreparedText(
+            q, QRectF(labelLeft, button.top(), button.right() - 22 - symbolWidth - labelLeft, button.height()),
+            Qt::AlignLeft, labelFont, Palette::nearWhite(),
+            QFontMetrics(labelFont).elidedText(buttonText(), Qt::ElideRight,
+                                               int(button.right() - 36 - symbolWidth - labelLeft)));
+        drawSymbol(q, running_ ? QStringLiteral("play.fill") : QStringLiteral("slider.horizontal.3"),
+                   QRectF(button.right() - 22 - symbolWidth, button.top(), symbolWidth, button.height()), 22,
+                   Palette::nearWhite());
+    });
 }
 
 // =====================================================================================================

@@ -42,14 +42,16 @@ PowerChip::PowerChip(std::function<void()> action, QWidget* parent)
 }
 
 void PowerChip::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Palette::red();
-    fill.setAlphaF(0.8);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(rect()));
-    drawSymbol(p, QStringLiteral("power"), QRectF(rect()), 16, Qt::white);
+    QPainter painter(this);
+    kept_.draw(painter, *this, QString(), [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Palette::red();
+        fill.setAlphaF(0.8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(rect()));
+        drawSymbol(p, QStringLiteral("power"), QRectF(rect()), 16, Qt::white);
+    });
 }
 
 BPPowerConfirm::BPPowerConfirm(QWidget* parent)

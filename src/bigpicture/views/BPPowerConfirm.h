@@ -4,6 +4,7 @@
 // off?"). The question takes no clicks: it is answered with A (or Return, Space) and B (or Escape).
 
 #include "ui/views/HoverButton.h"
+#include "ui/views/KeptPainting.h"
 
 #include <QWidget>
 #include <functional>
@@ -20,6 +21,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    KeptPainting kept_;
 };
 
 // The question over the whole screen: a dimmed backdrop and the card.

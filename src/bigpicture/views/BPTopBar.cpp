@@ -5,16 +5,19 @@
 #include "guide/views/ExitBigPictureChip.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "platform/Scheduler.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/FocusRing.h"
 #include "ui/views/HoverButton.h"
+#include "ui/views/KeptPainting.h"
 #include "ui/views/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace quelm {
 
@@ -42,14 +45,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        fillCapsule(p, QRectF(rect()), QColor::fromRgbF(1, 1, 1, 0.14f));
-        drawPreparedText(p, QRectF(rect()), Qt::AlignHCenter, font(), Palette::nearWhite(), text_);
+        QPainter painter(this);
+        kept_.draw(painter, *this, QString(), [this](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            fillCapsule(p, QRectF(rect()), QColor::fromRgbF(1, 1, 1, 0.14f));
+            drawPreparedText(p, QRectF(rect()), Qt::AlignHCenter, font(), Palette::nearWhite(), text_);
+        });
     }
 
 private:
     QString text_;
+    KeptPainting kept_;
 };
 
 class Logo final : public QWidget {
@@ -63,10 +69,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        drawNamedImage(p, QStringLiteral("Logo"), QRectF(rect()));
+        QPainter painter(this);
+        kept_.draw(painter, *this, QString(), [this](QPainter& p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            drawNamedImage(p, QStringLiteral("Logo"), QRectF(rect()));
+        });
     }
+
+private:
+    KeptPainting kept_;
 };
 
 // The console filter's chip: the grid symbol, "All consoles" or the console's name, a chevron and the
@@ -95,10 +106,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+        QPainter painter(this);
+        const bool filtered = model_.state().consoleFilter.has_value();
+        kept_.draw(painter, *this, text_ + QLatin1Char(filtered ? 'f' : '-') + QLatin1Char(hover() ? 'h' : '-'),
+                   [this, filtered](QPainter& p) { paintChip(p, filtered); });
+    }
+
+private:
+    void paintChip(QPainter& p, bool filtered) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(kPad, kPad, -kPad, -kPad);
-        const bool filtered = model_.state().consoleFilter.has_value();
         fillCapsule(p, r, QColor::fromRgbF(1, 1, 1, filtered ? 0.18f : (hover() ? 0.12f : 0.08f)));
         strokeCapsuleInside(p, r, QColor::fromRgbF(1, 1, 1, 0.18f), 1);
         double x = r.left() + 16;
@@ -119,9 +136,9 @@ protected:
                          QStringLiteral("Y"));
     }
 
-private:
     BigPictureModel& model_;
     QString text_;
+    KeptPainting kept_;
 };
 
 } // namespace
@@ -162,7 +179,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+        QPainter painter(this);
+        const int look = int(current()) | int(hover()) << 1 | int(symbolOnly(compact_)) << 2;
+        kept_.draw(painter, *this, QString::number(look), [this](QPainter& p) { paintTab(p); });
+    }
+
+private:
+    void paintTab(QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(kPad, kPad, -kPad, -kPad);
         const bool isCurrent = current();
@@ -197,10 +220,10 @@ protected:
         }
     }
 
-private:
     BigPictureModel& model_;
     BPSection section_;
     bool compact_ = false;
+    KeptPainting kept_;
 };
 
 // The controller status: the controller's name and "Move with the D-pad", else the symbol, else nothing.
@@ -234,14 +257,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+        QPainter painter(this);
+        const std::optional<QString> name = model_.controllerLine();
+        kept_.draw(painter, *this, QString::number(form_) + (name ? QLatin1Char('|') + *name : QString()),
+                   [this, &name](QPainter& p) { paintStatus(p, name); });
+    }
+
+private:
+    void paintStatus(QPainter& p, const std::optional<QString>& name) {
         p.setRenderHint(QPainter::Antialiasing);
         const QColor grey = Palette::grey();
         if (form_ == 1) {
             drawSymbol(p, QStringLiteral("gamecontroller.fill"), QRectF(rect()), 18, grey);
             return;
         }
-        const std::optional<QString> name = model_.controllerLine();
         const PreparedText line = preparedText(lineFont(), dpadText());
         double total = line.size.height();
         PreparedText nameText;
@@ -264,9 +293,9 @@ protected:
                    11, grey);
     }
 
-private:
     BigPictureModel& model_;
     int form_ = 0;
+    KeptPainting kept_;
 };
 
 // The clock: the short time in the interface language's locale, 20-point semibold rounded.
@@ -279,8 +308,14 @@ public:
         refresh();
     }
     static QFont font() { return Fonts::rounded(20, QFont::DemiBold); }
+    // Reads the time again; the text is made anew only when the minute changed.
     void refresh() {
-        text_ = BigPictureModel::clockText();
+        const qint64 minute = qint64(std::floor(now().secondsSinceReference / 60));
+        if (minute == minute_ && !text_.isEmpty()) return;
+        minute_ = minute;
+        const QString text = BigPictureModel::clockText();
+        if (text == text_) return;
+        text_ = text;
         setAccessibleName(text_);
         setFixedSize(int(std::ceil(preparedText(font(), text_).size.width())), kItemHeight);
         update();
@@ -288,13 +323,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        drawPreparedText(p, QRectF(rect()), Qt::AlignLeft, font(), Palette::nearWhite(), text_);
+        QPainter painter(this);
+        kept_.draw(painter, *this, text_, [this](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            drawPreparedText(p, QRectF(rect()), Qt::AlignLeft, font(), Palette::nearWhite(), text_);
+        });
     }
 
 private:
     QString text_;
+    qint64 minute_ = 0;
+    KeptPainting kept_;
 };
 
 BPTopBar::BPTopBar(BigPictureModel& model, QWidget* parent)

@@ -108,7 +108,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
     connect(&CoverBackdrops::shared(), &CoverBackdrops::ready, this, [this](const QUuid& game) {
-        if (game == backdropGame_) refresh();
+        if (game == wantedGame_) updateBackdrop(model_->selection());
     });
     if (stores.nudge) connect(stores.nudge, &DonationNudge::thanksChanged, this, &BigPictureView::refresh);
     fadeAnimation_ = new QVariantAnimation(this);
@@ -383,6 +383,7 @@ void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
         const QImage cover = stores_.artwork->covers().value(game);
         if (const std::optional<QImage> made = backdrops.backdrop(game, size(), cover, accent)) backdrop = *made;
     }
+    wantedGame_ = game;
     // Until the cover's backdrop is made, the layers without it.
     if (backdrop.isNull()) backdrop = backdrops.plain(size(), accent);
     if (backdrop.cacheKey() == backdrop_.cacheKey()) return;
@@ -396,7 +397,9 @@ void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
         fadeAnimation_->setDuration(int((sameGame ? kCoverFade : kSelectionFade) * 1000));
         fadeAnimation_->start();
     } else {
+        // Nothing fades: the backdrop before is not kept (its pixels can be reused).
         fade_ = 1;
+        previousBackdrop_ = QImage();
     }
     update();
 }

@@ -96,6 +96,8 @@ private:
 
     // The backdrop of the selected game and the one before it, faded across.
     QUuid backdropGame_;
+    // The game whose backdrop is wanted now (shown as soon as it is made).
+    QUuid wantedGame_;
     QImage backdrop_;
     QImage previousBackdrop_;
     double fade_ = 1;

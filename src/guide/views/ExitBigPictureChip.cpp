@@ -40,7 +40,11 @@ QSize ExitBigPictureChip::sizeHint() const {
 }
 
 void ExitBigPictureChip::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    QPainter painter(this);
+    kept_.draw(painter, *this, QString::number(int(hover())), [this](QPainter& p) { paintChip(p); });
+}
+
+void ExitBigPictureChip::paintChip(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     fillCapsule(p, r, QColor::fromRgbF(1, 1, 1, hover() ? 0.14f : 0.08f));

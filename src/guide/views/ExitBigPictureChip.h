@@ -4,6 +4,7 @@
 // leaving symbol in grey, on a capsule. Its tooltip tells the controller's way out.
 
 #include "ui/views/HoverButton.h"
+#include "ui/views/KeptPainting.h"
 
 #include <functional>
 
@@ -18,6 +19,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintChip(QPainter& painter) const;
+    KeptPainting kept_;
 };
 
 } // namespace quelm

@@ -165,9 +165,15 @@ QSize Hint::sizeHint() const { return ceiled(hintSize(button_, text_, font())); 
 
 void Hint::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QSizeF size = hintSize(button_, text_, font());
-    paintHint(painter, QPointF(0, (height() - size.height()) / 2), button_, text_, font(),
-              palette().color(QPalette::WindowText));
+    const QFont f = font();
+    const QColor colour = palette().color(QPalette::WindowText);
+    // Kept as a picture while the badge, text, font and colour stay the same.
+    const QString key = button_ + QLatin1Char('|') + text_ + QLatin1Char('|') + f.key() + QLatin1Char('|') +
+                        QString::number(colour.rgba(), 16);
+    kept_.draw(painter, *this, key, [&](QPainter& p) {
+        const QSizeF size = hintSize(button_, text_, f);
+        paintHint(p, QPointF(0, (height() - size.height()) / 2), button_, text_, f, colour);
+    });
 }
 
 void Hint::changeEvent(QEvent* event) {

@@ -4,6 +4,8 @@
 // a hints bar (badges, then what the button does). Each is a small widget for layouts and a paint
 // function with a size function, so painted lists draw hundreds without a widget each.
 
+#include "ui/views/KeptPainting.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -87,6 +89,7 @@ protected:
 private:
     QString button_;
     QString text_;
+    KeptPainting kept_;
 };
 
 // The accessible reading of a hint: its badges joined with " / ", a colon, then the text.
