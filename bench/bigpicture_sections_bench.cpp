@@ -181,14 +181,15 @@ void BM_BPGridWalkMemory10k(benchmark::State& state) {
     state.counters["residentBeforeMB"] = double(residentKilobytes()) / 1024;
     resetPeakResident();
     for (auto _ : state) {
-        // Down a row at a time through every game; what came in sight arrives every few steps.
+        // Down a row at a time through every game, as a held stick repeats (every 0.11 s): the covers of
+        // the row that came in sight are decoded and handed back before the next step.
         const int columns = std::max(1, view.model().state().gridColumns);
-        for (int i = 0, step = 0; i < shelf.size(); i += columns, ++step) {
+        for (int i = 0; i < shelf.size(); i += columns) {
             view.model().handle(PadEvent::down);
             QPainter p(&image);
             view.render(&p);
             p.end();
-            if (step % 8 == 0) settle();
+            settle();
         }
         settle();
     }

@@ -163,6 +163,7 @@ void ArtworkStore::setLookupCall(const QUuid& id, quint64 generation, std::share
 
 void ArtworkStore::loadCover(const GameEntry& game) {
     const QUuid id = game.id;
+    coversInSight_.insert(id);
     if (covers_.contains(id)) {
         touchCover(id);
         return;
@@ -247,6 +248,7 @@ void ArtworkStore::downloadBoxart(const GameEntry& game, quint64 generation, con
 }
 
 void ArtworkStore::cancelCover(const QUuid& id) {
+    coversInSight_.remove(id);
     const auto found = coverLookups_.constFind(id);
     if (found == coverLookups_.constEnd()) return;
     if (found->call) found->call->cancel();
@@ -258,10 +260,18 @@ void ArtworkStore::storeCover(const QImage& image, const QUuid& id) {
     coverBytes_ += image.sizeInBytes() - covers_.value(id).sizeInBytes();
     covers_.insert(id, image);
     touchCover(id);
-    while (coverOrder_.size() > kCoverLimit || (coverBytes_ > kCoverBudgetBytes && coverOrder_.size() > 1)) {
-        const QUuid oldest = coverOrder_.takeFirst();
-        coverBytes_ -= covers_.take(oldest).sizeInBytes();
-        triedCovers_.remove(oldest);
+    const auto drop = [this](qsizetype at) {
+        const QUuid dropped = coverOrder_.takeAt(at);
+        coverBytes_ -= covers_.take(dropped).sizeInBytes();
+        triedCovers_.remove(dropped);
+    };
+    while (coverOrder_.size() > kCoverLimit) drop(0);
+    // Over the budget the least recently used cover that no view shows goes; the newest always stays.
+    for (qsizetype at = 0; coverBytes_ > kCoverBudgetBytes && at < coverOrder_.size() - 1;) {
+        if (coversInSight_.contains(coverOrder_[at]))
+            ++at;
+        else
+            drop(at);
     }
     Q_EMIT coversChanged();
 }

@@ -43,8 +43,9 @@ class ArtworkStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCoverLimit = 200;
-    // The covers kept also stay within this many bytes of pixels (about 55 covers of 480 x 640, more
-    // than a screen shows at once), the least recently used going first.
+    // The covers kept also stay within this many bytes of pixels (about 55 covers of 480 x 640), the
+    // least recently used going first; a cover some view has in sight (asked for by loadCover and not
+    // yet let go by cancelCover) is never dropped for the budget, only for the count.
     static constexpr qint64 kCoverBudgetBytes = 64LL * 1024 * 1024;
     static constexpr double kListFreshSeconds = 604800; // 7 days
     static constexpr double kRequestTimeoutSeconds = 20;
@@ -69,7 +70,8 @@ public:
 
     // --- Covers ---------------------------------------------------------------------------------
     // Looks the game's cover up unless it is in memory (then it becomes the most recently used) or was
-    // already looked for in this run: user cover file, box-art file, application icon, box art.
+    // already looked for in this run: user cover file, box-art file, application icon, box art. The
+    // cover is in sight until cancelCover.
     void loadCover(const GameEntry& game);
     // The game's tile went out of sight: a lookup still running is stopped (its download aborted) and
     // forgotten, so that the next loadCover tries again.
@@ -79,6 +81,7 @@ public:
     void touchCover(const QUuid& gameID);
     bool isLookingUp(const QUuid& gameID) const { return coverLookups_.contains(gameID); }
     bool hasTriedCover(const QUuid& gameID) const { return triedCovers_.contains(gameID); }
+    bool isCoverInSight(const QUuid& gameID) const { return coversInSight_.contains(gameID); }
     const QList<QUuid>& coverOrder() const { return coverOrder_; }
     qint64 coverBytes() const { return coverBytes_; }
 
@@ -191,6 +194,7 @@ private:
     // Private.
     QSet<QString> triedConsoles_;
     QSet<QUuid> triedCovers_;
+    QSet<QUuid> coversInSight_;
     QList<QUuid> coverOrder_;
     qint64 coverBytes_ = 0;
     QHash<QString, QStringList> boxartLists_;

@@ -251,6 +251,37 @@ TEST_F(CoverLookupTest, LargeCoversAreKeptWithinTheByteBudget) {
     EXPECT_EQ(store.coverBytes(), huge.sizeInBytes());
 }
 
+// A screen showing more large covers than the budget holds keeps every one it shows; once they leave
+// sight, the budget applies again.
+TEST_F(CoverLookupTest, CoversInSightOutlastTheByteBudgetUntilTheyLeaveIt) {
+    const qint64 each = 480LL * 640 * 4;
+    const int fit = int(ArtworkStore::kCoverBudgetBytes / each);
+    QList<GameEntry> shown;
+    for (int i = 0; i < fit + 20; ++i) {
+        shown << game(QStringLiteral("Shown %1").arg(i), QStringLiteral("native"));
+        store.loadCover(shown.last());
+    }
+    Background::waitUntilIdle();
+    for (int i = 0; i < shown.size(); ++i) {
+        QImage cover(480, 640, QImage::Format_ARGB32_Premultiplied);
+        cover.fill(QColor::fromHsv(i * 3, 200, 200));
+        store.storeCover(cover, shown[i].id);
+    }
+    for (const GameEntry& game : shown) EXPECT_TRUE(store.covers().contains(game.id)) << game.title.toStdString();
+    EXPECT_TRUE(store.isCoverInSight(shown[0].id));
+
+    // They scroll away and others come: the budget holds again, the new ones kept first.
+    for (const GameEntry& game : shown) store.cancelCover(game.id);
+    QImage cover(480, 640, QImage::Format_ARGB32_Premultiplied);
+    cover.fill(Qt::darkGreen);
+    const QUuid next = QUuid::createUuid();
+    store.storeCover(cover, next);
+    EXPECT_LE(store.coverBytes(), ArtworkStore::kCoverBudgetBytes);
+    EXPECT_TRUE(store.covers().contains(next));
+    EXPECT_TRUE(store.covers().contains(shown.last().id));
+    EXPECT_FALSE(store.covers().contains(shown[0].id));
+}
+
 TEST(CoverMemoryTest, ALargePictureMovesIntoMappedMemoryWithItsPixels) {
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(QColor(10, 200, 30));
