@@ -277,6 +277,7 @@ void ArtworkStore::storeCover(const QImage& image, const QUuid& id) {
 }
 
 void ArtworkStore::touchCover(const QUuid& id) {
+    if (!covers_.contains(id)) return; // only a kept cover has a place in the order
     const qsizetype last = coverOrder_.lastIndexOf(id);
     if (last >= 0) coverOrder_.removeAt(last);
     coverOrder_.append(id);

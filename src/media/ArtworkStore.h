@@ -43,10 +43,10 @@ class ArtworkStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCoverLimit = 200;
-    // The covers kept also stay within this many bytes of pixels (about 55 covers of 480 x 640), the
+    // The covers kept also stay within this many bytes of pixels (about 27 covers of 480 x 640), the
     // least recently used going first; a cover some view has in sight (asked for by loadCover and not
     // yet let go by cancelCover) is never dropped for the budget, only for the count.
-    static constexpr qint64 kCoverBudgetBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kCoverBudgetBytes = 32LL * 1024 * 1024;
     static constexpr double kListFreshSeconds = 604800; // 7 days
     static constexpr double kRequestTimeoutSeconds = 20;
     static constexpr int kLogoMaxPixels = 1024;

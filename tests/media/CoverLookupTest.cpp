@@ -226,16 +226,17 @@ TEST_F(CoverLookupTest, KeepsTwoHundredCoversDroppingTheLeastRecentlyUsed) {
 
 TEST_F(CoverLookupTest, LargeCoversAreKeptWithinTheByteBudget) {
     // 480 x 640 covers (1.2 MB each): far fewer than 200 fit the budget; the most recently used stay.
+    const qint64 each = 480LL * 640 * 4;
+    const int fit = int(ArtworkStore::kCoverBudgetBytes / each);
     QList<QUuid> ids;
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < fit + 20; ++i) {
         ids << QUuid::createUuid();
         QImage cover(480, 640, QImage::Format_ARGB32_Premultiplied);
-        cover.fill(QColor::fromHsv(i * 4, 200, 200));
+        cover.fill(QColor::fromHsv(i * 3, 200, 200));
         store.storeCover(cover, ids.last());
-        if (i == 40) store.touchCover(ids[0]);
+        if (i == fit - 1) store.touchCover(ids[0]); // the first, used again while still kept
     }
-    const qint64 each = 480LL * 640 * 4;
-    EXPECT_EQ(store.covers().size(), int(ArtworkStore::kCoverBudgetBytes / each));
+    EXPECT_EQ(store.covers().size(), fit);
     EXPECT_EQ(store.coverBytes(), store.covers().size() * each);
     EXPECT_LE(store.coverBytes(), ArtworkStore::kCoverBudgetBytes);
     EXPECT_TRUE(store.covers().contains(ids.last()));
