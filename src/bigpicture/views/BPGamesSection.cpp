@@ -488,44 +488,37 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
             look.cover = images_.scaled(game.id, artwork_->covers().value(game.id), (r.size() * dpr).toSize(),
                                         kTileCorner * dpr);
     }
-    if (s <= 0 && look.form != CoverArt::Form::icon) {
-        // A resting tile: every layer drawn once into one picture, then only copied.
+    // A tile at rest, resting or selected: every layer drawn once into one picture, kept per game, look
+    // and size, then only copied (on the same pixel grid as drawing it straight).
+    const auto drawKept = [&](PictureKind kind, double margin,
+                              const std::function<void(QPainter&, const QRectF&)>& paint) {
         const bool covered = look.form == CoverArt::Form::cover && !look.cover.isNull();
-        const QSizeF whole = r.size() + QSizeF(2 * kTileMargin, 2 * kTileMargin);
+        const QSizeF whole = r.size() + QSizeF(2 * margin, 2 * margin);
         const BPCoverImages::PictureKey key{
-            restingTile,
+            kind,
             game.id,
             covered ? quint64(look.cover.cacheKey()) : placeholderContent(game),
             uint(look.running) | uint(look.favorite) << 1 | uint(look.platform) << 2 | uint(covered) << 3,
             QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
             ratioKey(dpr)};
-        const QImage picture = images_.picture(key, dpr, [&](QPainter& q) {
+        const QImage picture =
+            images_.picture(key, dpr, [&](QPainter& q) { paint(q, QRectF(QPointF(margin, margin), r.size())); });
+        p.drawImage(r.topLeft() - QPointF(margin, margin), picture);
+    };
+    if (s <= 0 && look.form != CoverArt::Form::icon) {
+        drawKept(restingTile, kTileMargin, [&](QPainter& q, const QRectF& inside) {
             q.setOpacity(0.82);
-            paintTileLayers(q, QRectF(QPointF(kTileMargin, kTileMargin), r.size()), game, 0, look, dpr);
+            paintTileLayers(q, inside, game, 0, look, dpr);
         });
-        p.drawImage(r.topLeft() - QPointF(kTileMargin, kTileMargin), picture);
         return;
     }
     if (s >= 1 && look.form != CoverArt::Form::icon) {
-        // The selected tile at rest: drawn once into its own picture too, on the same pixel grid.
-        const bool covered = look.form == CoverArt::Form::cover && !look.cover.isNull();
-        const double margin = selectedMargin(r.size());
-        const QSizeF whole = r.size() + QSizeF(2 * margin, 2 * margin);
-        const BPCoverImages::PictureKey key{
-            selectedTile,
-            game.id,
-            covered ? quint64(look.cover.cacheKey()) : placeholderContent(game),
-            uint(look.running) | uint(look.favorite) << 1 | uint(look.platform) << 2 | uint(covered) << 3,
-            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
-            ratioKey(dpr)};
-        const QImage picture = images_.picture(key, dpr, [&](QPainter& q) {
-            const QRectF inside(QPointF(margin, margin), r.size());
+        drawKept(selectedTile, selectedMargin(r.size()), [&](QPainter& q, const QRectF& inside) {
             q.translate(inside.center());
             q.scale(1.05, 1.05);
             q.translate(-inside.center());
             paintTileLayers(q, inside, game, 1, look, dpr);
         });
-        p.drawImage(r.topLeft() - QPointF(margin, margin), picture);
         return;
     }
     p.save();
