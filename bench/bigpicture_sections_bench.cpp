@@ -77,6 +77,31 @@ long residentKilobytes() {
     return 0;
 }
 
+// Big Picture shown at 1920 x 1080 over the library and covers given, without motion, counting the
+// covers scaled on the main thread while it lives.
+struct ShownGrid {
+    bool motionOff = (Motion::setEnabled(false), true); // before the view is made
+    BigPictureView view;
+    QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    std::atomic<int> mainThreadScales = 0;
+
+    ShownGrid(Library10k& screen, ArtworkStore& artwork)
+        : view(RootStores{.appState = &screen.appState,
+                          .library = screen.library.get(),
+                          .controller = &screen.controller,
+                          .artwork = &artwork}) {
+        view.resize(1920, 1080);
+        view.show();
+        BPCoverImages::scaleHook() = [this] {
+            if (QThread::currentThread() == qApp->thread()) ++mainThreadScales;
+        };
+    }
+    ~ShownGrid() {
+        BPCoverImages::scaleHook() = nullptr;
+        Motion::setEnabled(true);
+    }
+};
+
 void BM_BPGridHeldStep10k(benchmark::State& state) {
     Library10k screen;
     ArtworkStore artwork;
@@ -86,18 +111,9 @@ void BM_BPGridHeldStep10k(benchmark::State& state) {
         cover.fill(QColor::fromHsv(i * 37 % 360, 200, 220));
         artwork.storeCover(cover, shelf[i].id);
     }
-    Motion::setEnabled(false);
-    BigPictureView view(RootStores{.appState = &screen.appState,
-                                   .library = screen.library.get(),
-                                   .controller = &screen.controller,
-                                   .artwork = &artwork});
-    view.resize(1920, 1080);
-    view.show();
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    std::atomic<int> mainThreadScales = 0;
-    BPCoverImages::scaleHook() = [&mainThreadScales] {
-        if (QThread::currentThread() == qApp->thread()) ++mainThreadScales;
-    };
+    ShownGrid shown(screen, artwork);
+    BigPictureView& view = shown.view;
+    QImage& image = shown.image;
     // Every cover in sight made once, off the main thread.
     for (int i = 0; i < 3; ++i) {
         QPainter p(&image);
@@ -112,9 +128,7 @@ void BM_BPGridHeldStep10k(benchmark::State& state) {
         QPainter p(&image);
         view.render(&p);
     }
-    state.counters["mainThreadScales"] = mainThreadScales.load();
-    BPCoverImages::scaleHook() = nullptr;
-    Motion::setEnabled(true);
+    state.counters["mainThreadScales"] = shown.mainThreadScales.load();
 }
 BENCHMARK(BM_BPGridHeldStep10k)->Unit(benchmark::kMillisecond);
 
@@ -156,18 +170,9 @@ void BM_BPGridWalkMemory10k(benchmark::State& state) {
             if (file.open(QIODevice::WriteOnly)) file.write(files[i % 8]);
         }
     }
-    Motion::setEnabled(false);
-    BigPictureView view(RootStores{.appState = &screen.appState,
-                                   .library = screen.library.get(),
-                                   .controller = &screen.controller,
-                                   .artwork = &artwork});
-    view.resize(1920, 1080);
-    view.show();
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    std::atomic<int> mainThreadScales = 0;
-    BPCoverImages::scaleHook() = [&mainThreadScales] {
-        if (QThread::currentThread() == qApp->thread()) ++mainThreadScales;
-    };
+    ShownGrid shown(screen, artwork);
+    BigPictureView& view = shown.view;
+    QImage& image = shown.image;
     const auto settle = [] {
         Background::waitUntilIdle();
         QApplication::processEvents();
@@ -195,7 +200,7 @@ void BM_BPGridWalkMemory10k(benchmark::State& state) {
     }
     state.counters["residentMB"] = double(residentKilobytes()) / 1024;
     state.counters["peakMB"] = double(peakResidentKilobytes()) / 1024;
-    state.counters["mainThreadScales"] = mainThreadScales.load();
+    state.counters["mainThreadScales"] = shown.mainThreadScales.load();
     // What the caches hold after the walk.
     state.counters["coversKept"] = artwork.covers().size();
     qint64 coverBytes = 0;
@@ -211,8 +216,6 @@ void BM_BPGridWalkMemory10k(benchmark::State& state) {
     state.counters["backdropsMB"] = CoverBackdrops::shared().keptMegabytes();
     state.counters["picturesMB"] =
         double(view.gamesSection()->images().pictureBytes() + view.gamesSection()->images().bytes()) / (1024 * 1024);
-    BPCoverImages::scaleHook() = nullptr;
-    Motion::setEnabled(true);
 }
 BENCHMARK(BM_BPGridWalkMemory10k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
