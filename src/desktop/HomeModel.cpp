@@ -12,15 +12,21 @@
 #include <QCollator>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace quelm {
 
 namespace {
 
-QList<GameEntry> cut(QList<GameEntry> games) {
-    if (games.size() > kShelfCut) games.resize(kShelfCut);
-    return games;
+// The positions in the library of `games` (copies of its entries), in their order.
+QList<qsizetype> positionsOf(const LibraryStore& library, const QList<GameEntry>& games, qsizetype limit) {
+    QList<qsizetype> out;
+    for (const GameEntry& g : games) {
+        if (out.size() >= limit) break;
+        if (const std::optional<qsizetype> i = library.index(g.id)) out.append(*i);
+    }
+    return out;
 }
 
 // The first `limit` positions of `positions` in the order `less`, which must be a strict total order
@@ -33,18 +39,11 @@ QList<qsizetype> firstInOrder(QList<qsizetype> positions, qsizetype limit, Less 
     return positions;
 }
 
-QList<GameEntry> gamesAt(const QList<GameEntry>& games, const QList<qsizetype>& positions) {
-    QList<GameEntry> out;
-    out.reserve(positions.size());
-    for (qsizetype i : positions) out.append(games[i]);
-    return out;
-}
-
 // The favourites in title order, as the library's favourites list has them (its title order filtered:
 // a stable sort by collation key), worked out over the favourites alone: Home does not make the
 // library put every title in order (collation keys of all titles, an order and a rank per game, a
-// copy of every favourite) just to show its favourites.
-QList<GameEntry> favoritesInTitleOrder(const QList<GameEntry>& games) {
+// copy of every favourite) just to show its favourites. Their positions in `games`.
+QList<qsizetype> favoritesInTitleOrder(const QList<GameEntry>& games) {
     QList<qsizetype> positions;
     for (qsizetype i = 0; i < games.size(); ++i) {
         if (games[i].isFavorite()) positions.append(i);
@@ -63,7 +62,7 @@ QList<GameEntry> favoritesInTitleOrder(const QList<GameEntry>& games) {
         for (qsizetype k : order) sorted.append(positions[k]);
         positions = std::move(sorted);
     }
-    return gamesAt(games, positions);
+    return positions;
 }
 
 // The seconds played over the last seven days, every game's daily record read once.
@@ -88,6 +87,39 @@ double weekSeconds(const QList<GameEntry>& games) {
 
 } // namespace
 
+// ---- ShelfGames --------------------------------------------------------------------------------------
+
+ShelfGames::ShelfGames(const LibraryStore& library, const QList<qsizetype>& positions)
+    : library_(&library) {
+    const QList<GameEntry>& games = library.games();
+    refs_.reserve(positions.size());
+    for (qsizetype i : positions) refs_.append({i, games[i].id});
+}
+
+const GameEntry* ShelfGames::at(qsizetype i) const {
+    if (!library_ || i < 0 || i >= refs_.size()) return nullptr;
+    const Ref& ref = refs_[i];
+    const QList<GameEntry>& games = library_->games();
+    if (ref.position < games.size() && games[ref.position].id == ref.id) return &games[ref.position];
+    const std::optional<qsizetype> moved = library_->index(ref.id);
+    return moved ? &games[*moved] : nullptr;
+}
+
+QList<GameEntry> ShelfGames::toList() const {
+    QList<GameEntry> out;
+    out.reserve(refs_.size());
+    for (qsizetype i = 0; i < refs_.size(); ++i)
+        if (const GameEntry* g = at(i)) out.append(*g);
+    return out;
+}
+
+bool ShelfGames::sameGames(const ShelfGames& other) const {
+    if (refs_.size() != other.refs_.size()) return false;
+    for (qsizetype i = 0; i < refs_.size(); ++i)
+        if (refs_[i].id != other.refs_[i].id) return false;
+    return true;
+}
+
 HomeLists homeLists(const LibraryStore& library) {
     const QList<GameEntry>& games = library.games();
     HomeLists lists;
@@ -95,13 +127,13 @@ HomeLists homeLists(const LibraryStore& library) {
 
     // One pass: the played games, the list "To finish", the totals.
     QList<qsizetype> played;
-    QList<GameEntry> toFinish;
+    QList<qsizetype> toFinish;
     double total = 0;
     const GameEntry* most = nullptr;
     for (qsizetype i = 0; i < games.size(); ++i) {
         const GameEntry& g = games[i];
         if (g.lastPlayed) played.append(i);
-        if (g.status == GameStatus::backlog) toFinish.append(g);
+        if (g.status == GameStatus::backlog) toFinish.append(i);
         total += g.playSeconds.value_or(0);
         if (g.playSeconds && *g.playSeconds > 0 && (!most || *g.playSeconds > *most->playSeconds)) most = &g;
     }
@@ -110,7 +142,7 @@ HomeLists homeLists(const LibraryStore& library) {
         return da != db ? da > db : a < b;
     };
     const QList<qsizetype> recent = firstInOrder(played, kShelfCut, lastPlayedFirst);
-    const QList<GameEntry> favorites = favoritesInTitleOrder(games);
+    const QList<qsizetype> favorites = favoritesInTitleOrder(games);
 
     // The hero: the 4 played last, the favourites, then the newest additions, each game once, 6 at most.
     constexpr qsizetype kHeroPages = 6, kHeroRecent = 4;
@@ -121,9 +153,9 @@ HomeLists homeLists(const LibraryStore& library) {
         lists.hero.append(g);
     };
     for (qsizetype i = 0; i < std::min(kHeroRecent, recent.size()); ++i) take(games[recent[i]]);
-    for (const GameEntry& g : favorites) {
+    for (qsizetype i : favorites) {
         if (lists.hero.size() >= kHeroPages) break;
-        take(g);
+        take(games[i]);
     }
     if (lists.hero.size() < kHeroPages) {
         // At most as many games as already taken can be passed over again.
@@ -138,15 +170,17 @@ HomeLists homeLists(const LibraryStore& library) {
 
     if (!recent.isEmpty())
         lists.shelves.append(
-            {HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")), gamesAt(games, recent)});
+            {HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")), {library, recent}});
     if (!favorites.isEmpty())
-        lists.shelves.append(
-            {HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")), favorites});
+        lists.shelves.append({HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")),
+                              {library, favorites}});
     if (!toFinish.isEmpty())
-        lists.shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")), toFinish});
-    if (played.isEmpty() && favorites.isEmpty())
-        lists.shelves.append(
-            {HomeShelfKind::yourGames, localized(QStringLiteral("Your games")), games.mid(0, kShelfCut)});
+        lists.shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")), {library, toFinish}});
+    if (played.isEmpty() && favorites.isEmpty()) {
+        QList<qsizetype> first(std::min(kShelfCut, games.size()));
+        std::iota(first.begin(), first.end(), qsizetype(0));
+        lists.shelves.append({HomeShelfKind::yourGames, localized(QStringLiteral("Your games")), {library, first}});
+    }
 
     HomeTotals totals;
     totals.total = durationText(total);
@@ -161,17 +195,20 @@ QList<HomeShelf> homeShelves(const LibraryStore& library) {
     QList<HomeShelf> shelves;
     const QList<GameEntry> recent = library.recentlyPlayed();
     const QList<GameEntry> favorites = library.favorites();
+    const auto all = std::numeric_limits<qsizetype>::max();
     if (!recent.isEmpty())
-        shelves.append({HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")), cut(recent)});
+        shelves.append({HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")),
+                        {library, positionsOf(library, recent, kShelfCut)}});
     if (!favorites.isEmpty())
-        shelves.append(
-            {HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")), favorites});
+        shelves.append({HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")),
+                        {library, positionsOf(library, favorites, all)}});
     const QList<GameEntry> toFinish = library.gamesWithStatus(GameStatus::backlog);
     if (!toFinish.isEmpty())
-        shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")), toFinish});
+        shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")),
+                        {library, positionsOf(library, toFinish, all)}});
     if (recent.isEmpty() && favorites.isEmpty() && !library.games().isEmpty()) {
-        QList<GameEntry> first = library.games().mid(0, kShelfCut);
-        shelves.append({HomeShelfKind::yourGames, localized(QStringLiteral("Your games")), first});
+        shelves.append({HomeShelfKind::yourGames, localized(QStringLiteral("Your games")),
+                        {library, positionsOf(library, library.games().mid(0, kShelfCut), all)}});
     }
     return shelves;
 }

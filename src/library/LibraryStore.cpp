@@ -9,6 +9,7 @@
 #include "platform/AppBundle.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
@@ -16,14 +17,15 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <malloc.h>
 
 namespace quelm {
 
 namespace {
 
-// A library this big gives back the memory its reading left free (a few milliseconds of work).
+// A library this big gives back the memory its reading left free (a few milliseconds of work), once the
+// screens have built their first lists from it.
 constexpr qsizetype kTrimAfterLoad = 5000;
+constexpr double kTrimDelay = 1.0;
 
 const QString romFoldersKey = QStringLiteral("romFolders");
 
@@ -116,8 +118,9 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     Q_EMIT gamesChanged();
     if (added || saveCount_ > 0) save();
     // Reading a big library leaves freed memory behind (the file's text, the reader's scratch, what the
-    // screens built their first models from): give the pages back to the system once, now.
-    if (games_.size() >= kTrimAfterLoad) ::malloc_trim(0);
+    // screens build their first lists from, which happens as soon as the window takes its next events):
+    // give the pages back to the system once, when that is done.
+    if (games_.size() >= kTrimAfterLoad) returnFreeMemorySoon(kTrimDelay);
 
     if (ending_) return;
     // Native games: those in the application folders, listed off the main thread.

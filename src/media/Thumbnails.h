@@ -14,6 +14,9 @@ namespace quelm {
 // orientation. HEIC files go through libheif, everything else through Qt's readers; Qt's allocation
 // limit holds for both. Nothing for a file that is gone, unreadable or no picture. Any thread.
 std::optional<QImage> decodeThumbnail(const QString& path, int maxPixel);
+// True when the first bytes of a file (12 or more) could start a HEIF file; only then is libheif
+// opened to look at them.
+bool mayBeHeif(const QByteArray& head);
 
 // Decoded screenshots at the sizes the screens ask for, keyed "<maxPixel>|<path>". Bounded by cost in
 // bytes, the least recently used leaving first. Main thread only; decoding runs in the background. The

@@ -25,6 +25,7 @@ QStringList titles(const QList<GameEntry>& games) {
     for (const GameEntry& g : games) out << g.title;
     return out;
 }
+QStringList titles(const ShelfGames& games) { return titles(games.toList()); }
 
 QList<GameEntry> numbered(int count, const QString& prefix = QStringLiteral("Game ")) {
     QList<GameEntry> out;
@@ -103,11 +104,11 @@ TEST_F(HomeModelTest, ContinuePlayingIsCutFromThirteenTheOtherShelvesNever) {
         ASSERT_TRUE(recent);
         EXPECT_EQ(recent->games.size(), 12) << played;
         // The 12 played last, newest first.
-        EXPECT_EQ(recent->games.first().title, QStringLiteral("Game 01"));
-        EXPECT_EQ(recent->games.last().title, QStringLiteral("Game 12"));
+        EXPECT_EQ(recent->games.at(0)->title, QStringLiteral("Game 01"));
+        EXPECT_EQ(recent->games.at(11)->title, QStringLiteral("Game 12"));
         EXPECT_EQ(shelf(HomeShelfKind::favorites)->games.size(), 20);
         // Playing and completed games are never on "To finish"; the rest in library order.
-        const QList<GameEntry> toFinish = shelf(HomeShelfKind::toFinish)->games;
+        const QList<GameEntry> toFinish = shelf(HomeShelfKind::toFinish)->games.toList();
         EXPECT_EQ(toFinish.size(), 18);
         EXPECT_EQ(titles(toFinish), titles(games.mid(0, 18)));
     }
@@ -318,4 +319,40 @@ TEST_F(HomeModelTest, TheListsWorkedOutTogetherAreTheLibrarysOwn) {
         }
         EXPECT_EQ(lists.totals, homeTotals(library)) << seed;
     }
+}
+
+// A shelf holds the games' places in the library, not copies: it reads each game as the library has it
+// now; until Home works its lists out again, a game that moved is found by its id and one that left
+// is no game.
+TEST_F(HomeModelTest, AShelfReadsItsGamesFromTheLibraryAndFollowsThemUntilWorkedOutAgain) {
+    QList<GameEntry> games = numbered(6);
+    for (const int i : {1, 3, 5}) games[i].favorite = true;
+    library.setGames(games);
+    const HomeLists lists = homeLists(library);
+    const HomeShelf* favorites = nullptr;
+    for (const HomeShelf& s : lists.shelves)
+        if (s.kind == HomeShelfKind::favorites) favorites = &s;
+    ASSERT_TRUE(favorites);
+    const ShelfGames& shelf = favorites->games;
+    ASSERT_EQ(titles(shelf), (QStringList{"Game 02", "Game 04", "Game 06"}));
+
+    library.rename(games[3].id, QStringLiteral("Renamed"));
+    EXPECT_EQ(shelf.at(1)->title, QStringLiteral("Renamed")); // no copy of the old entry
+    library.remove(games[0].id); // every favourite moves up one place
+    library.remove(games[5].id); // the last one leaves
+    const struct {
+        qsizetype row;
+        const char* title; // nullptr: no game
+    } cases[] = {{0, "Game 02"}, {1, "Renamed"}, {2, nullptr}, {3, nullptr}, {-1, nullptr}};
+    for (const auto& c : cases) {
+        const GameEntry* g = shelf.at(c.row);
+        if (!c.title) {
+            EXPECT_EQ(g, nullptr) << c.row;
+            continue;
+        }
+        ASSERT_NE(g, nullptr) << c.row;
+        EXPECT_EQ(g->title, QString::fromUtf8(c.title)) << c.row;
+    }
+    EXPECT_EQ(shelf.id(2), games[5].id); // the place remembers whose it was
+    EXPECT_EQ(titles(shelf), (QStringList{"Game 02", "Renamed"}));
 }

@@ -142,6 +142,47 @@ TEST_F(ThumbnailTest, HeicShotsDecodeThroughLibheif) {
     EXPECT_FALSE(decodeThumbnail(shot(QStringLiteral("cut.heic"), bytes.left(bytes.size() / 3)), 320));
 }
 
+// libheif is opened only for heads that may be HEIF: the quick look never turns away a head libheif
+// would take.
+TEST(ThumbnailHeifTest, TheQuickLookKeepsEveryHeadLibheifTakes) {
+    const QByteArray sample = heic(64, 48, Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const auto box = [](const char* brand) { return QByteArray("\0\0\0\x18" "ftyp", 8) + brand + QByteArray(12, '\0'); };
+    const struct {
+        const char* name;
+        QByteArray head;
+    } cases[] = {
+        {"encoded sample", sample.left(64)},
+        {"heic", box("heic")},
+        {"heix", box("heix")},
+        {"mif1", box("mif1")},
+        {"avif", box("avif")},
+        {"mp4", box("isom")},
+        {"unknown brand", box("zzzz")},
+        {"png", png.left(64)},
+        {"jpeg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0", 16)},
+        {"zeros", QByteArray(64, '\0')},
+        {"text", QByteArray("ftypftypftypftyp")},
+        {"short box", QByteArray("\0\0\0\x18" "ftyp", 8)},
+    };
+    for (const auto& c : cases) {
+        if (c.head.isEmpty()) continue; // no HEVC encoder for the sample
+        const heif_filetype_result kind =
+            heif_check_filetype(reinterpret_cast<const uint8_t*>(c.head.constData()), int(c.head.size()));
+        const bool libheifTakes =
+            c.head.size() >= 12 && (kind == heif_filetype_yes_supported || kind == heif_filetype_maybe);
+        if (libheifTakes) EXPECT_TRUE(mayBeHeif(c.head)) << c.name;
+    }
+    EXPECT_TRUE(mayBeHeif(box("heic")));
+    EXPECT_FALSE(mayBeHeif(png.left(64)));
+    EXPECT_FALSE(mayBeHeif(QByteArray("\0\0\0\x18" "ftyp", 8)));
+}
+
 TEST(ThumbnailCacheTest, BoundedByBytesLeastRecentlyUsedOutFirst) {
     const QImage image(16, 16, QImage::Format_RGB32); // 1 KiB
     ThumbnailCache cache(3 * image.sizeInBytes());

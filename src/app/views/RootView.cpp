@@ -42,6 +42,7 @@
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -427,16 +428,22 @@ void RootView::setOverlay(const QString& name, int z, const std::optional<QStrin
     auto it = overlays_.find(name);
     const bool shown = it != overlays_.end() && it->widget;
     if (shown && key && it->key == *key) return;
+    // Once the fades are over, the overlay that went (its pictures) and the images the fades were drawn
+    // through are given back to the system instead of staying with the allocator: when the fade's
+    // effect or the faded widget is gone (a busy machine draws a fade's frames later than its time),
+    // and at the fade's time in any case.
+    const auto returnMemoryWhenGone = [](QObject* gone) {
+        if (gone) QObject::connect(gone, &QObject::destroyed, [] { returnFreeMemorySoon(kMemorySettle); });
+    };
     if (shown) {
         if (slidesFromTop(it->widget)) slideFromTop(it->widget, false);
+        returnMemoryWhenGone(it->widget);
         if (fadeSeconds > 0)
             Motion::fadeOutAndDelete(it->widget, fadeSeconds);
         else
             it->widget->deleteLater(), it->widget->hide();
         overlays_.erase(it);
     }
-    // Once the fades are over, the overlay that went (its pictures) and the images the fades were drawn
-    // through are given back to the system instead of staying with the allocator.
     if (shown || key) returnFreeMemorySoon(fadeSeconds + kMemorySettle);
     if (!key) return;
     QWidget* widget = make();
@@ -444,7 +451,10 @@ void RootView::setOverlay(const QString& name, int z, const std::optional<QStrin
     widget->setObjectName(name);
     placeOverlay(widget);
     widget->show();
-    if (fadeSeconds > 0) Motion::fadeIn(widget, fadeSeconds);
+    if (fadeSeconds > 0) {
+        Motion::fadeIn(widget, fadeSeconds);
+        returnMemoryWhenGone(widget->graphicsEffect());
+    }
     if (slidesFromTop(widget)) slideFromTop(widget, true);
     overlays_.insert(name, Overlay{widget, z, covering, *key});
     restack();
@@ -518,6 +528,7 @@ void RootView::refreshOverlays() {
                 0);
             if (QWidget* splash = overlay(QStringLiteral("LogoSplash"))) splash->setFocus();
         } else if (!sequence_->showSplash() && shown) {
+            QObject::connect(it->widget, &QObject::destroyed, [] { returnFreeMemorySoon(kMemorySettle); });
             Motion::fadeOutAndDelete(it->widget, kSplashFade);
             overlays_.erase(it);
             returnFreeMemorySoon(kSplashFade + kMemorySettle);

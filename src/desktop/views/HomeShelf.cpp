@@ -28,17 +28,12 @@ namespace quelm {
 
 // ---- ShelfModel -------------------------------------------------------------------------------------
 
-void ShelfModel::setGames(const QList<GameEntry>& games) {
-    if (games == games_) return;
-    if (games.size() == games_.size()) {
-        bool sameIds = true;
-        for (qsizetype i = 0; i < games.size() && sameIds; ++i) sameIds = games[i].id == games_[i].id;
-        if (sameIds) {
-            // The same games in the same order: their tiles are only drawn again.
-            games_ = games;
-            if (!games_.isEmpty()) Q_EMIT dataChanged(index(0), index(int(games_.size()) - 1));
-            return;
-        }
+void ShelfModel::setGames(const ShelfGames& games) {
+    if (games.sameGames(games_)) {
+        // The same games in the same order: their tiles are only drawn again.
+        games_ = games;
+        if (!games_.isEmpty()) Q_EMIT dataChanged(index(0), index(int(games_.size()) - 1));
+        return;
     }
     beginResetModel();
     games_ = games;
@@ -130,7 +125,7 @@ ShelfRowView::ShelfRowView(LibraryStore& library, AppState& appState, ArtworkSto
 
 QSize ShelfRowView::sizeHint() const { return {640, height()}; }
 
-void ShelfRowView::setGames(const QList<GameEntry>& games) {
+void ShelfRowView::setGames(const ShelfGames& games) {
     model_.setGames(games);
     setAccessibleDescription(QString::number(games.size()));
 }
@@ -200,9 +195,10 @@ void ShelfRowView::refreshSight() {
         const int first = std::max(0, horizontalOffset() / cell);
         const int last = std::min(int(model_.games().size()) - 1, (horizontalOffset() + viewport()->width()) / cell);
         for (int row = first; row <= last; ++row) {
-            const GameEntry& game = model_.games()[row];
-            now.insert(game.id);
-            if (!inSight_.contains(game.id)) artwork_->loadCover(game);
+            const GameEntry* game = model_.game(row);
+            if (!game) continue;
+            now.insert(game->id);
+            if (!inSight_.contains(game->id)) artwork_->loadCover(*game);
         }
     }
     if (artwork_)

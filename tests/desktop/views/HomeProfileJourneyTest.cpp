@@ -165,7 +165,7 @@ TEST_F(HomeProfileJourneyTest, LandPlayOpenSettingsPostponeTheUpdateAndDeleteASc
     EXPECT_EQ(library->lastError(), QStringLiteral("Unknown console."));
     // Opens a shelf game's settings.
     ASSERT_FALSE(home->shelves().isEmpty());
-    const GameEntry shelfGame = home->shelves().first()->row()->shelf().games()[1];
+    const GameEntry shelfGame = *home->shelves().first()->row()->shelf().game(1);
     home->openSettings(shelfGame);
     settle();
     ASSERT_TRUE(home->settingsSheet());
