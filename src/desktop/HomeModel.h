@@ -3,6 +3,7 @@
 // What the Home tab shows, apart from its drawing: the shelves and the play-time totals over the
 // library, and the hero carousel's pages, tags, status line and page changes.
 
+#include "desktop/GamePlaces.h"
 #include "library/Console.h"
 #include "library/GameEntry.h"
 #include "platform/Scheduler.h"
@@ -23,40 +24,10 @@ class LibraryStore;
 
 enum class HomeShelfKind { continuePlaying, favorites, toFinish, yourGames };
 
-// The games of a shelf as places in the library's list (a position and the id found there) instead of
-// copies of the entries: a shelf of every favourite of a big library costs 24 bytes a game. A game is
-// read from the library when it is drawn or asked for; after the library changed and before the shelf
-// is worked out again, a game that moved is found by its id, and one that left is no game (null).
-class ShelfGames {
-public:
-    ShelfGames() = default;
-    ShelfGames(const LibraryStore& library, const QList<qsizetype>& positions);
-
-    qsizetype size() const { return refs_.size(); }
-    bool isEmpty() const { return refs_.isEmpty(); }
-    // The game at `i` (0 <= i < size()) as the library has it now; null when it left the library or
-    // out of range. Valid until the library changes.
-    const GameEntry* at(qsizetype i) const;
-    // The id at `i`, also for a game that left the library.
-    QUuid id(qsizetype i) const { return refs_[i].id; }
-    // The games still in the library, copied, in the shelf's order.
-    QList<GameEntry> toList() const;
-    // The same games in the same order (the ids compared).
-    bool sameGames(const ShelfGames& other) const;
-
-private:
-    struct Ref {
-        qsizetype position;
-        QUuid id;
-    };
-    const LibraryStore* library_ = nullptr;
-    QList<Ref> refs_;
-};
-
 struct HomeShelf {
     HomeShelfKind kind;
     QString title; // translated (the favourites' heart as it is)
-    ShelfGames games;
+    GamePlaces games;
 };
 
 // A shelf that may be cut shows its first 12 games once it has 13 or more.

@@ -264,10 +264,10 @@ QList<GameEntry> matchingGames(const QList<GameEntry>& games, const QSet<QUuid>&
     return out;
 }
 
-QList<SidebarSection> sidebarSections(const QList<GameEntry>& matching, SidebarFilter filter) {
+QList<ConsoleGames> sidebarSections(const QList<GameEntry>& matching, SidebarFilter filter) {
     QHash<QString, QList<GameEntry>> byConsole;
     for (const GameEntry& game : matching) byConsole[game.consoleID].append(game);
-    QList<SidebarSection> out;
+    QList<ConsoleGames> out;
     for (const Console& console : Console::catalog()) {
         auto it = byConsole.find(console.id);
         if (it == byConsole.end()) continue;
@@ -498,10 +498,7 @@ const QList<SidebarSection>& LibraryQueries::sections(SidebarFilter filter, cons
         else
             std::stable_sort(rows.begin(), rows.end(),
                              [&](qsizetype a, qsizetype b) { return lastPlayedOrder(games[a], games[b]); });
-        SidebarSection section{Console::catalog()[c], {}};
-        section.games.reserve(rows.size());
-        for (qsizetype i : rows) section.games.append(games[i]);
-        out.append(std::move(section));
+        out.append({Console::catalog()[c], GamePlaces(library_, rows)});
     }
     sidebar_ = {generation_, runningGeneration_, filter, search, std::move(out)};
     return sidebar_.sections;

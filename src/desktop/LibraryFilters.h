@@ -4,6 +4,7 @@
 // chips, and the sidebar's matching and console sections. Plain computations over the library's games,
 // with LibraryQueries keeping their results until the library or the inputs change.
 
+#include "desktop/GamePlaces.h"
 #include "library/Console.h"
 #include "library/GameEntry.h"
 
@@ -117,19 +118,26 @@ void storeSidebarFilter(SidebarFilter filter);
 QList<GameEntry> matchingGames(const QList<GameEntry>& games, const QSet<QUuid>& running, SidebarFilter filter,
                                const QString& search);
 
-// One console section of the sidebar.
-struct SidebarSection {
+// One console's games among given games.
+struct ConsoleGames {
     Console console;
     QList<GameEntry> games;
-
-    friend bool operator==(const SidebarSection& a, const SidebarSection& b) {
-        return a.console.id == b.console.id && a.games == b.games;
-    }
 };
 // The matching games grouped by catalogue console in catalogue order, consoles without games left out,
 // each section in last-played order under the recent filter and in title order otherwise (stable).
 // Games of consoles the catalogue lacks are in no section.
-QList<SidebarSection> sidebarSections(const QList<GameEntry>& matching, SidebarFilter filter);
+QList<ConsoleGames> sidebarSections(const QList<GameEntry>& matching, SidebarFilter filter);
+
+// One console section of the sidebar as LibraryQueries keeps it: the games as places in the library.
+struct SidebarSection {
+    Console console;
+    GamePlaces games;
+
+    // The same console and the same games in the same order.
+    friend bool operator==(const SidebarSection& a, const SidebarSection& b) {
+        return a.console.id == b.console.id && a.games.sameGames(b.games);
+    }
+};
 
 // ---- Kept results -----------------------------------------------------------------------------------
 

@@ -25,7 +25,7 @@ QStringList titles(const QList<GameEntry>& games) {
     for (const GameEntry& g : games) out << g.title;
     return out;
 }
-QStringList titles(const ShelfGames& games) { return titles(games.toList()); }
+QStringList titles(const GamePlaces& games) { return titles(games.toList()); }
 
 QList<GameEntry> numbered(int count, const QString& prefix = QStringLiteral("Game ")) {
     QList<GameEntry> out;
@@ -333,7 +333,7 @@ TEST_F(HomeModelTest, AShelfReadsItsGamesFromTheLibraryAndFollowsThemUntilWorked
     for (const HomeShelf& s : lists.shelves)
         if (s.kind == HomeShelfKind::favorites) favorites = &s;
     ASSERT_TRUE(favorites);
-    const ShelfGames& shelf = favorites->games;
+    const GamePlaces& shelf = favorites->games;
     ASSERT_EQ(titles(shelf), (QStringList{"Game 02", "Game 04", "Game 06"}));
 
     library.rename(games[3].id, QStringLiteral("Renamed"));

@@ -17,13 +17,18 @@ QStringList titles(const QList<GameEntry>& games) {
     return out;
 }
 
-QStringList titlesOf(const QList<SidebarSection>& sections) {
+QStringList titlesOf(const QList<ConsoleGames>& sections) {
     QStringList out;
-    for (const SidebarSection& s : sections) {
+    for (const ConsoleGames& s : sections) {
         out.append(s.console.id + QLatin1Char(':'));
         for (const GameEntry& g : s.games) out.append(g.title);
     }
     return out;
+}
+QStringList titlesOf(const QList<SidebarSection>& sections) {
+    QList<ConsoleGames> copies;
+    for (const SidebarSection& s : sections) copies.append({s.console, s.games.toList()});
+    return titlesOf(copies);
 }
 
 GameEntry game(const QString& title, const QString& console = QStringLiteral("gba")) {

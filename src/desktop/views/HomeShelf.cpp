@@ -28,7 +28,7 @@ namespace quelm {
 
 // ---- ShelfModel -------------------------------------------------------------------------------------
 
-void ShelfModel::setGames(const ShelfGames& games) {
+void ShelfModel::setGames(const GamePlaces& games) {
     if (games.sameGames(games_)) {
         // The same games in the same order: their tiles are only drawn again.
         games_ = games;
@@ -125,7 +125,7 @@ ShelfRowView::ShelfRowView(LibraryStore& library, AppState& appState, ArtworkSto
 
 QSize ShelfRowView::sizeHint() const { return {640, height()}; }
 
-void ShelfRowView::setGames(const ShelfGames& games) {
+void ShelfRowView::setGames(const GamePlaces& games) {
     model_.setGames(games);
     setAccessibleDescription(QString::number(games.size()));
 }

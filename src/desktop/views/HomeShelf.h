@@ -28,15 +28,15 @@ public:
     using QAbstractListModel::QAbstractListModel;
     // Resets the rows only when the games differ (other games, or another order); the same games are
     // drawn again.
-    void setGames(const ShelfGames& games);
-    const ShelfGames& games() const { return games_; }
+    void setGames(const GamePlaces& games);
+    const GamePlaces& games() const { return games_; }
     // The game of a row as the library has it now; null out of range or for a game that left.
     const GameEntry* game(int row) const { return games_.at(row); }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(games_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    ShelfGames games_;
+    GamePlaces games_;
 };
 
 // A shelf's row of cover tiles, 160 points wide and 30 apart, scrolled sideways without a scroll bar.
@@ -56,7 +56,7 @@ public:
                  std::function<void(const GameEntry&)> openSettings, QWidget* parent = nullptr);
 
     ShelfModel& shelf() { return model_; }
-    void setGames(const ShelfGames& games);
+    void setGames(const GamePlaces& games);
     // The tile rectangle of a row, in viewport coordinates.
     QRectF tileRect(int row) const;
     const QSet<QUuid>& inSight() const { return inSight_; }

@@ -193,7 +193,7 @@ void SidebarModel::setSections(const QList<SidebarSection>& sections, const QSet
 
 const GameEntry* SidebarModel::game(int i) const {
     if (i < 0 || i >= rows_.size() || rows_[i].kind != Kind::game) return nullptr;
-    return &sections_[rows_[i].section].games[rows_[i].game];
+    return sections_[rows_[i].section].games.at(rows_[i].game);
 }
 
 const SidebarSection* SidebarModel::section(int i) const {
@@ -225,7 +225,9 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::AccessibleDescriptionRole) return QString::number(sections_[r.section].games.size());
         break;
     case Kind::game: {
-        const GameEntry& g = sections_[r.section].games[r.game];
+        const GameEntry* found = sections_[r.section].games.at(r.game);
+        if (!found) break;
+        const GameEntry& g = *found;
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) return g.title;
         if (role == GameRole) return g.id;
         break;
@@ -304,7 +306,9 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         break;
     }
     case SidebarModel::Kind::game: {
-        const GameEntry& game = *model.game(row);
+        const GameEntry* found = model.game(row);
+        if (!found) break;
+        const GameEntry& game = *found;
         const bool selected = model.selected() == game.id;
         const QRectF r(cell.left(), cell.top(), cell.width(), kGameHeight);
         paintRowBackground(*painter, r, selected, hover);
@@ -622,7 +626,9 @@ void LibrarySidebar::activate(int row) {
             if (model_->sections()[s].console.id == id) list_->setCurrentIndex(model_->index(model_->headerRow(s)));
         break;
     }
-    case SidebarModel::Kind::game: appState().setDetailGame(model_->game(row)->id); break;
+    case SidebarModel::Kind::game:
+        if (const GameEntry* game = model_->game(row)) appState().setDetailGame(game->id);
+        break;
     case SidebarModel::Kind::empty: break;
     }
 }

@@ -593,3 +593,26 @@ TEST_F(GamesViewTest, TheTilesSettingsButtonOpensTheSettingsAndPlayUsesThem) {
     EXPECT_EQ(library->game(game.id)->settings->quality, QualityPreset::minimum);
     EXPECT_FALSE(games().settingsSheet());
 }
+
+// The sidebar's rows hold places in the library, not copies: a row shows its game as the library has
+// it now, and until the sections are worked out again a game that left is an empty row.
+TEST_F(GamesViewTest, SidebarRowsReadTheirGamesFromTheLibrary) {
+    const QList<GameEntry> twelve = addTwelve();
+    LibraryQueries queries(*library);
+    SidebarModel model;
+    model.setSections(queries.sections(SidebarFilter::all, {}), {}, library->games().size(), false, std::nullopt);
+    const auto rowOf = [&](const QUuid& id) {
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.game(r) && model.game(r)->id == id) return r;
+        return -1;
+    };
+    const int renamed = rowOf(twelve[4].id), removed = rowOf(twelve[7].id);
+    ASSERT_GE(renamed, 0);
+    ASSERT_GE(removed, 0);
+    library->rename(twelve[4].id, QStringLiteral("Renamed"));
+    library->remove(twelve[7].id);
+    EXPECT_EQ(model.index(renamed).data().toString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(model.game(removed), nullptr);
+    EXPECT_FALSE(model.index(removed).data().isValid());
+    EXPECT_EQ(model.index(removed).data(SidebarModel::KindRole).toInt(), int(SidebarModel::Kind::game));
+}
