@@ -560,6 +560,13 @@ QList<GameEntry> LibraryStore::consoleGames(const QString& consoleID) const {
     return cached.games;
 }
 
+void LibraryStore::releaseLists() {
+    titleSorted_ = {};
+    favorites_ = {};
+    consoleGames_.clear();
+    consoleGames_.squeeze();
+}
+
 QList<GameEntry> LibraryStore::gamesWithStatus(GameStatus status) const {
     QList<GameEntry> out;
     for (const GameEntry& g : games_) {

@@ -231,6 +231,10 @@ public:
     QList<GameEntry> consoleGames(const QString& consoleID) const;
     // The games on one list, in library order.
     QList<GameEntry> gamesWithStatus(GameStatus status) const;
+    // Forgets the lists above kept between calls (copies of the entries: the whole library for the
+    // title-sorted list), keeping the title order itself; the next call builds its list again. For a
+    // screen that asked for them and is gone (Big Picture): a list a caller still holds stays its own.
+    void releaseLists();
 
     // ---- Files of a game ----------------------------------------------------------------------------
 

@@ -424,6 +424,37 @@ TEST_F(LibraryStoreTest, RemoveSourceFolderAndFavourite) {
     EXPECT_EQ(store->saveCount(), before + 1) << "an unknown id still saves";
 }
 
+// Released lists are built again when asked for, the same as before; the store no longer holds the
+// copies it kept (a caller's own copy stays), and changes after the release show.
+TEST_F(LibraryStoreTest, ReleasedListsComeBackTheSameAndAreNoLongerKept) {
+    auto store = makeStore();
+    const GameEntry c = store->add(QStringLiteral("charlie"), QStringLiteral("ps2"), QStringLiteral("/c.iso"));
+    const GameEntry a = store->add(QStringLiteral("Alpha"), QStringLiteral("gc"), QStringLiteral("/a.iso"));
+    const GameEntry b = store->add(QStringLiteral("bravo"), QStringLiteral("ps2"), QStringLiteral("/b.iso"));
+    store->toggleFavorite(c.id);
+    store->toggleFavorite(a.id);
+    const auto titles = [](const QList<GameEntry>& games) {
+        QStringList out;
+        for (const GameEntry& g : games) out << g.title;
+        return out;
+    };
+    const QList<GameEntry> sorted = store->titleSortedGames();
+    const QList<GameEntry> favorites = store->favorites();
+    const QList<GameEntry> ps2 = store->consoleGames(QStringLiteral("ps2"));
+    EXPECT_TRUE(sorted.isSharedWith(store->titleSortedGames())); // kept between calls
+    store->releaseLists();
+    EXPECT_EQ(titles(sorted), (QStringList{"Alpha", "bravo", "charlie"})); // a held copy stays
+    EXPECT_FALSE(sorted.isSharedWith(store->titleSortedGames()));
+    EXPECT_EQ(store->titleSortedGames(), sorted);
+    EXPECT_EQ(store->favorites(), favorites);
+    EXPECT_EQ(store->consoleGames(QStringLiteral("ps2")), ps2);
+    // A change in place after a release (no kept list to patch) shows in the next lists.
+    store->releaseLists();
+    store->toggleFavorite(b.id);
+    EXPECT_EQ(titles(store->favorites()), (QStringList{"Alpha", "bravo", "charlie"}));
+    EXPECT_EQ(store->titleSortedGames()[1].favorite, true);
+}
+
 TEST_F(LibraryStoreTest, LookupsFindTheFirstOfTwoGamesSharingAnId) {
     auto store = makeStore();
     GameEntry a = GameEntry::make(QStringLiteral("A"), QStringLiteral("ps2"), QStringLiteral("/a.iso"));

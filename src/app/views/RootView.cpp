@@ -310,6 +310,15 @@ void RootView::refreshMain() {
     const QString want = bigPicture ? QStringLiteral("BigPictureView") : QStringLiteral("DesktopLayer");
     if (main_ && main_->objectName() == want) return;
     const bool replacing = main_ != nullptr;
+    if (main_ && !bigPicture) {
+        // Big Picture asked the library for its sorted lists (a copy of every game in title order at
+        // the least): once its screen is gone, the library lets them go and the memory goes back.
+        QPointer<LibraryStore> library = stores_.library;
+        connect(main_, &QObject::destroyed, [library] {
+            if (library) library->releaseLists();
+            returnFreeMemorySoon(kMemorySettle);
+        });
+    }
     if (main_) Motion::fadeOutAndDelete(main_, kBigPictureFade);
     tabScreen_ = nullptr;
     tabScreenName_.clear();

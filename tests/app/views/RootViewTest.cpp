@@ -173,6 +173,20 @@ TEST_F(RootViewTest, LaunchOverlaysStackAndCoverBigPicture) {
     EXPECT_TRUE(view.overlayNames().isEmpty());
 }
 
+// Big Picture's sorted lists (a copy of every game) are let go once its screen is gone.
+TEST_F(RootViewTest, LeavingBigPictureLetsTheLibrarysSortedListsGo) {
+    RootView& view = show({1000, 700});
+    setBigPicture(*appState, true);
+    settle();
+    const QList<GameEntry> seen = library->titleSortedGames();
+    EXPECT_TRUE(seen.isSharedWith(library->titleSortedGames()));
+    setBigPicture(*appState, false);
+    test::waitUntil([&] { return !view.findChild<QWidget*>(QStringLiteral("BigPictureView")); });
+    settle();
+    EXPECT_FALSE(seen.isSharedWith(library->titleSortedGames()));
+    EXPECT_EQ(library->titleSortedGames(), seen);
+}
+
 TEST_F(RootViewTest, TheThanksBannerShowsSeventyBelowTheTopOutsideBigPicture) {
     RootView& view = show({1600, 1000});
     appState->setTab(AppTab::social);
