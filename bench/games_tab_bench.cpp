@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace quelm;
 
@@ -87,7 +88,14 @@ void BM_ChipsConsolesSections(benchmark::State& state) {
     LibraryQueries queries(*lib.store);
     const bool changed = state.range(0) != 0;
     queries.chipCounts();
+    // What the sidebar's kept sections hold per game (mapped blocks included).
+    const auto heapInUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return double(heap.uordblks + heap.hblkhd);
+    };
+    const double before = heapInUse();
     queries.sections(SidebarFilter::all, {});
+    state.counters["sectionBytesPerGame"] = (heapInUse() - before) / double(lib.store->games().size());
     for (auto _ : state) {
         if (changed) {
             state.PauseTiming();
