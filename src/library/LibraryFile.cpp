@@ -189,6 +189,9 @@ constexpr WrittenKey kWrittenKeys[] = {
     {"\"statePath\":", GameKey::statePath},
 };
 
+static_assert(std::ranges::all_of(kWrittenKeys, [](const WrittenKey& k) { return k.text.size() >= 4 && k.text.size() <= 24; }),
+              "Reader::sameBytes() compares 4 to 24 bytes");
+
 class Reader {
 public:
     Reader(const char* data, qsizetype size)
@@ -298,6 +301,7 @@ private:
     char peek() const { return p_ < end_ ? *p_ : '\0'; }
 
     void ws() {
+        if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') return; // the usual case: no blanks
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
@@ -324,6 +328,23 @@ private:
         const char c = peek();
         return c == '{' || c == '[' || c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' ||
                c == 'n';
+    }
+
+    // Whether the text at `at` starts with `word` (at least 4 and at most 24 bytes, all of which are
+    // there to read): a few overlapping loads instead of a call to memcmp.
+    static bool sameBytes(const char* at, std::string_view word) {
+        const size_t n = word.size();
+        const auto load = [](const char* p, auto& v) { std::memcpy(&v, p, sizeof v); };
+        if (n < 8) {
+            quint32 a0, a1, b0, b1;
+            load(at, a0), load(at + n - 4, a1), load(word.data(), b0), load(word.data() + n - 4, b1);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        quint64 a0, a1, a2, b0, b1, b2;
+        load(at, a0), load(at + n - 8, a2), load(word.data(), b0), load(word.data() + n - 8, b2);
+        if (n <= 16) return ((a0 ^ b0) | (a2 ^ b2)) == 0;
+        load(at + 8, a1), load(word.data() + 8, b1);
+        return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
     }
 
     bool literal(std::string_view word) {
@@ -1143,12 +1164,18 @@ private:
             for (;;) {
                 ws();
                 double seconds;
-                if (end_ - p_ > 13 && p_[0] == '"' && p_[11] == '"' && p_[12] == ':') {
-                    if (const std::optional<qint32> packed = DailyPlay::packedDay(std::string_view(p_ + 1, 10))) {
+                if (end_ - p_ > 13 && p_[0] == '"' && p_[5] == '-' && p_[8] == '-' && p_[11] == '"' && p_[12] == ':') {
+                    const auto digit = [&](int at) { return unsigned(p_[at] - '0'); };
+                    const unsigned y0 = digit(1), y1 = digit(2), y2 = digit(3), y3 = digit(4), m0 = digit(6),
+                                   m1 = digit(7), d0 = digit(9), d1 = digit(10);
+                    if ((y0 <= 9) & (y1 <= 9) & (y2 <= 9) & (y3 <= 9) & (m0 <= 9) & (m1 <= 9) & (d0 <= 9) & (d1 <= 9)) {
+                        const auto packed =
+                            qint32(((y0 * 10 + y1) * 10 + y2) * 10 + y3) * 10000 + qint32(m0 * 10 + m1) * 100 +
+                            qint32(d0 * 10 + d1); // as DailyPlay::packedDay() packs it
                         p_ += 13;
                         ws();
                         if (!readNumber("daily", seconds)) return false;
-                        scratchDays_.push_back(DailyPlay::Day{*packed, seconds});
+                        scratchDays_.push_back(DailyPlay::Day{packed, seconds});
                         goto next;
                     }
                 }
@@ -1265,8 +1292,7 @@ private:
                 bool known = false;
                 for (size_t i = next; i < std::size(kWrittenKeys); ++i) {
                     const std::string_view text = kWrittenKeys[i].text; // "name":
-                    if (size_t(end_ - p_) > text.size() && p_[1] == text[1] &&
-                        std::memcmp(p_, text.data(), text.size()) == 0) {
+                    if (size_t(end_ - p_) > text.size() && p_[1] == text[1] && sameBytes(p_, text)) {
                         k = kWrittenKeys[i].key;
                         p_ += text.size();
                         next = i + 1;

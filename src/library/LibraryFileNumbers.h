@@ -17,6 +17,34 @@ namespace quelm::library_numbers {
 // rounds correctly. Otherwise, on x86 the quotient is taken in extended precision (the digits and powers
 // up to 10^27 are exact there) and rounded to a double; that second rounding can only go wrong when the
 // extended quotient lies exactly halfway between two doubles, which is then left to the general way.
+// Whether the eight bytes at `p` are all decimal digits; if so, their value.
+inline bool eightDigits(const char* p, std::uint64_t& value) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    // Every byte is from '0' (0x30) to '9' (0x39): neither below 0x30 nor at or above 0x3A.
+    if (((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull) return false;
+    v -= 0x3030303030303030ull;
+    // Pairs of digits, then groups of four, then all eight (the first byte is the first digit).
+    v = (v * 10) + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    value = v;
+    return true;
+}
+
+// Adds the run of digits at `q` to `w` (which may wrap when there are too many: the caller counts them)
+// and returns its end.
+inline const char* addDigits(const char* q, const char* end, std::uint64_t& w) {
+    std::uint64_t eight;
+    while (end - q >= 8 && eightDigits(q, eight)) {
+        w = w * 100000000 + eight;
+        q += 8;
+    }
+    while (q < end && unsigned(*q - '0') <= 9) w = w * 10 + unsigned(*q++ - '0');
+    return q;
+}
+
 inline const char* quickDecimal(const char* s, const char* end, double& v) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -25,13 +53,13 @@ inline const char* quickDecimal(const char* s, const char* end, double& v) {
     q += negative;
     const char* digits = q;
     std::uint64_t w = 0;
-    while (q < end && unsigned(*q - '0') <= 9) w = w * 10 + unsigned(*q++ - '0');
+    q = addDigits(q, end, w);
     const auto whole = q - digits;
     if (whole == 0 || (whole > 1 && *digits == '0')) return nullptr;
     long fraction = 0;
     if (q < end && *q == '.') {
         const char* f = ++q;
-        while (q < end && unsigned(*q - '0') <= 9) w = w * 10 + unsigned(*q++ - '0');
+        q = addDigits(q, end, w);
         fraction = q - f;
         if (fraction == 0) return nullptr;
     }
