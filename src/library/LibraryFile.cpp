@@ -189,7 +189,8 @@ constexpr WrittenKey kWrittenKeys[] = {
     {"\"statePath\":", GameKey::statePath},
 };
 
-static_assert(std::ranges::all_of(kWrittenKeys, [](const WrittenKey& k) { return k.text.size() >= 4 && k.text.size() <= 24; }),
+static_assert(std::ranges::all_of(kWrittenKeys,
+                                  [](const WrittenKey& k) { return k.text.size() >= 4 && k.text.size() <= 24; }),
               "Reader::sameBytes() compares 4 to 24 bytes");
 
 class Reader {
@@ -301,7 +302,7 @@ private:
     char peek() const { return p_ < end_ ? *p_ : '\0'; }
 
     void ws() {
-        if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') return; // the usual case: no blanks
+        if (p_ < end_ && quint8(*p_) > quint8(' ')) return; // the usual case: no blanks
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
@@ -801,15 +802,16 @@ private:
         const char* q = p_ + 1;
         size_t n = 0;
         for (;;) {
-            if (n + 16 > unitCapacity_) growUnits(n + 16);
+            // Room for a block of sixteen and what may follow it (at most two units).
+            if (n + 32 > unitCapacity_) growUnits(n + 32);
             char16_t* out = units_.get() + n;
 #ifdef __SSE2__
             if (end_ - q >= 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
                 // A quote, a backslash, or a byte below 0x20 or from 0x80 (negative as a signed byte).
-                const __m128i special =
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                                 _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+                const __m128i special = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                    _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
@@ -996,7 +998,7 @@ private:
     static constexpr auto kHexDigit = [] {
         std::array<quint8, 256> t{};
         for (int c = 0; c < 256; ++c)
-            t[size_t(c)] = c >= '0' && c <= '9' ? quint8(c - '0')
+            t[size_t(c)] = c >= '0' && c <= '9'   ? quint8(c - '0')
                            : c >= 'a' && c <= 'f' ? quint8(c - 'a' + 10)
                            : c >= 'A' && c <= 'F' ? quint8(c - 'A' + 10)
                                                   : quint8(0x10);
@@ -1169,9 +1171,9 @@ private:
                     const unsigned y0 = digit(1), y1 = digit(2), y2 = digit(3), y3 = digit(4), m0 = digit(6),
                                    m1 = digit(7), d0 = digit(9), d1 = digit(10);
                     if ((y0 <= 9) & (y1 <= 9) & (y2 <= 9) & (y3 <= 9) & (m0 <= 9) & (m1 <= 9) & (d0 <= 9) & (d1 <= 9)) {
-                        const auto packed =
-                            qint32(((y0 * 10 + y1) * 10 + y2) * 10 + y3) * 10000 + qint32(m0 * 10 + m1) * 100 +
-                            qint32(d0 * 10 + d1); // as DailyPlay::packedDay() packs it
+                        const auto packed = qint32(((y0 * 10 + y1) * 10 + y2) * 10 + y3) * 10000 +
+                                            qint32(m0 * 10 + m1) * 100 +
+                                            qint32(d0 * 10 + d1); // as DailyPlay::packedDay() packs it
                         p_ += 13;
                         ws();
                         if (!readNumber("daily", seconds)) return false;

@@ -72,9 +72,9 @@ inline const char* quickDecimal(const char* s, const char* end, double& v) {
         d = double(w) / kPowers[fraction];
     } else {
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
-        static constexpr long double kLongPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L,
-                                                      1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L,
-                                                      1e19L};
+        static constexpr long double kLongPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                      1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                      1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
         if (w == 0) {
             d = 0.0;
         } else {

@@ -324,13 +324,17 @@ TEST(LibraryCodec, EveryTextFieldReadsEveryFormAsAGeneralReaderDoes) {
         "\"Pok\xC3\xA9mon \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x8E\xAE\"",
         R"("\/Users\/player\/Quelm\/Games\/PS2\/The Legend of Game 12 (Europe) (En,Fr,De).iso")",
     };
-    const QByteArray specials[] = {R"(\/)", R"(\")", R"(\\)", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x8E\xAE",
-                                   R"(\u00e9)", R"(\ud83c\udfae)"};
+    const QByteArray specials[] = {
+        R"(\/)", R"(\")", R"(\\)", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x8E\xAE", R"(\u00e9)", R"(\ud83c\udfae)"};
     for (int at = 0; at <= 40; ++at) {
         for (const QByteArray& special : specials)
             literals.push_back("\"" + QByteArray(at, 'x') + special + QByteArray(40 - at, 'y') + "\"");
         literals.push_back("\"" + QByteArray(at, 'z') + "\"");
     }
+    // Long texts, whose characters of two units come where the reader needs more room.
+    for (int length = 220; length <= 300; length += 3)
+        literals.push_back("\"" + QByteArray(length, 'w') + "\xF0\x9F\x8E\xAE\\\\\xF0\x9F\x8E\xAE" +
+                           QByteArray(length, 'v') + "\"");
     for (const QByteArray& literal : literals) {
         const QString expected = generalText(literal);
         const auto decoded = decodeGames(everyTextIs(literal));
@@ -389,7 +393,8 @@ TEST(LibraryCodec, BadTextsAreReportedWhereTheyGoWrong) {
     }
     // A text the file ends in.
     QString error;
-    EXPECT_FALSE(decodeGames(R"([{"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":"abcdefghijklmnopqrstuvwxyz)", &error));
+    EXPECT_FALSE(
+        decodeGames(R"([{"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":"abcdefghijklmnopqrstuvwxyz)", &error));
     EXPECT_EQ(error, QStringLiteral("the JSON text ends too early"));
 }
 
@@ -405,7 +410,10 @@ TEST(LibraryCodec, KeysReadTheSameInAnyOrderAndForm) {
     ASSERT_TRUE(expected->first().settings && expected->first().daily && expected->first().status);
     EXPECT_EQ(expected->first().settings->quality, QualityPreset::maximum);
     const QByteArray others[] = {
-        "[{" + QByteArray(R"("statePath":"\/s","stateSavedAt":8,"status":"Playing","favorite":true,"daily":{"2024-02-01":7,"2024-01-31":6},"lastSessionSeconds":5,"sessionCount":4,"playSeconds":3,"sourceFolder":"\/roms","settings":{"quality":"maximum","fullScreen":true,"showFPS":false,"widescreen":false,"fps60":true,"resolutionScale":2},"lastPlayed":2,"addedAt":1.5,"path":"\/g\/Ico.iso","consoleID":"ps2","title":"Ico",)") + id + "}]",
+        "[{" +
+            QByteArray(
+                R"("statePath":"\/s","stateSavedAt":8,"status":"Playing","favorite":true,"daily":{"2024-02-01":7,"2024-01-31":6},"lastSessionSeconds":5,"sessionCount":4,"playSeconds":3,"sourceFolder":"\/roms","settings":{"quality":"maximum","fullScreen":true,"showFPS":false,"widescreen":false,"fps60":true,"resolutionScale":2},"lastPlayed":2,"addedAt":1.5,"path":"\/g\/Ico.iso","consoleID":"ps2","title":"Ico",)") +
+            id + "}]",
         "[ { " + id +
             R"( , "title" : "Ico" , "consoleID" :"ps2", "path": "\/g\/Ico.iso","addedAt" :1.5,"lastPlayed":2,"settings":{ "resolutionScale" : 2 ,"fps60":true,"widescreen":false,"showFPS":false,"fullScreen":true,"quality":"maximum"},"sourceFolder":"\/roms","playSeconds":3,"sessionCount":4,"lastSessionSeconds":5,"daily":{ "2024-01-31" : 6 , "2024-02-01":7 },"favorite":true,"status":"Playing","stateSavedAt":8,"statePath":"\/s" } ] )",
         "[{" + id +

@@ -54,10 +54,10 @@ TEST(LibraryFileNumbers, ReadsWhatTheWriterWritesAndLeavesTheRest) {
         {"0.1", true},
         {"12345.678", true},
         {"700000000.25", true},
-        {"760012345.67890123", true},   // 17 digits: above 2^53
-        {"19184.38207812527", true},    // 16 digits
-        {"9007199254740993", true},     // an integer above 2^53
-        {"1234567890123456789", true},  // 19 digits
+        {"760012345.67890123", true}, // 17 digits: above 2^53
+        {"19184.38207812527", true}, // 16 digits
+        {"9007199254740993", true}, // an integer above 2^53
+        {"1234567890123456789", true}, // 19 digits
         {"12345678901234567890", false}, // 20 digits
         {"0.0000000000000000001", false},
         {"1e21", false},
