@@ -14,6 +14,7 @@
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/Tag.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -678,22 +679,10 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
     const QRectF cover = coverRect();
     const qreal dpr = devicePixelRatioF();
     if (!cover.isEmpty()) {
-        // The shadow in the game's accent, kept with the section's pictures (not the shared shapes: one
-        // per accent would fill them while the selection moves).
-        const double reach = blurReach(40);
-        const QSizeF whole = cover.size() + QSizeF(2 * reach, 2 * reach);
-        const BPCoverImages::PictureKey shadowKey{
-            panelShadow,
-            QUuid(),
-            accent_.rgba(),
-            0,
-            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
-            ratioKey(dpr)};
-        const QImage shadow = images_.picture(shadowKey, dpr, [&](QPainter& q) {
-            paintRoundedShadow(q, QRectF(QPointF(reach, reach), cover.size()), kPanelCorner, alpha(accent_, 0.55), 40,
-                               QPointF(0, 0), false);
-        });
-        p.drawImage(snappedTo(cover.topLeft() + QPointF(0, 18) - QPointF(reach, reach), dpr), shadow);
+        // The shadow in the game's accent, kept as nine small pieces per accent (the edges of a blur this
+        // wide only differ near the corners), drawn straight: no full-size picture to make per accent.
+        paintBlurredRoundedRect(p, cover.translated(0, 18), kPanelCorner, alpha(accent_, 0.55), 40,
+                                QStringLiteral("bpPanel|"));
         bool drawn = false;
         const CoverArt::Form form = artwork_ ? CoverArt::form(game_, *artwork_) : CoverArt::Form::placeholder;
         if (form == CoverArt::Form::cover) {
