@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStaticText>
 #include <QTextLayout>
+#include <vector>
 
 namespace quelm {
 
@@ -170,25 +172,36 @@ void paintKeptPlaceholderBackdrop(QPainter& painter, const QRectF& rect, double 
     painter.restore();
 }
 
-// The title in `layout`'s lines over a soft shadow.
+// The title in `layout`'s lines over a soft shadow; each line laid out once for both.
 void paintPlaceholderTitle(QPainter& painter, const PlaceholderLayout& layout, const QColor& text) {
-    const QFontMetricsF metrics(titleFont());
-    const QStringList& lines = layout.lines;
+    const QFont font = titleFont();
+    const QFontMetricsF metrics(font);
     const QRectF& block = layout.title;
+    std::vector<QStaticText> lines;
+    lines.reserve(size_t(layout.lines.size()));
+    for (const QString& line : layout.lines) {
+        QStaticText prepared(line);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.prepare(painter.transform(), font);
+        lines.push_back(std::move(prepared));
+    }
+    // Each line centred in its row, as a single line of text would be drawn there.
+    const auto drawLines = [&](QPainter& p, const QRectF& area) {
+        p.setFont(font);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double width = metrics.horizontalAdvance(layout.lines[qsizetype(i)]);
+            p.drawStaticText(
+                QPointF(area.left() + (area.width() - width) / 2, area.top() + double(i) * metrics.height()), lines[i]);
+        }
+    };
     // The title's shadow is drawn into the placeholder's own kept picture: nothing kept for it apart.
     paintBlurredShape(painter, block, QColor::fromRgbF(0, 0, 0, 0.33f), kTitleShadowBlur, QString(),
                       [&](QPainter& p, const QRectF& r) {
-                          p.setFont(titleFont());
                           p.setPen(Qt::black);
-                          for (int i = 0; i < lines.size(); ++i)
-                              p.drawText(QRectF(r.left(), r.top() + i * metrics.height(), r.width(), metrics.height()),
-                                         Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+                          drawLines(p, r);
                       });
-    painter.setFont(titleFont());
     painter.setPen(text);
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(QRectF(block.left(), block.top() + i * metrics.height(), block.width(), metrics.height()),
-                         Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+    drawLines(painter, block);
 }
 
 QRectF filled(const QSizeF& image, const QRectF& frame) {
