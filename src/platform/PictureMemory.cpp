@@ -28,8 +28,9 @@ size_t blockSize(size_t bytes) {
     return roundUp(atLeast, step);
 }
 
-// `bytes` (whole pages) mapped from a huge page boundary, in huge pages over every whole one it spans.
-char* mapAligned(size_t bytes) {
+// `bytes` (whole pages) mapped from a huge page boundary, in huge pages over every whole one it spans
+// when `huge`.
+char* mapAligned(size_t bytes, bool huge) {
     void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
@@ -47,7 +48,7 @@ struct Chunk {
     char* base = nullptr;
     size_t block = 0;
     uint32_t count = 0;
-    // Blocks from `fresh` on were never handed out (they read as zeros).
+    // Blocks from `fresh` on were never handed out.
     uint32_t fresh = 0;
     uint32_t used = 0;
     std::vector<uint32_t> freed;
@@ -55,11 +56,18 @@ struct Chunk {
     bool hasRoom() const { return !freed.empty() || fresh < count; }
 };
 
+// The blocks of one size.
+struct SizeClass {
+    // Chunks with a block to hand out.
+    std::vector<Chunk*> withRoom;
+    // Blocks a view said it is about to take.
+    size_t expected = 0;
+};
+
 struct Pool {
     std::mutex mutex;
     std::unordered_map<uintptr_t, std::unique_ptr<Chunk>> chunks;
-    // By block size, the chunks with a block to hand out.
-    std::unordered_map<size_t, std::vector<Chunk*>> withRoom;
+    std::unordered_map<size_t, SizeClass> classes;
     PictureMemoryUse use;
 };
 
@@ -74,7 +82,7 @@ PictureBlock takePictureMemory(size_t bytes) {
     Pool& p = pool();
     if (bytes >= kOwnMappingFrom) {
         const size_t mapped = roundUp(bytes, kPage);
-        char* pixels = mapAligned(mapped);
+        char* pixels = mapAligned(mapped, true);
         if (!pixels) return {};
         std::lock_guard lock(p.mutex);
         p.use.mapped += mapped;
@@ -83,29 +91,33 @@ PictureBlock takePictureMemory(size_t bytes) {
     }
     const size_t size = blockSize(bytes);
     std::lock_guard lock(p.mutex);
-    std::vector<Chunk*>& room = p.withRoom[size];
+    SizeClass& sizeClass = p.classes[size];
+    std::vector<Chunk*>& room = sizeClass.withRoom;
+    const size_t perChunk = kHugePage / size;
     if (room.empty()) {
-        char* base = mapAligned(kHugePage);
+        // A huge page is resident whole: only worth it when the blocks about to be taken fill half of it.
+        // Otherwise blocks are ordinary pages, resident as far as they are drawn in.
+        char* base = mapAligned(kHugePage, 2 * sizeClass.expected >= perChunk);
         if (!base) return {};
         auto chunk = std::make_unique<Chunk>();
         chunk->base = base;
         chunk->block = size;
-        chunk->count = uint32_t(kHugePage / size);
+        chunk->count = uint32_t(perChunk);
         room.push_back(chunk.get());
         p.chunks.emplace(reinterpret_cast<uintptr_t>(base), std::move(chunk));
         p.use.mapped += kHugePage;
     }
     // The chunk last given room is used first: the fullest stay full and the emptiest can empty.
     Chunk& chunk = *room.back();
-    PictureBlock block{nullptr, bytes, false};
+    PictureBlock block{nullptr, bytes, true};
     if (!chunk.freed.empty()) {
         block.pixels = chunk.base + size_t(chunk.freed.back()) * size;
         chunk.freed.pop_back();
     } else {
         block.pixels = chunk.base + size_t(chunk.fresh++) * size;
-        block.zeroed = true;
     }
     ++chunk.used;
+    if (sizeClass.expected > 0) --sizeClass.expected;
     p.use.inUse += size;
     if (!chunk.hasRoom()) room.pop_back();
     return block;
@@ -122,12 +134,16 @@ void givePictureMemory(void* pixels, size_t bytes) {
         p.use.inUse -= mapped;
         return;
     }
+    // The block's pages go back to the system now (splitting its huge page): what is kept is what is
+    // used, and the block reads as zeros when it is handed out again. Before it is listed as free, so
+    // nobody draws in it meanwhile.
+    madvise(pixels, blockSize(bytes), MADV_DONTNEED);
     const uintptr_t address = reinterpret_cast<uintptr_t>(pixels);
     std::lock_guard lock(p.mutex);
     const auto found = p.chunks.find(address / kHugePage * kHugePage);
     if (found == p.chunks.end()) return;
     Chunk& chunk = *found->second;
-    std::vector<Chunk*>& room = p.withRoom[chunk.block];
+    std::vector<Chunk*>& room = p.classes[chunk.block].withRoom;
     const bool hadRoom = chunk.hasRoom();
     chunk.freed.push_back(uint32_t((address - reinterpret_cast<uintptr_t>(chunk.base)) / chunk.block));
     --chunk.used;
@@ -141,6 +157,14 @@ void givePictureMemory(void* pixels, size_t bytes) {
         return;
     }
     if (!hadRoom) room.push_back(&chunk);
+}
+
+void expectPictures(size_t bytes, size_t count) {
+    if (bytes >= kOwnMappingFrom) return;
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    SizeClass& sizeClass = p.classes[blockSize(bytes)];
+    sizeClass.expected = std::max(sizeClass.expected, count);
 }
 
 PictureMemoryUse pictureMemoryUse() {

@@ -22,11 +22,12 @@ bool allZero(const void* pixels, size_t bytes) {
 
 } // namespace
 
-// Pictures of one size share a huge page, a freed block is the next one handed out (with what was
-// drawn in it: only never-used blocks say they are clear), and a page nobody uses goes back at once.
+// Pictures of one size share a run of pages, a freed block is the next one handed out (its pages given back
+// meanwhile: it reads as zeros again), and a page nobody uses goes back at once.
 TEST(PictureMemoryTest, BlocksOfOneSizeShareAPageAndComeBackToTheSystemWhenAllAreFree) {
     const PictureMemoryUse before = pictureMemoryUse();
     const size_t tile = 232 * 332 * 4;
+    expectPictures(tile, 2);
     const PictureBlock first = takePictureMemory(tile);
     const PictureBlock second = takePictureMemory(tile);
     ASSERT_NE(first.pixels, nullptr);
@@ -43,7 +44,8 @@ TEST(PictureMemoryTest, BlocksOfOneSizeShareAPageAndComeBackToTheSystemWhenAllAr
     givePictureMemory(first.pixels, tile);
     const PictureBlock again = takePictureMemory(tile);
     EXPECT_EQ(again.pixels, first.pixels);
-    EXPECT_FALSE(again.zeroed);
+    EXPECT_TRUE(again.zeroed);
+    EXPECT_TRUE(allZero(again.pixels, tile));
 
     givePictureMemory(again.pixels, tile);
     givePictureMemory(second.pixels, tile);

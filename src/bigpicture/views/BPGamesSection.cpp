@@ -11,6 +11,7 @@
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
+#include "platform/PictureMemory.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
@@ -61,7 +62,7 @@ void paintRoundedShadow(QPainter& p, const QRectF& r, double corner, const QColo
 // A resting tile's picture reaches this far around the tile (its shadow: 12 around, 4 down).
 constexpr double kTileMargin = 16;
 
-enum PictureKind { restingTile = 1, placeholderCover, panelShadow, selectedTile, panelTags, panelLines, panelButton };
+enum PictureKind { restingTile = 1, placeholderCover, selectedTile, panelTags, panelLines, panelButton };
 
 // A selected tile's picture reaches this far around the tile: its glow (22 around, 10 down) and its
 // growth by 5 %.
@@ -337,7 +338,7 @@ void BPCoverGrid::updateGeometries() {
 
 void BPCoverGrid::fitImages() {
     // The rows in sight, the next one asked for and a row either side, at the screen's pixel density;
-    // the panel's cover, placeholder and shadow for a few games.
+    // the panel's cover and placeholder for a few games (its shadow is kept with the shared shapes).
     const qreal dpr = devicePixelRatioF();
     const QSizeF tile = tileSize();
     const int rows = int(std::ceil(viewport()->height() / rowPitch())) + 3;
@@ -347,7 +348,6 @@ void BPCoverGrid::fitImages() {
     const qint64 resting = bytes(tile.width() + 2 * kTileMargin, tile.height() + 2 * kTileMargin);
     const double panelHeight = kPanelCoverMax, panelWidth = kPanelCoverMax * kAspect;
     const qint64 panelCover = bytes(panelWidth, panelHeight);
-    const qint64 panelShadow = bytes(panelWidth + 3 * 40, panelHeight + 3 * 40);
     // The selected tile's picture and the panel's tags, lines and button (the panel's width, as wide as
     // the grid at most).
     const double margin = selectedMargin(tile);
@@ -356,7 +356,7 @@ void BPCoverGrid::fitImages() {
         bytes(std::min(560.0, double(viewport()->width())) + 6, 2 * 26 + 8 + 26 + 18 + 22 + 72 + 24);
     constexpr int kPanelGames = 8;
     images_.fitTo(tiles * cover + kPanelGames * panelCover,
-                  tiles * resting + kPanelGames * (cover + panelCover + panelShadow + selected + panelTexts));
+                  tiles * resting + kPanelGames * (cover + panelCover + selected + panelTexts));
 }
 
 void BPCoverGrid::resizeEvent(QResizeEvent* event) {
@@ -463,6 +463,11 @@ void BPCoverGrid::paintEvent(QPaintEvent*) {
     const int first = firstRow * columns();
     const int last = std::min(count - 1, (lastRow + 1) * columns() - 1);
     const int selected = selectedShown_ ? position_ : -1;
+    // When the grid first shows or jumps, a screenful of resting tiles' pictures is about to be made.
+    const QSizeF resting = tileRect(first).size() + QSizeF(2 * kTileMargin, 2 * kTileMargin);
+    const qreal dpr = viewport()->devicePixelRatioF();
+    expectPictures(size_t(std::ceil(resting.width() * dpr)) * size_t(std::ceil(resting.height() * dpr)) * 4,
+                   size_t(last - first + 1));
     for (int i = first; i <= last; ++i) {
         if (i == selected || i == previous_) continue;
         paintTile(p, i, 0);

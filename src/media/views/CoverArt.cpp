@@ -116,7 +116,7 @@ void paintPlaceholderBackdrop(QPainter& painter, const QRectF& rect, double corn
 // screen of placeholders draws each once. Any thread.
 struct BackdropCache {
     QMutex mutex;
-    QCache<QString, QImage> images{16 * 1024 * 1024};
+    QCache<QString, QImage> images{2 * 1024 * 1024};
 };
 BackdropCache& backdropCache() {
     static BackdropCache cache;
