@@ -94,7 +94,7 @@ BigPictureModel::BigPictureModel(LibraryStore& library, AppState& appState, Cont
     connect(&library_, &LibraryStore::gamesChanged, this, &BigPictureModel::libraryChanged);
     connect(&library_, &LibraryStore::runningChanged, this, &BigPictureModel::changed);
     connect(&controller_, &ControllerInput::controllerNameChanged, this, &BigPictureModel::changed);
-    if (artwork) connect(artwork, &ArtworkStore::coversChanged, this, &BigPictureModel::changed);
+    if (artwork) connect(artwork, &ArtworkStore::coversChanged, this, &BigPictureModel::coversChanged);
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.observe(appDidBecomeActiveName(), this,
                    [this] { reassertFullScreen(kReassertAfterActivation, &keepBigPictureFullScreen); });
@@ -114,6 +114,21 @@ void BigPictureModel::cancelTimers() {
 }
 
 void BigPictureModel::notify() { Q_EMIT changed(); }
+
+void BigPictureModel::coversChanged() {
+    // Covers come in one by one while a grid scrolls. The tiles repaint themselves; the screen around
+    // them shows only the selected game's cover (its backdrop, its page), so only that one redraws it.
+    const std::optional<Selection> shown = selection();
+    ShownCover cover;
+    if (shown && artwork_) {
+        cover.game = shown->game.id;
+        cover.picture = artwork_->covers().value(cover.game).cacheKey();
+        cover.square = artwork_->squareCovers().contains(cover.game);
+    }
+    if (cover == shownCover_) return;
+    shownCover_ = cover;
+    Q_EMIT changed();
+}
 
 void BigPictureModel::libraryChanged() {
     // A quit question whose game left the library is drawn nowhere: it closes with its game.

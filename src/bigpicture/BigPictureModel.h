@@ -310,6 +310,7 @@ private:
     // Closes the viewer and the delete confirmation when what they point at is gone.
     void checkProfileLayers();
     void libraryChanged();
+    void coversChanged();
     void followPageGame();
     void changeSettings(const GameEntry& game, const std::function<void(GameSettings&)>& change);
     void cancelTimers();
@@ -318,6 +319,13 @@ private:
     AppState& appState_;
     ControllerInput& controller_;
     QPointer<ArtworkStore> artwork_;
+    // The selected game's cover as the screen last heard of it (game, picture, square or not).
+    struct ShownCover {
+        QUuid game;
+        qint64 picture = 0;
+        bool square = false;
+        friend bool operator==(const ShownCover&, const ShownCover&) = default;
+    } shownCover_;
     BigPictureHooks hooks_;
     BigPictureState state_;
     QPointer<GuideOverlay> guide_;

@@ -1,5 +1,6 @@
 #include "library/LibraryFile.h"
 
+#include "library/LibraryFileNumbers.h"
 #include "library/QuelmFolder.h"
 #include "platform/FileContents.h"
 #include "platform/Files.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,6 +21,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quelm {
 
@@ -158,6 +165,34 @@ GameKey gameKey(std::string_view k) {
     }
 }
 
+// The game's keys in the order the writer writes them, as they stand in the file with their colon.
+struct WrittenKey {
+    std::string_view text;
+    GameKey key;
+};
+constexpr WrittenKey kWrittenKeys[] = {
+    {"\"id\":", GameKey::id},
+    {"\"title\":", GameKey::title},
+    {"\"consoleID\":", GameKey::consoleID},
+    {"\"path\":", GameKey::path},
+    {"\"addedAt\":", GameKey::addedAt},
+    {"\"lastPlayed\":", GameKey::lastPlayed},
+    {"\"settings\":", GameKey::settings},
+    {"\"sourceFolder\":", GameKey::sourceFolder},
+    {"\"playSeconds\":", GameKey::playSeconds},
+    {"\"sessionCount\":", GameKey::sessionCount},
+    {"\"lastSessionSeconds\":", GameKey::lastSessionSeconds},
+    {"\"daily\":", GameKey::daily},
+    {"\"favorite\":", GameKey::favorite},
+    {"\"status\":", GameKey::status},
+    {"\"stateSavedAt\":", GameKey::stateSavedAt},
+    {"\"statePath\":", GameKey::statePath},
+};
+
+static_assert(std::ranges::all_of(kWrittenKeys,
+                                  [](const WrittenKey& k) { return k.text.size() >= 4 && k.text.size() <= 24; }),
+              "Reader::sameBytes() compares 4 to 24 bytes");
+
 class Reader {
 public:
     Reader(const char* data, qsizetype size)
@@ -267,6 +302,7 @@ private:
     char peek() const { return p_ < end_ ? *p_ : '\0'; }
 
     void ws() {
+        if (p_ < end_ && quint8(*p_) > quint8(' ')) return; // the usual case: no blanks
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
@@ -293,6 +329,23 @@ private:
         const char c = peek();
         return c == '{' || c == '[' || c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' ||
                c == 'n';
+    }
+
+    // Whether the text at `at` starts with `word` (at least 4 and at most 24 bytes, all of which are
+    // there to read): a few overlapping loads instead of a call to memcmp.
+    static bool sameBytes(const char* at, std::string_view word) {
+        const size_t n = word.size();
+        const auto load = [](const char* p, auto& v) { std::memcpy(&v, p, sizeof v); };
+        if (n < 8) {
+            quint32 a0, a1, b0, b1;
+            load(at, a0), load(at + n - 4, a1), load(word.data(), b0), load(word.data() + n - 4, b1);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        quint64 a0, a1, a2, b0, b1, b2;
+        load(at, a0), load(at + n - 8, a2), load(word.data(), b0), load(word.data() + n - 8, b2);
+        if (n <= 16) return ((a0 ^ b0) | (a2 ^ b2)) == 0;
+        load(at + 8, a1), load(word.data() + 8, b1);
+        return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
     }
 
     bool literal(std::string_view word) {
@@ -519,6 +572,10 @@ private:
     // that JSON does not allow (leading zeros, "1.", ".5", "inf", "nan") and every failure go the
     // careful way below, which checks the token first and reports exactly where it is wrong.
     bool number(double& v) {
+        if (const char* e = library_numbers::quickDecimal(p_, end_, v)) {
+            p_ = e;
+            return true;
+        }
         const auto r = std::from_chars(p_, end_, v);
         if (r.ec == std::errc() && jsonNumberText(p_, r.ptr) && std::isfinite(v) &&
             !(r.ptr < end_ && (*r.ptr == '.' || *r.ptr == 'e' || *r.ptr == 'E' || isDigit(*r.ptr)))) {
@@ -621,14 +678,42 @@ private:
                         .arg(QLatin1String(key), QLatin1String(expected)));
     }
 
-    // The text of checked UTF-8 (a string without escapes as the file holds it). ASCII is widened as it
-    // is; other text is decoded into a string of exactly its length (a general decoder sizes for the
-    // worst case and keeps the slack).
+    // The text of checked UTF-8 (escapes already replaced: a backslash in it is a backslash). ASCII is
+    // widened as it is; other text is decoded into a string of exactly its length (a general decoder
+    // sizes for the worst case and keeps the slack).
     static QString toQString(std::string_view s) {
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (static_cast<unsigned char>(s[i]) >= 0x80) return textOfEscaped(s.data(), s.data() + s.size());
+        qsizetype units = 0;
+        bool ascii = true;
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            ascii = ascii && c < 0x80;
+            units += c < 0x80 || c >= 0xC0 ? (c >= 0xF0 ? 2 : 1) : 0; // continuation bytes count nothing
         }
-        return QString::fromLatin1(s.data(), qsizetype(s.size()));
+        if (ascii) return QString::fromLatin1(s.data(), qsizetype(s.size()));
+        QString text(units, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+        const auto* e = b + s.size();
+        while (b < e) {
+            const unsigned char c = *b;
+            if (c < 0x80) {
+                *out++ = c;
+                ++b;
+            } else if (c >= 0xF0) {
+                const char32_t cp = (char32_t(c & 0x07) << 18) | (char32_t(b[1] & 0x3F) << 12) |
+                                    (char32_t(b[2] & 0x3F) << 6) | char32_t(b[3] & 0x3F);
+                *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                b += 4;
+            } else if (c >= 0xE0) {
+                *out++ = char16_t(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
+                b += 3;
+            } else {
+                *out++ = char16_t(((c & 0x1F) << 6) | (b[1] & 0x3F));
+                b += 2;
+            }
+        }
+        return text;
     }
 
     // A key at p_. Keys are nearly always plain names: such a key is viewed where it stands, with one
@@ -708,8 +793,121 @@ private:
         return true;
     }
 
+    // Reads the string at p_ (its opening quote) as UTF-16 into units_ in one pass: plain ASCII widened
+    // sixteen bytes at a time, the short escapes and checked multi-byte UTF-8 as they come. Returns the
+    // number of units with p_ past the closing quote, or -1 with p_ where it was for what it leaves to
+    // the general reader, which reads it or reports exactly what is wrong: a \u escape, a control
+    // character, anything but UTF-8, the end of the text.
+    qsizetype quickText() {
+        const char* q = p_ + 1;
+        size_t n = 0;
+        for (;;) {
+            // Room for a block of sixteen and what may follow it (at most two units).
+            if (n + 32 > unitCapacity_) growUnits(n + 32);
+            char16_t* out = units_.get() + n;
+#ifdef __SSE2__
+            if (end_ - q >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                // A quote, a backslash, or a byte below 0x20 or from 0x80 (negative as a signed byte).
+                const __m128i special = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                    _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                const auto mask = unsigned(_mm_movemask_epi8(special));
+                if (mask == 0) {
+                    q += 16;
+                    n += 16;
+                    continue;
+                }
+                const int plain = std::countr_zero(mask);
+                q += plain;
+                n += size_t(plain);
+                out += plain;
+            } else
+#endif
+            {
+                // Fewer than sixteen bytes are left: one at a time.
+                while (q < end_) {
+                    const auto c = static_cast<unsigned char>(*q);
+                    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                    *out++ = c;
+                    ++q;
+                    ++n;
+                }
+                if (q >= end_) return -1;
+            }
+            const auto c = static_cast<unsigned char>(*q);
+            if (c == '"') {
+                p_ = q + 1;
+                return qsizetype(n);
+            }
+            if (c == '\\') {
+                if (end_ - q < 2) return -1;
+                switch (q[1]) {
+                case '"': *out = u'"'; break;
+                case '\\': *out = u'\\'; break;
+                case '/': *out = u'/'; break;
+                case 'b': *out = u'\b'; break;
+                case 'f': *out = u'\f'; break;
+                case 'n': *out = u'\n'; break;
+                case 'r': *out = u'\r'; break;
+                case 't': *out = u'\t'; break;
+                default: return -1;
+                }
+                q += 2;
+                ++n;
+                continue;
+            }
+            if (c < 0x80) return -1; // a control character
+            // A multi-byte sequence: the shortest form of a character other than a surrogate.
+            const auto* b = reinterpret_cast<const unsigned char*>(q);
+            const auto left = end_ - q;
+            if (c >= 0xC2 && c <= 0xDF) {
+                if (left < 2 || (b[1] & 0xC0) != 0x80) return -1;
+                *out = char16_t(((c & 0x1F) << 6) | (b[1] & 0x3F));
+                q += 2;
+                ++n;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                if (left < 3 || (b[1] & 0xC0) != 0x80 || (b[2] & 0xC0) != 0x80) return -1;
+                const char16_t unit = char16_t(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
+                if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF)) return -1;
+                *out = unit;
+                q += 3;
+                ++n;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                if (left < 4 || (b[1] & 0xC0) != 0x80 || (b[2] & 0xC0) != 0x80 || (b[3] & 0xC0) != 0x80) return -1;
+                const char32_t cp = (char32_t(c & 0x07) << 18) | (char32_t(b[1] & 0x3F) << 12) |
+                                    (char32_t(b[2] & 0x3F) << 6) | char32_t(b[3] & 0x3F);
+                if (cp < 0x10000 || cp > 0x10FFFF) return -1;
+                out[0] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                out[1] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                q += 4;
+                n += 2;
+            } else {
+                return -1;
+            }
+        }
+    }
+
+    void growUnits(size_t wanted) {
+        const size_t capacity = std::max(wanted, unitCapacity_ * 2);
+        auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
+        std::memcpy(grown.get(), units_.get(), unitCapacity_ * sizeof(char16_t));
+        units_ = std::move(grown);
+        unitCapacity_ = capacity;
+    }
+
+    QString unitsText(qsizetype n) const { return QString(reinterpret_cast<const QChar*>(units_.get()), n); }
+
     bool readString(const char* key, QString& out) {
         if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
+        if (const qsizetype n = quickText(); n >= 0) {
+            out = unitsText(n);
+            takenText(out);
+            return true;
+        }
         const char* start = p_ + 1;
         std::string_view s;
         if (!string<false>(s, scratch_)) return false;
@@ -796,6 +994,17 @@ private:
         return text;
     }
 
+    // The value of a hexadecimal digit; 0x10 for any other byte.
+    static constexpr auto kHexDigit = [] {
+        std::array<quint8, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = c >= '0' && c <= '9'   ? quint8(c - '0')
+                           : c >= 'a' && c <= 'f' ? quint8(c - 'a' + 10)
+                           : c >= 'A' && c <= 'F' ? quint8(c - 'A' + 10)
+                                                  : quint8(0x10);
+        return t;
+    }();
+
     static int hexValue(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -811,15 +1020,23 @@ private:
     // share one string instead of each game holding its own copy.
     bool readSharedString(const char* key, QString& out) {
         if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
-        std::string_view s;
-        if (!string(s, scratch_)) return false;
-        if (const auto seen = shared_.find(s); seen != shared_.end()) {
+        std::u16string_view text;
+        const qsizetype n = quickText();
+        if (n >= 0) {
+            text = std::u16string_view(units_.get(), size_t(n));
+        } else {
+            std::string_view s;
+            if (!string(s, scratch_)) return false;
+            out = toQString(s);
+            text = std::u16string_view(reinterpret_cast<const char16_t*>(out.utf16()), size_t(out.size()));
+        }
+        if (const auto seen = shared_.find(text); seen != shared_.end()) {
             out = seen->second;
             return true;
         }
-        out = toQString(s);
+        if (n >= 0) out = unitsText(n);
         // Bounded: a file whose every game has its own folder shares nothing and keeps no more.
-        if (shared_.size() < kMaxSharedTexts) shared_.emplace(std::string(s), out);
+        if (shared_.size() < kMaxSharedTexts) shared_.emplace(std::u16string(text), out);
         return true;
     }
 
@@ -880,6 +1097,24 @@ private:
     }
 
     bool readUuid(QUuid& out) {
+        // The usual form, 36 hexadecimal digits and hyphens between quotes, is read where it stands.
+        if (end_ - p_ >= 38 && p_[0] == '"' && p_[37] == '"' && p_[9] == '-' && p_[14] == '-' && p_[19] == '-' &&
+            p_[24] == '-') {
+            static constexpr int kDigitAt[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 29, 31, 33, 35};
+            quint8 bytes[16];
+            int invalid = 0;
+            for (int i = 0; i < 16; ++i) {
+                const int high = kHexDigit[static_cast<unsigned char>(p_[kDigitAt[i]])];
+                const int low = kHexDigit[static_cast<unsigned char>(p_[kDigitAt[i] + 1])];
+                invalid |= high | low;
+                bytes[i] = quint8((high << 4) | low);
+            }
+            if (!(invalid & 0x10)) {
+                out = QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
+                p_ += 38;
+                return true;
+            }
+        }
         if (peek() != '"') return atValueStart() ? wrongType("id", "a string") : syntax();
         std::string_view s;
         if (!string(s, scratch_)) return false;
@@ -922,16 +1157,52 @@ private:
         // The days are gathered first and the record is made once, at exactly their number (no room to
         // spare in every game, and no second look at the text); keys kept as text go in as they come.
         scratchDays_.clear();
-        const bool read = readMembers([&](std::string_view k) {
-            double seconds;
-            if (!readNumber("daily", seconds)) return false;
-            if (const std::optional<qint32> packed = DailyPlay::packedDay(k))
-                scratchDays_.push_back(DailyPlay::Day{*packed, seconds});
-            else
-                out.insert(toQString(k), seconds);
-            return true;
-        });
-        if (!read) return false;
+        // As readMembers(), with a day written as the writer writes it ("2024-01-31":) taken where it
+        // stands.
+        ws();
+        if (peek() == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                ws();
+                double seconds;
+                if (end_ - p_ > 13 && p_[0] == '"' && p_[5] == '-' && p_[8] == '-' && p_[11] == '"' && p_[12] == ':') {
+                    const auto digit = [&](int at) { return unsigned(p_[at] - '0'); };
+                    const unsigned y0 = digit(1), y1 = digit(2), y2 = digit(3), y3 = digit(4), m0 = digit(6),
+                                   m1 = digit(7), d0 = digit(9), d1 = digit(10);
+                    if ((y0 <= 9) & (y1 <= 9) & (y2 <= 9) & (y3 <= 9) & (m0 <= 9) & (m1 <= 9) & (d0 <= 9) & (d1 <= 9)) {
+                        const auto packed = qint32(((y0 * 10 + y1) * 10 + y2) * 10 + y3) * 10000 +
+                                            qint32(m0 * 10 + m1) * 100 +
+                                            qint32(d0 * 10 + d1); // as DailyPlay::packedDay() packs it
+                        p_ += 13;
+                        ws();
+                        if (!readNumber("daily", seconds)) return false;
+                        scratchDays_.push_back(DailyPlay::Day{packed, seconds});
+                        goto next;
+                    }
+                }
+                {
+                    std::string_view k;
+                    if (!key(k)) return false;
+                    ws();
+                    if (!expect(':', nullptr)) return false;
+                    ws();
+                    if (!readNumber("daily", seconds)) return false;
+                    if (const std::optional<qint32> packed = DailyPlay::packedDay(k))
+                        scratchDays_.push_back(DailyPlay::Day{*packed, seconds});
+                    else
+                        out.insert(toQString(k), seconds);
+                }
+            next:
+                ws();
+                if (peek() == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (!expect('}', nullptr)) return false;
+                break;
+            }
+        }
         out.reserve(qsizetype(scratchDays_.size()));
         if (!scratchDays_.empty()) taken(16 + scratchDays_.size() * sizeof(DailyPlay::Day));
         // Keys are days in order: each goes at the end, where insertion is cheap.
@@ -986,9 +1257,8 @@ private:
         gameIndex_ = index;
         ++p_; // '{'
         unsigned seen = 0;
-        const bool read = readMembers([&](std::string_view k) {
-            // Dispatched on the key's length and first letter, then confirmed whole.
-            switch (gameKey(k)) {
+        const auto value = [&](GameKey k) {
+            switch (k) {
             case GameKey::id: seen |= kId; return readUuid(g.id);
             case GameKey::title: seen |= kTitle; return readString("title", g.title);
             case GameKey::consoleID: seen |= kConsoleID; return readSharedString("consoleID", g.consoleID);
@@ -1008,7 +1278,48 @@ private:
             case GameKey::other: break;
             }
             return skipValue(1);
-        });
+        };
+        // As readMembers(), with each key first looked for where the writer puts it: the key after the
+        // last one read, or one of the optional keys after it. Any other key, or a key written another
+        // way (with blanks before its colon, with escapes), is read and dispatched the general way.
+        bool read = true;
+        size_t next = 0;
+        ws();
+        if (peek() == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                ws();
+                GameKey k = GameKey::other;
+                bool known = false;
+                for (size_t i = next; i < std::size(kWrittenKeys); ++i) {
+                    const std::string_view text = kWrittenKeys[i].text; // "name":
+                    if (size_t(end_ - p_) > text.size() && p_[1] == text[1] && sameBytes(p_, text)) {
+                        k = kWrittenKeys[i].key;
+                        p_ += text.size();
+                        next = i + 1;
+                        known = true;
+                        break;
+                    }
+                }
+                if (!known) {
+                    std::string_view name;
+                    if (!key(name)) return false;
+                    ws();
+                    if (!expect(':', nullptr)) return false;
+                    k = gameKey(name);
+                }
+                ws();
+                if (!value(k)) return false;
+                ws();
+                if (peek() == ',') {
+                    ++p_;
+                    continue;
+                }
+                read = expect('}', nullptr);
+                break;
+            }
+        }
         if (!read) return false;
         static const char* const names[] = {"id", "title", "consoleID", "path", "addedAt"};
         for (int i = 0; i < 5; ++i) {
@@ -1026,10 +1337,12 @@ private:
     std::string scratch_;
     struct TextHash {
         using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
     };
     static constexpr size_t kMaxSharedTexts = 1024;
-    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> shared_;
+    std::unordered_map<std::u16string, QString, TextHash, std::equal_to<>> shared_;
+    std::unique_ptr<char16_t[]> units_ = std::make_unique_for_overwrite<char16_t[]>(256);
+    size_t unitCapacity_ = 256;
     std::string keyScratch_;
     std::vector<DailyPlay::Day> scratchDays_;
     const char* textsFrom_ = nullptr;

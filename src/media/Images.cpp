@@ -1,5 +1,7 @@
 #include "media/Images.h"
 
+#include "platform/PictureMemory.h"
+
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 
@@ -12,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <sys/mman.h>
 
 namespace quelm {
 
@@ -185,30 +185,35 @@ std::optional<QImage> appIconImage(const QString& bundlePath) {
 
 namespace {
 
-// Pixels of `bytes` mapped from the system, with the image that hands them back when its last copy goes.
-QImage mappedPixels(const QSize& size, qsizetype bytesPerLine, QImage::Format format) {
+// Pixels for a picture from the pictures' own memory, with the image that hands them back when its last
+// copy goes; cleared when asked.
+QImage mappedPixels(const QSize& size, qsizetype bytesPerLine, QImage::Format format, bool clear) {
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
-    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pixels == MAP_FAILED) return {};
+    const PictureBlock block = takePictureMemory(bytes);
+    if (!block.pixels) return {};
+    if (clear && !block.zeroed) std::memset(block.pixels, 0, bytes);
     return QImage(
-        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, format,
+        static_cast<uchar*>(block.pixels), size.width(), size.height(), bytesPerLine, format,
         [](void* info) {
-            const auto* mapping = static_cast<std::pair<void*, size_t>*>(info);
-            munmap(mapping->first, mapping->second);
-            delete mapping;
+            const auto* taken = static_cast<PictureBlock*>(info);
+            givePictureMemory(taken->pixels, taken->bytes);
+            delete taken;
         },
-        new std::pair<void*, size_t>(pixels, bytes));
+        new PictureBlock(block));
 }
 
 // Below this a picture stays on the heap (a mapping takes whole pages).
 constexpr qsizetype kMappedFromBytes = 256 * 1024;
+// Below this a new clear picture stays on the heap: a few pages, which the allocator uses again.
+constexpr qsizetype kPooledFromBytes = 64 * 1024;
 
 } // namespace
 
 QImage mappedImage(const QSize& size) {
     if (size.isEmpty()) return {};
-    // Fresh mappings read as zeros: the image starts clear.
-    QImage image = mappedPixels(size, qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    QImage image;
+    if (qsizetype(size.width()) * size.height() * 4 >= kPooledFromBytes)
+        image = mappedPixels(size, qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied, true);
     if (image.isNull()) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -218,7 +223,7 @@ QImage mappedImage(const QSize& size) {
 
 QImage inMappedMemory(const QImage& image) {
     if (image.isNull() || image.sizeInBytes() < kMappedFromBytes) return image;
-    QImage out = mappedPixels(image.size(), image.bytesPerLine(), image.format());
+    QImage out = mappedPixels(image.size(), image.bytesPerLine(), image.format(), false);
     if (out.isNull()) return image;
     std::memcpy(out.bits(), image.constBits(), size_t(image.sizeInBytes()));
     if (!image.colorTable().isEmpty()) out.setColorTable(image.colorTable());

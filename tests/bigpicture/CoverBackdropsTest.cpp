@@ -7,6 +7,7 @@
 #include "ui/Palette.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -84,15 +85,24 @@ TEST(CoverBackdropsTest, APlainBackdropReusesTheDroppedOnesPixelsOnlyWhenNothing
     EXPECT_GT(red.red(), red.green() + 20);
 }
 
+// Small pictures on the heap, tile-sized ones in shared pages (where a block comes back with what the
+// last picture drew in it), full-screen ones mapped apart: every one starts clear.
 TEST(CoverBackdropsTest, AMappedImageStartsClearAndOutlivesItsCopies) {
-    QImage image = mappedImage({64, 48});
-    ASSERT_EQ(image.size(), QSize(64, 48));
-    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(image.pixel(10, 10), 0u);
-    image.fill(Qt::red);
-    const QImage copy = image;
-    image = QImage();
-    EXPECT_EQ(copy.pixelColor(63, 47), QColor(Qt::red));
+    for (const QSize size : {QSize(64, 48), QSize(232, 332), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        for (int round = 0; round < 2; ++round) {
+            QImage image = mappedImage(size);
+            ASSERT_EQ(image.size(), size);
+            EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constBits());
+            EXPECT_TRUE(std::all_of(pixels, pixels + qsizetype(size.width()) * size.height(),
+                                    [](QRgb pixel) { return pixel == 0; }));
+            image.fill(Qt::red);
+            const QImage copy = image;
+            image = QImage();
+            EXPECT_EQ(copy.pixelColor(size.width() - 1, size.height() - 1), QColor(Qt::red));
+        }
+    }
     EXPECT_TRUE(mappedImage({0, 10}).isNull());
 }
 

@@ -6,6 +6,7 @@
 
 #include "l10n/Localization.h"
 #include "library/SettingsSection.h"
+#include "media/ArtworkStore.h"
 #include "platform/Browser.h"
 #include "platform/UserDefaults.h"
 #include "settings/CommunityLinks.h"
@@ -629,3 +630,31 @@ TEST_F(ProfileSectionTest, GroupsAreWorkedOutOncePerChange) {
 }
 
 } // namespace
+
+// Covers come in one by one while the grid scrolls: the tiles repaint themselves, and the screen around
+// them (backdrop, game page) is redrawn only when the selected game's own cover comes or changes.
+TEST_F(SectionsTest, OnlyTheSelectedGamesCoverRedrawsTheScreen) {
+    addGames({{"Alpha", "snes"}, {"Beta", "snes"}, {"Gamma", "snes"}});
+    ArtworkStore artwork;
+    model = std::make_unique<BigPictureModel>(*library, *appState, *controller, &artwork);
+    model->onAppear();
+    ASSERT_EQ(model->selection()->game.title, QStringLiteral("Alpha"));
+    QSignalSpy redraws(model.get(), &BigPictureModel::changed);
+    QImage cover(60, 90, QImage::Format_ARGB32_Premultiplied);
+    cover.fill(Qt::darkCyan);
+
+    artwork.storeCover(cover, gameTitled(QStringLiteral("Beta")).id);
+    artwork.storeCover(cover, gameTitled(QStringLiteral("Gamma")).id);
+    const qsizetype afterOthers = redraws.count();
+    EXPECT_LE(afterOthers, 1); // at most once, for the selected game's missing cover heard of first
+
+    artwork.storeCover(cover, gameTitled(QStringLiteral("Alpha")).id);
+    EXPECT_EQ(redraws.count(), afterOthers + 1);
+    artwork.storeCover(cover.copy(), gameTitled(QStringLiteral("Beta")).id);
+    EXPECT_EQ(redraws.count(), afterOthers + 1);
+    QImage other = cover.copy();
+    other.fill(Qt::darkRed);
+    artwork.storeCover(other, gameTitled(QStringLiteral("Alpha")).id);
+    EXPECT_EQ(redraws.count(), afterOthers + 2);
+    model.reset();
+}

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace quelm;
 
@@ -284,6 +285,167 @@ TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
         const auto decoded = decodeGames(withMembers((QByteArray(R"("statePath":)") + c.json).constData()));
         ASSERT_TRUE(decoded) << c.json;
         EXPECT_EQ(decoded->first().statePath, c.text) << c.json;
+    }
+}
+
+namespace {
+
+// The text of a JSON string literal as a general reader reads it (the Qt JSON parser).
+QString generalText(const QByteArray& literal) {
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + literal + "]");
+    EXPECT_TRUE(doc.isArray()) << literal.constData();
+    return doc.array().at(0).toString();
+}
+
+// The five-key game with `literal` as every text: title, console, path, source folder, state path and
+// a key of its play record.
+QByteArray everyTextIs(const QByteArray& literal) {
+    return "[{\"id\":\"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E\",\"title\":" + literal + ",\"consoleID\":" + literal +
+           ",\"path\":" + literal + ",\"addedAt\":1,\"sourceFolder\":" + literal + ",\"daily\":{" + literal +
+           ":5},\"statePath\":" + literal + "}]";
+}
+
+} // namespace
+
+TEST(LibraryCodec, EveryTextFieldReadsEveryFormAsAGeneralReaderDoes) {
+    // Plain runs long enough to be read in blocks, with the character that ends a block's plain run at
+    // each place within and across blocks; every escape; characters of two, three and four bytes; the
+    // same written as \u escapes; a backslash before text that would be an escape if read twice.
+    std::vector<QByteArray> literals = {
+        R"("")",
+        R"("a")",
+        R"("\/")",
+        R"("\"\\\/\b\f\n\r\t")",
+        R"("\u0000\u001f\u00e9\u4e2d\ud83c\udfae\uFFFF")",
+        R"("\\u0041")",
+        R"("\u00e9\\u0041")",
+        R"("é\\é\\\/")",
+        R"("\ud83c\udfae\\🎮")",
+        "\"Pok\xC3\xA9mon \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x8E\xAE\"",
+        R"("\/Users\/player\/Quelm\/Games\/PS2\/The Legend of Game 12 (Europe) (En,Fr,De).iso")",
+    };
+    const QByteArray specials[] = {
+        R"(\/)", R"(\")", R"(\\)", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x8E\xAE", R"(\u00e9)", R"(\ud83c\udfae)"};
+    for (int at = 0; at <= 40; ++at) {
+        for (const QByteArray& special : specials)
+            literals.push_back("\"" + QByteArray(at, 'x') + special + QByteArray(40 - at, 'y') + "\"");
+        literals.push_back("\"" + QByteArray(at, 'z') + "\"");
+    }
+    // Long texts, whose characters of two units come where the reader needs more room.
+    for (int length = 220; length <= 300; length += 3)
+        literals.push_back("\"" + QByteArray(length, 'w') + "\xF0\x9F\x8E\xAE\\\\\xF0\x9F\x8E\xAE" +
+                           QByteArray(length, 'v') + "\"");
+    for (const QByteArray& literal : literals) {
+        const QString expected = generalText(literal);
+        const auto decoded = decodeGames(everyTextIs(literal));
+        ASSERT_TRUE(decoded) << literal.constData();
+        const GameEntry& g = decoded->first();
+        EXPECT_EQ(g.title, expected) << literal.constData();
+        EXPECT_EQ(g.consoleID, expected) << literal.constData();
+        EXPECT_EQ(g.path, expected) << literal.constData();
+        EXPECT_EQ(g.sourceFolder, expected) << literal.constData();
+        EXPECT_EQ(g.statePath, expected) << literal.constData();
+        ASSERT_TRUE(g.daily) << literal.constData();
+        EXPECT_EQ(g.daily->value(expected, -1), 5) << literal.constData();
+        EXPECT_FALSE(g.statePath->isNull()) << literal.constData(); // an empty text is still set
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(g.title.capacity(), g.title.size()) << literal.constData();
+            EXPECT_EQ(g.path.capacity(), g.path.size()) << literal.constData();
+        }
+    }
+}
+
+TEST(LibraryCodec, BadTextsAreReportedWhereTheyGoWrong) {
+    // Each bad text in each field: the message names the byte where reading stopped.
+    const struct {
+        QByteArray literal;
+        QString message; // %1: the offset of the text's opening quote in the file
+        int offset; // from the opening quote
+    } cases[] = {
+        {"\"ab\x01z\"", QStringLiteral("malformed JSON at byte %1"), 3},
+        {"\"" + QByteArray(20, 'a') + "\x1f\"", QStringLiteral("malformed JSON at byte %1"), 21},
+        {"\"ab\\qz\"", QStringLiteral("malformed JSON at byte %1"), 4},
+        {"\"ab\\u12G4\"", QStringLiteral("malformed JSON at byte %1"), 7},
+        {"\"ab\\ud83cz\"", QStringLiteral("invalid \\u escape (unpaired surrogate) at byte %1"), 9},
+        {"\"ab\\ud83c\\u0041\"", QStringLiteral("invalid \\u escape (unpaired surrogate) at byte %1"), 15},
+        {"\"ab\\udfae\"", QStringLiteral("invalid \\u escape (unpaired surrogate) at byte %1"), 9},
+        {"\"ab\xC3(z\"", QStringLiteral("invalid UTF-8 at byte %1"), 3},
+        {"\"" + QByteArray(17, 'a') + "\xC0\x80\"", QStringLiteral("invalid UTF-8 at byte %1"), 18},
+        {"\"ab\xE0\x80\x80\"", QStringLiteral("invalid UTF-8 at byte %1"), 3},
+        {"\"ab\xED\xA0\x80\"", QStringLiteral("invalid UTF-8 at byte %1"), 3},
+        {"\"ab\xF4\x90\x80\x80\"", QStringLiteral("invalid UTF-8 at byte %1"), 3},
+        {"\"ab\xFF\"", QStringLiteral("invalid UTF-8 at byte %1"), 3},
+    };
+    const char* const fields[] = {"title", "consoleID", "path"};
+    for (const auto& c : cases) {
+        for (const char* field : fields) {
+            const QByteArray text = variant((QByteArray("\"") + field + "\":").constData(),
+                                            (QByteArray("\"") + field + "\":" + c.literal + ",\"x\":").constData());
+            const qsizetype quote = text.indexOf(QByteArray("\"") + field + "\":") + qsizetype(strlen(field)) + 3;
+            QString error;
+            EXPECT_FALSE(decodeGames(text, &error)) << field << " " << c.literal.constData();
+            EXPECT_EQ(error, c.message.arg(quote + c.offset)) << field << " " << c.literal.constData();
+        }
+        const QByteArray text = withMembers((QByteArray("\"sourceFolder\":") + c.literal).constData());
+        QString error;
+        EXPECT_FALSE(decodeGames(text, &error)) << c.literal.constData();
+        EXPECT_EQ(error, c.message.arg(text.indexOf("\"sourceFolder\":") + 15 + c.offset)) << c.literal.constData();
+    }
+    // A text the file ends in.
+    QString error;
+    EXPECT_FALSE(
+        decodeGames(R"([{"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":"abcdefghijklmnopqrstuvwxyz)", &error));
+    EXPECT_EQ(error, QStringLiteral("the JSON text ends too early"));
+}
+
+TEST(LibraryCodec, KeysReadTheSameInAnyOrderAndForm) {
+    // The writer's order is only the likely one: any order, blanks around the colons, keys written with
+    // escapes and keys nobody knows read to the same game; a key given twice keeps its last value.
+    const QByteArray id = R"("id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E")";
+    const QByteArray inOrder =
+        "[{" + id +
+        R"(,"title":"Ico","consoleID":"ps2","path":"\/g\/Ico.iso","addedAt":1.5,"lastPlayed":2,"settings":{"resolutionScale":2,"fps60":true,"widescreen":false,"showFPS":false,"fullScreen":true,"quality":"maximum"},"sourceFolder":"\/roms","playSeconds":3,"sessionCount":4,"lastSessionSeconds":5,"daily":{"2024-01-31":6,"2024-02-01":7},"favorite":true,"status":"Playing","stateSavedAt":8,"statePath":"\/s"}])";
+    const auto expected = decodeGames(inOrder);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(expected->first().settings && expected->first().daily && expected->first().status);
+    EXPECT_EQ(expected->first().settings->quality, QualityPreset::maximum);
+    const QByteArray others[] = {
+        "[{" +
+            QByteArray(
+                R"("statePath":"\/s","stateSavedAt":8,"status":"Playing","favorite":true,"daily":{"2024-02-01":7,"2024-01-31":6},"lastSessionSeconds":5,"sessionCount":4,"playSeconds":3,"sourceFolder":"\/roms","settings":{"quality":"maximum","fullScreen":true,"showFPS":false,"widescreen":false,"fps60":true,"resolutionScale":2},"lastPlayed":2,"addedAt":1.5,"path":"\/g\/Ico.iso","consoleID":"ps2","title":"Ico",)") +
+            id + "}]",
+        "[ { " + id +
+            R"( , "title" : "Ico" , "consoleID" :"ps2", "path": "\/g\/Ico.iso","addedAt" :1.5,"lastPlayed":2,"settings":{ "resolutionScale" : 2 ,"fps60":true,"widescreen":false,"showFPS":false,"fullScreen":true,"quality":"maximum"},"sourceFolder":"\/roms","playSeconds":3,"sessionCount":4,"lastSessionSeconds":5,"daily":{ "2024-01-31" : 6 , "2024-02-01":7 },"favorite":true,"status":"Playing","stateSavedAt":8,"statePath":"\/s" } ] )",
+        "[{" + id +
+            R"(,"t\u0069tle":"Ico","consoleID":"ps2","p\u0061th":"\/g\/Ico.iso","addedAt":1.5,"lastPlayed":2,"settings":{"resolutionScale":2,"fps60":true,"widescreen":false,"showFPS":false,"fullScreen":true,"quality":"maximum"},"sourceFolder":"\/roms","playSeconds":3,"sessionCount":4,"lastSessionSeconds":5,"daily":{"2024-01-31":6,"2024\u002d02-01":7},"favorite":true,"status":"Playing","stateSavedAt":8,"statePath":"\/s"}])",
+        "[{\"zz\":[1,{\"title\":2}]," + id +
+            R"(,"title":"Other","unknown":"x","title":"Ico","consoleID":"ps2","path":"\/g\/Ico.iso","addedAt":1.5,"lastPlayed":2,"settings":{"resolutionScale":2,"fps60":true,"widescreen":false,"showFPS":false,"fullScreen":true,"quality":"maximum"},"sourceFolder":"\/roms","playSeconds":3,"sessionCount":4,"lastSessionSeconds":5,"daily":{"2024-01-31":6,"2024-02-01":7},"x":null,"favorite":true,"status":"Playing","stateSavedAt":8,"statePath":"\/s","zzz":{}}])",
+    };
+    for (const QByteArray& text : others) {
+        const auto decoded = decodeGames(text);
+        ASSERT_TRUE(decoded) << text.constData();
+        EXPECT_EQ(*decoded, *expected) << text.constData();
+    }
+}
+
+TEST(LibraryCodec, IdsWrittenAnyOtherWayReadAsBefore) {
+    const QUuid expected = QUuid::fromString(QStringLiteral("{7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E}"));
+    // With escapes, a JSON string all the same.
+    const auto escaped = decodeGames(variant("7C2B7C7E-0D0A", R"(\u0037C2B7C7E\u002d0D0A)"));
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(escaped->first().id, expected);
+    // Anything but a hexadecimal digit at any place, or a hyphen missing: not a UUID.
+    const QByteArray good = "7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E";
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (const char bad : {'g', 'G', '/', ':', '@', '`', ' ', '-', '0'}) {
+            QByteArray id = good;
+            if (id[at] == bad) continue;
+            if (bad == '0' && id[at] != '-') continue; // a digit where a digit goes is fine
+            id[at] = bad;
+            QString error;
+            EXPECT_FALSE(decodeGames(variant(good.constData(), id.constData()), &error)) << id.constData();
+            EXPECT_EQ(error, QStringLiteral("game 1: \"id\" is not a UUID")) << id.constData();
+        }
     }
 }
 

@@ -11,9 +11,11 @@
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
+#include "platform/PictureMemory.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/Shadows.h"
 #include "ui/views/Tag.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
@@ -60,7 +62,7 @@ void paintRoundedShadow(QPainter& p, const QRectF& r, double corner, const QColo
 // A resting tile's picture reaches this far around the tile (its shadow: 12 around, 4 down).
 constexpr double kTileMargin = 16;
 
-enum PictureKind { restingTile = 1, placeholderCover, panelShadow, selectedTile, panelTags, panelLines, panelButton };
+enum PictureKind { restingTile = 1, placeholderCover, selectedTile, panelTags, panelLines, panelButton };
 
 // A selected tile's picture reaches this far around the tile: its glow (22 around, 10 down) and its
 // growth by 5 %.
@@ -336,7 +338,7 @@ void BPCoverGrid::updateGeometries() {
 
 void BPCoverGrid::fitImages() {
     // The rows in sight, the next one asked for and a row either side, at the screen's pixel density;
-    // the panel's cover, placeholder and shadow for a few games.
+    // the panel's cover and placeholder for a few games (its shadow is kept with the shared shapes).
     const qreal dpr = devicePixelRatioF();
     const QSizeF tile = tileSize();
     const int rows = int(std::ceil(viewport()->height() / rowPitch())) + 3;
@@ -346,7 +348,6 @@ void BPCoverGrid::fitImages() {
     const qint64 resting = bytes(tile.width() + 2 * kTileMargin, tile.height() + 2 * kTileMargin);
     const double panelHeight = kPanelCoverMax, panelWidth = kPanelCoverMax * kAspect;
     const qint64 panelCover = bytes(panelWidth, panelHeight);
-    const qint64 panelShadow = bytes(panelWidth + 3 * 40, panelHeight + 3 * 40);
     // The selected tile's picture and the panel's tags, lines and button (the panel's width, as wide as
     // the grid at most).
     const double margin = selectedMargin(tile);
@@ -355,7 +356,7 @@ void BPCoverGrid::fitImages() {
         bytes(std::min(560.0, double(viewport()->width())) + 6, 2 * 26 + 8 + 26 + 18 + 22 + 72 + 24);
     constexpr int kPanelGames = 8;
     images_.fitTo(tiles * cover + kPanelGames * panelCover,
-                  tiles * resting + kPanelGames * (cover + panelCover + panelShadow + selected + panelTexts));
+                  tiles * resting + kPanelGames * (cover + panelCover + selected + panelTexts));
 }
 
 void BPCoverGrid::resizeEvent(QResizeEvent* event) {
@@ -462,6 +463,11 @@ void BPCoverGrid::paintEvent(QPaintEvent*) {
     const int first = firstRow * columns();
     const int last = std::min(count - 1, (lastRow + 1) * columns() - 1);
     const int selected = selectedShown_ ? position_ : -1;
+    // When the grid first shows or jumps, a screenful of resting tiles' pictures is about to be made.
+    const QSizeF resting = tileRect(first).size() + QSizeF(2 * kTileMargin, 2 * kTileMargin);
+    const qreal dpr = viewport()->devicePixelRatioF();
+    expectPictures(size_t(std::ceil(resting.width() * dpr)) * size_t(std::ceil(resting.height() * dpr)) * 4,
+                   size_t(last - first + 1));
     for (int i = first; i <= last; ++i) {
         if (i == selected || i == previous_) continue;
         paintTile(p, i, 0);
@@ -678,22 +684,10 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
     const QRectF cover = coverRect();
     const qreal dpr = devicePixelRatioF();
     if (!cover.isEmpty()) {
-        // The shadow in the game's accent, kept with the section's pictures (not the shared shapes: one
-        // per accent would fill them while the selection moves).
-        const double reach = blurReach(40);
-        const QSizeF whole = cover.size() + QSizeF(2 * reach, 2 * reach);
-        const BPCoverImages::PictureKey shadowKey{
-            panelShadow,
-            QUuid(),
-            accent_.rgba(),
-            0,
-            QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
-            ratioKey(dpr)};
-        const QImage shadow = images_.picture(shadowKey, dpr, [&](QPainter& q) {
-            paintRoundedShadow(q, QRectF(QPointF(reach, reach), cover.size()), kPanelCorner, alpha(accent_, 0.55), 40,
-                               QPointF(0, 0), false);
-        });
-        p.drawImage(snappedTo(cover.topLeft() + QPointF(0, 18) - QPointF(reach, reach), dpr), shadow);
+        // The shadow in the game's accent, kept as nine small pieces per accent (the edges of a blur this
+        // wide only differ near the corners), drawn straight: no full-size picture to make per accent.
+        paintBlurredRoundedRect(p, cover.translated(0, 18), kPanelCorner, alpha(accent_, 0.55), 40,
+                                QStringLiteral("bpPanel|"));
         bool drawn = false;
         const CoverArt::Form form = artwork_ ? CoverArt::form(game_, *artwork_) : CoverArt::Form::placeholder;
         if (form == CoverArt::Form::cover) {

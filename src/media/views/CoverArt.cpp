@@ -10,10 +10,13 @@
 #include <QCache>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStaticText>
 #include <QTextLayout>
+#include <vector>
 
 namespace quelm {
 
@@ -27,6 +30,7 @@ constexpr double kTitlePoints = 16;
 constexpr int kTitleLines = 4;
 constexpr double kTitleMargin = 12;
 constexpr double kSmallestPlaceholder = 60;
+constexpr double kTitleShadowBlur = 4;
 
 QColor accentOf(const std::optional<Console>& console) { return console ? color(console->maker) : QColor(Qt::gray); }
 
@@ -56,12 +60,21 @@ QStringList titleLines(const QString& title, double width) {
     return lines;
 }
 
-void paintPlaceholder(QPainter& painter, const QRectF& rect, const GameEntry& game,
-                      const std::optional<Console>& console, const QColor& text) {
+// Where a placeholder's logo and title go: the two stacked and centred in the frame.
+struct PlaceholderLayout {
+    QStringList lines;
+    QRectF logo; // empty without a console
+    QRectF title; // empty in a frame too narrow for a word
+};
+
+PlaceholderLayout placeholderLayout(const QRectF& rect, const GameEntry& game, const std::optional<Console>& console) {
+    PlaceholderLayout layout;
+    // A frame too narrow for a word (a list row's thumbnail) shows the console's colours alone.
+    if (rect.width() < kSmallestPlaceholder) return layout;
     const QFontMetricsF metrics(titleFont());
     const double width = std::max(1.0, rect.width() - 2 * kTitleMargin);
-    const QStringList lines = titleLines(game.title, width);
-    const double textHeight = lines.size() * metrics.height();
+    layout.lines = titleLines(game.title, width);
+    const double textHeight = layout.lines.size() * metrics.height();
     QSizeF logo;
     if (console) {
         const double name = QFontMetricsF(Fonts::rounded(26 * kLogoSize, QFont::Black)).height();
@@ -70,28 +83,125 @@ void paintPlaceholder(QPainter& painter, const QRectF& rect, const GameEntry& ga
     const double total = textHeight + (console ? logo.height() + kStackSpacing : 0);
     double y = rect.top() + (rect.height() - total) / 2;
     if (console) {
-        painter.save();
-        painter.setOpacity(painter.opacity() * kLogoOpacity);
-        ConsoleLogo::paint(painter, QRectF(rect.left() + kTitleMargin, y, logo.width(), logo.height()), *console,
-                           kLogoSize);
-        painter.restore();
+        layout.logo = QRectF(QPointF(rect.left() + kTitleMargin, y), logo);
         y += logo.height() + kStackSpacing;
     }
-    const QRectF block(rect.left() + kTitleMargin, y, width, textHeight);
+    layout.title = QRectF(rect.left() + kTitleMargin, y, width, textHeight);
+    return layout;
+}
+
+// The console's colours with the corners cut, and its logo at `logo` when there is one.
+void paintPlaceholderBackdrop(QPainter& painter, const QRectF& rect, double corner,
+                              const std::optional<Console>& console, const QRectF& logo) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
+    const QColor accent = accentOf(console);
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    QColor first = accent, second = accent;
+    first.setAlphaF(0.9f);
+    second.setAlphaF(0.3f);
+    gradient.setColorAt(0, first);
+    gradient.setColorAt(0.5, second);
+    gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.75f));
+    painter.fillRect(rect, gradient);
+    if (console && !logo.isEmpty()) {
+        painter.setOpacity(painter.opacity() * kLogoOpacity);
+        ConsoleLogo::paint(painter, logo, *console, kLogoSize);
+    }
+    painter.restore();
+}
+
+// Backdrops are the same for every game of a console shown at one size with as many title lines: a
+// screen of placeholders draws each once. Any thread.
+struct BackdropCache {
+    QMutex mutex;
+    QCache<QString, QImage> images{2 * 1024 * 1024};
+};
+BackdropCache& backdropCache() {
+    static BackdropCache cache;
+    return cache;
+}
+
+// The backdrop drawn from a kept picture where that lands on the same device pixels as drawing it
+// would (whole-pixel places, no rotation or stretch), with the painter's opacity in the picture: the
+// same result as drawing it straight.
+void paintKeptPlaceholderBackdrop(QPainter& painter, const QRectF& rect, double corner,
+                                  const std::optional<Console>& console, const QRectF& logo) {
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = device.m11();
+    const QPointF origin = device.map(rect.topLeft());
+    const bool onPixels = device.type() <= QTransform::TxScale && qFuzzyCompare(device.m11(), device.m22()) &&
+                          ratio > 0 && std::abs(origin.x() - std::round(origin.x())) < 1e-6 &&
+                          std::abs(origin.y() - std::round(origin.y())) < 1e-6;
+    if (!onPixels) {
+        paintPlaceholderBackdrop(painter, rect, corner, console, logo);
+        return;
+    }
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5|%6,%7|%8")
+                            .arg(console ? console->id : QString())
+                            .arg(rect.width(), 0, 'g', 12)
+                            .arg(rect.height(), 0, 'g', 12)
+                            .arg(corner)
+                            .arg(ratio)
+                            .arg(logo.isEmpty() ? -1.0 : logo.top() - rect.top(), 0, 'g', 12)
+                            .arg(logo.height(), 0, 'g', 12)
+                            .arg(painter.opacity());
+    BackdropCache& cache = backdropCache();
+    QImage image;
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (const QImage* kept = cache.images.object(key)) image = *kept;
+    }
+    if (image.isNull()) {
+        image = QImage(QSize(qCeil(rect.width() * ratio), qCeil(rect.height() * ratio)).expandedTo(QSize(1, 1)),
+                       QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter q(&image);
+        q.setOpacity(painter.opacity());
+        paintPlaceholderBackdrop(q, QRectF(QPointF(0, 0), rect.size()), corner, console,
+                                 logo.translated(-rect.topLeft()));
+        q.end();
+        QMutexLocker lock(&cache.mutex);
+        cache.images.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+    }
+    painter.save();
+    painter.setOpacity(1);
+    painter.drawImage(rect.topLeft(), image);
+    painter.restore();
+}
+
+// The title in `layout`'s lines over a soft shadow; each line laid out once for both.
+void paintPlaceholderTitle(QPainter& painter, const PlaceholderLayout& layout, const QColor& text) {
+    const QFont font = titleFont();
+    const QFontMetricsF metrics(font);
+    const QRectF& block = layout.title;
+    std::vector<QStaticText> lines;
+    lines.reserve(size_t(layout.lines.size()));
+    for (const QString& line : layout.lines) {
+        QStaticText prepared(line);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.prepare(painter.transform(), font);
+        lines.push_back(std::move(prepared));
+    }
+    // Each line centred in its row, as a single line of text would be drawn there.
+    const auto drawLines = [&](QPainter& p, const QRectF& area) {
+        p.setFont(font);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double width = metrics.horizontalAdvance(layout.lines[qsizetype(i)]);
+            p.drawStaticText(
+                QPointF(area.left() + (area.width() - width) / 2, area.top() + double(i) * metrics.height()), lines[i]);
+        }
+    };
     // The title's shadow is drawn into the placeholder's own kept picture: nothing kept for it apart.
-    paintBlurredShape(painter, block, QColor::fromRgbF(0, 0, 0, 0.33f), 4, QString(),
+    paintBlurredShape(painter, block, QColor::fromRgbF(0, 0, 0, 0.33f), kTitleShadowBlur, QString(),
                       [&](QPainter& p, const QRectF& r) {
-                          p.setFont(titleFont());
                           p.setPen(Qt::black);
-                          for (int i = 0; i < lines.size(); ++i)
-                              p.drawText(QRectF(r.left(), r.top() + i * metrics.height(), r.width(), metrics.height()),
-                                         Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+                          drawLines(p, r);
                       });
-    painter.setFont(titleFont());
     painter.setPen(text);
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(QRectF(block.left(), block.top() + i * metrics.height(), block.width(), metrics.height()),
-                         Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+    drawLines(painter, block);
 }
 
 QRectF filled(const QSizeF& image, const QRectF& frame) {
@@ -106,21 +216,20 @@ QRectF fitted(const QSizeF& image, const QRectF& frame) {
 
 // Draws a placeholder cover (the console's colours, its logo and the game's title) into `rect`.
 void paintPlaceholderCover(QPainter& painter, const QRectF& rect, const GameEntry& game, double corner) {
+    const std::optional<Console> console = Console::find(game.consoleID);
+    const PlaceholderLayout layout = placeholderLayout(rect, game, console);
+    paintKeptPlaceholderBackdrop(painter, rect, corner, console, layout.logo);
+    if (layout.title.isEmpty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
-    const std::optional<Console> console = Console::find(game.consoleID);
-    const QColor accent = accentOf(console);
-    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-    QColor first = accent, second = accent;
-    first.setAlphaF(0.9f);
-    second.setAlphaF(0.3f);
-    gradient.setColorAt(0, first);
-    gradient.setColorAt(0.5, second);
-    gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.75f));
-    painter.fillRect(rect, gradient);
-    // A frame too narrow for a word (a list row's thumbnail) shows the console's colours alone.
-    if (rect.width() >= kSmallestPlaceholder) paintPlaceholder(painter, rect, game, console, QColor(245, 245, 250));
+    // The corners cut the title only when it reaches them (a tall title in a short frame); elsewhere the
+    // clip would cost more than the title.
+    const double reach = blurReach(kTitleShadowBlur);
+    const double cornerRows = 1.6 * corner;
+    const QRectF uncut = rect.adjusted(0, cornerRows, 0, -cornerRows);
+    if (!uncut.contains(layout.title.adjusted(-reach, -reach, reach, reach)))
+        painter.setClipPath(continuousRoundedRect(rect, corner), Qt::IntersectClip);
+    paintPlaceholderTitle(painter, layout, QColor(245, 245, 250));
     painter.restore();
 }
 

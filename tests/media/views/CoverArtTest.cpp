@@ -123,3 +123,40 @@ TEST(CoverBlursTest, MakesASmallBlurredCopy) {
     EXPECT_LT(middle, 215);
     EXPECT_GT(qGray(blurred.pixel(20, 100)), 200);
 }
+
+// A placeholder's backdrop (colours and console logo) is drawn from a picture kept per console and size
+// where that lands on whole pixels, and straight elsewhere: both give the same placeholder, at the
+// painter's opacity (the resting tiles of Big Picture draw at 0.82) and pixel density.
+TEST(CoverArtPlaceholderTest, KeptBackdropLooksLikeDrawingIt) {
+    const GameEntry game = GameEntry::make(QStringLiteral("Kept Backdrop Quest"), QStringLiteral("snes"),
+                                           QStringLiteral("/games/kept.sfc"));
+    const QSizeF size(150, 225);
+    for (const double opacity : {1.0, 0.82}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(QStringLiteral("opacity %1, ratio %2").arg(opacity).arg(ratio).toStdString());
+            const auto paint = [&](QPointF offset) {
+                QImage image((QSizeF(size.width() + 40, size.height() + 40) * ratio).toSize(),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(30, 30, 40));
+                QPainter p(&image);
+                p.setOpacity(opacity);
+                for (int twice = 0; twice < 2; ++twice) // the second time from the kept picture
+                    CoverArt::paintPlaceholder(p, QRectF(QPointF(20, 20) + offset, size), 12, game);
+                return image;
+            };
+            const QImage kept = paint({0, 0});
+            // A thousandth of a pixel off the grid: drawn straight.
+            const QImage straight = paint({0.001, 0.001});
+            int worst = 0;
+            for (int y = 0; y < kept.height(); ++y) {
+                for (int x = 0; x < kept.width(); ++x) {
+                    const QRgb a = kept.pixel(x, y), b = straight.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_LE(worst, 6);
+        }
+    }
+}
