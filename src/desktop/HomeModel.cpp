@@ -139,7 +139,8 @@ HomeLists homeLists(const LibraryStore& library) {
         lists.shelves.append(
             {HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")), {library, recent}});
     if (!favorites.isEmpty())
-        lists.shelves.append({HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")),
+        lists.shelves.append({HomeShelfKind::favorites,
+                              QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")),
                               {library, favorites}});
     if (!toFinish.isEmpty())
         lists.shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")), {library, toFinish}});
@@ -164,17 +165,21 @@ QList<HomeShelf> homeShelves(const LibraryStore& library) {
     const QList<GameEntry> favorites = library.favorites();
     const auto all = std::numeric_limits<qsizetype>::max();
     if (!recent.isEmpty())
-        shelves.append({HomeShelfKind::continuePlaying, localized(QStringLiteral("Continue playing")),
+        shelves.append({HomeShelfKind::continuePlaying,
+                        localized(QStringLiteral("Continue playing")),
                         {library, positionsOf(library, recent, kShelfCut)}});
     if (!favorites.isEmpty())
-        shelves.append({HomeShelfKind::favorites, QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")),
+        shelves.append({HomeShelfKind::favorites,
+                        QStringLiteral("♥ ") + localized(QStringLiteral("Favorites")),
                         {library, positionsOf(library, favorites, all)}});
     const QList<GameEntry> toFinish = library.gamesWithStatus(GameStatus::backlog);
     if (!toFinish.isEmpty())
-        shelves.append({HomeShelfKind::toFinish, localized(QStringLiteral("To finish")),
+        shelves.append({HomeShelfKind::toFinish,
+                        localized(QStringLiteral("To finish")),
                         {library, positionsOf(library, toFinish, all)}});
     if (recent.isEmpty() && favorites.isEmpty() && !library.games().isEmpty()) {
-        shelves.append({HomeShelfKind::yourGames, localized(QStringLiteral("Your games")),
+        shelves.append({HomeShelfKind::yourGames,
+                        localized(QStringLiteral("Your games")),
                         {library, positionsOf(library, library.games().mid(0, kShelfCut), all)}});
     }
     return shelves;

@@ -50,9 +50,8 @@ struct HeifLibrary {
 };
 
 const HeifLibrary* heifLibrary() {
-    return openLibrary<HeifLibrary>("libheif.so.1", [](void* handle, HeifLibrary& library) {
-        return HEIF_FUNCTIONS(QUELM_BIND_FUNCTION) true;
-    });
+    return openLibrary<HeifLibrary>(
+        "libheif.so.1", [](void* handle, HeifLibrary& library) { return HEIF_FUNCTIONS(QUELM_BIND_FUNCTION) true; });
 }
 
 bool isHeif(QFile& file) {

@@ -152,7 +152,12 @@ TEST(ThumbnailHeifTest, TheQuickLookKeepsEveryHeadLibheifTakes) {
         buffer.open(QIODevice::WriteOnly);
         QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
     }
-    const auto box = [](const char* brand) { return QByteArray("\0\0\0\x18" "ftyp", 8) + brand + QByteArray(12, '\0'); };
+    const auto box = [](const char* brand) {
+        return QByteArray("\0\0\0\x18"
+                          "ftyp",
+                          8) +
+               brand + QByteArray(12, '\0');
+    };
     const struct {
         const char* name;
         QByteArray head;
@@ -168,7 +173,9 @@ TEST(ThumbnailHeifTest, TheQuickLookKeepsEveryHeadLibheifTakes) {
         {"jpeg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0", 16)},
         {"zeros", QByteArray(64, '\0')},
         {"text", QByteArray("ftypftypftypftyp")},
-        {"short box", QByteArray("\0\0\0\x18" "ftyp", 8)},
+        {"short box", QByteArray("\0\0\0\x18"
+                                 "ftyp",
+                                 8)},
     };
     for (const auto& c : cases) {
         if (c.head.isEmpty()) continue; // no HEVC encoder for the sample
@@ -180,7 +187,9 @@ TEST(ThumbnailHeifTest, TheQuickLookKeepsEveryHeadLibheifTakes) {
     }
     EXPECT_TRUE(mayBeHeif(box("heic")));
     EXPECT_FALSE(mayBeHeif(png.left(64)));
-    EXPECT_FALSE(mayBeHeif(QByteArray("\0\0\0\x18" "ftyp", 8)));
+    EXPECT_FALSE(mayBeHeif(QByteArray("\0\0\0\x18"
+                                      "ftyp",
+                                      8)));
 }
 
 TEST(ThumbnailCacheTest, BoundedByBytesLeastRecentlyUsedOutFirst) {
