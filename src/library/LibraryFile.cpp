@@ -699,21 +699,30 @@ private:
             if (c < 0x80) {
                 *out++ = c;
                 ++b;
-            } else if (c >= 0xF0) {
-                const char32_t cp = (char32_t(c & 0x07) << 18) | (char32_t(b[1] & 0x3F) << 12) |
-                                    (char32_t(b[2] & 0x3F) << 6) | char32_t(b[3] & 0x3F);
-                *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                b += 4;
-            } else if (c >= 0xE0) {
-                *out++ = char16_t(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
-                b += 3;
             } else {
-                *out++ = char16_t(((c & 0x1F) << 6) | (b[1] & 0x3F));
-                b += 2;
+                b += widenMultiByte(b, out);
             }
         }
         return text;
+    }
+
+    // One checked character of two to four UTF-8 bytes at `b` written at `out` as one or two UTF-16
+    // units; the bytes it took.
+    static int widenMultiByte(const unsigned char* b, char16_t*& out) {
+        const unsigned char c = b[0];
+        if (c >= 0xF0) {
+            const char32_t cp = (char32_t(c & 0x07) << 18) | (char32_t(b[1] & 0x3F) << 12) |
+                                (char32_t(b[2] & 0x3F) << 6) | char32_t(b[3] & 0x3F);
+            *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            return 4;
+        }
+        if (c >= 0xE0) {
+            *out++ = char16_t(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
+            return 3;
+        }
+        *out++ = char16_t(((c & 0x1F) << 6) | (b[1] & 0x3F));
+        return 2;
     }
 
     // A key at p_. Keys are nearly always plain names: such a key is viewed where it stands, with one
@@ -975,20 +984,7 @@ private:
                     ++q;
                 }
             } else {
-                const auto* b = reinterpret_cast<const unsigned char*>(q);
-                if (c >= 0xF0) {
-                    const char32_t cp = (char32_t(c & 0x07) << 18) | (char32_t(b[1] & 0x3F) << 12) |
-                                        (char32_t(b[2] & 0x3F) << 6) | char32_t(b[3] & 0x3F);
-                    *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                    *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                    q += 4;
-                } else if (c >= 0xE0) {
-                    *out++ = char16_t(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
-                    q += 3;
-                } else {
-                    *out++ = char16_t(((c & 0x1F) << 6) | (b[1] & 0x3F));
-                    q += 2;
-                }
+                q += widenMultiByte(reinterpret_cast<const unsigned char*>(q), out);
             }
         }
         return text;
