@@ -225,13 +225,9 @@ public:
                 GameEntry& g = games.emplace_back();
                 if (!readGame(g, games.size())) return false;
                 if (games.size() % 256 == 0) keepRoom();
-                ws();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (!expect(']', nullptr)) return false;
-                break;
+                const Next next = afterItem(']');
+                if (next == Next::failed) return false;
+                if (next == Next::closed) break;
             }
         }
         ws();
@@ -647,12 +643,7 @@ private:
             }
             for (;;) {
                 if (!skipValue(depth + 1)) return false;
-                ws();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                return expect(']', nullptr);
+                if (const Next next = afterItem(']'); next != Next::more) return next == Next::closed;
             }
         }
         case '"': {
@@ -676,6 +667,18 @@ private:
         return fail(QStringLiteral("game %1: \"%2\" is not %3")
                         .arg(gameIndex_)
                         .arg(QLatin1String(key), QLatin1String(expected)));
+    }
+
+    // After an element or a member (blanks skipped): a comma is taken and more follow; otherwise `close`
+    // must follow.
+    enum class Next { more, closed, failed };
+    Next afterItem(char close) {
+        ws();
+        if (peek() == ',') {
+            ++p_;
+            return Next::more;
+        }
+        return expect(close, nullptr) ? Next::closed : Next::failed;
     }
 
     // The text of checked UTF-8 (escapes already replaced: a backslash in it is a backslash). ASCII is
@@ -768,12 +771,7 @@ private:
             if (!expect(':', nullptr)) return false;
             ws();
             if (!member(k)) return false;
-            ws();
-            if (peek() == ',') {
-                ++p_;
-                continue;
-            }
-            return expect('}', nullptr);
+            if (const Next next = afterItem('}'); next != Next::more) return next == Next::closed;
         }
     }
 
@@ -1190,13 +1188,10 @@ private:
                         out.insert(toQString(k), seconds);
                 }
             next:
-                ws();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (!expect('}', nullptr)) return false;
-                break;
+                if (const Next after = afterItem('}'); after == Next::failed)
+                    return false;
+                else if (after == Next::closed)
+                    break;
             }
         }
         out.reserve(qsizetype(scratchDays_.size()));
@@ -1307,12 +1302,9 @@ private:
                 }
                 ws();
                 if (!value(k)) return false;
-                ws();
-                if (peek() == ',') {
-                    ++p_;
-                    continue;
-                }
-                read = expect('}', nullptr);
+                const Next next = afterItem('}');
+                if (next == Next::more) continue;
+                read = next == Next::closed;
                 break;
             }
         }
