@@ -212,10 +212,7 @@ public:
         // big steps too (see keepRoom()).
         textsFrom_ = p_;
         keepRoom();
-        ws();
-        if (peek() == ']') {
-            ++p_;
-        } else {
+        if (!closedAt(']')) {
             for (;;) {
                 ws();
                 if (peek() != '{') {
@@ -636,11 +633,7 @@ private:
         case '{': ++p_; return readMembers([&](std::string_view) { return skipValue(depth + 1); });
         case '[': {
             ++p_;
-            ws();
-            if (peek() == ']') {
-                ++p_;
-                return true;
-            }
+            if (closedAt(']')) return true;
             for (;;) {
                 if (!skipValue(depth + 1)) return false;
                 if (const Next next = afterItem(']'); next != Next::more) return next == Next::closed;
@@ -667,6 +660,14 @@ private:
         return fail(QStringLiteral("game %1: \"%2\" is not %3")
                         .arg(gameIndex_)
                         .arg(QLatin1String(key), QLatin1String(expected)));
+    }
+
+    // Blanks, then `close` taken when it is there (an empty array or object).
+    bool closedAt(char close) {
+        ws();
+        if (peek() != close) return false;
+        ++p_;
+        return true;
     }
 
     // After an element or a member (blanks skipped): a comma is taken and more follow; otherwise `close`
@@ -758,11 +759,7 @@ private:
     // value, and reads the value.
     template <typename Member>
     bool readMembers(Member member) {
-        ws();
-        if (peek() == '}') {
-            ++p_;
-            return true;
-        }
+        if (closedAt('}')) return true;
         for (;;) {
             ws();
             std::string_view k;
@@ -1153,10 +1150,7 @@ private:
         scratchDays_.clear();
         // As readMembers(), with a day written as the writer writes it ("2024-01-31":) taken where it
         // stands.
-        ws();
-        if (peek() == '}') {
-            ++p_;
-        } else {
+        if (!closedAt('}')) {
             for (;;) {
                 ws();
                 double seconds;
@@ -1275,10 +1269,7 @@ private:
         // way (with blanks before its colon, with escapes), is read and dispatched the general way.
         bool read = true;
         size_t next = 0;
-        ws();
-        if (peek() == '}') {
-            ++p_;
-        } else {
+        if (!closedAt('}')) {
             for (;;) {
                 ws();
                 GameKey k = GameKey::other;
