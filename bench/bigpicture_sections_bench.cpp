@@ -70,13 +70,16 @@ struct Library10k {
     ~Library10k() { bigPictureSwitchState() = {}; }
 };
 
-long residentKilobytes() {
+// A figure in kilobytes of this process's status ("VmRSS:", "VmHWM:").
+long statusKilobytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').first().toLong();
     return 0;
 }
+
+long residentKilobytes() { return statusKilobytes("VmRSS:"); }
 
 // Big Picture shown at 1920 x 1080 over the library and covers given, without motion, counting the
 // covers scaled on the main thread while it lives.
@@ -133,13 +136,7 @@ void BM_BPGridHeldStep10k(benchmark::State& state) {
 }
 BENCHMARK(BM_BPGridHeldStep10k)->Unit(benchmark::kMillisecond);
 
-long peakResidentKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
+long peakResidentKilobytes() { return statusKilobytes("VmHWM:"); }
 
 // Starts the peak of resident memory afresh (the kernel's "5" to clear_refs).
 void resetPeakResident() {

@@ -185,13 +185,12 @@ std::optional<QImage> appIconImage(const QString& bundlePath) {
 
 namespace {
 
-// Pixels for a picture from the pictures' own memory, with the image that hands them back when its last
-// copy goes; cleared when asked.
-QImage mappedPixels(const QSize& size, qsizetype bytesPerLine, QImage::Format format, bool clear) {
+// Pixels for a picture from the pictures' own memory (clear), with the image that hands them back when
+// its last copy goes.
+QImage mappedPixels(const QSize& size, qsizetype bytesPerLine, QImage::Format format) {
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
     const PictureBlock block = takePictureMemory(bytes);
     if (!block.pixels) return {};
-    if (clear && !block.zeroed) std::memset(block.pixels, 0, bytes);
     return QImage(
         static_cast<uchar*>(block.pixels), size.width(), size.height(), bytesPerLine, format,
         [](void* info) {
@@ -213,7 +212,7 @@ QImage mappedImage(const QSize& size) {
     if (size.isEmpty()) return {};
     QImage image;
     if (qsizetype(size.width()) * size.height() * 4 >= kPooledFromBytes)
-        image = mappedPixels(size, qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied, true);
+        image = mappedPixels(size, qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -223,7 +222,7 @@ QImage mappedImage(const QSize& size) {
 
 QImage inMappedMemory(const QImage& image) {
     if (image.isNull() || image.sizeInBytes() < kMappedFromBytes) return image;
-    QImage out = mappedPixels(image.size(), image.bytesPerLine(), image.format(), false);
+    QImage out = mappedPixels(image.size(), image.bytesPerLine(), image.format());
     if (out.isNull()) return image;
     std::memcpy(out.bits(), image.constBits(), size_t(image.sizeInBytes()));
     if (!image.colorTable().isEmpty()) out.setColorTable(image.colorTable());

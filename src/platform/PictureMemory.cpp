@@ -87,7 +87,7 @@ PictureBlock takePictureMemory(size_t bytes) {
         std::lock_guard lock(p.mutex);
         p.use.mapped += mapped;
         p.use.inUse += mapped;
-        return {pixels, bytes, true};
+        return {pixels, bytes};
     }
     const size_t size = blockSize(bytes);
     std::lock_guard lock(p.mutex);
@@ -109,7 +109,7 @@ PictureBlock takePictureMemory(size_t bytes) {
     }
     // The chunk last given room is used first: the fullest stay full and the emptiest can empty.
     Chunk& chunk = *room.back();
-    PictureBlock block{nullptr, bytes, true};
+    PictureBlock block{nullptr, bytes};
     if (!chunk.freed.empty()) {
         block.pixels = chunk.base + size_t(chunk.freed.back()) * size;
         chunk.freed.pop_back();

@@ -17,11 +17,10 @@ namespace quelm {
 struct PictureBlock {
     void* pixels = nullptr;
     size_t bytes = 0;
-    // The block reads as zeros.
-    bool zeroed = false;
 };
 
-// A block of at least `bytes`, aligned to 64 bytes; `pixels` is null when the system has no memory.
+// A block of at least `bytes`, page-aligned and reading as zeros; `pixels` is null when the system has
+// no memory.
 PictureBlock takePictureMemory(size_t bytes);
 // Gives back a block `takePictureMemory` returned for the same `bytes`.
 void givePictureMemory(void* pixels, size_t bytes);

@@ -32,7 +32,6 @@ TEST(PictureMemoryTest, BlocksOfOneSizeShareAPageAndComeBackToTheSystemWhenAllAr
     const PictureBlock second = takePictureMemory(tile);
     ASSERT_NE(first.pixels, nullptr);
     ASSERT_NE(second.pixels, nullptr);
-    EXPECT_TRUE(first.zeroed);
     EXPECT_TRUE(allZero(first.pixels, tile));
     EXPECT_EQ(hugePageOf(first.pixels), hugePageOf(second.pixels));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(first.pixels) % 64, 0u);
@@ -44,7 +43,6 @@ TEST(PictureMemoryTest, BlocksOfOneSizeShareAPageAndComeBackToTheSystemWhenAllAr
     givePictureMemory(first.pixels, tile);
     const PictureBlock again = takePictureMemory(tile);
     EXPECT_EQ(again.pixels, first.pixels);
-    EXPECT_TRUE(again.zeroed);
     EXPECT_TRUE(allZero(again.pixels, tile));
 
     givePictureMemory(again.pixels, tile);
@@ -69,7 +67,7 @@ TEST(PictureMemoryTest, FullPagesLargePicturesAndNearSizes) {
     const size_t screen = size_t(1920) * 1080 * 4;
     const PictureBlock backdrop = takePictureMemory(screen);
     ASSERT_NE(backdrop.pixels, nullptr);
-    EXPECT_TRUE(backdrop.zeroed);
+    EXPECT_TRUE(allZero(backdrop.pixels, screen));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(backdrop.pixels) % kHugePage, 0u);
     std::memset(backdrop.pixels, 0x22, screen);
     givePictureMemory(backdrop.pixels, screen);
