@@ -27,8 +27,8 @@ struct GameSettings {
     bool fps60 = false;
     bool widescreen = false;
     bool showFPS = false;
-    std::optional<bool> fullScreen; // unset: the launcher decides
-    std::optional<QualityPreset> quality; // unset: defaultQualityPreset()
+    CompactOptional<bool> fullScreen; // unset: the launcher decides
+    CompactOptional<QualityPreset> quality; // unset: defaultQualityPreset()
 
     // The settings used wherever a game has none, and the starting point of new settings: scale 1,
     // fps60 from the user default "default60FPS" read now (false when absent), the rest off or unset.
@@ -37,12 +37,25 @@ struct GameSettings {
     friend bool operator==(const GameSettings&, const GameSettings&) = default;
 };
 
+// An entry without settings keeps "unset" in the settings' own bytes: fullScreen's spare state, which
+// no setting makes.
+template <>
+struct CompactNiche<GameSettings> {
+    static GameSettings unset() noexcept {
+        GameSettings s;
+        s.fullScreen = CompactOptional<bool>::spare();
+        return s;
+    }
+    static bool isUnset(const GameSettings& s) noexcept { return s.fullScreen.isSpare(); }
+};
+
 // One game of the library. The first five fields are always present; the others are optional, and
 // unset is a state of its own (distinct from false, zero or empty).
 //
-// Kept compact (a library holds tens of thousands): optional numbers, dates and texts carry their unset
-// state in their own bytes (CompactOptional, OptionalText), the small fields sit together, and the
-// console and source folder texts are shared between games by the library reader.
+// Kept compact (a library holds tens of thousands): optional numbers, dates, settings and texts carry
+// their unset state in their own bytes (CompactOptional, OptionalText), the session count its exact
+// eight bytes beside a flag byte, the small fields sit together at the end, and the console and source
+// folder texts are shared between games by the library reader.
 struct GameEntry {
     QUuid id;
     QString title;
@@ -55,11 +68,11 @@ struct GameEntry {
     CompactOptional<Date> stateSavedAt;
     CompactOptional<double> playSeconds;
     CompactOptional<double> lastSessionSeconds;
-    std::optional<qint64> sessionCount;
     OptionalDaily daily;
-    std::optional<GameSettings> settings;
-    std::optional<bool> favorite;
-    std::optional<GameStatus> status;
+    CompactOptional<GameSettings> settings;
+    CompactOptional<qint64> sessionCount;
+    CompactOptional<bool> favorite;
+    CompactOptional<GameStatus> status;
 
     // A new record: a fresh random id and the current time (of the shared clock) as addedAt.
     static GameEntry make(const QString& title, const QString& consoleID, const QString& path);
@@ -70,6 +83,8 @@ struct GameEntry {
 
     friend bool operator==(const GameEntry&, const GameEntry&) = default;
 };
+static_assert(sizeof(GameSettings) == 16 && sizeof(CompactOptional<GameSettings>) == 16);
+static_assert(sizeof(GameEntry) == 216);
 
 size_t qHash(const GameSettings& settings, size_t seed = 0) noexcept;
 size_t qHash(const GameEntry& entry, size_t seed = 0) noexcept;

@@ -1055,7 +1055,8 @@ private:
         return range ? wrongType(key, "a 64-bit integer") : false;
     }
 
-    bool readOptionalInteger(const char* key, std::optional<qint64>& out) {
+    template <typename O>
+    bool readOptionalInteger(const char* key, O& out) {
         return readOptional(out, [&](qint64& v) { return readInteger(key, v); });
     }
 
@@ -1083,7 +1084,8 @@ private:
         return atValueStart() ? wrongType(key, "true or false") : syntax();
     }
 
-    bool readOptionalBool(const char* key, std::optional<bool>& out) {
+    template <typename O>
+    bool readOptionalBool(const char* key, O& out) {
         return readOptional(out, [&](bool& v) { return readBool(key, v); });
     }
 
@@ -1129,11 +1131,13 @@ private:
         return true;
     }
 
-    bool readOptionalStatus(std::optional<GameStatus>& out) {
+    template <typename O>
+    bool readOptionalStatus(O& out) {
         return readOptional(out, [&](GameStatus& v) { return readRawValue("status", &gameStatusFromRawValue, v); });
     }
 
-    bool readOptionalQuality(std::optional<QualityPreset>& out) {
+    template <typename O>
+    bool readOptionalQuality(O& out) {
         return readOptional(out,
                             [&](QualityPreset& v) { return readRawValue("quality", &qualityPresetFromRawValue, v); });
     }
@@ -1195,7 +1199,8 @@ private:
         return true;
     }
 
-    bool readOptionalSettings(std::optional<GameSettings>& out) {
+    template <typename O>
+    bool readOptionalSettings(O& out) {
         return readOptional(out, [&](GameSettings& v) { return readSettings(v); });
     }
 

@@ -217,7 +217,180 @@ TEST(GameEntryRecord, OptionalFieldsKeepUnsetApartFromEveryValue) {
     EXPECT_EQ(t, GameEntry());
 
     // Kept small: a library holds tens of thousands of these.
-    EXPECT_LE(sizeof(GameEntry), 232u);
+    EXPECT_LE(sizeof(GameEntry), 216u);
+}
+
+namespace {
+// The field as a std::optional, by copy-initialisation (std::optional<bool>(field) would construct an
+// optional holding the field's truth value, as it would from any type that tests as a bool).
+template <class T>
+std::optional<T> asOptional(const CompactOptional<T>& field) {
+    return field;
+}
+} // namespace
+
+TEST(GameEntryRecord, SmallOptionalFieldsKeepEveryValueApartFromUnset) {
+    // The session count keeps its exact eight bytes beside a flag: every qint64 is a value, including
+    // the bit patterns the other compact fields use for "unset".
+    const qint64 counts[] = {0,
+                             1,
+                             -1,
+                             std::numeric_limits<qint64>::min(),
+                             std::numeric_limits<qint64>::max(),
+                             9007199254740993LL,
+                             qint64(0x7FF4'0000'5155'454Cull),
+                             qint64(0xFFFF'FFFF'FFFF'FF00ull)};
+    for (const qint64 n : counts) {
+        GameEntry g;
+        EXPECT_FALSE(g.sessionCount) << n;
+        EXPECT_EQ(g.sessionCount, std::nullopt);
+        g.sessionCount = n;
+        ASSERT_TRUE(g.sessionCount.has_value()) << n;
+        EXPECT_EQ(*g.sessionCount, n);
+        EXPECT_EQ(g.sessionCount, n);
+        EXPECT_EQ(g.sessionCount.value_or(7), n);
+        EXPECT_EQ(asOptional(g.sessionCount), n);
+        EXPECT_NE(g, GameEntry());
+        EXPECT_EQ(GameEntry(g), g);
+        g.sessionCount = std::nullopt;
+        EXPECT_FALSE(g.sessionCount);
+        EXPECT_EQ(g.sessionCount.value_or(7), 7);
+        EXPECT_EQ(g, GameEntry());
+        g.sessionCount = std::optional<qint64>(n);
+        EXPECT_EQ(g.sessionCount, std::optional<qint64>(n));
+    }
+
+    // Favourite and status: unset, false and true (every status) are all different.
+    const std::optional<bool> favorites[] = {std::nullopt, false, true};
+    const std::optional<GameStatus> statuses[] = {std::nullopt, GameStatus::playing, GameStatus::backlog,
+                                                  GameStatus::completed};
+    for (const std::optional<bool> favorite : favorites) {
+        for (const std::optional<GameStatus> status : statuses) {
+            GameEntry g;
+            g.favorite = favorite;
+            g.status = status;
+            EXPECT_EQ(asOptional(g.favorite), favorite);
+            EXPECT_EQ(asOptional(g.status), status);
+            EXPECT_EQ(g.isFavorite(), favorite.value_or(false));
+            EXPECT_EQ(g == GameEntry(), !favorite && !status);
+            if (status) EXPECT_EQ(*g.status, *status);
+        }
+    }
+
+    // Settings: "no settings" is apart from the default settings and from every setting, including
+    // fullScreen and quality unset inside settings that are there.
+    const std::optional<bool> fullScreens[] = {std::nullopt, false, true};
+    const std::optional<QualityPreset> qualities[] = {std::nullopt, QualityPreset::minimum, QualityPreset::medium,
+                                                      QualityPreset::maximum};
+    const qint64 scales[] = {1, 0, -1, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    QList<GameSettings> all;
+    for (const std::optional<bool> fullScreen : fullScreens)
+        for (const std::optional<QualityPreset> quality : qualities)
+            for (const qint64 scale : scales) {
+                GameSettings s;
+                s.resolutionScale = scale;
+                s.fullScreen = fullScreen;
+                s.quality = quality;
+                s.fps60 = (scale & 1) != 0;
+                all.append(s);
+            }
+    for (const GameSettings& s : all) {
+        GameEntry g;
+        ASSERT_FALSE(g.settings);
+        g.settings = s;
+        ASSERT_TRUE(g.settings);
+        EXPECT_EQ(*g.settings, s);
+        EXPECT_EQ(g.settings->resolutionScale, s.resolutionScale);
+        EXPECT_EQ(asOptional(g.settings->fullScreen), asOptional(s.fullScreen));
+        EXPECT_EQ(asOptional(g.settings->quality), asOptional(s.quality));
+        EXPECT_EQ(g.effectiveSettings(), s);
+        EXPECT_NE(g, GameEntry());
+        const std::optional<GameSettings> asOptional = g.settings;
+        EXPECT_EQ(asOptional, s);
+        g.settings = std::nullopt;
+        EXPECT_FALSE(g.settings.has_value());
+        EXPECT_EQ(g, GameEntry());
+    }
+    GameEntry changed;
+    changed.settings = GameSettings{};
+    changed.settings->fullScreen = true; // changed in place, as with std::optional
+    changed.settings->quality = QualityPreset::maximum;
+    EXPECT_EQ(changed.settings->fullScreen, true);
+    EXPECT_EQ(changed.settings->quality, QualityPreset::maximum);
+    changed.settings->fullScreen.reset();
+    EXPECT_TRUE(changed.settings);
+    EXPECT_FALSE(changed.settings->fullScreen);
+
+    static_assert(sizeof(GameEntry) <= 216);
+}
+
+namespace {
+// A game's hash as it was worked out over std::optional fields: the compact fields must not change it
+// (hashes may be kept, and equal games must hash alike whichever form they came from).
+template <typename O>
+size_t hashAsOptional(const O& v, size_t seed) {
+    using ::qHash;
+    using quelm::qHash;
+    return v ? qHashMulti(seed, true, *v) : qHashMulti(seed, false);
+}
+size_t settingsHashAsOptional(const GameSettings& s, size_t seed) {
+    size_t h = qHashMulti(seed, s.resolutionScale, s.fps60, s.widescreen, s.showFPS);
+    h = hashAsOptional(asOptional(s.fullScreen), h);
+    const std::optional<QualityPreset> q = asOptional(s.quality);
+    return q ? qHashMulti(h, true, int(*q)) : qHashMulti(h, false);
+}
+size_t hashAsOptional(const GameEntry& e, size_t seed) {
+    const auto date = [](const std::optional<Date>& d, size_t h) {
+        return d ? qHashMulti(h, true, d->secondsSinceReference) : qHashMulti(h, false);
+    };
+    size_t h = qHashMulti(seed, e.id, e.title, e.consoleID, e.path, e.addedAt.secondsSinceReference);
+    h = date(e.lastPlayed, h);
+    const std::optional<GameSettings> settings = e.settings;
+    h = settings ? settingsHashAsOptional(*settings, qHashMulti(h, true)) : qHashMulti(h, false);
+    h = hashAsOptional(std::optional<QString>(e.sourceFolder), h);
+    h = hashAsOptional(asOptional(e.playSeconds), h);
+    h = hashAsOptional(asOptional(e.sessionCount), h);
+    h = hashAsOptional(asOptional(e.lastSessionSeconds), h);
+    h = e.daily ? qHash(*e.daily, qHashMulti(h, true)) : qHashMulti(h, false);
+    h = hashAsOptional(asOptional(e.favorite), h);
+    const std::optional<GameStatus> status = e.status;
+    h = status ? qHashMulti(h, true, int(*status)) : qHashMulti(h, false);
+    h = date(e.stateSavedAt, h);
+    return hashAsOptional(std::optional<QString>(e.statePath), h);
+}
+} // namespace
+
+TEST(GameEntryRecord, HashesAreThoseOfTheOptionalFields) {
+    GameEntry base = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/g/Ico.iso"));
+    const std::function<void(GameEntry&)> changes[] = {
+        [](GameEntry&) {},
+        [](GameEntry& g) { g.sessionCount = 0; },
+        [](GameEntry& g) { g.sessionCount = std::numeric_limits<qint64>::min(); },
+        [](GameEntry& g) { g.favorite = false; },
+        [](GameEntry& g) { g.favorite = true; },
+        [](GameEntry& g) { g.status = GameStatus::completed; },
+        [](GameEntry& g) { g.settings = GameSettings{}; },
+        [](GameEntry& g) {
+            GameSettings s;
+            s.resolutionScale = std::numeric_limits<qint64>::max();
+            s.fullScreen = false;
+            s.quality = QualityPreset::minimum;
+            g.settings = s;
+            g.playSeconds = 12.5;
+            g.lastPlayed = Date{};
+            g.daily = DailyPlay{{QStringLiteral("2024-01-31"), 60.0}};
+            g.statePath = QString();
+        },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        GameEntry g = base;
+        changes[i](g);
+        for (const size_t seed : {size_t(0), size_t(12345)}) EXPECT_EQ(qHash(g, seed), hashAsOptional(g, seed)) << i;
+    }
+    GameSettings s;
+    s.fullScreen = true;
+    EXPECT_EQ(qHash(s, 3), settingsHashAsOptional(s, 3));
+
 }
 
 TEST(DayKey, NearMidnightFollowsTheMachineTimeZone) {

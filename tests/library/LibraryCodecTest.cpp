@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -169,6 +170,83 @@ TEST(LibraryCodec, ABigLibraryReadsAndWritesBackByteIdentical) {
         EXPECT_GE(read->capacity(), read->size());
         EXPECT_EQ(encodeGames(*read), file);
     }
+}
+
+TEST(LibraryCodec, CountsFlagsStatusesAndSettingsRoundTripAtTheirExtremes) {
+    // Every value these fields can hold in the file reads back as it was and writes back the same bytes;
+    // a field that is absent stays absent, apart from a zero or false that is written.
+    struct Case {
+        const char* name;
+        std::function<void(GameEntry&)> change;
+        const char* written; // in the file, or nullptr for nothing written
+    };
+    const auto settings = [](qint64 scale, std::optional<bool> fullScreen, std::optional<QualityPreset> quality) {
+        GameSettings s;
+        s.resolutionScale = scale;
+        s.fps60 = scale % 2 != 0;
+        s.widescreen = true;
+        s.fullScreen = fullScreen;
+        s.quality = quality;
+        return s;
+    };
+    const Case cases[] = {
+        {"no count", [](GameEntry&) {}, nullptr},
+        {"count 0", [](GameEntry& g) { g.sessionCount = 0; }, R"("sessionCount":0)"},
+        {"count -1", [](GameEntry& g) { g.sessionCount = -1; }, R"("sessionCount":-1)"},
+        {"count min", [](GameEntry& g) { g.sessionCount = std::numeric_limits<qint64>::min(); },
+         R"("sessionCount":-9223372036854775808)"},
+        {"count max", [](GameEntry& g) { g.sessionCount = std::numeric_limits<qint64>::max(); },
+         R"("sessionCount":9223372036854775807)"},
+        {"count with the numbers' unset bits", [](GameEntry& g) { g.sessionCount = qint64(0x7FF4'0000'5155'454Cull); },
+         R"("sessionCount":9219994338498790732)"},
+        {"favorite false", [](GameEntry& g) { g.favorite = false; }, R"("favorite":false)"},
+        {"favorite true", [](GameEntry& g) { g.favorite = true; }, R"("favorite":true)"},
+        {"playing", [](GameEntry& g) { g.status = GameStatus::playing; }, R"("status":"Playing")"},
+        {"backlog", [](GameEntry& g) { g.status = GameStatus::backlog; }, R"("status":"To finish")"},
+        {"completed", [](GameEntry& g) { g.status = GameStatus::completed; }, R"("status":"Completed")"},
+        {"default settings", [](GameEntry& g) { g.settings = GameSettings{}; },
+         R"("settings":{"resolutionScale":1,"fps60":false,"widescreen":false,"showFPS":false})"},
+        {"settings at the smallest scale, windowed",
+         [&](GameEntry& g) { g.settings = settings(std::numeric_limits<qint64>::min(), false, QualityPreset::minimum); },
+         R"("settings":{"resolutionScale":-9223372036854775808,"fps60":false,"widescreen":true,"showFPS":false,"fullScreen":false,"quality":"minimum"})"},
+        {"settings at the largest scale, full screen",
+         [&](GameEntry& g) { g.settings = settings(std::numeric_limits<qint64>::max(), true, QualityPreset::maximum); },
+         R"("settings":{"resolutionScale":9223372036854775807,"fps60":true,"widescreen":true,"showFPS":false,"fullScreen":true,"quality":"maximum"})"},
+        {"settings with the launcher's choices", [&](GameEntry& g) { g.settings = settings(0, std::nullopt, std::nullopt); },
+         R"("settings":{"resolutionScale":0,"fps60":false,"widescreen":true,"showFPS":false})"},
+        {"settings at medium", [&](GameEntry& g) { g.settings = settings(2, std::nullopt, QualityPreset::medium); },
+         R"("settings":{"resolutionScale":2,"fps60":false,"widescreen":true,"showFPS":false,"quality":"medium"})"},
+    };
+    QList<GameEntry> games;
+    for (const Case& c : cases) {
+        GameEntry g;
+        g.id = QUuid::fromString(QStringLiteral("{7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E}"));
+        g.title = QString::fromUtf8(c.name);
+        g.consoleID = QStringLiteral("ps2");
+        g.path = QStringLiteral("/g/x.iso");
+        g.addedAt = Date::fromSecondsSinceReference(1);
+        c.change(g);
+        const std::optional<QByteArray> bytes = encodeGames({g});
+        ASSERT_TRUE(bytes) << c.name;
+        for (const char* key : {"\"sessionCount\"", "\"favorite\"", "\"status\"", "\"settings\""}) {
+            if (!c.written || !QByteArray(c.written).startsWith(key)) EXPECT_FALSE(bytes->contains(key)) << c.name;
+        }
+        if (c.written) EXPECT_TRUE(bytes->contains(c.written)) << c.name << "\n" << bytes->constData();
+        const auto back = decodeGames(*bytes);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(back->first(), g) << c.name;
+        EXPECT_EQ(qHash(back->first()), qHash(g)) << c.name;
+        EXPECT_EQ(encodeGames(*back), bytes) << c.name;
+        games.append(g);
+    }
+    // Together, every pair distinct.
+    for (qsizetype i = 0; i < games.size(); ++i)
+        for (qsizetype j = i + 1; j < games.size(); ++j)
+            if (games[i].title != games[j].title) {
+                GameEntry a = games[i], b = games[j];
+                a.title = b.title;
+                EXPECT_NE(a, b) << cases[i].name << " / " << cases[j].name;
+            }
 }
 
 TEST(LibraryCodec, NonFiniteNumbersRefuseToEncode) {
