@@ -33,6 +33,29 @@ template <class U>
 inline constexpr bool isOptionalLike = IsOptionalLike<std::remove_cvref_t<U>>::value;
 } // namespace compact_detail
 
+// A value kept in bytes of any alignment, so it packs beside one-byte fields instead of leaving padding
+// before them; read by converting to T, changed by assigning a T.
+template <class T>
+class Unaligned {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    Unaligned() noexcept = default;
+    Unaligned(T v) noexcept { std::memcpy(bytes_, &v, sizeof v); }
+    Unaligned& operator=(T v) noexcept {
+        std::memcpy(bytes_, &v, sizeof v);
+        return *this;
+    }
+    operator T() const noexcept {
+        T v;
+        std::memcpy(&v, bytes_, sizeof v);
+        return v;
+    }
+
+private:
+    unsigned char bytes_[sizeof(T)] = {};
+};
+
 // How a type keeps "unset" inside its own bytes, for CompactOptional. A specialisation gives
 //   static T unset() noexcept;                 a value no ordinary use of T makes
 //   static bool isUnset(const T& v) noexcept;  whether v is that value
@@ -107,22 +130,17 @@ struct ByteSlot {
 // aligned so the pair takes sizeof(T) + 1 bytes and fits beside other small fields. Read by value.
 template <class T>
 struct PackedSlot {
-    static_assert(std::is_trivially_copyable_v<T>);
     static constexpr bool inPlace = false;
-    unsigned char bytes[sizeof(T)] = {};
+    Unaligned<T> v;
     bool present = false;
     bool has() const noexcept { return present; }
-    T get() const noexcept {
-        T v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
+    T get() const noexcept { return v; }
     void set(const T& x) noexcept {
-        std::memcpy(bytes, &x, sizeof x);
+        v = x;
         present = true;
     }
     void clear() noexcept {
-        std::memset(bytes, 0, sizeof bytes);
+        v = T{};
         present = false;
     }
 };

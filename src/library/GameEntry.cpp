@@ -59,7 +59,7 @@ size_t hashDate(const std::optional<Date>& d, size_t seed) {
 } // namespace
 
 size_t qHash(const GameSettings& s, size_t seed) noexcept {
-    size_t h = qHashMulti(seed, s.resolutionScale, s.fps60, s.widescreen, s.showFPS);
+    size_t h = qHashMulti(seed, qint64(s.resolutionScale), s.fps60, s.widescreen, s.showFPS);
     h = hashOptional(s.fullScreen, h);
     return s.quality ? qHashMulti(h, true, int(*s.quality)) : qHashMulti(h, false);
 }

@@ -22,8 +22,9 @@ std::optional<GameStatus> gameStatusFromRawValue(QStringView raw);
 const QList<GameStatus>& allGameStatuses();
 
 // A game's own emulator settings.
+// Byte aligned (13 bytes), so a game's settings pack with its other small fields.
 struct GameSettings {
-    qint64 resolutionScale = 1;
+    Unaligned<qint64> resolutionScale = 1;
     bool fps60 = false;
     bool widescreen = false;
     bool showFPS = false;
@@ -83,8 +84,8 @@ struct GameEntry {
 
     friend bool operator==(const GameEntry&, const GameEntry&) = default;
 };
-static_assert(sizeof(GameSettings) == 16 && sizeof(CompactOptional<GameSettings>) == 16);
-static_assert(sizeof(GameEntry) == 216);
+static_assert(sizeof(GameSettings) == 13 && sizeof(CompactOptional<GameSettings>) == 13);
+static_assert(sizeof(GameEntry) == 208);
 
 size_t qHash(const GameSettings& settings, size_t seed = 0) noexcept;
 size_t qHash(const GameEntry& entry, size_t seed = 0) noexcept;

@@ -275,19 +275,11 @@ private:
         return count;
     }
 
-    // Room for `count` more games. A list of a huge page or more is given all the room that fits in whole
-    // huge pages: the allocator maps so big a block on its own, and the kernel places a mapping of whole
-    // huge pages where it can be made of them (filling ordinary pages costs several times more on some
-    // systems). At most one huge page is left over.
-    static qsizetype roomForGames(qsizetype present, qsizetype count) {
-        constexpr size_t kHugePage = 2 * 1024 * 1024;
-        constexpr size_t kHeaders = 64; // the list's header and the allocator's, with room to spare
-        const qsizetype wanted = present + count;
-        const size_t bytes = size_t(wanted) * sizeof(GameEntry) + kHeaders;
-        if (bytes < kHugePage) return wanted;
-        const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        return std::max(wanted, qsizetype((whole - kHeaders) / sizeof(GameEntry)));
-    }
+    // Room for `count` more games, exactly: every byte of the list is made ready at once (see
+    // prepareForFilling()), so room to spare would stay resident for nothing (rounding a 100,000-game
+    // list up to whole huge pages kept up to 2 MB of it). The whole huge pages inside the list still
+    // become huge pages; only its ends are ordinary pages.
+    static qsizetype roomForGames(qsizetype present, qsizetype count) { return present + count; }
 
 private:
     // ---- low level ----------------------------------------------------------------------------------
@@ -1212,7 +1204,9 @@ private:
         const bool read = readMembers([&](std::string_view k) {
             bool ok;
             if (k == "resolutionScale") {
-                ok = readInteger("resolutionScale", s.resolutionScale);
+                qint64 scale;
+                ok = readInteger("resolutionScale", scale);
+                s.resolutionScale = scale;
                 seen |= 1;
             } else if (k == "fps60") {
                 ok = readBool("fps60", s.fps60);

@@ -217,7 +217,7 @@ TEST(GameEntryRecord, OptionalFieldsKeepUnsetApartFromEveryValue) {
     EXPECT_EQ(t, GameEntry());
 
     // Kept small: a library holds tens of thousands of these.
-    EXPECT_LE(sizeof(GameEntry), 216u);
+    EXPECT_LE(sizeof(GameEntry), 208u);
 }
 
 namespace {
@@ -321,7 +321,7 @@ TEST(GameEntryRecord, SmallOptionalFieldsKeepEveryValueApartFromUnset) {
     EXPECT_TRUE(changed.settings);
     EXPECT_FALSE(changed.settings->fullScreen);
 
-    static_assert(sizeof(GameEntry) <= 216);
+    static_assert(sizeof(GameEntry) <= 208);
 }
 
 namespace {
@@ -334,7 +334,7 @@ size_t hashAsOptional(const O& v, size_t seed) {
     return v ? qHashMulti(seed, true, *v) : qHashMulti(seed, false);
 }
 size_t settingsHashAsOptional(const GameSettings& s, size_t seed) {
-    size_t h = qHashMulti(seed, s.resolutionScale, s.fps60, s.widescreen, s.showFPS);
+    size_t h = qHashMulti(seed, qint64(s.resolutionScale), s.fps60, s.widescreen, s.showFPS);
     h = hashAsOptional(asOptional(s.fullScreen), h);
     const std::optional<QualityPreset> q = asOptional(s.quality);
     return q ? qHashMulti(h, true, int(*q)) : qHashMulti(h, false);
