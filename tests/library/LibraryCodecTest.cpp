@@ -286,8 +286,7 @@ TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
             if (!read.isEmpty()) {
                 EXPECT_TRUE(besideTheOther || read.capacity() == read.size()) << f.key << " " << c.json;
             }
-            EXPECT_EQ(besideTheOther, !QByteArray(c.json).contains("\\u") && !read.isEmpty())
-                << f.key << " " << c.json;
+            EXPECT_EQ(besideTheOther, !QByteArray(c.json).contains("\\u") && !read.isEmpty()) << f.key << " " << c.json;
         }
         const auto decoded = decodeGames(withMembers((QByteArray(R"("statePath":)") + c.json).constData()));
         ASSERT_TRUE(decoded) << c.json;
