@@ -146,7 +146,8 @@ struct PackedSlot {
 };
 
 template <class T>
-using SlotFor = std::conditional_t<HasNiche<T>, NicheSlot<T>, std::conditional_t<OneByte<T>, ByteSlot<T>, PackedSlot<T>>>;
+using SlotFor =
+    std::conditional_t<HasNiche<T>, NicheSlot<T>, std::conditional_t<OneByte<T>, ByteSlot<T>, PackedSlot<T>>>;
 } // namespace compact_detail
 
 // An optional value in little more than the value's own bytes, so an entry saves std::optional's flag
@@ -180,8 +181,7 @@ public:
         return *this;
     }
     template <class U = T>
-    requires(!compact_detail::isOptionalLike<U> && std::is_convertible_v<U, T>) CompactOptional&
-    operator=(U&& v) {
+    requires(!compact_detail::isOptionalLike<U> && std::is_convertible_v<U, T>) CompactOptional& operator=(U&& v) {
         slot_.set(static_cast<T>(std::forward<U>(v)));
         return *this;
     }
@@ -237,8 +237,9 @@ public:
         return a.has_value() && a.slot_.get() == b;
     }
     // Unset orders before every value, as with std::optional.
-    friend std::partial_ordering operator<=>(const CompactOptional& a, const CompactOptional& b) requires
-        std::three_way_comparable<T, std::partial_ordering> {
+    friend std::partial_ordering
+    operator<=>(const CompactOptional& a,
+                const CompactOptional& b) requires std::three_way_comparable<T, std::partial_ordering> {
         if (a.has_value() && b.has_value()) return a.slot_.get() <=> b.slot_.get();
         return a.has_value() <=> b.has_value();
     }
@@ -250,7 +251,8 @@ private:
 static_assert(sizeof(CompactOptional<double>) == 8 && sizeof(CompactOptional<Date>) == 8);
 static_assert(sizeof(CompactOptional<bool>) == 1 && alignof(CompactOptional<bool>) == 1);
 static_assert(sizeof(CompactOptional<qint64>) == 9 && alignof(CompactOptional<qint64>) == 1);
-static_assert(std::is_trivially_copyable_v<CompactOptional<double>> && std::is_trivially_copyable_v<CompactOptional<qint64>>);
+static_assert(std::is_trivially_copyable_v<CompactOptional<double>> &&
+              std::is_trivially_copyable_v<CompactOptional<qint64>>);
 
 // An optional text kept in the space of one QString: a null string is "unset". A value that is set is
 // never null (a null string given as a value is kept as the empty string), so an entry saves the flag

@@ -390,7 +390,6 @@ TEST(GameEntryRecord, HashesAreThoseOfTheOptionalFields) {
     GameSettings s;
     s.fullScreen = true;
     EXPECT_EQ(qHash(s, 3), settingsHashAsOptional(s, 3));
-
 }
 
 TEST(DayKey, NearMidnightFollowsTheMachineTimeZone) {

@@ -207,12 +207,15 @@ TEST(LibraryCodec, CountsFlagsStatusesAndSettingsRoundTripAtTheirExtremes) {
         {"default settings", [](GameEntry& g) { g.settings = GameSettings{}; },
          R"("settings":{"resolutionScale":1,"fps60":false,"widescreen":false,"showFPS":false})"},
         {"settings at the smallest scale, windowed",
-         [&](GameEntry& g) { g.settings = settings(std::numeric_limits<qint64>::min(), false, QualityPreset::minimum); },
+         [&](GameEntry& g) {
+             g.settings = settings(std::numeric_limits<qint64>::min(), false, QualityPreset::minimum);
+         },
          R"("settings":{"resolutionScale":-9223372036854775808,"fps60":false,"widescreen":true,"showFPS":false,"fullScreen":false,"quality":"minimum"})"},
         {"settings at the largest scale, full screen",
          [&](GameEntry& g) { g.settings = settings(std::numeric_limits<qint64>::max(), true, QualityPreset::maximum); },
          R"("settings":{"resolutionScale":9223372036854775807,"fps60":true,"widescreen":true,"showFPS":false,"fullScreen":true,"quality":"maximum"})"},
-        {"settings with the launcher's choices", [&](GameEntry& g) { g.settings = settings(0, std::nullopt, std::nullopt); },
+        {"settings with the launcher's choices",
+         [&](GameEntry& g) { g.settings = settings(0, std::nullopt, std::nullopt); },
          R"("settings":{"resolutionScale":0,"fps60":false,"widescreen":true,"showFPS":false})"},
         {"settings at medium", [&](GameEntry& g) { g.settings = settings(2, std::nullopt, QualityPreset::medium); },
          R"("settings":{"resolutionScale":2,"fps60":false,"widescreen":true,"showFPS":false,"quality":"medium"})"},
