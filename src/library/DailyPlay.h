@@ -104,9 +104,17 @@ public:
         if (n == 0) return;
         const double* seconds = d_->seconds();
         const uchar* gaps = d_->gaps();
-        // The oldest day and the end of the gaps first, then the gaps read back from their end.
         qint32 day = d_->newest();
         const uchar* p = gaps;
+        if (n <= 64) {
+            // The days newest first into a small array, then handed out from its end.
+            qint32 packed[64];
+            packed[0] = day;
+            for (qint32 i = 1; i < n; ++i) packed[i] = day = qint32(quint32(day) - readGap(p) - 1);
+            for (qint32 i = n - 1; i >= 0; --i) f(packed[i], seconds[i]);
+            return;
+        }
+        // The oldest day and the end of the gaps first, then the gaps read back from their end.
         for (qint32 i = 1; i < n; ++i) day = qint32(quint32(day) - readGap(p) - 1);
         for (qint32 i = n - 1;; --i) {
             f(day, seconds[i]);
