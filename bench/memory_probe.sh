@@ -3,12 +3,15 @@
 # where its heap is: the allocator's own count per arena (the library is read on a worker thread, so
 # its texts sit in that thread's arena; big lists are mapped on their own), then the same after the
 # allocator has given every free page back (what fragmentation costs).
-# Usage: bench/memory_probe.sh BUILD_DIR GAMES [SETTLE_SECONDS]
+# Usage: bench/memory_probe.sh BUILD_DIR GAMES [SETTLE_SECONDS] [plain]
+# (plain: the games hold what a plainly kept library holds, about 460 bytes a game in the file, instead
+# of the benchmarks' rich sample games of about 840 bytes.)
 # (PROGRAM=path measures another build of the program with this build's probe.) Needs gdb.
 set -uo pipefail
 build=${1:?build folder}
 games=${2:?number of games}
 settle=${3:-10}
+shape=${4:-}
 probe="$build/bench/quelm_start_probe"
 program=${PROGRAM:-$build/src/quelm}
 scratch=$(mktemp -d)
@@ -20,7 +23,7 @@ for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; s
 export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 home="$scratch/home"
 mkdir -p "$home"
-[ "$games" -gt 0 ] && "$probe" make-library "$games" "$home/Library/Application Support/VuzedEza/library.json"
+[ "$games" -gt 0 ] && "$probe" make-library "$games" "$home/Library/Application Support/VuzedEza/library.json" $shape
 HOME=$home "$program" >/dev/null 2>"$scratch/stderr" &
 quelm=$!
 sleep "$settle"

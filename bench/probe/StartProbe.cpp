@@ -1,7 +1,10 @@
 // The start probe: runs a program on an X display and measures from its exec to its first frame; can
 // then measure its resident memory and how often its threads wake up while it has nothing to do.
 //
-//   quelm_start_probe make-library COUNT FILE     writes a library file of COUNT sample games
+//   quelm_start_probe make-library COUNT FILE [plain]
+//       writes a library file of COUNT sample games: the benchmarks' rich ones (about 840 bytes a game:
+//       settings, a source folder, ten days of play each), or plain ones (about 460 bytes a game: id,
+//       title, console, path, dates, play time and six days of play each)
 //   quelm_start_probe bare-window                 a bare Qt window (the reference)
 //   quelm_start_probe run [--settle S] [--idle S] -- PROGRAM [ARGS...]
 //       prints "first-frame-ms N"; with --settle, "rss-kb N" S seconds later; with --idle, the
@@ -158,22 +161,48 @@ int bareWindow(int argc, char** argv) {
     return app.exec();
 }
 
-int makeLibrary(const char* count, const char* file) {
+// The rich sample games with only what a plainly kept library holds: no settings, source folder, state
+// or status, a shorter path, six days of play.
+QList<quelm::GameEntry> plainLibrary(int count) {
+    QList<quelm::GameEntry> games = quelm::bench::sampleLibrary(count);
+    for (quelm::GameEntry& g : games) {
+        quelm::GameEntry plain;
+        plain.id = g.id;
+        plain.title = g.title;
+        plain.consoleID = g.consoleID;
+        plain.path = QStringLiteral("/Users/player/Quelm/Games/%1/%2.iso").arg(g.consoleID.toUpper(), g.title);
+        plain.addedAt = g.addedAt;
+        plain.lastPlayed = g.lastPlayed;
+        plain.playSeconds = g.playSeconds;
+        quelm::DailyPlay days;
+        qsizetype n = 0;
+        g.daily->forEach([&](const QString& key, double seconds) {
+            if (n++ < 6) days.insert(key, seconds);
+        });
+        plain.daily = days;
+        g = plain;
+    }
+    return games;
+}
+
+int makeLibrary(const char* count, const char* file, bool plain) {
     const QString path = QString::fromLocal8Bit(file);
     QDir().mkpath(QFileInfo(path).path());
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return 1;
-    out.write(*quelm::encodeGames(quelm::bench::sampleLibrary(std::atoi(count))));
+    const int n = std::atoi(count);
+    out.write(*quelm::encodeGames(plain ? plainLibrary(n) : quelm::bench::sampleLibrary(n)));
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && !std::strcmp(argv[1], "make-library")) return makeLibrary(argv[2], argv[3]);
+    if (argc >= 4 && !std::strcmp(argv[1], "make-library"))
+        return makeLibrary(argv[2], argv[3], argc >= 5 && !std::strcmp(argv[4], "plain"));
     if (argc >= 2 && !std::strcmp(argv[1], "bare-window")) return bareWindow(argc, argv);
     if (argc >= 2 && !std::strcmp(argv[1], "run")) return run(argc, argv);
-    std::fprintf(stderr, "usage: quelm_start_probe make-library COUNT FILE | bare-window | run [--settle S] "
+    std::fprintf(stderr, "usage: quelm_start_probe make-library COUNT FILE [plain] | bare-window | run [--settle S] "
                          "[--idle S] -- PROGRAM [ARGS...]\n");
     return 2;
 }

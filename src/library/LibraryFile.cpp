@@ -2,6 +2,7 @@
 
 #include "library/LibraryFileNumbers.h"
 #include "library/QuelmFolder.h"
+#include "library/TextBlocks.h"
 #include "platform/FileContents.h"
 #include "platform/Files.h"
 #include "platform/JsonWriter.h"
@@ -242,12 +243,13 @@ private:
     // of long paths and little else about as much as the file).
     void keepRoom() {
         constexpr size_t kAhead = 1024 * 1024;
-        if (roomMade_ > heapTaken_ + kAhead) return;
+        const size_t taken = heapTaken_ + texts_.bytesMade();
+        if (roomMade_ > taken + kAhead) return;
         const auto read = size_t(p_ - textsFrom_), left = size_t(end_ - p_);
-        const double perByte = read >= 64 * 1024 ? double(heapTaken_) / double(read) : 0.5;
+        const double perByte = read >= 64 * 1024 ? double(taken) / double(read) : 0.5;
         const size_t wanted = size_t(perByte * double(left)) + kAhead;
         rooms_.push_back(std::make_unique<AllocationRoom>(wanted));
-        roomMade_ = heapTaken_ + wanted; // also when none could be made: not asked again at once
+        roomMade_ = taken + wanted; // also when none could be made: not asked again at once
     }
 
     // Counts a block of `bytes` kept by a game, as the allocator sizes it.
@@ -908,8 +910,7 @@ private:
     bool readString(const char* key, QString& out) {
         if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
         if (const qsizetype n = quickText(); n >= 0) {
-            out = unitsText(n);
-            takenText(out);
+            out = texts_.text(units_.get(), n);
             return true;
         }
         const char* start = p_ + 1;
@@ -1322,6 +1323,7 @@ private:
     size_t unitCapacity_ = 256;
     std::string keyScratch_;
     std::vector<DailyPlay::Day> scratchDays_;
+    TextBlocks texts_; // the games' own texts, side by side
     const char* textsFrom_ = nullptr;
     size_t heapTaken_ = 0; // the blocks the games read so far keep, about
     size_t roomMade_ = 0; // the memory made ready for them so far

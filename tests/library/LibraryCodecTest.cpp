@@ -247,8 +247,8 @@ TEST(LibraryCodec, TextsWithEscapesAndUnicodeRead) {
 }
 
 TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
-    // Every form a text can take in the file reads to the same characters, in a string that holds
-    // just them (a big library keeps every title and path).
+    // Every form a text can take in the file reads to the same characters, with no room to spare (a big
+    // library keeps every title and path).
     const struct {
         const char* json;
         QString text;
@@ -278,9 +278,15 @@ TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
             ASSERT_TRUE(decoded) << f.key << " " << c.json;
             const QString& read = decoded->first().*f.field;
             EXPECT_EQ(read, c.text) << f.key << " " << c.json;
+            // No room to spare: a text read in one pass sits beside the game's other texts in one shared
+            // block; any other holds exactly its characters.
+            const QString& other = &f == &fields[0] ? decoded->first().path : decoded->first().title;
+            const bool besideTheOther =
+                const_cast<QString&>(read).data_ptr().d_ptr() == const_cast<QString&>(other).data_ptr().d_ptr();
             if (!read.isEmpty()) {
-                EXPECT_EQ(read.capacity(), read.size()) << f.key << " " << c.json;
+                EXPECT_TRUE(besideTheOther || read.capacity() == read.size()) << f.key << " " << c.json;
             }
+            EXPECT_EQ(besideTheOther, !QByteArray(c.json).contains("\\u") && !read.isEmpty()) << f.key << " " << c.json;
         }
         const auto decoded = decodeGames(withMembers((QByteArray(R"("statePath":)") + c.json).constData()));
         ASSERT_TRUE(decoded) << c.json;
@@ -348,10 +354,8 @@ TEST(LibraryCodec, EveryTextFieldReadsEveryFormAsAGeneralReaderDoes) {
         ASSERT_TRUE(g.daily) << literal.constData();
         EXPECT_EQ(g.daily->value(expected, -1), 5) << literal.constData();
         EXPECT_FALSE(g.statePath->isNull()) << literal.constData(); // an empty text is still set
-        if (!expected.isEmpty()) {
-            EXPECT_EQ(g.title.capacity(), g.title.size()) << literal.constData();
-            EXPECT_EQ(g.path.capacity(), g.path.size()) << literal.constData();
-        }
+        EXPECT_EQ(g.title.utf16()[g.title.size()], 0) << literal.constData(); // ended as every string is
+        EXPECT_EQ(g.path.utf16()[g.path.size()], 0) << literal.constData();
     }
 }
 
