@@ -76,11 +76,9 @@ double weekSeconds(const QList<GameEntry>& games) {
     double total = 0;
     for (const GameEntry& game : games) {
         if (!game.daily) continue;
-        const std::span<const DailyPlay::Day> days = game.daily->days();
-        auto it = std::lower_bound(days.begin(), days.end(), first,
-                                   [](const DailyPlay::Day& d, qint32 key) { return d.packed < key; });
-        for (; it != days.end() && it->packed <= last; ++it)
-            if (week.contains(it->packed)) total += it->seconds;
+        game.daily->forEachDayIn(first, last, [&](qint32 packed, double seconds) {
+            if (week.contains(packed)) total += seconds;
+        });
     }
     return total;
 }

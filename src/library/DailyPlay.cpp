@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace quelm {
@@ -31,7 +32,7 @@ DailyPlay::DailyPlay(std::initializer_list<std::pair<QString, double>> entries)
 }
 
 DailyPlay::Block* DailyPlay::emptyBlock() noexcept {
-    static Block empty{{-1}, 0, 0, 0};
+    static Block empty{{-1}, 0};
     return &empty;
 }
 
@@ -44,83 +45,148 @@ void DailyPlay::release(Block* d) noexcept {
 
 namespace {
 
-size_t blockBytes(qsizetype capacity, bool others) {
-    return 16 + size_t(capacity) * sizeof(DailyPlay::Day) + (others ? sizeof(void*) : 0);
+int gapBytes(quint32 gap) {
+    return gap < (1u << 7) ? 1 : gap < (1u << 14) ? 2 : gap < (1u << 21) ? 3 : gap < (1u << 28) ? 4 : 5;
+}
+
+uchar* writeGap(quint32 gap, uchar* out) {
+    while (gap >= 0x80) {
+        *out++ = uchar(gap | 0x80);
+        gap >>= 7;
+    }
+    *out++ = uchar(gap);
+    return out;
+}
+
+// The gap stored between a day and the one after it (the days strictly increasing).
+quint32 gapBetween(qint32 earlier, qint32 later) { return quint32(later) - quint32(earlier) - 1; }
+
+// The bytes of the days' packed form: the newest in 4 bytes, then a gap for each other.
+size_t packedBytes(std::span<const DailyPlay::Day> days) {
+    if (days.empty()) return 0;
+    size_t bytes = 4;
+    for (size_t i = 1; i < days.size(); ++i) bytes += size_t(gapBytes(gapBetween(days[i - 1].packed, days[i].packed)));
+    return bytes;
+}
+
+bool strictlyIncreasing(std::span<const DailyPlay::Day> days) {
+    for (size_t i = 1; i < days.size(); ++i)
+        if (days[i - 1].packed >= days[i].packed) return false;
+    return true;
+}
+
+// Where `packed` stands among a record's days, newest first: its index, and whether the day is there.
+struct Place {
+    qint32 index = 0;
+    bool found = false;
+};
+
+Place placeOf(const DailyPlay& daily, qint32 packed) {
+    Place place;
+    daily.forEachDayIn(packed, std::numeric_limits<qint32>::max(), [&](qint32 day, double) {
+        if (day == packed)
+            place.found = true;
+        else
+            ++place.index;
+    });
+    return place;
 }
 
 } // namespace
 
-DailyPlay::Block* DailyPlay::writable(qsizetype capacity) {
-    Block* d = d_;
-    const bool own = d->ref.load(std::memory_order_relaxed) == 1;
-    if (own && d->capacity >= capacity) return d;
-    capacity = std::max<qsizetype>(capacity, d->size);
-    Others* others = d->others();
-    if (others && !own) others = new Others(*others); // the copy's own text keys
-    auto* n = static_cast<Block*>(std::malloc(blockBytes(capacity, others)));
-    if (!n) throw std::bad_alloc();
-    new (&n->ref) std::atomic<qint32>(1);
-    n->size = d->size;
-    n->capacity = qint32(capacity);
-    n->hasOthers = others ? 1 : 0;
-    if (d->size) std::memcpy(n->days(), d->days(), size_t(d->size) * sizeof(Day));
-    if (others) std::memcpy(static_cast<void*>(n->days() + capacity), &others, sizeof others);
-    if (own)
-        std::free(d); // its text keys moved to the new block
-    else
-        release(d);
-    d_ = n;
-    return n;
+size_t DailyPlay::heapBytes() const {
+    const Block* d = d_;
+    if (d->ref.load(std::memory_order_relaxed) < 0) return 0;
+    const qint32 n = d->size();
+    const size_t bytes = sizeof(Block) + (d->hasOthers() ? sizeof(Others*) : 0) + size_t(n) * sizeof(double);
+    if (n == 0) return bytes;
+    const uchar* p = d->gaps();
+    for (qint32 i = 1; i < n; ++i) readGap(p);
+    return bytes + size_t(p - d->days());
 }
 
-void DailyPlay::reserve(qsizetype days) {
-    if (days > d_->capacity) writable(days);
+DailyPlay::Others* DailyPlay::othersForNewBlock() const {
+    Others* others = d_->others();
+    return others && !own() ? new Others(*others) : others;
+}
+
+void DailyPlay::rebuild(std::span<const Day> days, Others* others) {
+    const auto n = qint32(days.size());
+    const size_t bytes =
+        sizeof(Block) + (others ? sizeof(Others*) : 0) + size_t(n) * sizeof(double) + packedBytes(days);
+    auto* b = static_cast<Block*>(std::malloc(bytes));
+    if (!b) {
+        if (others != d_->others()) delete others;
+        throw std::bad_alloc();
+    }
+    new (&b->ref) std::atomic<qint32>(1);
+    b->word = quint32(n) | (others ? Block::kOthers : 0);
+    if (others) std::memcpy(b->body(), &others, sizeof others);
+    if (n > 0) {
+        double* seconds = b->seconds();
+        for (qint32 i = 0; i < n; ++i) seconds[i] = days[size_t(n - 1 - i)].seconds; // newest first
+        uchar* out = b->days();
+        std::memcpy(out, &days.back().packed, 4);
+        out += 4;
+        for (size_t i = days.size() - 1; i > 0; --i)
+            out = writeGap(gapBetween(days[i - 1].packed, days[i].packed), out);
+    }
+    Block* old = std::exchange(d_, b);
+    if (others && old->others() == others)
+        std::free(old); // its own block: the text keys live on in the new one
+    else
+        release(old);
+}
+
+std::vector<DailyPlay::Day> DailyPlay::daysInOrder(size_t room) const {
+    std::vector<Day> days;
+    days.reserve(size_t(d_->size()) + room);
+    forEachDay([&](qint32 packed, double seconds) { days.push_back(Day{packed, seconds}); });
+    return days;
+}
+
+void DailyPlay::setDays(std::span<const Day> days) {
+    if (days.empty() && d_->size() == 0) return;
+    if (strictlyIncreasing(days)) {
+        rebuild(days, othersForNewBlock());
+        return;
+    }
+    // Put in order; of days given twice the later one counts.
+    std::vector<Day> sorted(days.begin(), days.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Day& a, const Day& b) { return a.packed < b.packed; });
+    size_t kept = 0;
+    for (const Day& day : sorted) {
+        if (kept > 0 && sorted[kept - 1].packed == day.packed)
+            sorted[kept - 1] = day;
+        else
+            sorted[kept++] = day;
+    }
+    sorted.resize(kept);
+    rebuild(sorted, othersForNewBlock());
+}
+
+double* DailyPlay::writableSeconds() {
+    if (!own()) rebuild(daysInOrder(), othersForNewBlock());
+    return d_->seconds();
 }
 
 DailyPlay::Others& DailyPlay::writableOthers() {
-    Block* d = writable(d_->capacity);
-    if (Others* others = d->others()) return *others;
-    // The first key kept as text: the block grows by the pointer to the list.
-    auto* n = static_cast<Block*>(std::realloc(d, blockBytes(d->capacity, true)));
-    if (!n) throw std::bad_alloc();
-    auto* others = new Others;
-    std::memcpy(static_cast<void*>(n->days() + n->capacity), &others, sizeof others);
-    n->hasOthers = 1;
-    d_ = n;
-    return *others;
+    if (!own() || !d_->hasOthers()) {
+        Others* others = othersForNewBlock();
+        rebuild(daysInOrder(), others ? others : new Others);
+    }
+    return *d_->others();
 }
-
-namespace {
-
-// Room for one more day: half as much again (the reader sizes its records exactly; play adds one day
-// at a time).
-qsizetype grown(qsizetype size) { return size + size / 2 + 1; }
-
-const DailyPlay::Day* lowerBound(const DailyPlay::Day* begin, const DailyPlay::Day* end, qint32 packed) {
-    return std::lower_bound(begin, end, packed, [](const DailyPlay::Day& d, qint32 p) { return d.packed < p; });
-}
-
-} // namespace
 
 void DailyPlay::insertPacked(qint32 packed, double seconds) {
-    Block* d = d_;
-    // Days mostly arrive in order: appending is then the whole work.
-    if (d->size == 0 || d->days()[d->size - 1].packed < packed) {
-        if (d->ref.load(std::memory_order_relaxed) != 1 || d->size == d->capacity)
-            d = writable(d->size == d->capacity ? grown(d->size) : d->capacity);
-        d->days()[d->size++] = Day{packed, seconds};
+    const Place place = placeOf(*this, packed);
+    if (place.found) {
+        writableSeconds()[place.index] = seconds;
         return;
     }
-    const qsizetype at = lowerBound(d->days(), d->days() + d->size, packed) - d->days();
-    if (at < d->size && d->days()[at].packed == packed) {
-        writable(d->capacity)->days()[at].seconds = seconds;
-        return;
-    }
-    d = writable(d->size == d->capacity ? grown(d->size) : d->capacity);
-    Day* days = d->days();
-    std::memmove(days + at + 1, days + at, size_t(d->size - at) * sizeof(Day));
-    days[at] = Day{packed, seconds};
-    ++d->size;
+    std::vector<Day> days = daysInOrder(1);
+    days.insert(days.end() - place.index, Day{packed, seconds});
+    rebuild(days, othersForNewBlock());
 }
 
 void DailyPlay::insert(QStringView key, double seconds) {
@@ -139,10 +205,8 @@ void DailyPlay::insert(QStringView key, double seconds) {
 
 void DailyPlay::add(QStringView key, double seconds) {
     if (const std::optional<qint32> packed = packedDay(key)) {
-        const Day* begin = d_->days();
-        const qsizetype at = lowerBound(begin, begin + d_->size, *packed) - begin;
-        if (at < d_->size && begin[at].packed == *packed)
-            writable(d_->capacity)->days()[at].seconds += seconds;
+        if (const Place place = placeOf(*this, *packed); place.found)
+            writableSeconds()[place.index] += seconds;
         else
             insertPacked(*packed, 0.0 + seconds); // as a new day counted from zero
         return;
@@ -156,11 +220,31 @@ void DailyPlay::add(QStringView key, double seconds) {
         at->second += seconds;
 }
 
-double DailyPlay::valueOfPacked(qint32 packed, double fallback) const {
-    const Day* begin = d_->days();
-    const Day* end = begin + d_->size;
-    const Day* at = lowerBound(begin, end, packed);
-    return at != end && at->packed == packed ? at->seconds : fallback;
+bool DailyPlay::contains(QStringView key) const {
+    if (const std::optional<qint32> packed = packedDay(key)) return placeOf(*this, *packed).found;
+    const Others* others = d_->others();
+    return others && std::any_of(others->cbegin(), others->cend(), [&](const auto& e) { return e.first == key; });
+}
+
+bool operator==(const DailyPlay& a, const DailyPlay& b) {
+    if (a.d_ == b.d_) return true;
+    const qint32 n = a.d_->size();
+    if (n != b.d_->size()) return false;
+    if (n > 0) {
+        // Equal days have equal packed forms, byte for byte; seconds compare as numbers.
+        const auto daysBytes = [n](const DailyPlay& r) {
+            return r.heapBytes() - sizeof(DailyPlay::Block) - (r.d_->hasOthers() ? sizeof(void*) : 0) -
+                   size_t(n) * sizeof(double);
+        };
+        const size_t bytes = daysBytes(a);
+        if (bytes != daysBytes(b) || std::memcmp(a.d_->days(), b.d_->days(), bytes) != 0) return false;
+        if (!std::equal(a.d_->seconds(), a.d_->seconds() + n, b.d_->seconds())) return false;
+    }
+    const DailyPlay::Others* ao = a.d_->others();
+    const DailyPlay::Others* bo = b.d_->others();
+    const bool aEmpty = !ao || ao->isEmpty(), bEmpty = !bo || bo->isEmpty();
+    if (aEmpty || bEmpty) return aEmpty == bEmpty;
+    return *ao == *bo;
 }
 
 double DailyPlay::value(QStringView key, double fallback) const {
@@ -170,28 +254,6 @@ double DailyPlay::value(QStringView key, double fallback) const {
     const auto at = std::lower_bound(others->cbegin(), others->cend(), key,
                                      [](const std::pair<QString, double>& e, QStringView k) { return e.first < k; });
     return at != others->cend() && at->first == key ? at->second : fallback;
-}
-
-bool DailyPlay::contains(QStringView key) const {
-    if (const std::optional<qint32> packed = packedDay(key)) {
-        const Day* begin = d_->days();
-        const Day* end = begin + d_->size;
-        const Day* at = lowerBound(begin, end, *packed);
-        return at != end && at->packed == *packed;
-    }
-    const Others* others = d_->others();
-    return others && std::any_of(others->cbegin(), others->cend(), [&](const auto& e) { return e.first == key; });
-}
-
-bool operator==(const DailyPlay& a, const DailyPlay& b) {
-    if (a.d_ == b.d_) return true;
-    if (a.d_->size != b.d_->size) return false;
-    if (!std::equal(a.d_->days(), a.d_->days() + a.d_->size, b.d_->days())) return false;
-    const DailyPlay::Others* ao = a.d_->others();
-    const DailyPlay::Others* bo = b.d_->others();
-    const bool aEmpty = !ao || ao->isEmpty(), bEmpty = !bo || bo->isEmpty();
-    if (aEmpty || bEmpty) return aEmpty == bEmpty;
-    return *ao == *bo;
 }
 
 QList<std::pair<QString, double>> DailyPlay::entries() const {

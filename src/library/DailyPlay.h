@@ -11,28 +11,35 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace quelm {
 
 // Seconds played per day, keyed by dayKey() ("yyyy-MM-dd"), in key order.
 //
-// Kept compact: a key of the form "dddd-dd-dd" (ASCII digits) is stored as one packed number beside
-// its seconds in a sorted array, which for such keys is the same order as their text. Any other key a
-// library file holds is kept as text in a second sorted list (normally there is none), so that every
-// file reads and writes back exactly as it was. The whole record is one pointer to one block (a small
-// header, the days, and only when there are any, a pointer to the text keys); copies share the block
-// until one of them changes.
+// Kept compact: a key of the form "dddd-dd-dd" (ASCII digits) is a packed day, one number whose order
+// is the order of the keys' text. Any other key a library file holds is kept as text in a sorted list
+// beside them (normally there is none), so that every file reads and writes back exactly as it was.
+//
+// The whole record is one pointer to one block, shared by copies until one of them changes:
+//   a header of 8 bytes (shared count; number of days and whether text keys follow),
+//   the pointer to the text keys (only when there are any),
+//   the seconds of each day, 8 bytes kept bit for bit, newest day first,
+//   the newest packed day in 4 bytes, then for each older day the gap to the day after it, less one,
+//   in 7-bit groups (a byte for a gap of up to 128 in packed form: any day of the next month or so).
+// A game played on ten days thus takes 8 + 80 + 4 + 9 bytes. Walks start from the newest day, where
+// the questions asked of a record (today, the last week or month) find their answer in a few steps.
+// Every change of the days builds the block again at its exact size: a block never holds spare room.
 class DailyPlay {
 public:
 #pragma pack(push, 4)
-    // Twelve bytes: no padding between the day and its seconds in the array of a game's days.
+    // A packed day and its seconds, as handed in and out (not as stored).
     struct Day {
         qint32 packed = 0; // year * 10000 + month * 100 + day
         double seconds = 0;
         friend bool operator==(const Day& a, const Day& b) { return a.packed == b.packed && a.seconds == b.seconds; }
     };
 #pragma pack(pop)
-    static_assert(sizeof(Day) == 12);
 
     DailyPlay() noexcept
         : d_(emptyBlock()) {}
@@ -57,36 +64,80 @@ public:
     // The seconds of `key`, or `fallback` when the day has none.
     double value(QStringView key, double fallback = 0) const;
     // The same for a packed day (see packedDay()).
-    double valueOfPacked(qint32 packed, double fallback = 0) const;
+    double valueOfPacked(qint32 packed, double fallback = 0) const {
+        double seconds = fallback;
+        walkNewestFirst([&](qint32 day, const double* s) {
+            if (day == packed) std::memcpy(&seconds, s, sizeof seconds);
+            return day > packed;
+        });
+        return seconds;
+    }
     bool contains(QStringView key) const;
     // Sets the seconds of `key` (a key already there gets the new value).
     void insert(QStringView key, double seconds);
     // Adds `seconds` to the day of `key` (a new day starts at zero).
     void add(QStringView key, double seconds);
-    qsizetype size() const { return d_->size + otherCount(); }
+    qsizetype size() const { return d_->size() + otherCount(); }
     bool isEmpty() const { return size() == 0; }
-    // Room for `days` packed days without growing.
-    void reserve(qsizetype days);
-    qsizetype capacity() const { return d_->capacity; }
+    // The packed days its block has room for: always exactly the days it holds.
+    qsizetype capacity() const { return d_->size(); }
+    // The bytes of its own block (none for an empty record that never held anything).
+    size_t heapBytes() const;
+
+    // Every packed day from `first` to `last` (both included), newest first: `f(packed, seconds)`.
+    template <class F>
+    void forEachDayIn(qint32 first, qint32 last, F&& f) const {
+        walkNewestFirst([&](qint32 day, const double* s) {
+            if (day < first) return false;
+            if (day <= last) {
+                double seconds;
+                std::memcpy(&seconds, s, sizeof seconds);
+                f(day, seconds);
+            }
+            return true;
+        });
+    }
+    // Every packed day in order, oldest first (without the keys kept as text): `f(packed, seconds)`.
+    template <class F>
+    void forEachDay(F&& f) const {
+        const qint32 n = d_->size();
+        if (n == 0) return;
+        const double* seconds = d_->seconds();
+        const uchar* gaps = d_->gaps();
+        qint32 day = d_->newest();
+        const uchar* p = gaps;
+        if (n <= 64) {
+            // The days newest first into a small array, then handed out from its end.
+            qint32 packed[64];
+            packed[0] = day;
+            for (qint32 i = 1; i < n; ++i) packed[i] = day = qint32(quint32(day) - readGap(p) - 1);
+            for (qint32 i = n - 1; i >= 0; --i) f(packed[i], seconds[i]);
+            return;
+        }
+        // The oldest day and the end of the gaps first, then the gaps read back from their end.
+        for (qint32 i = 1; i < n; ++i) day = qint32(quint32(day) - readGap(p) - 1);
+        for (qint32 i = n - 1;; --i) {
+            f(day, seconds[i]);
+            if (i == 0) break;
+            day = qint32(quint32(day) + readGapBefore(p, gaps) + 1);
+        }
+    }
 
     // Every entry in key order (the order of the keys' text, as the file holds them): `onDay(packed,
     // seconds)` for a packed day, `onOther(key, seconds)` for a key kept as text.
     template <class OnDay, class OnOther>
     void forEachEntry(OnDay&& onDay, OnOther&& onOther) const {
-        const Day* days = d_->days();
-        const qsizetype dayCount = d_->size;
         const Others* others = d_->others();
         const qsizetype otherCount = others ? others->size() : 0;
-        qsizetype i = 0, j = 0;
-        while (i < dayCount || j < otherCount) {
-            if (j >= otherCount || (i < dayCount && dayText(days[i].packed) < (*others)[j].first)) {
-                onDay(days[i].packed, days[i].seconds);
-                ++i;
-            } else {
-                onOther((*others)[j].first, (*others)[j].second);
-                ++j;
+        qsizetype j = 0;
+        forEachDay([&](qint32 packed, double seconds) {
+            if (j < otherCount) {
+                const QString text = dayText(packed);
+                for (; j < otherCount && (*others)[j].first < text; ++j) onOther((*others)[j].first, (*others)[j].second);
             }
-        }
+            onDay(packed, seconds);
+        });
+        for (; j < otherCount; ++j) onOther((*others)[j].first, (*others)[j].second);
     }
     // Every (key, seconds) in key order.
     template <class F>
@@ -95,8 +146,6 @@ public:
                      [&](const QString& key, double seconds) { f(key, seconds); });
     }
     QList<std::pair<QString, double>> entries() const;
-    // The packed days in order (without the keys kept as text).
-    std::span<const Day> days() const { return {d_->days(), size_t(d_->size)}; }
 
     // The packed form of a key "dddd-dd-dd"; nothing for any other text.
     static std::optional<qint32> packedDay(QStringView key);
@@ -106,8 +155,11 @@ public:
     // Writes the key of a packed day into `out` (ten characters).
     static void writeDayText(qint32 packed, char* out);
 
-    // The reader's fast path: the seconds of a packed day (replacing an earlier value of that day).
+    // The seconds of a packed day (replacing an earlier value of that day).
     void insertPacked(qint32 packed, double seconds);
+    // The reader's fast path: the packed days become `days` (in any order; of days given twice the
+    // later one counts), in one block of exactly their size. Keys kept as text stay.
+    void setDays(std::span<const Day> days);
 
     friend bool operator==(const DailyPlay& a, const DailyPlay& b);
 
@@ -115,22 +167,73 @@ private:
     friend class OptionalDaily;
     using Others = QList<std::pair<QString, double>>;
 
-    // The block: this header, `capacity` days, then (when `hasOthers`) the pointer to the text keys.
+    // The block's header; what follows it is described above the class.
     struct Block {
         std::atomic<qint32> ref; // -1: the shared empty block, never freed
-        qint32 size;
-        qint32 capacity;
-        qint32 hasOthers;
-        Day* days() { return reinterpret_cast<Day*>(this + 1); }
-        const Day* days() const { return reinterpret_cast<const Day*>(this + 1); }
+        quint32 word;            // the number of days; the top bit: the pointer to the text keys follows
+        static constexpr quint32 kOthers = 0x80000000u;
+        qint32 size() const { return qint32(word & ~kOthers); }
+        bool hasOthers() const { return word & kOthers; }
+        const char* body() const { return reinterpret_cast<const char*>(this + 1); }
+        char* body() { return reinterpret_cast<char*>(this + 1); }
         Others* others() const {
-            if (!hasOthers) return nullptr;
+            if (!hasOthers()) return nullptr;
             Others* o;
-            std::memcpy(&o, reinterpret_cast<const char*>(this + 1) + size_t(capacity) * sizeof(Day), sizeof o);
+            std::memcpy(&o, body(), sizeof o);
             return o;
         }
+        const double* seconds() const {
+            return reinterpret_cast<const double*>(body() + (hasOthers() ? sizeof(Others*) : 0));
+        }
+        double* seconds() { return reinterpret_cast<double*>(body() + (hasOthers() ? sizeof(Others*) : 0)); }
+        // The newest day's 4 bytes, then the gaps.
+        const uchar* days() const { return reinterpret_cast<const uchar*>(seconds() + size()); }
+        uchar* days() { return reinterpret_cast<uchar*>(seconds() + size()); }
+        const uchar* gaps() const { return days() + 4; }
+        qint32 newest() const {
+            qint32 day;
+            std::memcpy(&day, days(), sizeof day);
+            return day;
+        }
     };
-    static_assert(sizeof(Block) == 16 && alignof(Day) <= alignof(Block));
+    static_assert(sizeof(Block) == 8);
+
+    // Walks the days newest first while `step(packed, secondsAddress)` returns true.
+    template <class Step>
+    void walkNewestFirst(Step&& step) const {
+        const qint32 n = d_->size();
+        if (n == 0) return;
+        const double* seconds = d_->seconds();
+        const uchar* p = d_->gaps();
+        qint32 day = d_->newest();
+        for (qint32 i = 0;; ++i) {
+            if (!step(day, seconds + i) || i + 1 == n) return;
+            day = qint32(quint32(day) - readGap(p) - 1);
+        }
+    }
+
+    // A gap written in 7-bit groups, low group first, the top bit of every byte but the last set.
+    static quint32 readGap(const uchar*& p) {
+        quint32 b = *p++;
+        if (b < 0x80) return b;
+        quint32 v = b & 0x7f;
+        for (int shift = 7;; shift += 7) {
+            b = *p++;
+            v |= (b & 0x7f) << shift;
+            if (b < 0x80) return v;
+        }
+    }
+    // The gap that ends just before `p` (none starts before `begin`), read backwards; `p` moves to its
+    // first byte.
+    static quint32 readGapBefore(const uchar*& p, const uchar* begin) {
+        --p;
+        quint32 v = *p;
+        while (p > begin && p[-1] >= 0x80) {
+            --p;
+            v = (v << 7) | (*p & 0x7f);
+        }
+        return v;
+    }
 
     explicit DailyPlay(Block* d) noexcept
         : d_(d) {}
@@ -139,10 +242,18 @@ private:
         if (d && d->ref.load(std::memory_order_relaxed) >= 0) d->ref.fetch_add(1, std::memory_order_relaxed);
     }
     static void release(Block* d) noexcept;
-    // A block of this record's own with room for `capacity` days (at least its present ones).
-    Block* writable(qsizetype capacity);
+    bool own() const { return d_->ref.load(std::memory_order_relaxed) == 1; }
+    // The block's seconds, its own (copied first when shared).
+    double* writableSeconds();
     // The list of keys kept as text, made (or unshared) for a change.
     Others& writableOthers();
+    // Puts a new block with `days` (oldest first, strictly increasing) and `others` in place of this
+    // one's.
+    void rebuild(std::span<const Day> days, Others* others);
+    // This record's text keys for a new block: taken over when the block is its own, else copied.
+    Others* othersForNewBlock() const;
+    // The packed days, oldest first, with room for `room` more.
+    std::vector<Day> daysInOrder(size_t room = 0) const;
     qsizetype otherCount() const {
         const Others* others = d_->others();
         return others ? others->size() : 0;

@@ -1185,10 +1185,8 @@ private:
                     break;
             }
         }
-        out.reserve(qsizetype(scratchDays_.size()));
-        if (!scratchDays_.empty()) taken(16 + scratchDays_.size() * sizeof(DailyPlay::Day));
-        // Keys are days in order: each goes at the end, where insertion is cheap.
-        for (const DailyPlay::Day& day : scratchDays_) out.insertPacked(day.packed, day.seconds);
+        out.setDays(scratchDays_);
+        if (!scratchDays_.empty()) taken(out.heapBytes());
         return true;
     }
 

@@ -106,13 +106,10 @@ ProfileActivity profileActivity(const QList<GameEntry>& games) {
         const qint32 first = packed.first(), last = packed.last();
         for (const GameEntry& game : games) {
             if (!game.daily) continue;
-            const std::span<const DailyPlay::Day> days = game.daily->days();
-            auto it = std::lower_bound(days.begin(), days.end(), first,
-                                       [](const DailyPlay::Day& d, qint32 key) { return d.packed < key; });
-            for (; it != days.end() && it->packed <= last; ++it) {
-                const qsizetype at = packed.indexOf(it->packed);
-                if (at >= 0) activity.values[at] += it->seconds;
-            }
+            game.daily->forEachDayIn(first, last, [&](qint32 day, double seconds) {
+                const qsizetype at = packed.indexOf(day);
+                if (at >= 0) activity.values[at] += seconds;
+            });
         }
     }
     double peak = 0;

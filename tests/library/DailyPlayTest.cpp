@@ -5,7 +5,11 @@
 #include <QMap>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <random>
 
 using namespace quelm;
@@ -140,7 +144,6 @@ TEST(DailyPlay, AnOptionalRecordKeepsUnsetApartFromEmptyAndCopiesStayApart) {
 
 TEST(DailyPlay, ARecordSizedForItsDaysGrowsOnlyWhenAnotherIsAdded) {
     DailyPlay daily;
-    daily.reserve(3);
     for (int day = 1; day <= 3; ++day) daily.insertPacked(20260300 + day, day);
     EXPECT_EQ(daily.capacity(), 3);
     const DailyPlay shared = daily;
@@ -153,6 +156,185 @@ TEST(DailyPlay, ARecordSizedForItsDaysGrowsOnlyWhenAnotherIsAdded) {
     // Days inserted before the others keep the order.
     daily.insertPacked(20250101, 9);
     std::vector<qint32> order;
-    for (const DailyPlay::Day& d : daily.days()) order.push_back(d.packed);
+    daily.forEachDay([&](qint32 packed, double) { order.push_back(packed); });
     EXPECT_EQ(order, (std::vector<qint32>{20250101, 20260301, 20260302, 20260303, 20260304}));
+}
+
+namespace {
+
+// Days from a starting day and the steps between them (in packed form).
+std::vector<qint32> stepped(qint32 first, std::initializer_list<qint32> steps) {
+    std::vector<qint32> days{first};
+    for (qint32 step : steps) days.push_back(days.back() + step);
+    return days;
+}
+
+std::vector<qint32> consecutive(int year, int count) {
+    std::vector<qint32> days;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= 31 && int(days.size()) < count; ++day) days.push_back(year * 10000 + month * 100 + day);
+    return days;
+}
+
+} // namespace
+
+// Patterns of days a record may hold: each reads from a library file and writes back byte for byte,
+// answers every question about its days as a map would, and takes an 8-byte header, 8 bytes of seconds
+// a day and its packed days in as few bytes as their gaps need.
+TEST(DailyPlay, DayPatternsReadWriteBackAndTakeTheirPackedSize) {
+    const QByteArray head =
+        R"([{"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":"Ico","consoleID":"ps2","path":"\/g\/Ico.iso","addedAt":700000000.25,"daily":)";
+    // Seconds as the program writes them, kept bit for bit.
+    const char* const secondsTexts[] = {"0.1", "1e-300", "86400", "3600.5", "0.30000000000000004", "5e-324", "0"};
+    struct Case {
+        const char* name;
+        std::vector<qint32> days;
+        size_t packedBytes; // the newest day's 4 bytes and the gaps
+    };
+    const Case cases[] = {
+        {"one day", {20260314}, 4},
+        {"ten consecutive days", consecutive(2025, 10), 4 + 9},
+        {"across months and a year", {20251230, 20251231, 20260101, 20260131, 20260201}, 4 + 1 + 2 + 1 + 1},
+        {"a month apart (the sample library)", stepped(20250105, {101, 101, 101, 101, 101}), 4 + 5},
+        {"the longest gap of one byte and the shortest of two", stepped(20250101, {128, 129}), 4 + 1 + 2},
+        {"gaps of years", stepped(19991231, {10000, 250000, 1}), 4 + 2 + 3 + 1},
+        {"the year 0000 and 9999", {101, 99991231}, 4 + 4},
+        {"the smallest and largest keys", {0, 99999999}, 4 + 4},
+        {"digits that are no date", {20251345, 20259999, 20260000}, 4 + 2 + 1},
+        {"a year of play", consecutive(2024, 366), 4 + 365},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray record = "{";
+        std::map<qint32, double> map;
+        for (size_t i = 0; i < c.days.size(); ++i) {
+            const char* text = secondsTexts[i % std::size(secondsTexts)];
+            map[c.days[i]] = std::strtod(text, nullptr);
+            record += (i ? ",\"" : "\"") + DailyPlay::dayText(c.days[i]).toLatin1() + "\":" + text;
+        }
+        record += '}';
+        const QByteArray file = head + record + "}]";
+        const auto games = decodeGames(file);
+        ASSERT_TRUE(games);
+        EXPECT_EQ(encodeGames(*games), file);
+        const DailyPlay& read = *(*games)[0].daily;
+
+        EXPECT_EQ(read.heapBytes(), 8 + 8 * c.days.size() + c.packedBytes);
+        EXPECT_EQ(read.capacity(), qsizetype(c.days.size()));
+        std::vector<std::pair<qint32, double>> inOrder;
+        read.forEachDay([&](qint32 packed, double seconds) { inOrder.emplace_back(packed, seconds); });
+        EXPECT_EQ(inOrder, (std::vector<std::pair<qint32, double>>(map.begin(), map.end())));
+        for (const auto& [packed, seconds] : map) {
+            EXPECT_EQ(std::bit_cast<quint64>(read.valueOfPacked(packed, -1)), std::bit_cast<quint64>(seconds));
+            EXPECT_TRUE(read.contains(DailyPlay::dayText(packed)));
+            for (const qint32 near : {packed - 1, packed + 1})
+                EXPECT_EQ(read.valueOfPacked(near, -1), map.contains(near) ? map.at(near) : -1) << near;
+        }
+        // A window of days, newest first.
+        const qint32 first = c.days[c.days.size() / 3], last = c.days[c.days.size() * 2 / 3];
+        std::vector<qint32> window, expectedWindow;
+        read.forEachDayIn(first, last, [&](qint32 packed, double) { window.push_back(packed); });
+        for (auto it = map.rbegin(); it != map.rend(); ++it)
+            if (it->first >= first && it->first <= last) expectedWindow.push_back(it->first);
+        EXPECT_EQ(window, expectedWindow);
+
+        // Built a day at a time in any order, the record is the same; so is one given all its days.
+        DailyPlay built;
+        for (size_t i = c.days.size(); i-- > 0;) built.insertPacked(c.days[i], map.at(c.days[i]));
+        EXPECT_EQ(built, read);
+        EXPECT_EQ(built.heapBytes(), read.heapBytes());
+        DailyPlay set;
+        std::vector<DailyPlay::Day> given;
+        for (const auto& [packed, seconds] : map) given.push_back({packed, seconds});
+        set.setDays(given);
+        EXPECT_EQ(set, read);
+        EXPECT_EQ(qHash(set), qHash(read));
+    }
+}
+
+// A change on one copy never shows in another: of the days (one already there, a new newest, oldest or
+// middle day), of the keys kept as text, or of all the days at once.
+TEST(DailyPlay, ChangesOnSharedCopiesStayTheirOwn) {
+    const DailyPlay original{{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"note", 7}};
+    const QList<std::pair<QString, double>> before = original.entries();
+    struct Change {
+        const char* name;
+        std::function<void(DailyPlay&)> apply;
+        QList<std::pair<QString, double>> after;
+    };
+    const Change changes[] = {
+        {"add to a day", [](DailyPlay& d) { d.add(u"2026-03-03", 2); },
+         {{"2026-03-01", 1}, {"2026-03-03", 5}, {"2026-03-05", 5}, {"note", 7}}},
+        {"set a day", [](DailyPlay& d) { d.insertPacked(20260305, 50); },
+         {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 50}, {"note", 7}}},
+        {"a new newest day", [](DailyPlay& d) { d.add(u"2026-04-01", 9); },
+         {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"2026-04-01", 9}, {"note", 7}}},
+        {"a new oldest day", [](DailyPlay& d) { d.insert(u"0000-01-01", 9); },
+         {{"0000-01-01", 9}, {"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"note", 7}}},
+        {"a day in the middle", [](DailyPlay& d) { d.insert(u"2026-03-04", 4); },
+         {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-04", 4}, {"2026-03-05", 5}, {"note", 7}}},
+        {"a key kept as text", [](DailyPlay& d) { d.add(u"note", 1); },
+         {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"note", 8}}},
+        {"another key kept as text", [](DailyPlay& d) { d.insert(u"2026-3-2", 2); },
+         {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"2026-3-2", 2}, {"note", 7}}},
+        {"all the days", [](DailyPlay& d) { d.setDays(std::vector<DailyPlay::Day>{{20260302, 2}}); },
+         {{"2026-03-02", 2}, {"note", 7}}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        DailyPlay copy = original;
+        change.apply(copy);
+        EXPECT_EQ(copy.entries(), change.after);
+        EXPECT_EQ(original.entries(), before);
+        EXPECT_NE(copy, original);
+        // The same change on a record whose block is already its own (adding nothing made it so).
+        DailyPlay own = original;
+        own.add(u"2026-03-01", 0);
+        const DailyPlay kept = own;
+        own.add(u"2026-03-01", 0);
+        change.apply(own);
+        EXPECT_EQ(own, copy);
+        EXPECT_EQ(kept, original);
+    }
+}
+
+// Many records of random days, gaps and keys, built as play builds them and read as the reader reads
+// them, against a map.
+TEST(DailyPlay, RandomRecordsMatchAMapThroughAFile) {
+    std::mt19937 random(21);
+    QList<GameEntry> games;
+    QList<QMap<QString, double>> maps;
+    for (int i = 0; i < 300; ++i) {
+        QMap<QString, double> map;
+        DailyPlay daily;
+        qint32 day = qint32(random() % 100000000);
+        const int count = int(random() % 40);
+        for (int d = 0; d < count; ++d) {
+            // Mostly near days; now and then years apart, backwards, or a key that is no packed day.
+            const unsigned kind = random() % 10;
+            day = kind < 6 ? day + qint32(random() % 3) : kind < 8 ? day + qint32(random() % 2000000) : qint32(random() % 100000000);
+            day = std::clamp(day, 0, 99999999);
+            const QString key = kind == 9 && d % 2 ? QStringLiteral("week %1").arg(day % 53) : DailyPlay::dayText(day);
+            const double seconds = double(random()) / double(1 + random() % 1000);
+            map[key] += seconds;
+            daily.add(key, seconds);
+        }
+        GameEntry g = GameEntry::make(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"), QStringLiteral("/g/%1.iso").arg(i));
+        g.daily = daily;
+        games.append(g);
+        maps.append(map);
+    }
+    const std::optional<QByteArray> file = encodeGames(games);
+    ASSERT_TRUE(file);
+    const auto read = decodeGames(*file);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), games.size());
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        QList<std::pair<QString, double>> expected;
+        for (auto it = maps[i].cbegin(); it != maps[i].cend(); ++it) expected.append({it.key(), it.value()});
+        EXPECT_EQ(games[i].daily->entries(), expected) << i;
+        EXPECT_EQ((*read)[i].daily->entries(), expected) << i;
+        EXPECT_EQ((*read)[i].daily, games[i].daily) << i;
+    }
+    EXPECT_EQ(encodeGames(*read), file);
 }
