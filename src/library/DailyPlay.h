@@ -133,7 +133,8 @@ public:
         forEachDay([&](qint32 packed, double seconds) {
             if (j < otherCount) {
                 const QString text = dayText(packed);
-                for (; j < otherCount && (*others)[j].first < text; ++j) onOther((*others)[j].first, (*others)[j].second);
+                for (; j < otherCount && (*others)[j].first < text; ++j)
+                    onOther((*others)[j].first, (*others)[j].second);
             }
             onDay(packed, seconds);
         });
@@ -170,7 +171,7 @@ private:
     // The block's header; what follows it is described above the class.
     struct Block {
         std::atomic<qint32> ref; // -1: the shared empty block, never freed
-        quint32 word;            // the number of days; the top bit: the pointer to the text keys follows
+        quint32 word; // the number of days; the top bit: the pointer to the text keys follows
         static constexpr quint32 kOthers = 0x80000000u;
         qint32 size() const { return qint32(word & ~kOthers); }
         bool hasOthers() const { return word & kOthers; }

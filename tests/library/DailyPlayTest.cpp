@@ -172,7 +172,8 @@ std::vector<qint32> stepped(qint32 first, std::initializer_list<qint32> steps) {
 std::vector<qint32> consecutive(int year, int count) {
     std::vector<qint32> days;
     for (int month = 1; month <= 12; ++month)
-        for (int day = 1; day <= 31 && int(days.size()) < count; ++day) days.push_back(year * 10000 + month * 100 + day);
+        for (int day = 1; day <= 31 && int(days.size()) < count; ++day)
+            days.push_back(year * 10000 + month * 100 + day);
     return days;
 }
 
@@ -263,21 +264,31 @@ TEST(DailyPlay, ChangesOnSharedCopiesStayTheirOwn) {
         QList<std::pair<QString, double>> after;
     };
     const Change changes[] = {
-        {"add to a day", [](DailyPlay& d) { d.add(u"2026-03-03", 2); },
+        {"add to a day",
+         [](DailyPlay& d) { d.add(u"2026-03-03", 2); },
          {{"2026-03-01", 1}, {"2026-03-03", 5}, {"2026-03-05", 5}, {"note", 7}}},
-        {"set a day", [](DailyPlay& d) { d.insertPacked(20260305, 50); },
+        {"set a day",
+         [](DailyPlay& d) { d.insertPacked(20260305, 50); },
          {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 50}, {"note", 7}}},
-        {"a new newest day", [](DailyPlay& d) { d.add(u"2026-04-01", 9); },
+        {"a new newest day",
+         [](DailyPlay& d) { d.add(u"2026-04-01", 9); },
          {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"2026-04-01", 9}, {"note", 7}}},
-        {"a new oldest day", [](DailyPlay& d) { d.insert(u"0000-01-01", 9); },
+        {"a new oldest day",
+         [](DailyPlay& d) { d.insert(u"0000-01-01", 9); },
          {{"0000-01-01", 9}, {"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"note", 7}}},
-        {"a day in the middle", [](DailyPlay& d) { d.insert(u"2026-03-04", 4); },
+        {"a day in the middle",
+         [](DailyPlay& d) { d.insert(u"2026-03-04", 4); },
          {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-04", 4}, {"2026-03-05", 5}, {"note", 7}}},
-        {"a key kept as text", [](DailyPlay& d) { d.add(u"note", 1); },
+        {"a key kept as text",
+         [](DailyPlay& d) { d.add(u"note", 1); },
          {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"note", 8}}},
-        {"another key kept as text", [](DailyPlay& d) { d.insert(u"2026-3-2", 2); },
+        {"another key kept as text",
+         [](DailyPlay& d) { d.insert(u"2026-3-2", 2); },
          {{"2026-03-01", 1}, {"2026-03-03", 3}, {"2026-03-05", 5}, {"2026-3-2", 2}, {"note", 7}}},
-        {"all the days", [](DailyPlay& d) { d.setDays(std::vector<DailyPlay::Day>{{20260302, 2}}); },
+        {"all the days",
+         [](DailyPlay& d) {
+             d.setDays(std::vector<DailyPlay::Day>{{20260302, 2}});
+         },
          {{"2026-03-02", 2}, {"note", 7}}},
     };
     for (const Change& change : changes) {
@@ -312,14 +323,17 @@ TEST(DailyPlay, RandomRecordsMatchAMapThroughAFile) {
         for (int d = 0; d < count; ++d) {
             // Mostly near days; now and then years apart, backwards, or a key that is no packed day.
             const unsigned kind = random() % 10;
-            day = kind < 6 ? day + qint32(random() % 3) : kind < 8 ? day + qint32(random() % 2000000) : qint32(random() % 100000000);
+            day = kind < 6   ? day + qint32(random() % 3)
+                  : kind < 8 ? day + qint32(random() % 2000000)
+                             : qint32(random() % 100000000);
             day = std::clamp(day, 0, 99999999);
             const QString key = kind == 9 && d % 2 ? QStringLiteral("week %1").arg(day % 53) : DailyPlay::dayText(day);
             const double seconds = double(random()) / double(1 + random() % 1000);
             map[key] += seconds;
             daily.add(key, seconds);
         }
-        GameEntry g = GameEntry::make(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"), QStringLiteral("/g/%1.iso").arg(i));
+        GameEntry g = GameEntry::make(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"),
+                                      QStringLiteral("/g/%1.iso").arg(i));
         g.daily = daily;
         games.append(g);
         maps.append(map);
