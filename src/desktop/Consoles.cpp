@@ -58,8 +58,12 @@ bool consolesGroupByMaker() { return UserDefaults::standard().boolValue(kGroupBy
 void setConsolesGroupByMaker(bool on) { UserDefaults::standard().set(kGroupByMakerKey, on); }
 
 QHash<QString, int> consoleGameCounts(const QList<GameEntry>& games) {
+    // Counted by the games' own texts (no string made per game), then handed out by name.
+    QHash<PackedText, int> byText;
+    for (const GameEntry& game : games) ++byText[game.consoleID];
     QHash<QString, int> counts;
-    for (const GameEntry& game : games) ++counts[game.consoleID];
+    counts.reserve(byText.size());
+    for (auto it = byText.cbegin(); it != byText.cend(); ++it) counts[it.key().toString()] += it.value();
     return counts;
 }
 

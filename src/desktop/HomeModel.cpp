@@ -152,7 +152,7 @@ HomeLists homeLists(const LibraryStore& library) {
     totals.total = durationText(total);
     totals.week = durationText(weekSeconds(games));
     totals.games = QString::number(games.size());
-    totals.mostPlayed = most ? most->title : QStringLiteral("—");
+    totals.mostPlayed = most ? most->title.toString() : QStringLiteral("—");
     lists.totals = totals;
     return lists;
 }
@@ -190,7 +190,7 @@ std::optional<HomeTotals> homeTotals(const LibraryStore& library) {
     totals.week = durationText(library.weekPlaySeconds());
     totals.games = QString::number(library.games().size());
     const std::optional<GameEntry> most = library.mostPlayed();
-    totals.mostPlayed = most ? most->title : QStringLiteral("—");
+    totals.mostPlayed = most ? most->title.toString() : QStringLiteral("—");
     return totals;
 }
 

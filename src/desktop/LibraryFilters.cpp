@@ -71,9 +71,9 @@ void storeGameSort(GameSort sort) { UserDefaults::standard().set(QString::fromLa
 namespace {
 
 // The catalogue position of a console id; the catalogue's size for an id it lacks.
-qsizetype consolePosition(const QString& id) {
-    static const QHash<QString, qsizetype> positions = [] {
-        QHash<QString, qsizetype> p;
+qsizetype consolePosition(const PackedText& id) {
+    static const QHash<PackedText, qsizetype> positions = [] {
+        QHash<PackedText, qsizetype> p;
         const QList<Console>& catalog = Console::catalog();
         for (qsizetype i = catalog.size() - 1; i >= 0; --i) p.insert(catalog[i].id, i);
         return p;
@@ -299,17 +299,18 @@ namespace {
 // Search keys and title sort keys kept per title for the whole run of a query object.
 struct TitleKeys {
     QCollator collator = titleCollatorFor(titleLocale());
-    QHash<QString, QString> search;
-    std::unordered_map<QString, QCollatorSortKey> sort;
+    // Keyed by the games' own texts: a key shares its title's record instead of holding a copy.
+    QHash<PackedText, QString> search;
+    std::unordered_map<PackedText, QCollatorSortKey> sort;
 
-    const QString& searchKeyOf(const QString& title) {
+    const QString& searchKeyOf(const PackedText& title) {
         auto it = search.find(title);
-        if (it == search.end()) it = search.insert(title, searchKey(title));
+        if (it == search.end()) it = search.insert(title, searchKey(title.toString()));
         return *it;
     }
-    const QCollatorSortKey& sortKeyOf(const QString& title) {
+    const QCollatorSortKey& sortKeyOf(const PackedText& title) {
         auto it = sort.find(title);
-        if (it == sort.end()) it = sort.emplace(title, collator.sortKey(title)).first;
+        if (it == sort.end()) it = sort.emplace(title, collator.sortKey(title.toString())).first;
         return it->second;
     }
 };
@@ -380,7 +381,7 @@ const QList<qsizetype>& plainRanksOf(QList<qsizetype>& ranks, const QList<GameEn
     if (ranks.size() == games.size()) return ranks;
     std::vector<QList<uint>> texts;
     texts.reserve(games.size());
-    for (const GameEntry& game : games) texts.push_back(game.title.normalized(QString::NormalizationForm_C).toUcs4());
+    for (const GameEntry& game : games) texts.push_back(game.title.toString().normalized(QString::NormalizationForm_C).toUcs4());
     ranks = ranksBy(games.size(), [&](qsizetype a, qsizetype b) {
         return std::lexicographical_compare(texts[a].cbegin(), texts[a].cend(), texts[b].cbegin(), texts[b].cend());
     });

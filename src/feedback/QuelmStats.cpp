@@ -183,7 +183,7 @@ QByteArray QuelmStats::document(const QList<GameEntry>& games, const StatsFacts&
     qint64 favorites = 0;
     double playSeconds = 0;
     qint64 sessions = 0;
-    const QString* lastConsole = nullptr;
+    const PackedText* lastConsole = nullptr;
     Group* lastGroup = nullptr;
     for (const GameEntry& game : games) {
         // Libraries hold runs of one console's games: the last group is looked up again only on a change.
@@ -304,7 +304,7 @@ QByteArray QuelmStats::document(const QList<GameEntry>& games, const StatsFacts&
                 entry.string("console", game.consoleID);
                 entry.string("day", days[i]);
                 entry.integer("seconds", qint64(std::trunc(seconds)));
-                entry.string("title", game.title.size() <= kTitleLength ? game.title
+                entry.string("title", game.title.size() <= kTitleLength ? game.title.toString()
                                                                         : firstCharacters(game.title, kTitleLength));
                 entry.close();
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/PackedText.h"
+
 #include "platform/Date.h"
 
 #include <QString>
@@ -254,10 +256,10 @@ static_assert(sizeof(CompactOptional<qint64>) == 9 && alignof(CompactOptional<qi
 static_assert(std::is_trivially_copyable_v<CompactOptional<double>> &&
               std::is_trivially_copyable_v<CompactOptional<qint64>>);
 
-// An optional text kept in the space of one QString: a null string is "unset". A value that is set is
-// never null (a null string given as a value is kept as the empty string), so an entry saves the flag
-// and its padding and every set value, empty or not, reads back as it was given. The text is read
-// through * and ->, and changed only by assigning a new one.
+// An optional text kept in the eight bytes of one PackedText: a null text is "unset". A value that is
+// set is never null (a null string given as a value is kept as the empty text), so an entry saves the
+// flag and its padding and every set value, empty or not, reads back as it was given. The text is read
+// through * (a QString) and ->, and changed only by assigning a new one.
 class OptionalText {
 public:
     using value_type = QString;
@@ -265,44 +267,66 @@ public:
     OptionalText() noexcept = default;
     OptionalText(std::nullopt_t) noexcept {}
     OptionalText(const QString& v)
+        : text_(set(PackedText(v))) {}
+    OptionalText(const PackedText& v)
         : text_(set(v)) {}
-    OptionalText(QString&& v)
-        : text_(set(std::move(v))) {}
+    OptionalText(const char* v)
+        : text_(set(PackedText(v))) {}
     OptionalText(const std::optional<QString>& v)
-        : text_(v ? set(*v) : QString()) {}
+        : text_(v ? set(PackedText(*v)) : PackedText()) {}
 
     OptionalText& operator=(std::nullopt_t) noexcept {
         reset();
         return *this;
     }
-    template <class U = QString>
-    requires(!compact_detail::isOptionalLike<U> && std::is_constructible_v<QString, U>) OptionalText& operator=(U&& v) {
-        text_ = set(QString(std::forward<U>(v)));
+    OptionalText& operator=(const QString& v) {
+        text_ = set(PackedText(v));
+        return *this;
+    }
+    OptionalText& operator=(const PackedText& v) {
+        text_ = set(v);
+        return *this;
+    }
+    OptionalText& operator=(const char* v) {
+        text_ = set(PackedText(v));
+        return *this;
+    }
+    OptionalText& operator=(const std::optional<QString>& v) {
+        text_ = v ? set(PackedText(*v)) : PackedText();
         return *this;
     }
 
     bool has_value() const noexcept { return !text_.isNull(); }
     explicit operator bool() const noexcept { return has_value(); }
 
-    const QString& operator*() const noexcept { return text_; }
-    const QString* operator->() const noexcept { return &text_; }
-    const QString& value() const {
+    // The text as it is kept (null when unset).
+    const PackedText& packed() const noexcept { return text_; }
+    QString operator*() const { return text_.toString(); }
+    // Reads a member of the text's QString: opt->isEmpty().
+    struct Arrow {
+        QString text;
+        const QString* operator->() const noexcept { return &text; }
+    };
+    Arrow operator->() const { return Arrow{text_.toString()}; }
+    QString value() const {
         if (!has_value()) throw std::bad_optional_access();
-        return text_;
+        return text_.toString();
     }
     template <class U>
     QString value_or(U&& fallback) const {
-        return has_value() ? text_ : QString(std::forward<U>(fallback));
+        return has_value() ? text_.toString() : QString(std::forward<U>(fallback));
     }
 
-    void reset() noexcept { text_ = QString(); }
+    void reset() noexcept { text_ = PackedText(); }
     template <class... Args>
-    const QString& emplace(Args&&... args) {
-        text_ = set(QString(std::forward<Args>(args)...));
-        return text_;
+    QString emplace(Args&&... args) {
+        text_ = set(PackedText(QString(std::forward<Args>(args)...)));
+        return text_.toString();
     }
 
-    operator std::optional<QString>() const { return has_value() ? std::optional<QString>(text_) : std::nullopt; }
+    operator std::optional<QString>() const {
+        return has_value() ? std::optional<QString>(text_.toString()) : std::nullopt;
+    }
 
     friend bool operator==(const OptionalText& a, const OptionalText& b) {
         return a.has_value() == b.has_value() && a.text_ == b.text_;
@@ -311,22 +335,19 @@ public:
     friend bool operator==(const OptionalText& a, const std::optional<QString>& b) {
         return a.has_value() == b.has_value() && (!b || a.text_ == *b);
     }
-    template <class U>
-    requires(!compact_detail::isOptionalLike<U> &&
-             requires(const QString& t, const U& u) {
-                 { t == u } -> std::convertible_to<bool>;
-             }) friend bool
-    operator==(const OptionalText& a, const U& b) {
-        return a.has_value() && a.text_ == b;
-    }
+    friend bool operator==(const OptionalText& a, const QString& b) { return a.has_value() && a.text_ == b; }
+    friend bool operator==(const OptionalText& a, QStringView b) { return a.has_value() && a.text_ == b; }
+    friend bool operator==(const OptionalText& a, QLatin1StringView b) { return a.has_value() && a.text_ == b; }
+    friend bool operator==(const OptionalText& a, const char* b) { return a.has_value() && a.text_ == b; }
+    friend bool operator==(const OptionalText& a, const char16_t* b) { return a.has_value() && a.text_ == b; }
 
 private:
-    static QString set(QString v) {
-        if (v.isNull()) return QString::fromRawData(reinterpret_cast<const QChar*>(u""), 0);
+    static PackedText set(PackedText v) {
+        if (v.isNull()) return PackedText(QLatin1StringView(""));
         return v;
     }
 
-    QString text_;
+    PackedText text_;
 };
 
 } // namespace quelm

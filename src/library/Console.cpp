@@ -186,4 +186,11 @@ std::optional<Console> Console::find(QStringView id) {
     return std::nullopt;
 }
 
+std::optional<Console> Console::findPacked(const PackedText& id) {
+    for (const Console& c : catalog()) {
+        if (id == c.id) return c;
+    }
+    return std::nullopt;
+}
+
 } // namespace quelm

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "library/PackedText.h"
+
 #include <QColor>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <concepts>
 #include <functional>
 #include <optional>
 
@@ -71,6 +74,11 @@ struct Console {
     static const QList<Console>& catalog();
     // The console whose id equals `id` exactly (case-sensitive, no trimming); nothing otherwise.
     static std::optional<Console> find(QStringView id);
+    template <std::same_as<PackedText> Text>
+    static std::optional<Console> find(const Text& id) {
+        return findPacked(id);
+    }
+    static std::optional<Console> findPacked(const PackedText& id);
 
     friend bool operator==(const Console& a, const Console& b) { return a.id == b.id; }
 };

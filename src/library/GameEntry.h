@@ -55,13 +55,14 @@ struct CompactNiche<GameSettings> {
 //
 // Kept compact (a library holds tens of thousands): optional numbers, dates, settings and texts carry
 // their unset state in their own bytes (CompactOptional, OptionalText), the session count its exact
-// eight bytes beside a flag byte, the small fields sit together at the end, and the console and source
-// folder texts are shared between games by the library reader.
+// eight bytes beside a flag byte, the small fields sit together at the end, and the texts are eight-byte
+// PackedTexts (most in one byte a character; the console and source folder texts shared between games
+// by the library reader).
 struct GameEntry {
     QUuid id;
-    QString title;
-    QString consoleID;
-    QString path;
+    PackedText title;
+    PackedText consoleID;
+    PackedText path;
     OptionalText sourceFolder;
     OptionalText statePath;
     Date addedAt;
@@ -85,7 +86,7 @@ struct GameEntry {
     friend bool operator==(const GameEntry&, const GameEntry&) = default;
 };
 static_assert(sizeof(GameSettings) == 13 && sizeof(CompactOptional<GameSettings>) == 13);
-static_assert(sizeof(GameEntry) == 208);
+static_assert(sizeof(GameEntry) == 128);
 
 size_t qHash(const GameSettings& settings, size_t seed = 0) noexcept;
 size_t qHash(const GameEntry& entry, size_t seed = 0) noexcept;

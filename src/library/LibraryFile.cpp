@@ -2,7 +2,7 @@
 
 #include "library/LibraryFileNumbers.h"
 #include "library/QuelmFolder.h"
-#include "library/TextBlocks.h"
+#include "library/PackedText.h"
 #include "platform/FileContents.h"
 #include "platform/Files.h"
 #include "platform/JsonWriter.h"
@@ -74,15 +74,23 @@ bool writeDaily(Writer& w, const DailyPlay& daily) {
     return finite;
 }
 
+// A game's text, straight from the form it is kept in.
+void writeText(ObjectWriter& o, std::string_view key, const PackedText& text) {
+    text.visit([&](auto chars) { o.string(key, chars); });
+}
+void writeText(ObjectWriter& o, std::string_view key, const OptionalText& text) {
+    if (text) writeText(o, key, text.packed());
+}
+
 bool writeGame(Writer& w, const GameEntry& g) {
     ObjectWriter o(w);
     o.uuid("id", g.id);
-    o.string("title", g.title);
-    o.string("consoleID", g.consoleID);
-    o.string("path", g.path);
+    writeText(o, "title", g.title);
+    writeText(o, "consoleID", g.consoleID);
+    writeText(o, "path", g.path);
     if (!o.date("addedAt", g.addedAt) || !o.date("lastPlayed", g.lastPlayed)) return false;
     if (g.settings) writeSettings(o.member("settings"), *g.settings);
-    o.string("sourceFolder", g.sourceFolder);
+    writeText(o, "sourceFolder", g.sourceFolder);
     if (!o.number("playSeconds", g.playSeconds)) return false;
     o.integer("sessionCount", g.sessionCount);
     if (!o.number("lastSessionSeconds", g.lastSessionSeconds)) return false;
@@ -90,7 +98,7 @@ bool writeGame(Writer& w, const GameEntry& g) {
     o.boolean("favorite", g.favorite);
     if (g.status) o.string("status", rawValue(*g.status));
     if (!o.date("stateSavedAt", g.stateSavedAt)) return false;
-    o.string("statePath", g.statePath);
+    writeText(o, "statePath", g.statePath);
     o.close();
     return true;
 }
@@ -902,7 +910,7 @@ private:
     bool readString(const char* key, QString& out) {
         if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
         if (const qsizetype n = quickText(); n >= 0) {
-            out = texts_.text(units_.get(), n);
+            out = unitsText(n);
             return true;
         }
         const char* start = p_ + 1;
@@ -913,6 +921,32 @@ private:
         else
             out = textOfEscaped(start, p_ - 1);
         takenText(out);
+        return true;
+    }
+
+    // A game's title: read in one pass, it is kept once the game's path is known, as a view of the
+    // path's characters when they hold it (a title is usually its file's name, or a part of it).
+    bool readTitle(PackedText& out) {
+        if (peek() != '"') return atValueStart() ? wrongType("title", "a string") : syntax();
+        if (const qsizetype n = quickText(); n >= 0) {
+            titleUnits_.assign(units_.get(), units_.get() + n);
+            titlePending_ = true;
+            return true;
+        }
+        titlePending_ = false;
+        return readString("title", out);
+    }
+
+    // The same kept as a game keeps it: read in one pass, it goes straight into the shared blocks.
+    bool readString(const char* key, PackedText& out) {
+        if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
+        if (const qsizetype n = quickText(); n >= 0) {
+            out = texts_.text(units_.get(), n);
+            return true;
+        }
+        QString text;
+        if (!readString(key, text)) return false;
+        out = PackedText(text);
         return true;
     }
 
@@ -995,38 +1029,50 @@ private:
         return c - 'A' + 10;
     }
 
-    template <typename O>
-    bool readOptionalString(const char* key, O& out) {
-        return readOptional(out, [&](QString& v) { return readString(key, v); });
+    // Null (no value) or the text `read` makes of the value at p_.
+    template <typename Read>
+    bool readOptionalText(OptionalText& out, Read read) {
+        if (const int n = nullState()) {
+            if (n > 0) out.reset();
+            return n > 0;
+        }
+        PackedText value;
+        if (!read(value)) return false;
+        out = value;
+        return true;
+    }
+
+    bool readOptionalString(const char* key, OptionalText& out) {
+        return readOptionalText(out, [&](PackedText& v) { return readString(key, v); });
     }
 
     // The same for a value many games repeat (their console, the folder they came from): equal texts
     // share one string instead of each game holding its own copy.
-    bool readSharedString(const char* key, QString& out) {
+    bool readSharedString(const char* key, PackedText& out) {
         if (peek() != '"') return atValueStart() ? wrongType(key, "a string") : syntax();
         std::u16string_view text;
+        QString slow;
         const qsizetype n = quickText();
         if (n >= 0) {
             text = std::u16string_view(units_.get(), size_t(n));
         } else {
             std::string_view s;
             if (!string(s, scratch_)) return false;
-            out = toQString(s);
-            text = std::u16string_view(reinterpret_cast<const char16_t*>(out.utf16()), size_t(out.size()));
+            slow = toQString(s);
+            text = std::u16string_view(reinterpret_cast<const char16_t*>(slow.utf16()), size_t(slow.size()));
         }
         if (const auto seen = shared_.find(text); seen != shared_.end()) {
             out = seen->second;
             return true;
         }
-        if (n >= 0) out = unitsText(n);
+        out = n >= 0 ? texts_.text(units_.get(), n) : PackedText(slow);
         // Bounded: a file whose every game has its own folder shares nothing and keeps no more.
         if (shared_.size() < kMaxSharedTexts) shared_.emplace(std::u16string(text), out);
         return true;
     }
 
-    template <typename O>
-    bool readOptionalSharedString(const char* key, O& out) {
-        return readOptional(out, [&](QString& v) { return readSharedString(key, v); });
+    bool readOptionalSharedString(const char* key, OptionalText& out) {
+        return readOptionalText(out, [&](PackedText& v) { return readSharedString(key, v); });
     }
 
     bool readNumber(const char* key, double& out) {
@@ -1238,12 +1284,13 @@ private:
 
     bool readGame(GameEntry& g, qsizetype index) {
         gameIndex_ = index;
+        titlePending_ = false;
         ++p_; // '{'
         unsigned seen = 0;
         const auto value = [&](GameKey k) {
             switch (k) {
             case GameKey::id: seen |= kId; return readUuid(g.id);
-            case GameKey::title: seen |= kTitle; return readString("title", g.title);
+            case GameKey::title: seen |= kTitle; return readTitle(g.title);
             case GameKey::consoleID: seen |= kConsoleID; return readSharedString("consoleID", g.consoleID);
             case GameKey::path: seen |= kPath; return readString("path", g.path);
             case GameKey::addedAt: seen |= kAddedAt; return readDate("addedAt", g.addedAt);
@@ -1298,6 +1345,10 @@ private:
             }
         }
         if (!read) return false;
+        if (titlePending_) {
+            g.title = texts_.textWithin(g.path, titleUnits_.data(), qsizetype(titleUnits_.size()));
+            titlePending_ = false;
+        }
         static const char* const names[] = {"id", "title", "consoleID", "path", "addedAt"};
         for (int i = 0; i < 5; ++i) {
             if (!(seen & (1u << i)))
@@ -1317,12 +1368,14 @@ private:
         size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
     };
     static constexpr size_t kMaxSharedTexts = 1024;
-    std::unordered_map<std::u16string, QString, TextHash, std::equal_to<>> shared_;
+    std::unordered_map<std::u16string, PackedText, TextHash, std::equal_to<>> shared_;
     std::unique_ptr<char16_t[]> units_ = std::make_unique_for_overwrite<char16_t[]>(256);
     size_t unitCapacity_ = 256;
     std::string keyScratch_;
     std::vector<DailyPlay::Day> scratchDays_;
-    TextBlocks texts_; // the games' own texts, side by side
+    PackedTextMaker texts_; // the games' own texts, side by side
+    std::vector<char16_t> titleUnits_; // the title of the game being read, until its path is known
+    bool titlePending_ = false;
     const char* textsFrom_ = nullptr;
     size_t heapTaken_ = 0; // the blocks the games read so far keep, about
     size_t roomMade_ = 0; // the memory made ready for them so far

@@ -33,6 +33,7 @@ const QCollator& titleCollator() {
 } // namespace
 
 bool titleLessThan(const QString& a, const QString& b) { return titleCollator().compare(a, b) < 0; }
+bool titleLessThan(QStringView a, QStringView b) { return titleCollator().compare(a, b) < 0; }
 
 bool titleOrder(const GameEntry& a, const GameEntry& b) { return titleLessThan(a.title, b.title); }
 

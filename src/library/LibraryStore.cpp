@@ -36,6 +36,13 @@ QString pathKey(const QString& path) {
     return path.normalized(QString::NormalizationForm_C);
 }
 
+// The same as a key of the path index. Latin-1 text is always in its normal form (no character of it
+// decomposes), so a game's own path is its key and the index holds no copy of it.
+PackedText pathKey(const PackedText& path) {
+    if (path.isLatin1()) return path;
+    return PackedText(path.toString().normalized(QString::NormalizationForm_C));
+}
+
 // Runs `work` off the main thread and hands its result to `then` on the store, counted in `pending`
 // until it is handed back.
 template <typename Work, typename Then>
@@ -248,7 +255,7 @@ std::optional<GameEntry> LibraryStore::game(const QUuid& id) const {
 
 std::optional<qsizetype> LibraryStore::indexOfPath(const QString& path) const {
     if (!pathIndexValid_) rebuildPathIndex();
-    const auto it = pathIndex_.constFind(pathKey(path));
+    const auto it = pathIndex_.constFind(PackedText(pathKey(path)));
     if (it == pathIndex_.constEnd()) return std::nullopt;
     return *it;
 }
@@ -289,7 +296,7 @@ std::pair<GameEntry, bool> LibraryStore::upsert(const QString& title, const QStr
     gamesDidChange(false, false);
     if (idsValid && !idIndex_.contains(entry.id)) idIndex_.insert(entry.id, at);
     if (pathsValid) {
-        const QString key = pathKey(path);
+        const PackedText key = pathKey(entry.path);
         if (!pathIndex_.contains(key)) pathIndex_.insert(key, at);
     }
     return {entry, true};
@@ -320,7 +327,7 @@ void LibraryStore::rescan(bool silent) {
             // Usually none is new: the remembered list stays shared, nothing is copied.
             QList<RomScanner::Hit> unknown;
             for (const RomScanner::Hit& hit : std::as_const(result.hits))
-                if (!known.contains(pathKey(hit.url))) unknown.append(hit);
+                if (!known.contains(PackedText(pathKey(hit.url)))) unknown.append(hit);
             result.hits = std::move(unknown);
             return result;
         },
@@ -426,7 +433,7 @@ qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& entries) {
         gamesDidChange(false, false);
         if (idsValid && !idIndex_.contains(entry.id)) idIndex_.insert(entry.id, at);
         if (pathsValid) {
-            const QString key = pathKey(entry.path);
+            const PackedText key = pathKey(entry.path);
             if (!pathIndex_.contains(key)) pathIndex_.insert(key, at);
         }
         changed = true;

@@ -316,7 +316,7 @@ private:
     quint64 generation_ = 0;
     mutable QHash<QUuid, qsizetype> idIndex_;
     mutable bool idIndexValid_ = false;
-    mutable QHash<QString, qsizetype> pathIndex_;
+    mutable QHash<PackedText, qsizetype> pathIndex_; // keyed by the games' own paths where they can be
     mutable bool pathIndexValid_ = false;
     quint64 titleGeneration_ = 0; // bumped only when a title or the set of games changes
     mutable QList<qsizetype> titleOrder_;
@@ -413,6 +413,12 @@ private:
 // Title order: a localised, case-insensitive comparison of the titles by the rules of the system
 // locale; digit runs compare as text ("Game 10" before "Game 2"). The one comparator of the program.
 bool titleLessThan(const QString& a, const QString& b);
+bool titleLessThan(QStringView a, QStringView b);
+// The same for two games' titles, without making strings of them.
+template <std::same_as<PackedText> Text>
+bool titleLessThan(const Text& a, const Text& b) {
+    return a.withUtf16([&](QStringView av) { return b.withUtf16([&](QStringView bv) { return titleLessThan(av, bv); }); });
+}
 // The locale whose rules title order follows (the system's; English rules stand in for the bare "C").
 QLocale titleLocale();
 // A collator with the title-order settings for `locale`.

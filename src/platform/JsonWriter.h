@@ -53,13 +53,19 @@ public:
         len_ = o - buf_.data();
     }
 
-    void string(const QString& s) {
+    void string(const QString& s) { string(QStringView(s)); }
+    void string(QStringView s) { writeString(reinterpret_cast<const char16_t*>(s.data()), s.size()); }
+    // Latin-1 text: every character below U+0100, so never a surrogate.
+    void string(QLatin1StringView s) { writeString(reinterpret_cast<const unsigned char*>(s.data()), s.size()); }
+
+private:
+    template <class Unit>
+    void writeString(const Unit* p, qsizetype size) {
         // At most six bytes per UTF-16 unit ("\u001f"), plus the quotes.
-        ensure(s.size() * 6 + 2);
+        ensure(size * 6 + 2);
         char* o = buf_.data() + len_;
         *o++ = '"';
-        const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
-        const char16_t* end = p + s.size();
+        const Unit* end = p + size;
         while (p < end) {
             const char16_t c = *p++;
             if (c < 0x80) {
@@ -112,6 +118,8 @@ public:
         *o++ = '"';
         len_ = o - buf_.data();
     }
+
+public:
 
     // Integral values as integers, everything else in the shortest form that reads back exactly.
     bool number(double v) {
@@ -191,6 +199,8 @@ public:
     }
 
     void string(std::string_view k, const QString& v) { member(k).string(v); }
+    void string(std::string_view k, QStringView v) { member(k).string(v); }
+    void string(std::string_view k, QLatin1StringView v) { member(k).string(v); }
     void boolean(std::string_view k, bool v) { member(k).boolean(v); }
     void integer(std::string_view k, qint64 v) { member(k).integer(v); }
     void uuid(std::string_view k, const QUuid& v) { member(k).uuid(v); }

@@ -123,9 +123,9 @@ TEST(GameEntryRecord, EqualityCoversEveryField) {
     GameEntry base = GameEntry::make(QStringLiteral("A"), QStringLiteral("gb"), QStringLiteral("/a.gb"));
     const std::function<void(GameEntry&)> changes[] = {
         [](GameEntry& g) { g.id = QUuid::createUuid(); },
-        [](GameEntry& g) { g.title += QLatin1Char('x'); },
+        [](GameEntry& g) { g.title = g.title.toString() + QLatin1Char('x'); },
         [](GameEntry& g) { g.consoleID = QStringLiteral("gbc"); },
-        [](GameEntry& g) { g.path += QLatin1Char('x'); },
+        [](GameEntry& g) { g.path = g.path.toString() + QLatin1Char('x'); },
         [](GameEntry& g) { g.addedAt = g.addedAt.addingSeconds(1); },
         [](GameEntry& g) { g.lastPlayed = Date{}; },
         [](GameEntry& g) { g.settings = GameSettings{}; },
@@ -321,7 +321,7 @@ TEST(GameEntryRecord, SmallOptionalFieldsKeepEveryValueApartFromUnset) {
     EXPECT_TRUE(changed.settings);
     EXPECT_FALSE(changed.settings->fullScreen);
 
-    static_assert(sizeof(GameEntry) <= 208);
+    static_assert(sizeof(GameEntry) <= 128);
 }
 
 namespace {

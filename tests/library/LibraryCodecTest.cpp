@@ -134,8 +134,8 @@ TEST(LibraryCodec, RepeatedConsolesAndFoldersAreReadOnceAndDaysSizedExactly) {
     const std::optional<QList<GameEntry>> read = decodeGames(*encodeGames(games));
     ASSERT_TRUE(read);
     ASSERT_EQ(*read, games);
-    EXPECT_EQ((*read)[1].consoleID.constData(), (*read)[1099].consoleID.constData());
-    EXPECT_EQ((*read)[0].sourceFolder->constData(), (*read)[9].sourceFolder->constData());
+    EXPECT_TRUE((*read)[1].consoleID.isSharedWith((*read)[1099].consoleID));
+    EXPECT_TRUE((*read)[0].sourceFolder.packed().isSharedWith((*read)[9].sourceFolder.packed()));
     EXPECT_EQ((*read)[1099].sourceFolder, QStringLiteral("/roms/1099"));
     EXPECT_EQ((*read)[5].daily->capacity(), 3);
 }
@@ -327,6 +327,38 @@ TEST(LibraryCodec, TextsWithEscapesAndUnicodeRead) {
     EXPECT_EQ(decoded->first().title, QStringLiteral("a\"b\\c\né中🎮 Zoë"));
 }
 
+TEST(LibraryCodec, ATitleInsideItsPathIsKeptAsAViewOfItsCharacters) {
+    // A title is usually its file's name or a part of it: it then costs a view of the path's characters.
+    const struct {
+        const char* needle;
+        const char* replacement;
+        const char* title;
+        bool view;
+    } cases[] = {
+        {R"("title":"Ico")", R"("title":"Ico")", "Ico", true},
+        {R"("title":"Ico")", R"("title":"games")", "games", true},
+        {R"("title":"Ico")", R"("title":"Shadow")", "Shadow", false}, // not in the path
+        {R"("title":"Ico")", R"("title":"\u0049co")", "Ico", false}, // read the general way
+        {R"("title":"Ico","consoleID":"ps2","path":"\/games\/Ico.iso")",
+         R"("path":"\/games\/Ico.iso","consoleID":"ps2","title":"Ico")", "Ico", true}, // path first
+        {R"("title":"Ico")", R"("title":"Ico","title":"Ic")", "Ic", true}, // the last of two
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        const QByteArray file = variant(c.needle, c.replacement);
+        const auto decoded = decodeGames(file);
+        ASSERT_TRUE(decoded);
+        const GameEntry& g = decoded->first();
+        EXPECT_EQ(g.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(g.path, QStringLiteral("/games/Ico.iso"));
+        EXPECT_EQ(g.title.recordBytes() == 8, c.view);
+        EXPECT_EQ(qHash(g.title, 3), qHash(QString::fromUtf8(c.title), 3));
+        const auto again = decodeGames(*encodeGames(*decoded));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *decoded);
+    }
+}
+
 TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
     // Every form a text can take in the file reads to the same characters, with no room to spare (a big
     // library keeps every title and path).
@@ -347,7 +379,7 @@ TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
     const struct {
         const char* needle;
         const char* key;
-        QString GameEntry::*field;
+        PackedText GameEntry::*field;
     } fields[] = {
         {R"("title":"Ico")", "title", &GameEntry::title},
         {R"("path":"\/games\/Ico.iso")", "path", &GameEntry::path},
@@ -357,17 +389,15 @@ TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
             const QByteArray member = QByteArray("\"") + f.key + "\":" + c.json;
             const auto decoded = decodeGames(variant(f.needle, member.constData()));
             ASSERT_TRUE(decoded) << f.key << " " << c.json;
-            const QString& read = decoded->first().*f.field;
+            const PackedText& read = decoded->first().*f.field;
             EXPECT_EQ(read, c.text) << f.key << " " << c.json;
-            // No room to spare: a text read in one pass sits beside the game's other texts in one shared
-            // block; any other holds exactly its characters.
-            const QString& other = &f == &fields[0] ? decoded->first().path : decoded->first().title;
-            const bool besideTheOther =
-                const_cast<QString&>(read).data_ptr().d_ptr() == const_cast<QString&>(other).data_ptr().d_ptr();
-            if (!read.isEmpty()) {
-                EXPECT_TRUE(besideTheOther || read.capacity() == read.size()) << f.key << " " << c.json;
-            }
-            EXPECT_EQ(besideTheOther, !QByteArray(c.json).contains("\\u") && !read.isEmpty()) << f.key << " " << c.json;
+            // A text read in one pass sits beside the game's other texts in one shared block; any other
+            // has a block of its own. Latin-1 text takes a byte a character.
+            const PackedText& other = &f == &fields[0] ? decoded->first().path : decoded->first().title;
+            EXPECT_EQ(PackedText::shareBlock(read, other), !QByteArray(c.json).contains("\\u") && !read.isEmpty())
+                << f.key << " " << c.json;
+            EXPECT_EQ(read.isLatin1(), std::all_of(c.text.begin(), c.text.end(), [](QChar ch) { return ch.unicode() < 0x100; }))
+                << f.key << " " << c.json;
         }
         const auto decoded = decodeGames(withMembers((QByteArray(R"("statePath":)") + c.json).constData()));
         ASSERT_TRUE(decoded) << c.json;
@@ -435,8 +465,9 @@ TEST(LibraryCodec, EveryTextFieldReadsEveryFormAsAGeneralReaderDoes) {
         ASSERT_TRUE(g.daily) << literal.constData();
         EXPECT_EQ(g.daily->value(expected, -1), 5) << literal.constData();
         EXPECT_FALSE(g.statePath->isNull()) << literal.constData(); // an empty text is still set
-        EXPECT_EQ(g.title.utf16()[g.title.size()], 0) << literal.constData(); // ended as every string is
-        EXPECT_EQ(g.path.utf16()[g.path.size()], 0) << literal.constData();
+        // Read as a string, ended as every string is (a UTF-16 text hands out its own characters).
+        EXPECT_EQ(g.title.toString().utf16()[g.title.size()], 0) << literal.constData();
+        EXPECT_EQ(g.path.toString().utf16()[g.path.size()], 0) << literal.constData();
     }
 }
 

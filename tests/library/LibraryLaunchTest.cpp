@@ -53,14 +53,14 @@ TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
          false,
          {.lastError = true}},
         {"missing file",
-         [](LaunchTest&, GameEntry& g) { g.path += u".gone"_s; },
+         [](LaunchTest&, GameEntry& g) { g.path = g.path.toString() + u".gone"_s; },
          std::nullopt,
          false,
          {.searched = true}},
         {"unknown console before missing file",
          [](LaunchTest&, GameEntry& g) {
              g.consoleID = u"zx81"_s;
-             g.path += u".gone"_s;
+             g.path = g.path.toString() + u".gone"_s;
          },
          std::nullopt,
          false,

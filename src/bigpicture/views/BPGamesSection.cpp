@@ -127,11 +127,11 @@ QVariant ShelfItemModel::data(const QModelIndex& index, int role) const {
     const GameEntry& game = games_[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return game.title;
+    case Qt::AccessibleTextRole: return game.title.toString();
     case Qt::AccessibleDescriptionRole:
     case ConsoleRole: {
         const std::optional<Console> console = Console::find(game.consoleID);
-        return console ? console->name : game.consoleID;
+        return console ? console->name : game.consoleID.toString();
     }
     case GameIdRole: return game.id;
     case FavoriteRole: return game.isFavorite();

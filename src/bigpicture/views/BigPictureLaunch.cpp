@@ -724,7 +724,7 @@ void BPNeighborChip::setGame(const std::optional<GameEntry>& game) {
     game_ = game;
     setVisible(game.has_value());
     setAccessibleName(game ? button_ + QStringLiteral(": ") + game->title : QString());
-    setToolTip(game ? game->title : QString());
+    setToolTip(game ? game->title.toString() : QString());
     setFixedSize(sizeHint());
     update();
 }

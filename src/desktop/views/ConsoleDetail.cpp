@@ -89,7 +89,7 @@ QVariant ConsoleShelfModel::data(const QModelIndex& index, int role) const {
     const GameEntry& game = games_[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return game.title;
+    case Qt::AccessibleTextRole: return game.title.toString();
     case Qt::AccessibleDescriptionRole: return tileStatusText(game);
     default: return {};
     }

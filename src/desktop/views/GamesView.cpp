@@ -114,7 +114,7 @@ QVariant GamesGridModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return g->title;
+    case Qt::AccessibleTextRole: return g->title.toString();
     case Qt::AccessibleDescriptionRole: return tileStatusText(*g);
     case GameRole: return g->id;
     default: return {};

@@ -45,7 +45,7 @@ QVariant ShelfModel::data(const QModelIndex& index, int role) const {
     if (!g) return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return g->title;
+    case Qt::AccessibleTextRole: return g->title.toString();
     case Qt::AccessibleDescriptionRole: return tileStatusText(*g);
     default: return {};
     }

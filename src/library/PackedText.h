@@ -1,0 +1,271 @@
+#pragma once
+
+#include <QAnyStringView>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
+
+#include <compare>
+#include <iosfwd>
+#include <memory>
+#include <cstring>
+#include <utility>
+
+namespace quelm {
+
+// A text a game keeps for as long as the library holds it (its title, its path), in eight bytes.
+//
+// A text of Latin-1 characters only (most titles and paths) is kept one byte a character; any other in
+// UTF-16. Each text is a record in a block: a four-byte header (where the record sits in its block, its
+// length and its form), then its characters. Texts read together from a file sit side by side in
+// shared blocks of about 64 KB (see PackedTextMaker); a text made any other way has a block of its own.
+// A block counts the texts that hold it and goes with the last of them, so copies are a pointer and a
+// reference, like a QString's. A text never changes: assigning makes a new one.
+//
+// Reads as a QString wherever one is wanted (a UTF-16 text hands out its own characters, sharing its
+// block; a Latin-1 one is widened into a new string); compares, hashes and searches without one.
+// Like a QString it may be null (nothing given) or empty, and the two are equal.
+class PackedText {
+public:
+    PackedText() noexcept = default;
+    PackedText(const QString& text); // NOLINT: reads as the string it was made from
+    explicit PackedText(QStringView text);
+    explicit PackedText(QLatin1StringView text);
+    PackedText(const char* utf8); // NOLINT: literals, as a QString takes them
+    PackedText(const char16_t* text)
+        : PackedText(QStringView(text)) {}
+    PackedText(std::nullptr_t) = delete;
+
+    PackedText(const PackedText& other) noexcept
+        : r_(other.r_) {
+        retain();
+    }
+    PackedText(PackedText&& other) noexcept
+        : r_(std::exchange(other.r_, nullptr)) {}
+    PackedText& operator=(const PackedText& other) noexcept {
+        PackedText(other).swap(*this);
+        return *this;
+    }
+    PackedText& operator=(PackedText&& other) noexcept {
+        PackedText(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~PackedText() { release(); }
+    void swap(PackedText& other) noexcept { std::swap(r_, other.r_); }
+
+    bool isNull() const noexcept { return r_ == nullptr; }
+    bool isEmpty() const noexcept { return size() == 0; }
+    qsizetype size() const noexcept { return r_ ? qsizetype(length(*r_)) : 0; }
+    qsizetype length() const noexcept { return size(); }
+    // Whether the text is kept one byte a character (every character below U+0100).
+    bool isLatin1() const noexcept { return !r_ || !wide(*r_); }
+
+    // The characters, as they are kept: call with a QLatin1StringView or a QStringView.
+    template <class F>
+    decltype(auto) visit(F&& f) const {
+        if (r_ && wide(*r_)) return std::forward<F>(f)(QStringView(wideChars(), size()));
+        return std::forward<F>(f)(QLatin1StringView(latin1Chars(), size()));
+    }
+    // The characters as UTF-16, for what takes nothing else: a Latin-1 text is widened on the stack
+    // (on the heap when long) for the call.
+    template <class F>
+    decltype(auto) withUtf16(F&& f) const {
+        if (r_ && wide(*r_)) return std::forward<F>(f)(QStringView(wideChars(), size()));
+        char16_t stack[kStackUnits];
+        std::unique_ptr<char16_t[]> heap;
+        char16_t* units = size() <= kStackUnits ? stack : (heap = std::make_unique_for_overwrite<char16_t[]>(size_t(size()))).get();
+        widenInto(units);
+        return std::forward<F>(f)(QStringView(units, size()));
+    }
+    QAnyStringView view() const noexcept {
+        if (r_ && wide(*r_)) return QStringView(wideChars(), size());
+        return QLatin1StringView(latin1Chars(), size());
+    }
+
+    QString toString() const;
+    operator QString() const { return toString(); } // NOLINT: wherever a string is wanted
+    QByteArray toUtf8() const;
+    QChar at(qsizetype i) const noexcept {
+        return r_ && wide(*r_) ? QChar(wideChars()[i]) : QChar(uchar(latin1Chars()[i]));
+    }
+
+    bool contains(QStringView needle, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return visit([&](auto v) { return v.contains(needle, cs); });
+    }
+    bool contains(QLatin1StringView needle, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return visit([&](auto v) { return v.contains(needle, cs); });
+    }
+    bool contains(QChar c, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return visit([&](auto v) { return v.contains(c, cs); });
+    }
+    bool contains(const QString& needle, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return contains(QStringView(needle), cs);
+    }
+    bool startsWith(QStringView s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return visit([&](auto v) { return v.startsWith(s, cs); });
+    }
+    bool startsWith(QLatin1StringView s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return visit([&](auto v) { return v.startsWith(s, cs); });
+    }
+    bool startsWith(const QString& s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return startsWith(QStringView(s), cs);
+    }
+    bool startsWith(QChar c) const { return !isEmpty() && at(0) == c; }
+    bool endsWith(QStringView s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return visit([&](auto v) { return v.endsWith(s, cs); });
+    }
+    bool endsWith(QLatin1StringView s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return visit([&](auto v) { return v.endsWith(s, cs); });
+    }
+    bool endsWith(const QString& s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return endsWith(QStringView(s), cs);
+    }
+    bool endsWith(QChar c) const { return !isEmpty() && at(size() - 1) == c; }
+    // The same as QString's: 0 when equal, below zero when this one orders first.
+    int compare(QAnyStringView other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return QAnyStringView::compare(view(), other, cs);
+    }
+    int compare(const PackedText& other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+        return QAnyStringView::compare(view(), other.view(), cs);
+    }
+    QString toLower() const { return toString().toLower(); }
+    QString toUpper() const { return toString().toUpper(); }
+    QString toCaseFolded() const { return toString().toCaseFolded(); }
+    std::string toStdString() const { return toUtf8().toStdString(); }
+
+    friend bool operator==(const PackedText& a, const PackedText& b) noexcept {
+        return a.r_ == b.r_ || QAnyStringView::equal(a.view(), b.view());
+    }
+    friend bool operator==(const PackedText& a, const QString& b) noexcept {
+        return QAnyStringView::equal(a.view(), QStringView(b));
+    }
+    friend bool operator==(const PackedText& a, QStringView b) noexcept {
+        return QAnyStringView::equal(a.view(), b);
+    }
+    friend bool operator==(const PackedText& a, QLatin1StringView b) noexcept {
+        return QAnyStringView::equal(a.view(), b);
+    }
+    friend bool operator==(const PackedText& a, const char* utf8) noexcept {
+        return QAnyStringView::equal(a.view(), QUtf8StringView(utf8));
+    }
+    friend bool operator==(const PackedText& a, const char16_t* b) noexcept {
+        return QAnyStringView::equal(a.view(), QStringView(b));
+    }
+    friend std::strong_ordering operator<=>(const PackedText& a, const PackedText& b) noexcept {
+        return a.compare(b) <=> 0;
+    }
+    friend std::strong_ordering operator<=>(const PackedText& a, const QString& b) noexcept {
+        return a.compare(QStringView(b)) <=> 0;
+    }
+
+    // Equal to the hash of the same text as a QString, so either finds the other in a hash.
+    friend size_t qHash(const PackedText& text, size_t seed = 0) noexcept { return text.hash(seed); }
+
+    // The bytes the text takes beside the handle (its record; not its share of a block).
+    size_t recordBytes() const noexcept;
+    // Whether the two are one record (a text shared, not only an equal one).
+    bool isSharedWith(const PackedText& other) const noexcept { return r_ && r_ == other.r_; }
+    // Whether two texts sit in one block (for the tests and the reader's measures).
+    static bool shareBlock(const PackedText& a, const PackedText& b) noexcept;
+
+private:
+    friend class PackedTextMaker;
+    // Header: bits 0-15 the record's place from the block's start in 4-byte steps, bit 16 set for
+    // UTF-16, bit 17 for a view, bits 18-31 the length; a length of kLongLength means the real one
+    // follows in 4 bytes. A view (Latin-1 only) has no characters of its own: the 4 bytes after its
+    // header give where they are in its block, inside another text's (a title inside its path).
+    static constexpr quint32 kWideBit = 1u << 16;
+    static constexpr quint32 kViewBit = 1u << 17;
+    static constexpr int kLengthShift = 18;
+    static constexpr quint32 kLongLength = 0x3FFF;
+
+    explicit PackedText(const quint32* record) noexcept
+        : r_(record) {}
+    static const quint32* writeRecord(char* base, char* at, const char16_t* units, qsizetype size, bool wide);
+    static const quint32* ownRecord(const char16_t* units, qsizetype size, bool wide);
+    // The bytes of the record of a text of `length` characters, a multiple of four.
+    static size_t recordSize(qsizetype length, bool wide) noexcept {
+        const size_t header = length >= qsizetype(kLongLength) ? 8 : 4;
+        const size_t chars = wide ? size_t(length + 1) * 2 : size_t(length);
+        return (header + chars + 3) & ~size_t(3);
+    }
+
+    // The record of every empty text that is not null: it has no block.
+    static constexpr quint32 kEmptyRecord = 0;
+
+    static bool wide(quint32 header) noexcept { return header & kWideBit; }
+    static quint32 length(const quint32& header) noexcept {
+        const quint32 n = header >> kLengthShift;
+        return n == kLongLength ? (&header)[1] : n;
+    }
+    static const char* baseOf(const quint32* record) noexcept {
+        return reinterpret_cast<const char*>(record) - size_t(*record & 0xFFFF) * 4;
+    }
+    const void* chars() const noexcept {
+        if (*r_ & kViewBit) return baseOf(r_) + r_[1];
+        return r_ + ((*r_ >> kLengthShift) == kLongLength ? 2 : 1);
+    }
+    const char* latin1Chars() const noexcept { return r_ ? static_cast<const char*>(chars()) : ""; }
+    const char16_t* wideChars() const noexcept { return static_cast<const char16_t*>(chars()); }
+
+    static QArrayData* blockOf(const quint32* record) noexcept {
+        QArrayData* block;
+        std::memcpy(&block, baseOf(record), sizeof block);
+        return block;
+    }
+    static constexpr qsizetype kStackUnits = 256;
+    // Writes the characters of a Latin-1 text as UTF-16 to `out` (room for size() units).
+    void widenInto(char16_t* out) const noexcept;
+
+    void retain() const noexcept {
+        if (r_ && r_ != &kEmptyRecord) blockOf(r_)->ref();
+    }
+    void release() noexcept;
+    size_t hash(size_t seed) const noexcept;
+
+    const quint32* r_ = nullptr;
+};
+static_assert(sizeof(PackedText) == 8);
+
+// Makes many texts side by side in shared blocks of about 64 KB, for a reader that makes thousands of
+// them at once. A text of more than a quarter of a block gets one of its own.
+class PackedTextMaker {
+public:
+    PackedTextMaker() = default;
+    ~PackedTextMaker();
+    PackedTextMaker(const PackedTextMaker&) = delete;
+    PackedTextMaker& operator=(const PackedTextMaker&) = delete;
+
+    // The text of the `size` UTF-16 units at `units`: Latin-1 when every unit fits in a byte.
+    PackedText text(const char16_t* units, qsizetype size);
+    // The same, kept as a view of `host`'s characters when they hold it: `host` made last by this
+    // maker, both Latin-1 (a game's title inside its path costs 8 bytes instead of its characters).
+    PackedText textWithin(const PackedText& host, const char16_t* units, qsizetype size);
+    // The bytes of the blocks made so far.
+    size_t bytesMade() const { return bytesMade_; }
+
+    static constexpr qsizetype kBlockBytes = 64 * 1024 - 32;
+
+private:
+    void newBlock();
+    void releaseBlock();
+
+    QArrayData* block_ = nullptr;
+    char* base_ = nullptr; // where the records' places count from
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    size_t bytesMade_ = 0;
+};
+
+// Whether every one of the `size` units fits in one byte.
+bool fitsLatin1(const char16_t* units, qsizetype size) noexcept;
+
+// Test failures show the text.
+void PrintTo(const PackedText& text, std::ostream* os);
+
+} // namespace quelm
+
+template <>
+struct std::hash<quelm::PackedText> {
+    size_t operator()(const quelm::PackedText& text) const noexcept { return qHash(text); }
+};

@@ -1,0 +1,199 @@
+// Texts kept in eight bytes read, compare, hash and search as the strings they were made from.
+#include "library/CompactOptional.h"
+#include "library/PackedText.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
+using namespace quelm;
+
+namespace {
+
+PackedText made(PackedTextMaker& maker, const QString& text) {
+    return maker.text(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+}
+
+// Texts of every form: ASCII, Latin-1, beyond Latin-1 (one plane and two), long ones of each form.
+QStringList samples() {
+    return {QStringLiteral("Super Game"),
+            QStringLiteral("Pokémon Édition 7 ÿ"),
+            QStringLiteral("/Users/player/Quelm/Games/PS2/Game.iso"),
+            QStringLiteral("ゼルダの伝説"),
+            QStringLiteral("🎮 x"),
+            QStringLiteral("Œuvre"),
+            QString(40000, QLatin1Char('l')),
+            QString(40000, QChar(0x4E00)),
+            QString(5000, QChar(0xE9)),
+            QStringLiteral("a")};
+}
+
+} // namespace
+
+TEST(PackedText, EveryFormReadsBackAndBehavesAsItsString) {
+    const QStringList given = samples();
+    PackedTextMaker maker;
+    std::vector<PackedText> byMaker, byString;
+    for (const QString& text : given) {
+        byMaker.push_back(made(maker, text));
+        byString.emplace_back(text);
+    }
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QString& text = given[i];
+        SCOPED_TRACE(text.left(20).toStdString());
+        const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+        for (const PackedText& packed : {byMaker[size_t(i)], byString[size_t(i)]}) {
+            EXPECT_EQ(packed.toString(), text);
+            EXPECT_EQ(QString(packed), text);
+            EXPECT_EQ(packed.size(), text.size());
+            EXPECT_EQ(packed.isLatin1(), latin1);
+            EXPECT_EQ(packed.toUtf8(), text.toUtf8());
+            EXPECT_TRUE(packed == text);
+            EXPECT_EQ(packed.at(text.size() - 1), text.back());
+            for (size_t seed : {size_t(0), size_t(42), size_t(0x9e3779b97f4a7c15)})
+                EXPECT_EQ(qHash(packed, seed), qHash(text, seed)); // either finds the other in a hash
+            // Searching and ordering as the string does, against every other sample.
+            for (const QString& other : given) {
+                EXPECT_EQ(packed.compare(QStringView(other)) < 0, text.compare(other) < 0);
+                EXPECT_EQ(packed.compare(PackedText(other)) == 0, text == other);
+                EXPECT_EQ(packed == PackedText(other), text == other);
+                const QString part = other.left(3);
+                EXPECT_EQ(packed.contains(part), text.contains(part));
+                EXPECT_EQ(packed.startsWith(part), text.startsWith(part));
+                EXPECT_EQ(packed.endsWith(other.right(2)), text.endsWith(other.right(2)));
+                EXPECT_EQ(packed.contains(part, Qt::CaseInsensitive), text.contains(part, Qt::CaseInsensitive));
+            }
+        }
+        // Latin-1 text takes a byte a character.
+        if (latin1 && text.size() < 100) EXPECT_LE(byMaker[size_t(i)].recordBytes(), size_t(4 + text.size() + 3));
+    }
+}
+
+TEST(PackedText, TextsMadeTogetherShareABlockAndOutliveTheMaker) {
+    const QStringList given{"Pokémon Édition 7", "/Users/player/Quelm/Games/PS2/Game.iso", "🎮 x", "a", ""};
+    std::vector<PackedText> texts;
+    {
+        PackedTextMaker maker;
+        for (const QString& text : given) texts.push_back(made(maker, text));
+        EXPECT_EQ(maker.bytesMade(), sizeof(QArrayData) + size_t(PackedTextMaker::kBlockBytes));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].toString(), given[qsizetype(i)]);
+    for (size_t i = 1; i + 1 < texts.size(); ++i) EXPECT_TRUE(PackedText::shareBlock(texts[i], texts[0]));
+    EXPECT_FALSE(texts.back().isNull()); // an empty text read from a file is empty, not null
+    EXPECT_TRUE(texts.back().isEmpty());
+
+    // A UTF-16 text hands out its own characters, ended as every string's are; a change to the string
+    // copies it first and leaves the text and its block alone.
+    QString wide = texts[2];
+    EXPECT_EQ(wide.utf16()[wide.size()], 0);
+    wide.append(QStringLiteral(" and more"));
+    wide[0] = QLatin1Char('W');
+    EXPECT_EQ(texts[2].toString(), QStringLiteral("🎮 x"));
+    EXPECT_EQ(texts[3].toString(), QStringLiteral("a"));
+}
+
+TEST(PackedText, AStringOutlivingItsTextsMayGrowInTheirBlock) {
+    QString last;
+    {
+        PackedTextMaker maker;
+        const PackedText gone = made(maker, QStringLiteral("ゼルダ"));
+        last = made(maker, QStringLiteral("最後"));
+    }
+    // Only the string holds the block now; it grows in place or moves out (checked by the sanitizers).
+    for (int i = 0; i < 20000; ++i) last.append(QLatin1Char(char('a' + i % 26)));
+    last.prepend(QStringLiteral(">> "));
+    EXPECT_EQ(last.size(), 20005);
+    EXPECT_TRUE(last.startsWith(QStringLiteral(">> 最後abc")));
+}
+
+TEST(PackedText, FullBlocksLongTextsNullAndEmpty) {
+    PackedTextMaker maker;
+    std::vector<PackedText> texts;
+    const QString name = QString(200, QLatin1Char('n'));
+    for (int i = 0; i < 400; ++i) texts.push_back(made(maker, name + QString::number(i)));
+    for (int i = 0; i < 400; ++i) EXPECT_EQ(texts[size_t(i)], name + QString::number(i));
+    EXPECT_FALSE(PackedText::shareBlock(texts.front(), texts.back())); // a full block was followed by another
+    EXPECT_EQ(maker.bytesMade() % (sizeof(QArrayData) + size_t(PackedTextMaker::kBlockBytes)), 0u);
+
+    const PackedText own = made(maker, QString(20000, QLatin1Char('w'))); // more than a quarter of a block
+    EXPECT_FALSE(PackedText::shareBlock(own, texts.back()));
+    EXPECT_EQ(own.size(), 20000);
+
+    EXPECT_TRUE(PackedText().isNull());
+    EXPECT_TRUE(PackedText(QString()).isNull());
+    EXPECT_FALSE(PackedText(QStringLiteral("")).isNull());
+    EXPECT_TRUE(PackedText(QString()).toString().isNull());
+    EXPECT_FALSE(PackedText(QStringLiteral("")).toString().isNull());
+    EXPECT_EQ(PackedText(), PackedText(QStringLiteral(""))); // as a null string equals an empty one
+    EXPECT_EQ(qHash(PackedText()), qHash(QString()));
+
+    // A set text is never null; unset is a state of its own.
+    OptionalText unset, empty = QString(), some = QStringLiteral("Saves/one.state");
+    EXPECT_FALSE(unset.has_value());
+    EXPECT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_EQ(*some, QStringLiteral("Saves/one.state"));
+    EXPECT_NE(unset, empty);
+    EXPECT_EQ(some, QStringLiteral("Saves/one.state"));
+}
+
+TEST(PackedText, CopiesAndAssignmentsKeepTheirOwnText) {
+    PackedText a = QStringLiteral("Ōkami");
+    PackedText b = a;
+    PackedText c = std::move(b);
+    EXPECT_TRUE(b.isNull()); // NOLINT: a moved-from text is null
+    a = QStringLiteral("Other");
+    EXPECT_EQ(c, QStringLiteral("Ōkami"));
+    EXPECT_EQ(a, QStringLiteral("Other"));
+    c = c; // NOLINT: assigning a text to itself keeps it
+    EXPECT_EQ(c, QStringLiteral("Ōkami"));
+    QHash<QString, int> byString{{QStringLiteral("Ōkami"), 1}};
+    EXPECT_EQ(byString.value(c), 1);
+}
+
+TEST(PackedText, ATextInsideTheTextMadeBeforeItIsKeptAsAViewOfIt) {
+    PackedTextMaker maker;
+    const auto within = [&](const PackedText& host, const QString& text) {
+        return maker.textWithin(host, reinterpret_cast<const char16_t*>(text.constData()), text.size());
+    };
+    const PackedText path = made(maker, QStringLiteral("/Games/PS2/Pokémon Édition 7 (Europe).iso"));
+    const struct {
+        QString text;
+        bool view;
+    } cases[] = {
+        {QStringLiteral("Pokémon Édition 7"), true},
+        {QStringLiteral("/Games"), true},
+        {QStringLiteral("(Europe).iso"), true},
+        {QStringLiteral("Pokémon Édition 8"), false}, // not in it
+        {QStringLiteral("ゲーム"), false}, // not Latin-1
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const PackedText text = within(path, c.text);
+        EXPECT_EQ(text.toString(), c.text);
+        EXPECT_EQ(text.size(), c.text.size());
+        EXPECT_EQ(qHash(text, 7), qHash(c.text, 7));
+        EXPECT_EQ(text.compare(QStringView(c.text)), 0);
+        EXPECT_EQ(text.recordBytes() == 8, c.view);
+        if (c.view) EXPECT_TRUE(PackedText::shareBlock(text, path));
+    }
+
+    // Only a Latin-1 host in the block the maker is filling: anything else gets a record of its own.
+    const PackedText wideHost = made(maker, QStringLiteral("/ゲーム/Title.iso"));
+    EXPECT_EQ(within(wideHost, QStringLiteral("Title")).recordBytes(), 12u); // 4 + 5 characters, rounded
+    const PackedText owned(QStringLiteral("/Games/Title.iso"));
+    EXPECT_NE(within(owned, QStringLiteral("Title")).recordBytes(), 8u);
+
+    // A view outlives the maker and its host while it is held.
+    PackedText kept;
+    {
+        PackedTextMaker other;
+        const PackedText host = made(other, QStringLiteral("/Games/GC/Ico.iso"));
+        kept = other.textWithin(host, u"Ico", 3);
+    }
+    EXPECT_EQ(kept, QStringLiteral("Ico"));
+    EXPECT_EQ(kept.toString(), QStringLiteral("Ico"));
+}
