@@ -417,8 +417,7 @@ TEST(DailyPlay, RecordsMadeTogetherShareBlocksAndChangeApart) {
     many.setDays(weekly(20260101, 8, 0), more); // 4 + 64 + 4 + 7 bytes: more than a quarter of the block
     for (const DailyPlay* d : {&texts, &none, &many}) EXPECT_FALSE(d->inSharedBlock());
     EXPECT_EQ(more.bytesMade(), 0u);
-    EXPECT_EQ(texts.entries(),
-              (QList<std::pair<QString, double>>{{"2026-01-01", 0}, {"2026-01-08", 1}, {"note", 1}}));
+    EXPECT_EQ(texts.entries(), (QList<std::pair<QString, double>>{{"2026-01-01", 0}, {"2026-01-08", 1}, {"note", 1}}));
     EXPECT_EQ(many.size(), 8);
 }
 
