@@ -24,12 +24,23 @@ namespace {
 
 enum class Style { shortTime, abbreviatedDate, longDate, longDateTime, monthYear };
 
-// The formatters of one locale, all set to the same time zone.
+constexpr int kStyles = 5;
+
+// The formatters of one locale, each made the first time its own texts are asked for (ICU's data for a
+// style, and the pattern generator behind the month and year, are loaded only when a screen shows such
+// a date), all set to the same time zone.
 struct LocaleFormatters {
-    std::unique_ptr<icu::DateFormat> dates[5];
+    explicit LocaleFormatters(const QString& name)
+        : locale(name.toLatin1().constData()) {}
+    icu::Locale locale;
+    std::unique_ptr<icu::DateFormat> dates[kStyles];
+    bool datesMade[kStyles] = {}; // tried, whether or not ICU could make it
     std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
+    bool relativeMade = false;
     std::unique_ptr<icu::Calendar> calendar;
+    bool calendarMade = false;
     std::optional<QByteArray> zoneID; // the zone they are set to
+    std::unique_ptr<icu::TimeZone> zone; // that zone, for the formatters made later
 };
 
 QMutex& cacheMutex() {
@@ -74,34 +85,57 @@ icu::DateFormat* makeDateFormat(Style style, const icu::Locale& locale) {
     return nullptr;
 }
 
-// The formatters of the current formatting locale, set to the current time zone. Caller holds the lock.
+// The formatters of the current formatting locale made so far, set to the current time zone (which the
+// ones made later take too). Caller holds the lock.
 LocaleFormatters& formattersNow() {
-    const QLocale qlocale = appLocale();
-    const QString name = qlocale.name();
+    const QString name = appLocale().name();
     const QByteArray zoneID = QTimeZone::systemTimeZoneId();
     auto& entry = cache()[name];
-    if (!entry) {
-        entry = std::make_unique<LocaleFormatters>();
-        const icu::Locale locale(name.toLatin1().constData());
-        for (Style style :
-             {Style::shortTime, Style::abbreviatedDate, Style::longDate, Style::longDateTime, Style::monthYear})
-            entry->dates[int(style)].reset(makeDateFormat(style, locale));
-        UErrorCode status = U_ZERO_ERROR;
-        entry->relative = std::make_unique<icu::RelativeDateTimeFormatter>(locale, nullptr, UDAT_STYLE_LONG,
-                                                                           UDISPCTX_CAPITALIZATION_NONE, status);
-        if (U_FAILURE(status)) entry->relative.reset();
-        status = U_ZERO_ERROR;
-        entry->calendar.reset(icu::Calendar::createInstance(locale, status));
-        if (U_FAILURE(status)) entry->calendar.reset();
-    }
+    if (!entry) entry = std::make_unique<LocaleFormatters>(name);
     if (entry->zoneID != zoneID) {
-        std::unique_ptr<icu::TimeZone> zone(makeZone(zoneID));
+        entry->zone.reset(makeZone(zoneID));
         for (auto& format : entry->dates)
-            if (format) format->setTimeZone(*zone);
-        if (entry->calendar) entry->calendar->setTimeZone(*zone);
+            if (format) format->setTimeZone(*entry->zone);
+        if (entry->calendar) entry->calendar->setTimeZone(*entry->zone);
         entry->zoneID = zoneID;
     }
     return *entry;
+}
+
+// The formatter of `style`, made on its first use; null when ICU cannot make it. Caller holds the lock.
+icu::DateFormat* dateFormat(LocaleFormatters& formatters, Style style) {
+    const int i = int(style);
+    if (!formatters.datesMade[i]) {
+        formatters.datesMade[i] = true;
+        formatters.dates[i].reset(makeDateFormat(style, formatters.locale));
+        if (formatters.dates[i]) formatters.dates[i]->setTimeZone(*formatters.zone);
+    }
+    return formatters.dates[i].get();
+}
+
+// The relative formatter and the calendar it counts with, made on their first use. Caller holds the lock.
+icu::RelativeDateTimeFormatter* relativeFormatter(LocaleFormatters& formatters) {
+    if (!formatters.relativeMade) {
+        formatters.relativeMade = true;
+        UErrorCode status = U_ZERO_ERROR;
+        formatters.relative = std::make_unique<icu::RelativeDateTimeFormatter>(
+            formatters.locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status)) formatters.relative.reset();
+    }
+    return formatters.relative.get();
+}
+
+icu::Calendar* calendar(LocaleFormatters& formatters) {
+    if (!formatters.calendarMade) {
+        formatters.calendarMade = true;
+        UErrorCode status = U_ZERO_ERROR;
+        formatters.calendar.reset(icu::Calendar::createInstance(formatters.locale, status));
+        if (U_FAILURE(status))
+            formatters.calendar.reset();
+        else
+            formatters.calendar->setTimeZone(*formatters.zone);
+    }
+    return formatters.calendar.get();
 }
 
 QString toQString(const icu::UnicodeString& text) {
@@ -112,7 +146,7 @@ UDate udate(const Date& date) { return date.unixSeconds() * 1000.0; }
 
 QString formatted(Style style, const Date& date) {
     QMutexLocker lock(&cacheMutex());
-    icu::DateFormat* format = formattersNow().dates[int(style)].get();
+    icu::DateFormat* format = dateFormat(formattersNow(), style);
     if (!format) return {};
     icu::UnicodeString out;
     format->format(udate(date), out);
@@ -141,8 +175,10 @@ QString relativeDateText(const Date& date, const Date& reference) {
     };
     QMutexLocker lock(&cacheMutex());
     LocaleFormatters& formatters = formattersNow();
-    if (!formatters.relative || !formatters.calendar) return {};
-    icu::Calendar& calendar = *formatters.calendar;
+    icu::RelativeDateTimeFormatter* relative = relativeFormatter(formatters);
+    icu::Calendar* counting = relative ? calendar(formatters) : nullptr;
+    if (!counting) return {};
+    icu::Calendar& calendar = *counting;
     UErrorCode status = U_ZERO_ERROR;
     calendar.setTime(udate(reference), status);
     const UDate target = udate(date);
@@ -159,7 +195,7 @@ QString relativeDateText(const Date& date, const Date& reference) {
         }
     }
     icu::UnicodeString out;
-    formatters.relative->format(offset, unit, out, status);
+    relative->format(offset, unit, out, status);
     return U_FAILURE(status) ? QString() : toQString(out);
 }
 

@@ -2,7 +2,8 @@
 
 // The date texts of every screen, in the interface language's formatting locale (appLocale), with the
 // current calendar and time zone. Qt has neither the abbreviated date style nor a relative formatter,
-// so ICU formats them; each locale's formatters are made on its first use and kept. Any thread.
+// so ICU formats them; each locale's formatter of each style is made on its first use and kept. Any
+// thread.
 
 #include "platform/Date.h"
 

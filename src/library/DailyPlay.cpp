@@ -27,20 +27,60 @@ QString DailyPlay::dayText(qint32 packed) {
 }
 
 DailyPlay::DailyPlay(std::initializer_list<std::pair<QString, double>> entries)
-    : d_(emptyBlock()) {
+    : d_(emptyRecord()) {
     for (const auto& [key, seconds] : entries) insert(key, seconds);
 }
 
-DailyPlay::Block* DailyPlay::emptyBlock() noexcept {
-    static Block empty{{-1}, 0};
-    return &empty;
+DailyPlay::Record* DailyPlay::emptyRecord() noexcept {
+    static OwnBlock empty{{-1}, {0}};
+    return &empty.record;
 }
 
-void DailyPlay::release(Block* d) noexcept {
-    if (!d || d->ref.load(std::memory_order_relaxed) < 0) return;
-    if (d->ref.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void DailyPlay::release(Record* d) noexcept {
+    if (!d) return;
+    if (d->inShared()) {
+        std::atomic<qint32>& count = sharedCount(d);
+        if (count.fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(&count);
+        return;
+    }
+    OwnBlock* own = ownBlock(d);
+    if (own->ref.load(std::memory_order_relaxed) < 0) return;
+    if (own->ref.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     delete d->others();
-    std::free(d);
+    std::free(own);
+}
+
+DailyPlayBlocks::DailyPlayBlocks(size_t blockBytes)
+    : blockBytes_(std::clamp<size_t>(blockBytes, 64, size_t(1) << 16)) {}
+
+DailyPlayBlocks::~DailyPlayBlocks() { releaseBlock(); }
+
+void DailyPlayBlocks::releaseBlock() {
+    // The reference this maker held since the block was made; the records made in it hold their own.
+    if (block_) {
+        auto* count = reinterpret_cast<std::atomic<qint32>*>(block_);
+        if (count->fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(block_);
+    }
+    block_ = nullptr;
+    used_ = 0;
+}
+
+DailyPlay::Record* DailyPlayBlocks::take(size_t bytes) {
+    constexpr size_t kHeader = 8; // the count, and 4 bytes that keep the first record's seconds aligned
+    if (bytes > blockBytes_ / 4) return nullptr;
+    if (!block_ || blockBytes_ - used_ < bytes) {
+        releaseBlock();
+        block_ = static_cast<char*>(std::malloc(blockBytes_));
+        if (!block_) return nullptr; // out of memory: records get blocks of their own
+        new (block_) std::atomic<qint32>(1);
+        used_ = kHeader - sizeof(DailyPlay::Record);
+        bytesMade_ += blockBytes_;
+    }
+    auto* record = reinterpret_cast<DailyPlay::Record*>(block_ + used_);
+    record->word = DailyPlay::Record::kShared | quint32(used_) << DailyPlay::Record::kOffsetShift;
+    used_ += bytes;
+    reinterpret_cast<std::atomic<qint32>*>(block_)->fetch_add(1, std::memory_order_relaxed);
+    return record;
 }
 
 namespace {
@@ -94,15 +134,19 @@ Place placeOf(const DailyPlay& daily, qint32 packed) {
 
 } // namespace
 
-size_t DailyPlay::heapBytes() const {
-    const Block* d = d_;
-    if (d->ref.load(std::memory_order_relaxed) < 0) return 0;
-    const qint32 n = d->size();
-    const size_t bytes = sizeof(Block) + (d->hasOthers() ? sizeof(Others*) : 0) + size_t(n) * sizeof(double);
-    if (n == 0) return bytes;
-    const uchar* p = d->gaps();
+size_t DailyPlay::packedDaysBytes() const {
+    const qint32 n = d_->size();
+    if (n == 0) return 0;
+    const uchar* p = d_->gaps();
     for (qint32 i = 1; i < n; ++i) readGap(p);
-    return bytes + size_t(p - d->days());
+    return size_t(p - d_->days());
+}
+
+size_t DailyPlay::heapBytes() const {
+    const Record* d = d_;
+    if (d == emptyRecord()) return 0;
+    const size_t header = d->inShared() ? sizeof(Record) : sizeof(OwnBlock);
+    return header + (d->hasOthers() ? sizeof(Others*) : 0) + size_t(d->size()) * sizeof(double) + packedDaysBytes();
 }
 
 DailyPlay::Others* DailyPlay::othersForNewBlock() const {
@@ -110,30 +154,40 @@ DailyPlay::Others* DailyPlay::othersForNewBlock() const {
     return others && !own() ? new Others(*others) : others;
 }
 
-void DailyPlay::rebuild(std::span<const Day> days, Others* others) {
+void DailyPlay::rebuild(std::span<const Day> days, Others* others, DailyPlayBlocks* blocks) {
     const auto n = qint32(days.size());
-    const size_t bytes =
-        sizeof(Block) + (others ? sizeof(Others*) : 0) + size_t(n) * sizeof(double) + packedBytes(days);
-    auto* b = static_cast<Block*>(std::malloc(bytes));
-    if (!b) {
-        if (others != d_->others()) delete others;
-        throw std::bad_alloc();
+    const size_t body = (others ? sizeof(Others*) : 0) + size_t(n) * sizeof(double) + packedBytes(days);
+    Record* r = nullptr;
+    if (blocks && !others && n > 0 && quint32(n) <= Record::kMaxSharedDays) {
+        r = blocks->take(sizeof(Record) + body);
+        if (r) r->word |= quint32(n);
     }
-    new (&b->ref) std::atomic<qint32>(1);
-    b->word = quint32(n) | (others ? Block::kOthers : 0);
-    if (others) std::memcpy(b->body(), &others, sizeof others);
+    if (!r) {
+        auto* b = static_cast<OwnBlock*>(std::malloc(sizeof(OwnBlock) + body));
+        if (!b) {
+            if (others != d_->others()) delete others;
+            throw std::bad_alloc();
+        }
+        new (&b->ref) std::atomic<qint32>(1);
+        r = &b->record;
+        r->word = quint32(n) | (others ? Record::kOthers : 0);
+    }
+    uchar* out = r->body();
+    if (others) {
+        std::memcpy(out, &others, sizeof others);
+        out += sizeof others;
+    }
     if (n > 0) {
-        double* seconds = b->seconds();
-        for (qint32 i = 0; i < n; ++i) seconds[i] = days[size_t(n - 1 - i)].seconds; // newest first
-        uchar* out = b->days();
+        for (qint32 i = 0; i < n; ++i, out += sizeof(double))
+            std::memcpy(out, &days[size_t(n - 1 - i)].seconds, sizeof(double)); // newest first
         std::memcpy(out, &days.back().packed, 4);
         out += 4;
         for (size_t i = days.size() - 1; i > 0; --i)
             out = writeGap(gapBetween(days[i - 1].packed, days[i].packed), out);
     }
-    Block* old = std::exchange(d_, b);
+    Record* old = std::exchange(d_, r);
     if (others && old->others() == others)
-        std::free(old); // its own block: the text keys live on in the new one
+        std::free(ownBlock(old)); // its own block: the text keys live on in the new one
     else
         release(old);
 }
@@ -145,10 +199,10 @@ std::vector<DailyPlay::Day> DailyPlay::daysInOrder(size_t room) const {
     return days;
 }
 
-void DailyPlay::setDays(std::span<const Day> days) {
+void DailyPlay::placeDays(std::span<const Day> days, DailyPlayBlocks* blocks) {
     if (days.empty() && d_->size() == 0) return;
     if (strictlyIncreasing(days)) {
-        rebuild(days, othersForNewBlock());
+        rebuild(days, othersForNewBlock(), blocks);
         return;
     }
     // Put in order; of days given twice the later one counts.
@@ -162,12 +216,14 @@ void DailyPlay::setDays(std::span<const Day> days) {
             sorted[kept++] = day;
     }
     sorted.resize(kept);
-    rebuild(sorted, othersForNewBlock());
+    rebuild(sorted, othersForNewBlock(), blocks);
 }
 
 double* DailyPlay::writableSeconds() {
     if (!own()) rebuild(daysInOrder(), othersForNewBlock());
-    return d_->seconds();
+    // A block of its own: the seconds follow the 8 bytes of header (and the text keys' pointer) at an
+    // aligned address.
+    return reinterpret_cast<double*>(const_cast<uchar*>(d_->secondsStart()));
 }
 
 DailyPlay::Others& DailyPlay::writableOthers() {
@@ -232,13 +288,10 @@ bool operator==(const DailyPlay& a, const DailyPlay& b) {
     if (n != b.d_->size()) return false;
     if (n > 0) {
         // Equal days have equal packed forms, byte for byte; seconds compare as numbers.
-        const auto daysBytes = [n](const DailyPlay& r) {
-            return r.heapBytes() - sizeof(DailyPlay::Block) - (r.d_->hasOthers() ? sizeof(void*) : 0) -
-                   size_t(n) * sizeof(double);
-        };
-        const size_t bytes = daysBytes(a);
-        if (bytes != daysBytes(b) || std::memcmp(a.d_->days(), b.d_->days(), bytes) != 0) return false;
-        if (!std::equal(a.d_->seconds(), a.d_->seconds() + n, b.d_->seconds())) return false;
+        const size_t bytes = a.packedDaysBytes();
+        if (bytes != b.packedDaysBytes() || std::memcmp(a.d_->days(), b.d_->days(), bytes) != 0) return false;
+        for (qint32 i = 0; i < n; ++i)
+            if (a.d_->seconds(i) != b.d_->seconds(i)) return false;
     }
     const DailyPlay::Others* ao = a.d_->others();
     const DailyPlay::Others* bo = b.d_->others();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -15,21 +16,27 @@
 
 namespace quelm {
 
+class DailyPlayBlocks;
+
 // Seconds played per day, keyed by dayKey() ("yyyy-MM-dd"), in key order.
 //
 // Kept compact: a key of the form "dddd-dd-dd" (ASCII digits) is a packed day, one number whose order
 // is the order of the keys' text. Any other key a library file holds is kept as text in a sorted list
 // beside them (normally there is none), so that every file reads and writes back exactly as it was.
 //
-// The whole record is one pointer to one block, shared by copies until one of them changes:
-//   a header of 8 bytes (shared count; number of days and whether text keys follow),
+// The whole record is one pointer to one record, shared by copies until one of them changes:
+//   a word of 4 bytes (number of days; whether text keys follow; whether it sits in a shared block),
 //   the pointer to the text keys (only when there are any),
 //   the seconds of each day, 8 bytes kept bit for bit, newest day first,
 //   the newest packed day in 4 bytes, then for each older day the gap to the day after it, less one,
 //   in 7-bit groups (a byte for a gap of up to 128 in packed form: any day of the next month or so).
-// A game played on ten days thus takes 8 + 80 + 4 + 9 bytes. Walks start from the newest day, where
-// the questions asked of a record (today, the last week or month) find their answer in a few steps.
-// Every change of the days builds the block again at its exact size: a block never holds spare room.
+// A record made by a change has a block of its own, exactly its size, with its shared count in the 4
+// bytes before the word. The records a library file's reader makes sit side by side in blocks of about
+// 64 KB (`DailyPlayBlocks`) that count the records and copies in them: the block goes when the last of
+// them does, and such a record takes its bytes and nothing more (a game played on ten days: 4 + 80 + 4
+// + 9 bytes). A change to a record in a shared block builds it again in a block of its own.
+// Walks start from the newest day, where the questions asked of a record (today, the last week or
+// month) find their answer in a few steps.
 class DailyPlay {
 public:
 #pragma pack(push, 4)
@@ -42,14 +49,14 @@ public:
 #pragma pack(pop)
 
     DailyPlay() noexcept
-        : d_(emptyBlock()) {}
+        : d_(emptyRecord()) {}
     DailyPlay(std::initializer_list<std::pair<QString, double>> entries);
     DailyPlay(const DailyPlay& other) noexcept
         : d_(other.d_) {
         retain(d_);
     }
     DailyPlay(DailyPlay&& other) noexcept
-        : d_(std::exchange(other.d_, emptyBlock())) {}
+        : d_(std::exchange(other.d_, emptyRecord())) {}
     DailyPlay& operator=(const DailyPlay& other) noexcept {
         DailyPlay(other).swap(*this);
         return *this;
@@ -66,8 +73,8 @@ public:
     // The same for a packed day (see packedDay()).
     double valueOfPacked(qint32 packed, double fallback = 0) const {
         double seconds = fallback;
-        walkNewestFirst([&](qint32 day, const double* s) {
-            if (day == packed) std::memcpy(&seconds, s, sizeof seconds);
+        walkNewestFirst([&](qint32 day, qint32 i) {
+            if (day == packed) seconds = d_->seconds(i);
             return day > packed;
         });
         return seconds;
@@ -79,21 +86,20 @@ public:
     void add(QStringView key, double seconds);
     qsizetype size() const { return d_->size() + otherCount(); }
     bool isEmpty() const { return size() == 0; }
-    // The packed days its block has room for: always exactly the days it holds.
+    // The packed days its record has room for: always exactly the days it holds.
     qsizetype capacity() const { return d_->size(); }
-    // The bytes of its own block (none for an empty record that never held anything).
+    // The bytes the record takes: its own block, or its part of a shared one (none for an empty record
+    // that never held anything).
     size_t heapBytes() const;
+    // Whether the record sits in a block it shares with other records (one a reader made).
+    bool inSharedBlock() const { return d_->inShared(); }
 
     // Every packed day from `first` to `last` (both included), newest first: `f(packed, seconds)`.
     template <class F>
     void forEachDayIn(qint32 first, qint32 last, F&& f) const {
-        walkNewestFirst([&](qint32 day, const double* s) {
+        walkNewestFirst([&](qint32 day, qint32 i) {
             if (day < first) return false;
-            if (day <= last) {
-                double seconds;
-                std::memcpy(&seconds, s, sizeof seconds);
-                f(day, seconds);
-            }
+            if (day <= last) f(day, d_->seconds(i));
             return true;
         });
     }
@@ -102,22 +108,22 @@ public:
     void forEachDay(F&& f) const {
         const qint32 n = d_->size();
         if (n == 0) return;
-        const double* seconds = d_->seconds();
-        const uchar* gaps = d_->gaps();
-        qint32 day = d_->newest();
+        const Record* d = d_;
+        const uchar* gaps = d->gaps();
+        qint32 day = d->newest();
         const uchar* p = gaps;
         if (n <= 64) {
             // The days newest first into a small array, then handed out from its end.
             qint32 packed[64];
             packed[0] = day;
-            for (qint32 i = 1; i < n; ++i) packed[i] = day = qint32(quint32(day) - readGap(p) - 1);
-            for (qint32 i = n - 1; i >= 0; --i) f(packed[i], seconds[i]);
+            for (qint32 i = 1; i < n; ++i) packed[i] = day = olderDay(day, p);
+            for (qint32 i = n - 1; i >= 0; --i) f(packed[i], d->seconds(i));
             return;
         }
         // The oldest day and the end of the gaps first, then the gaps read back from their end.
-        for (qint32 i = 1; i < n; ++i) day = qint32(quint32(day) - readGap(p) - 1);
+        for (qint32 i = 1; i < n; ++i) day = olderDay(day, p);
         for (qint32 i = n - 1;; --i) {
-            f(day, seconds[i]);
+            f(day, d->seconds(i));
             if (i == 0) break;
             day = qint32(quint32(day) + readGapBefore(p, gaps) + 1);
         }
@@ -160,36 +166,51 @@ public:
     void insertPacked(qint32 packed, double seconds);
     // The reader's fast path: the packed days become `days` (in any order; of days given twice the
     // later one counts), in one block of exactly their size. Keys kept as text stay.
-    void setDays(std::span<const Day> days);
+    void setDays(std::span<const Day> days) { placeDays(days, nullptr); }
+    // The same, the record placed in `blocks`' current block beside the records made before it (unless
+    // it keeps text keys or is too large for a shared block: then in one of its own).
+    void setDays(std::span<const Day> days, DailyPlayBlocks& blocks) { placeDays(days, &blocks); }
 
     friend bool operator==(const DailyPlay& a, const DailyPlay& b);
 
 private:
     friend class OptionalDaily;
+    friend class DailyPlayBlocks;
     using Others = QList<std::pair<QString, double>>;
 
-    // The block's header; what follows it is described above the class.
-    struct Block {
-        std::atomic<qint32> ref; // -1: the shared empty block, never freed
-        quint32 word; // the number of days; the top bit: the pointer to the text keys follows
-        static constexpr quint32 kOthers = 0x80000000u;
-        qint32 size() const { return qint32(word & ~kOthers); }
+    // A record's word; what follows it is described above the class. Nothing in or after it is aligned
+    // in a shared block, so it is read byte-wise (on this processor, a plain load).
+    struct Record {
+        quint32 word;
+        static constexpr quint32 kOthers = 0x80000000u; // the pointer to the text keys follows
+        static constexpr quint32 kShared = 0x40000000u; // in a shared block
+        static constexpr quint32 kOwnSize = 0x3fffffffu; // the number of days, in a block of its own
+        // In a shared block: the number of days in the low 12 bits, the record's offset from its block's
+        // start in the 16 above them.
+        static constexpr quint32 kSharedSize = 0xfffu;
+        static constexpr int kOffsetShift = 12;
+        static constexpr quint32 kMaxSharedDays = kSharedSize;
+
+        bool inShared() const { return word & kShared; }
+        qint32 size() const { return qint32(word & (inShared() ? kSharedSize : kOwnSize)); }
         bool hasOthers() const { return word & kOthers; }
-        const char* body() const { return reinterpret_cast<const char*>(this + 1); }
-        char* body() { return reinterpret_cast<char*>(this + 1); }
+        size_t offset() const { return (word >> kOffsetShift) & 0xffffu; }
+        const uchar* body() const { return reinterpret_cast<const uchar*>(this) + sizeof word; }
+        uchar* body() { return reinterpret_cast<uchar*>(this) + sizeof word; }
         Others* others() const {
             if (!hasOthers()) return nullptr;
             Others* o;
             std::memcpy(&o, body(), sizeof o);
             return o;
         }
-        const double* seconds() const {
-            return reinterpret_cast<const double*>(body() + (hasOthers() ? sizeof(Others*) : 0));
+        const uchar* secondsStart() const { return body() + (hasOthers() ? sizeof(Others*) : 0); }
+        double seconds(qint32 i) const {
+            double s;
+            std::memcpy(&s, secondsStart() + size_t(i) * sizeof(double), sizeof s);
+            return s;
         }
-        double* seconds() { return reinterpret_cast<double*>(body() + (hasOthers() ? sizeof(Others*) : 0)); }
         // The newest day's 4 bytes, then the gaps.
-        const uchar* days() const { return reinterpret_cast<const uchar*>(seconds() + size()); }
-        uchar* days() { return reinterpret_cast<uchar*>(seconds() + size()); }
+        const uchar* days() const { return secondsStart() + size_t(size()) * sizeof(double); }
         const uchar* gaps() const { return days() + 4; }
         qint32 newest() const {
             qint32 day;
@@ -197,19 +218,32 @@ private:
             return day;
         }
     };
-    static_assert(sizeof(Block) == 8);
+    static_assert(sizeof(Record) == 4);
+    // A record with a block of its own: its shared count (-1: the shared empty record, never freed) in
+    // the 4 bytes before the word. Allocated 16-byte aligned, so the seconds that follow are aligned.
+    struct OwnBlock {
+        std::atomic<qint32> ref;
+        Record record;
+    };
+    static_assert(sizeof(OwnBlock) == 8);
+    static OwnBlock* ownBlock(Record* d) noexcept {
+        return reinterpret_cast<OwnBlock*>(reinterpret_cast<char*>(d) - offsetof(OwnBlock, record));
+    }
+    // The count of the shared block a record sits in (its first 4 bytes).
+    static std::atomic<qint32>& sharedCount(Record* d) noexcept {
+        return *reinterpret_cast<std::atomic<qint32>*>(reinterpret_cast<char*>(d) - d->offset());
+    }
 
-    // Walks the days newest first while `step(packed, secondsAddress)` returns true.
+    // Walks the days newest first while `step(packed, index)` returns true.
     template <class Step>
     void walkNewestFirst(Step&& step) const {
         const qint32 n = d_->size();
         if (n == 0) return;
-        const double* seconds = d_->seconds();
         const uchar* p = d_->gaps();
         qint32 day = d_->newest();
         for (qint32 i = 0;; ++i) {
-            if (!step(day, seconds + i) || i + 1 == n) return;
-            day = qint32(quint32(day) - readGap(p) - 1);
+            if (!step(day, i) || i + 1 == n) return;
+            day = olderDay(day, p);
         }
     }
 
@@ -224,6 +258,8 @@ private:
             if (b < 0x80) return v;
         }
     }
+    // The day before `day` whose gap starts at `p`; `p` moves past the gap.
+    static qint32 olderDay(qint32 day, const uchar*& p) { return qint32(quint32(day) - readGap(p) - 1); }
     // The gap that ends just before `p` (none starts before `begin`), read backwards; `p` moves to its
     // first byte.
     static quint32 readGapBefore(const uchar*& p, const uchar* begin) {
@@ -236,31 +272,71 @@ private:
         return v;
     }
 
-    explicit DailyPlay(Block* d) noexcept
+    explicit DailyPlay(Record* d) noexcept
         : d_(d) {}
-    static Block* emptyBlock() noexcept;
-    static void retain(Block* d) noexcept {
-        if (d && d->ref.load(std::memory_order_relaxed) >= 0) d->ref.fetch_add(1, std::memory_order_relaxed);
+    static Record* emptyRecord() noexcept;
+    static void retain(Record* d) noexcept {
+        if (!d) return;
+        if (d->inShared())
+            sharedCount(d).fetch_add(1, std::memory_order_relaxed);
+        else if (std::atomic<qint32>& ref = ownBlock(d)->ref; ref.load(std::memory_order_relaxed) >= 0)
+            ref.fetch_add(1, std::memory_order_relaxed);
     }
-    static void release(Block* d) noexcept;
-    bool own() const { return d_->ref.load(std::memory_order_relaxed) == 1; }
-    // The block's seconds, its own (copied first when shared).
+    static void release(Record* d) noexcept;
+    // Whether no other copy sees this record's block (a shared block is never taken as its own).
+    bool own() const { return !d_->inShared() && ownBlock(d_)->ref.load(std::memory_order_relaxed) == 1; }
+    // The record's seconds, in a block of its own (copied first when shared).
     double* writableSeconds();
     // The list of keys kept as text, made (or unshared) for a change.
     Others& writableOthers();
-    // Puts a new block with `days` (oldest first, strictly increasing) and `others` in place of this
-    // one's.
-    void rebuild(std::span<const Day> days, Others* others);
+    // Puts a new record with `days` (oldest first, strictly increasing) and `others` in place of this
+    // one, in a block of its own, or in `blocks` when they take it.
+    void rebuild(std::span<const Day> days, Others* others, DailyPlayBlocks* blocks = nullptr);
+    void placeDays(std::span<const Day> days, DailyPlayBlocks* blocks);
     // This record's text keys for a new block: taken over when the block is its own, else copied.
     Others* othersForNewBlock() const;
     // The packed days, oldest first, with room for `room` more.
     std::vector<Day> daysInOrder(size_t room = 0) const;
+    // The bytes of the packed days (the newest and the gaps).
+    size_t packedDaysBytes() const;
     qsizetype otherCount() const {
         const Others* others = d_->others();
         return others ? others->size() : 0;
     }
 
-    Block* d_; // never null in a DailyPlay (see OptionalDaily)
+    Record* d_; // never null in a DailyPlay (see OptionalDaily)
+};
+
+// Makes the records of a reader side by side in blocks of about 64 KB instead of a block each: each
+// block holds one count for itself and for every record and copy in it, and goes when the last of them
+// does. The maker's own reference to the block it fills goes when it moves on or is destroyed. Used by
+// one thread; the records it makes are shared between threads as any record is.
+class DailyPlayBlocks {
+public:
+    // Blocks of `blockBytes` (at most 64 KB); a record of more than a quarter of that gets a block of its
+    // own.
+    explicit DailyPlayBlocks(size_t blockBytes = kBlockBytes);
+    ~DailyPlayBlocks();
+    DailyPlayBlocks(const DailyPlayBlocks&) = delete;
+    DailyPlayBlocks& operator=(const DailyPlayBlocks&) = delete;
+
+    // The bytes of the blocks made so far.
+    size_t bytesMade() const { return bytesMade_; }
+
+    // 64 KB with the allocator's header: below the size the allocator maps on its own, so blocks come
+    // from the heap like the rest of a reader's memory.
+    static constexpr size_t kBlockBytes = 64 * 1024 - 16;
+
+private:
+    friend class DailyPlay;
+    // Room for a record of `bytes`, counted in its block; null when it should have a block of its own.
+    DailyPlay::Record* take(size_t bytes);
+    void releaseBlock();
+
+    char* block_ = nullptr; // starts with the block's count
+    size_t used_ = 0;
+    size_t blockBytes_;
+    size_t bytesMade_ = 0;
 };
 
 // An optional DailyPlay in the space of one pointer: unset is a null block. Reads, writes and compares
@@ -334,7 +410,7 @@ public:
 
 private:
     // Holds a null block while unset, which only this class lets a DailyPlay do.
-    DailyPlay v_{static_cast<DailyPlay::Block*>(nullptr)};
+    DailyPlay v_{static_cast<DailyPlay::Record*>(nullptr)};
 };
 
 namespace daily_detail {

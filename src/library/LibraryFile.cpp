@@ -1231,8 +1231,14 @@ private:
                     break;
             }
         }
-        out.setDays(scratchDays_);
-        if (!scratchDays_.empty()) taken(out.heapBytes());
+        // Side by side with the other games' records; one with text keys or very many days gets a block of
+        // its own.
+        const size_t made = days_.bytesMade();
+        out.setDays(scratchDays_, days_);
+        if (out.inSharedBlock())
+            heapTaken_ += days_.bytesMade() - made; // a new shared block, when this record began one
+        else if (!scratchDays_.empty())
+            taken(out.heapBytes());
         return true;
     }
 
@@ -1373,6 +1379,7 @@ private:
     size_t unitCapacity_ = 256;
     std::string keyScratch_;
     std::vector<DailyPlay::Day> scratchDays_;
+    DailyPlayBlocks days_; // the games' play records, side by side
     PackedTextMaker texts_; // the games' own texts, side by side
     std::vector<char16_t> titleUnits_; // the title of the game being read, until its path is known
     bool titlePending_ = false;

@@ -139,3 +139,22 @@ TEST_F(DateTextsTest, TheCurrentTimeZoneAndRegionAreFollowed) {
     setSystemRegion("US"); // Spanish as written in the United States keeps its 12-hour clock
     EXPECT_TRUE(shortTimeText(kReference).startsWith("3:04")) << shortTimeText(kReference).toStdString();
 }
+
+// Each style's formatter is made the first time that style is asked for, set to the zone of that moment;
+// the ones made earlier move with the zone too.
+TEST_F(DateTextsTest, FormattersMadeOnFirstUseFollowTheCurrentZone) {
+    setCurrentLanguage(AppLanguage::english);
+    setSystemRegion("AU"); // a locale no other test formats with, so nothing of it is made yet
+    // 1 November 2024, 02:30 UTC: still 31 October in New York, already 1 November in Paris.
+    const Date edge = Date::fromUnixSeconds(1730428200.0);
+    EXPECT_EQ(shortTimeText(edge), "3:30" + nnbsp + "am");
+    {
+        test::ScopedTimeZone newYork("America/New_York");
+        EXPECT_EQ(shortTimeText(edge), "10:30" + nnbsp + "pm"); // made before the change
+        EXPECT_EQ(monthYearText(edge), "October 2024"); // made in New York
+        EXPECT_EQ(relativeDateText(edge, edge.addingSeconds(3 * 3600)), "3 hours ago");
+    }
+    EXPECT_EQ(monthYearText(edge), "November 2024");
+    EXPECT_EQ(longDateText(edge), "1 November 2024"); // made back in Paris
+    EXPECT_EQ(relativeDateText(edge.addingSeconds(-kDay), edge), "yesterday");
+}

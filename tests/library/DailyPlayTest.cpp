@@ -9,8 +9,11 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <malloc.h>
 #include <map>
+#include <optional>
 #include <random>
+#include <thread>
 
 using namespace quelm;
 
@@ -180,8 +183,9 @@ std::vector<qint32> consecutive(int year, int count) {
 } // namespace
 
 // Patterns of days a record may hold: each reads from a library file and writes back byte for byte,
-// answers every question about its days as a map would, and takes an 8-byte header, 8 bytes of seconds
-// a day and its packed days in as few bytes as their gaps need.
+// answers every question about its days as a map would, and takes a header (4 bytes read beside the
+// other games' records, 8 in a block of its own), 8 bytes of seconds a day and its packed days in as
+// few bytes as their gaps need.
 TEST(DailyPlay, DayPatternsReadWriteBackAndTakeTheirPackedSize) {
     const QByteArray head =
         R"([{"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":"Ico","consoleID":"ps2","path":"\/g\/Ico.iso","addedAt":700000000.25,"daily":)";
@@ -220,7 +224,8 @@ TEST(DailyPlay, DayPatternsReadWriteBackAndTakeTheirPackedSize) {
         EXPECT_EQ(encodeGames(*games), file);
         const DailyPlay& read = *(*games)[0].daily;
 
-        EXPECT_EQ(read.heapBytes(), 8 + 8 * c.days.size() + c.packedBytes);
+        EXPECT_TRUE(read.inSharedBlock());
+        EXPECT_EQ(read.heapBytes(), 4 + 8 * c.days.size() + c.packedBytes);
         EXPECT_EQ(read.capacity(), qsizetype(c.days.size()));
         std::vector<std::pair<qint32, double>> inOrder;
         read.forEachDay([&](qint32 packed, double seconds) { inOrder.emplace_back(packed, seconds); });
@@ -243,7 +248,8 @@ TEST(DailyPlay, DayPatternsReadWriteBackAndTakeTheirPackedSize) {
         DailyPlay built;
         for (size_t i = c.days.size(); i-- > 0;) built.insertPacked(c.days[i], map.at(c.days[i]));
         EXPECT_EQ(built, read);
-        EXPECT_EQ(built.heapBytes(), read.heapBytes());
+        EXPECT_FALSE(built.inSharedBlock());
+        EXPECT_EQ(built.heapBytes(), 8 + 8 * c.days.size() + c.packedBytes);
         DailyPlay set;
         std::vector<DailyPlay::Day> given;
         for (const auto& [packed, seconds] : map) given.push_back({packed, seconds});
@@ -351,4 +357,135 @@ TEST(DailyPlay, RandomRecordsMatchAMapThroughAFile) {
         EXPECT_EQ((*read)[i].daily, games[i].daily) << i;
     }
     EXPECT_EQ(encodeGames(*read), file);
+}
+
+namespace {
+
+// The bytes the allocator has handed out and not yet taken back (none when a memory checker has
+// replaced the allocator: it checks the frees itself).
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// A record of `count` days a week apart from `first`, the seconds telling the record and day apart.
+std::vector<DailyPlay::Day> weekly(qint32 first, int count, double tag) {
+    std::vector<DailyPlay::Day> days;
+    for (int i = 0; i < count; ++i) days.push_back({first + 7 * i, tag + i});
+    return days;
+}
+
+} // namespace
+
+// The records a reader makes sit side by side in blocks they share: each takes its own bytes, they
+// outlive the maker, and a change to one gives it a block of its own while the others and their copies
+// keep their days.
+TEST(DailyPlay, RecordsMadeTogetherShareBlocksAndChangeApart) {
+    // Blocks of 256 bytes hold four records of 4 + 6 * 8 + 4 + 5 bytes beside the block's count: ten
+    // records take three.
+    std::vector<DailyPlay> records(10);
+    std::optional<DailyPlayBlocks> blocks(std::in_place, 256);
+    for (size_t i = 0; i < records.size(); ++i) records[i].setDays(weekly(20260101, 6, 100.0 * double(i)), *blocks);
+    EXPECT_EQ(blocks->bytesMade(), 3 * 256u);
+    blocks.reset(); // the maker goes; the records keep their blocks
+    const DailyPlay copy = records[3];
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(records[i].inSharedBlock());
+        EXPECT_EQ(records[i].heapBytes(), 4 + 6 * 8 + 4 + 5u);
+        DailyPlay expected;
+        expected.setDays(weekly(20260101, 6, 100.0 * double(i)));
+        EXPECT_EQ(records[i], expected);
+    }
+
+    // A change: this record alone, in a block of its own; its copy and its neighbours stay as they were.
+    records[3].add(u"2026-01-15", 1000);
+    records[4].insertPacked(20260101, -1);
+    EXPECT_FALSE(records[3].inSharedBlock());
+    EXPECT_EQ(records[3].valueOfPacked(20260115), 1302);
+    EXPECT_EQ(records[4].valueOfPacked(20260101), -1);
+    EXPECT_TRUE(copy.inSharedBlock());
+    EXPECT_EQ(copy.valueOfPacked(20260115), 302);
+    for (size_t i : {size_t(2), size_t(5)}) EXPECT_EQ(records[i].valueOfPacked(20260101), 100.0 * double(i));
+    EXPECT_NE(copy, records[3]);
+    // Changed again, it changes in place, its block its own.
+    records[3].add(u"2026-01-15", 1);
+    EXPECT_EQ(records[3].valueOfPacked(20260115), 1303);
+
+    // Records with text keys, none, or too many days for a shared block keep blocks of their own.
+    DailyPlayBlocks more(256);
+    DailyPlay texts{{QStringLiteral("note"), 1}}, none, many;
+    texts.setDays(weekly(20260101, 2, 0), more);
+    none.setDays({}, more);
+    many.setDays(weekly(20260101, 8, 0), more); // 4 + 64 + 4 + 7 bytes: more than a quarter of the block
+    for (const DailyPlay* d : {&texts, &none, &many}) EXPECT_FALSE(d->inSharedBlock());
+    EXPECT_EQ(more.bytesMade(), 0u);
+    EXPECT_EQ(texts.entries(), (QList<std::pair<QString, double>>{{"2026-01-01", 0}, {"2026-01-08", 1}, {"note", 1}}));
+    EXPECT_EQ(many.size(), 8);
+}
+
+// A block goes when the last record or copy in it does, whatever the order and on whichever thread.
+TEST(DailyPlay, TheLastRecordOfABlockFreesIt) {
+    constexpr int kRecords = 2000; // 61 bytes each: about two blocks of 64 KB
+    const size_t before = heapInUse();
+    auto records = std::make_unique<std::vector<DailyPlay>>(kRecords);
+    {
+        DailyPlayBlocks blocks;
+        for (int i = 0; i < kRecords; ++i) (*records)[size_t(i)].setDays(weekly(20250101, 6, i), blocks);
+        EXPECT_EQ(blocks.bytesMade(), 2 * DailyPlayBlocks::kBlockBytes);
+    }
+    const bool counted = heapInUse() > 0;
+    if (counted) EXPECT_GE(heapInUse(), before + 2 * DailyPlayBlocks::kBlockBytes);
+    // Copies made and dropped on two threads at once, as the library's writer copies the games.
+    std::vector<DailyPlay> kept;
+    const auto copyAndDrop = [&] {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<DailyPlay> copies(records->begin(), records->end());
+            for (const DailyPlay& c : copies) ASSERT_EQ(c.size(), 6);
+        }
+    };
+    std::thread other(copyAndDrop);
+    copyAndDrop();
+    other.join();
+    // Dropped in an order that leaves one record of the first block to the end, with a copy.
+    kept.push_back((*records)[0]);
+    records->erase(records->begin());
+    std::shuffle(records->begin(), records->end(), std::mt19937(3));
+    records.reset();
+    if (counted) {
+        EXPECT_GE(heapInUse(), before + DailyPlayBlocks::kBlockBytes);
+        EXPECT_LT(heapInUse(), before + 2 * DailyPlayBlocks::kBlockBytes);
+    }
+    EXPECT_EQ(kept[0].valueOfPacked(20250101), 0);
+    kept.clear();
+    if (counted) EXPECT_LT(heapInUse(), before + 4096);
+}
+
+// A library file's records share blocks once read, and live on when the reader is gone.
+TEST(DailyPlay, RecordsReadFromAFileShareBlocks) {
+    QList<GameEntry> games;
+    for (int i = 0; i < 3000; ++i) {
+        GameEntry g = GameEntry::make(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"),
+                                      QStringLiteral("/g/%1.iso").arg(i));
+        DailyPlay daily;
+        daily.setDays(weekly(20240101 + i % 20, 1 + i % 9, i));
+        if (i % 500 == 7) daily.insert(u"note", i); // a key kept as text: a block of its own
+        g.daily = daily;
+        games.append(g);
+    }
+    const std::optional<QByteArray> file = encodeGames(games);
+    ASSERT_TRUE(file);
+    auto read = decodeGames(*file);
+    ASSERT_TRUE(read);
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        EXPECT_EQ((*read)[i].daily->inSharedBlock(), i % 500 != 7) << i;
+        EXPECT_EQ((*read)[i].daily, games[i].daily) << i;
+    }
+    // A record changed and a copy of one kept, the rest dropped: the file's records still read back.
+    GameEntry changed = (*read)[10], kept = (*read)[11];
+    changed.daily->add(DailyPlay::dayText(20240111), 1);
+    EXPECT_EQ(changed.daily->valueOfPacked(20240111), 10 + 1);
+    EXPECT_EQ((*read)[10].daily, games[10].daily);
+    EXPECT_EQ(encodeGames(*read), file);
+    read.reset();
+    EXPECT_TRUE(kept.daily->inSharedBlock());
+    EXPECT_EQ(kept.daily, games[11].daily);
+    EXPECT_EQ(changed.daily->valueOfPacked(20240118), 11);
 }
