@@ -381,7 +381,8 @@ const QList<qsizetype>& plainRanksOf(QList<qsizetype>& ranks, const QList<GameEn
     if (ranks.size() == games.size()) return ranks;
     std::vector<QList<uint>> texts;
     texts.reserve(games.size());
-    for (const GameEntry& game : games) texts.push_back(game.title.toString().normalized(QString::NormalizationForm_C).toUcs4());
+    for (const GameEntry& game : games)
+        texts.push_back(game.title.toString().normalized(QString::NormalizationForm_C).toUcs4());
     ranks = ranksBy(games.size(), [&](qsizetype a, qsizetype b) {
         return std::lexicographical_compare(texts[a].cbegin(), texts[a].cend(), texts[b].cbegin(), texts[b].cend());
     });

@@ -1,8 +1,8 @@
 #include "library/LibraryFile.h"
 
 #include "library/LibraryFileNumbers.h"
-#include "library/QuelmFolder.h"
 #include "library/PackedText.h"
+#include "library/QuelmFolder.h"
 #include "platform/FileContents.h"
 #include "platform/Files.h"
 #include "platform/JsonWriter.h"

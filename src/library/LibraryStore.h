@@ -417,7 +417,8 @@ bool titleLessThan(QStringView a, QStringView b);
 // The same for two games' titles, without making strings of them.
 template <std::same_as<PackedText> Text>
 bool titleLessThan(const Text& a, const Text& b) {
-    return a.withUtf16([&](QStringView av) { return b.withUtf16([&](QStringView bv) { return titleLessThan(av, bv); }); });
+    return a.withUtf16(
+        [&](QStringView av) { return b.withUtf16([&](QStringView bv) { return titleLessThan(av, bv); }); });
 }
 // The locale whose rules title order follows (the system's; English rules stand in for the bare "C").
 QLocale titleLocale();

@@ -4,9 +4,9 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string_view>
-#include <memory>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -194,8 +194,9 @@ void PrintTo(const PackedText& text, std::ostream* os) { *os << '"' << text.toSt
 PackedText PackedTextMaker::textWithin(const PackedText& host, const char16_t* units, qsizetype size) {
     constexpr qsizetype kMost = 256;
     const quint32* h = host.r_;
-    if (size == 0 || size > kMost || !h || h == &PackedText::kEmptyRecord || (*h & (PackedText::kWideBit | PackedText::kViewBit)) ||
-        PackedText::blockOf(h) != block_ || end_ - next_ < 8 || !fitsLatin1(units, size))
+    if (size == 0 || size > kMost || !h || h == &PackedText::kEmptyRecord ||
+        (*h & (PackedText::kWideBit | PackedText::kViewBit)) || PackedText::blockOf(h) != block_ || end_ - next_ < 8 ||
+        !fitsLatin1(units, size))
         return text(units, size);
     char narrow[kMost];
     for (qsizetype i = 0; i < size; ++i) narrow[i] = char(units[i]);

@@ -6,9 +6,9 @@
 #include <QStringView>
 
 #include <compare>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
-#include <cstring>
 #include <utility>
 
 namespace quelm {
@@ -73,7 +73,8 @@ public:
         if (r_ && wide(*r_)) return std::forward<F>(f)(QStringView(wideChars(), size()));
         char16_t stack[kStackUnits];
         std::unique_ptr<char16_t[]> heap;
-        char16_t* units = size() <= kStackUnits ? stack : (heap = std::make_unique_for_overwrite<char16_t[]>(size_t(size()))).get();
+        char16_t* units =
+            size() <= kStackUnits ? stack : (heap = std::make_unique_for_overwrite<char16_t[]>(size_t(size()))).get();
         widenInto(units);
         return std::forward<F>(f)(QStringView(units, size()));
     }
@@ -139,9 +140,7 @@ public:
     friend bool operator==(const PackedText& a, const QString& b) noexcept {
         return QAnyStringView::equal(a.view(), QStringView(b));
     }
-    friend bool operator==(const PackedText& a, QStringView b) noexcept {
-        return QAnyStringView::equal(a.view(), b);
-    }
+    friend bool operator==(const PackedText& a, QStringView b) noexcept { return QAnyStringView::equal(a.view(), b); }
     friend bool operator==(const PackedText& a, QLatin1StringView b) noexcept {
         return QAnyStringView::equal(a.view(), b);
     }
@@ -163,6 +162,8 @@ public:
 
     // The bytes the text takes beside the handle (its record; not its share of a block).
     size_t recordBytes() const noexcept;
+    // Whether the text is a view of another text's characters (see PackedTextMaker::textWithin()).
+    bool isView() const noexcept { return r_ && (*r_ & kViewBit); }
     // Whether the two are one record (a text shared, not only an equal one).
     bool isSharedWith(const PackedText& other) const noexcept { return r_ && r_ == other.r_; }
     // Whether two texts sit in one block (for the tests and the reader's measures).

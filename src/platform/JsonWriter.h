@@ -120,7 +120,6 @@ private:
     }
 
 public:
-
     // Integral values as integers, everything else in the shortest form that reads back exactly.
     bool number(double v) {
         if (!std::isfinite(v)) return false;

@@ -351,7 +351,7 @@ TEST(LibraryCodec, ATitleInsideItsPathIsKeptAsAViewOfItsCharacters) {
         const GameEntry& g = decoded->first();
         EXPECT_EQ(g.title, QString::fromUtf8(c.title));
         EXPECT_EQ(g.path, QStringLiteral("/games/Ico.iso"));
-        EXPECT_EQ(g.title.recordBytes() == 8, c.view);
+        EXPECT_EQ(g.title.isView(), c.view);
         EXPECT_EQ(qHash(g.title, 3), qHash(QString::fromUtf8(c.title), 3));
         const auto again = decodeGames(*encodeGames(*decoded));
         ASSERT_TRUE(again);
@@ -396,7 +396,8 @@ TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
             const PackedText& other = &f == &fields[0] ? decoded->first().path : decoded->first().title;
             EXPECT_EQ(PackedText::shareBlock(read, other), !QByteArray(c.json).contains("\\u") && !read.isEmpty())
                 << f.key << " " << c.json;
-            EXPECT_EQ(read.isLatin1(), std::all_of(c.text.begin(), c.text.end(), [](QChar ch) { return ch.unicode() < 0x100; }))
+            EXPECT_EQ(read.isLatin1(),
+                      std::all_of(c.text.begin(), c.text.end(), [](QChar ch) { return ch.unicode() < 0x100; }))
                 << f.key << " " << c.json;
         }
         const auto decoded = decodeGames(withMembers((QByteArray(R"("statePath":)") + c.json).constData()));

@@ -1,6 +1,6 @@
 // Texts kept in eight bytes read, compare, hash and search as the strings they were made from.
-#include "library/CompactOptional.h"
 #include "library/PackedText.h"
+#include "library/CompactOptional.h"
 
 #include <gtest/gtest.h>
 
@@ -177,15 +177,16 @@ TEST(PackedText, ATextInsideTheTextMadeBeforeItIsKeptAsAViewOfIt) {
         EXPECT_EQ(text.size(), c.text.size());
         EXPECT_EQ(qHash(text, 7), qHash(c.text, 7));
         EXPECT_EQ(text.compare(QStringView(c.text)), 0);
-        EXPECT_EQ(text.recordBytes() == 8, c.view);
+        EXPECT_EQ(text.isView(), c.view);
+        if (c.view) EXPECT_EQ(text.recordBytes(), 8u);
         if (c.view) EXPECT_TRUE(PackedText::shareBlock(text, path));
     }
 
     // Only a Latin-1 host in the block the maker is filling: anything else gets a record of its own.
     const PackedText wideHost = made(maker, QStringLiteral("/ゲーム/Title.iso"));
-    EXPECT_EQ(within(wideHost, QStringLiteral("Title")).recordBytes(), 12u); // 4 + 5 characters, rounded
+    EXPECT_FALSE(within(wideHost, QStringLiteral("Title")).isView());
     const PackedText owned(QStringLiteral("/Games/Title.iso"));
-    EXPECT_NE(within(owned, QStringLiteral("Title")).recordBytes(), 8u);
+    EXPECT_FALSE(within(owned, QStringLiteral("Title")).isView());
 
     // A view outlives the maker and its host while it is held.
     PackedText kept;

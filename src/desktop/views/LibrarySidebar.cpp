@@ -228,7 +228,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         const GameEntry* found = sections_[r.section].games.at(r.game);
         if (!found) break;
         const GameEntry& g = *found;
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) return g.title.toString();
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+            return g.title.toString();
         if (role == GameRole) return g.id;
         break;
     }

@@ -38,7 +38,9 @@ protected:
         }
     }
     const BigPictureState& state() const { return view->model().state(); }
-    QString pageTitle() const { return view->model().pageGame() ? view->model().pageGame()->title.toString() : QString(); }
+    QString pageTitle() const {
+        return view->model().pageGame() ? view->model().pageGame()->title.toString() : QString();
+    }
 
     // The walk; `input` gives one button or key, `leaveTest` leaves the controller test its own way.
     void walk(const std::function<void(PadEvent)>& input, const std::function<void()>& leaveTest, bool triggers) {
