@@ -255,7 +255,8 @@ std::optional<GameEntry> LibraryStore::game(const QUuid& id) const {
 
 std::optional<qsizetype> LibraryStore::indexOfPath(const QString& path) const {
     if (!pathIndexValid_) rebuildPathIndex();
-    const auto it = pathIndex_.constFind(PackedText(pathKey(path)));
+    const auto it =
+        PackedText::forLookup(pathKey(path), [&](const PackedText& key) { return pathIndex_.constFind(key); });
     if (it == pathIndex_.constEnd()) return std::nullopt;
     return *it;
 }
@@ -327,7 +328,9 @@ void LibraryStore::rescan(bool silent) {
             // Usually none is new: the remembered list stays shared, nothing is copied.
             QList<RomScanner::Hit> unknown;
             for (const RomScanner::Hit& hit : std::as_const(result.hits))
-                if (!known.contains(PackedText(pathKey(hit.url)))) unknown.append(hit);
+                if (!PackedText::forLookup(pathKey(hit.url),
+                                           [&](const PackedText& key) { return known.contains(key); }))
+                    unknown.append(hit);
             result.hits = std::move(unknown);
             return result;
         },

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string_view>
 
@@ -80,6 +81,19 @@ PackedText::PackedText(QStringView text) {
     }
     const auto* units = reinterpret_cast<const char16_t*>(text.data());
     r_ = ownRecord(units, text.size(), !fitsLatin1(units, text.size()));
+}
+
+const quint32* PackedText::lookupRecord(char* room, QStringView text) noexcept {
+    if (text.isNull()) return nullptr;
+    if (text.isEmpty()) return &kEmptyRecord;
+    // The block's header as QArrayData lays it out, held once by nobody: the text's release never
+    // brings its count to zero.
+    auto* block = new (room) QArrayData{};
+    block->ref_.storeRelaxed(2);
+    char* base = room + sizeof(QArrayData);
+    std::memcpy(base, &block, sizeof block);
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    return writeRecord(base, base + kBackPointer, units, text.size(), !fitsLatin1(units, text.size()));
 }
 
 PackedText::PackedText(const QString& text)

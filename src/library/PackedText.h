@@ -83,6 +83,16 @@ public:
         return QLatin1StringView(latin1Chars(), size());
     }
 
+    // Calls `f` with the text of `text` made for a lookup (a hash's find): a short one is made on the
+    // stack, with no allocation. `f` must not keep it or a copy of it.
+    template <class F>
+    static decltype(auto) forLookup(QStringView text, F&& f) {
+        if (text.size() > kLookupUnits) return std::forward<F>(f)(PackedText(text));
+        alignas(8) char room[kLookupRoom];
+        PackedText made(lookupRecord(room, text));
+        return std::forward<F>(f)(std::as_const(made));
+    }
+
     QString toString() const;
     operator QString() const { return toString(); } // NOLINT: wherever a string is wanted
     QByteArray toUtf8() const;
@@ -215,6 +225,11 @@ private:
         return block;
     }
     static constexpr qsizetype kStackUnits = 256;
+    static constexpr qsizetype kLookupUnits = 256;
+    static constexpr size_t kLookupRoom = sizeof(QArrayData) + 8 + 8 + 2 * (kLookupUnits + 1) + 8;
+    // Makes in `room` a block that is never freed (it counts one holder more than there are) holding
+    // the record of `text`; null for a null text.
+    static const quint32* lookupRecord(char* room, QStringView text) noexcept;
     // Writes the characters of a Latin-1 text as UTF-16 to `out` (room for size() units).
     void widenInto(char16_t* out) const noexcept;
 

@@ -198,3 +198,18 @@ TEST(PackedText, ATextInsideTheTextMadeBeforeItIsKeptAsAViewOfIt) {
     EXPECT_EQ(kept, QStringLiteral("Ico"));
     EXPECT_EQ(kept.toString(), QStringLiteral("Ico"));
 }
+
+TEST(PackedText, ATextMadeForALookupFindsWhatItsStringWould) {
+    QHash<PackedText, int> index;
+    const QStringList keys{QStringLiteral("/Games/Ico.iso"), QStringLiteral("/ゲーム/Ico.iso"),
+                           QString(300, QLatin1Char('l')), QStringLiteral("")};
+    for (qsizetype i = 0; i < keys.size(); ++i) index.insert(PackedText(keys[i]), int(i));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(PackedText::forLookup(keys[i], [&](const PackedText& key) { return index.value(key, -1); }), int(i));
+    }
+    EXPECT_FALSE(
+        PackedText::forLookup(u"/Games/Other.iso", [&](const PackedText& key) { return index.contains(key); }));
+    // Made again and again on the stack: nothing is freed that was not allocated (checked by the sanitizers).
+    for (int i = 0; i < 1000; ++i)
+        PackedText::forLookup(QStringLiteral("/Games/%1.iso").arg(i), [](const PackedText& key) { return key.size(); });
+}
