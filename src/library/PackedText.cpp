@@ -26,6 +26,16 @@ void freeBlock(QArrayData* block) noexcept {
     if (!block->deref()) Block::deallocate(static_cast<Block*>(block));
 }
 
+// A block of its own for one record of `recordBytes`: where its places count from.
+char* ownBlock(size_t recordBytes) {
+    auto [block, data] = Block::allocate(qsizetype((kBackPointer + recordBytes + 1) / 2));
+    if (!block) qBadAlloc();
+    char* base = reinterpret_cast<char*>(data);
+    QArrayData* header = block;
+    std::memcpy(base, &header, sizeof header);
+    return base;
+}
+
 } // namespace
 
 bool fitsLatin1(const char16_t* units, qsizetype size) noexcept {
@@ -42,18 +52,24 @@ bool fitsLatin1(const char16_t* units, qsizetype size) noexcept {
     return true;
 }
 
+// Writes the header of a record at `at`, `base` being where its block's places count from; returns
+// where its characters go.
+char* PackedText::writeHeader(char* base, char* at, qsizetype size, bool wide) noexcept {
+    const quint32 header = quint32((at - base) / 4) | (wide ? kWideBit : 0);
+    auto* record = reinterpret_cast<quint32*>(at);
+    if (size < qsizetype(kLongLength)) {
+        record[0] = header | (quint32(size) << kLengthShift);
+        return at + 4;
+    }
+    record[0] = header | (kLongLength << kLengthShift);
+    record[1] = quint32(size);
+    return at + 8;
+}
+
 // Writes the record of a text at `at`, `base` being where its block's places count from.
 const quint32* PackedText::writeRecord(char* base, char* at, const char16_t* units, qsizetype size, bool wide) {
-    quint32 header = quint32((at - base) / 4) | (wide ? kWideBit : 0);
     auto* record = reinterpret_cast<quint32*>(at);
-    char* chars = at + 4;
-    if (size >= qsizetype(kLongLength)) {
-        record[0] = header | (kLongLength << kLengthShift);
-        record[1] = quint32(size);
-        chars += 4;
-    } else {
-        record[0] = header | (quint32(size) << kLengthShift);
-    }
+    char* chars = writeHeader(base, at, size, wide);
     if (wide) {
         std::memcpy(chars, units, size_t(size) * 2);
         reinterpret_cast<char16_t*>(chars)[size] = u'\0'; // as a string's text ends, for sharing
@@ -64,12 +80,7 @@ const quint32* PackedText::writeRecord(char* base, char* at, const char16_t* uni
 }
 
 const quint32* PackedText::ownRecord(const char16_t* units, qsizetype size, bool wide) {
-    const size_t bytes = kBackPointer + recordSize(size, wide);
-    auto [block, data] = Block::allocate(qsizetype((bytes + 1) / 2));
-    if (!block) qBadAlloc();
-    char* base = reinterpret_cast<char*>(data);
-    QArrayData* header = block;
-    std::memcpy(base, &header, sizeof header);
+    char* base = ownBlock(recordSize(size, wide));
     return writeRecord(base, base + kBackPointer, units, size, wide);
 }
 
@@ -105,24 +116,10 @@ PackedText::PackedText(QLatin1StringView text) {
         r_ = &kEmptyRecord;
         return;
     }
-    const size_t bytes = kBackPointer + recordSize(text.size(), false);
-    auto [block, data] = Block::allocate(qsizetype((bytes + 1) / 2));
-    if (!block) qBadAlloc();
-    char* base = reinterpret_cast<char*>(data);
-    QArrayData* header = block;
-    std::memcpy(base, &header, sizeof header);
+    char* base = ownBlock(recordSize(text.size(), false));
     char* at = base + kBackPointer;
-    auto* record = reinterpret_cast<quint32*>(at);
-    const quint32 place = quint32(kBackPointer / 4);
-    if (text.size() >= qsizetype(kLongLength)) {
-        record[0] = place | (kLongLength << kLengthShift);
-        record[1] = quint32(text.size());
-        std::memcpy(at + 8, text.data(), size_t(text.size()));
-    } else {
-        record[0] = place | (quint32(text.size()) << kLengthShift);
-        std::memcpy(at + 4, text.data(), size_t(text.size()));
-    }
-    r_ = record;
+    std::memcpy(writeHeader(base, at, text.size(), false), text.data(), size_t(text.size()));
+    r_ = reinterpret_cast<const quint32*>(at);
 }
 
 PackedText::PackedText(const char* utf8)

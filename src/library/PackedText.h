@@ -56,7 +56,6 @@ public:
     bool isNull() const noexcept { return r_ == nullptr; }
     bool isEmpty() const noexcept { return size() == 0; }
     qsizetype size() const noexcept { return r_ ? qsizetype(length(*r_)) : 0; }
-    qsizetype length() const noexcept { return size(); }
     // Whether the text is kept one byte a character (every character below U+0100).
     bool isLatin1() const noexcept { return !r_ || !wide(*r_); }
 
@@ -141,7 +140,6 @@ public:
     }
     QString toLower() const { return toString().toLower(); }
     QString toUpper() const { return toString().toUpper(); }
-    QString toCaseFolded() const { return toString().toCaseFolded(); }
     std::string toStdString() const { return toUtf8().toStdString(); }
 
     friend bool operator==(const PackedText& a, const PackedText& b) noexcept {
@@ -192,6 +190,7 @@ private:
 
     explicit PackedText(const quint32* record) noexcept
         : r_(record) {}
+    static char* writeHeader(char* base, char* at, qsizetype size, bool wide) noexcept;
     static const quint32* writeRecord(char* base, char* at, const char16_t* units, qsizetype size, bool wide);
     static const quint32* ownRecord(const char16_t* units, qsizetype size, bool wide);
     // The bytes of the record of a text of `length` characters, a multiple of four.
