@@ -33,7 +33,7 @@ QString libraryFile() { return benchHome() + QStringLiteral("/Library/Applicatio
 // library.json of `count` sample games (made once per count).
 void writeLibraryOf(int count) {
     static int written = -1;
-    if (written == count) return;
+    if (written == count && QFileInfo::exists(libraryFile())) return;
     QDir().mkpath(QFileInfo(libraryFile()).path());
     QFile f(libraryFile());
     f.open(QIODevice::WriteOnly);
@@ -176,6 +176,8 @@ void BM_PlaceNewGamesIntoOrganisedLibrary(benchmark::State& state) {
             return !organizer.busy();
         };
         while (!placed() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Asked before the flush: once the library is on disk the organiser drops its placement records.
+        const bool done = placed();
 #ifdef QUELM_BENCH_WRITER
         store->flush();
 #endif
@@ -185,7 +187,10 @@ void BM_PlaceNewGamesIntoOrganisedLibrary(benchmark::State& state) {
 #else
         writes = store->saveCount() - writesBefore;
 #endif
-        if (!placed()) state.SkipWithError("the games were not placed in time");
+        if (!done) {
+            state.SkipWithError("the games were not placed in time");
+            break;
+        }
         QList<GameEntry> kept = store->games().mid(0, 10000);
         store->setGames(kept);
         state.ResumeTiming();

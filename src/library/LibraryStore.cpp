@@ -272,6 +272,8 @@ void LibraryStore::save() {
 
 bool LibraryStore::flush() { return writer_->flush(); }
 
+void LibraryStore::whenSaved(std::function<void()> then) { writer_->whenWritten(std::move(then)); }
+
 void LibraryStore::writePortableLibrary() { writer_->writePortable(); }
 
 // =====================================================================================================

@@ -171,6 +171,9 @@ public:
     // Writes now, on the calling thread, what is not on disk yet (before the program ends). True when
     // everything is on disk.
     bool flush();
+    // Runs `then` (main thread) once every change saved so far is on disk in library.json; at once when
+    // nothing waits to be written, never while the file cannot be written.
+    void whenSaved(std::function<void()> then);
     // Writes the portable copy of the games into the Quelm folder (off the main thread).
     void writePortableLibrary();
     // How many times save() was asked for.

@@ -81,6 +81,7 @@ void LibraryWriter::startWrite() {
         this, worker_, [this, games = snapshot_(), generation] { return write(games, generation); },
         [this](bool ok) {
             inFlight_ = false;
+            runWrittenWaits();
             if (!ok) {
                 Q_EMIT writeFailed();
                 // A file the library must not be written over refuses saves: the next change asks again.
@@ -120,10 +121,37 @@ bool LibraryWriter::flush() {
     if (!loaded_) handOverLoad();
     // Never read: nothing may be written over a file that was not looked at.
     if (!loaded_) return !isDirty();
-    if (!isDirty()) return true;
+    if (!isDirty()) {
+        runWrittenWaits();
+        return true;
+    }
     const bool ok = write(snapshot_(), changed_);
     if (!ok) Log::system(QStringLiteral("The library could not be written before the end; it stays as last saved."));
+    runWrittenWaits();
     return ok;
+}
+
+void LibraryWriter::whenWritten(std::function<void()> then) {
+    if (!isDirty()) {
+        then();
+        return;
+    }
+    writtenWaits_.append({changed_, std::move(then)});
+}
+
+void LibraryWriter::runWrittenWaits() {
+    const quint64 written = written_.load();
+    // Taken out first: a wait may ask for another.
+    QList<std::function<void()>> ready;
+    for (qsizetype i = 0; i < writtenWaits_.size();) {
+        if (writtenWaits_[i].first <= written) {
+            ready.append(std::move(writtenWaits_[i].second));
+            writtenWaits_.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    for (const auto& then : std::as_const(ready)) then();
 }
 
 } // namespace quelm

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace quelm {
 
@@ -52,6 +53,10 @@ public:
     // over yet is handed over first, so changes made while it was read are written with it). True
     // when everything is on disk afterwards.
     bool flush();
+    // Runs `then` on the main thread once every change made so far is on disk (at once when none waits).
+    // It never runs while the changes cannot be written (they stay dirty), nor after the writer is gone.
+    void whenWritten(std::function<void()> then);
+
     // The writer is going with its owner: flush() writes, but schedules nothing more.
     void endWithOwner() { ending_ = true; }
 
@@ -72,6 +77,8 @@ private:
     void handOverLoad();
     // Writes `games` as change number `generation`; any thread, under the file lock.
     bool write(const QList<GameEntry>& games, quint64 generation);
+    // Runs the waits of whenWritten() whose changes are on disk now.
+    void runWrittenWaits();
 
     std::function<QList<GameEntry>()> snapshot_;
     mutable std::mutex fileMutex_;
@@ -86,6 +93,8 @@ private:
     quint64 timer_ = 0;
     class Scheduler* timerScheduler_ = nullptr;
     bool inFlight_ = false;
+    // whenWritten(): the change number each wait needs on disk, and what it runs then. Main thread.
+    QList<std::pair<quint64, std::function<void()>>> writtenWaits_;
     SerialWorker worker_;
 };
 

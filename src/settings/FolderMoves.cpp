@@ -49,13 +49,16 @@ QString numberedName(const QString& fileName, int n) {
     return fileName.left(dot) + QLatin1Char(' ') + QString::number(n) + fileName.mid(dot);
 }
 
-QString freeDestination(const QString& path) {
-    if (!lexists(path)) return path;
+QString freeDestination(const QString& path, const QSet<QString>* reserved) {
+    auto taken = [reserved](const QString& candidate) {
+        return (reserved && reserved->contains(candidate)) || lexists(candidate);
+    };
+    if (!taken(path)) return path;
     const QString folder = parentOf(path);
     const QString name = nameOf(path);
     for (int n = 2;; ++n) {
         const QString candidate = folder + QLatin1Char('/') + numberedName(name, n);
-        if (!lexists(candidate)) return candidate;
+        if (!taken(candidate)) return candidate;
     }
 }
 
@@ -288,9 +291,10 @@ std::optional<QString> makeFreshFolder(const QString& wanted, FileResult* error)
     }
 }
 
-// The first n at which every name of `names`, numbered together, is free in `folder`. The first name
-// is numbered; the others are "<first numbered><their suffix>" when they begin with the first name.
-int freeGroupNumber(const QString& folder, const QStringList& names) {
+// The first n at which every name of `names`, numbered together, is free in `folder` (and not among
+// the `reserved` paths). The first name is numbered; the others are "<first numbered><their suffix>"
+// when they begin with the first name.
+int freeGroupNumber(const QString& folder, const QStringList& names, const QSet<QString>* reserved) {
     for (int n = 1;; ++n) {
         bool free = true;
         for (qsizetype i = 0; i < names.size() && free; ++i) {
@@ -301,7 +305,8 @@ int freeGroupNumber(const QString& folder, const QStringList& names) {
                 candidate = numberedName(names[0], n) + names[i].mid(names[0].size());
             else
                 candidate = numberedName(names[i], n);
-            free = !lexists(folder + QLatin1Char('/') + candidate);
+            const QString path = folder + QLatin1Char('/') + candidate;
+            free = !(reserved && reserved->contains(path)) && !lexists(path);
         }
         if (free) return n;
     }
@@ -313,94 +318,105 @@ QString groupName(const QStringList& names, qsizetype i, int n) {
     return numberedName(names[i], n);
 }
 
+// Removes the folders made for an item (when empty), last made first.
+void removeMadeFolders(const QStringList& madeFolders) {
+    for (qsizetype i = madeFolders.size() - 1; i >= 0; --i) ::rmdir(native(madeFolders[i]).constData());
+}
+
 } // namespace
 
-ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover,
-                        const ItemMoveHooks& hooks) {
-    ItemMoveResult result;
+PreparedMove prepareItemMove(const FolderPlanItem& item, const QString& root, QSet<QString>* reserved) {
+    PreparedMove prepared;
     if (item.sources.isEmpty()) {
-        result.error = FileResult::fail(ENOENT).error;
-        return result;
+        prepared.error = FileResult::fail(ENOENT).error;
+        return prepared;
     }
     const QString plannedDir = item.container ? parentOf(item.destDir) : item.destDir;
     if (const FileResult made = makeFolderUnder(root, plannedDir); !made) {
-        result.error = made.error;
-        return result;
+        prepared.error = made.error;
+        return prepared;
     }
 
-    QStringList madeFolders; // folders made for this item, to remove (when empty) on failure
-    QString destDir = item.destDir;
+    prepared.destDir = item.destDir;
     QList<QString> targets;
     if (item.container) {
+        // The fresh folder is made now, so its name is taken from here on.
         FileResult error;
         const std::optional<QString> fresh = makeFreshFolder(item.destDir, &error);
         if (!fresh) {
-            result.error = error.error;
-            return result;
+            prepared.error = error.error;
+            return prepared;
         }
-        destDir = *fresh;
-        madeFolders.append(destDir);
+        prepared.destDir = *fresh;
+        prepared.madeFolders.append(prepared.destDir);
         // Companions keep their place relative to the list file, so the list keeps pointing at them.
         const QString base = parentOf(Files::standardized(item.sources.first()));
         for (const QString& source : item.sources) {
             const QString s = Files::standardized(source);
-            targets.append(Files::isInside(s, base) ? destDir + s.mid(base.size())
-                                                    : destDir + QLatin1Char('/') + nameOf(s));
+            targets.append(Files::isInside(s, base) ? prepared.destDir + s.mid(base.size())
+                                                    : prepared.destDir + QLatin1Char('/') + nameOf(s));
         }
     } else if (item.sources.size() > 1) {
         QStringList names;
         for (const QString& source : item.sources) names.append(nameOf(Files::standardized(source)));
-        const int n = freeGroupNumber(destDir, names);
+        const int n = freeGroupNumber(prepared.destDir, names, reserved);
         for (qsizetype i = 0; i < names.size(); ++i)
-            targets.append(destDir + QLatin1Char('/') + groupName(names, i, n));
+            targets.append(prepared.destDir + QLatin1Char('/') + groupName(names, i, n));
     } else {
         // One file or bundle: the first free name.
-        targets.append(freeDestination(destDir + QLatin1Char('/') + nameOf(Files::standardized(item.sources.first()))));
+        targets.append(freeDestination(
+            prepared.destDir + QLatin1Char('/') + nameOf(Files::standardized(item.sources.first())), reserved));
     }
+    if (reserved)
+        for (const QString& target : std::as_const(targets)) reserved->insert(target);
 
     // The new path follows a first source that received another name.
     const QString expected = item.destDir + QLatin1Char('/') + nameOf(Files::standardized(item.sources.first()));
     const QString firstTarget = targets.first();
-    result.newPath = item.newPath;
+    prepared.newPath = item.newPath;
     if (firstTarget != expected) {
         if (item.newPath == expected)
-            result.newPath = firstTarget;
+            prepared.newPath = firstTarget;
         else if (item.newPath.startsWith(expected + QLatin1Char('/')))
-            result.newPath = firstTarget + item.newPath.mid(expected.size());
+            prepared.newPath = firstTarget + item.newPath.mid(expected.size());
         else if (item.container && item.newPath.startsWith(item.destDir + QLatin1Char('/')))
-            result.newPath = destDir + item.newPath.mid(item.destDir.size());
+            prepared.newPath = prepared.destDir + item.newPath.mid(item.destDir.size());
     }
 
+    for (qsizetype i = 0; i < item.sources.size(); ++i)
+        prepared.planned.append(QStringList{Files::standardized(item.sources[i]), targets[i]});
+    return prepared;
+}
+
+void abandonPreparedMove(const PreparedMove& prepared) { removeMadeFolders(prepared.madeFolders); }
+
+ItemMoveResult carryOutMove(const PreparedMove& prepared, const SafeMover& mover, const std::atomic<bool>* cancel) {
+    ItemMoveResult result;
+    result.newPath = prepared.newPath;
+    if (prepared.error) {
+        result.error = prepared.error;
+        return result;
+    }
+    QStringList madeFolders = prepared.madeFolders;
     auto rollBack = [&] {
         for (qsizetype i = result.pairs.size() - 1; i >= 0; --i) mover.move(result.pairs[i][1], result.pairs[i][0]);
         result.pairs.clear();
-        for (qsizetype i = madeFolders.size() - 1; i >= 0; --i) ::rmdir(native(madeFolders[i]).constData());
+        removeMadeFolders(madeFolders);
     };
 
-    QList<QStringList> planned;
-    for (qsizetype i = 0; i < item.sources.size(); ++i)
-        planned.append(QStringList{Files::standardized(item.sources[i]), targets[i]});
-    // Recorded before the first file moves, so an interruption can always be finished or rolled back.
-    if (hooks.beforeFirstMove) {
-        if (const std::optional<QString> refused = hooks.beforeFirstMove(planned, result.newPath)) {
-            rollBack();
-            result.error = refused;
-            return result;
-        }
-    }
-
-    for (qsizetype i = 0; i < planned.size(); ++i) {
-        const QString& source = planned[i][0];
-        const QString& target = planned[i][1];
-        if (hooks.cancel && hooks.cancel->load()) {
+    for (const QStringList& pair : prepared.planned) {
+        const QString& source = pair[0];
+        const QString& target = pair[1];
+        if (cancel && cancel->load()) {
             rollBack();
             result.error = FileResult::fail(ECANCELED).error;
             return result;
         }
         const QString holder = parentOf(target);
         if (!Files::isDirectory(holder)) {
-            QString current = destDir;
-            for (const QString& part : holder.mid(destDir.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            QString current = prepared.destDir;
+            for (const QString& part :
+                 holder.mid(prepared.destDir.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
                 current += QLatin1Char('/') + part;
                 if (::mkdir(native(current).constData(), 0755) == 0) madeFolders.append(current);
             }
@@ -411,9 +427,29 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
             result.error = moved.error;
             return result;
         }
-        result.pairs.append(planned[i]);
+        result.pairs.append(pair);
     }
     return result;
+}
+
+ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const SafeMover& mover,
+                        const ItemMoveHooks& hooks) {
+    const PreparedMove prepared = prepareItemMove(item, root);
+    if (prepared.error) {
+        ItemMoveResult result;
+        result.error = prepared.error;
+        return result;
+    }
+    // Recorded before the first file moves, so an interruption can always be finished or rolled back.
+    if (hooks.beforeFirstMove) {
+        if (const std::optional<QString> refused = hooks.beforeFirstMove(prepared.planned, prepared.newPath)) {
+            abandonPreparedMove(prepared);
+            ItemMoveResult result;
+            result.error = refused;
+            return result;
+        }
+    }
+    return carryOutMove(prepared, mover, hooks.cancel);
 }
 
 // =====================================================================================================

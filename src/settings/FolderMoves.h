@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -20,8 +21,9 @@ struct FolderPlanItem;
 // ---- Names --------------------------------------------------------------------------------------------
 
 // `path` when nothing exists there; else, in the same folder, the first free "<base> <n><.ext>" with n
-// counting up from 2 ("Game.iso" -> "Game 2.iso", "Game 3.iso", ...).
-QString freeDestination(const QString& path);
+// counting up from 2 ("Game.iso" -> "Game 2.iso", "Game 3.iso", ...). The `reserved` paths (chosen for
+// moves not made yet) count as taken.
+QString freeDestination(const QString& path, const QSet<QString>* reserved = nullptr);
 // The numbered form of a file name: n <= 1 gives the name itself, else "<base> <n><.ext>".
 QString numberedName(const QString& fileName, int n);
 
@@ -97,6 +99,26 @@ struct ItemMoveHooks {
     // Asked before each file: when set, the item stops and what moved goes back.
     const std::atomic<bool>* cancel = nullptr;
 };
+
+// An item whose destinations are chosen (and its container folder made) but whose files have not moved.
+struct PreparedMove {
+    std::optional<QString> error; // the destinations could not be made ready; nothing changed
+    QList<QStringList> planned; // (before, after) of every source, in order
+    QString newPath; // where the game file (or application) will be
+    QString destDir; // the folder the item goes into (its container folder, when it has one)
+    QStringList madeFolders; // folders made for the item, removed (when empty) if it does not move
+};
+
+// The first half of moveItem: chooses the item's destinations and makes its folders, moving nothing.
+// Paths in `reserved` count as taken, and the chosen ones join it, so that items prepared one after
+// another before any of them moves never aim at the same name.
+PreparedMove prepareItemMove(const FolderPlanItem& item, const QString& root, QSet<QString>* reserved = nullptr);
+// The second half: moves the prepared item's files as one (see moveItem); on failure or when `cancel`
+// is set, what moved goes back and the folders made for it go.
+ItemMoveResult carryOutMove(const PreparedMove& prepared, const SafeMover& mover,
+                            const std::atomic<bool>* cancel = nullptr);
+// A prepared item that will not move: the folders made for it go (when empty).
+void abandonPreparedMove(const PreparedMove& prepared);
 
 // Moves every source of `item` into its destination as one: a game of several loose files gets a
 // container folder of its own under a free name (its files keep their names and their places relative

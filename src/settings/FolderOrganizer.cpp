@@ -202,9 +202,10 @@ void FolderOrganizer::recoverInterruptedMoves(LibraryStore& library) {
     runOnWorker([this, root, lib, safe] { recover(root, lib, safe); });
 }
 
-void FolderOrganizer::settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib) {
+bool FolderOrganizer::settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib) {
     // Finished: the library follows the files to their new place. Rolled back (or undone): back to the
     // old one, unless the library already names another place.
+    bool changed = false;
     onMain([&] {
         if (record.gameID && lib) {
             const auto at = lib->index(*record.gameID);
@@ -216,6 +217,7 @@ void FolderOrganizer::settleRecord(const FolderMove& record, bool finished, cons
             game.path = wanted;
             lib->setGame(*at, game);
             lib->save();
+            changed = true;
         } else if (record.emulatorID) {
             const QString key = kEmulatorPath + *record.emulatorID;
             const QString wanted = finished ? record.newPath.value_or(QString()) : record.oldPath;
@@ -223,8 +225,10 @@ void FolderOrganizer::settleRecord(const FolderMove& record, bool finished, cons
             if (!finished && !UserDefaults::standard().string(key)) return;
             UserDefaults::standard().set(key, wanted);
             clearFinderCache();
+            changed = true;
         }
     });
+    return changed;
 }
 
 int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& lib, const SafeMover& safe) {
@@ -232,15 +236,20 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
     int unrecovered = 0;
 
     // An item interrupted on its way: finished when every file reached its new place, else rolled back.
+    // A record whose files never left (or had all arrived and the library follows already) is settled
+    // without a word.
     auto settleMoving = [&](FolderMove& record) -> bool /* finished */ {
         bool allMoved = !record.moves.isEmpty();
-        for (const QStringList& pair : record.moves)
+        bool anyMoved = false;
+        for (const QStringList& pair : record.moves) {
             if (pair.size() < 2 || lexists(pair[0]) || !lexists(pair[1])) allMoved = false;
+            if (pair.size() >= 2 && lexists(pair[1])) anyMoved = true;
+        }
         removePartialCopies(foldersOf(record));
         if (allMoved) {
-            settleRecord(record, true, lib);
-            Log::system(
-                QStringLiteral("Quelm: finished an interrupted move to %1").arg(record.newPath.value_or(QString())));
+            if (settleRecord(record, true, lib))
+                Log::system(QStringLiteral("Quelm: finished an interrupted move to %1")
+                                .arg(record.newPath.value_or(QString())));
             return true;
         }
         bool whole = true;
@@ -248,10 +257,12 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
             if (record.moves[p].size() < 2 || !bringBack(record.moves[p], safe)) whole = false;
         removeEmptyFolders(record, root);
         removePartialCopies(foldersOf(record));
-        settleRecord(record, false, lib);
+        const bool followed = settleRecord(record, false, lib);
         if (!whole) ++unrecovered;
-        Log::system(QStringLiteral("Quelm: rolled back an interrupted move of %1%2")
-                        .arg(record.oldPath, whole ? QString() : QStringLiteral(" (some files could not go back)")));
+        if (anyMoved || followed || !whole)
+            Log::system(
+                QStringLiteral("Quelm: rolled back an interrupted move of %1%2")
+                    .arg(record.oldPath, whole ? QString() : QStringLiteral(" (some files could not go back)")));
         return false;
     };
     // An item interrupted on its way back: its undo is finished.
@@ -279,7 +290,11 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
                 settleMoving(record);
             }
         }
-        writePlacing(root, {});
+        // What the library was told stays recorded until it is on disk (the records here include any
+        // kept from earlier hand-backs: the file held them).
+        placedUnsaved_.clear();
+        keepUntilSaved(root, placing.records, lib);
+        if (placing.records.isEmpty()) writePlacingKeeping(root, {});
     } else if (placing.status == JournalRead::Status::unreadable) {
         const QString path = root + QLatin1Char('/') + placingFileName;
         if (const auto aside = Files::moveAsideDated(path))
@@ -342,8 +357,11 @@ bool FolderOrganizer::finishBeforeQuit(double finishSeconds, double rollBackSeco
 }
 
 bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library) const {
+    return inUse(item, library, FolderServices::hooks().runningApplicationPaths());
+}
+
+bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library, const QStringList& running) const {
     if (item.kind.isGame() && library && library->running().contains(item.kind.gameID)) return true;
-    const QStringList running = FolderServices::hooks().runningApplicationPaths();
     for (const QString& app : running) {
         const QString a = comparablePath(app);
         for (const QString& source : item.sources) {
@@ -653,7 +671,7 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             // at the next start.
             FolderMove marked = record;
             marked.state = kUndoing;
-            writePlacing(root, {marked});
+            writePlacingKeeping(root, {marked});
             bool failed = false;
             for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
                 const QStringList& pair = record.moves[p];
@@ -676,7 +694,7 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                 kept.append(record);
                 ++failedOurs;
                 writeRemaining(r);
-                writePlacing(root, {});
+                writePlacingKeeping(root, {});
                 continue;
             }
             if (record.gameID) {
@@ -697,7 +715,10 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             }
             if (stopping_) return;
             writeRemaining(r);
-            writePlacing(root, {});
+            if (record.gameID)
+                keepUntilSaved(root, {marked}, lib); // the file holds it until the library has it on disk
+            else
+                writePlacingKeeping(root, {});
         }
         const QString journalPath = root + QLatin1Char('/') + journalFileName;
         if (kept.isEmpty())
@@ -757,46 +778,93 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
             recover(root, lib, safe);
             recovered_ = true;
         }
-        // Every placement of the batch is recorded before its first file moves; the records go once the
-        // library has followed the whole batch (an interruption in between is settled at the next start).
-        QList<FolderMove> placing;
+        // The games go in runs. Every placement of a run is given its destination and recorded, with
+        // those of the earlier runs, in one write before the run's first file moves; the records stay
+        // until the library file holding the new paths is on disk (an interruption in between is settled
+        // at the next start). The runs grow from kFirstRun games, so a batch of thousands is recorded in
+        // a handful of writes while a single game still costs one.
+        constexpr qsizetype kFirstRun = 16, kLongestRun = 2048;
+        // Whether an item is in use is asked just before it moves: for up to kAskedTogether items that
+        // move by a rename at once, alone for an item copied from another volume (which takes a while).
+        constexpr qsizetype kAskedTogether = 64;
+        struct Placement {
+            QUuid id;
+            FolderPlanItem item;
+            PreparedMove move;
+            bool copies = false;
+        };
+        QList<FolderMove> placing; // this batch's records, in the placing file while it runs
+        QList<FolderMove> placedRecords; // the records of what moved
         QList<std::pair<QUuid, QString>> placed;
-        for (const GameEntry& game : games) {
-            if (quitting_ || stopping_) break;
-            const GamePlan plan = quelm::planGame(game, root, context);
-            if (!plan.item) continue;
-            bool busy = false;
-            if (!onMain([&] { busy = inUse(*plan.item, lib.data()); })) break;
-            if (busy) continue;
-            ItemMoveHooks hooks;
-            hooks.cancel = &cancelItem_;
-            hooks.beforeFirstMove = [&](const QList<QStringList>& planned,
-                                        const QString& newPath) -> std::optional<QString> {
+        qsizetype next = 0;
+        qsizetype runLength = kFirstRun;
+        while (next < games.size() && !quitting_ && !stopping_) {
+            QList<Placement> run;
+            QSet<QString> reserved; // the destinations chosen in this run, none of them taken yet
+            QList<FolderMove> records;
+            for (; next < games.size() && run.size() < runLength; ++next) {
+                const GameEntry& game = games[next];
+                const GamePlan plan = quelm::planGame(game, root, context);
+                if (!plan.item) continue;
+                Placement placement{game.id, *plan.item, prepareItemMove(*plan.item, root, &reserved)};
+                if (placement.move.error) continue;
+                for (const QStringList& pair : std::as_const(placement.move.planned))
+                    if (safe.crossVolume(pair[0], pair[1])) placement.copies = true;
                 FolderMove record;
                 record.gameID = game.id;
                 record.oldPath = game.path;
-                record.moves = planned;
+                record.moves = placement.move.planned;
                 record.state = kMoving;
-                record.newPath = newPath;
-                placing.append(record);
-                if (writePlacing(root, placing)) return std::nullopt;
-                placing.removeLast();
-                return QStringLiteral("the placement could not be recorded");
-            };
-            const ItemMoveResult result = moveItem(*plan.item, root, safe, hooks);
-            if (result.error) {
-                // Nothing of it moved: its record goes.
-                if (!placing.isEmpty() && placing.constLast().gameID == game.id) {
-                    placing.removeLast();
-                    writePlacing(root, placing);
-                }
+                record.newPath = placement.move.newPath;
+                records.append(record);
+                run.append(std::move(placement));
+            }
+            runLength = std::min(runLength * 2, kLongestRun);
+            if (run.isEmpty()) continue;
+            if (!writePlacingKeeping(root, placing + records)) {
+                // Not recorded: nothing of the run moves.
+                for (const Placement& placement : std::as_const(run)) abandonPreparedMove(placement.move);
                 continue;
             }
-            placed.append({game.id, result.newPath});
+            placing += records;
+
+            QList<bool> busy(run.size(), false);
+            qsizetype askedUpTo = 0; // the items [.., askedUpTo) have been asked about
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                const Placement& placement = run[i];
+                if (quitting_ || stopping_) {
+                    abandonPreparedMove(placement.move);
+                    continue;
+                }
+                if (i >= askedUpTo) {
+                    qsizetype end = i + 1;
+                    if (!placement.copies)
+                        while (end < run.size() && end - i < kAskedTogether && !run[end].copies) ++end;
+                    if (!onMain([&] {
+                            const QStringList running = FolderServices::hooks().runningApplicationPaths();
+                            for (qsizetype k = i; k < end; ++k) busy[k] = inUse(run[k].item, lib.data(), running);
+                        })) {
+                        abandonPreparedMove(placement.move);
+                        continue;
+                    }
+                    askedUpTo = end;
+                }
+                if (busy[i]) {
+                    // Open right now: it stays where it is (its record settles nothing).
+                    abandonPreparedMove(placement.move);
+                    continue;
+                }
+                const ItemMoveResult result = carryOutMove(placement.move, safe, &cancelItem_);
+                if (result.error) continue; // everything went back; its record settles nothing
+                placed.append({placement.id, result.newPath});
+                placedRecords.append(records[i]);
+            }
         }
+        if (placing.isEmpty()) return;
+        bool told = false;
         if (!placed.isEmpty()) {
             // One hand-back for the batch: the new paths, then one save.
-            onMain([&] {
+            told = onMain([&] {
                 if (!lib) return;
                 bool changed = false;
                 for (const auto& [id, newPath] : std::as_const(placed)) {
@@ -811,8 +879,44 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
             });
         }
         if (stopping_) return;
-        writePlacing(root, {});
+        if (told) keepUntilSaved(root, placedRecords, lib);
+        // The records of what did not move go now.
+        if (!told || placedRecords.size() < placing.size()) writePlacingKeeping(root, {});
     });
+}
+
+bool FolderOrganizer::writePlacingKeeping(const QString& root, const QList<FolderMove>& records) {
+    QList<FolderMove> all;
+    all.reserve(placedUnsaved_.size() + records.size());
+    for (const auto& kept : std::as_const(placedUnsaved_)) all.append(kept.second);
+    all += records;
+    return writePlacing(root, all);
+}
+
+void FolderOrganizer::keepUntilSaved(const QString& root, const QList<FolderMove>& records,
+                                     const QPointer<LibraryStore>& lib) {
+    if (records.isEmpty()) return;
+    const quint64 ticket = ++handBacks_;
+    for (const FolderMove& record : records) placedUnsaved_.append({ticket, record});
+    QPointer<FolderOrganizer> self(this);
+    bool waiting = false;
+    onMain([&] {
+        if (!lib) return;
+        waiting = true;
+        lib->whenSaved([self, root, ticket] {
+            if (!self || self->stopping_) return;
+            FolderOrganizer* organizer = self.data();
+            organizer->runOnWorker([organizer, root, ticket] {
+                const qsizetype before = organizer->placedUnsaved_.size();
+                organizer->placedUnsaved_.removeIf([ticket](const auto& kept) { return kept.first <= ticket; });
+                if (organizer->placedUnsaved_.size() != before) organizer->writePlacingKeeping(root, {});
+            });
+        });
+    });
+    if (waiting) return;
+    // No library to wait for (it went, writing what it had): the records go at once.
+    placedUnsaved_.removeIf([ticket](const auto& kept) { return kept.first == ticket; });
+    writePlacingKeeping(root, {});
 }
 
 // =====================================================================================================

@@ -120,13 +120,23 @@ private:
     // Whether an item's files are in use now: its game runs, or a running application lies in (or is)
     // one of its sources. Main thread.
     bool inUse(const FolderPlanItem& item, const LibraryStore* library) const;
+    // The same with the running applications' paths already asked for (one listing for many items).
+    bool inUse(const FolderPlanItem& item, const LibraryStore* library, const QStringList& runningApps) const;
     // Places `games` on the worker, one after another, and hands their new paths back in one batch.
     void placeBatch(const QList<GameEntry>& games, LibraryStore& library);
     // The recovery (see recoverInterruptedMoves), on the worker. Returns the items that could not be put
     // whole in one place.
     int recover(const QString& root, const QPointer<LibraryStore>& lib, const SafeMover& safe);
-    // Makes the library (or an emulator's location) follow a settled record. Worker.
-    void settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib);
+    // Makes the library (or an emulator's location) follow a settled record; true when it changed. Worker.
+    bool settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib);
+
+    // The placing file holds the records of the placements under way and of those whose outcome the
+    // library was told but has not written yet. Writes `records` with the latter; removes the file when
+    // there is nothing to hold. Worker.
+    bool writePlacingKeeping(const QString& root, const QList<FolderMove>& records);
+    // The library was told the outcome of `records` (and asked to save): they stay in the placing file
+    // until the library file holding that outcome is on disk. Worker; main-thread step inside.
+    void keepUntilSaved(const QString& root, const QList<FolderMove>& records, const QPointer<LibraryStore>& lib);
 
     std::optional<FolderPlan> plan_;
     bool planning_ = false;
@@ -144,6 +154,9 @@ private:
     std::atomic<bool> quitting_{false}; // no new item starts
     std::atomic<bool> cancelItem_{false}; // the item under way stops and goes back
     bool recovered_ = false; // worker only
+    // Records kept by keepUntilSaved, each with the number of its hand-back. Worker only.
+    QList<std::pair<quint64, FolderMove>> placedUnsaved_;
+    quint64 handBacks_ = 0; // worker only
     // Last: destroyed (joined) first, while everything its jobs touch is still there.
     SerialWorker worker_;
 };

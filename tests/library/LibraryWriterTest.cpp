@@ -119,6 +119,37 @@ TEST_F(LibraryWriterTest, AFailedWriteIsRetriedAndLosesNothing) {
     EXPECT_EQ(written[1].title, QStringLiteral("Later"));
 }
 
+// whenSaved waits for the write that holds the changes made so far, however long that takes.
+TEST_F(LibraryWriterTest, WhenSavedWaitsForTheChangesToBeOnDisk) {
+    const QString folder = home(QStringLiteral("Support"));
+    writeFile(folder, "not a folder"); // every write fails for now
+    auto store = makeStore(folder + QStringLiteral("/library.json"));
+    int ran = 0;
+    store->whenSaved([&] { ++ran; });
+    EXPECT_EQ(ran, 1); // nothing waited to be written
+
+    store->add(QStringLiteral("A"), QStringLiteral("ps2"), QStringLiteral("/g/a.iso"));
+    QList<int> order;
+    store->whenSaved([&] { order << 1; });
+    store->add(QStringLiteral("B"), QStringLiteral("ps2"), QStringLiteral("/g/b.iso"));
+    store->whenSaved([&] { order << 2; });
+    writeNow();
+    writeNow(LibraryWriter::kRetryDelay);
+    EXPECT_TRUE(order.isEmpty()); // the writes failed: nothing is on disk yet
+
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+    writeNow(LibraryWriter::kRetryDelay);
+    EXPECT_FALSE(store->writer().isDirty());
+    EXPECT_EQ(order, (QList<int>{1, 2}));
+
+    // One that waits when the store goes runs with the last write.
+    store->add(QStringLiteral("C"), QStringLiteral("ps2"), QStringLiteral("/g/c.iso"));
+    store->whenSaved([&] { order << 3; });
+    store.reset();
+    EXPECT_EQ(order, (QList<int>{1, 2, 3}));
+}
+
 TEST_F(LibraryWriterTest, TheLastStateIsWrittenWhenTheStoreGoes) {
     const QString path = home(QStringLiteral("library.json"));
     auto store = makeStore(path);

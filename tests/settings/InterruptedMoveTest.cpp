@@ -4,6 +4,7 @@
 #include "OrganizerFixture.h"
 
 #include "library/CompanionFiles.h"
+#include "platform/Background.h"
 #include "settings/FolderMoves.h"
 
 #include <QCoreApplication>
@@ -282,6 +283,38 @@ TEST_F(InterruptedMoveTest, AnItemWhoseFilesAllArrivedIsFinished) {
     EXPECT_EQ(organizer.report(), QStringLiteral("Everything is back where it was."));
     EXPECT_EQ(pathOf(*store, crash.id), cue);
     for (const QStringList& pair : record.moves) EXPECT_TRUE(Files::exists(pair[0])) << pair[0].toStdString();
+}
+
+// A placement recorded with the rest of its run but never started (the program ended first): its files
+// stay, the container folder made for it goes, the library is untouched, and nothing is logged.
+TEST_F(InterruptedMoveTest, APlacementThatNeverStartedChangesNothing) {
+    auto store = makeStore();
+    const QString cue = disc(QStringLiteral("Medievil"), 2);
+    const GameEntry game = store->add(QStringLiteral("Medievil"), QStringLiteral("ps1"), cue);
+    const QString container = root() + QStringLiteral("/Games/PlayStation/Medievil");
+    QDir().mkpath(container);
+    FolderMove record;
+    record.gameID = game.id;
+    record.oldPath = cue;
+    record.state = QStringLiteral("moving");
+    record.newPath = container + QStringLiteral("/Medievil.cue");
+    for (const QString& name :
+         {QStringLiteral("Medievil.cue"), QStringLiteral("Medievil 1.bin"), QStringLiteral("Medievil 2.bin")})
+        record.moves << QStringList{h(QStringLiteral("Roms/") + name), container + QLatin1Char('/') + name};
+    ASSERT_TRUE(writePlacing(root(), {record}));
+    logged.clear();
+
+    organizer.recoverInterruptedMoves(*store);
+    settle(organizer);
+    for (const QStringList& pair : record.moves) EXPECT_TRUE(Files::exists(pair[0])) << pair[0].toStdString();
+    EXPECT_FALSE(Files::exists(container));
+    EXPECT_EQ(pathOf(*store, game.id), cue);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    // The record goes once the library has been written.
+    clock.scheduler.advance(LibraryWriter::kGatherDelay);
+    EXPECT_TRUE(Background::waitUntilIdle());
+    settle(organizer);
+    EXPECT_FALSE(Files::exists(root() + QLatin1Char('/') + placingFileName));
 }
 
 TEST_F(InterruptedMoveTest, UndoSaysWhatItCouldNotBringBack) {

@@ -235,3 +235,85 @@ TEST_F(AutoPlaceTest, GamesAddedTogetherArePlacedInOneBatch) {
     EXPECT_TRUE(Background::waitUntilIdle());
     EXPECT_EQ(store->writer().writeCount(), writes + 1);
 }
+
+// A batch bigger than one run: every game gets a name of its own even where all of them share one,
+// and a game that runs stays where it is with nothing of its placement left behind.
+TEST_F(AutoPlaceTest, ABigBatchGivesEveryGameItsOwnNameAndLeavesTheRunningGame) {
+    auto store = makeStore();
+    QDir().mkpath(root());
+    UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
+    QList<GameEntry> added;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("Roms/Shelf %1/Game.iso").arg(i);
+        added.append(
+            store->add(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"), file(name, QByteArray::number(i))));
+    }
+    const GameEntry playing = added[37];
+    store->setRunning({playing.id});
+    waitForPlacement(*store);
+
+    const QString console = root() + QStringLiteral("/Games/PlayStation 2");
+    QSet<QString> names;
+    for (int i = 0; i < added.size(); ++i) {
+        const QString path = pathOf(*store, added[i].id);
+        if (i == 37) {
+            EXPECT_EQ(path, h(QStringLiteral("Roms/Shelf 37/Game.iso")));
+            continue;
+        }
+        EXPECT_EQ(QFileInfo(path).path(), console) << path.toStdString();
+        EXPECT_EQ(readFile(path), QByteArray::number(i)) << path.toStdString();
+        names.insert(QFileInfo(path).fileName());
+    }
+    EXPECT_EQ(names.size(), 59);
+    EXPECT_EQ(QDir(console).entryList(QDir::Files).size(), 59);
+    EXPECT_EQ(readFile(h(QStringLiteral("Roms/Shelf 37/Game.iso"))), "37");
+}
+
+// The library hears of the new places in one hand-back but writes them a moment later: until its file
+// holds them, the placements stay recorded, so a program killed in between has them settled at the
+// next start.
+TEST_F(AutoPlaceTest, APlacementStaysRecordedUntilTheLibraryHasItOnDisk) {
+    auto store = makeStore();
+    QDir().mkpath(root());
+    UserDefaults::standard().set(QStringLiteral("folderOrganized"), true);
+    const QString iso = file(QStringLiteral("Roms/Jak.iso"), "jak");
+    const GameEntry jak = store->add(QStringLiteral("Jak"), QStringLiteral("ps2"), iso);
+    waitForPlacement(*store);
+    EXPECT_TRUE(Background::waitUntilIdle()); // the write of the addition is over
+    const QString placed = root() + QStringLiteral("/Games/PlayStation 2/Jak.iso");
+    ASSERT_EQ(pathOf(*store, jak.id), placed);
+
+    // What a kill at this moment would leave: the library file still names the old place.
+    const QString libraryPath = store->writer().path();
+    const QString placingPath = root() + QLatin1Char('/') + placingFileName;
+    const QByteArray libraryOnDisk = readFile(libraryPath);
+    ASSERT_TRUE(Files::exists(placingPath));
+    const QByteArray placingOnDisk = readFile(placingPath);
+    ASSERT_EQ(decodeGames(libraryOnDisk).value_or(QList<GameEntry>()).value(0).path, iso);
+    ASSERT_EQ(readPlacing(root()).records.size(), 1);
+
+    // Once the library is written, the record goes.
+    clock.scheduler.advance(LibraryWriter::kGatherDelay);
+    EXPECT_TRUE(Background::waitUntilIdle());
+    settle(organizer);
+    EXPECT_FALSE(Files::exists(placingPath));
+    EXPECT_EQ(decodeGames(readFile(libraryPath)).value_or(QList<GameEntry>()).value(0).path, placed);
+
+    // Had the program been killed before, the next start finds the game where its file is.
+    store.reset();
+    writeFile(libraryPath, libraryOnDisk);
+    writeFile(placingPath, placingOnDisk);
+    logged.clear();
+    auto next = makeStore();
+    ASSERT_EQ(pathOf(*next, jak.id), iso);
+    organizer.recoverInterruptedMoves(*next);
+    settle(organizer);
+    EXPECT_EQ(pathOf(*next, jak.id), placed);
+    EXPECT_EQ(readFile(placed), "jak");
+    EXPECT_TRUE(logged.join('\n').contains(QStringLiteral("finished an interrupted move")))
+        << logged.join('\n').toStdString();
+    clock.scheduler.advance(LibraryWriter::kGatherDelay);
+    EXPECT_TRUE(Background::waitUntilIdle());
+    settle(organizer);
+    EXPECT_FALSE(Files::exists(placingPath));
+}
