@@ -2,6 +2,7 @@
 
 #include "library/GameEntry.h"
 #include "platform/Files.h"
+#include "platform/JsonWriter.h"
 #include "platform/UserDefaults.h"
 #include "settings/FolderPlan.h"
 
@@ -457,21 +458,59 @@ ItemMoveResult moveItem(const FolderPlanItem& item, const QString& root, const S
 // =====================================================================================================
 
 QByteArray encodeJournal(const QList<FolderMove>& records) {
-    QJsonArray array;
+    // Written straight as text: a batch of placements records thousands of items at once.
+    qsizetype capacity = 2;
     for (const FolderMove& record : records) {
-        QJsonObject object;
-        if (record.gameID) object.insert(QStringLiteral("gameID"), uuidText(*record.gameID));
-        if (record.emulatorID) object.insert(QStringLiteral("emulatorID"), *record.emulatorID);
-        object.insert(QStringLiteral("oldPath"), record.oldPath);
-        QJsonArray moves;
-        for (const QStringList& pair : record.moves) moves.append(QJsonArray::fromStringList(pair));
-        object.insert(QStringLiteral("moves"), moves);
-        if (record.installation) object.insert(QStringLiteral("installation"), *record.installation);
-        if (record.state) object.insert(QStringLiteral("state"), *record.state);
-        if (record.newPath) object.insert(QStringLiteral("newPath"), *record.newPath);
-        array.append(object);
+        capacity += 160 + record.oldPath.size() + record.newPath.value_or(QString()).size();
+        for (const QStringList& pair : record.moves)
+            for (const QString& path : pair) capacity += path.size() + 4;
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    JsonWriter out(capacity);
+    out.raw('[');
+    bool firstRecord = true;
+    for (const FolderMove& record : records) {
+        if (!firstRecord) out.raw(',');
+        firstRecord = false;
+        out.raw('{');
+        bool first = true;
+        if (record.gameID) {
+            out.key("gameID", first);
+            out.uuid(*record.gameID);
+        }
+        if (record.emulatorID) {
+            out.key("emulatorID", first);
+            out.string(*record.emulatorID);
+        }
+        out.key("oldPath", first);
+        out.string(record.oldPath);
+        out.key("moves", first);
+        out.raw('[');
+        for (qsizetype p = 0; p < record.moves.size(); ++p) {
+            if (p > 0) out.raw(',');
+            out.raw('[');
+            for (qsizetype i = 0; i < record.moves[p].size(); ++i) {
+                if (i > 0) out.raw(',');
+                out.string(record.moves[p][i]);
+            }
+            out.raw(']');
+        }
+        out.raw(']');
+        if (record.installation) {
+            out.key("installation", first);
+            out.string(*record.installation);
+        }
+        if (record.state) {
+            out.key("state", first);
+            out.string(*record.state);
+        }
+        if (record.newPath) {
+            out.key("newPath", first);
+            out.string(*record.newPath);
+        }
+        out.raw('}');
+    }
+    out.raw(']');
+    return out.take();
 }
 
 std::optional<QList<FolderMove>> decodeJournal(const QByteArray& bytes) {

@@ -808,8 +808,7 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
                 if (!plan.item) continue;
                 Placement placement{game.id, *plan.item, prepareItemMove(*plan.item, root, &reserved)};
                 if (placement.move.error) continue;
-                for (const QStringList& pair : std::as_const(placement.move.planned))
-                    if (safe.crossVolume(pair[0], pair[1])) placement.copies = true;
+                placement.copies = placement.item.crossVolume;
                 FolderMove record;
                 record.gameID = game.id;
                 record.oldPath = game.path;
