@@ -244,6 +244,24 @@ protected:
         }
         return file(QStringLiteral("Roms/%1.cue").arg(name), sheet);
     }
+
+    // The record of a disc made by disc() on its way into a new folder of its own (which is made), with
+    // nothing moved yet.
+    FolderMove movingRecord(const GameEntry& game, const QString& name, int tracks) {
+        const QString container = root() + QStringLiteral("/Games/PlayStation/") + name;
+        QDir().mkpath(container);
+        FolderMove record;
+        record.gameID = game.id;
+        record.oldPath = game.path;
+        record.installation = installationTag();
+        record.state = QStringLiteral("moving");
+        record.newPath = container + QLatin1Char('/') + name + QStringLiteral(".cue");
+        QStringList names{name + QStringLiteral(".cue")};
+        for (int t = 1; t <= tracks; ++t) names << QStringLiteral("%1 %2.bin").arg(name).arg(t);
+        for (const QString& n : std::as_const(names))
+            record.moves << QStringList{h(QStringLiteral("Roms/") + n), container + QLatin1Char('/') + n};
+        return record;
+    }
 };
 
 } // namespace
@@ -253,20 +271,9 @@ TEST_F(InterruptedMoveTest, AnItemWhoseFilesAllArrivedIsFinished) {
     const QString cue = disc(QStringLiteral("Crash"), 3);
     const GameEntry crash = store->add(QStringLiteral("Crash"), QStringLiteral("ps1"), cue);
     // Every file reached the Quelm folder; the program ended before the library and the journal said so.
-    const QString container = root() + QStringLiteral("/Games/PlayStation/Crash");
-    FolderMove record;
-    record.gameID = crash.id;
-    record.oldPath = cue;
-    record.installation = installationTag();
-    record.state = QStringLiteral("moving");
-    record.newPath = container + QStringLiteral("/Crash.cue");
-    QStringList names{QStringLiteral("Crash.cue")};
-    for (int t = 1; t <= 3; ++t) names << QStringLiteral("Crash %1.bin").arg(t);
-    QDir().mkpath(container);
-    for (const QString& name : names) {
-        record.moves << QStringList{h(QStringLiteral("Roms/") + name), container + QLatin1Char('/') + name};
-        ASSERT_TRUE(QFile::rename(record.moves.last()[0], record.moves.last()[1]));
-    }
+    const FolderMove record = movingRecord(crash, QStringLiteral("Crash"), 3);
+    const QString container = QFileInfo(record.newPath.value()).path();
+    for (const QStringList& pair : record.moves) ASSERT_TRUE(QFile::rename(pair[0], pair[1]));
     ASSERT_TRUE(writeJournal(root(), {record}));
 
     organizer.recoverInterruptedMoves(*store);
@@ -291,16 +298,8 @@ TEST_F(InterruptedMoveTest, APlacementThatNeverStartedChangesNothing) {
     auto store = makeStore();
     const QString cue = disc(QStringLiteral("Medievil"), 2);
     const GameEntry game = store->add(QStringLiteral("Medievil"), QStringLiteral("ps1"), cue);
-    const QString container = root() + QStringLiteral("/Games/PlayStation/Medievil");
-    QDir().mkpath(container);
-    FolderMove record;
-    record.gameID = game.id;
-    record.oldPath = cue;
-    record.state = QStringLiteral("moving");
-    record.newPath = container + QStringLiteral("/Medievil.cue");
-    for (const QString& name :
-         {QStringLiteral("Medievil.cue"), QStringLiteral("Medievil 1.bin"), QStringLiteral("Medievil 2.bin")})
-        record.moves << QStringList{h(QStringLiteral("Roms/") + name), container + QLatin1Char('/') + name};
+    const FolderMove record = movingRecord(game, QStringLiteral("Medievil"), 2);
+    const QString container = QFileInfo(record.newPath.value()).path();
     ASSERT_TRUE(writePlacing(root(), {record}));
     logged.clear();
 
@@ -322,17 +321,7 @@ TEST_F(InterruptedMoveTest, UndoSaysWhatItCouldNotBringBack) {
     const QString cue = disc(QStringLiteral("Spyro"), 2);
     const GameEntry spyro = store->add(QStringLiteral("Spyro"), QStringLiteral("ps1"), cue);
     // Interrupted on its way in, and one of its tracks is gone from both places.
-    const QString container = root() + QStringLiteral("/Games/PlayStation/Spyro");
-    QDir().mkpath(container);
-    FolderMove record;
-    record.gameID = spyro.id;
-    record.oldPath = cue;
-    record.installation = installationTag();
-    record.state = QStringLiteral("moving");
-    record.newPath = container + QStringLiteral("/Spyro.cue");
-    for (const QString& name :
-         {QStringLiteral("Spyro.cue"), QStringLiteral("Spyro 1.bin"), QStringLiteral("Spyro 2.bin")})
-        record.moves << QStringList{h(QStringLiteral("Roms/") + name), container + QLatin1Char('/') + name};
+    const FolderMove record = movingRecord(spyro, QStringLiteral("Spyro"), 2);
     ASSERT_TRUE(QFile::rename(record.moves[0][0], record.moves[0][1]));
     ASSERT_TRUE(QFile::remove(record.moves[1][0]));
     ASSERT_TRUE(writeJournal(root(), {record}));
