@@ -898,10 +898,9 @@ void FolderOrganizer::keepUntilSaved(const QString& root, const QList<FolderMove
     const quint64 ticket = ++handBacks_;
     for (const FolderMove& record : records) placedUnsaved_.append({ticket, record});
     QPointer<FolderOrganizer> self(this);
-    bool waiting = false;
     onMain([&] {
+        // A library that went without writing them leaves them to the next start.
         if (!lib) return;
-        waiting = true;
         lib->whenSaved([self, root, ticket] {
             if (!self || self->stopping_) return;
             FolderOrganizer* organizer = self.data();
@@ -912,10 +911,6 @@ void FolderOrganizer::keepUntilSaved(const QString& root, const QList<FolderMove
             });
         });
     });
-    if (waiting) return;
-    // No library to wait for (it went, writing what it had): the records go at once.
-    placedUnsaved_.removeIf([ticket](const auto& kept) { return kept.first == ticket; });
-    writePlacingKeeping(root, {});
 }
 
 // =====================================================================================================

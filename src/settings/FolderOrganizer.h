@@ -135,7 +135,8 @@ private:
     // there is nothing to hold. Worker.
     bool writePlacingKeeping(const QString& root, const QList<FolderMove>& records);
     // The library was told the outcome of `records` (and asked to save): they stay in the placing file
-    // until the library file holding that outcome is on disk. Worker; main-thread step inside.
+    // until the library file holding that outcome is on disk (or, when the library is gone, until the
+    // next start settles them). Worker; main-thread step inside.
     void keepUntilSaved(const QString& root, const QList<FolderMove>& records, const QPointer<LibraryStore>& lib);
 
     std::optional<FolderPlan> plan_;
