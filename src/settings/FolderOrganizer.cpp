@@ -791,7 +791,6 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
             QUuid id;
             FolderPlanItem item;
             PreparedMove move;
-            bool copies = false;
         };
         QList<FolderMove> placing; // this batch's records, in the placing file while it runs
         QList<FolderMove> placedRecords; // the records of what moved
@@ -808,7 +807,6 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
                 if (!plan.item) continue;
                 Placement placement{game.id, *plan.item, prepareItemMove(*plan.item, root, &reserved)};
                 if (placement.move.error) continue;
-                placement.copies = placement.item.crossVolume;
                 FolderMove record;
                 record.gameID = game.id;
                 record.oldPath = game.path;
@@ -837,8 +835,8 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
                 }
                 if (i >= askedUpTo) {
                     qsizetype end = i + 1;
-                    if (!placement.copies)
-                        while (end < run.size() && end - i < kAskedTogether && !run[end].copies) ++end;
+                    if (!placement.item.crossVolume)
+                        while (end < run.size() && end - i < kAskedTogether && !run[end].item.crossVolume) ++end;
                     if (!onMain([&] {
                             const QStringList running = FolderServices::hooks().runningApplicationPaths();
                             for (qsizetype k = i; k < end; ++k) busy[k] = inUse(run[k].item, lib.data(), running);
