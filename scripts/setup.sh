@@ -11,7 +11,7 @@ for argument in "$@"; do
   esac
 done
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ pkg-config clang-format ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev qt6-image-formats-plugins
   libsdl2-dev libarchive-dev libssl-dev libheif-dev
   libx11-dev libxtst-dev libxfixes-dev libxcomposite-dev libcanberra-dev
