@@ -1,5 +1,6 @@
 #include "bigpicture/BigPictureModel.h"
 
+#include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "feedback/GuideArticles.h"
 #include "guide/GuideOverlay.h"
@@ -92,6 +93,7 @@ BigPictureModel::BigPictureModel(LibraryStore& library, AppState& appState, Cont
       artwork_(artwork) {
     state_.section = lastSection();
     state_.settingsIndex = lastSettingsIndex();
+    page_ = std::make_unique<BPGamePageModel>(*this);
     connect(&library_, &LibraryStore::gamesChanged, this, &BigPictureModel::libraryChanged);
     connect(&library_, &LibraryStore::runningChanged, this, &BigPictureModel::changed);
     connect(&controller_, &ControllerInput::controllerNameChanged, this, &BigPictureModel::changed);
@@ -116,6 +118,8 @@ void BigPictureModel::cancelTimers() {
 
 void BigPictureModel::notify() { Q_EMIT changed(); }
 
+void BigPictureModel::setGuide(GuideOverlay* guide) { guide_ = guide; }
+
 void BigPictureModel::coversChanged() {
     // Covers come in one by one while a grid scrolls. The tiles repaint themselves; the screen around
     // them shows only the selected game's cover (its backdrop, its page), so only that one redraws it.
@@ -137,7 +141,7 @@ void BigPictureModel::libraryChanged() {
     // The screenshot groups are matched to the games.
     groupsDirty_ = true;
     checkProfileLayers();
-    followPageGame();
+    page_->followPageGame();
     notify();
 }
 
@@ -308,7 +312,7 @@ void BigPictureModel::handle(PadEvent event) {
     } else if (const std::optional<Selection> selected = selection(); !selected) {
         handleEmptyPage(event);
     } else if (s.prelaunch) {
-        handleGamePage(event);
+        page_->handle(event);
     } else {
         handleGrid(event, *selected);
     }
@@ -464,7 +468,7 @@ void BigPictureModel::handleGrid(PadEvent event, const Selection& selection) {
         else if (i / cols < (n - 1) / cols)
             state_.itemIndex[key] = n - 1;
         break;
-    case PadEvent::confirm: openGame(game); break;
+    case PadEvent::confirm: page_->openGame(game); break;
     case PadEvent::details: library_.toggleFavorite(game.id); break;
     case PadEvent::favorite:
         if (state_.section == BPSection::games) openPicker();
@@ -551,7 +555,7 @@ std::optional<PadEvent> BigPictureModel::padEventForKey(int key, const QString& 
 bool BigPictureModel::keyPress(int key, const QString& text) {
     // Escape leaves the controller test, as it does over the desktop; every pad event stays dropped.
     if (state_.controllerTest && key == Qt::Key_Escape) {
-        leaveControllerTest();
+        page_->leaveControllerTest();
         return true;
     }
     const std::optional<PadEvent> event = padEventForKey(key, text);

@@ -21,11 +21,13 @@
 #include <QUrl>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quelm {
 
 class AppState;
+class BPGamePageModel;
 class ArtworkStore;
 class ControllerInput;
 class GuideOverlay;
@@ -92,11 +94,7 @@ struct BigPictureState {
 class BigPictureModel : public QObject {
     Q_OBJECT
 public:
-    // The hints row: the context hints, then the fixed tail; `trailing` is pushed to the trailing edge.
-    struct Hints {
-        QList<BPHint> leading;
-        BPHint trailing;
-    };
+    using Hints = BPHints;
 
     // The delays of the update offer and of the full-screen keeper, and the clock's period.
     static constexpr double kOfferDelay = 1.2;
@@ -163,43 +161,8 @@ public:
     // The pad event a key maps to, if any (exposed for the view's key filter and the tests).
     static std::optional<PadEvent> padEventForKey(int key, const QString& text);
 
-    // ---- The game page --------------------------------------------------------------------------
-    // A on a tile: a running game comes back to the front; any other game opens its page on Play.
-    void openGame(const GameEntry& game);
-    // The open page's selection: its game found on the shelf by id; none when no page is open or its
-    // game left the shelf.
-    std::optional<Selection> pageSelection() const;
-    // The page's game as the library holds it now (its own copy when the library dropped it).
-    std::optional<GameEntry> pageGame() const;
-    // The previous and next games of the page (none on a shelf of fewer than two games).
-    std::optional<GameEntry> neighbour(int step) const;
-    // Moves the page to the previous (-1) or next (+1) game of its shelf, wrapping.
-    void flipGame(int step);
-    void setTab(BPTab tab);
-    // Closes the page and starts its game (no save state asked for, no controller notice).
-    void play();
-    void closePage();
-    // The Play tab's rows of a game: play, then quality, 60 FPS and the frame counter where its
-    // emulator takes them (play alone for an unknown console).
-    static QList<BPLaunchRow> launchRows(const GameEntry& game);
-    // One setting of the game changed from its current settings (the defaults when it has none) and
-    // saved; nothing when the library no longer holds the game.
-    void stepQuality(const GameEntry& game, int step);
-    void cycleQuality(const GameEntry& game);
-    void stepFPS60(const GameEntry& game, int step);
-    void toggleFPS60(const GameEntry& game);
-    void stepShowFPS(const GameEntry& game, int step);
-    void toggleShowFPS(const GameEntry& game);
-    // "Switch to Minimum" under the 60 FPS row: the minimum quality, through the Quality row's road.
-    void switchToMinimum(const GameEntry& game);
-    // Looks the page game's 60 FPS patch up when 60 FPS is on and its emulator has patches; a late
-    // answer for a page that moved on or closed is dropped.
-    void checkFPSPatch(const GameEntry& game);
-    // Flips the "my controller is set up" mark of the game's emulator (manual set-ups only).
-    void toggleControllerConfigured(const GameEntry& game);
-    void leaveControllerTest();
-    // The hints row of the game page.
-    Hints pageHints() const;
+    // ---- The game page ----------------------------------------------------------------------------
+    BPGamePageModel& page() const { return *page_; }
 
     // ---- Games grid -------------------------------------------------------------------------------
     // The grid's column count for a width and a stored tile size: tiles of 120, 150 or 200 points
@@ -294,7 +257,6 @@ private:
     void handleTopBar(PadEvent event);
     void handleQuitQuestion(PadEvent event);
     void handleEmptyPage(PadEvent event);
-    void handleGamePage(PadEvent event);
     void handleGrid(PadEvent event, const Selection& selection);
     void handleUpdate(PadEvent event);
     void handlePicker(PadEvent event);
@@ -311,8 +273,6 @@ private:
     void checkProfileLayers();
     void libraryChanged();
     void coversChanged();
-    void followPageGame();
-    void changeSettings(const GameEntry& game, const std::function<void(GameSettings&)>& change);
     void cancelTimers();
 
     LibraryStore& library_;
@@ -332,10 +292,10 @@ private:
     QPointer<ScreenshotStore> screenshots_;
     mutable QList<ScreenshotGroup> groups_;
     mutable bool groupsDirty_ = true;
-    quint64 patchToken_ = 0; // bumped whenever the page opens, moves or closes: late answers are dropped
     QList<Scheduler::TimerId> timers_;
     Scheduler::TimerId clockTimer_ = 0;
     Scheduler* timerScheduler_ = nullptr;
+    std::unique_ptr<BPGamePageModel> page_;
 };
 
 } // namespace quelm

@@ -3,6 +3,7 @@
 
 #include "bigpicture/BigPictureModel.h"
 
+#include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "l10n/LanguageNames.h"
 #include "l10n/Localization.h"
@@ -78,7 +79,7 @@ void BigPictureModel::tapGame(int position) {
         notify();
         return;
     }
-    openGame(selected->game);
+    page_->openGame(selected->game);
 }
 
 // =====================================================================================================

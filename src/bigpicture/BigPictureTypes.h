@@ -102,4 +102,10 @@ struct BPHint {
     friend bool operator==(const BPHint&, const BPHint&) = default;
 };
 
+// The hints row: the context hints, then the fixed tail; `trailing` is pushed to the trailing edge.
+struct BPHints {
+    QList<BPHint> leading;
+    BPHint trailing;
+};
+
 } // namespace quelm

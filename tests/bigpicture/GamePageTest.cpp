@@ -3,6 +3,7 @@
 
 #include "bigpicture/BigPictureFixture.h"
 
+#include "bigpicture/BPGamePageModel.h"
 #include "emulators/ControllerSetup.h"
 #include "library/EmulatorServices.h"
 #include "platform/Background.h"
@@ -24,7 +25,7 @@ protected:
         model->handle(PadEvent::confirm);
         ASSERT_TRUE(state().prelaunch);
     }
-    GameEntry pageGame() const { return *model->pageGame(); }
+    GameEntry pageGame() const { return *model->page().pageGame(); }
     GameSettings settingsOf(const QString& title) const { return *gameTitled(title).settings; }
     void setTab(BPTab tab) {
         model->mutableState().tab = tab;
@@ -41,7 +42,7 @@ TEST_F(GamePageTest, OpensOnPlayWithThePlayRowAndTakesTheFocusFromTheTopBar) {
     s.launchTop = BPLaunchTop{BPLaunchTop::Kind::exit};
     s.topFocus = BPTopItem::tab(BPSection::games);
     // A click on a tile while the bar holds the focus: the page must take the pad.
-    model->openGame(gameTitled(QStringLiteral("Rez")));
+    model->page().openGame(gameTitled(QStringLiteral("Rez")));
     EXPECT_TRUE(state().prelaunch);
     EXPECT_FALSE(state().topFocus);
     EXPECT_EQ(state().tab, BPTab::play);
@@ -64,8 +65,8 @@ TEST_F(GamePageTest, AOnARunningGameBringsItBackAndOpensNoPage) {
 TEST_F(GamePageTest, OneGameHasNoNeighboursTwoGamesShowTheOtherOnBothSides) {
     addGames({{"Ico", "ps2"}});
     open();
-    EXPECT_FALSE(model->neighbour(-1));
-    EXPECT_FALSE(model->neighbour(1));
+    EXPECT_FALSE(model->page().neighbour(-1));
+    EXPECT_FALSE(model->page().neighbour(1));
     model->handle(PadEvent::nextGame);
     model->handle(PadEvent::prevGame);
     EXPECT_EQ(pageGame().title, u"Ico");
@@ -77,15 +78,15 @@ TEST_F(GamePageTest, OneGameHasNoNeighboursTwoGamesShowTheOtherOnBothSides) {
     EXPECT_EQ(state().launchTop, (BPLaunchTop{BPLaunchTop::Kind::tab, BPTab::info}));
 
     const auto otherGameHint = [&] {
-        for (const BPHint& hint : model->pageHints().leading)
+        for (const BPHint& hint : model->page().hints().leading)
             if (hint.button == QStringLiteral("LT RT")) return true;
         return false;
     };
     EXPECT_FALSE(otherGameHint());
 
     addGames({{"Rez", "ps2"}});
-    EXPECT_EQ(model->neighbour(-1)->title, u"Rez");
-    EXPECT_EQ(model->neighbour(1)->title, u"Rez");
+    EXPECT_EQ(model->page().neighbour(-1)->title, u"Rez");
+    EXPECT_EQ(model->page().neighbour(1)->title, u"Rez");
     EXPECT_TRUE(otherGameHint());
 }
 
@@ -142,7 +143,7 @@ TEST_F(GamePageTest, BClosesThePageAndMenuLeavesBigPicture) {
 TEST_F(GamePageTest, AnUnknownConsoleHasOnlyThePlayRowAndUpGoesToTheTopRow) {
     addGames({{"Mystery", "zx81"}});
     open();
-    EXPECT_EQ(BigPictureModel::launchRows(pageGame()), QList<BPLaunchRow>{BPLaunchRow::play});
+    EXPECT_EQ(BPGamePageModel::launchRows(pageGame()), QList<BPLaunchRow>{BPLaunchRow::play});
     model->handle(PadEvent::down);
     EXPECT_EQ(state().launchFocus, BPLaunchRow::play);
     model->handle(PadEvent::up);
@@ -150,14 +151,14 @@ TEST_F(GamePageTest, AnUnknownConsoleHasOnlyThePlayRowAndUpGoesToTheTopRow) {
     // Its hints keep "▲ ▼" for the frame counter row that shows.
     model->handle(PadEvent::down);
     bool choose = false;
-    for (const BPHint& hint : model->pageHints().leading) choose |= hint.button == QStringLiteral("▲ ▼");
+    for (const BPHint& hint : model->page().hints().leading) choose |= hint.button == QStringLiteral("▲ ▼");
     EXPECT_TRUE(choose);
 }
 
 TEST_F(GamePageTest, QualityStepsClampAndACycles) {
     addGames({{"Ico", "ps2"}});
     open();
-    ASSERT_TRUE(BigPictureModel::launchRows(pageGame()).contains(BPLaunchRow::quality));
+    ASSERT_TRUE(BPGamePageModel::launchRows(pageGame()).contains(BPLaunchRow::quality));
     model->handle(PadEvent::down);
     ASSERT_EQ(state().launchFocus, BPLaunchRow::quality);
     for (int i = 0; i < 4; ++i) model->handle(PadEvent::right);
@@ -192,7 +193,7 @@ TEST_F(GamePageTest, AGameWithoutSettingsGetsTheDefaultsWithOneFieldChangedAndIs
 TEST_F(GamePageTest, SwitchToMinimumWritesTheMinimumQuality) {
     addGames({{"Ico", "ps2"}});
     open();
-    model->switchToMinimum(pageGame());
+    model->page().switchToMinimum(pageGame());
     EXPECT_EQ(settingsOf(QStringLiteral("Ico")).quality, QualityPreset::minimum);
 }
 
@@ -202,8 +203,8 @@ TEST_F(GamePageTest, ChangesToAGameNoLongerInTheLibraryChangeNothing) {
     appear();
     library->remove(ico.id);
     const qint64 saves = library->saveCount();
-    model->toggleFPS60(ico);
-    model->stepQuality(ico, 1);
+    model->page().toggleFPS60(ico);
+    model->page().stepQuality(ico, 1);
     EXPECT_EQ(library->saveCount(), saves);
     EXPECT_TRUE(library->games().isEmpty());
 }
@@ -281,14 +282,14 @@ TEST_F(GamePageTest, ThePageFollowsItsGameNotAPosition) {
     // X in Favorites takes the game off the shelf: the page closes rather than show another game.
     library->toggleFavorite(gameTitled(QStringLiteral("Delta")).id);
     library->toggleFavorite(gameTitled(QStringLiteral("Alpha")).id);
-    model->closePage();
+    model->page().closePage();
     model->selectSection(BPSection::favorites);
     model->mutableState().itemIndex[QStringLiteral("fav")] = 1;
     open();
     ASSERT_EQ(pageGame().title, u"Delta");
     model->handle(PadEvent::details);
     EXPECT_FALSE(state().prelaunch);
-    EXPECT_FALSE(model->pageGame());
+    EXPECT_FALSE(model->page().pageGame());
 }
 
 TEST_F(GamePageTest, PlayStartsThePageGameEvenAfterTheShelfChanged) {

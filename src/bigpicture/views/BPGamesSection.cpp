@@ -1,5 +1,6 @@
 #include "bigpicture/views/BPGamesSection.h"
 
+#include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/GamePageData.h"
@@ -675,7 +676,7 @@ void BPSelectedGamePanel::relayout() {
 void BPSelectedGamePanel::resizeEvent(QResizeEvent*) { relayout(); }
 
 void BPSelectedGamePanel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && buttonRect().contains(event->position())) model_.openGame(game_);
+    if (event->button() == Qt::LeftButton && buttonRect().contains(event->position())) model_.page().openGame(game_);
 }
 
 void BPSelectedGamePanel::paintEvent(QPaintEvent*) {

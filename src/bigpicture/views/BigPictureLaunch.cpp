@@ -1,5 +1,6 @@
 #include "bigpicture/views/BigPictureLaunch.h"
 
+#include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/GamePageData.h"
 #include "bigpicture/views/BPTopBar.h"
@@ -206,7 +207,7 @@ protected:
         drawSymbol(p, QStringLiteral("play.fill"), QRectF(inner.right() - 36, r.top(), 36, r.height()), 28,
                    Palette::nearWhite());
     }
-    void mousePressEvent(QMouseEvent*) override { model_.play(); }
+    void mousePressEvent(QMouseEvent*) override { model_.page().play(); }
 
 private:
     BigPictureModel& model_;
@@ -388,7 +389,7 @@ public:
                 advice_ = new FPSAdvice(
                     true,
                     [model, id, game](const GameSettings&) {
-                        if (model) model->switchToMinimum(model->library().game(id).value_or(game));
+                        if (model) model->page().switchToMinimum(model->library().game(id).value_or(game));
                     },
                     fps_);
                 fps_->column()->addWidget(advice_);
@@ -814,7 +815,7 @@ BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork
         new ButtonBadge(QStringLiteral("LB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
     for (BPTab tab : {BPTab::play, BPTab::controller, BPTab::stats, BPTab::info}) {
         auto* chip = new BPTabChip(
-            tab, [this, tab] { model_.setTab(tab); }, header_);
+            tab, [this, tab] { model_.page().setTab(tab); }, header_);
         tabs_.append(chip);
         row->addWidget(chip);
         auto* ring = new FocusRing(chip, true);
@@ -825,9 +826,9 @@ BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork
         new ButtonBadge(QStringLiteral("RB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
     row->addStretch(1);
     prev_ = new BPNeighborChip(
-        QStringLiteral("LT"), true, artwork, [this] { model_.flipGame(-1); }, header_);
+        QStringLiteral("LT"), true, artwork, [this] { model_.page().flipGame(-1); }, header_);
     next_ = new BPNeighborChip(
-        QStringLiteral("RT"), false, artwork, [this] { model_.flipGame(1); }, header_);
+        QStringLiteral("RT"), false, artwork, [this] { model_.page().flipGame(1); }, header_);
     row->addWidget(prev_);
     row->addWidget(next_);
     row->addSpacing(10);
@@ -865,7 +866,7 @@ void BigPictureLaunch::resizeEvent(QResizeEvent* event) {
 QString BigPictureLaunch::bodyName() const { return body_ ? body_->objectName() : QString(); }
 
 void BigPictureLaunch::refresh(const QColor& accent) {
-    const std::optional<GameEntry> game = model_.pageGame();
+    const std::optional<GameEntry> game = model_.page().pageGame();
     if (!game) return;
     const BigPictureState& s = model_.state();
     const bool accentChanged = accent != accent_;
@@ -877,8 +878,8 @@ void BigPictureLaunch::refresh(const QColor& accent) {
         return s.launchTop && *s.launchTop == BPLaunchTop{kind, tab};
     };
     for (int i = 0; i < tabs_.size(); ++i) tabRings_[i]->setFocused(topIs(BPLaunchTop::Kind::tab, tabs_[i]->tab()));
-    prev_->setGame(model_.neighbour(-1));
-    next_->setGame(model_.neighbour(1));
+    prev_->setGame(model_.page().neighbour(-1));
+    next_->setGame(model_.page().neighbour(1));
     prevRing_->setFocused(topIs(BPLaunchTop::Kind::prev));
     nextRing_->setFocused(topIs(BPLaunchTop::Kind::next));
     exitRing_->setFocused(topIs(BPLaunchTop::Kind::exit));
@@ -889,7 +890,7 @@ void BigPictureLaunch::refresh(const QColor& accent) {
     else
         refreshBody();
 
-    const BigPictureModel::Hints hints = model_.pageHints();
+    const BigPictureModel::Hints hints = model_.page().hints();
     hints_->setHints(hints.leading, hints.trailing);
 }
 

@@ -1,5 +1,6 @@
 #include "bigpicture/views/BigPictureView.h"
 
+#include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BPGamesSection.h"
@@ -311,7 +312,7 @@ void BigPictureView::refreshOverlays(const std::optional<Selection>&) {
         QPointer<BigPictureModel> model(model_.get());
         return new BPControllerTest(
             [model] {
-                if (model) model->leaveControllerTest();
+                if (model) model->page().leaveControllerTest();
             },
             this, stores_.controller);
     });

@@ -10,6 +10,7 @@
 #include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/views/GamePageViews.h"
 
+#include "bigpicture/BPGamePageModel.h"
 #include "emulators/ControllerSetup.h"
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
@@ -251,7 +252,7 @@ TEST_F(GamePageViewTest, ClicksOnTabsNeighboursAndPlay) {
     EXPECT_EQ(shown().tab, BPTab::stats);
     QTest::mouseClick(page()->nextChip(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(view->model().pageGame()->title, u"Shadow of the Colossus");
+    EXPECT_EQ(view->model().page().pageGame()->title, u"Shadow of the Colossus");
     EXPECT_EQ(shown().tab, BPTab::stats);
     // Every tab chip, neighbour and the exit chip are named.
     for (BPTabChip* chip : page()->tabChips()) EXPECT_FALSE(chip->accessibleName().isEmpty());

@@ -2,6 +2,7 @@
 // its four tabs and its top row visited, other games reached, the controller test opened and left, and
 // a running game quit from its tile.
 
+#include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BigPictureView.h"
@@ -39,7 +40,7 @@ protected:
     }
     const BigPictureState& state() const { return view->model().state(); }
     QString pageTitle() const {
-        return view->model().pageGame() ? view->model().pageGame()->title.toString() : QString();
+        return view->model().page().pageGame() ? view->model().page().pageGame()->title.toString() : QString();
     }
 
     // The walk; `input` gives one button or key, `leaveTest` leaves the controller test its own way.

@@ -1,14 +1,14 @@
 // The game page of Big Picture: opening and closing it, its tabs, rows and neighbours, the per-game
 // settings changed from its rows, the 60 FPS patch lookup, the controller set-up mark, starting the
-// game, and the page's branch of the pad handler.
+// game, the page's branch of the pad handler and its hints.
+
+#include "bigpicture/BPGamePageModel.h"
 
 #include "bigpicture/BigPictureModel.h"
-
 #include "emulators/ControllerGuideLook.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "emulators/FPSPatch.h"
-#include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "library/GameOnDisk.h"
@@ -38,13 +38,16 @@ int presetPosition(QualityPreset preset) {
 
 } // namespace
 
-void BigPictureModel::setGuide(GuideOverlay* guide) { guide_ = guide; }
+BPGamePageModel::BPGamePageModel(BigPictureModel& model)
+    : model_(model),
+      state_(model.mutableState()),
+      library_(model.library()) {}
 
 // =====================================================================================================
 // Opening, following and closing the page
 // =====================================================================================================
 
-void BigPictureModel::openGame(const GameEntry& game) {
+void BPGamePageModel::openGame(const GameEntry& game) {
     if (library_.isRunning(game.id)) {
         library_.launch(game);
         return;
@@ -59,17 +62,17 @@ void BigPictureModel::openGame(const GameEntry& game) {
     state_.launchTop.reset();
     ++patchToken_;
     // The grid behind shows the page's game selected.
-    if (const QList<Shelf> all = shelves(); !all.isEmpty())
+    if (const QList<Shelf> all = model_.shelves(); !all.isEmpty())
         for (qsizetype i = 0; i < all.first().games.size(); ++i)
             if (all.first().games[i].id == game.id) state_.itemIndex[all.first().id] = int(i);
     checkFPSPatch(game);
-    notify();
+    model_.notify();
 }
 
-std::optional<Selection> BigPictureModel::pageSelection() const {
+std::optional<Selection> BPGamePageModel::pageSelection() const {
     if (!state_.prelaunch) return std::nullopt;
-    if (!state_.pageGame) return selection(); // a page opened without a game stands for the selection
-    const QList<Shelf> all = shelves();
+    if (!state_.pageGame) return model_.selection(); // a page opened without a game stands for the selection
+    const QList<Shelf> all = model_.shelves();
     if (all.isEmpty()) return std::nullopt;
     const Shelf& shelf = all.first();
     for (qsizetype i = 0; i < shelf.games.size(); ++i)
@@ -77,13 +80,13 @@ std::optional<Selection> BigPictureModel::pageSelection() const {
     return std::nullopt;
 }
 
-std::optional<GameEntry> BigPictureModel::pageGame() const {
+std::optional<GameEntry> BPGamePageModel::pageGame() const {
     const std::optional<Selection> selected = pageSelection();
     if (!selected) return std::nullopt;
     return library_.game(selected->game.id).value_or(selected->game);
 }
 
-std::optional<GameEntry> BigPictureModel::neighbour(int step) const {
+std::optional<GameEntry> BPGamePageModel::neighbour(int step) const {
     const std::optional<Selection> selected = pageSelection();
     if (!selected) return std::nullopt;
     const int n = int(selected->shelf.games.size());
@@ -91,7 +94,7 @@ std::optional<GameEntry> BigPictureModel::neighbour(int step) const {
     return selected->shelf.games[((selected->position + step) % n + n) % n];
 }
 
-void BigPictureModel::followPageGame() {
+void BPGamePageModel::followPageGame() {
     if (!state_.prelaunch) return;
     const std::optional<Selection> selected = pageSelection();
     if (!selected) {
@@ -103,14 +106,14 @@ void BigPictureModel::followPageGame() {
     state_.itemIndex[selected->shelf.id] = selected->position;
 }
 
-void BigPictureModel::closePage() {
+void BPGamePageModel::closePage() {
     state_.prelaunch = false;
     state_.pageGame.reset();
     state_.launchStatus.reset();
     ++patchToken_;
 }
 
-void BigPictureModel::flipGame(int step) {
+void BPGamePageModel::flipGame(int step) {
     const std::optional<Selection> selected = pageSelection();
     if (!selected) return;
     const int n = int(selected->shelf.games.size());
@@ -124,33 +127,33 @@ void BigPictureModel::flipGame(int step) {
     state_.launchStatus.reset();
     ++patchToken_;
     checkFPSPatch(target);
-    notify();
+    model_.notify();
 }
 
-void BigPictureModel::setTab(BPTab tab) {
+void BPGamePageModel::setTab(BPTab tab) {
     state_.tab = tab;
-    notify();
+    model_.notify();
 }
 
-void BigPictureModel::play() {
+void BPGamePageModel::play() {
     const std::optional<GameEntry> game = pageGame();
     if (!game) return;
     closePage();
-    notify();
+    model_.notify();
     library_.launch(*game, std::nullopt, true);
 }
 
-void BigPictureModel::leaveControllerTest() {
+void BPGamePageModel::leaveControllerTest() {
     if (!state_.controllerTest) return;
     state_.controllerTest = false;
-    notify();
+    model_.notify();
 }
 
 // =====================================================================================================
 // Rows and settings
 // =====================================================================================================
 
-QList<BPLaunchRow> BigPictureModel::launchRows(const GameEntry& game) {
+QList<BPLaunchRow> BPGamePageModel::launchRows(const GameEntry& game) {
     QList<BPLaunchRow> rows{BPLaunchRow::play};
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console) return rows;
@@ -161,7 +164,7 @@ QList<BPLaunchRow> BigPictureModel::launchRows(const GameEntry& game) {
     return rows;
 }
 
-void BigPictureModel::changeSettings(const GameEntry& game, const std::function<void(GameSettings&)>& change) {
+void BPGamePageModel::changeSettings(const GameEntry& game, const std::function<void(GameSettings&)>& change) {
     const std::optional<qsizetype> at = library_.index(game.id);
     if (!at) return;
     GameEntry current = library_.games()[*at];
@@ -172,42 +175,42 @@ void BigPictureModel::changeSettings(const GameEntry& game, const std::function<
     library_.save();
 }
 
-void BigPictureModel::stepQuality(const GameEntry& game, int step) {
+void BPGamePageModel::stepQuality(const GameEntry& game, int step) {
     changeSettings(game, [step](GameSettings& s) {
         const int k = presetPosition(s.quality.value_or(defaultQualityPreset()));
         s.quality = kPresets[size_t(std::clamp(k + step, 0, 2))];
     });
 }
 
-void BigPictureModel::cycleQuality(const GameEntry& game) {
+void BPGamePageModel::cycleQuality(const GameEntry& game) {
     changeSettings(game, [](GameSettings& s) {
         const int k = presetPosition(s.quality.value_or(defaultQualityPreset()));
         s.quality = kPresets[size_t((k + 1) % 3)];
     });
 }
 
-void BigPictureModel::stepFPS60(const GameEntry& game, int step) {
+void BPGamePageModel::stepFPS60(const GameEntry& game, int step) {
     changeSettings(game, [step](GameSettings& s) { s.fps60 = step > 0; });
 }
 
-void BigPictureModel::toggleFPS60(const GameEntry& game) {
+void BPGamePageModel::toggleFPS60(const GameEntry& game) {
     changeSettings(game, [](GameSettings& s) { s.fps60 = !s.fps60; });
 }
 
-void BigPictureModel::stepShowFPS(const GameEntry& game, int step) {
+void BPGamePageModel::stepShowFPS(const GameEntry& game, int step) {
     changeSettings(game, [step](GameSettings& s) { s.showFPS = step > 0; });
 }
 
-void BigPictureModel::toggleShowFPS(const GameEntry& game) {
+void BPGamePageModel::toggleShowFPS(const GameEntry& game) {
     changeSettings(game, [](GameSettings& s) { s.showFPS = !s.showFPS; });
 }
 
-void BigPictureModel::switchToMinimum(const GameEntry& game) {
+void BPGamePageModel::switchToMinimum(const GameEntry& game) {
     changeSettings(game, [](GameSettings& s) { s.quality = QualityPreset::minimum; });
-    notify();
+    model_.notify();
 }
 
-void BigPictureModel::checkFPSPatch(const GameEntry& given) {
+void BPGamePageModel::checkFPSPatch(const GameEntry& given) {
     const GameEntry game = library_.game(given.id).value_or(given);
     if (!game.effectiveSettings().fps60) return;
     const std::optional<Console> console = Console::find(game.consoleID);
@@ -217,16 +220,16 @@ void BigPictureModel::checkFPSPatch(const GameEntry& given) {
     state_.launchStatus = FPSPatch::Status::checking();
     const quint64 token = ++patchToken_;
     const QUuid id = game.id;
-    QPointer<BigPictureModel> self(this);
+    QPointer<BPGamePageModel> self(this);
     FPSPatch::status(this, game, support.emulatorID, [self, token, id](FPSPatch::Status status) {
         // Only for the page that asked: not after it moved to another game or closed.
         if (!self || token != self->patchToken_ || !self->state_.prelaunch || self->state_.pageGame != id) return;
         self->state_.launchStatus = status;
-        self->notify();
+        self->model_.notify();
     });
 }
 
-void BigPictureModel::toggleControllerConfigured(const GameEntry& game) {
+void BPGamePageModel::toggleControllerConfigured(const GameEntry& game) {
     const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game);
     if (!guide || !guide->manual || !guide->emulatorID) return;
     ControllerSetup::toggleConfigured(*guide);
@@ -237,7 +240,7 @@ void BigPictureModel::toggleControllerConfigured(const GameEntry& game) {
 // The page's buttons
 // =====================================================================================================
 
-void BigPictureModel::handleGamePage(PadEvent event) {
+void BPGamePageModel::handle(PadEvent event) {
     const std::optional<Selection> selected = pageSelection();
     if (!selected) {
         closePage();
@@ -272,7 +275,7 @@ void BigPictureModel::handleGamePage(PadEvent event) {
             case BPLaunchTop::Kind::next: flipGame(1); break;
             case BPLaunchTop::Kind::exit:
                 state_.launchTop.reset();
-                exitBigPicture();
+                model_.exitBigPicture();
                 break;
             }
             break;
@@ -284,7 +287,7 @@ void BigPictureModel::handleGamePage(PadEvent event) {
             break;
         case PadEvent::prevGame: flipGame(-1); break;
         case PadEvent::nextGame: flipGame(1); break;
-        case PadEvent::menu: exitBigPicture(); break;
+        case PadEvent::menu: model_.exitBigPicture(); break;
         default: break;
         }
         return;
@@ -304,7 +307,7 @@ void BigPictureModel::handleGamePage(PadEvent event) {
     case PadEvent::nextShelf: state_.tab = tabAt(t + (event == PadEvent::prevShelf ? -1 : 1)); return;
     case PadEvent::prevGame: flipGame(-1); return;
     case PadEvent::nextGame: flipGame(1); return;
-    case PadEvent::menu: exitBigPicture(); return;
+    case PadEvent::menu: model_.exitBigPicture(); return;
     default: break;
     }
 
@@ -373,8 +376,8 @@ void BigPictureModel::handleGamePage(PadEvent event) {
 // The page's hints
 // =====================================================================================================
 
-BigPictureModel::Hints BigPictureModel::pageHints() const {
-    Hints out;
+BPHints BPGamePageModel::hints() const {
+    BPHints out;
     auto add = [&out](const char* button, const QString& text) {
         out.leading.append({QString::fromUtf8(button), text});
     };
