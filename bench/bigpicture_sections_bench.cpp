@@ -4,6 +4,7 @@
 // with their counts (under 1 ms) and a step in a profile of 30,000 screenshots in 500 groups (under 4 ms).
 
 #include "BenchSupport.h"
+#include "bigpicture/BPSectionsModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/CoverBackdrops.h"
@@ -249,7 +250,7 @@ BENCHMARK(BM_BPGamesSectionFirstShow10k)->Unit(benchmark::kMillisecond);
 void BM_BPPickerEntries10k(benchmark::State& state) {
     Library10k screen;
     BigPictureModel model(*screen.library, screen.appState, screen.controller);
-    for (auto _ : state) benchmark::DoNotOptimize(model.pickerEntriesWithCounts());
+    for (auto _ : state) benchmark::DoNotOptimize(model.sections().pickerEntriesWithCounts());
 }
 BENCHMARK(BM_BPPickerEntries10k)->Unit(benchmark::kMicrosecond);
 
@@ -303,7 +304,7 @@ void BM_BPProfileStep30kShotsWithThumbnails(benchmark::State& state) {
     Motion::setEnabled(false);
     Profile30k profile;
     BigPictureView& view = *profile.view;
-    const QList<ScreenshotGroup> groups = view.model().profileGroups();
+    const QList<ScreenshotGroup> groups = view.model().sections().profileGroups();
     ThumbnailCache& thumbnails = profile.shots.thumbnails();
     for (int g = 0; g < groups.size(); ++g) {
         const QColor colour = QColor::fromHsv(g * 47 % 360, 160, 200);

@@ -1,6 +1,7 @@
 #include "bigpicture/BigPictureModel.h"
 
 #include "bigpicture/BPGamePageModel.h"
+#include "bigpicture/BPSectionsModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "feedback/GuideArticles.h"
 #include "guide/GuideOverlay.h"
@@ -94,6 +95,7 @@ BigPictureModel::BigPictureModel(LibraryStore& library, AppState& appState, Cont
     state_.section = lastSection();
     state_.settingsIndex = lastSettingsIndex();
     page_ = std::make_unique<BPGamePageModel>(*this);
+    sections_ = std::make_unique<BPSectionsModel>(*this);
     connect(&library_, &LibraryStore::gamesChanged, this, &BigPictureModel::libraryChanged);
     connect(&library_, &LibraryStore::runningChanged, this, &BigPictureModel::changed);
     connect(&controller_, &ControllerInput::controllerNameChanged, this, &BigPictureModel::changed);
@@ -139,8 +141,7 @@ void BigPictureModel::libraryChanged() {
     // A quit question whose game left the library is drawn nowhere: it closes with its game.
     if (state_.confirmQuitID && !library_.index(*state_.confirmQuitID)) state_.confirmQuitID.reset();
     // The screenshot groups are matched to the games.
-    groupsDirty_ = true;
-    checkProfileLayers();
+    sections_->libraryChanged();
     page_->followPageGame();
     notify();
 }
@@ -307,7 +308,7 @@ void BigPictureModel::handle(PadEvent event) {
         handleTopBar(event);
     } else if (s.confirmQuitID && quitQuestionGame()) {
         handleQuitQuestion(event);
-    } else if (!s.prelaunch && handleSection(event)) {
+    } else if (!s.prelaunch && sections_->handle(event)) {
         // taken by the section
     } else if (const std::optional<Selection> selected = selection(); !selected) {
         handleEmptyPage(event);
@@ -357,7 +358,7 @@ void BigPictureModel::handleTopBar(PadEvent event) {
         const BPTopItem item = *state_.topFocus;
         switch (item.kind) {
         case BPTopItem::Kind::tab: selectSection(item.section); break;
-        case BPTopItem::Kind::picker: openPicker(); break;
+        case BPTopItem::Kind::picker: sections_->openPicker(); break;
         case BPTopItem::Kind::exit:
             state_.topFocus.reset();
             exitBigPicture();
@@ -389,53 +390,6 @@ void BigPictureModel::handleQuitQuestion(PadEvent event) {
     case PadEvent::menu: state_.confirmQuitID.reset(); break;
     default: break;
     }
-}
-
-bool BigPictureModel::handleSection(PadEvent event) {
-    if (state_.picker) {
-        handlePicker(event);
-        return true;
-    }
-    if (event == PadEvent::nextShelf || event == PadEvent::prevShelf) {
-        switchSection(event == PadEvent::nextShelf ? 1 : -1);
-        return true;
-    }
-    switch (state_.section) {
-    case BPSection::profile: handleProfile(event); return true;
-    case BPSection::social: handleSocial(event); return true;
-    case BPSection::settings: handleSettings(event); return true;
-    case BPSection::games:
-    case BPSection::favorites: return false;
-    }
-    return false;
-}
-
-void BigPictureModel::handlePicker(PadEvent event) {
-    const QList<std::optional<QString>> entries = pickerEntries();
-    const int n = int(entries.size());
-    int& index = state_.pickerIndex;
-    switch (event) {
-    case PadEvent::left: index = std::max(index - 1, 0); break;
-    case PadEvent::right: index = std::min(index + 1, n - 1); break;
-    case PadEvent::up:
-        if (index >= 5) index -= 5;
-        break;
-    case PadEvent::down: index = std::min(index + 5, n - 1); break;
-    case PadEvent::confirm:
-        state_.consoleFilter = entries[std::clamp(index, 0, n - 1)];
-        state_.picker = false;
-        break;
-    case PadEvent::back:
-    case PadEvent::favorite:
-    case PadEvent::menu: state_.picker = false; break;
-    default: break;
-    }
-}
-
-void BigPictureModel::setSettingsIndex(int index) {
-    if (state_.settingsIndex == index) return;
-    state_.settingsIndex = index;
-    rememberSettingsIndex(index);
 }
 
 void BigPictureModel::handleEmptyPage(PadEvent event) {
@@ -471,7 +425,7 @@ void BigPictureModel::handleGrid(PadEvent event, const Selection& selection) {
     case PadEvent::confirm: page_->openGame(game); break;
     case PadEvent::details: library_.toggleFavorite(game.id); break;
     case PadEvent::favorite:
-        if (state_.section == BPSection::games) openPicker();
+        if (state_.section == BPSection::games) sections_->openPicker();
         break;
     case PadEvent::back: exitBigPicture(); break;
     case PadEvent::menu:
@@ -512,19 +466,42 @@ void BigPictureModel::selectSection(BPSection section) {
     notify();
 }
 
-void BigPictureModel::openPicker() {
-    const QList<std::optional<QString>> entries = pickerEntries();
-    const qsizetype at = entries.indexOf(state_.consoleFilter);
-    state_.pickerIndex = at < 0 ? 0 : int(at);
-    state_.topFocus.reset();
-    state_.picker = true;
-    notify();
+// =====================================================================================================
+// Update overlay
+// =====================================================================================================
+
+std::optional<BPUpdateOffer> BigPictureModel::updateOffer() const {
+    if (hooks_.updateOffer) return hooks_.updateOffer();
+    if (const std::optional<QString> version = offeredVersion()) {
+        BPUpdateOffer offer;
+        offer.version = *version;
+        return offer;
+    }
+    return std::nullopt;
 }
 
-QList<std::optional<QString>> BigPictureModel::pickerEntries() const {
-    QList<std::optional<QString>> entries;
-    for (const PickerEntry& entry : pickerEntriesWithCounts()) entries.append(entry.console);
-    return entries;
+bool BigPictureModel::gameRunning() const { return !library_.running().isEmpty(); }
+
+void BigPictureModel::handleUpdate(PadEvent event) {
+    const std::optional<BPUpdateOffer> offer = updateOffer();
+    const bool available = offer && offer->phase == BPUpdateOffer::Phase::available;
+    switch (event) {
+    case PadEvent::confirm:
+        if (available && !gameRunning() && hooks_.installUpdate) hooks_.installUpdate();
+        break;
+    case PadEvent::favorite:
+        if (!available) break;
+        if (hooks_.skipUpdate) hooks_.skipUpdate();
+        state_.updateOpen = false;
+        break;
+    case PadEvent::back:
+    case PadEvent::menu:
+        if (hooks_.setDismissedVersion)
+            hooks_.setDismissedVersion(offer ? std::optional(offer->version) : std::nullopt);
+        state_.updateOpen = false;
+        break;
+    default: break;
+    }
 }
 
 // =====================================================================================================

@@ -9,7 +9,6 @@
 #include "bigpicture/BigPictureTypes.h"
 #include "input/PadEvent.h"
 #include "library/GameEntry.h"
-#include "media/ScreenshotStore.h"
 #include "platform/Scheduler.h"
 
 #include <QColor>
@@ -28,6 +27,7 @@ namespace quelm {
 
 class AppState;
 class BPGamePageModel;
+class BPSectionsModel;
 class ArtworkStore;
 class ControllerInput;
 class GuideOverlay;
@@ -108,9 +108,6 @@ public:
     ~BigPictureModel() override;
 
     void setHooks(BigPictureHooks hooks) { hooks_ = std::move(hooks); }
-    // The screenshots the profile section shows and deletes; absent, the section has none.
-    void setScreenshots(ScreenshotStore* screenshots);
-    ScreenshotStore* screenshots() const { return screenshots_; }
     // The in-game guide that quits running games (the quit question's A); absent, A only closes it.
     void setGuide(GuideOverlay* guide);
 
@@ -150,11 +147,9 @@ public:
 
     // ---- Pad dispatch and keyboard ----------------------------------------------------------------
     void handle(PadEvent event);
-    bool handleSection(PadEvent event);
     QList<BPTopItem> topItems() const;
     void switchSection(int step);
     void selectSection(BPSection section);
-    void openPicker();
     // A key press (Qt key code and its characters, phases down and repeat). True when it was mapped
     // and handled; every other key is left to the system.
     bool keyPress(int key, const QString& text);
@@ -164,60 +159,8 @@ public:
     // ---- The game page ----------------------------------------------------------------------------
     BPGamePageModel& page() const { return *page_; }
 
-    // ---- Games grid -------------------------------------------------------------------------------
-    // The grid's column count for a width and a stored tile size: tiles of 120, 150 or 200 points
-    // (the size clamped to 0...2), 22 apart, 16 of padding on each side; rounded up, at least 3.
-    static int gridColumnsFor(double width, qint64 tileSize);
-    static double tileWidthFor(qint64 tileSize);
-    // The measured width of the grid column: writes `gridColumns` only when it changes.
-    void updateGridColumns(double width);
-    // A click on the tile at `position`: the first click selects, a click on the selection opens it.
-    void tapGame(int position);
-
-    // ---- Console filter ---------------------------------------------------------------------------
-    // The picker's entries with their game counts, counted in one pass over the library.
-    QList<PickerEntry> pickerEntriesWithCounts() const;
-    void pickConsoleFilter(const std::optional<QString>& console);
-    void closePicker();
-
-    // ---- Settings section -------------------------------------------------------------------------
-    struct SettingOptions {
-        QStringList labels; // translated, the languages in their own names
-        int current = 0; // the current value's option, within the list
-    };
-    // The option list of a multi-value row; none for the other rows.
-    std::optional<SettingOptions> settingOptions(BPSettingRow row) const;
-    // The value a row shows at its right end (multi-value rows), translated.
-    QString settingValueLabel(BPSettingRow row) const;
-    // Whether a switch row is on.
-    static bool settingSwitchOn(BPSettingRow row);
-    void applySetting(BPSettingRow row, int index);
-    void tapSettingsRow(int position);
-    void pickSettingOption(BPSettingRow row, int index);
-    // How long after "All settings" the settings sheet opens.
-    static constexpr double kAllSettingsDelay = 0.5;
-
-    // ---- Social section ---------------------------------------------------------------------------
-    // The social page's focus: none while the top bar has it, else `socialIndex` (0 to 7).
-    std::optional<int> socialFocus() const;
-
-    // ---- Profile section --------------------------------------------------------------------------
-    // The screenshot groups, worked out once per change of the screenshot list or of the library.
-    const QList<ScreenshotGroup>& profileGroups() const;
-    // The chosen group: `profileGroup` limited to the groups (0 without groups).
-    int profileSelected() const;
-    // Each time the page comes on screen: the folder is read again.
-    void profileShown();
-    void selectProfileGroup(int index);
-    void openShot(int index);
-    // The screenshot the viewer shows and the one the delete confirmation asks about, while each is
-    // open and points at a listed screenshot.
-    struct ShotPlace {
-        int group = 0;
-        int index = 0;
-    };
-    std::optional<ShotPlace> viewerShot() const;
-    std::optional<QUrl> deleteShotURL() const;
+    // ---- The sections beside the games grid, and the grid's columns and clicks -------------------
+    BPSectionsModel& sections() const { return *sections_; }
 
     // ---- Update overlay ---------------------------------------------------------------------------
     // The overlay's content now; none when nothing is on offer.
@@ -232,9 +175,6 @@ public:
     // ---- What the screen shows --------------------------------------------------------------------
     // The accent colour of the screen for a selection (cover tint, console maker, Palette.blue).
     QColor accent(const std::optional<Selection>& selection) const;
-    // The entries of the console-filter picker: none (all consoles) first, then each console of the
-    // catalogue that has a game, in catalogue order.
-    QList<std::optional<QString>> pickerEntries() const;
     Hints hints(const std::optional<Selection>& selection) const;
     // The clock text now: the short time in the interface language's locale.
     static QString clockText();
@@ -259,18 +199,6 @@ private:
     void handleEmptyPage(PadEvent event);
     void handleGrid(PadEvent event, const Selection& selection);
     void handleUpdate(PadEvent event);
-    void handlePicker(PadEvent event);
-    void handleProfile(PadEvent event);
-    void handleSocial(PadEvent event);
-    void handleSettings(PadEvent event);
-    void setSettingsIndex(int index);
-    void stepSetting(BPSettingRow row, int direction);
-    int currentOptionIndex(BPSettingRow row) const;
-    void openAllSettings();
-    void deleteShot();
-    void screenshotsChanged();
-    // Closes the viewer and the delete confirmation when what they point at is gone.
-    void checkProfileLayers();
     void libraryChanged();
     void coversChanged();
     void cancelTimers();
@@ -289,13 +217,11 @@ private:
     BigPictureHooks hooks_;
     BigPictureState state_;
     QPointer<GuideOverlay> guide_;
-    QPointer<ScreenshotStore> screenshots_;
-    mutable QList<ScreenshotGroup> groups_;
-    mutable bool groupsDirty_ = true;
     QList<Scheduler::TimerId> timers_;
     Scheduler::TimerId clockTimer_ = 0;
     Scheduler* timerScheduler_ = nullptr;
     std::unique_ptr<BPGamePageModel> page_;
+    std::unique_ptr<BPSectionsModel> sections_;
 };
 
 } // namespace quelm

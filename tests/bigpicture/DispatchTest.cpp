@@ -3,6 +3,7 @@
 
 #include "bigpicture/BigPictureFixture.h"
 
+#include "bigpicture/BPSectionsModel.h"
 #include "l10n/Localization.h"
 
 #include <gtest/gtest.h>
@@ -283,8 +284,8 @@ TEST_F(DispatchTest, TheSectionPagesLeaveWithBAndGoUpToTheirTab) {
 
 TEST_F(DispatchTest, ThePickerWalksItsEntriesAndChoosesAFilter) {
     addGames({{"Ico", "ps2"}, {"Metroid Prime", "gc"}, {"Rez", "dc"}});
-    appear().openPicker();
-    const QList<std::optional<QString>> entries = model->pickerEntries();
+    appear().sections().openPicker();
+    const QList<std::optional<QString>> entries = model->sections().pickerEntries();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_FALSE(entries[0]);
     model->handle(PadEvent::up); // the first row: nothing, no top bar
@@ -297,7 +298,7 @@ TEST_F(DispatchTest, ThePickerWalksItsEntriesAndChoosesAFilter) {
     model->handle(PadEvent::confirm);
     EXPECT_FALSE(state().picker);
     EXPECT_EQ(state().consoleFilter, entries[3]);
-    model->openPicker();
+    model->sections().openPicker();
     EXPECT_EQ(state().pickerIndex, 3);
     model->handle(PadEvent::menu);
     EXPECT_FALSE(state().picker);

@@ -4,6 +4,7 @@
 #include "bigpicture/BigPictureFixture.h"
 #include "bigpicture/GamePageData.h"
 
+#include "bigpicture/BPSectionsModel.h"
 #include "l10n/Localization.h"
 #include "library/SettingsSection.h"
 #include "media/ArtworkStore.h"
@@ -46,33 +47,33 @@ TEST_F(SectionsTest, GridColumnsFollowTheWidthAndTheClampedTileSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " / " << c.size);
-        EXPECT_EQ(BigPictureModel::gridColumnsFor(c.width, c.size), c.columns);
+        EXPECT_EQ(BPSectionsModel::gridColumnsFor(c.width, c.size), c.columns);
     }
-    EXPECT_EQ(BigPictureModel::tileWidthFor(7), 200);
-    EXPECT_EQ(BigPictureModel::tileWidthFor(-1), 120);
+    EXPECT_EQ(BPSectionsModel::tileWidthFor(7), 200);
+    EXPECT_EQ(BPSectionsModel::tileWidthFor(-1), 120);
 }
 
 TEST_F(SectionsTest, TheColumnCountIsWrittenOnlyWhenItChanges) {
     setTileSize(1);
     appear();
     QSignalSpy changed(model.get(), &BigPictureModel::changed);
-    model->updateGridColumns(600);
+    model->sections().updateGridColumns(600);
     EXPECT_EQ(state().gridColumns, 4);
     EXPECT_EQ(changed.size(), 1);
-    model->updateGridColumns(601);
+    model->sections().updateGridColumns(601);
     EXPECT_EQ(changed.size(), 1);
     setTileSize(7);
-    model->updateGridColumns(601);
+    model->sections().updateGridColumns(601);
     EXPECT_EQ(state().gridColumns, 3);
 }
 
 TEST_F(SectionsTest, AFirstClickSelectsASecondOpens) {
     addNumberedGames(6);
     appear().mutableState().topFocus = BPTopItem::exit();
-    model->tapGame(3);
+    model->sections().tapGame(3);
     EXPECT_EQ(model->selection()->position, 3);
     EXPECT_FALSE(state().prelaunch);
-    model->tapGame(3);
+    model->sections().tapGame(3);
     EXPECT_TRUE(state().prelaunch);
     EXPECT_EQ(state().pageGame, library->titleSortedGames()[3].id);
 }
@@ -109,8 +110,8 @@ TEST_F(SectionsTest, StatusTagRules) {
 // ---- Console filter ---------------------------------------------------------------------------------
 
 TEST_F(SectionsTest, AnEmptyLibraryOffersOnlyAllConsoles) {
-    appear().openPicker();
-    const QList<PickerEntry> entries = model->pickerEntriesWithCounts();
+    appear().sections().openPicker();
+    const QList<PickerEntry> entries = model->sections().pickerEntriesWithCounts();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0], (PickerEntry{std::nullopt, 0}));
     for (PadEvent e : {PadEvent::left, PadEvent::right, PadEvent::up, PadEvent::down}) model->handle(e);
@@ -124,8 +125,8 @@ TEST_F(SectionsTest, PickerMovesOverTwelveEntries) {
     // Eleven consoles with games: "All consoles" and eleven entries.
     const char* consoles[] = {"ps1", "ps2", "ps3", "psp", "gc", "wii", "n64", "nes", "snes", "gba", "dc"};
     for (const char* console : consoles) addGames({{console, console}});
-    appear().openPicker();
-    ASSERT_EQ(model->pickerEntriesWithCounts().size(), 12);
+    appear().sections().openPicker();
+    ASSERT_EQ(model->sections().pickerEntriesWithCounts().size(), 12);
     struct Step {
         int from;
         PadEvent event;
@@ -151,7 +152,7 @@ TEST_F(SectionsTest, PickerMovesOverTwelveEntries) {
 TEST_F(SectionsTest, PickerCountsAndEachFilterKeepsItsPosition) {
     addGames({{"A", "ps2"}, {"B", "ps2"}, {"C", "ps2"}, {"D", "gc"}, {"E", "gc"}});
     appear();
-    const QList<PickerEntry> entries = model->pickerEntriesWithCounts();
+    const QList<PickerEntry> entries = model->sections().pickerEntriesWithCounts();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].count, 5);
     int ps2 = -1;
@@ -161,18 +162,18 @@ TEST_F(SectionsTest, PickerCountsAndEachFilterKeepsItsPosition) {
     EXPECT_EQ(entries[ps2].count, 3);
 
     model->handle(PadEvent::right); // All: position 1
-    model->pickConsoleFilter(QStringLiteral("ps2"));
+    model->sections().pickConsoleFilter(QStringLiteral("ps2"));
     EXPECT_EQ(model->selection()->position, 0);
     model->handle(PadEvent::right);
     model->handle(PadEvent::right);
     EXPECT_EQ(selectedTitle(), QStringLiteral("C"));
-    model->pickConsoleFilter(std::nullopt);
+    model->sections().pickConsoleFilter(std::nullopt);
     EXPECT_EQ(selectedTitle(), QStringLiteral("B"));
-    model->pickConsoleFilter(QStringLiteral("ps2"));
+    model->sections().pickConsoleFilter(QStringLiteral("ps2"));
     EXPECT_EQ(selectedTitle(), QStringLiteral("C"));
-    model->openPicker();
+    model->sections().openPicker();
     EXPECT_EQ(state().pickerIndex, ps2);
-    model->closePicker();
+    model->sections().closePicker();
     EXPECT_EQ(state().consoleFilter, QStringLiteral("ps2"));
 }
 
@@ -241,11 +242,11 @@ TEST_F(SettingsSectionTest, StepTable) {
 TEST_F(SettingsSectionTest, AStoredSizeOutsideTheListShowsAndOpensOnTheNearest) {
     setTileSize(5);
     onRow(BPSettingRow::tileSize);
-    EXPECT_EQ(model->settingValueLabel(BPSettingRow::tileSize), QStringLiteral("Large covers"));
+    EXPECT_EQ(model->sections().settingValueLabel(BPSettingRow::tileSize), QStringLiteral("Large covers"));
     model->handle(PadEvent::confirm);
     ASSERT_EQ(state().settingsMenu, BPSettingRow::tileSize);
     EXPECT_EQ(state().settingsMenuIndex, 2);
-    EXPECT_EQ(model->settingOptions(BPSettingRow::tileSize)->current, 2);
+    EXPECT_EQ(model->sections().settingOptions(BPSettingRow::tileSize)->current, 2);
     EXPECT_EQ(bigPictureTileSize(), 5); // nothing written by opening
 }
 
@@ -280,13 +281,13 @@ TEST_F(SettingsSectionTest, OptionListsOpenOnTheCurrentValueAndCloseWithoutApply
 TEST_F(SettingsSectionTest, ClicksOnRowsAndOptions) {
     setTileSize(1);
     onRow(BPSettingRow::language);
-    model->tapSettingsRow(1);
+    model->sections().tapSettingsRow(1);
     EXPECT_EQ(state().settingsIndex, 1);
     EXPECT_EQ(state().settingsMenu, BPSettingRow::tileSize);
-    model->pickSettingOption(BPSettingRow::tileSize, 0);
+    model->sections().pickSettingOption(BPSettingRow::tileSize, 0);
     EXPECT_FALSE(state().settingsMenu);
     EXPECT_EQ(bigPictureTileSize(), 0);
-    model->tapSettingsRow(int(BPSettingRow::guide));
+    model->sections().tapSettingsRow(int(BPSettingRow::guide));
     EXPECT_TRUE(state().guideOpen);
     EXPECT_EQ(state().guideIndex, 0);
 }
@@ -347,7 +348,7 @@ TEST_F(SectionsTest, SocialFocusMovesOverTwoRowsOfFourWithoutWrap) {
     model->mutableState().socialIndex = 2;
     model->handle(PadEvent::up);
     EXPECT_EQ(state().topFocus, BPTopItem::tab(BPSection::social));
-    EXPECT_FALSE(model->socialFocus());
+    EXPECT_FALSE(model->sections().socialFocus());
 }
 
 TEST_F(SectionsTest, AOnADonationChoiceOpensTheDonationPage) {
@@ -464,7 +465,7 @@ protected:
                       png());
     }
     BigPictureModel& profile() {
-        appear().setScreenshots(&store);
+        appear().sections().setScreenshots(&store);
         model->selectSection(BPSection::profile);
         store.reload();
         EXPECT_TRUE(Background::waitUntilIdle());
@@ -495,7 +496,7 @@ protected:
 TEST_F(ProfileSectionTest, TheSevenShotGridKeepsToItsRows) {
     shots(QStringLiteral("Ico"), 7);
     profile();
-    ASSERT_EQ(model->profileGroups().size(), 1);
+    ASSERT_EQ(model->sections().profileGroups().size(), 1);
     struct Step {
         int from;
         PadEvent event;
@@ -521,8 +522,8 @@ TEST_F(ProfileSectionTest, TheSevenShotGridKeepsToItsRows) {
 
 TEST_F(ProfileSectionTest, TheViewerStopsAtItsEnds) {
     shots(QStringLiteral("Ico"), 3);
-    profile().openShot(0);
-    EXPECT_TRUE(model->viewerShot());
+    profile().sections().openShot(0);
+    EXPECT_TRUE(model->sections().viewerShot());
     for (PadEvent e : {PadEvent::left, PadEvent::up, PadEvent::down}) model->handle(e);
     EXPECT_EQ(state().profileShot, 0);
     for (int i = 0; i < 5; ++i) model->handle(PadEvent::right);
@@ -536,15 +537,15 @@ TEST_F(ProfileSectionTest, DeletingMovesTheFileToTheTrashAndKeepsThePlace) {
     shots(QStringLiteral("Ico"), 5);
     profile();
     model->mutableState().profileShot = 2;
-    const QUrl middle = model->profileGroups()[0].shots[2].url;
+    const QUrl middle = model->sections().profileGroups()[0].shots[2].url;
     deleteFocused();
     EXPECT_FALSE(QFile::exists(middle.toLocalFile()));
     EXPECT_EQ(trashed(), 1);
     EXPECT_EQ(state().profileShot, 2);
-    EXPECT_EQ(model->profileGroups()[0].shots.size(), 4);
+    EXPECT_EQ(model->sections().profileGroups()[0].shots.size(), 4);
 
     model->mutableState().profileShot = 3; // the last
-    model->openShot(3);
+    model->sections().openShot(3);
     deleteFocused();
     EXPECT_EQ(trashed(), 2);
     EXPECT_EQ(state().profileShot, 2);
@@ -555,14 +556,14 @@ TEST_F(ProfileSectionTest, DeletingTheOnlyShotOfTheLastGroupChoosesTheNewLastGro
     shots(QStringLiteral("Ico"), 2, 3);
     shots(QStringLiteral("Rez"), 1, 1);
     profile();
-    ASSERT_EQ(model->profileGroups().size(), 2);
+    ASSERT_EQ(model->sections().profileGroups().size(), 2);
     model->handle(PadEvent::down);
-    EXPECT_EQ(model->profileSelected(), 1);
+    EXPECT_EQ(model->sections().profileSelected(), 1);
     model->handle(PadEvent::confirm); // into the grid
     model->handle(PadEvent::confirm); // the viewer
     deleteFocused();
     EXPECT_EQ(trashed(), 1);
-    EXPECT_EQ(model->profileGroups().size(), 1);
+    EXPECT_EQ(model->sections().profileGroups().size(), 1);
     EXPECT_EQ(state().profileGroup, 0);
     EXPECT_FALSE(state().profileShot);
     EXPECT_FALSE(state().profileViewer);
@@ -576,7 +577,7 @@ TEST_F(ProfileSectionTest, DeletingTheOnlyScreenshotLeavesTheEmptyPage) {
     EXPECT_TRUE(state().profileViewer);
     deleteFocused();
     EXPECT_EQ(trashed(), 1);
-    EXPECT_TRUE(model->profileGroups().isEmpty());
+    EXPECT_TRUE(model->sections().profileGroups().isEmpty());
     EXPECT_FALSE(state().profileViewer || state().profileShot);
     model->handle(PadEvent::up);
     EXPECT_EQ(state().topFocus, BPTopItem::tab(BPSection::profile));
@@ -586,30 +587,30 @@ TEST_F(ProfileSectionTest, DeleteTrashesTheShotItShowedEvenAfterAReload) {
     shots(QStringLiteral("Ico"), 3, 5);
     profile();
     model->mutableState().profileShot = 1;
-    const QUrl shown = model->profileGroups()[0].shots[1].url;
+    const QUrl shown = model->sections().profileGroups()[0].shots[1].url;
     model->handle(PadEvent::favorite);
     // A newer shot arrives: every position moves by one.
     shots(QStringLiteral("Ico"), 1, 9);
     store.reload();
     ASSERT_TRUE(Background::waitUntilIdle());
-    ASSERT_EQ(model->profileGroups()[0].shots.size(), 4);
-    ASSERT_NE(model->profileGroups()[0].shots[1].url, shown);
-    ASSERT_EQ(model->deleteShotURL(), shown);
+    ASSERT_EQ(model->sections().profileGroups()[0].shots.size(), 4);
+    ASSERT_NE(model->sections().profileGroups()[0].shots[1].url, shown);
+    ASSERT_EQ(model->sections().deleteShotURL(), shown);
     model->handle(PadEvent::confirm);
     ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_FALSE(QFile::exists(shown.toLocalFile()));
     EXPECT_EQ(trashed(), 1);
-    EXPECT_EQ(model->profileGroups()[0].shots.size(), 3);
+    EXPECT_EQ(model->sections().profileGroups()[0].shots.size(), 3);
 }
 
 TEST_F(ProfileSectionTest, TheViewerAndTheConfirmationCloseWhenTheirShotIsGone) {
     shots(QStringLiteral("Ico"), 2);
-    profile().openShot(1);
+    profile().sections().openShot(1);
     model->handle(PadEvent::favorite);
-    ASSERT_TRUE(model->deleteShotURL());
+    ASSERT_TRUE(model->sections().deleteShotURL());
     // The file goes away behind the program's back.
-    QFile::remove(model->deleteShotURL()->toLocalFile());
-    QFile::remove(model->profileGroups()[0].shots[0].url.toLocalFile());
+    QFile::remove(model->sections().deleteShotURL()->toLocalFile());
+    QFile::remove(model->sections().profileGroups()[0].shots[0].url.toLocalFile());
     store.reload();
     ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_FALSE(state().profileDelete);
@@ -621,12 +622,12 @@ TEST_F(ProfileSectionTest, TheViewerAndTheConfirmationCloseWhenTheirShotIsGone) 
 TEST_F(ProfileSectionTest, GroupsAreWorkedOutOncePerChange) {
     shots(QStringLiteral("Ico"), 3);
     profile();
-    const QList<ScreenshotGroup>* first = &model->profileGroups();
+    const QList<ScreenshotGroup>* first = &model->sections().profileGroups();
     const auto data = first->constData();
     for (int i = 0; i < 5; ++i) model->handle(PadEvent::down);
-    EXPECT_EQ(model->profileGroups().constData(), data);
+    EXPECT_EQ(model->sections().profileGroups().constData(), data);
     addGames({{"Ico", "ps2"}}); // the library changed: matched anew
-    EXPECT_TRUE(model->profileGroups()[0].game.has_value());
+    EXPECT_TRUE(model->sections().profileGroups()[0].game.has_value());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "bigpicture/views/BPGamesSection.h"
 
 #include "bigpicture/BPGamePageModel.h"
+#include "bigpicture/BPSectionsModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/GamePageData.h"
@@ -363,7 +364,7 @@ void BPCoverGrid::fitImages() {
 void BPCoverGrid::resizeEvent(QResizeEvent* event) {
     QAbstractItemView::resizeEvent(event);
     // The width reader: the grid's column count follows its width (and the tile size setting).
-    model_.updateGridColumns(viewport()->width());
+    model_.sections().updateGridColumns(viewport()->width());
     fitImages();
     updateGeometries();
     if (position_ >= 0) centreOn(position_, false);
@@ -416,7 +417,7 @@ void BPCoverGrid::refresh(const Selection& selection) {
     // A changed cover size (the settings section) asks the width reader again.
     if (model_.state().settingsTick != settingsTick_ && viewport()->width() > 0) {
         settingsTick_ = model_.state().settingsTick;
-        model_.updateGridColumns(viewport()->width());
+        model_.sections().updateGridColumns(viewport()->width());
         fitImages();
     }
     items_->setGames(selection.shelf.games);
@@ -450,7 +451,7 @@ void BPCoverGrid::refresh(const Selection& selection) {
 void BPCoverGrid::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid()) model_.tapGame(index.row());
+    if (index.isValid()) model_.sections().tapGame(index.row());
 }
 
 void BPCoverGrid::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "bigpicture/views/BPProfilePage.h"
 
+#include "bigpicture/BPSectionsModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
@@ -298,12 +299,12 @@ QRectF BPShotGroupList::itemRect(int index) const {
     return {4, 4 + index * (kRowHeight + kSpacing) - scroll_, viewport()->width() - 8.0, kRowHeight};
 }
 
-void BPShotGroupList::clicked(int row) { model_.selectProfileGroup(row); }
+void BPShotGroupList::clicked(int row) { model_.sections().selectProfileGroup(row); }
 
 void BPShotGroupList::follow(bool animated) {
-    const int count = int(model_.profileGroups().size());
+    const int count = int(model_.sections().profileGroups().size());
     if (count == 0) return;
-    const int sel = model_.profileSelected();
+    const int sel = model_.sections().profileSelected();
     const double height = viewport()->height();
     const double content = 8 + count * (kRowHeight + kSpacing) - kSpacing;
     const double centre = 4 + sel * (kRowHeight + kSpacing) + kRowHeight / 2 - height / 2.0;
@@ -311,9 +312,9 @@ void BPShotGroupList::follow(bool animated) {
 }
 
 void BPShotGroupList::refresh() {
-    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    const QList<ScreenshotGroup>& groups = model_.sections().profileGroups();
     const BigPictureState& s = model_.state();
-    const int sel = model_.profileSelected();
+    const int sel = model_.sections().profileSelected();
     const bool listFocused = !s.topFocus && !s.profileShot;
     // Held, the last list shown keeps its storage: the same storage is the same list.
     if (groups.constData() != shownGroups_.constData() || groups.size() != shownGroups_.size()) {
@@ -350,9 +351,9 @@ QString BPShotGroupList::countText(qsizetype count) const {
 void BPShotGroupList::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
-    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    const QList<ScreenshotGroup>& groups = model_.sections().profileGroups();
     const BigPictureState& s = model_.state();
-    const int sel = model_.profileSelected();
+    const int sel = model_.sections().profileSelected();
     const bool listFocused = !s.topFocus && !s.profileShot;
     const int first = std::max(0, int((scroll_ - 4) / (kRowHeight + kSpacing)));
     const QFont countFont = Fonts::style(TextStyle::callout);
@@ -434,12 +435,12 @@ QRectF BPShotGrid::itemRect(int index) const {
             tileWidth() * 9 / 16};
 }
 
-void BPShotGrid::clicked(int row) { model_.openShot(row); }
+void BPShotGrid::clicked(int row) { model_.sections().openShot(row); }
 
 void BPShotGrid::follow(bool animated) {
-    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    const QList<ScreenshotGroup>& groups = model_.sections().profileGroups();
     if (groups.isEmpty()) return;
-    const int n = int(groups[model_.profileSelected()].shots.size());
+    const int n = int(groups[model_.sections().profileSelected()].shots.size());
     const double height = viewport()->height();
     const double content = 2 * kPadding + ((n + kColumns - 1) / kColumns) * rowPitch() - kSpacing;
     double target = std::clamp(scroll_, 0.0, std::max(0.0, content - height));
@@ -458,8 +459,8 @@ QRect BPShotGrid::tileArea(int index) const {
 }
 
 void BPShotGrid::refresh() {
-    const QList<ScreenshotGroup>& groups = model_.profileGroups();
-    const int group = model_.profileSelected();
+    const QList<ScreenshotGroup>& groups = model_.sections().profileGroups();
+    const int group = model_.sections().profileSelected();
     const QList<Screenshot> shots = groups.isEmpty() ? QList<Screenshot>() : groups[group].shots;
     const BigPictureState& s = model_.state();
     const std::optional<int> shot = s.profileShot;
@@ -493,11 +494,11 @@ void BPShotGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void BPShotGrid::paintEvent(QPaintEvent*) {
-    const QList<ScreenshotGroup>& groups = model_.profileGroups();
+    const QList<ScreenshotGroup>& groups = model_.sections().profileGroups();
     if (groups.isEmpty()) return;
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
-    const ScreenshotGroup& group = groups[model_.profileSelected()];
+    const ScreenshotGroup& group = groups[model_.sections().profileSelected()];
     const BigPictureState& s = model_.state();
     const QFont dateFont = Fonts::style(TextStyle::callout);
     const double dateHeight = QFontMetricsF(dateFont).height();
@@ -569,7 +570,7 @@ void BPProfileSection::relayout() {
 void BPProfileSection::resizeEvent(QResizeEvent*) { relayout(); }
 
 void BPProfileSection::refresh() {
-    const bool none = model_.profileGroups().isEmpty();
+    const bool none = model_.sections().profileGroups().isEmpty();
     empty_->setVisible(none);
     list_->setVisible(!none);
     grid_->setVisible(!none);

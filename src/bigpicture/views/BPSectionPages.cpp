@@ -1,5 +1,6 @@
 #include "bigpicture/views/BPSectionPages.h"
 
+#include "bigpicture/BPSectionsModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
@@ -80,7 +81,7 @@ double BPConsolePicker::cellHeight() const {
 }
 
 int BPConsolePicker::visibleRows() const {
-    const int rows = std::max(1, int((model_.pickerEntriesWithCounts().size() + kColumns - 1) / kColumns));
+    const int rows = std::max(1, int((model_.sections().pickerEntriesWithCounts().size() + kColumns - 1) / kColumns));
     const double room = height() - 2 * 40 - 2 * kPadding - kHeaderHeight - 22;
     const int fit = std::max(1, int((room + kSpacing) / (cellHeight() + kSpacing)));
     return std::min(rows, fit);
@@ -115,7 +116,7 @@ void BPConsolePicker::follow(int count) {
 }
 
 void BPConsolePicker::paintEvent(QPaintEvent*) {
-    entries_ = model_.pickerEntriesWithCounts();
+    entries_ = model_.sections().pickerEntriesWithCounts();
     follow(int(entries_.size()));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -186,12 +187,12 @@ void BPConsolePicker::paintEvent(QPaintEvent*) {
 }
 
 void BPConsolePicker::mousePressEvent(QMouseEvent* event) {
-    const QList<PickerEntry> entries = model_.pickerEntriesWithCounts();
+    const QList<PickerEntry> entries = model_.sections().pickerEntriesWithCounts();
     const QPointF at = event->position();
     const int visible = visibleRows();
     for (int i = firstRow_ * kColumns; i < std::min<qsizetype>(entries.size(), (firstRow_ + visible) * kColumns); ++i)
-        if (cellRect(i).contains(at)) return model_.pickConsoleFilter(entries[i].console);
-    if (!panelRect().contains(at)) model_.closePicker();
+        if (cellRect(i).contains(at)) return model_.sections().pickConsoleFilter(entries[i].console);
+    if (!panelRect().contains(at)) model_.sections().closePicker();
 }
 
 // =====================================================================================================
@@ -350,9 +351,9 @@ QString BPSettingsPage::rowText(int position, QAccessible::Text kind) const {
     case QAccessible::Description: return *look.subtitle ? localized(QString::fromLatin1(look.subtitle)) : QString();
     case QAccessible::Value:
         switch (valueKind(row)) {
-        case ValueKind::multi: return model_.settingValueLabel(row);
+        case ValueKind::multi: return model_.sections().settingValueLabel(row);
         case ValueKind::toggle:
-            return localized(BigPictureModel::settingSwitchOn(row) ? QStringLiteral("On") : QStringLiteral("Off"));
+            return localized(BPSectionsModel::settingSwitchOn(row) ? QStringLiteral("On") : QStringLiteral("Off"));
         default: return {};
         }
     default: return {};
@@ -397,7 +398,8 @@ void BPSettingsPage::layoutRows() {
         const int focus = std::clamp(s.settingsIndex, 0, kSettingRowCount - 1);
         double bottom = rows_[focus].bottom() + 12;
         if (s.settingsMenu) {
-            const std::optional<BigPictureModel::SettingOptions> options = model_.settingOptions(*s.settingsMenu);
+            const std::optional<BPSectionsModel::SettingOptions> options =
+                model_.sections().settingOptions(*s.settingsMenu);
             if (options)
                 bottom = std::max(bottom, rows_[int(*s.settingsMenu)].top() + 64 + 16 +
                                               options->labels.size() * (kOptionHeight + 4));
@@ -414,7 +416,7 @@ QRectF BPSettingsPage::rowRect(int position) const {
 QRectF BPSettingsPage::listRect() const {
     const BigPictureState& s = model_.state();
     if (!s.settingsMenu) return {};
-    const std::optional<BigPictureModel::SettingOptions> options = model_.settingOptions(*s.settingsMenu);
+    const std::optional<BPSectionsModel::SettingOptions> options = model_.sections().settingOptions(*s.settingsMenu);
     if (!options) return {};
     const QRectF row = rowRect(int(*s.settingsMenu));
     const double height = 16 + options->labels.size() * kOptionHeight + (options->labels.size() - 1) * 4;
@@ -499,7 +501,7 @@ void BPSettingsPage::paintRow(QPainter& p, int position) {
     const ValueKind kind = valueKind(row);
     if (kind == ValueKind::multi) {
         const QFont font = Fonts::system(17, QFont::Bold);
-        const QString label = model_.settingValueLabel(row);
+        const QString label = model_.sections().settingValueLabel(row);
         valueWidth = std::max(180.0, 16 + preparedText(font, label).size.width() + 10 + 14 + 16);
         const QRectF pill(inner.right() - valueWidth, inner.center().y() - 20, valueWidth, 40);
         fillCapsule(p, pill, whiteAt(0.1));
@@ -508,7 +510,7 @@ void BPSettingsPage::paintRow(QPainter& p, int position) {
         drawSymbol(p, QStringLiteral("chevron.up.chevron.down"), QRectF(pill.right() - 16 - 14, pill.top(), 14, 40), 13,
                    Palette::nearWhite());
     } else if (kind == ValueKind::toggle) {
-        const bool on = BigPictureModel::settingSwitchOn(row);
+        const bool on = BPSectionsModel::settingSwitchOn(row);
         const QFont font = Fonts::system(15, QFont::Black);
         const QString text = localized(on ? QStringLiteral("On") : QStringLiteral("Off"));
         valueWidth = 28 + preparedText(font, text).size.width();
@@ -547,7 +549,7 @@ void BPSettingsPage::paintRow(QPainter& p, int position) {
 
 void BPSettingsPage::paintList(QPainter& p) {
     const BigPictureState& s = model_.state();
-    const std::optional<BigPictureModel::SettingOptions> options = model_.settingOptions(*s.settingsMenu);
+    const std::optional<BPSectionsModel::SettingOptions> options = model_.sections().settingOptions(*s.settingsMenu);
     if (!options) return;
     const QRectF list = listRect();
     paintBlurredShape(p, list.translated(0, 10), alpha(Qt::black, 0.6), 24,
@@ -574,12 +576,13 @@ void BPSettingsPage::mousePressEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     const BigPictureState& s = model_.state();
     if (s.settingsMenu) {
-        if (const std::optional<BigPictureModel::SettingOptions> options = model_.settingOptions(*s.settingsMenu))
+        if (const std::optional<BPSectionsModel::SettingOptions> options =
+                model_.sections().settingOptions(*s.settingsMenu))
             for (int k = 0; k < options->labels.size(); ++k)
-                if (optionRect(k).contains(at)) return model_.pickSettingOption(*s.settingsMenu, k);
+                if (optionRect(k).contains(at)) return model_.sections().pickSettingOption(*s.settingsMenu, k);
     }
     for (int i = 0; i < kSettingRowCount; ++i)
-        if (rowRect(i).contains(at)) return model_.tapSettingsRow(i);
+        if (rowRect(i).contains(at)) return model_.sections().tapSettingsRow(i);
 }
 
 // =====================================================================================================
@@ -631,7 +634,7 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     auto* row = new QHBoxLayout(features_);
     row->setContentsMargins(kSocialSide, kSocialGap, kSocialSide, kSocialGap);
     row->setSpacing(18);
-    const std::optional<int> focus = model_.socialFocus();
+    const std::optional<int> focus = model_.sections().socialFocus();
     const QList<SocialFeature> features = socialFeatures();
     for (int i = 0; i < features.size(); ++i) {
         auto* card = new SocialFeatureCard(features[i], focus == i, true, features_);
@@ -681,7 +684,7 @@ void BPSocialPage::follow(bool animated) {
 }
 
 void BPSocialPage::refresh() {
-    const std::optional<int> focus = model_.socialFocus();
+    const std::optional<int> focus = model_.sections().socialFocus();
     for (int i = 0; i < cards_.size(); ++i) cards_[i]->setFocused(focus == i);
     donation_->setFocusIndex(focus && *focus >= 4 ? std::optional(*focus - 4) : std::nullopt);
     const bool firstRow = model_.state().socialIndex < 4;

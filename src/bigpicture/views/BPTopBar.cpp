@@ -1,5 +1,6 @@
 #include "bigpicture/views/BPTopBar.h"
 
+#include "bigpicture/BPSectionsModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/views/BPPowerConfirm.h"
 #include "guide/views/ExitBigPictureChip.h"
@@ -88,7 +89,7 @@ public:
         : HoverButton(parent),
           model_(model) {
         setObjectName(QStringLiteral("filterChip"));
-        connect(this, &QAbstractButton::clicked, this, [this] { model_.openPicker(); });
+        connect(this, &QAbstractButton::clicked, this, [this] { model_.sections().openPicker(); });
         refresh();
     }
     void refresh() {

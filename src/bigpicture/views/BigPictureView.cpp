@@ -1,6 +1,7 @@
 #include "bigpicture/views/BigPictureView.h"
 
 #include "bigpicture/BPGamePageModel.h"
+#include "bigpicture/BPSectionsModel.h"
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BPGamesSection.h"
@@ -91,7 +92,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     model_ = std::make_unique<BigPictureModel>(*stores.library, *stores.appState, *stores.controller, stores.artwork);
     model_->setGuide(stores.guide);
-    model_->setScreenshots(stores.screenshots);
+    model_->sections().setScreenshots(stores.screenshots);
 
     topBar_ = new BPTopBar(*model_, this);
     hints_ = new BPHintsRow(this);
@@ -271,7 +272,7 @@ void BigPictureView::refreshContent(const std::optional<Selection>& selection) {
         if (shownSection_) Motion::fadeIn(shown, kSectionFade);
         shownSection_ = section;
         // The screenshots folder is read again each time the profile comes on screen.
-        if (section == BPSection::profile) model_->profileShown();
+        if (section == BPSection::profile) model_->sections().profileShown();
     }
 }
 
@@ -321,15 +322,15 @@ void BigPictureView::refreshOverlays(const std::optional<Selection>&) {
     if (auto* help = qobject_cast<BPGuideOverlay*>(overlays_.value(QStringLiteral("BPGuideOverlay")).data()))
         help->setIndex(s.guideIndex);
     // The screenshot viewer and the delete confirmation, only while they point at a listed screenshot.
-    const std::optional<BigPictureModel::ShotPlace> viewed = model_->viewerShot();
+    const std::optional<BPSectionsModel::ShotPlace> viewed = model_->sections().viewerShot();
     ScreenshotStore* shots = stores_.screenshots;
     setOverlay(QStringLiteral("BPShotViewer"), shots && viewed, kOverlayFade, [this, shots, &viewed] {
-        return new BPShotViewer(model_->profileGroups()[viewed->group], viewed->index, *shots, this);
+        return new BPShotViewer(model_->sections().profileGroups()[viewed->group], viewed->index, *shots, this);
     });
     if (auto* viewer = qobject_cast<BPShotViewer*>(overlays_.value(QStringLiteral("BPShotViewer")).data());
         viewer && viewed)
-        viewer->setShot(model_->profileGroups()[viewed->group], viewed->index);
-    const std::optional<QUrl> toDelete = model_->deleteShotURL();
+        viewer->setShot(model_->sections().profileGroups()[viewed->group], viewed->index);
+    const std::optional<QUrl> toDelete = model_->sections().deleteShotURL();
     auto* confirm = qobject_cast<BPDeleteShotConfirm*>(overlays_.value(QStringLiteral("BPDeleteShotConfirm")).data());
     if (confirm && toDelete && confirm->shot() != *toDelete)
         setOverlay(QStringLiteral("BPDeleteShotConfirm"), false, 0, {});

@@ -9,6 +9,7 @@
 #include "bigpicture/views/BPSectionPages.h"
 #include "bigpicture/views/BigPictureView.h"
 
+#include "bigpicture/BPSectionsModel.h"
 #include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
 #include "media/views/CoverArt.h"
@@ -286,7 +287,7 @@ TEST_F(SectionsViewTest, RendersThePickerAndScrollsItToTheHighlight) {
     for (const char* console : consoles) addGames({{console, console}});
     addGames({{"Okami", "ps2"}});
     show({1920, 1080});
-    view->model().pickConsoleFilter(QStringLiteral("ps2"));
+    view->model().sections().pickConsoleFilter(QStringLiteral("ps2"));
     keyPress(Qt::Key_Y, QStringLiteral("y"));
     ASSERT_TRUE(shown().picker);
     BPConsolePicker* picker = view->consolePicker();
@@ -334,7 +335,7 @@ TEST_F(SectionsViewTest, RendersTheSettingsAndItsOptionList) {
     QAccessibleInterface* size = list->child(1);
     EXPECT_EQ(size->role(), QAccessible::ListItem);
     EXPECT_EQ(size->text(QAccessible::Name), QStringLiteral("Cover size"));
-    EXPECT_EQ(size->text(QAccessible::Value), view->model().settingValueLabel(BPSettingRow::tileSize));
+    EXPECT_EQ(size->text(QAccessible::Value), view->model().sections().settingValueLabel(BPSettingRow::tileSize));
     EXPECT_EQ(size->text(QAccessible::Description), QStringLiteral("How big the covers are in the games grid"));
     EXPECT_EQ(list->child(3)->text(QAccessible::Value), QStringLiteral("On"));
     EXPECT_EQ(list->focusChild(), list->child(3));
@@ -346,7 +347,7 @@ TEST_F(SectionsViewTest, RendersTheSettingsAndItsOptionList) {
     view->model().selectSection(BPSection::games);
     settle();
     const int width = view->gamesSection()->grid()->viewport()->width();
-    EXPECT_EQ(shown().gridColumns, BigPictureModel::gridColumnsFor(width, 2));
+    EXPECT_EQ(shown().gridColumns, BPSectionsModel::gridColumnsFor(width, 2));
     EXPECT_LT(shown().gridColumns, mediumColumns);
 }
 
@@ -431,7 +432,7 @@ TEST_F(SectionsViewTest, RendersTheProfileTheViewerAndTheDeleteQuestion) {
     show({1920, 1080});
     view->model().selectSection(BPSection::profile);
     settle();
-    ASSERT_EQ(view->model().profileGroups().size(), 3);
+    ASSERT_EQ(view->model().sections().profileGroups().size(), 3);
     BPProfileSection* page = view->profileSection();
     ASSERT_TRUE(page);
     EXPECT_EQ(view->contentName(), QStringLiteral("BigPictureView.profileSection"));
@@ -450,7 +451,7 @@ TEST_F(SectionsViewTest, RendersTheProfileTheViewerAndTheDeleteQuestion) {
     keyPress(Qt::Key_Return, QStringLiteral("\r"));
     settle();
     EXPECT_EQ(trashed(), 1);
-    EXPECT_EQ(view->model().profileGroups()[0].shots.size(), 6);
+    EXPECT_EQ(view->model().sections().profileGroups()[0].shots.size(), 6);
     EXPECT_TRUE(overlay("BPShotViewer"));
     EXPECT_FALSE(overlay("BPDeleteShotConfirm"));
 
@@ -479,7 +480,7 @@ TEST_F(SectionsViewTest, TheProfileKeepsItsPicturesAndAsksForABrokenFileOnce) {
     view->model().selectSection(BPSection::profile);
     settle();
     settle();
-    ASSERT_EQ(view->model().profileGroups().size(), 2);
+    ASSERT_EQ(view->model().sections().profileGroups().size(), 2);
     BPShotGroupList* list = view->profileSection()->groupList();
     BPShotGrid* grid = view->profileSection()->grid();
     ASSERT_EQ(grid->model()->rowCount(), 5);
@@ -526,7 +527,7 @@ TEST_F(SectionsViewTest, TheProfileKeepsItsPicturesAndAsksForABrokenFileOnce) {
     EXPECT_EQ(grid->fittedShots()->decodesAsked(), 8);
 
     // A screenshot moved to the Trash takes its copy with it; the others move up without new ones.
-    shots.deleteShot(view->model().profileGroups()[0].shots[1].url, nullptr, {});
+    shots.deleteShot(view->model().sections().profileGroups()[0].shots[1].url, nullptr, {});
     settle();
     render();
     settle();

@@ -1,9 +1,10 @@
-// The sections of Big Picture beside the games grid: the grid's columns and clicks, the console
-// filter, the settings rows, the social page, the profile's screenshots and the update overlay.
+// The sections of Big Picture beside the game page: the games grid's columns and clicks, the console
+// filter, the settings rows, the social page and the profile's screenshots.
 
-#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/BPSectionsModel.h"
 
 #include "bigpicture/BPGamePageModel.h"
+#include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "l10n/LanguageNames.h"
 #include "l10n/Localization.h"
@@ -49,44 +50,111 @@ QString coverSizeLabel(qint64 size) {
     }
 }
 
+BPSectionsModel::BPSectionsModel(BigPictureModel& model)
+    : model_(model),
+      state_(model.mutableState()),
+      library_(model.library()),
+      appState_(model.appState()) {}
+
+bool BPSectionsModel::handle(PadEvent event) {
+    if (state_.picker) {
+        handlePicker(event);
+        return true;
+    }
+    if (event == PadEvent::nextShelf || event == PadEvent::prevShelf) {
+        model_.switchSection(event == PadEvent::nextShelf ? 1 : -1);
+        return true;
+    }
+    switch (state_.section) {
+    case BPSection::profile: handleProfile(event); return true;
+    case BPSection::social: handleSocial(event); return true;
+    case BPSection::settings: handleSettings(event); return true;
+    case BPSection::games:
+    case BPSection::favorites: return false;
+    }
+    return false;
+}
+
+void BPSectionsModel::libraryChanged() {
+    groupsDirty_ = true;
+    checkProfileLayers();
+}
+
 // =====================================================================================================
 // Games grid
 // =====================================================================================================
 
-double BigPictureModel::tileWidthFor(qint64 tileSize) {
+double BPSectionsModel::tileWidthFor(qint64 tileSize) {
     static constexpr double widths[] = {120, 150, 200};
     return widths[clampedTileSize(tileSize)];
 }
 
-int BigPictureModel::gridColumnsFor(double width, qint64 tileSize) {
+int BPSectionsModel::gridColumnsFor(double width, qint64 tileSize) {
     const double t = tileWidthFor(tileSize);
     const int n = int(std::ceil((width - 32 + 22) / (t + 22)));
     return std::max(n, 3);
 }
 
-void BigPictureModel::updateGridColumns(double width) {
+void BPSectionsModel::updateGridColumns(double width) {
     const int n = gridColumnsFor(width, bigPictureTileSize());
     if (n == state_.gridColumns) return;
     state_.gridColumns = n;
-    notify();
+    model_.notify();
 }
 
-void BigPictureModel::tapGame(int position) {
-    const std::optional<Selection> selected = selection();
+void BPSectionsModel::tapGame(int position) {
+    const std::optional<Selection> selected = model_.selection();
     if (!selected || position < 0 || position >= selected->shelf.games.size()) return;
     if (position != selected->position) {
         state_.itemIndex[selected->shelf.id] = position;
-        notify();
+        model_.notify();
         return;
     }
-    page_->openGame(selected->game);
+    model_.page().openGame(selected->game);
 }
 
 // =====================================================================================================
 // Console filter
 // =====================================================================================================
 
-QList<PickerEntry> BigPictureModel::pickerEntriesWithCounts() const {
+void BPSectionsModel::openPicker() {
+    const QList<std::optional<QString>> entries = pickerEntries();
+    const qsizetype at = entries.indexOf(state_.consoleFilter);
+    state_.pickerIndex = at < 0 ? 0 : int(at);
+    state_.topFocus.reset();
+    state_.picker = true;
+    model_.notify();
+}
+
+QList<std::optional<QString>> BPSectionsModel::pickerEntries() const {
+    QList<std::optional<QString>> entries;
+    for (const PickerEntry& entry : pickerEntriesWithCounts()) entries.append(entry.console);
+    return entries;
+}
+
+void BPSectionsModel::handlePicker(PadEvent event) {
+    const QList<std::optional<QString>> entries = pickerEntries();
+    const int n = int(entries.size());
+    int& index = state_.pickerIndex;
+    switch (event) {
+    case PadEvent::left: index = std::max(index - 1, 0); break;
+    case PadEvent::right: index = std::min(index + 1, n - 1); break;
+    case PadEvent::up:
+        if (index >= 5) index -= 5;
+        break;
+    case PadEvent::down: index = std::min(index + 5, n - 1); break;
+    case PadEvent::confirm:
+        state_.consoleFilter = entries[std::clamp(index, 0, n - 1)];
+        state_.picker = false;
+        break;
+    case PadEvent::back:
+    case PadEvent::favorite:
+    case PadEvent::menu: state_.picker = false; break;
+    default: break;
+    }
+}
+
+QList<PickerEntry> BPSectionsModel::pickerEntriesWithCounts() const {
     const QList<GameEntry>& games = library_.games();
     QHash<QString, int> counts;
     counts.reserve(64);
@@ -97,22 +165,28 @@ QList<PickerEntry> BigPictureModel::pickerEntriesWithCounts() const {
     return entries;
 }
 
-void BigPictureModel::pickConsoleFilter(const std::optional<QString>& console) {
+void BPSectionsModel::pickConsoleFilter(const std::optional<QString>& console) {
     state_.consoleFilter = console;
     state_.picker = false;
-    notify();
+    model_.notify();
 }
 
-void BigPictureModel::closePicker() {
+void BPSectionsModel::closePicker() {
     state_.picker = false;
-    notify();
+    model_.notify();
 }
 
 // =====================================================================================================
 // Settings section
 // =====================================================================================================
 
-int BigPictureModel::currentOptionIndex(BPSettingRow row) const {
+void BPSectionsModel::setSettingsIndex(int index) {
+    if (state_.settingsIndex == index) return;
+    state_.settingsIndex = index;
+    model_.rememberSettingsIndex(index);
+}
+
+int BPSectionsModel::currentOptionIndex(BPSettingRow row) const {
     switch (row) {
     case BPSettingRow::language: {
         const qsizetype at = allAppLanguages().indexOf(appState_.language());
@@ -127,7 +201,7 @@ int BigPictureModel::currentOptionIndex(BPSettingRow row) const {
     }
 }
 
-std::optional<BigPictureModel::SettingOptions> BigPictureModel::settingOptions(BPSettingRow row) const {
+std::optional<BPSectionsModel::SettingOptions> BPSectionsModel::settingOptions(BPSettingRow row) const {
     SettingOptions options;
     switch (row) {
     case BPSettingRow::language:
@@ -146,7 +220,7 @@ std::optional<BigPictureModel::SettingOptions> BigPictureModel::settingOptions(B
     return options;
 }
 
-QString BigPictureModel::settingValueLabel(BPSettingRow row) const {
+QString BPSectionsModel::settingValueLabel(BPSettingRow row) const {
     switch (row) {
     case BPSettingRow::language: return languageOwnName(appState_.language());
     case BPSettingRow::tileSize: return localized(coverSizeLabel(bigPictureTileSize()));
@@ -155,7 +229,7 @@ QString BigPictureModel::settingValueLabel(BPSettingRow row) const {
     }
 }
 
-bool BigPictureModel::settingSwitchOn(BPSettingRow row) {
+bool BPSectionsModel::settingSwitchOn(BPSettingRow row) {
     switch (row) {
     case BPSettingRow::fps60: return default60FPS();
     case BPSettingRow::intro: return invertedSwitch(QString::fromLatin1(kSkipLogoKey));
@@ -164,7 +238,7 @@ bool BigPictureModel::settingSwitchOn(BPSettingRow row) {
     }
 }
 
-void BigPictureModel::applySetting(BPSettingRow row, int index) {
+void BPSectionsModel::applySetting(BPSettingRow row, int index) {
     switch (row) {
     case BPSettingRow::language:
         if (index >= 0 && index < allAppLanguages().size()) appState_.setLanguage(allAppLanguages()[index]);
@@ -178,10 +252,10 @@ void BigPictureModel::applySetting(BPSettingRow row, int index) {
     default: break;
     }
     ++state_.settingsTick;
-    notify();
+    model_.notify();
 }
 
-void BigPictureModel::stepSetting(BPSettingRow row, int d) {
+void BPSectionsModel::stepSetting(BPSettingRow row, int d) {
     const int i = currentOptionIndex(row);
     switch (row) {
     case BPSettingRow::language: {
@@ -209,7 +283,7 @@ void BigPictureModel::stepSetting(BPSettingRow row, int d) {
     ++state_.settingsTick;
 }
 
-void BigPictureModel::handleSettings(PadEvent event) {
+void BPSectionsModel::handleSettings(PadEvent event) {
     const BPSettingRow row = BPSettingRow(std::min(std::max(state_.settingsIndex, 0), kSettingRowCount - 1));
     if (state_.settingsMenu) {
         if (const std::optional<SettingOptions> options = settingOptions(*state_.settingsMenu)) {
@@ -258,13 +332,13 @@ void BigPictureModel::handleSettings(PadEvent event) {
     case PadEvent::left: stepSetting(row, -1); break;
     case PadEvent::right: stepSetting(row, 1); break;
     case PadEvent::back:
-    case PadEvent::menu: exitBigPicture(); break;
+    case PadEvent::menu: model_.exitBigPicture(); break;
     default: break;
     }
 }
 
-void BigPictureModel::openAllSettings() {
-    exitBigPicture();
+void BPSectionsModel::openAllSettings() {
+    model_.exitBigPicture();
     // Not one of the screen's timers: the screen goes away with Big Picture, the sheet still opens.
     QPointer<AppState> appState(&appState_);
     Scheduler::shared().after(kAllSettingsDelay, [appState] {
@@ -272,15 +346,15 @@ void BigPictureModel::openAllSettings() {
     });
 }
 
-void BigPictureModel::tapSettingsRow(int position) {
+void BPSectionsModel::tapSettingsRow(int position) {
     if (position < 0 || position >= kSettingRowCount) return;
     setSettingsIndex(position);
     state_.settingsMenu.reset();
     handleSettings(PadEvent::confirm);
-    notify();
+    model_.notify();
 }
 
-void BigPictureModel::pickSettingOption(BPSettingRow row, int index) {
+void BPSectionsModel::pickSettingOption(BPSettingRow row, int index) {
     state_.settingsMenu.reset();
     applySetting(row, index);
 }
@@ -289,12 +363,12 @@ void BigPictureModel::pickSettingOption(BPSettingRow row, int index) {
 // Social section
 // =====================================================================================================
 
-std::optional<int> BigPictureModel::socialFocus() const {
+std::optional<int> BPSectionsModel::socialFocus() const {
     if (state_.topFocus) return std::nullopt;
     return std::clamp(state_.socialIndex, 0, 7);
 }
 
-void BigPictureModel::handleSocial(PadEvent event) {
+void BPSectionsModel::handleSocial(PadEvent event) {
     const int i = std::clamp(state_.socialIndex, 0, 7);
     switch (event) {
     case PadEvent::left:
@@ -316,7 +390,7 @@ void BigPictureModel::handleSocial(PadEvent event) {
         if (state_.socialIndex >= 4) openDonationPage();
         break;
     case PadEvent::back:
-    case PadEvent::menu: exitBigPicture(); break;
+    case PadEvent::menu: model_.exitBigPicture(); break;
     default: break;
     }
 }
@@ -325,21 +399,21 @@ void BigPictureModel::handleSocial(PadEvent event) {
 // Profile section
 // =====================================================================================================
 
-void BigPictureModel::setScreenshots(ScreenshotStore* screenshots) {
+void BPSectionsModel::setScreenshots(ScreenshotStore* screenshots) {
     if (screenshots_ == screenshots) return;
     if (screenshots_) disconnect(screenshots_, nullptr, this, nullptr);
     screenshots_ = screenshots;
-    if (screenshots) connect(screenshots, &ScreenshotStore::allChanged, this, &BigPictureModel::screenshotsChanged);
+    if (screenshots) connect(screenshots, &ScreenshotStore::allChanged, this, &BPSectionsModel::screenshotsChanged);
     screenshotsChanged();
 }
 
-void BigPictureModel::screenshotsChanged() {
+void BPSectionsModel::screenshotsChanged() {
     groupsDirty_ = true;
     checkProfileLayers();
-    notify();
+    model_.notify();
 }
 
-const QList<ScreenshotGroup>& BigPictureModel::profileGroups() const {
+const QList<ScreenshotGroup>& BPSectionsModel::profileGroups() const {
     if (groupsDirty_) {
         groups_ = screenshots_ ? screenshots_->groups(library_.games()) : QList<ScreenshotGroup>();
         groupsDirty_ = false;
@@ -347,26 +421,26 @@ const QList<ScreenshotGroup>& BigPictureModel::profileGroups() const {
     return groups_;
 }
 
-int BigPictureModel::profileSelected() const {
+int BPSectionsModel::profileSelected() const {
     const int count = int(profileGroups().size());
     return count == 0 ? 0 : std::clamp(state_.profileGroup, 0, count - 1);
 }
 
-void BigPictureModel::profileShown() {
+void BPSectionsModel::profileShown() {
     if (screenshots_) screenshots_->reload();
 }
 
-void BigPictureModel::selectProfileGroup(int index) {
+void BPSectionsModel::selectProfileGroup(int index) {
     state_.profileGroup = std::max(index, 0);
     state_.profileShot.reset();
     state_.profileViewer = false;
     state_.profileDelete = false;
     state_.profileDeleteURL.reset();
     state_.topFocus.reset();
-    notify();
+    model_.notify();
 }
 
-void BigPictureModel::openShot(int index) {
+void BPSectionsModel::openShot(int index) {
     const QList<ScreenshotGroup>& groups = profileGroups();
     if (groups.isEmpty()) return;
     const int n = int(groups[profileSelected()].shots.size());
@@ -374,10 +448,10 @@ void BigPictureModel::openShot(int index) {
     state_.profileShot = index;
     state_.profileViewer = true;
     state_.topFocus.reset();
-    notify();
+    model_.notify();
 }
 
-std::optional<BigPictureModel::ShotPlace> BigPictureModel::viewerShot() const {
+std::optional<BPSectionsModel::ShotPlace> BPSectionsModel::viewerShot() const {
     if (!state_.profileViewer || !state_.profileShot) return std::nullopt;
     const QList<ScreenshotGroup>& groups = profileGroups();
     if (state_.profileGroup < 0 || state_.profileGroup >= groups.size()) return std::nullopt;
@@ -386,7 +460,7 @@ std::optional<BigPictureModel::ShotPlace> BigPictureModel::viewerShot() const {
     return ShotPlace{state_.profileGroup, *state_.profileShot};
 }
 
-std::optional<QUrl> BigPictureModel::deleteShotURL() const {
+std::optional<QUrl> BPSectionsModel::deleteShotURL() const {
     if (!state_.profileDelete || !state_.profileDeleteURL) return std::nullopt;
     for (const ScreenshotGroup& group : profileGroups())
         for (const Screenshot& shot : group.shots)
@@ -394,7 +468,7 @@ std::optional<QUrl> BigPictureModel::deleteShotURL() const {
     return std::nullopt;
 }
 
-void BigPictureModel::checkProfileLayers() {
+void BPSectionsModel::checkProfileLayers() {
     BigPictureState& s = state_;
     if (s.profileDelete && !deleteShotURL()) {
         s.profileDelete = false;
@@ -412,7 +486,7 @@ void BigPictureModel::checkProfileLayers() {
     if (s.profileViewer && !viewerShot()) s.profileViewer = false;
 }
 
-void BigPictureModel::handleProfile(PadEvent event) {
+void BPSectionsModel::handleProfile(PadEvent event) {
     checkProfileLayers();
     BigPictureState& s = state_;
     const QList<ScreenshotGroup>& groups = profileGroups();
@@ -421,7 +495,7 @@ void BigPictureModel::handleProfile(PadEvent event) {
         if (event == PadEvent::up)
             s.topFocus = BPTopItem::tab(s.section);
         else if (event == PadEvent::back || event == PadEvent::menu)
-            exitBigPicture();
+            model_.exitBigPicture();
         return;
     }
     const int sel = profileSelected();
@@ -469,7 +543,7 @@ void BigPictureModel::handleProfile(PadEvent event) {
             break;
         case PadEvent::down: s.profileGroup = std::min(sel + 1, count - 1); break;
         case PadEvent::back:
-        case PadEvent::menu: exitBigPicture(); break;
+        case PadEvent::menu: model_.exitBigPicture(); break;
         default: break;
         }
         return;
@@ -500,12 +574,12 @@ void BigPictureModel::handleProfile(PadEvent event) {
     case PadEvent::confirm: s.profileViewer = true; break;
     case PadEvent::back: s.profileShot.reset(); break;
     case PadEvent::favorite: askToDelete(i); break;
-    case PadEvent::menu: exitBigPicture(); break;
+    case PadEvent::menu: model_.exitBigPicture(); break;
     default: break;
     }
 }
 
-void BigPictureModel::deleteShot() {
+void BPSectionsModel::deleteShot() {
     // The file the confirmation showed, looked up by its address: a reload since it opened may have
     // moved every position.
     const std::optional<QUrl> url = deleteShotURL();
@@ -518,7 +592,7 @@ void BigPictureModel::deleteShot() {
     const int n = count == 0 ? 0 : int(groups[sel].shots.size());
     const int i = *state_.profileShot;
     if (i < 0 || i >= n) return;
-    QPointer<BigPictureModel> self(this);
+    QPointer<BPSectionsModel> self(this);
     screenshots_->deleteShot(*url, this, [self, count, sel, n, i](bool ok) {
         if (!self || !ok) return;
         BigPictureState& s = self->state_;
@@ -532,46 +606,8 @@ void BigPictureModel::deleteShot() {
         }
         self->groupsDirty_ = true;
         self->checkProfileLayers();
-        self->notify();
+        self->model_.notify();
     });
-}
-
-// =====================================================================================================
-// Update overlay
-// =====================================================================================================
-
-std::optional<BPUpdateOffer> BigPictureModel::updateOffer() const {
-    if (hooks_.updateOffer) return hooks_.updateOffer();
-    if (const std::optional<QString> version = offeredVersion()) {
-        BPUpdateOffer offer;
-        offer.version = *version;
-        return offer;
-    }
-    return std::nullopt;
-}
-
-bool BigPictureModel::gameRunning() const { return !library_.running().isEmpty(); }
-
-void BigPictureModel::handleUpdate(PadEvent event) {
-    const std::optional<BPUpdateOffer> offer = updateOffer();
-    const bool available = offer && offer->phase == BPUpdateOffer::Phase::available;
-    switch (event) {
-    case PadEvent::confirm:
-        if (available && !gameRunning() && hooks_.installUpdate) hooks_.installUpdate();
-        break;
-    case PadEvent::favorite:
-        if (!available) break;
-        if (hooks_.skipUpdate) hooks_.skipUpdate();
-        state_.updateOpen = false;
-        break;
-    case PadEvent::back:
-    case PadEvent::menu:
-        if (hooks_.setDismissedVersion)
-            hooks_.setDismissedVersion(offer ? std::optional(offer->version) : std::nullopt);
-        state_.updateOpen = false;
-        break;
-    default: break;
-    }
 }
 
 } // namespace quelm
