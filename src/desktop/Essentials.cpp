@@ -22,16 +22,19 @@ namespace Essentials {
 
 const QStringList& emulatorOrder() {
     static const QStringList order{
-        EmulatorID::openemu, EmulatorID::mgba,    EmulatorID::duckstation, EmulatorID::pcsx2, EmulatorID::rpcs3,
-        EmulatorID::shadps4, EmulatorID::ppsspp,  EmulatorID::dolphin,     EmulatorID::cemu,  EmulatorID::melonds,
-        EmulatorID::azahar,  EmulatorID::flycast, EmulatorID::xemu};
+        EmulatorID::openemu, EmulatorID::retroarch, EmulatorID::mgba,    EmulatorID::duckstation, EmulatorID::pcsx2,
+        EmulatorID::rpcs3,   EmulatorID::shadps4,   EmulatorID::ppsspp,  EmulatorID::dolphin,     EmulatorID::cemu,
+        EmulatorID::melonds, EmulatorID::azahar,    EmulatorID::flycast, EmulatorID::xemu};
     return order;
 }
 
 QList<const EmulatorDescriptor*> essentialsEmulators() {
     QList<const EmulatorDescriptor*> out;
+    // An emulator that cannot be installed here (OpenEmu off macOS) shows only once it is found all the same.
     for (const QString& id : emulatorOrder())
-        if (const EmulatorDescriptor* def = Emulators::find(id)) out << def;
+        if (const EmulatorDescriptor* def = Emulators::find(id);
+            def && (Emulators::installableHere(*def) || Emulators::lookup().appPath(id)))
+            out << def;
     return out;
 }
 

@@ -17,10 +17,11 @@ class AppState;
 
 namespace Essentials {
 
-// "openemu", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin", "cemu", "melonds",
-// "azahar", "flycast", "xemu".
+// "openemu", "retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin", "cemu",
+// "melonds", "azahar", "flycast", "xemu".
 const QStringList& emulatorOrder();
-// The table's rows in that order (an id the table lacks is skipped).
+// The table's rows in that order (an id the table lacks is skipped, and one that cannot be installed on
+// this system, OpenEmu off macOS, unless its application is found all the same).
 QList<const EmulatorDescriptor*> essentialsEmulators();
 // Those whose application is not found, shadPS4 left out (the program installs it itself).
 QList<const EmulatorDescriptor*> missingEmulators();

@@ -124,8 +124,8 @@ QStringList EmulatorDescriptor::pathsInFolders(const QString& relative,
 namespace Emulators::Descriptors {
 
 QList<EmulatorDescriptor> every() {
-    return {openEmu(), mGBA(),   duckStation(), flycast(), pcsx2(), dolphin(), xemu(),
-            melonDS(), ppsspp(), rpcs3(),       azahar(),  cemu(),  shadPS4()};
+    return {openEmu(), mGBA(),   duckStation(), flycast(), pcsx2(),  dolphin(),  xemu(),
+            melonDS(), ppsspp(), rpcs3(),       azahar(),  cemu(),  shadPS4(), retroArch()};
 }
 
 EmulatorDescriptor described(QLatin1StringView id, const QString& name, const QStringList& appNames,

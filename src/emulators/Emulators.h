@@ -160,6 +160,14 @@ bool rosettaInstalled();
 
 // Why an emulator cannot start a game yet (translated), or nothing (also for an unknown id).
 std::optional<QString> setupProblem(const QString& emulatorID);
+// Why the emulator's install found here cannot play this console's games yet although it is ready for
+// others (RetroArch without a core for it: which core and how to get it), or nothing.
+std::optional<QString> consoleProblem(const QString& emulatorID, const Console& console);
+// Both: why it cannot start a game of this console.
+std::optional<QString> setupProblem(const QString& emulatorID, const Console& console);
+// Whether the emulator can be installed on this system: on macOS every one; elsewhere those with an
+// install form here (a program, a Flatpak, an AppImage). The others are offered only once found.
+bool installableHere(const EmulatorDescriptor& emulator);
 // The value of a key in a TOML-like text (first matching line anywhere, quotes stripped, "~" expanded).
 std::optional<QString> tomlValue(const QString& key, const QString& text);
 

@@ -16,7 +16,7 @@ protected:
 
 TEST(EmulatorTable, EveryRowAsPublished) {
     const auto& all = Emulators::all();
-    ASSERT_EQ(all.size(), 13);
+    ASSERT_EQ(all.size(), 14);
     struct Row {
         const char* id;
         const char* name;
@@ -38,6 +38,7 @@ TEST(EmulatorTable, EveryRowAsPublished) {
         {"azahar", "Azahar", {"Azahar", "Lime3DS", "Citra"}, std::nullopt, {"P"}},
         {"cemu", "Cemu", {"Cemu"}, std::nullopt, {"-g", "P"}},
         {"shadps4", "shadPS4", {"shadPS4"}, std::nullopt, {"-g", "P"}},
+        {"retroarch", "RetroArch", {"RetroArch"}, "retroarch", {"P"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
