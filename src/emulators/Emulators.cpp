@@ -361,6 +361,18 @@ std::optional<QString> emulatorID(const RunningApp& app) {
     return std::nullopt;
 }
 
+bool takesCommands(const RunningApp& app) { return RetroArch::commandPort(app).has_value(); }
+
+bool sendCommand(const RunningApp& app, EmulatorCommand command) {
+    switch (command) {
+    case EmulatorCommand::saveState: return RetroArch::sendCommand(app, "SAVE_STATE");
+    case EmulatorCommand::loadState: return RetroArch::sendCommand(app, "LOAD_STATE");
+    case EmulatorCommand::screenshot: return RetroArch::sendCommand(app, "SCREENSHOT");
+    case EmulatorCommand::quit: return RetroArch::sendCommand(app, "QUIT");
+    }
+    return false;
+}
+
 std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since) {
     const QStringList folders = saveStateFolders(emulatorID, gamePath);
     if (folders.isEmpty()) return std::nullopt;

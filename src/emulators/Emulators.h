@@ -117,6 +117,15 @@ void forceTerminate(const RunningApp& app);
 // name beginning with a folded application name; nothing for a native game.
 std::optional<QString> emulatorID(const RunningApp& app);
 
+// What the guide can ask of a running emulator through the emulator's own command interface.
+enum class EmulatorCommand { saveState, loadState, screenshot, quit };
+// Whether a running application takes commands: a RetroArch this program started with its command
+// interface on.
+bool takesCommands(const RunningApp& app);
+// Sends one command; false when the application takes none or it could not be sent. The emulator acts on
+// it once it runs (a command sent while the guide pauses it waits for the resume).
+bool sendCommand(const RunningApp& app, EmulatorCommand command);
+
 // The path of the newest file in the emulator's save-state folders (for mGBA and melonDS, the files
 // beside the game named after it) modified at or after `since`; nothing when there is none.
 std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since);
