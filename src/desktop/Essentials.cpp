@@ -9,6 +9,7 @@
 #include "platform/FileReveal.h"
 #include "platform/Files.h"
 #include "platform/Homebrew.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "shell/Shell.h"
@@ -124,6 +125,14 @@ EmulatorCardFacts emulatorCardFacts(const EmulatorDescriptor& def) {
     case EmulatorCardState::notInstalled: facts.status = localized(QStringLiteral("Not installed")); break;
     case EmulatorCardState::locatedByYou: facts.status = localized(QStringLiteral("Located by you")); break;
     case EmulatorCardState::installed: facts.status = localized(QStringLiteral("Installed")); break;
+    }
+    if (!facts.app) {
+        QStringList roads;
+        if (!def.debianPackages.isEmpty())
+            roads << format(localized(QStringLiteral("Debian: sudo apt install %@")), def.debianPackages.first());
+        if (!def.flatpakIDs.isEmpty())
+            roads << format(localized(QStringLiteral("Flathub: %@")), def.flatpakIDs.first());
+        facts.installRoad = roads.join(QStringLiteral(" · "));
     }
     return facts;
 }

@@ -69,6 +69,9 @@ struct EmulatorCardFacts {
     bool locationStored = false; // "emulatorPath.<id>" is set (whether or not it is what was found)
     QString consoles; // the names of the consoles it serves, joined with " · "
     QString status; // "Not installed", "Located by you", "Installed" (translated)
+    // How it installs on this system while it is not found: its Debian packages ("sudo apt install …") and
+    // its Flatpak id on Flathub (translated); empty when it has neither or is found.
+    QString installRoad;
 };
 EmulatorCardFacts emulatorCardFacts(const EmulatorDescriptor& def);
 

@@ -124,7 +124,7 @@ QStringList EmulatorDescriptor::pathsInFolders(const QString& relative,
 namespace Emulators::Descriptors {
 
 QList<EmulatorDescriptor> every() {
-    return {openEmu(), mGBA(),   duckStation(), flycast(), pcsx2(),  dolphin(),  xemu(),
+    return {openEmu(), mGBA(),   duckStation(), flycast(), pcsx2(), dolphin(), xemu(),
             melonDS(), ppsspp(), rpcs3(),       azahar(),  cemu(),  shadPS4(), retroArch()};
 }
 

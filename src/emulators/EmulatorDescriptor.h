@@ -203,8 +203,8 @@ struct EmulatorDescriptor {
     std::optional<QString> (*setupProblem)() = nullptr;
     // Why it cannot start a game of this console yet although it is ready for others (translated), or
     // nothing; unset: it plays every console of its list.
-    std::optional<QString> (*consoleProblem)(const Console& console, const std::optional<EmulatorInstall>& install) =
-        nullptr;
+    std::optional<QString> (*consoleProblem)(const Console& console,
+                                             const std::optional<EmulatorInstall>& install) = nullptr;
     // Writes what a start needs and gives the arguments that go in front of the others; unset: nothing.
     PreparedLaunch (*prepareLaunch)(const LaunchSetup& setup) = nullptr;
 

@@ -94,12 +94,12 @@ const QHash<QString, QList<Core>>& coreTable() {
         const Core mesen = core("mesen", "Mesen");
         const Core quicknes = core("quicknes", "QuickNES");
         const Core snes9x = core("snes9x", "Snes9x");
-        const Core bsnesBalanced = core("bsnes_mercury_balanced", "bsnes-mercury Balanced",
-                                        "libretro-bsnes-mercury-balanced");
-        const Core bsnesAccuracy = core("bsnes_mercury_accuracy", "bsnes-mercury Accuracy",
-                                        "libretro-bsnes-mercury-accuracy");
-        const Core bsnesPerformance = core("bsnes_mercury_performance", "bsnes-mercury Performance",
-                                           "libretro-bsnes-mercury-performance");
+        const Core bsnesBalanced =
+            core("bsnes_mercury_balanced", "bsnes-mercury Balanced", "libretro-bsnes-mercury-balanced");
+        const Core bsnesAccuracy =
+            core("bsnes_mercury_accuracy", "bsnes-mercury Accuracy", "libretro-bsnes-mercury-accuracy");
+        const Core bsnesPerformance =
+            core("bsnes_mercury_performance", "bsnes-mercury Performance", "libretro-bsnes-mercury-performance");
         const Core genesisPlusGX = core("genesis_plus_gx", "Genesis Plus GX");
         const Core picodrive = core("picodrive", "PicoDrive");
         const Core gearsystem = core("gearsystem", "Gearsystem");
@@ -128,9 +128,11 @@ const QHash<QString, QList<Core>>& coreTable() {
             {QStringLiteral("32x"), {picodrive}},
             {QStringLiteral("saturn"),
              {core("mednafen_saturn", "Beetle Saturn"), core("yabause", "Yabause"), core("kronos", "Kronos")}},
-            {QStringLiteral("ps1"), {psxHW, psx, core("pcsx_rearmed", "PCSX ReARMed"), core("swanstation", "SwanStation")}},
+            {QStringLiteral("ps1"),
+             {psxHW, psx, core("pcsx_rearmed", "PCSX ReARMed"), core("swanstation", "SwanStation")}},
             {QStringLiteral("vb"), {core("mednafen_vb", "Beetle VB", "libretro-beetle-vb")}},
-            {QStringLiteral("n64"), {core("mupen64plus_next", "Mupen64Plus-Next"), core("parallel_n64", "ParaLLEl N64")}},
+            {QStringLiteral("n64"),
+             {core("mupen64plus_next", "Mupen64Plus-Next"), core("parallel_n64", "ParaLLEl N64")}},
             {QStringLiteral("gbc"), {gambatte, sameboy, mgba}},
             {QStringLiteral("gba"), {mgba, core("vbam", "VBA-M"), core("gpsp", "gpSP")}},
             {QStringLiteral("nds"), {core("desmume", "DeSmuME", "libretro-desmume"), core("melonds", "melonDS")}},
@@ -207,7 +209,8 @@ Settings settings(const std::optional<EmulatorInstall>& install) {
     const std::optional<QString> file = configFile(install);
     const QHash<QString, QString> config = file ? readConfig(*file) : QHash<QString, QString>();
     const auto folderOf = [&](const char* key, const char* fallback) {
-        return pathValue(config.value(QLatin1String(key))).value_or(s.folder + QLatin1Char('/') + QLatin1String(fallback));
+        return pathValue(config.value(QLatin1String(key)))
+            .value_or(s.folder + QLatin1Char('/') + QLatin1String(fallback));
     };
     s.coreFolder = pathValue(config.value(QStringLiteral("libretro_directory"))).value_or(QString());
     s.stateFolder = folderOf("savestate_directory", "states");
@@ -335,8 +338,7 @@ std::array<QString, 3> qualityCaptions() {
             QStringLiteral("Smoothed and upscaled (2xBR)")};
 }
 
-QByteArray launchConfig(quint16 port, QualityPreset preset, const QString& filterFolder,
-                        std::optional<int> stateSlot) {
+QByteArray launchConfig(quint16 port, QualityPreset preset, const QString& filterFolder, std::optional<int> stateSlot) {
     QStringList lines{
         QStringLiteral("# Settings of a game started by Quelm: RetroArch reads them after its own configuration."),
         QStringLiteral("# Quelm writes this file anew for each game; RetroArch's own file is never changed."),

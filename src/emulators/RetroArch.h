@@ -110,8 +110,7 @@ std::optional<int> stateSlot(const QString& statePath);
 // The configuration appended to a start: the command interface on `port`, one press of quit, nothing
 // saved into the user's own configuration when RetroArch ends, the picture of the quality preset (its
 // filter taken from `filterFolder` when one is there) and, when given, the state slot to load from.
-QByteArray launchConfig(quint16 port, QualityPreset preset, const QString& filterFolder,
-                        std::optional<int> stateSlot);
+QByteArray launchConfig(quint16 port, QualityPreset preset, const QString& filterFolder, std::optional<int> stateSlot);
 // Where that configuration is written for an install: "quelm-launch.cfg" in its folder, which a
 // Flatpak's sandbox sees too.
 QString launchConfigPath(const std::optional<EmulatorInstall>& install);

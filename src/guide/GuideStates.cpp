@@ -54,8 +54,10 @@ QString GuideOverlay::sessionAppName() const {
 bool GuideOverlay::canReachSaveStates() const {
     const auto id = sessionEmulatorID();
     if (!id || !Emulators::guideHandlesStates(*id)) return false;
-    // A shortcut needs no permission here; the menu road needs the accessibility interface.
-    return Emulators::stateKeys(*id).has_value() || AccessibilityService::shared().isProcessTrusted(false);
+    // A shortcut or the emulator's own commands need no permission here; the menu road needs the
+    // accessibility interface.
+    return Emulators::stateKeys(*id).has_value() || Emulators::takesCommands(session_->app) ||
+           AccessibilityService::shared().isProcessTrusted(false);
 }
 
 QString GuideOverlay::itemSubtitle(GuideItem item) const {
@@ -73,6 +75,7 @@ QString GuideOverlay::itemSubtitle(GuideItem item) const {
     const auto id = sessionEmulatorID();
     if (id && Emulators::escapeStateMenu().contains(*id)) return filled("Press Esc on the keyboard: %@'s menu");
     if (stateKeys()) return filled("Quick slot 1");
+    if (session_ && Emulators::takesCommands(session_->app)) return filled("%@'s current save slot");
     if (id) {
         if (Emulators::ownStateMenu().contains(*id)) return filled("Use %@'s own menu");
         if (canReachSaveStates()) return filled("Through %@'s menu");
@@ -84,7 +87,8 @@ QString GuideOverlay::itemSubtitle(GuideItem item) const {
 void GuideOverlay::saveOrLoadState(bool save, std::function<void(bool)> then) {
     if (session_ && canReachSaveStates()) {
         const std::optional<Emulators::StateKeys> row = stateKeys();
-        if (!row && !AccessibilityService::shared().isProcessTrusted(true)) {
+        if (!row && !Emulators::takesCommands(session_->app) &&
+            !AccessibilityService::shared().isProcessTrusted(true)) {
             setToast(localized(QStringLiteral(
                 "Allow Quelm in System Settings → Privacy & Security → Accessibility, then try again.")));
             return;
@@ -118,6 +122,12 @@ void GuideOverlay::saveOrLoadState(bool save, std::function<void(bool)> then) {
 
 void GuideOverlay::sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
                                     const QString& name, std::function<void(bool)> then) {
+    // An emulator with a command interface of its own (RetroArch) is told directly.
+    if (Emulators::takesCommands(session.app)) {
+        const auto command = save ? Emulators::EmulatorCommand::saveState : Emulators::EmulatorCommand::loadState;
+        stateCommandSent(Emulators::sendCommand(session.app, command), save, session, name, then);
+        return;
+    }
     if (row) {
         // The stroke goes to the application in front: it is sent only once the game is there.
         QPointer<GuideOverlay> self(this);
@@ -228,6 +238,10 @@ void GuideOverlay::loadStateAfterLaunch(const RunningApp& app) {
                 localized(QStringLiteral("Couldn't load the save state: use Load state in the menu")), kWarningIcon,
                 3.0, pid);
     };
+    if (Emulators::takesCommands(app)) {
+        report(Emulators::sendCommand(app, Emulators::EmulatorCommand::loadState));
+        return;
+    }
     const auto id = Emulators::emulatorID(app);
     if (const auto row = id ? Emulators::stateKeys(*id) : std::nullopt) {
         RunningApplications::shared().activate(app);

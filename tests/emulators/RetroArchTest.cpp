@@ -2,10 +2,10 @@
 // core of each console (fake core files), what a console without a core says, the command line and the
 // configuration appended to a start, its save states and its command interface.
 
+#include "emulators/RetroArch.h"
 #include "EmulatorFixture.h"
 #include "emulators/Bios.h"
 #include "emulators/Quality.h"
-#include "emulators/RetroArch.h"
 #include "l10n/Localization.h"
 
 #include <QFileInfo>
@@ -281,8 +281,8 @@ TEST_F(RetroArchTest, StartsTheGameWithItsCoreAndOurAppendedConfiguration) {
         const QString text = QString::fromUtf8(readFile(cfg));
         for (const QString& line : c.lines) EXPECT_TRUE(text.contains(line)) << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("state_slot")), c.resume);
-        for (const char* fixed : {"network_cmd_enable = \"true\"", "quit_press_twice = \"false\"",
-                                  "config_save_on_exit = \"false\""})
+        for (const char* fixed :
+             {"network_cmd_enable = \"true\"", "quit_press_twice = \"false\"", "config_save_on_exit = \"false\""})
             EXPECT_TRUE(text.contains(QString::fromUtf8(fixed))) << fixed;
 
         // Its commands go to the port the appended configuration names, on this machine only.
@@ -304,10 +304,9 @@ TEST_F(RetroArchTest, StartsTheGameWithItsCoreAndOurAppendedConfiguration) {
 TEST_F(RetroArchTest, AGameWithoutACoreDoesNotStart) {
     locate(InstallKind::program);
     const QString game = writeFile(home(QStringLiteral("Games/Sonic.md")), "md");
-    const std::optional<QString> message = Emulators::launch(game, catalogConsole(QStringLiteral("genesis")), {},
-                                                             false, std::nullopt, std::nullopt, [](RunningApp, bool) {
-                                                                 ADD_FAILURE() << "no start without a core";
-                                                             });
+    const std::optional<QString> message =
+        Emulators::launch(game, catalogConsole(QStringLiteral("genesis")), {}, false, std::nullopt, std::nullopt,
+                          [](RunningApp, bool) { ADD_FAILURE() << "no start without a core"; });
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->contains(QStringLiteral("genesis_plus_gx_libretro.so")));
     EXPECT_TRUE(workspace.opens.isEmpty());
