@@ -61,9 +61,9 @@ TEST(EmulatorTable, EveryRowAsPublished) {
 
 TEST(EmulatorTable, EachIdConstantNamesItsDescriptor) {
     const QList<QLatin1StringView> ids = {
-        EmulatorID::openemu, EmulatorID::mgba, EmulatorID::duckstation, EmulatorID::flycast, EmulatorID::pcsx2,
-        EmulatorID::dolphin, EmulatorID::xemu, EmulatorID::melonds,     EmulatorID::ppsspp,  EmulatorID::rpcs3,
-        EmulatorID::azahar,  EmulatorID::cemu, EmulatorID::shadps4};
+        EmulatorID::openemu, EmulatorID::mgba, EmulatorID::duckstation, EmulatorID::flycast,  EmulatorID::pcsx2,
+        EmulatorID::dolphin, EmulatorID::xemu, EmulatorID::melonds,     EmulatorID::ppsspp,   EmulatorID::rpcs3,
+        EmulatorID::azahar,  EmulatorID::cemu, EmulatorID::shadps4,     EmulatorID::retroarch};
     QSet<QString> seen;
     for (const QLatin1StringView id : ids) {
         const EmulatorDescriptor* descriptor = Emulators::find(id);

@@ -7,6 +7,7 @@
 #include "emulators/Bios.h"
 #include "emulators/Quality.h"
 #include "l10n/Localization.h"
+#include "platform/Scheduler.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
