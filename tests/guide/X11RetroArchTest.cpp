@@ -69,12 +69,10 @@ protected:
             GTEST_SKIP() << "retroarch is not installed (scripts/setup.sh --with-test-emulators)";
         if (!Emulators::RetroArch::installedCore(QStringLiteral("nes"), Emulators::foundInstall(*retroArch)))
             GTEST_SKIP() << "libretro-nestopia is not installed (scripts/setup.sh --with-test-emulators)";
-        // RetroArch shows its window on the private server, and starts no session bus of its own.
-        for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
-            if (qEnvironmentVariableIsSet(name)) oldEnvironment.insert(QByteArray(name), qgetenv(name));
+        // RetroArch shows its window on the private server.
+        if (qEnvironmentVariableIsSet("DISPLAY")) oldDisplay = qgetenv("DISPLAY");
         environmentSet = true;
         qputenv("DISPLAY", server.name().toLocal8Bit());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quelm-test-bus");
 
         windows = std::make_unique<X11WindowSystem>(server.name());
         ASSERT_TRUE(windows->isConnected());
@@ -103,12 +101,11 @@ protected:
         guide.placingApp.reset();
         Background::waitUntilIdle(60000);
         library.reset();
-        for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) {
-            if (!environmentSet) break;
-            if (oldEnvironment.contains(QByteArray(name)))
-                qputenv(name, oldEnvironment.value(QByteArray(name)));
+        if (environmentSet) {
+            if (oldDisplay)
+                qputenv("DISPLAY", *oldDisplay);
             else
-                qunsetenv(name);
+                qunsetenv("DISPLAY");
         }
         ProgramFolders::set({});
         Emulators::resetFinder();
@@ -136,7 +133,7 @@ protected:
 
     test::XvfbServer server{"800x600x24"};
     const EmulatorDescriptor* retroArch = nullptr;
-    QMap<QByteArray, QByteArray> oldEnvironment;
+    std::optional<QByteArray> oldDisplay;
     bool environmentSet = false;
     std::unique_ptr<X11WindowSystem> windows;
     std::optional<test::ScopedService<WindowSystem>> windowsInPlace;
