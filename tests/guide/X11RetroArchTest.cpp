@@ -61,6 +61,9 @@ QByteArray processState(qint64 pid) {
 class X11RetroArchTest : public test::HomeTest {
 protected:
     void SetUp() override {
+        // The window list the guide reads is the window manager's.
+        if (!server.name().isEmpty())
+            server.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (server.name().isEmpty()) GTEST_SKIP() << server.why();
         ProgramFolders::reset(); // the system's own folders: Debian's RetroArch and cores
         Emulators::resetFinder();
@@ -190,7 +193,9 @@ TEST_F(X11RetroArchTest, PlaysANESGamePausedSavedQuitAndContinuedByTheGuide) {
     guide.activate(GuideItem::saveState);
     const QString states = home(QStringLiteral(".config/retroarch/states"));
     ASSERT_TRUE(test::waitUntil([&] { return library->game(game.id)->statePath.has_value(); }, 60000))
-        << "no state recorded; the guide says: " << guide.hud().text.toStdString();
+        << "no state recorded; RetroArch's folder holds: "
+        << QDir(home(QStringLiteral(".config/retroarch"))).entryList().join(u' ').toStdString() << " / "
+        << QDir(states).entryList().join(u' ').toStdString();
     EXPECT_EQ(*library->game(game.id)->statePath, states + QStringLiteral("/Loop Test.state"));
     EXPECT_TRUE(QFileInfo(states + QStringLiteral("/Loop Test.state")).size() > 0);
     // RetroArch's own configuration never took our settings.
