@@ -4,6 +4,7 @@
 #include "emulators/Emulators.h"
 #include "l10n/Localization.h"
 #include "library/TitleText.h"
+#include "platform/RawValues.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "ui/Palette.h"
@@ -30,16 +31,14 @@ const QList<Era>& allEras() {
     return eras;
 }
 
-QString rawValue(Era era) {
-    switch (era) {
-    case Era::all: return QStringLiteral("All");
-    case Era::early: return QStringLiteral("1970s–80s");
-    case Era::nineties: return QStringLiteral("1990s");
-    case Era::twoKs: return QStringLiteral("2000s");
-    case Era::tens: return QStringLiteral("2010s");
-    }
-    return {};
-}
+namespace {
+constexpr RawName<Era> kEraNames[] = {
+    {Era::all, u"All"},     {Era::early, u"1970s–80s"}, {Era::nineties, u"1990s"},
+    {Era::twoKs, u"2000s"}, {Era::tens, u"2010s"},
+};
+} // namespace
+
+QString rawValue(Era era) { return rawValueIn(kEraNames, era); }
 
 bool eraContains(Era era, int year) {
     switch (era) {

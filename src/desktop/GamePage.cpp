@@ -8,6 +8,7 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/Files.h"
+#include "platform/RawValues.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "ui/Palette.h"
@@ -16,23 +17,20 @@ namespace quelm {
 
 namespace {
 QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
+
+constexpr RawName<DetailTab> kDetailTabNames[] = {
+    {DetailTab::play, u"play"},
+    {DetailTab::controller, u"controller"},
+    {DetailTab::stats, u"stats"},
+    {DetailTab::info, u"info"},
+};
 } // namespace
 
-QString rawValue(DetailTab tab) {
-    switch (tab) {
-    case DetailTab::play: return QStringLiteral("play");
-    case DetailTab::controller: return QStringLiteral("controller");
-    case DetailTab::stats: return QStringLiteral("stats");
-    case DetailTab::info: return QStringLiteral("info");
-    }
-    return QStringLiteral("play");
-}
+QString rawValue(DetailTab tab) { return rawValueIn(kDetailTabNames, tab, u"play"); }
 
 DetailTab detailTabFromRaw(const std::optional<QString>& raw) {
-    if (raw)
-        for (DetailTab tab : allDetailTabs())
-            if (rawValue(tab) == *raw) return tab;
-    return DetailTab::play;
+    if (!raw) return DetailTab::play;
+    return fromRawValueIn(kDetailTabNames, *raw).value_or(DetailTab::play);
 }
 
 const QList<DetailTab>& allDetailTabs() {

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "library/TitleText.h"
+#include "platform/RawValues.h"
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
@@ -22,22 +23,16 @@ const QList<GameSort>& allGameSorts() {
     return sorts;
 }
 
-QString rawValue(GameSort sort) {
-    switch (sort) {
-    case GameSort::title: return QStringLiteral("Name (A–Z)");
-    case GameSort::recent: return QStringLiteral("Recently played");
-    case GameSort::added: return QStringLiteral("Recently added");
-    case GameSort::played: return QStringLiteral("Most played");
-    case GameSort::console: return QStringLiteral("Console");
-    }
-    return {};
-}
+namespace {
+constexpr RawName<GameSort> kGameSortNames[] = {
+    {GameSort::title, u"Name (A–Z)"},   {GameSort::recent, u"Recently played"}, {GameSort::added, u"Recently added"},
+    {GameSort::played, u"Most played"}, {GameSort::console, u"Console"},
+};
+} // namespace
 
-std::optional<GameSort> gameSortFromRawValue(QStringView raw) {
-    for (GameSort sort : allGameSorts())
-        if (raw == rawValue(sort)) return sort;
-    return std::nullopt;
-}
+QString rawValue(GameSort sort) { return rawValueIn(kGameSortNames, sort); }
+
+std::optional<GameSort> gameSortFromRawValue(QStringView raw) { return fromRawValueIn(kGameSortNames, raw); }
 
 QString label(GameSort sort) {
     switch (sort) {
@@ -197,19 +192,18 @@ const QList<SidebarFilter>& allSidebarFilters() {
     return filters;
 }
 
-QString rawValue(SidebarFilter filter) {
-    switch (filter) {
-    case SidebarFilter::all: return QStringLiteral("all");
-    case SidebarFilter::favorites: return QStringLiteral("favorites");
-    case SidebarFilter::recent: return QStringLiteral("recent");
-    }
-    return {};
-}
+namespace {
+constexpr RawName<SidebarFilter> kSidebarFilterNames[] = {
+    {SidebarFilter::all, u"all"},
+    {SidebarFilter::favorites, u"favorites"},
+    {SidebarFilter::recent, u"recent"},
+};
+} // namespace
+
+QString rawValue(SidebarFilter filter) { return rawValueIn(kSidebarFilterNames, filter); }
 
 std::optional<SidebarFilter> sidebarFilterFromRawValue(QStringView raw) {
-    for (SidebarFilter filter : allSidebarFilters())
-        if (raw == rawValue(filter)) return filter;
-    return std::nullopt;
+    return fromRawValueIn(kSidebarFilterNames, raw);
 }
 
 QString label(SidebarFilter filter) {

@@ -11,6 +11,7 @@
 #include "platform/Http.h"
 #include "platform/Mail.h"
 #include "platform/MainBundle.h"
+#include "platform/RawValues.h"
 #include "platform/UserDefaults.h"
 
 #include <QBuffer>
@@ -73,21 +74,18 @@ const QByteArray kClientName = QByteArrayLiteral("quelm-mac");
 
 } // namespace
 
-QString rawValue(Category category) {
-    switch (category) {
-    case Category::game: return QStringLiteral("game");
-    case Category::controller: return QStringLiteral("controller");
-    case Category::bigpicture: return QStringLiteral("bigpicture");
-    case Category::other: return QStringLiteral("other");
-    }
-    return {};
-}
+namespace {
+constexpr RawName<Category> kCategoryNames[] = {
+    {Category::game, u"game"},
+    {Category::controller, u"controller"},
+    {Category::bigpicture, u"bigpicture"},
+    {Category::other, u"other"},
+};
+} // namespace
 
-std::optional<Category> categoryFromRaw(const QString& raw) {
-    for (Category category : allCategories())
-        if (rawValue(category) == raw) return category;
-    return std::nullopt;
-}
+QString rawValue(Category category) { return rawValueIn(kCategoryNames, category); }
+
+std::optional<Category> categoryFromRaw(const QString& raw) { return fromRawValueIn(kCategoryNames, raw); }
 
 // ---- Device facts --------------------------------------------------------------------------------------
 

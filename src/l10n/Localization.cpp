@@ -1,6 +1,7 @@
 #include "l10n/Localization.h"
 #include "l10n/LanguageNames.h"
 
+#include "platform/RawValues.h"
 #include "platform/SystemLocale.h"
 #include "platform/UserDefaults.h"
 
@@ -115,24 +116,16 @@ QString languageOwnName(AppLanguage language) {
     return {};
 }
 
-QString rawValue(AppLanguage language) {
-    switch (language) {
-    case AppLanguage::english: return QStringLiteral("en");
-    case AppLanguage::french: return QStringLiteral("fr");
-    case AppLanguage::italian: return QStringLiteral("it");
-    case AppLanguage::german: return QStringLiteral("de");
-    case AppLanguage::spanish: return QStringLiteral("es");
-    case AppLanguage::portuguese: return QStringLiteral("pt-BR");
-    }
-    return QStringLiteral("en");
-}
+namespace {
+constexpr RawName<AppLanguage> kAppLanguageNames[] = {
+    {AppLanguage::english, u"en"}, {AppLanguage::french, u"fr"},  {AppLanguage::italian, u"it"},
+    {AppLanguage::german, u"de"},  {AppLanguage::spanish, u"es"}, {AppLanguage::portuguese, u"pt-BR"},
+};
+} // namespace
 
-std::optional<AppLanguage> appLanguageFromRaw(const QString& raw) {
-    for (AppLanguage language : allAppLanguages()) {
-        if (rawValue(language) == raw) return language;
-    }
-    return std::nullopt;
-}
+QString rawValue(AppLanguage language) { return rawValueIn(kAppLanguageNames, language, u"en"); }
+
+std::optional<AppLanguage> appLanguageFromRaw(const QString& raw) { return fromRawValueIn(kAppLanguageNames, raw); }
 
 const QList<AppLanguage>& allAppLanguages() {
     static const QList<AppLanguage> all{AppLanguage::english, AppLanguage::french,  AppLanguage::italian,

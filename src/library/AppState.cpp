@@ -1,28 +1,22 @@
 #include "library/AppState.h"
 
+#include "platform/RawValues.h"
 #include "platform/UserDefaults.h"
 #include "ui/Palette.h"
 
 namespace quelm {
 
-QString rawValue(AppTab tab) {
-    switch (tab) {
-    case AppTab::home: return QStringLiteral("Home");
-    case AppTab::games: return QStringLiteral("Games");
-    case AppTab::consoles: return QStringLiteral("Consoles");
-    case AppTab::essentials: return QStringLiteral("Essentials");
-    case AppTab::profile: return QStringLiteral("Profile");
-    case AppTab::social: return QStringLiteral("Social");
-    }
-    return QStringLiteral("Home");
-}
+namespace {
+constexpr RawName<AppTab> kAppTabNames[] = {
+    {AppTab::home, u"Home"},         {AppTab::games, u"Games"},
+    {AppTab::consoles, u"Consoles"}, {AppTab::essentials, u"Essentials"},
+    {AppTab::profile, u"Profile"},   {AppTab::social, u"Social"},
+};
+} // namespace
 
-std::optional<AppTab> appTabFromRaw(const QString& raw) {
-    for (AppTab tab : allAppTabs()) {
-        if (rawValue(tab) == raw) return tab;
-    }
-    return std::nullopt;
-}
+QString rawValue(AppTab tab) { return rawValueIn(kAppTabNames, tab, u"Home"); }
+
+std::optional<AppTab> appTabFromRaw(const QString& raw) { return fromRawValueIn(kAppTabNames, raw); }
 
 const QList<AppTab>& allAppTabs() {
     static const QList<AppTab> all{AppTab::home,       AppTab::games,   AppTab::consoles,

@@ -1,22 +1,20 @@
 #include "library/Console.h"
 
+#include "platform/RawValues.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quelm {
 
-QString rawValue(Maker maker) {
-    switch (maker) {
-    case Maker::nintendo: return u"Nintendo"_s;
-    case Maker::sony: return u"Sony"_s;
-    case Maker::sega: return u"Sega"_s;
-    case Maker::microsoft: return u"Microsoft"_s;
-    case Maker::atari: return u"Atari"_s;
-    case Maker::nec: return u"NEC"_s;
-    case Maker::philips: return u"Philips"_s;
-    case Maker::other: return u"Mac"_s;
-    }
-    return {};
-}
+namespace {
+constexpr RawName<Maker> kMakerNames[] = {
+    {Maker::nintendo, u"Nintendo"},   {Maker::sony, u"Sony"},   {Maker::sega, u"Sega"},
+    {Maker::microsoft, u"Microsoft"}, {Maker::atari, u"Atari"}, {Maker::nec, u"NEC"},
+    {Maker::philips, u"Philips"},     {Maker::other, u"Mac"},
+};
+} // namespace
+
+QString rawValue(Maker maker) { return rawValueIn(kMakerNames, maker); }
 
 const QList<Maker>& allMakers() {
     static const QList<Maker> all{Maker::nintendo, Maker::sony, Maker::sega,    Maker::microsoft,
@@ -24,12 +22,7 @@ const QList<Maker>& allMakers() {
     return all;
 }
 
-std::optional<Maker> makerFromRawValue(QStringView raw) {
-    for (const Maker m : allMakers()) {
-        if (raw == rawValue(m)) return m;
-    }
-    return std::nullopt;
-}
+std::optional<Maker> makerFromRawValue(QStringView raw) { return fromRawValueIn(kMakerNames, raw); }
 
 QColor color(Maker maker) {
     switch (maker) {

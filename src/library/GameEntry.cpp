@@ -1,5 +1,6 @@
 #include "library/GameEntry.h"
 
+#include "platform/RawValues.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
@@ -9,21 +10,17 @@
 
 namespace quelm {
 
-QString rawValue(GameStatus status) {
-    switch (status) {
-    case GameStatus::playing: return QStringLiteral("Playing");
-    case GameStatus::backlog: return QStringLiteral("To finish");
-    case GameStatus::completed: return QStringLiteral("Completed");
-    }
-    return {};
-}
+namespace {
+constexpr RawName<GameStatus> kGameStatusNames[] = {
+    {GameStatus::playing, u"Playing"},
+    {GameStatus::backlog, u"To finish"},
+    {GameStatus::completed, u"Completed"},
+};
+} // namespace
 
-std::optional<GameStatus> gameStatusFromRawValue(QStringView raw) {
-    if (raw == u"Playing") return GameStatus::playing;
-    if (raw == u"To finish") return GameStatus::backlog;
-    if (raw == u"Completed") return GameStatus::completed;
-    return std::nullopt;
-}
+QString rawValue(GameStatus status) { return rawValueIn(kGameStatusNames, status); }
+
+std::optional<GameStatus> gameStatusFromRawValue(QStringView raw) { return fromRawValueIn(kGameStatusNames, raw); }
 
 const QList<GameStatus>& allGameStatuses() {
     static const QList<GameStatus> all{GameStatus::playing, GameStatus::backlog, GameStatus::completed};

@@ -1,21 +1,21 @@
 #include "library/QualityPreset.h"
 
+#include "platform/RawValues.h"
+
 namespace quelm {
 
-QString rawValue(QualityPreset preset) {
-    switch (preset) {
-    case QualityPreset::minimum: return QStringLiteral("minimum");
-    case QualityPreset::medium: return QStringLiteral("medium");
-    case QualityPreset::maximum: return QStringLiteral("maximum");
-    }
-    return {};
-}
+namespace {
+constexpr RawName<QualityPreset> kQualityPresetNames[] = {
+    {QualityPreset::minimum, u"minimum"},
+    {QualityPreset::medium, u"medium"},
+    {QualityPreset::maximum, u"maximum"},
+};
+} // namespace
+
+QString rawValue(QualityPreset preset) { return rawValueIn(kQualityPresetNames, preset); }
 
 std::optional<QualityPreset> qualityPresetFromRawValue(QStringView raw) {
-    if (raw == u"minimum") return QualityPreset::minimum;
-    if (raw == u"medium") return QualityPreset::medium;
-    if (raw == u"maximum") return QualityPreset::maximum;
-    return std::nullopt;
+    return fromRawValueIn(kQualityPresetNames, raw);
 }
 
 const QList<QualityPreset>& allQualityPresets() {

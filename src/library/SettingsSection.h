@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RawValues.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -20,22 +22,16 @@ enum class SettingsSection {
     about
 };
 
+inline constexpr RawName<SettingsSection> kSettingsSectionNames[] = {
+    {SettingsSection::general, u"general"},         {SettingsSection::games, u"games"},
+    {SettingsSection::folder, u"folder"},           {SettingsSection::controller, u"controller"},
+    {SettingsSection::permissions, u"permissions"}, {SettingsSection::reminders, u"reminders"},
+    {SettingsSection::notices, u"notices"},         {SettingsSection::appearance, u"appearance"},
+    {SettingsSection::storage, u"storage"},         {SettingsSection::about, u"about"},
+};
+
 // The case name ("general", "games", ...).
-inline QString rawValue(SettingsSection section) {
-    switch (section) {
-    case SettingsSection::general: return QStringLiteral("general");
-    case SettingsSection::games: return QStringLiteral("games");
-    case SettingsSection::folder: return QStringLiteral("folder");
-    case SettingsSection::controller: return QStringLiteral("controller");
-    case SettingsSection::permissions: return QStringLiteral("permissions");
-    case SettingsSection::reminders: return QStringLiteral("reminders");
-    case SettingsSection::notices: return QStringLiteral("notices");
-    case SettingsSection::appearance: return QStringLiteral("appearance");
-    case SettingsSection::storage: return QStringLiteral("storage");
-    case SettingsSection::about: return QStringLiteral("about");
-    }
-    return QStringLiteral("general");
-}
+inline QString rawValue(SettingsSection section) { return rawValueIn(kSettingsSectionNames, section, u"general"); }
 
 inline const QList<SettingsSection>& allSettingsSections() {
     static const QList<SettingsSection> all{
@@ -47,10 +43,7 @@ inline const QList<SettingsSection>& allSettingsSections() {
 
 // Exactly one of the case names (case-sensitive); nothing otherwise.
 inline std::optional<SettingsSection> settingsSectionFromRaw(const QString& raw) {
-    for (SettingsSection section : allSettingsSections()) {
-        if (rawValue(section) == raw) return section;
-    }
-    return std::nullopt;
+    return fromRawValueIn(kSettingsSectionNames, raw);
 }
 
 } // namespace quelm

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
+#include "platform/RawValues.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -40,15 +41,13 @@ QString buildFailedText(int status) {
 
 } // namespace
 
-QString rawValue(Platform platform) {
-    return platform == Platform::mac ? QStringLiteral("mac-app") : QStringLiteral("ios");
-}
+namespace {
+constexpr RawName<Platform> kPlatformNames[] = {{Platform::mac, u"mac-app"}, {Platform::ios, u"ios"}};
+} // namespace
 
-std::optional<Platform> platformFromRaw(const QString& raw) {
-    if (raw == QLatin1String("mac-app")) return Platform::mac;
-    if (raw == QLatin1String("ios")) return Platform::ios;
-    return std::nullopt;
-}
+QString rawValue(Platform platform) { return rawValueIn(kPlatformNames, platform); }
+
+std::optional<Platform> platformFromRaw(const QString& raw) { return fromRawValueIn(kPlatformNames, raw); }
 
 // ---- making the store --------------------------------------------------------------------------------
 
