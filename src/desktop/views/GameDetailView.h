@@ -9,6 +9,7 @@
 // are made again only when the page shows another game. Escape leaves the page; Return plays.
 
 #include "desktop/GamePage.h"
+#include "desktop/views/GamePageParts.h"
 #include "ui/RootStores.h"
 
 #include <QColor>
@@ -28,7 +29,7 @@ class GamePageTab;
 class HeaderCard;
 class TabStrip;
 
-class GameDetailView : public QWidget {
+class GameDetailView : public QWidget, public GamePageActions {
     Q_OBJECT
 public:
     static constexpr int kBackdropHeight = 520;
@@ -47,7 +48,7 @@ public:
     void setGameID(const QUuid& gameID);
     // The library's copy of the game; nothing once it left the library.
     const std::optional<GameEntry>& game() const { return game_; }
-    const RootStores& stores() const { return stores_; }
+    const RootStores& stores() const override { return stores_; }
     // The cover's tint, else the console maker's colour, else blue.
     const QColor& accent() const { return accent_; }
     bool running() const;
@@ -55,17 +56,17 @@ public:
     // ---- tabs
     DetailTab tab() const { return tab_; }
     // Shows `tab` and stores it for every page.
-    void setTab(DetailTab tab);
+    void setTab(DetailTab tab) override;
     // "Test my controller": the Controller tab, stored.
     void openControllerTab() { setTab(DetailTab::controller); }
     // "Start the test": raises AppState's controller test, nothing else.
     void startControllerTest();
 
     // ---- header actions
-    void play();
-    void askQuit();
+    void play() override;
+    void askQuit() override;
     void askRemove();
-    void toggleFavorite();
+    void toggleFavorite() override;
     void chooseList(GameStatus status);
     void removeFromLists();
     void showInFinder();
@@ -77,10 +78,10 @@ public:
     // ---- rename
     bool editingTitle() const { return editingTitle_; }
     const QString& titleDraft() const { return titleDraft_; }
-    void setTitleDraft(const QString& draft);
+    void setTitleDraft(const QString& draft) override;
     void startRename();
-    void commitRename();
-    void cancelRename();
+    void commitRename() override;
+    void cancelRename() override;
 
     // ---- covers
     // The cover entries for this game now, and the menus that hold them.
@@ -88,18 +89,18 @@ public:
     void addCoverItems(QMenu* menu);
     void runCoverAction(CoverMenuAction action);
     // The open panel for one image; the chosen file is framed in the crop sheet.
-    void chooseCover();
+    void chooseCover() override;
     // Dropped files: the first is framed; false (refused) when there are none.
-    bool dropCover(const QStringList& paths);
-    bool dropTarget() const { return dropTarget_; }
-    void setDropTarget(bool on);
+    bool dropCover(const QStringList& paths) override;
+    bool dropTarget() const override { return dropTarget_; }
+    void setDropTarget(bool on) override;
 
     // ---- menus
-    QMenu* makeListMenu(QWidget* parent);
-    QMenu* makeMoreMenu(QWidget* parent);
-    QMenu* makeCoverMenu(QWidget* parent);
+    QMenu* makeListMenu(QWidget* parent) override;
+    QMenu* makeMoreMenu(QWidget* parent) override;
+    QMenu* makeCoverMenu(QWidget* parent) override;
     // Every menu the page opens closes on "quelm.closeWindowMenus".
-    void watchMenu(QMenu* menu);
+    void watchMenu(QMenu* menu) override;
 
     // ---- the two questions, opened (window-modal) and not run
     QMessageBox* quitConfirmation() const { return quitBox_; }

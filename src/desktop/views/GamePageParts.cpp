@@ -1,7 +1,6 @@
 #include "desktop/views/GamePageParts.h"
 
 #include "bigpicture/views/GamePageViews.h"
-#include "desktop/views/GameDetailView.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
@@ -216,7 +215,7 @@ void MenuButton::paintEvent(QPaintEvent*) {
 
 // ---- CoverButton ---------------------------------------------------------------------------------------
 
-CoverButton::CoverButton(GameDetailView& page, QWidget* parent)
+CoverButton::CoverButton(GamePageActions& page, QWidget* parent)
     : PageButton(parent),
       page_(page) {
     setObjectName(QStringLiteral("GameDetailView.coverButton"));
@@ -304,7 +303,7 @@ void CoverButton::paintEvent(QPaintEvent*) {
 
 // ---- CoverArea -----------------------------------------------------------------------------------------
 
-CoverArea::CoverArea(GameDetailView& page, const GameEntry& game, const QColor& accent, QWidget* parent)
+CoverArea::CoverArea(GamePageActions& page, const GameEntry& game, const QColor& accent, QWidget* parent)
     : QWidget(parent),
       page_(page) {
     setObjectName(QStringLiteral("GameDetailView.coverArea"));
@@ -435,7 +434,7 @@ QPushButton* pill(const QString& title, const QString& symbol, bool primary, QWi
 
 } // namespace
 
-HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
+HeaderCard::HeaderCard(GamePageActions& page, QWidget* parent)
     : QWidget(parent),
       page_(page) {
     setObjectName(QStringLiteral("GameDetailView.headerCard"));
@@ -448,13 +447,13 @@ HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
     row->setSpacing(12);
     play_ = pill(QStringLiteral("Play"), QStringLiteral("play.fill"), true, this);
     play_->setObjectName(QStringLiteral("GameDetailView.play"));
-    connect(play_, &QPushButton::clicked, &page, &GameDetailView::play);
+    connect(play_, &QPushButton::clicked, this, [&page] { page.play(); });
     row->addWidget(play_);
     quit_ = pill(QStringLiteral("Quit game"), QStringLiteral("stop.fill"), false, this);
     quit_->setObjectName(QStringLiteral("GameDetailView.quit"));
     PillButtonStyle::setForeground(quit_, quitColor());
     quit_->hide();
-    connect(quit_, &QPushButton::clicked, &page, &GameDetailView::askQuit);
+    connect(quit_, &QPushButton::clicked, this, [&page] { page.askQuit(); });
     row->addWidget(quit_);
 
     auto* lines = new QVBoxLayout;
@@ -473,7 +472,7 @@ HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
     favorite_ = new QPushButton(this);
     favorite_->setObjectName(QStringLiteral("GameDetailView.favorite"));
     PillButtonStyle::apply(favorite_, false);
-    connect(favorite_, &QPushButton::clicked, &page, &GameDetailView::toggleFavorite);
+    connect(favorite_, &QPushButton::clicked, this, [&page] { page.toggleFavorite(); });
     row->addWidget(favorite_);
 
     list_ = new MenuButton(
@@ -503,16 +502,16 @@ HeaderCard::HeaderCard(GameDetailView& page, QWidget* parent)
     field_->setFont(Fonts::system(18, QFont::DemiBold));
     field_->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Palette::nearWhite().name()));
-    connect(field_, &QLineEdit::textEdited, &page, &GameDetailView::setTitleDraft);
-    connect(field_, &QLineEdit::returnPressed, &page, &GameDetailView::commitRename);
+    connect(field_, &QLineEdit::textEdited, this, [&page](const QString& draft) { page.setTitleDraft(draft); });
+    connect(field_, &QLineEdit::returnPressed, this, [&page] { page.commitRename(); });
     renameLayout->addWidget(field_, 1);
     cancel_ = pill(QStringLiteral("Cancel"), QString(), false, renameRow_);
     cancel_->setObjectName(QStringLiteral("GameDetailView.renameCancel"));
-    connect(cancel_, &QPushButton::clicked, &page, &GameDetailView::cancelRename);
+    connect(cancel_, &QPushButton::clicked, this, [&page] { page.cancelRename(); });
     renameLayout->addWidget(cancel_);
     rename_ = pill(QStringLiteral("Rename"), QString(), true, renameRow_);
     rename_->setObjectName(QStringLiteral("GameDetailView.renameCommit"));
-    connect(rename_, &QPushButton::clicked, &page, &GameDetailView::commitRename);
+    connect(rename_, &QPushButton::clicked, this, [&page] { page.commitRename(); });
     renameLayout->addWidget(rename_);
     renameRow_->hide();
     column->addWidget(renameRow_);
@@ -621,7 +620,7 @@ void TabButton::paintEvent(QPaintEvent*) {
     paintKeyFocus(p, label, true);
 }
 
-TabStrip::TabStrip(GameDetailView& page, QWidget* parent)
+TabStrip::TabStrip(GamePageActions& page, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("GameDetailView.tabStrip"));
     setAccessibleRole(this, QAccessible::PageTabList);
@@ -630,7 +629,7 @@ TabStrip::TabStrip(GameDetailView& page, QWidget* parent)
     row->setSpacing(4);
     for (DetailTab tab : allDetailTabs()) {
         auto* button = new TabButton(tab, this);
-        connect(button, &QAbstractButton::clicked, &page, [&page, tab] { page.setTab(tab); });
+        connect(button, &QAbstractButton::clicked, this, [&page, tab] { page.setTab(tab); });
         row->addWidget(button);
         buttons_.append(button);
     }

@@ -2,11 +2,12 @@
 
 // The pieces of the desktop game page: the cover area over the banner (drop target, cover button,
 // context menu), the header card with its actions and rename row, the tab strip, and the small
-// drawn buttons they use. Each is given the page and reads the page's state; none keeps a copy of
-// the game beyond what it draws.
+// drawn buttons they use. Each is given the page (through GamePageActions, what the parts ask of it)
+// and reads the page's state; none keeps a copy of the game beyond what it draws.
 
 #include "desktop/GamePage.h"
 #include "library/GameEntry.h"
+#include "ui/RootStores.h"
 #include "ui/views/HoverButton.h"
 
 #include <QAbstractButton>
@@ -25,7 +26,35 @@ namespace quelm {
 
 class BPGameBanner;
 class ElidedLabel;
-class GameDetailView;
+
+// What the parts ask of the page they sit on (GameDetailView): its stores, its actions, its menus and
+// whether a drop is over its cover.
+class GamePageActions {
+public:
+    virtual const RootStores& stores() const = 0;
+    virtual void setTab(DetailTab tab) = 0;
+
+    virtual void play() = 0;
+    virtual void askQuit() = 0;
+    virtual void toggleFavorite() = 0;
+
+    virtual void setTitleDraft(const QString& draft) = 0;
+    virtual void commitRename() = 0;
+    virtual void cancelRename() = 0;
+
+    virtual void chooseCover() = 0;
+    virtual bool dropCover(const QStringList& paths) = 0;
+    virtual bool dropTarget() const = 0;
+    virtual void setDropTarget(bool on) = 0;
+
+    virtual QMenu* makeListMenu(QWidget* parent) = 0;
+    virtual QMenu* makeMoreMenu(QWidget* parent) = 0;
+    virtual QMenu* makeCoverMenu(QWidget* parent) = 0;
+    virtual void watchMenu(QMenu* menu) = 0;
+
+protected:
+    ~GamePageActions() = default;
+};
 
 // A part of the page painted in the game's accent: a new accent repaints it, the same one does nothing.
 class AccentedWidget : public QWidget {
@@ -98,7 +127,7 @@ public:
     static constexpr double kHeight = 30;
     static constexpr double kHoverSeconds = 0.12;
 
-    explicit CoverButton(GameDetailView& page, QWidget* parent = nullptr);
+    explicit CoverButton(GamePageActions& page, QWidget* parent = nullptr);
     void setHasUserCover(bool has);
     bool hasUserCover() const { return hasUserCover_; }
     QString text() const;
@@ -115,7 +144,7 @@ protected:
 
 private:
     void ease(double to);
-    GameDetailView& page_;
+    GamePageActions& page_;
     bool hasUserCover_ = false;
     double hoverAmount_ = 0;
     int easing_ = 0;
@@ -131,7 +160,7 @@ public:
     static constexpr int kButtonTrailing = 44;
     static constexpr int kButtonBottom = 28;
 
-    CoverArea(GameDetailView& page, const GameEntry& game, const QColor& accent, QWidget* parent = nullptr);
+    CoverArea(GamePageActions& page, const GameEntry& game, const QColor& accent, QWidget* parent = nullptr);
     void setGame(const GameEntry& game, const QColor& accent);
     BPGameBanner* banner() const { return banner_; }
     CoverButton* coverButton() const { return button_; }
@@ -150,7 +179,7 @@ protected:
 
 private:
     void place();
-    GameDetailView& page_;
+    GamePageActions& page_;
     QUuid gameID_;
     QColor accent_;
     BPGameBanner* banner_;
@@ -168,7 +197,7 @@ public:
     static QColor quitColor(); // sRGB (1.0, 0.42, 0.40)
     static QColor favoriteColor(); // sRGB (1.0, 0.36, 0.45)
 
-    HeaderCard(GameDetailView& page, QWidget* parent = nullptr);
+    HeaderCard(GamePageActions& page, QWidget* parent = nullptr);
     // Draws the game (texts, buttons, labels); the rename row and open menus stay as they are.
     void setGame(const GameEntry& game, bool running, const QColor& accent);
     void setEditing(bool editing, const QString& draft);
@@ -189,7 +218,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    GameDetailView& page_;
+    GamePageActions& page_;
     QPushButton* play_;
     QPushButton* quit_;
     ElidedLabel* emulator_;
@@ -229,7 +258,7 @@ private:
 class TabStrip : public QWidget {
     Q_OBJECT
 public:
-    TabStrip(GameDetailView& page, QWidget* parent = nullptr);
+    TabStrip(GamePageActions& page, QWidget* parent = nullptr);
     void setCurrent(DetailTab tab, const QColor& accent);
     const QList<TabButton*>& buttons() const { return buttons_; }
 
