@@ -13,7 +13,7 @@ using namespace quelm;
 
 namespace {
 
-constexpr std::int32_t kGame = 5150;
+constexpr std::int32_t kUtilitiesGame = 5150;
 
 // A running application of process `pid`.
 RunningApp app(std::int32_t pid, std::optional<QString> bundleIdentifier = std::nullopt, QString name = {}) {
@@ -23,7 +23,7 @@ RunningApp app(std::int32_t pid, std::optional<QString> bundleIdentifier = std::
 class UtilitiesTest : public test::GuideTest {
 protected:
     void makeGameActive() {
-        const auto n = windows.addWindow(kGame, QRectF(0, 0, 800, 600));
+        const auto n = windows.addWindow(kUtilitiesGame, QRectF(0, 0, 800, 600));
         windows.activeWindow = n;
     }
 };
@@ -57,15 +57,15 @@ TEST_F(UtilitiesTest, KeyStrokeOrderAndFlags) {
 
 TEST_F(UtilitiesTest, KeysGoToTheGameOnly) {
     // No active window: nothing is sent.
-    windows.addWindow(kGame, QRectF(0, 0, 800, 600));
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    windows.addWindow(kUtilitiesGame, QRectF(0, 0, 800, 600));
+    EXPECT_FALSE(GuideOverlay::postKey(kUtilitiesGame, Keys::f1, Keys::shiftFlag));
     // Another application in front: nothing is sent.
-    windows.activeWindow = windows.addWindow(kGame + 1, QRectF(0, 0, 800, 600), 0, true);
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    windows.activeWindow = windows.addWindow(kUtilitiesGame + 1, QRectF(0, 0, 800, 600), 0, true);
+    EXPECT_FALSE(GuideOverlay::postKey(kUtilitiesGame, Keys::f1, Keys::shiftFlag));
     EXPECT_TRUE(keyboard.events.isEmpty());
 
     windows.activeWindow = windows.windows.last().number;
-    EXPECT_TRUE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    EXPECT_TRUE(GuideOverlay::postKey(kUtilitiesGame, Keys::f1, Keys::shiftFlag));
     EXPECT_EQ(keyboard.events, GuideOverlay::keyStrokes(Keys::f1, Keys::shiftFlag));
     EXPECT_FALSE(GuideOverlay::postKey(0, Keys::f1, 0));
 }
@@ -73,11 +73,11 @@ TEST_F(UtilitiesTest, KeysGoToTheGameOnly) {
 TEST_F(UtilitiesTest, AKeyThatCannotBeMadeIsSkipped) {
     makeGameActive();
     keyboard.unmapped = {Keys::command};
-    EXPECT_TRUE(GuideOverlay::postKey(kGame, 1, Keys::commandFlag)); // the modifier is skipped
+    EXPECT_TRUE(GuideOverlay::postKey(kUtilitiesGame, 1, Keys::commandFlag)); // the modifier is skipped
     EXPECT_EQ(keyboard.events, (QList<KeyEvent>{down(1, Keys::commandFlag), up(1, Keys::commandFlag)}));
     keyboard.events.clear();
     keyboard.unmapped = {52};
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, 52, 0)); // the key itself: not sent
+    EXPECT_FALSE(GuideOverlay::postKey(kUtilitiesGame, 52, 0)); // the key itself: not sent
 }
 
 TEST_F(UtilitiesTest, KeyTableMapsTheShortcutKeys) {
@@ -214,12 +214,12 @@ TEST_F(UtilitiesTest, AGuideThatGoesGivesThePointerBack) {
 
 TEST_F(UtilitiesTest, ForgetPlacingAppOnlyForTheSameApp) {
     GuideOverlay guide;
-    guide.placingApp = app(kGame, std::nullopt, QStringLiteral("Emu"));
-    guide.forgetPlacingApp(app(kGame + 1));
+    guide.placingApp = app(kUtilitiesGame, std::nullopt, QStringLiteral("Emu"));
+    guide.forgetPlacingApp(app(kUtilitiesGame + 1));
     EXPECT_TRUE(guide.placingApp != nullptr);
     guide.forgetPlacingApp(nullptr);
     EXPECT_TRUE(guide.placingApp != nullptr);
-    guide.forgetPlacingApp(app(kGame)); // another object for the same process
+    guide.forgetPlacingApp(app(kUtilitiesGame)); // another object for the same process
     EXPECT_EQ(guide.placingApp, nullptr);
 }
 
