@@ -116,7 +116,8 @@ void GuideQuit::requestTermination(const RunningApp& app, std::function<void()> 
                 self->quitWatchStep(app, quelm::now(), then, 0, true);
             });
         return;
-    } else {
+    } else if (!Emulators::sendCommand(app, Emulators::EmulatorCommand::quit)) {
+        // Its own quit command (RetroArch's) where it takes commands, else the polite request.
         requestEnd(app);
     }
     quitWatchStep(app, quelm::now(), then, 0, true);

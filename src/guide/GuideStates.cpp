@@ -57,8 +57,10 @@ std::optional<Emulators::StateKeys> GuideStates::stateKeys() const {
 bool GuideStates::canReachSaveStates() const {
     const auto id = sessionEmulatorID();
     if (!id || !Emulators::guideHandlesStates(*id)) return false;
-    // A shortcut needs no permission here; the menu road needs the accessibility interface.
-    return Emulators::stateKeys(*id).has_value() || AccessibilityService::shared().isProcessTrusted(false);
+    // A shortcut or the emulator's own commands need no permission here; the menu road needs the
+    // accessibility interface.
+    return Emulators::stateKeys(*id).has_value() || Emulators::takesCommands(guide_.session()->app) ||
+           AccessibilityService::shared().isProcessTrusted(false);
 }
 
 QString GuideStates::stateSubtitle() const {
@@ -68,6 +70,7 @@ QString GuideStates::stateSubtitle() const {
     const auto id = sessionEmulatorID();
     if (id && Emulators::escapeStateMenu().contains(*id)) return filled("Press Esc on the keyboard: %@'s menu");
     if (stateKeys()) return filled("Quick slot 1");
+    if (guide_.session() && Emulators::takesCommands(guide_.session()->app)) return filled("%@'s current save slot");
     if (id) {
         if (Emulators::ownStateMenu().contains(*id)) return filled("Use %@'s own menu");
         if (canReachSaveStates()) return filled("Through %@'s menu");
@@ -80,7 +83,7 @@ void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
     const std::optional<GuideSession>& current = guide_.session();
     if (current && canReachSaveStates()) {
         const std::optional<Emulators::StateKeys> row = stateKeys();
-        if (!row && !AccessibilityService::shared().isProcessTrusted(true)) {
+        if (!row && !Emulators::takesCommands(current->app) && !AccessibilityService::shared().isProcessTrusted(true)) {
             guide_.setToast(localized(QStringLiteral(
                 "Allow Quelm in System Settings → Privacy & Security → Accessibility, then try again.")));
             return;
@@ -114,6 +117,12 @@ void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
 
 void GuideStates::sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
                                    const QString& name, std::function<void(bool)> then) {
+    // An emulator with a command interface of its own (RetroArch) is told directly.
+    if (Emulators::takesCommands(session.app)) {
+        const auto command = save ? Emulators::EmulatorCommand::saveState : Emulators::EmulatorCommand::loadState;
+        stateCommandSent(Emulators::sendCommand(session.app, command), save, session, name, then);
+        return;
+    }
     if (row) {
         // The stroke goes to the application in front: it is sent only once the game is there.
         QPointer<GuideStates> self(this);
@@ -225,6 +234,10 @@ void GuideStates::loadStateAfterLaunch(const RunningApp& app) {
                 localized(QStringLiteral("Couldn't load the save state: use Load state in the menu")), kWarningIcon,
                 3.0, pid);
     };
+    if (Emulators::takesCommands(app)) {
+        report(Emulators::sendCommand(app, Emulators::EmulatorCommand::loadState));
+        return;
+    }
     const auto id = Emulators::emulatorID(app);
     if (const auto row = id ? Emulators::stateKeys(*id) : std::nullopt) {
         RunningApplications::shared().activate(app);
