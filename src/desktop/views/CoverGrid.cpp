@@ -7,6 +7,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
 #include "platform/NotificationCenter.h"
 #include "ui/DropRules.h"
