@@ -310,7 +310,7 @@ void BuildStore::build(bool retry) {
     Q_EMIT outputChanged();
 
     auto* process = new QProcess(this);
-    process->setProgram(QStringLiteral("/bin/zsh"));
+    process->setProgram(QStringLiteral("/bin/sh"));
     process->setArguments({QStringLiteral("-lc"), buildCommand(chosenPython(), run_->toolFolder, arguments)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
