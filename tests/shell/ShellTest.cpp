@@ -59,7 +59,7 @@ TEST(ShellRunTest, MissingCommandGivesTheShellsStatusAndMessage) {
 
 TEST(ShellRunTest, PutsTheSearchPathPrefixFirst) {
     EXPECT_EQ(loginShellPrefix().size(), 93);
-    const ShellResult r = runAndWait(QStringLiteral("print -r -- $PATH"));
+    const ShellResult r = runAndWait(QStringLiteral("printf %s \"$PATH\""));
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.output.startsWith(QStringLiteral("/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:")))
         << r.output.toStdString();
