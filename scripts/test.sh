@@ -1,10 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Its options go to setup.sh
-# (--with-test-emulators: the real emulators some tests start).
+# Installs what is missing, builds, and runs every test.
+#   --with-test-emulators  also installs the real emulators some tests start (see setup.sh)
+#   --sanitize             builds into ./build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer
+#                          (see build.sh) and runs the same tests there; any report fails its test
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh "$@"
-bash scripts/build.sh
+setup_args=()
+sanitize=0
+for argument in "$@"; do
+  case "$argument" in
+    --sanitize) sanitize=1 ;;
+    *) setup_args+=("$argument") ;;
+  esac
+done
+bash scripts/setup.sh "${setup_args[@]}"
 jobs=$(nproc 2>/dev/null || echo 2)
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+if [ "$sanitize" -eq 0 ]; then
+  bash scripts/build.sh
+  cd build
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+  exit 0
+fi
+bash scripts/build.sh --sanitize
+# Every report ends the program that made it with a failure. Leaks are looked for too, except in the
+# system libraries named in the suppressions file (their caches live for the whole process).
+suppressions="$PWD/scripts/sanitize"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:print_summary=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$suppressions/lsan.supp:print_suppressions=0}"
+cd build-sanitize
+# The instrumented tests take more memory and time: half as many at once.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(( jobs > 2 ? jobs / 2 : 1 ))"

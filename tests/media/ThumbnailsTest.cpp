@@ -170,7 +170,7 @@ TEST(ThumbnailHeifTest, TheQuickLookKeepsEveryHeadLibheifTakes) {
         {"mp4", box("isom")},
         {"unknown brand", box("zzzz")},
         {"png", png.left(64)},
-        {"jpeg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0", 16)},
+        {"jpeg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0", 14)},
         {"zeros", QByteArray(64, '\0')},
         {"text", QByteArray("ftypftypftypftyp")},
         {"short box", QByteArray("\0\0\0\x18"
