@@ -48,7 +48,8 @@ TEST(RoundedShape, ARadiusOfHalfTheShortSideOrMoreMakesACapsule) {
         {QRectF(4, 4, 60, 20), 1e9},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1x%2 radius %3").arg(c.rect.width()).arg(c.rect.height()).arg(c.radius).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2 radius %3").arg(c.rect.width()).arg(c.rect.height()).arg(c.radius).toStdString());
         const QPainterPath path = continuousRoundedRect(c.rect, c.radius);
         for (int i = 0; i < path.elementCount(); ++i) {
             const QPainterPath::Element e = path.elementAt(i);
