@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-#   --with-test-emulators  also installs the real emulators some tests start (see setup.sh)
+#   --with-test-emulators  also installs the real emulators some tests start (setup.sh)
+#   --bench                also builds the benchmarks and runs each of them once, briefly, so they keep working
 #   --sanitize             builds into ./build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer
 #                          (see build.sh) and runs the same tests there; any report fails its test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 setup_args=()
+build_args=()
 sanitize=0
 for argument in "$@"; do
   case "$argument" in
+    --bench) build_args+=(-DQUELM_BUILD_BENCH=ON) ;;
     --sanitize) sanitize=1 ;;
     *) setup_args+=("$argument") ;;
   esac
@@ -16,12 +19,12 @@ done
 bash scripts/setup.sh "${setup_args[@]}"
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "$sanitize" -eq 0 ]; then
-  bash scripts/build.sh
+  bash scripts/build.sh "${build_args[@]}"
   cd build
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
   exit 0
 fi
-bash scripts/build.sh --sanitize
+bash scripts/build.sh --sanitize "${build_args[@]}"
 # Every report ends the program that made it with a failure. Leaks are looked for too, except in the
 # system libraries named in the suppressions file (their caches live for the whole process).
 suppressions="$PWD/scripts/sanitize"
