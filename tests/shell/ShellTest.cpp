@@ -97,7 +97,7 @@ TEST(ShellQuotingTest, TerminalSafeTextKeepsEverythingButControlCharacters) {
         QString in, out;
     } cases[] = {
         {QStringLiteral("v1.2 – “beta” ✓ 日本"), QStringLiteral("v1.2 – “beta” ✓ 日本")},
-        {QStringLiteral("a\x1b[2Jb\x1b]0;title\x07c"), QStringLiteral("a[2Jb]0;titlec")},
+        {QStringLiteral("a\u001b[2Jb\u001b]0;title\u0007c"), QStringLiteral("a[2Jb]0;titlec")},
         {QStringLiteral("line\r\nnext\ttab\x7f"), QStringLiteral("linenexttab")},
         {QStringLiteral("c1\u009b2K\u0085end\u00a0"), QStringLiteral("c12Kend\u00a0")},
         {QString(), QString()},
