@@ -213,8 +213,8 @@ void ScreenshotStore::reload() {
 }
 
 void ScreenshotStore::publish(Listing result) {
-    // A changed folder may hold a damaged picture mended: it is tried again.
-    if (result.shots != all_) thumbnails_.forgetFailures();
+    // A folder listed anew may hold a damaged picture mended (under the same name): it is tried again.
+    thumbnails_.forgetFailures();
     all_ = std::move(result.shots);
     titleGroups_ = std::move(result.byTitle);
     for (const QUrl& url : std::as_const(deletedSinceReload_)) forget(url);

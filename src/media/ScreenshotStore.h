@@ -101,7 +101,8 @@ public:
     // scan() and the grouping, for any thread.
     static Listing listing(const QString& folder);
     static QList<TitleGroup> groupByTitle(const QList<Screenshot>& shots);
-    // Publishes a listing (reload's hand-back; main thread): `all` and, the first time, `loaded`.
+    // Publishes a listing (reload's hand-back; main thread): `all` and, the first time, `loaded`; the
+    // pictures that failed to decode are tried again.
     void publish(Listing listing);
 
     // The listing, for any thread: direct entries of `folder` only, hidden ones skipped, "png", "jpg",
