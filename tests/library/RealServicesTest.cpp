@@ -93,7 +93,7 @@ TEST_F(RealServicesTest, OpenBundleRunsItsExecutable) {
     QFile::setPermissions(bundle + u"/Contents/MacOS/tool"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     RunningApp app;
     bool answered = false;
-    real.openBundle(bundle, {}, {}, [&](RunningApp a) {
+    real.openBundle(bundle, {}, [&](RunningApp a) {
         app = a;
         answered = true;
     });
@@ -103,6 +103,44 @@ TEST_F(RealServicesTest, OpenBundleRunsItsExecutable) {
     EXPECT_EQ(app->bundlePath(), bundle);
     EXPECT_EQ(app->localizedName(), u"Tool"_s);
     EXPECT_TRUE(waitUntil([&] { return app->isTerminated(); }));
+}
+
+TEST_F(RealServicesTest, ACommandInputReachesTheChildAloneAndOutlivesItQuietly) {
+    // The child reads one line of its standard input, closes it, writes the line into a file and waits
+    // to be ended.
+    const QString out = home(u"line.txt"_s);
+    RunningApplications::OpenRequest reader;
+    reader.executable = u"/bin/sh"_s;
+    reader.arguments = {u"-c"_s, u"read line; exec 0<&-; printf '%s' \"$line\" > \"$0\"; exec sleep 30"_s, out};
+    reader.commandInput = true;
+    RunningApplications::OpenRequest other;
+    other.executable = u"/bin/sleep"_s;
+    other.arguments = {u"30"_s};
+    RunningApp app, plain;
+    real.open(reader, [&](RunningApp a) { app = a; });
+    real.open(other, [&](RunningApp a) { plain = a; });
+    ASSERT_TRUE(waitUntil([&] { return app && plain; }));
+    EXPECT_TRUE(real.takesInput(app));
+    EXPECT_FALSE(real.takesInput(plain));
+    EXPECT_FALSE(real.sendInput(plain, "hello\n"));
+
+    // Its input is a channel no other child holds.
+    const QString input = QFile::symLinkTarget(u"/proc/%1/fd/0"_s.arg(app->processIdentifier()));
+    EXPECT_TRUE(input.startsWith(u"socket:"_s)) << input.toStdString();
+    for (const QFileInfo& fd : QDir(u"/proc/%1/fd"_s.arg(plain->processIdentifier())).entryInfoList(QDir::System))
+        EXPECT_NE(fd.symLinkTarget(), input);
+
+    EXPECT_TRUE(real.sendInput(app, "hello\n"));
+    ASSERT_TRUE(waitUntil([&] { return readFile(out) == "hello"; }));
+
+    // A child that closed its input, or ended, is written to no more: false, and the program goes on (no
+    // SIGPIPE).
+    EXPECT_FALSE(real.sendInput(app, "again\n"));
+    real.terminate(app);
+    real.terminate(plain);
+    ASSERT_TRUE(waitUntil([&] { return app->isTerminated() && plain->isTerminated(); }));
+    EXPECT_FALSE(real.takesInput(app));
+    EXPECT_FALSE(real.sendInput(app, "again\n"));
 }
 
 // ---- The folder walk --------------------------------------------------------------------------------------
