@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <filesystem>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -125,10 +126,17 @@ TEST_F(RealServicesTest, ACommandInputReachesTheChildAloneAndOutlivesItQuietly) 
     EXPECT_FALSE(real.sendInput(plain, "hello\n"));
 
     // Its input is a channel no other child holds.
-    const QString input = QFile::symLinkTarget(u"/proc/%1/fd/0"_s.arg(app->processIdentifier()));
-    EXPECT_TRUE(input.startsWith(u"socket:"_s)) << input.toStdString();
-    for (const QFileInfo& fd : QDir(u"/proc/%1/fd"_s.arg(plain->processIdentifier())).entryInfoList(QDir::System))
-        EXPECT_NE(fd.symLinkTarget(), input);
+    // What a descriptor link names, as written ("socket:[inode]"): not a path to resolve.
+    const auto linkText = [](const QString& link) {
+        std::error_code error;
+        return QString::fromStdString(std::filesystem::read_symlink(link.toStdString(), error).string());
+    };
+    const QString input = linkText(u"/proc/%1/fd/0"_s.arg(app->processIdentifier()));
+    EXPECT_TRUE(input.startsWith(u"socket:["_s)) << input.toStdString();
+    const QString plainFds = u"/proc/%1/fd"_s.arg(plain->processIdentifier());
+    const QStringList fds = QDir(plainFds).entryList(QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(fds.isEmpty());
+    for (const QString& fd : fds) EXPECT_NE(linkText(plainFds + u'/' + fd), input) << fd.toStdString();
 
     EXPECT_TRUE(real.sendInput(app, "hello\n"));
     ASSERT_TRUE(waitUntil([&] { return readFile(out) == "hello"; }));
