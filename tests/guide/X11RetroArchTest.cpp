@@ -8,8 +8,8 @@
 
 #include "desktop/ConsolePage.h"
 #include "desktop/Consoles.h"
-#include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
+#include "emulators/LibraryHooks.h"
 #include "emulators/RetroArch.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
@@ -141,7 +141,7 @@ protected:
         game = GameEntry::make(QStringLiteral("Loop Test"), QStringLiteral("nes"),
                                test::writeFile(home(QStringLiteral("Games/Loop Test.nes")), loopingNESGame()));
         library->setGames({game});
-        library->setEmulators(Emulators::libraryServices());
+        library->setEmulators(Emulators::libraryHooks());
         library->setGuide(&guide);
         guide.setPanelFactory([this](GuideOverlay&) {
             auto made = std::make_unique<RetroArchTestPanel>();
