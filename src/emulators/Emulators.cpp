@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSysInfo>
+#include <cmath>
 #include <memory>
 #include <signal.h>
 
@@ -381,6 +382,9 @@ std::optional<QString> newestStatePath(const QString& emulatorID, const QString&
     const QFileInfo game(gamePath);
     const QString gameStem = game.completeBaseName();
     const QString gameExtension = game.suffix();
+    // File times are read to the millisecond: compare at that precision, so a file written in the very
+    // millisecond `since` falls in counts.
+    const qint64 sinceMs = qint64(std::floor(since.unixSeconds() * 1000.0));
     std::optional<QString> newest;
     Date newestDate;
     for (const QString& folder : folders) {
@@ -389,8 +393,8 @@ std::optional<QString> newestStatePath(const QString& emulatorID, const QString&
         for (const QFileInfo& entry : entries) {
             const QDateTime modified = entry.lastModified();
             if (!modified.isValid()) continue;
+            if (modified.toMSecsSinceEpoch() < sinceMs) continue;
             const Date date = Date::fromDateTime(modified);
-            if (date < since) continue;
             if (besideGame && (!entry.fileName().startsWith(gameStem) || entry.suffix() == gameExtension)) continue;
             if (emulator->isStateOfGame && !emulator->isStateOfGame(entry.fileName(), gamePath)) continue;
             if (!newest || date > newestDate) {
