@@ -153,7 +153,7 @@ void CoverTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 // =====================================================================================================
 
 CoverGridView::CoverGridView(GamesView& games, GamesGridModel& model, QWidget* header, QWidget* parent)
-    : QListView(parent),
+    : CoverTileList(parent),
       games_(games),
       model_(model),
       header_(header) {
@@ -252,21 +252,21 @@ void CoverGridView::resizeEvent(QResizeEvent* event) {
     const GridMetrics next = GridMetrics::forWidth(viewport()->width());
     const bool changed = next.width != metrics_.width;
     metrics_ = next;
-    QListView::resizeEvent(event);
+    CoverTileList::resizeEvent(event);
     if (changed) scheduleDelayedItemsLayout();
     placeHeader();
     queueSightRefresh();
 }
 
 void CoverGridView::updateGeometries() {
-    QListView::updateGeometries();
+    CoverTileList::updateGeometries();
     verticalScrollBar()->setSingleStep(40);
     placeHeader();
     queueSightRefresh();
 }
 
 void CoverGridView::doItemsLayout() {
-    QListView::doItemsLayout();
+    CoverTileList::doItemsLayout();
     placeHeader();
 }
 
@@ -275,11 +275,11 @@ bool CoverGridView::eventFilter(QObject* watched, QEvent* event) {
         const int h = games_.headerHeight(metrics_.width);
         if (h != header_->height()) relayout();
     }
-    return QListView::eventFilter(watched, event);
+    return CoverTileList::eventFilter(watched, event);
 }
 
 void CoverGridView::scrollContentsBy(int dx, int dy) {
-    QListView::scrollContentsBy(dx, dy);
+    CoverTileList::scrollContentsBy(dx, dy);
     placeHeader();
     queueSightRefresh();
 }
@@ -351,81 +351,32 @@ void CoverGridView::refreshSight() {
     }
 }
 
-void CoverGridView::paintEvent(QPaintEvent* event) { QListView::paintEvent(event); }
+void CoverGridView::paintEvent(QPaintEvent* event) { CoverTileList::paintEvent(event); }
 
 QModelIndex CoverGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || model_.kind(current.row()) != GamesGridModel::Kind::game)
         return model_.rows().isEmpty() ? QModelIndex() : model_.index(1);
-    QModelIndex next = QListView::moveCursor(action, modifiers);
+    QModelIndex next = CoverTileList::moveCursor(action, modifiers);
     if (action == MoveHome) next = model_.index(1);
     if (action == MoveEnd) next = model_.index(int(model_.rows().size()));
     if (!next.isValid() || model_.kind(next.row()) != GamesGridModel::Kind::game) return current;
     return next;
 }
 
-void CoverGridView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (const GameEntry* game = model_.game(currentIndex().row())) {
-            games_.openGame(game->id);
-            return;
-        }
-    }
-    QListView::keyPressEvent(event);
-    if (currentIndex().isValid()) scrollTo(currentIndex());
+const GameEntry* CoverGridView::tileGame(int row) const { return model_.game(row); }
+
+bool CoverGridView::pointsAtAction(int row, const QPointF& point) const {
+    const QRectF tile = tileRect(row);
+    return playButtonRect(tile).contains(point) || settingsButtonRect(tile).contains(point) ||
+           coverBlockRect(tile).contains(point);
 }
 
-int CoverGridView::gameRowAt(const QPoint& pos) const {
-    const QModelIndex index = indexAt(pos);
-    if (!index.isValid() || model_.kind(index.row()) != GamesGridModel::Kind::game) return -1;
-    return tileRect(index.row()).contains(pos) ? index.row() : -1;
-}
+void CoverGridView::openTile(const GameEntry& game) { games_.openGame(game.id); }
 
-void CoverGridView::mouseMoveEvent(QMouseEvent* event) {
-    const int row = gameRowAt(event->position().toPoint());
-    const GameEntry* game = model_.game(row);
-    setHoveredGame(game ? std::optional<QUuid>(game->id) : std::nullopt);
-    const bool overButton = game && (playButtonRect(tileRect(row)).contains(event->position()) ||
-                                     settingsButtonRect(tileRect(row)).contains(event->position()) ||
-                                     coverBlockRect(tileRect(row)).contains(event->position()));
-    viewport()->setCursor(overButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
+void CoverGridView::playTile(const GameEntry& game) { games_.library().launch(game); }
 
-void CoverGridView::leaveEvent(QEvent* event) {
-    setHoveredGame(std::nullopt);
-    QListView::leaveEvent(event);
-}
-
-void CoverGridView::mousePressEvent(QMouseEvent* event) {
-    pressedRow_ = gameRowAt(event->position().toPoint());
-    if (pressedRow_ >= 0) {
-        setCurrentIndex(model_.index(pressedRow_));
-        setFocus(Qt::MouseFocusReason);
-    } else {
-        QListView::mousePressEvent(event);
-    }
-}
-
-void CoverGridView::mouseReleaseEvent(QMouseEvent* event) {
-    const int row = gameRowAt(event->position().toPoint());
-    const bool same = row >= 0 && row == pressedRow_;
-    pressedRow_ = -1;
-    if (!same || event->button() != Qt::LeftButton) {
-        QListView::mouseReleaseEvent(event);
-        return;
-    }
-    const GameEntry* game = model_.game(row);
-    if (!game) return;
-    const double hover = hoverProgress(game->id);
-    switch (coverTileHitAt(tileRect(row), event->position(), hover, hover > 0.5)) {
-    case CoverTileHit::play: games_.library().launch(*game); break;
-    case CoverTileHit::settings: games_.openSettings(*game); break;
-    case CoverTileHit::cover: games_.openGame(game->id); break;
-    case CoverTileHit::nothing: break;
-    }
-}
-
-void CoverGridView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void CoverGridView::tileSettings(const GameEntry& game) { games_.openSettings(game); }
 
 QMenu* CoverGridView::tileMenu(int row, QWidget* parent) {
     const GameEntry* found = model_.game(row);
@@ -442,23 +393,6 @@ QMenu* CoverGridView::tileMenu(int row, QWidget* parent) {
         parent);
 }
 
-void CoverGridView::contextMenuEvent(QContextMenuEvent* event) {
-    int row = -1;
-    QPoint at = event->pos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        row = currentIndex().row();
-        at = tileRect(row).center().toPoint();
-    } else {
-        row = gameRowAt(viewport()->mapFrom(this, event->pos()));
-        at = viewport()->mapFrom(this, event->pos());
-    }
-    QMenu* menu = tileMenu(row, this);
-    if (!menu) return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    NotificationCenter::defaultCenter().observe(closeWindowMenusName(), menu, [menu] { menu->close(); });
-    menu->popup(viewport()->mapToGlobal(at));
-}
-
 void CoverGridView::dragEnterEvent(QDragEnterEvent* event) {
     if (DropRules::carriesFiles(event->mimeData()))
         event->acceptProposedAction();
@@ -471,7 +405,7 @@ void CoverGridView::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
-    const GameEntry* game = model_.game(gameRowAt(event->position().toPoint()));
+    const GameEntry* game = model_.game(tileRowAt(event->position().toPoint()));
     const std::optional<QUuid> target = game ? std::optional<QUuid>(game->id) : std::nullopt;
     if (target != dropTarget_) setDropTargetGame(target);
     event->acceptProposedAction();
@@ -479,11 +413,11 @@ void CoverGridView::dragMoveEvent(QDragMoveEvent* event) {
 
 void CoverGridView::dragLeaveEvent(QDragLeaveEvent* event) {
     setDropTargetGame(std::nullopt);
-    QListView::dragLeaveEvent(event);
+    CoverTileList::dragLeaveEvent(event);
 }
 
 void CoverGridView::dropEvent(QDropEvent* event) {
-    const GameEntry* game = model_.game(gameRowAt(event->position().toPoint()));
+    const GameEntry* game = model_.game(tileRowAt(event->position().toPoint()));
     setDropTargetGame(std::nullopt);
     bool accepted = false;
     if (game) {
@@ -507,7 +441,7 @@ void CoverGridView::dropEvent(QDropEvent* event) {
 bool CoverGridView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const int row = gameRowAt(help->pos());
+        const int row = tileRowAt(help->pos());
         if (const GameEntry* game = model_.game(row)) {
             const QRectF tile = tileRect(row);
             const QPointF lift(0, -CoverTileMetrics::kLift * hoverProgress(game->id));
@@ -526,7 +460,7 @@ bool CoverGridView::viewportEvent(QEvent* event) {
         QToolTip::hideText();
         return true;
     }
-    return QListView::viewportEvent(event);
+    return CoverTileList::viewportEvent(event);
 }
 
 } // namespace quelm

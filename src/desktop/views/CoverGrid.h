@@ -3,11 +3,11 @@
 // The Games tab's grid of cover tiles: its rows (GamesGridModel), its geometry (GridMetrics), the item
 // view (CoverGridView) and the delegate that paints a tile (CoverTileDelegate).
 
+#include "desktop/views/CoverTile.h"
 #include "library/GameEntry.h"
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QListView>
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -76,18 +76,18 @@ struct GridMetrics {
 // buttons, tooltips), opens a game on a click or Return, shows a tile's menu on a right click or the
 // Menu key, takes an image dropped on a tile as its new cover and any other drop as an import, and asks
 // the artwork store for the covers of the tiles that come into sight (cancelling those that leave).
-class CoverGridView : public QListView {
+class CoverGridView : public CoverTileList {
     Q_OBJECT
 public:
     CoverGridView(GamesView& games, GamesGridModel& model, QWidget* header, QWidget* parent = nullptr);
 
     const GridMetrics& metrics() const { return metrics_; }
     // The tile rectangle of a game row, in viewport coordinates.
-    QRectF tileRect(int row) const;
+    QRectF tileRect(int row) const override;
     std::optional<QUuid> hoveredGame() const { return hovered_; }
     std::optional<QUuid> dropTargetGame() const { return dropTarget_; }
     // Hover and drop target as the pointer would set them (tests and renders).
-    void setHoveredGame(std::optional<QUuid> id);
+    void setHoveredGame(std::optional<QUuid> id) override;
     void setDropTargetGame(std::optional<QUuid> id) {
         dropTarget_ = id;
         viewport()->update();
@@ -101,9 +101,16 @@ public:
     // Checks again which tiles are in sight (their covers, the running badges' pulse), after this turn.
     void queueSightRefresh();
     // The tile's menu for a game row; the caller owns it.
-    QMenu* tileMenu(int row, QWidget* parent);
+    QMenu* tileMenu(int row, QWidget* parent) override;
 
 protected:
+    const GameEntry* tileGame(int row) const override;
+    double tileHover(const QUuid& id) const override { return hoverProgress(id); }
+    bool pointsAtAction(int row, const QPointF& point) const override;
+    void openTile(const GameEntry& game) override;
+    void playTile(const GameEntry& game) override;
+    void tileSettings(const GameEntry& game) override;
+
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     void doItemsLayout() override;
@@ -111,13 +118,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -125,7 +125,6 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    int gameRowAt(const QPoint& pos) const;
     void placeHeader();
     void refreshSight();
     void animateHover(const QUuid& id, double to);
@@ -140,7 +139,6 @@ private:
     QHash<QUuid, QPointer<QVariantAnimation>> hoverAnimations_;
     QSet<QUuid> inSight_;
     bool sightQueued_ = false;
-    int pressedRow_ = -1;
     QVariantAnimation* pulse_ = nullptr;
     double pulseValue_ = 1;
     friend class CoverTileDelegate;

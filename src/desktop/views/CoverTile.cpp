@@ -8,15 +8,19 @@
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
+#include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
 #include <QCache>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -280,6 +284,91 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
     };
     fill(menu, coverTileMenu(game, hasSource, ArtworkStore::hasUserCover(game.id)));
     return menu;
+}
+
+// ---- CoverTileList ---------------------------------------------------------------------------------
+
+bool CoverTileList::pointsAtAction(int row, const QPointF&) const { return tileGame(row) != nullptr; }
+
+int CoverTileList::tileRowAt(const QPoint& pos) const {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || !tileGame(index.row())) return -1;
+    return tileRect(index.row()).contains(pos) ? index.row() : -1;
+}
+
+void CoverTileList::mouseMoveEvent(QMouseEvent* event) {
+    const int row = tileRowAt(event->position().toPoint());
+    const GameEntry* game = tileGame(row);
+    setHoveredGame(game ? std::optional<QUuid>(game->id) : std::nullopt);
+    viewport()->setCursor(game && pointsAtAction(row, event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CoverTileList::leaveEvent(QEvent* event) {
+    setHoveredGame(std::nullopt);
+    QListView::leaveEvent(event);
+}
+
+void CoverTileList::mousePressEvent(QMouseEvent* event) {
+    pressedRow_ = tileRowAt(event->position().toPoint());
+    if (pressedRow_ >= 0) {
+        setCurrentIndex(model()->index(pressedRow_, 0));
+        setFocus(Qt::MouseFocusReason);
+    } else {
+        QListView::mousePressEvent(event);
+    }
+}
+
+void CoverTileList::mouseReleaseEvent(QMouseEvent* event) {
+    const int row = tileRowAt(event->position().toPoint());
+    const bool same = row >= 0 && row == pressedRow_;
+    pressedRow_ = -1;
+    if (!same || event->button() != Qt::LeftButton) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    const GameEntry* found = tileGame(row);
+    if (!found) return;
+    // A copy: the action may change the list.
+    const GameEntry game = *found;
+    const double hover = tileHover(game.id);
+    switch (coverTileHitAt(tileRect(row), event->position(), hover, hover > 0.5)) {
+    case CoverTileHit::play: playTile(game); break;
+    case CoverTileHit::settings: tileSettings(game); break;
+    case CoverTileHit::cover: openTile(game); break;
+    case CoverTileHit::nothing: break;
+    }
+}
+
+// A double click is two clicks: the first already opened the game.
+void CoverTileList::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+void CoverTileList::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (const GameEntry* game = tileGame(currentIndex().row())) {
+            const GameEntry opened = *game;
+            openTile(opened);
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
+void CoverTileList::contextMenuEvent(QContextMenuEvent* event) {
+    int row = -1;
+    QPoint at;
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        row = currentIndex().row();
+        at = tileRect(row).center().toPoint();
+    } else {
+        at = viewport()->mapFrom(this, event->pos());
+        row = tileRowAt(at);
+    }
+    QMenu* menu = tileMenu(row, this);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    NotificationCenter::defaultCenter().observe(closeWindowMenusName(), menu, [menu] { menu->close(); });
+    menu->popup(viewport()->mapToGlobal(at));
 }
 
 } // namespace quelm

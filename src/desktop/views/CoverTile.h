@@ -7,11 +7,13 @@
 
 #include "library/GameEntry.h"
 
+#include <QListView>
 #include <QRectF>
 #include <QString>
 
 #include <QUuid>
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QPainter;
@@ -67,5 +69,47 @@ void chooseCoverImage(ArtworkStore& artwork, const GameEntry& game);
 QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, ArtworkStore& artwork,
                             std::function<void(const QUuid&)> openGame,
                             std::function<void(const GameEntry&)> openSettings, QWidget* parent);
+
+// A list of cover tiles, whatever its layout (the Games tab's grid, a Home shelf): the pointer's hover,
+// a click on a tile's cover, Play or settings button, Return to open the current tile, and the tile's
+// context menu from the pointer or the keyboard.
+class CoverTileList : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+
+    // The tile rectangle of a row, in viewport coordinates.
+    virtual QRectF tileRect(int row) const = 0;
+    // The tile's menu for a row; the caller owns it. None when the row holds no game.
+    virtual QMenu* tileMenu(int row, QWidget* parent) = 0;
+    // Hover as the pointer would set it (tests and renders).
+    virtual void setHoveredGame(std::optional<QUuid> id) = 0;
+
+protected:
+    // The game of a row; none for rows that are not games.
+    virtual const GameEntry* tileGame(int row) const = 0;
+    // How far the game's tile is lifted by the hover (0 at rest, 1 hovered).
+    virtual double tileHover(const QUuid& id) const = 0;
+    // Whether the pointer turns into a hand over `point` in the row's tile.
+    virtual bool pointsAtAction(int row, const QPointF& point) const;
+    // What a click on the tile's cover, Play button and settings button does (and Return on the tile).
+    virtual void openTile(const GameEntry& game) = 0;
+    virtual void playTile(const GameEntry& game) = 0;
+    virtual void tileSettings(const GameEntry& game) = 0;
+
+    // The row of the game tile under `pos` (viewport coordinates), or -1.
+    int tileRowAt(const QPoint& pos) const;
+
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    int pressedRow_ = -1;
+};
 
 } // namespace quelm

@@ -90,7 +90,7 @@ private:
 
 ShelfRowView::ShelfRowView(LibraryStore& library, AppState& appState, ArtworkStore& artwork,
                            std::function<void(const GameEntry&)> openSettings, QWidget* parent)
-    : QListView(parent),
+    : CoverTileList(parent),
       library_(&library),
       appState_(&appState),
       artwork_(&artwork),
@@ -135,10 +135,18 @@ QRectF ShelfRowView::tileRect(int row) const {
     return {double(cell.left()), double(cell.top() + kVertical), double(kTileWidth), coverTileHeight(kTileWidth)};
 }
 
-int ShelfRowView::rowAt(const QPoint& pos) const {
-    const QModelIndex index = indexAt(pos);
-    if (!index.isValid()) return -1;
-    return tileRect(index.row()).contains(pos) ? index.row() : -1;
+const GameEntry* ShelfRowView::tileGame(int row) const { return model_.game(row); }
+
+void ShelfRowView::openTile(const GameEntry& game) {
+    if (appState_) appState_->openGame(game.id);
+}
+
+void ShelfRowView::playTile(const GameEntry& game) {
+    if (library_) library_->launch(game);
+}
+
+void ShelfRowView::tileSettings(const GameEntry& game) {
+    if (openSettings_) openSettings_(game);
 }
 
 void ShelfRowView::setHoveredGame(std::optional<QUuid> id) {
@@ -162,22 +170,22 @@ QMenu* ShelfRowView::tileMenu(int row, QWidget* parent) {
 }
 
 void ShelfRowView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
+    CoverTileList::resizeEvent(event);
     queueSight();
 }
 
 void ShelfRowView::scrollContentsBy(int dx, int dy) {
-    QListView::scrollContentsBy(dx, dy);
+    CoverTileList::scrollContentsBy(dx, dy);
     queueSight();
 }
 
 void ShelfRowView::showEvent(QShowEvent* event) {
-    QListView::showEvent(event);
+    CoverTileList::showEvent(event);
     queueSight();
 }
 
 void ShelfRowView::hideEvent(QHideEvent* event) {
-    QListView::hideEvent(event);
+    CoverTileList::hideEvent(event);
     queueSight();
 }
 
@@ -207,88 +215,10 @@ void ShelfRowView::refreshSight() {
     inSight_ = now;
 }
 
-void ShelfRowView::mouseMoveEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position().toPoint());
-    const GameEntry* game = model_.game(row);
-    setHoveredGame(game ? std::optional<QUuid>(game->id) : std::nullopt);
-    viewport()->setCursor(game ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void ShelfRowView::leaveEvent(QEvent* event) {
-    setHoveredGame(std::nullopt);
-    QListView::leaveEvent(event);
-}
-
-void ShelfRowView::mousePressEvent(QMouseEvent* event) {
-    pressedRow_ = rowAt(event->position().toPoint());
-    if (pressedRow_ >= 0) {
-        setCurrentIndex(model_.index(pressedRow_));
-        setFocus(Qt::MouseFocusReason);
-    } else {
-        QListView::mousePressEvent(event);
-    }
-}
-
-void ShelfRowView::mouseReleaseEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position().toPoint());
-    const bool same = row >= 0 && row == pressedRow_;
-    pressedRow_ = -1;
-    if (!same || event->button() != Qt::LeftButton) {
-        QListView::mouseReleaseEvent(event);
-        return;
-    }
-    const GameEntry* found = model_.game(row);
-    if (!found) return;
-    const GameEntry game = *found;
-    const bool hovered = hovered_ == game.id;
-    switch (coverTileHitAt(tileRect(row), event->position(), hovered ? 1 : 0, hovered)) {
-    case CoverTileHit::play:
-        if (library_) library_->launch(game);
-        break;
-    case CoverTileHit::settings:
-        if (openSettings_) openSettings_(game);
-        break;
-    case CoverTileHit::cover:
-        if (appState_) appState_->openGame(game.id);
-        break;
-    case CoverTileHit::nothing: break;
-    }
-}
-
-void ShelfRowView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
-
-void ShelfRowView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (const GameEntry* game = model_.game(currentIndex().row())) {
-            if (appState_) appState_->openGame(game->id);
-            return;
-        }
-    }
-    QListView::keyPressEvent(event);
-    if (currentIndex().isValid()) scrollTo(currentIndex());
-}
-
-void ShelfRowView::contextMenuEvent(QContextMenuEvent* event) {
-    int row = -1;
-    QPoint at;
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        row = currentIndex().row();
-        at = tileRect(row).center().toPoint();
-    } else {
-        at = viewport()->mapFrom(this, event->pos());
-        row = rowAt(at);
-    }
-    QMenu* menu = tileMenu(row, this);
-    if (!menu) return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    NotificationCenter::defaultCenter().observe(closeWindowMenusName(), menu, [menu] { menu->close(); });
-    menu->popup(viewport()->mapToGlobal(at));
-}
-
 void ShelfRowView::wheelEvent(QWheelEvent* event) {
     // A sideways swipe scrolls the shelf; an up-and-down one goes to the page around it.
     if (std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y())) {
-        QListView::wheelEvent(event);
+        CoverTileList::wheelEvent(event);
         return;
     }
     event->ignore();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "desktop/HomeModel.h"
+#include "desktop/views/CoverTile.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -44,7 +44,7 @@ private:
 // covers of the tiles in sight are asked for. A click on a tile opens its page, its Play button starts
 // it, its settings button calls the settings action; a right click or the Menu key opens its menu;
 // Return opens the current tile's page.
-class ShelfRowView : public QListView {
+class ShelfRowView : public CoverTileList {
     Q_OBJECT
 public:
     static constexpr int kTileWidth = 160;
@@ -58,31 +58,28 @@ public:
     ShelfModel& shelf() { return model_; }
     void setGames(const GamePlaces& games);
     // The tile rectangle of a row, in viewport coordinates.
-    QRectF tileRect(int row) const;
+    QRectF tileRect(int row) const override;
     const QSet<QUuid>& inSight() const { return inSight_; }
     std::optional<QUuid> hoveredGame() const { return hovered_; }
-    void setHoveredGame(std::optional<QUuid> id);
+    void setHoveredGame(std::optional<QUuid> id) override;
     // The tile's menu for a row; the caller owns it.
-    QMenu* tileMenu(int row, QWidget* parent);
+    QMenu* tileMenu(int row, QWidget* parent) override;
     QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    const GameEntry* tileGame(int row) const override;
+    double tileHover(const QUuid& id) const override { return hovered_ == id ? 1 : 0; }
+    void openTile(const GameEntry& game) override;
+    void playTile(const GameEntry& game) override;
+    void tileSettings(const GameEntry& game) override;
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     friend class ShelfTileDelegate;
-    int rowAt(const QPoint& pos) const;
     void queueSight();
     void refreshSight();
 
@@ -94,7 +91,6 @@ private:
     std::optional<QUuid> hovered_;
     QSet<QUuid> inSight_;
     bool sightQueued_ = false;
-    int pressedRow_ = -1;
 };
 
 // One shelf: its title, "See all" (the Games tab's list) and its row of tiles.
