@@ -12,6 +12,7 @@
 #include "platform/AppWindows.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppWindows.h"
@@ -49,11 +50,7 @@ protected:
 
     void makeStores() {
         store = std::make_unique<BuildStore>();
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        library = settledHomeLibrary(home);
         appState = std::make_unique<AppState>();
         artwork = std::make_unique<ArtworkStore>();
         controller = std::make_unique<ControllerInput>();

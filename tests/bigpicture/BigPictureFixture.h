@@ -11,6 +11,7 @@
 #include "platform/AppActivation.h"
 #include "platform/AppWindows.h"
 #include "platform/RunningApplications.h"
+#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
@@ -30,11 +31,7 @@ protected:
         bigPictureSwitchState() = {};
         BigPictureModel::lastSection() = BPSection::games;
         BigPictureModel::lastSettingsIndex() = 0;
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        library = settledHomeLibrary(home);
         appState = std::make_unique<AppState>();
         controller = std::make_unique<ControllerInput>(pads, activation);
         pad = pads.plugIn(FakeControllerService::xboxPad());

@@ -10,6 +10,7 @@
 #include "platform/Http.h"
 #include "platform/OpenPanel.h"
 #include "platform/UserDefaults.h"
+#include "support/HomeLibrary.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
@@ -65,12 +66,7 @@ class GameSettingsTest : public HomeTest {
 protected:
     GameSettingsTest() {
         setCurrentLanguage(AppLanguage::english);
-        LibraryStore::Environment env;
-        env.libraryPath = home(QStringLiteral("library.json"));
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        waitUntil([&] { return !library->loading() && library->pendingTasks() == 0 && !library->scanning(); });
+        library = settledHomeLibrary(home, LibraryFileIn::home);
         EmulatorHooks emulators;
         emulators.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
             if (console.emulators.isEmpty()) return std::nullopt;

@@ -16,6 +16,7 @@
 #include "platform/ProcessPause.h"
 #include "platform/RunningApplications.h"
 #include "shell/Shell.h"
+#include "support/HomeLibrary.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeCommandRunner.h"
@@ -65,11 +66,7 @@ protected:
     GuideModelTest() {
         windows.displays = {QRectF(0, 0, 1920, 1080)};
         screens.setScreens(windows.displays);
-        QDir().mkpath(home(QStringLiteral("NoApps")));
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApps"))};
-        library = std::make_unique<LibraryStore>(env);
-        EXPECT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
+        library = settledHomeLibrary(home);
         library->setGuide(&guide);
         apps.onActivate = [this](const RunningApp& app) {
             if (app) windows.activateFromOutside(std::int32_t(app->processIdentifier()));

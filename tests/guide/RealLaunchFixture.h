@@ -13,6 +13,7 @@
 #include "platform/HotKey.h"
 #include "platform/RunningApplications.h"
 #include "platform/UserDefaults.h"
+#include "support/HomeLibrary.h"
 #include "support/ScriptEmulator.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
@@ -42,13 +43,10 @@ protected:
     QUuid startWithIco() {
         UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), makeScriptApp());
         const QString gamePath = writeFile(home(QStringLiteral("Games/Ico (USA).iso")), "game");
-        LibraryStore::Environment env;
-        env.libraryPath = home(QStringLiteral("library.json"));
-        env.applicationFolders = {home(QStringLiteral("NoApps"))};
-        library = std::make_unique<LibraryStore>(env);
+        library = homeLibrary(home, LibraryFileIn::home);
         library->setEmulators(Emulators::libraryHooks());
         library->setGuide(&guide);
-        EXPECT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
+        EXPECT_TRUE(settle(*library));
         library->setGames({GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), gamePath)});
         guide.start(library.get(), nullptr, &appState, nullptr, &controller);
         return library->games().first().id;

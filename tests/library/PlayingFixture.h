@@ -14,6 +14,7 @@
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeCloudFiles.h"
@@ -135,7 +136,6 @@ class PlayingTest : public HomeTest {
 public:
     PlayingTest() {
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        QDir().mkpath(home(QStringLiteral("NoApps")));
     }
     ~PlayingTest() override {
         // Nothing started by the store may outlive the fakes it reaches.
@@ -146,15 +146,13 @@ public:
     // Makes the store over `games` (saved to its file), wired to the fake launcher and guide, and waits
     // for its start-up work.
     LibraryStore& makeStore(const QList<GameEntry>& games = {}) {
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApps"))};
-        store = std::make_unique<LibraryStore>(env);
+        store = homeLibrary(home);
         store->setEmulators(launcher.services());
         store->setGuide(&guide);
         QObject::connect(store.get(), &LibraryStore::sessionEnded, [this](const QString& title, double seconds) {
             nudge.ended.append({title, seconds});
         });
-        EXPECT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
+        EXPECT_TRUE(settle(*store));
         store->setGames(games);
         store->save();
         return *store;

@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/FolderOrganizer.h"
 #include "settings/FolderServices.h"
+#include "support/HomeLibrary.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
 
@@ -69,16 +70,12 @@ protected:
     QString h(const QString& relative) const { return home(relative); }
 
     std::unique_ptr<LibraryStore> makeStore() {
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApps"))};
-        auto store = std::make_unique<LibraryStore>(env);
+        auto store = homeLibrary(home);
         organizer.placeAdditionsOf(*store); // as the app object wires it
         settle(*store);
         return store;
     }
-    static void settle(LibraryStore& store) {
-        EXPECT_TRUE(waitUntil([&] { return store.pendingTasks() == 0 && !store.scanning(); }));
-    }
+    static void settle(LibraryStore& store) { EXPECT_TRUE(test::settle(store)); }
     static void settle(FolderOrganizer& organizer) {
         EXPECT_TRUE(waitUntil([&] { return !organizer.planning() && !organizer.progress() && !organizer.busy(); }));
     }

@@ -20,6 +20,7 @@
 #include "platform/views/FileDialogOpenPanel.h"
 #include "settings/DonationNudge.h"
 #include "settings/views/SettingsSheet.h"
+#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
@@ -59,11 +60,7 @@ protected:
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
         store = std::make_unique<BuildStore>();
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        library = test::settledHomeLibrary(home);
         for (const auto& [title, console] : {std::pair{"Ico", "ps2"}, {"Metroid Prime", "gc"}, {"Wipeout", "psx"}})
             library->add(QString::fromLatin1(title), QString::fromLatin1(console),
                          home(QStringLiteral("Games/%1.iso").arg(QString::fromLatin1(title))));

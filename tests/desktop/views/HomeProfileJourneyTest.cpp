@@ -22,6 +22,7 @@
 #include "platform/Http.h"
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"
+#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppWindows.h"
@@ -74,11 +75,7 @@ protected:
         for (const char* key :
              {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder", GettingStartedCard::kHideKey})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        library = test::settledHomeLibrary(home);
         updater.start();
     }
     ~HomeProfileJourneyTest() override {

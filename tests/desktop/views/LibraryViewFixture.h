@@ -7,6 +7,7 @@
 #include "platform/FileReveal.h"
 #include "platform/Http.h"
 #include "platform/OpenPanel.h"
+#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeCommandRunner.h"
@@ -35,13 +36,8 @@ protected:
     LibraryViewTest() {
         Motion::setEnabled(false);
         clock.scheduler.setNow(Date::fromSecondsSinceReference(800000000));
-        LibraryStore::Environment env;
-        env.libraryPath = home(QStringLiteral("library.json"));
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
         store = std::make_unique<BuildStore>();
-        library = std::make_unique<LibraryStore>(env);
-        waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        library = settledHomeLibrary(home, LibraryFileIn::home);
         appState = std::make_unique<AppState>();
         appState->setTab(AppTab::games);
         artwork = std::make_unique<ArtworkStore>();
