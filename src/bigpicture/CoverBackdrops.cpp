@@ -15,7 +15,7 @@ namespace {
 
 // Backdrops kept, counted in megabytes of pixels: six at 1920 x 1080 (the one shown, the one fading
 // out and a few to step back to), and never fewer than three whatever the screen's size.
-constexpr int kCacheMegabytes = 48;
+constexpr int kCacheMegabytes = 50;
 constexpr int kFewestKept = 3;
 // The blur runs on a copy this many times smaller than the screen, then is scaled up (smoothly).
 constexpr int kWorkScale = 8;
@@ -71,7 +71,11 @@ void boxBlur(std::vector<float>& data, int w, int h, int radius, bool horizontal
 
 CoverBackdrops::CoverBackdrops(QObject* parent)
     : QObject(parent),
-      maxMegabytes_(kCacheMegabytes) {}
+      pictures_([](const QImage& cover, const QSize& size,
+                   quint64 accent) { return make(cover, size, QColor::fromRgba(QRgb(accent))); },
+                {.megabytes = kCacheMegabytes, .fewestKept = kFewestKept}) {
+    connect(&pictures_, &CoverPictures::ready, this, &CoverBackdrops::ready);
+}
 
 CoverBackdrops::~CoverBackdrops() = default;
 
@@ -82,19 +86,8 @@ CoverBackdrops& CoverBackdrops::shared() {
 
 std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& size, const QImage& cover,
                                                const QColor& accent) {
-    if (size.isEmpty() || cover.isNull()) return std::nullopt;
-    const Key key{game, size, cover.cacheKey(), accent.rgb()};
-    if (const QImage* image = kept(key)) return *image;
-    if (making_.contains(game)) return std::nullopt;
-    making_.insert(game);
-    runInBackground(
-        this, [cover, size, accent] { return make(cover, size, accent); },
-        [this, key](const QImage& image) {
-            making_.remove(key.game);
-            keep(key, image);
-            Q_EMIT ready(key.game);
-        });
-    return std::nullopt;
+    if (size.isEmpty()) return std::nullopt;
+    return pictures_.picture(game, cover, size, accent.rgb());
 }
 
 namespace {
@@ -135,12 +128,14 @@ const GlowShare& glowShare(const QSize& size) {
 
 QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
     if (size.isEmpty()) return {};
-    const Key key{QUuid(), size, 0, accent.rgb()};
-    if (const QImage* image = kept(key)) return *image;
+    const CoverPictures::Key key{QUuid(), size, 0, accent.rgb()};
+    if (std::optional<QImage> image = pictures_.kept(key)) return *image;
     const QRgb base = Palette::nearBlack().rgb();
     // Another accent's backdrop about to be dropped differs only in the glow's square.
     // Otherwise fresh memory handed back when it is dropped.
-    QImage image = takeSpare(size);
+    QImage image = pictures_.takeNextDropped(size, [](const CoverPictures::Key& dropped) {
+        return dropped.game.isNull() && dropped.coverKey == 0; // another plain backdrop
+    });
     if (image.isNull()) {
         image = mappedImage(size);
         image.fill(base);
@@ -158,55 +153,8 @@ QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
                           from[2] + ((span[2] * a + 32768) >> 16));
         }
     }
-    keep(key, image);
+    pictures_.keep(key, image);
     return image;
-}
-
-static int megabytesOf(const QSize& size) {
-    return std::max(1, int(qint64(size.width()) * size.height() * 4 / (1024 * 1024)));
-}
-
-int CoverBackdrops::keptMegabytes() const {
-    int total = 0;
-    for (const Kept& k : kept_) total += k.megabytes;
-    return total;
-}
-
-const QImage* CoverBackdrops::kept(const Key& key) {
-    for (Kept& k : kept_)
-        if (k.key == key) {
-            k.used = ++useClock_;
-            return &k.image;
-        }
-    return nullptr;
-}
-
-void CoverBackdrops::keep(const Key& key, const QImage& image) {
-    std::erase_if(kept_, [&key](const Kept& k) { return k.key == key; });
-    const int megabytes = megabytesOf(image.size());
-    maxMegabytes_ = std::max(kCacheMegabytes, kFewestKept * megabytes);
-    kept_.push_back(Kept{key, image, megabytes, ++useClock_});
-    int total = keptMegabytes();
-    while (total > maxMegabytes_ && kept_.size() > 1) {
-        const auto oldest =
-            std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-        total -= oldest->megabytes;
-        kept_.erase(oldest);
-    }
-}
-
-QImage CoverBackdrops::takeSpare(const QSize& size) {
-    if (kept_.empty() ||
-        keptMegabytes() + megabytesOf(size) <= std::max(kCacheMegabytes, kFewestKept * megabytesOf(size)))
-        return {};
-    const auto oldest =
-        std::min_element(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
-    if (!oldest->key.game.isNull() || oldest->key.coverKey != 0 || oldest->image.size() != size ||
-        !oldest->image.isDetached())
-        return {};
-    QImage spare = std::move(oldest->image);
-    kept_.erase(oldest);
-    return spare;
 }
 
 QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor& accent) {

@@ -7,16 +7,15 @@
 // kept for the next time; until it is ready the screen shows the backdrop without a cover, which is
 // made on the main thread once per size and accent (a fill and one pass over the glow's corner).
 
+#include "media/CoverPictures.h"
 #include "media/Images.h"
 
 #include <QColor>
 #include <QImage>
 #include <QObject>
-#include <QSet>
 #include <QSize>
 #include <QUuid>
 #include <optional>
-#include <vector>
 
 namespace quelm {
 
@@ -38,8 +37,8 @@ public:
     // The backdrop without a cover (kept per size and accent), made now when it is not kept.
     QImage plain(const QSize& size, const QColor& accent);
     // The backdrops kept now and their size in megabytes.
-    int keptCount() const { return int(kept_.size()); }
-    int keptMegabytes() const;
+    int keptCount() const { return pictures_.keptCount(); }
+    int keptMegabytes() const { return pictures_.keptMegabytes(); }
 
     // The work itself, on any thread: the layers at `size`, the cover's only when `cover` is not null.
     static QImage make(const QImage& cover, const QSize& size, const QColor& accent);
@@ -58,33 +57,8 @@ Q_SIGNALS:
     void ready(const QUuid& game);
 
 private:
-    struct Key {
-        QUuid game;
-        QSize size;
-        qint64 coverKey;
-        QRgb accent;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    friend size_t qHash(const Key& key, size_t seed) {
-        return qHashMulti(seed, key.game, key.size.width(), key.size.height(), key.coverKey, key.accent);
-    }
-    // Keeps a made backdrop within the budget, the least recently used going first.
-    void keep(const Key& key, const QImage& image);
-    const QImage* kept(const Key& key);
-    // The pixels of the backdrop without a cover that keeping one more of `size` would drop, when
-    // nothing else holds them: a new one is painted into them instead of into fresh memory.
-    QImage takeSpare(const QSize& size);
-
-    struct Kept {
-        Key key;
-        QImage image;
-        int megabytes = 0;
-        quint64 used = 0;
-    };
-    std::vector<Kept> kept_;
-    int maxMegabytes_;
-    quint64 useClock_ = 0;
-    QSet<QUuid> making_;
+    // The covers' backdrops and the plain ones, in the one cache of cover pictures (variant: the accent).
+    CoverPictures pictures_;
 };
 
 } // namespace quelm

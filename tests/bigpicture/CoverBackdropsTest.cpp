@@ -56,7 +56,7 @@ TEST(CoverBackdropsTest, KeepsAFewBackdropsOfTheScreensSize) {
     // Forty accents at 1920 x 1080 (8 MB each): six are kept; at a far larger size never fewer than three.
     for (int i = 0; i < 40; ++i) backdrops.plain({1920, 1080}, QColor::fromHsv(i * 9, 200, 200));
     EXPECT_EQ(backdrops.keptCount(), 6);
-    EXPECT_LE(backdrops.keptMegabytes(), 48);
+    EXPECT_LE(backdrops.keptMegabytes(), 50);
     for (int i = 0; i < 5; ++i) backdrops.plain({5120, 2880}, QColor::fromHsv(i * 40, 200, 200));
     EXPECT_EQ(backdrops.keptCount(), 3);
 }

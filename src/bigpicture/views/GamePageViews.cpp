@@ -187,7 +187,7 @@ BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryS
     connect(&library_, &LibraryStore::gamesChanged, this, &BPGameBanner::refresh);
     connect(&library_, &LibraryStore::runningChanged, this, &BPGameBanner::refresh);
     if (artwork) connect(artwork, &ArtworkStore::coversChanged, this, &BPGameBanner::updateBlur);
-    connect(&BannerBlurs::shared(), &BannerBlurs::ready, this, [this](const QUuid& id) {
+    connect(&BannerBlurs::shared(), &CoverPictures::ready, this, [this](const QUuid& id) {
         if (id == game_.id) updateBlur();
     });
     refresh();
@@ -226,7 +226,7 @@ void BPGameBanner::updateBlur() {
     QImage blur;
     if (artwork_ && !size().isEmpty()) {
         const QImage cover = artwork_->covers().value(game_.id);
-        if (const std::optional<QImage> made = BannerBlurs::shared().blur(game_.id, size(), cover)) blur = *made;
+        if (const std::optional<QImage> made = BannerBlurs::shared().picture(game_.id, cover, size())) blur = *made;
     }
     if (blur.cacheKey() == blur_.cacheKey()) return;
     blur_ = blur;

@@ -111,7 +111,7 @@ GameDetailView::GameDetailView(const QUuid& gameID, const RootStores& stores, QW
     connect(library, &LibraryStore::runningChanged, this, &GameDetailView::refresh);
     if (ArtworkStore* artwork = stores_.artwork) {
         connect(artwork, &ArtworkStore::coversChanged, this, &GameDetailView::refresh);
-        connect(&HeroBackdrops::gamePages(*artwork), &HeroBackdrops::ready, backdrop_, [this](const QUuid& id) {
+        connect(&HeroBackdrops::gamePages(*artwork), &CoverPictures::ready, backdrop_, [this](const QUuid& id) {
             if (id == gameID_) backdrop_->update();
         });
     }
@@ -199,7 +199,7 @@ QImage GameDetailView::backdropImage() const {
     if (!artwork) return {};
     const auto cover = artwork->covers().constFind(gameID_);
     if (cover == artwork->covers().constEnd()) return {};
-    return HeroBackdrops::gamePages(*artwork).backdrop(gameID_, *cover);
+    return HeroBackdrops::gamePages(*artwork).picture(gameID_, *cover).value_or(QImage());
 }
 
 void GameDetailView::showEvent(QShowEvent* event) {

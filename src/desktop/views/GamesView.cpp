@@ -103,8 +103,7 @@ GamesView::GamesView(const RootStores& stores, LibraryQueries& queries, PathPres
     connect(stores.appState, &AppState::searchChanged, this, &GamesView::refresh);
     connect(stores.artwork, &ArtworkStore::coversChanged, grid_->viewport(), qOverload<>(&QWidget::update));
     connect(stores.artwork, &ArtworkStore::squareCoversChanged, grid_->viewport(), qOverload<>(&QWidget::update));
-    connect(&CoverBlurs::of(*stores.artwork), &CoverBlurs::blurredReady, grid_->viewport(),
-            qOverload<>(&QWidget::update));
+    connect(&CoverBlurs::of(*stores.artwork), &CoverPictures::ready, grid_->viewport(), qOverload<>(&QWidget::update));
     connect(presence_, &PathPresence::changed, grid_->viewport(), qOverload<>(&QWidget::update));
     NotificationCenter::defaultCenter().observe(closeWindowMenusName(), this, [this] { closeWindowMenus(); });
     refresh();

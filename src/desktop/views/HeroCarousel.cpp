@@ -204,7 +204,7 @@ HeroCarousel::HeroCarousel(LibraryStore& library, AppState& appState, ArtworkSto
       appState_(&appState),
       artwork_(&artwork),
       model_(new HeroCarouselModel(&appState, this)),
-      backdrops_(new HeroBackdrops(artwork, this)) {
+      backdrops_(HeroBackdrops::create(artwork, HeroBackdrops::Look{}, this)) {
     setObjectName(QStringLiteral("HeroCarousel"));
     setAccessibleRole(this, QAccessible::Grouping);
     setFixedHeight(kHeight);
@@ -233,7 +233,7 @@ HeroCarousel::HeroCarousel(LibraryStore& library, AppState& appState, ArtworkSto
     connect(model_, &HeroCarouselModel::indexChanged, this, [this](int, int, bool animated) { showPage(animated); });
     connect(model_, &HeroCarouselModel::hoverChanged, this, &HeroCarousel::refreshChrome);
     connect(&artwork, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
-    connect(backdrops_, &HeroBackdrops::ready, this, qOverload<>(&QWidget::update));
+    connect(backdrops_, &CoverPictures::ready, this, qOverload<>(&QWidget::update));
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &HeroCarousel::updateAwake);
     model_->startTimer();
     updateAwake();
@@ -415,7 +415,7 @@ void HeroCarousel::paintEvent(QPaintEvent*) {
     p.fillRect(r, withAlpha(accent, 0.35));
     if (game && artwork_) {
         const QImage cover = artwork_->covers().value(game->id);
-        const QImage backdrop = backdrops_->backdrop(game->id, cover);
+        const QImage backdrop = backdrops_->picture(game->id, cover).value_or(QImage());
         if (!backdrop.isNull()) {
             // Stretched to fill, its proportions kept, the overflow cut.
             const QSizeF size = QSizeF(backdrop.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);

@@ -15,7 +15,7 @@ namespace quelm {
 class AppState;
 class ArtworkStore;
 class CoverArt;
-class HeroBackdrops;
+class CoverPictures;
 class LibraryStore;
 
 // One page of the carousel: the tags, the title, the status line, Play and Details, and the cover.
@@ -66,7 +66,7 @@ public:
     QAbstractButton* previousButton() const { return previous_; }
     QAbstractButton* nextButton() const { return next_; }
     const QList<QAbstractButton*>& dots() const { return dots_; }
-    HeroBackdrops& backdrops() { return *backdrops_; }
+    CoverPictures& backdrops() { return *backdrops_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,7 +94,7 @@ private:
     QPointer<AppState> appState_;
     QPointer<ArtworkStore> artwork_;
     HeroCarouselModel* model_;
-    HeroBackdrops* backdrops_;
+    CoverPictures* backdrops_;
     HeroSlide* slide_ = nullptr;
     std::optional<QUuid> slideGame_;
     QAbstractButton* previous_;

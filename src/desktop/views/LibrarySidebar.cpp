@@ -586,8 +586,7 @@ LibrarySidebar::LibrarySidebar(const RootStores& stores, LibraryQueries& queries
     });
     connect(stores.appState, &AppState::detailGameChanged, this, &LibrarySidebar::refresh);
     connect(stores.artwork, &ArtworkStore::coversChanged, list_->viewport(), qOverload<>(&QWidget::update));
-    connect(&CoverBlurs::of(*stores.artwork), &CoverBlurs::blurredReady, list_->viewport(),
-            qOverload<>(&QWidget::update));
+    connect(&CoverBlurs::of(*stores.artwork), &CoverPictures::ready, list_->viewport(), qOverload<>(&QWidget::update));
     connect(&presence, &PathPresence::changed, list_->viewport(), qOverload<>(&QWidget::update));
     refresh();
 }

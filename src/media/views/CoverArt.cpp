@@ -293,7 +293,7 @@ void CoverArt::paint(QPainter& painter, const QRectF& rect, const GameEntry& gam
         if (shown == Form::cover) {
             painter.drawImage(filled(cover.size(), rect), cover);
         } else {
-            const QImage blurred = CoverBlurs::of(artwork).blurred(game.id, cover);
+            const QImage blurred = CoverBlurs::of(artwork).picture(game.id, cover).value_or(QImage());
             if (!blurred.isNull()) painter.drawImage(filled(blurred.size(), rect), blurred);
             painter.fillRect(rect, QColor::fromRgbF(0, 0, 0, blurred.isNull() ? 0.6f : 0.28f));
             const QRectF inner = rect.adjusted(kIconInset, kIconInset, -kIconInset, -kIconInset);
@@ -325,7 +325,7 @@ CoverArt::CoverArt(ArtworkStore& artwork, const GameEntry& game, double corner, 
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&artwork, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
     connect(&artwork, &ArtworkStore::squareCoversChanged, this, qOverload<>(&QWidget::update));
-    connect(&CoverBlurs::of(artwork), &CoverBlurs::blurredReady, this, [this](const QUuid& id) {
+    connect(&CoverBlurs::of(artwork), &CoverPictures::ready, this, [this](const QUuid& id) {
         if (id == game_.id) update();
     });
 }

@@ -91,7 +91,7 @@ TEST_F(CoverArtTest, ThreeFormsFollowTheStore) {
     settle();
     EXPECT_EQ(CoverArt::form(unknown, artwork), CoverArt::Form::placeholder);
     // The icon's blurred backdrop is made once, off the main thread.
-    EXPECT_FALSE(CoverBlurs::of(artwork).blurred(app.id, artwork.covers().value(app.id)).isNull());
+    EXPECT_FALSE(CoverBlurs::of(artwork).picture(app.id, artwork.covers().value(app.id)).value_or(QImage()).isNull());
     EXPECT_EQ(views[0]->accessibleName(), QStringLiteral("Boxed"));
     EXPECT_TRUE(test::renderOnDark(row).save(test::outputDir() + QStringLiteral("/cover-art-forms.png")));
     // Another game in the same view starts its search.
