@@ -305,30 +305,11 @@ std::pair<int, int> CoverGridView::rowsInSight() const {
     return {first + 1, last + 1};
 }
 
-void CoverGridView::queueSightRefresh() {
-    if (sightQueued_) return;
-    sightQueued_ = true;
-    QMetaObject::invokeMethod(this, &CoverGridView::refreshSight, Qt::QueuedConnection);
-}
+ArtworkStore* CoverGridView::tileArtwork() const { return &games_.artwork(); }
 
-void CoverGridView::refreshSight() {
-    sightQueued_ = false;
-    QSet<QUuid> now;
-    ArtworkStore& artwork = games_.artwork();
-    if (isVisible()) {
-        const auto [first, last] = rowsInSight();
-        for (int row = first; row <= last; ++row)
-            if (const GameEntry* game = model_.game(row)) {
-                now.insert(game->id);
-                if (!inSight_.contains(game->id)) artwork.loadCover(*game);
-            }
-    }
-    for (const QUuid& id : std::as_const(inSight_))
-        if (!now.contains(id)) artwork.cancelCover(id);
-    inSight_ = now;
-    // The running badges pulse while one is in sight.
+void CoverGridView::sightRefreshed() {
     bool running = false;
-    for (const QUuid& id : std::as_const(inSight_)) running = running || games_.library().running().contains(id);
+    for (const QUuid& id : inSight()) running = running || games_.library().running().contains(id);
     if (running && Motion::enabled() && !pulse_) {
         pulse_ = new QVariantAnimation(this);
         pulse_->setStartValue(0.0);

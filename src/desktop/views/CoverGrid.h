@@ -93,18 +93,17 @@ public:
         viewport()->update();
     }
     double hoverProgress(const QUuid& id) const { return hoverProgress_.value(id, 0); }
-    // The games in sight now (their covers are loaded).
-    const QSet<QUuid>& inSight() const { return inSight_; }
     // The game rows intersecting the viewport now.
-    std::pair<int, int> rowsInSight() const;
+    std::pair<int, int> rowsInSight() const override;
     void relayout();
-    // Checks again which tiles are in sight (their covers, the running badges' pulse), after this turn.
-    void queueSightRefresh();
     // The tile's menu for a game row; the caller owns it.
     QMenu* tileMenu(int row, QWidget* parent) override;
 
 protected:
     const GameEntry* tileGame(int row) const override;
+    ArtworkStore* tileArtwork() const override;
+    // The running badges pulse while one is in sight.
+    void sightRefreshed() override;
     double tileHover(const QUuid& id) const override { return hoverProgress(id); }
     bool pointsAtAction(int row, const QPointF& point) const override;
     void openTile(const GameEntry& game) override;
@@ -126,7 +125,6 @@ protected:
 
 private:
     void placeHeader();
-    void refreshSight();
     void animateHover(const QUuid& id, double to);
 
     GamesView& games_;
@@ -137,8 +135,6 @@ private:
     std::optional<QUuid> dropTarget_;
     QHash<QUuid, double> hoverProgress_;
     QHash<QUuid, QPointer<QVariantAnimation>> hoverAnimations_;
-    QSet<QUuid> inSight_;
-    bool sightQueued_ = false;
     QVariantAnimation* pulse_ = nullptr;
     double pulseValue_ = 1;
     friend class CoverTileDelegate;

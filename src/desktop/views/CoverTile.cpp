@@ -288,6 +288,31 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
 
 // ---- CoverTileList ---------------------------------------------------------------------------------
 
+void CoverTileList::queueSightRefresh() {
+    if (sightQueued_) return;
+    sightQueued_ = true;
+    QMetaObject::invokeMethod(this, &CoverTileList::refreshSight, Qt::QueuedConnection);
+}
+
+void CoverTileList::refreshSight() {
+    sightQueued_ = false;
+    ArtworkStore* artwork = tileArtwork();
+    QSet<QUuid> now;
+    if (isVisible() && artwork) {
+        const auto [first, last] = rowsInSight();
+        for (int row = first; row <= last; ++row)
+            if (const GameEntry* game = tileGame(row)) {
+                now.insert(game->id);
+                if (!inSight_.contains(game->id)) artwork->loadCover(*game);
+            }
+    }
+    if (artwork)
+        for (const QUuid& id : std::as_const(inSight_))
+            if (!now.contains(id)) artwork->cancelCover(id);
+    inSight_ = now;
+    sightRefreshed();
+}
+
 bool CoverTileList::pointsAtAction(int row, const QPointF&) const { return tileGame(row) != nullptr; }
 
 int CoverTileList::tileRowAt(const QPoint& pos) const {

@@ -9,11 +9,13 @@
 
 #include <QListView>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 #include <QUuid>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QMenu;
 class QPainter;
@@ -84,8 +86,18 @@ public:
     virtual QMenu* tileMenu(int row, QWidget* parent) = 0;
     // Hover as the pointer would set it (tests and renders).
     virtual void setHoveredGame(std::optional<QUuid> id) = 0;
+    // The games in sight now: their covers are loaded, and the covers of games gone from sight are let go.
+    const QSet<QUuid>& inSight() const { return inSight_; }
+    // Checks again which tiles are in sight, after this turn.
+    void queueSightRefresh();
 
 protected:
+    // The first and last rows in sight (an empty range when none is).
+    virtual std::pair<int, int> rowsInSight() const = 0;
+    // The store the covers come from (none: nothing is loaded).
+    virtual ArtworkStore* tileArtwork() const = 0;
+    // After the games in sight changed.
+    virtual void sightRefreshed() {}
     // The game of a row; none for rows that are not games.
     virtual const GameEntry* tileGame(int row) const = 0;
     // How far the game's tile is lifted by the hover (0 at rest, 1 hovered).
@@ -109,7 +121,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void refreshSight();
+
     int pressedRow_ = -1;
+    QSet<QUuid> inSight_;
+    bool sightQueued_ = false;
 };
 
 } // namespace quelm

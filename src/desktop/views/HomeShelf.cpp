@@ -117,7 +117,7 @@ ShelfRowView::ShelfRowView(LibraryStore& library, AppState& appState, ArtworkSto
     setFixedHeight(int(std::ceil(coverTileHeight(kTileWidth))) + 2 * kVertical);
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
         hovered_.reset();
-        queueSight();
+        queueSightRefresh();
     });
     connect(&artwork, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&library, &LibraryStore::runningChanged, viewport(), qOverload<>(&QWidget::update));
@@ -171,48 +171,29 @@ QMenu* ShelfRowView::tileMenu(int row, QWidget* parent) {
 
 void ShelfRowView::resizeEvent(QResizeEvent* event) {
     CoverTileList::resizeEvent(event);
-    queueSight();
+    queueSightRefresh();
 }
 
 void ShelfRowView::scrollContentsBy(int dx, int dy) {
     CoverTileList::scrollContentsBy(dx, dy);
-    queueSight();
+    queueSightRefresh();
 }
 
 void ShelfRowView::showEvent(QShowEvent* event) {
     CoverTileList::showEvent(event);
-    queueSight();
+    queueSightRefresh();
 }
 
 void ShelfRowView::hideEvent(QHideEvent* event) {
     CoverTileList::hideEvent(event);
-    queueSight();
+    queueSightRefresh();
 }
 
-void ShelfRowView::queueSight() {
-    if (sightQueued_) return;
-    sightQueued_ = true;
-    QMetaObject::invokeMethod(this, &ShelfRowView::refreshSight, Qt::QueuedConnection);
-}
-
-void ShelfRowView::refreshSight() {
-    sightQueued_ = false;
-    QSet<QUuid> now;
-    if (isVisible() && artwork_) {
-        const int cell = kTileWidth + kGap;
-        const int first = std::max(0, horizontalOffset() / cell);
-        const int last = std::min(int(model_.games().size()) - 1, (horizontalOffset() + viewport()->width()) / cell);
-        for (int row = first; row <= last; ++row) {
-            const GameEntry* game = model_.game(row);
-            if (!game) continue;
-            now.insert(game->id);
-            if (!inSight_.contains(game->id)) artwork_->loadCover(*game);
-        }
-    }
-    if (artwork_)
-        for (const QUuid& id : std::as_const(inSight_))
-            if (!now.contains(id)) artwork_->cancelCover(id);
-    inSight_ = now;
+std::pair<int, int> ShelfRowView::rowsInSight() const {
+    const int cell = kTileWidth + kGap;
+    const int first = std::max(0, horizontalOffset() / cell);
+    const int last = std::min(int(model_.games().size()) - 1, (horizontalOffset() + viewport()->width()) / cell);
+    return {first, last};
 }
 
 void ShelfRowView::wheelEvent(QWheelEvent* event) {

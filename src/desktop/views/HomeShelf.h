@@ -59,7 +59,6 @@ public:
     void setGames(const GamePlaces& games);
     // The tile rectangle of a row, in viewport coordinates.
     QRectF tileRect(int row) const override;
-    const QSet<QUuid>& inSight() const { return inSight_; }
     std::optional<QUuid> hoveredGame() const { return hovered_; }
     void setHoveredGame(std::optional<QUuid> id) override;
     // The tile's menu for a row; the caller owns it.
@@ -70,6 +69,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     const GameEntry* tileGame(int row) const override;
+    std::pair<int, int> rowsInSight() const override;
+    ArtworkStore* tileArtwork() const override { return artwork_; }
     double tileHover(const QUuid& id) const override { return hovered_ == id ? 1 : 0; }
     void openTile(const GameEntry& game) override;
     void playTile(const GameEntry& game) override;
@@ -80,8 +81,6 @@ protected:
 
 private:
     friend class ShelfTileDelegate;
-    void queueSight();
-    void refreshSight();
 
     QPointer<LibraryStore> library_;
     QPointer<AppState> appState_;
@@ -89,8 +88,6 @@ private:
     std::function<void(const GameEntry&)> openSettings_;
     ShelfModel model_;
     std::optional<QUuid> hovered_;
-    QSet<QUuid> inSight_;
-    bool sightQueued_ = false;
 };
 
 // One shelf: its title, "See all" (the Games tab's list) and its row of tiles.
