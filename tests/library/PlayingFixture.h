@@ -146,7 +146,7 @@ public:
     // Makes the store over `games` (saved to its file), wired to the fake launcher and guide, and waits
     // for its start-up work.
     LibraryStore& makeStore(const QList<GameEntry>& games = {}) {
-        store = homeLibrary(home);
+        store = homeLibrary(HomeTest::home);
         store->setEmulators(launcher.services());
         store->setGuide(&guide);
         QObject::connect(store.get(), &LibraryStore::sessionEnded, [this](const QString& title, double seconds) {
