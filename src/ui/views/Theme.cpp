@@ -159,7 +159,10 @@ QPixmap symbolPixmap(const QString& name, double points, const QColor& color, qr
 
 namespace {
 QSvgRenderer* rendererFor(const QString& name) {
-    static QHash<QString, QSvgRenderer*> cache;
+    // The renderers live as long as the process: the table is never destroyed, so that nothing it holds
+    // is left unreachable when static objects are destroyed at exit.
+    static auto* const renderers = new QHash<QString, QSvgRenderer*>();
+    QHash<QString, QSvgRenderer*>& cache = *renderers;
     auto it = cache.find(name);
     if (it != cache.end()) return *it;
     const QString path = QStringLiteral(":/resources/%1.svg").arg(name);
