@@ -4,9 +4,17 @@
 #include "l10n/Localization.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
+#include "library/TitleText.h"
 #include "platform/TextFormat.h"
 
 namespace quelm {
+
+QString gameDiscText(const LibraryStore& library, const GameEntry& game) {
+    if (!library.sharesTitle(game.id)) return {};
+    const QString number = discNumber(game.path);
+    if (number.isEmpty()) return {};
+    return format(localized(QStringLiteral("Disc %@")), number);
+}
 
 QString tileStatusText(const GameEntry& game) {
     const double seconds = game.playSeconds.value_or(0);
