@@ -21,6 +21,7 @@
 #include "ui/views/Tag.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WrappingRow.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -105,40 +106,6 @@ protected:
 QPushButton* pill(const QString& title, const QString& symbol, bool primary, QWidget* parent) {
     return makeLabelledButton(title, symbol, primary, parent);
 }
-
-// A row that stacks its items into a column when the width it is given cannot hold them side by side
-// (the window at its narrowest), so nothing is cut off and no sideways scrolling is needed.
-class WrappingRow final : public QWidget {
-public:
-    WrappingRow(int spacing, QWidget* parent)
-        : QWidget(parent) {
-        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        box_->setContentsMargins(0, 0, 0, 0);
-        box_->setSpacing(spacing);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    QBoxLayout* box() const { return box_; }
-    bool stacked() const { return box_->direction() == QBoxLayout::TopToBottom; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        int side = 0;
-        int items = 0;
-        for (int i = 0; i < box_->count(); ++i) {
-            QLayoutItem* item = box_->itemAt(i);
-            if (item->isEmpty() || item->spacerItem()) continue;
-            side += item->minimumSize().width();
-            ++items;
-        }
-        side += std::max(0, items - 1) * box_->spacing();
-        const auto direction = width() >= side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (direction != box_->direction()) box_->setDirection(direction);
-    }
-
-private:
-    QBoxLayout* box_;
-};
 
 } // namespace
 
@@ -283,9 +250,9 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
                     0, Qt::AlignVCenter);
     hint->addWidget(new ButtonBadge(QStringLiteral("RS"), badgeFill, Palette::nearWhite(), textBlock), 0,
                     Qt::AlignVCenter);
-    hint->addWidget(makeTextLabel(l10n("together (click both sticks)"), callout, Palette::grey(), false, textBlock), 0,
+    // The end of the line wraps under itself where the card is narrow.
+    hint->addWidget(makeTextLabel(l10n("together (click both sticks)"), callout, Palette::grey(), true, textBlock), 1,
                     Qt::AlignVCenter);
-    hint->addStretch(1);
     texts->addLayout(hint);
     wrapping->box()->addWidget(textBlock, 1);
     start_ = pill(QStringLiteral("Start the test"), QStringLiteral("play.fill"), true, wrapping);
