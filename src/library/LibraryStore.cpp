@@ -537,20 +537,6 @@ const QList<qsizetype>& LibraryStore::titleOrder() const {
     return titleOrder_;
 }
 
-bool LibraryStore::sharesTitle(const QUuid& id) const {
-    const std::optional<qsizetype> at = index(id);
-    if (!at) return false;
-    const QList<qsizetype>& order = titleOrder();
-    const qsizetype rank = titleRank_[*at];
-    const auto& title = games_[*at].title;
-    // Equal titles lie side by side in the title order.
-    const auto same = [&](qsizetype r) {
-        return r >= 0 && r < order.size() && !titleLessThan(title, games_[order[r]].title) &&
-               !titleLessThan(games_[order[r]].title, title);
-    };
-    return same(rank - 1) || same(rank + 1);
-}
-
 QList<GameEntry> LibraryStore::titleSortedGames() const {
     if (titleSorted_.generation != generation_ || titleOrderGeneration_ != titleGeneration_) {
         const QList<qsizetype>& order = titleOrder();

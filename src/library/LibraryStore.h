@@ -234,9 +234,6 @@ public:
     QList<GameEntry> consoleGames(const QString& consoleID) const;
     // The games on one list, in library order.
     QList<GameEntry> gamesWithStatus(GameStatus status) const;
-    // Whether another game of the library has the same title (equal in title order: the discs of one
-    // game added as separate entries); false for a game the library does not hold.
-    bool sharesTitle(const QUuid& id) const;
     // Forgets the lists above kept between calls (copies of the entries: the whole library for the
     // title-sorted list), keeping the title order itself; the next call builds its list again. For a
     // screen that asked for them and is gone (Big Picture): a list a caller still holds stays its own.
