@@ -107,6 +107,47 @@ QPushButton* pill(const QString& title, const QString& symbol, bool primary, QWi
     return makeLabelledButton(title, symbol, primary, parent);
 }
 
+// A column of a fixed width whose height is what its content needs at that width. (A widget of a fixed
+// width with a layout of its own is asked by the layout around it for its height at the width that
+// layout would give it, wider in a stacked row, and is then cut to a shorter height than it needs.)
+class FixedWidthColumn final : public QWidget {
+public:
+    FixedWidthColumn(int width, QWidget* parent)
+        : QWidget(parent),
+          inner_(new QWidget(this)) {
+        setFixedWidth(width);
+        QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        inner_->installEventFilter(this);
+    }
+    // The widget the column's content is laid out in.
+    QWidget* inner() const { return inner_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return contentHeight(); }
+    QSize sizeHint() const override { return {minimumWidth(), contentHeight()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { inner_->setGeometry(rect()); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The content's layout changed: the layout around the column asks for its height again.
+        if (watched == inner_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return false;
+    }
+
+private:
+    int contentHeight() const {
+        const QLayout* layout = inner_->layout();
+        if (!layout) return 0;
+        return layout->hasHeightForWidth() ? layout->totalHeightForWidth(minimumWidth())
+                                           : layout->totalSizeHint().height();
+    }
+
+    QWidget* inner_;
+};
+
 } // namespace
 
 GamePageTab* makeGamePageTab(DetailTab tab, GameDetailView& page, const GameEntry& game, const QColor& accent,
@@ -159,9 +200,9 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     column->addStretch(1);
     row->addWidget(card, 1, Qt::AlignTop);
 
-    auto* side = new QWidget(wrapping);
+    auto* sideColumn = new FixedWidthColumn(kSideWidth, wrapping);
+    QWidget* side = sideColumn->inner();
     side->setObjectName(QStringLiteral("GameDetailView.playSidebar"));
-    side->setFixedWidth(kSideWidth);
     side_ = new QVBoxLayout(side);
     side_->setContentsMargins(0, 0, 0, 0);
     side_->setSpacing(12);
@@ -173,7 +214,7 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     QObject::connect(test_, &QPushButton::clicked, &page, &GameDetailView::openControllerTab);
     side_->addWidget(test_);
     side_->addStretch(1);
-    row->addWidget(side, 0, Qt::AlignTop | Qt::AlignLeft);
+    row->addWidget(sideColumn, 0, Qt::AlignTop | Qt::AlignLeft);
 }
 
 void PlayTab::placeTiles(const GameEntry& game) {

@@ -655,11 +655,13 @@ void GamesView::buildHeader() {
     searchChip_ = new Pill(QString(), false, 30, [this] { appState().setSearch(QString()); });
     showKeyboardFocus(searchChip_, true);
     addButton_ = new QPushButton;
+    addButton_->setObjectName(QStringLiteral("addGamesButton"));
     PillButtonStyle::apply(addButton_, true);
     setLabel(addButton_, localizedLabel(QStringLiteral("Add games"), QStringLiteral("plus.circle.fill")));
     connect(addButton_, &QPushButton::clicked, this, &GamesView::toggleAddPopover);
     showKeyboardFocus(addButton_, true);
     sortButton_ = new QPushButton;
+    sortButton_->setObjectName(QStringLiteral("sortButton"));
     PillButtonStyle::apply(sortButton_, false);
     connect(sortButton_, &QPushButton::clicked, this, &GamesView::toggleSortPopover);
     showKeyboardFocus(sortButton_, true);

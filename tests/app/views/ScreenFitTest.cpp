@@ -332,6 +332,29 @@ TEST_P(ScreenFitTest, TheLaunchOverlaysFit) {
     settle();
 }
 
+TEST_P(ScreenFitTest, TheGamesPopoversFit) {
+    show();
+    appState->setTab(AppTab::games);
+    settle();
+    for (const char* name : {"addGamesButton", "sortButton"}) {
+        auto* button = root->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        // The button's own label is whole at this width.
+        check(QStringLiteral("games-") + QString::fromLatin1(name), button);
+        button->click();
+        settle();
+        QWidget* popover = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("quelm::Popover")) popover = w;
+        ASSERT_TRUE(popover) << name;
+        check(QStringLiteral("popover-") + QString::fromLatin1(name), popover);
+        // It opens within the window's screen.
+        EXPECT_TRUE(popover->screen()->availableGeometry().contains(popover->frameGeometry())) << name;
+        popover->close();
+        settle();
+    }
+}
+
 TEST_P(ScreenFitTest, TheTopBarsMenuOffersTheGuide) {
     show();
     QWidget* bar = root->findChild<QWidget*>(QStringLiteral("TopBar"));
