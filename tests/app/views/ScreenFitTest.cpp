@@ -4,6 +4,7 @@
 // shows what a fresh paint at that place shows.
 #include "app/views/RootView.h"
 
+#include "app/QuelmUpdater.h"
 #include "app/StartupSequence.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "desktop/views/GameSettingsSheet.h"
@@ -125,6 +126,7 @@ protected:
                                 .store = store.get(),
                                 .controller = controller.get(),
                                 .artwork = artwork.get(),
+                                .updater = updater.get(),
                                 .guide = &guide,
                                 .nudge = &nudge});
         root->resize(GetParam().size);
@@ -197,6 +199,7 @@ protected:
     std::unique_ptr<AppState> appState;
     std::unique_ptr<ArtworkStore> artwork;
     std::unique_ptr<ControllerInput> controller;
+    std::unique_ptr<QuelmUpdater> updater; // only where a test asks for the update commands
     std::unique_ptr<RootView> root;
 };
 
@@ -356,6 +359,7 @@ TEST_P(ScreenFitTest, TheGamesPopoversFit) {
 }
 
 TEST_P(ScreenFitTest, TheTopBarsMenuOffersTheGuide) {
+    updater = std::make_unique<QuelmUpdater>(); // the menu holds the update commands too
     show();
     QWidget* bar = root->findChild<QWidget*>(QStringLiteral("TopBar"));
     ASSERT_TRUE(bar);
