@@ -10,7 +10,7 @@ namespace quelm {
 
 class OpenPanel;
 class RootView;
-class VuzedEzaApp;
+class QuelmApp;
 
 // The program's one window: the hidden-title-bar look (no system title bar; the content reaches the top
 // edge, its top band moves the window and the edges resize it), always the dark scheme, at least
@@ -25,7 +25,7 @@ public:
     static constexpr int kPreferredWidth = 1280;
     static constexpr int kPreferredHeight = 820;
 
-    explicit MainWindow(VuzedEzaApp& app, QWidget* parent = nullptr);
+    explicit MainWindow(QuelmApp& app, QWidget* parent = nullptr);
     ~MainWindow() override;
     RootView* root() const { return root_; }
     // Sizes and places the window on `screen` (see above).
