@@ -13,6 +13,7 @@
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -136,6 +137,7 @@ void CoverTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     state.missing = games_.presence().isMissing(game->path);
     state.pulse = view_.pulseValue_;
     state.status = tileStatusText(*game);
+    state.disc = gameDiscText(games_.library(), *game);
     const QRectF tile(option.rect.left(), option.rect.top() + CoverTileMetrics::kLift, view_.metrics().columnWidth,
                       view_.metrics().tileHeight);
     paintCoverTile(*painter, tile, *game, games_.artwork(), state);
@@ -178,8 +180,7 @@ CoverGridView::CoverGridView(GamesView& games, GamesGridModel& model, QWidget* h
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowBackdrop::paintBehind(*this);
     setViewportMargins(GridMetrics::kSideInset, 0, GridMetrics::kSideInset - verticalScrollBar()->sizeHint().width(),
                        0);
     setModel(&model);

@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace quelm {
 
+class FlowLayout;
 class PathPresence;
 class Pill;
 
@@ -128,7 +129,7 @@ private:
     QLabel* scanLabel_ = nullptr;
     QLabel* reportLabel_ = nullptr;
     QLabel* messageLabel_ = nullptr;
-    QHBoxLayout* listChips_ = nullptr;
+    FlowLayout* listChips_ = nullptr;
     QWidget* consoleChipsArea_ = nullptr;
     QHBoxLayout* consoleChips_ = nullptr;
     QWidget* emptyLibrary_ = nullptr;
