@@ -20,6 +20,7 @@
 #include "settings/views/SettingsButton.h"
 #include "settings/views/SocialHero.h"
 #include "settings/views/SocialView.h"
+#include "support/ScreenChecks.h"
 #include "support/LocalServer.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
@@ -163,6 +164,7 @@ protected:
         QPainter p(&image);
         widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
         p.end();
+        expectScreenFits(widget, name);
         EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + name));
     }
     static void hover(QWidget* widget) {
