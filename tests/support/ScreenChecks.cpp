@@ -7,16 +7,23 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
+#include <QStackedLayout>
 #include <QTextItem>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -155,7 +162,7 @@ bool isScrollViewport(const QWidget& widget) {
 
 // The shown widgets under `root` (itself included), leaving out skipped ones with everything in them.
 void shownWidgets(const QWidget& widget, const QWidget& root, const SkipWidget& skip, QList<const QWidget*>& out) {
-    if (&widget != &root && (widget.isWindow() || !widget.isVisible())) return;
+    if (&widget != &root && (widget.isWindow() || widget.isHidden())) return;
     if (skip && skip(widget)) return;
     out.append(&widget);
     for (const QObject* child : widget.children())
@@ -209,6 +216,8 @@ bool splitsAWord(const QString& first, const QString& next, const QStringList& s
 // The texts one widget draws, painted alone into a recording device.
 QList<DrawnText> record(const QWidget& widget) {
     if (widget.width() <= 0 || widget.height() <= 0) return {};
+    // A text field scrolls its text under the caret: what it hides is still there to read.
+    if (qobject_cast<const QLineEdit*>(&widget)) return {};
     RecordingDevice device(widget);
     if (isScrollViewport(widget))
         device.engine().itemView = qobject_cast<const QAbstractItemView*>(widget.parentWidget());
@@ -270,8 +279,9 @@ QStringList strayChildren(const QWidget& root, const SkipWidget& skip) {
         if (!parent || isScrollViewport(*parent) || widget->width() <= 0 || widget->height() <= 0) continue;
         // A decoration drawn behind its element (a shadow, a glow) reaches past it on purpose.
         if (widget->inherits("quelm::Underlay")) continue;
+        // A widget wholly outside its parent is parked there (a carousel's other pages), not cut.
         const QRect room = parent->rect().adjusted(-1, -1, 1, 1);
-        if (!room.contains(widget->geometry())) {
+        if (parent->rect().intersects(widget->geometry()) && !room.contains(widget->geometry())) {
             problems << QStringLiteral("%1 lies at %2, outside its parent's %3")
                             .arg(pathOf(*widget, root), rectText(widget->geometry()), rectText(parent->rect()));
         }
@@ -279,8 +289,80 @@ QStringList strayChildren(const QWidget& root, const SkipWidget& skip) {
     return problems;
 }
 
+QStringList overlappingSiblings(const QWidget& root, const SkipWidget& skip) {
+    QStringList problems;
+    QList<const QWidget*> widgets;
+    shownWidgets(root, root, skip, widgets);
+    const QSet<const QWidget*> shown(widgets.begin(), widgets.end());
+    for (const QWidget* widget : widgets) {
+        const QLayout* layout = widget->layout();
+        if (!layout || qobject_cast<const QStackedLayout*>(layout)) continue;
+        // The widgets the layout places, those in its nested layouts included.
+        // A grid may stack widgets in one cell on purpose (a badge over a picture): those are not compared.
+        struct Placed {
+            const QWidget* widget;
+            const QGridLayout* grid;
+            QRect cells;
+        };
+        QList<Placed> placed;
+        const std::function<void(const QLayout&)> collect = [&](const QLayout& l) {
+            if (qobject_cast<const QStackedLayout*>(&l)) return;
+            const auto* grid = qobject_cast<const QGridLayout*>(&l);
+            for (int i = 0; i < l.count(); ++i) {
+                QLayoutItem* item = l.itemAt(i);
+                if (const QWidget* child = item->widget(); child && shown.contains(child) && !child->isWindow()) {
+                    QRect cells;
+                    if (grid) {
+                        int row = 0, column = 0, rows = 0, columns = 0;
+                        grid->getItemPosition(i, &row, &column, &rows, &columns);
+                        cells = QRect(column, row, columns, rows);
+                    }
+                    placed.append({child, grid, cells});
+                } else if (const QLayout* nested = item->layout()) {
+                    collect(*nested);
+                }
+            }
+        };
+        collect(*layout);
+        for (qsizetype i = 0; i < placed.size(); ++i)
+            for (qsizetype j = i + 1; j < placed.size(); ++j) {
+                if (placed[i].grid && placed[i].grid == placed[j].grid && placed[i].cells.intersects(placed[j].cells))
+                    continue;
+                const QWidget* a = placed[i].widget;
+                const QWidget* b = placed[j].widget;
+                const QRect shared = a->geometry() & b->geometry();
+                if (shared.width() > 1 && shared.height() > 1)
+                    problems << QStringLiteral("%1 at %2 and %3 at %4 overlap")
+                                    .arg(pathOf(*a, root), rectText(a->geometry()), pathOf(*b, root),
+                                         rectText(b->geometry()));
+            }
+    }
+    return problems;
+}
+
 QStringList screenProblems(const QWidget& root, const SkipWidget& skip) {
-    return cutTexts(root, skip) + strayChildren(root, skip);
+    return cutTexts(root, skip) + strayChildren(root, skip) + overlappingSiblings(root, skip);
+}
+
+void expectScreenFits(const QWidget& root, const QString& what, const SkipWidget& skip) {
+    const QStringList problems = screenProblems(root, skip);
+    EXPECT_TRUE(problems.isEmpty()) << what.toStdString() << ":\n  "
+                                    << problems.join(QStringLiteral("\n  ")).toStdString();
+}
+
+double shareOfColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance) {
+    const QRect inside = area & image.rect();
+    if (inside.isEmpty()) return 0;
+    qint64 close = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) <= tolerance &&
+                std::abs(pixel.green() - colour.green()) <= tolerance &&
+                std::abs(pixel.blue() - colour.blue()) <= tolerance)
+                ++close;
+        }
+    return double(close) / (qint64(inside.width()) * inside.height());
 }
 
 QImage shownPixels(QWidget& window) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,14 +29,27 @@ namespace quelm::test {
 // excepted: it is meant to be larger than its viewport; and the decorations drawn behind an element,
 // which reach past it on purpose).
 //
-// `skip` leaves a widget and everything in it out of both checks (a view that scrolls its own painted
+// Layouts (`overlappingSiblings`): two shown widgets placed side by side by one layout never cover each
+// other (a stacked layout's pages excepted).
+//
+// `skip` leaves a widget and everything in it out of the checks (a view that scrolls its own painted
 // items, whose edges cut what is scrolled out of view).
+//
+// The root need not be shown: its children are looked at when they are not hidden, as a render of the
+// root would draw them. Call the checks after the tree was shown or rendered, so its layouts placed it.
 using SkipWidget = std::function<bool(const QWidget&)>;
 
 QStringList cutTexts(const QWidget& root, const SkipWidget& skip = {});
 QStringList strayChildren(const QWidget& root, const SkipWidget& skip = {});
-// Both of the above.
+QStringList overlappingSiblings(const QWidget& root, const SkipWidget& skip = {});
+// All of the above.
 QStringList screenProblems(const QWidget& root, const SkipWidget& skip = {});
+// Fails the running test, naming `what`, with every problem screenProblems finds (for render tests).
+void expectScreenFits(const QWidget& root, const QString& what, const SkipWidget& skip = {});
+
+// The share of an image's pixels in `area` close to `colour` (each channel within `tolerance`): for a
+// render test that checks a colour the screen must show, or must not.
+double shareOfColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 24);
 
 // Every text drawn by one widget alone (its children left out), as drawn, in drawing order.
 QStringList drawnTexts(const QWidget& widget);

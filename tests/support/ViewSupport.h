@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/Localization.h"
+#include "support/ScreenChecks.h"
 #include "ui/Palette.h"
 
 #include <QAbstractButton>
@@ -13,11 +14,17 @@
 namespace quelm::test {
 
 // The widget with its children rendered on the window's near-black background, `margin` pixels around.
-inline QImage renderOnDark(QWidget& widget, int margin = 16) {
+// What is rendered is checked too, as a user would look at it (see `screenProblems`): no text cut or
+// broken inside a word, nothing outside what holds it, nothing laid over its neighbour.
+// `skip` leaves widgets out of the check, as screenProblems does.
+inline QImage renderOnDark(QWidget& widget, int margin = 16, const SkipWidget& skip = {}) {
     QImage image(widget.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
     image.fill(Palette::nearBlack());
     QPainter p(&image);
     widget.render(&p, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
+    p.end();
+    expectScreenFits(widget, QStringLiteral("rendering %1").arg(QString::fromLatin1(widget.metaObject()->className())),
+                     skip);
     return image;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Pill.h"
+#include "ui/views/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,8 +64,9 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, std::function<void()> 
     header->addStretch(1);
     column->addLayout(header);
 
-    auto* consoles = plainLabel(facts_.consoles, Fonts::style(TextStyle::caption), Palette::grey(), true, this);
-    consoles->setMaximumHeight(QFontMetrics(consoles->font()).lineSpacing() * 3 + 2);
+    // A long list of consoles (RetroArch's) keeps to three lines and ends with "…".
+    auto* consoles = new FittingLabel(facts_.consoles, Fonts::style(TextStyle::caption), 3, 1.0, this);
+    consoles->setColor(Palette::grey());
     column->addWidget(consoles);
     if (!facts_.installRoad.isEmpty()) {
         auto* road = plainLabel(facts_.installRoad, Fonts::style(TextStyle::caption), Palette::grey(), true, this);

@@ -296,7 +296,11 @@ QSize FittingLabel::minimumSizeHint() const { return {40, int(std::ceil(QFontMet
 void FittingLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const FittedText f = fitted(width());
+    // A label laid out lower than its text asks keeps to the lines its height holds, the last one cut
+    // with "…", rather than drawing lines past its bottom edge.
+    const int linesThatFit = qMax(1, int((height() + 1) / QFontMetricsF(font_).lineSpacing()));
+    const FittedText f = linesThatFit < maxLines_ ? fitText(text_, font_, width(), linesThatFit, minimumScale_, breaks_)
+                                                  : fitted(width());
     const QFontMetricsF metrics(f.font);
     p.setFont(f.font);
     p.setPen(color_);

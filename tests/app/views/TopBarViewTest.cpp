@@ -1,4 +1,5 @@
 #include "app/views/TopBar.h"
+#include "support/ScreenChecks.h"
 
 #include "app/AppFixture.h"
 #include "app/MenuCommands.h"
@@ -63,7 +64,10 @@ protected:
         QApplication::processEvents();
         return *bar;
     }
-    void save(const QString& name) { EXPECT_TRUE(backdrop->grab().save(test::outputDir() + QLatin1Char('/') + name)); }
+    void save(const QString& name) {
+        EXPECT_TRUE(backdrop->grab().save(test::outputDir() + QLatin1Char('/') + name));
+        test::expectScreenFits(*backdrop, name);
+    }
     template <typename T>
     T* child(const char* name) const {
         return bar->findChild<T*>(QString::fromLatin1(name));

@@ -130,7 +130,9 @@ TEST_F(ControllerViewsTest, PanelsForEachKindAndTheTickBackAndForth) {
     for (const Kind& k : kKinds) {
         const GameEntry game = gameOf(k.console, k.path);
         ControllerSetupPanel panel(game, accentOf(game));
-        panel.resize(760, 720);
+        // The page that holds the panel scrolls: it has the height its steps ask for at its width.
+        panel.resize(760,
+                     std::max(720, panel.hasHeightForWidth() ? panel.heightForWidth(760) : panel.sizeHint().height()));
         panel.show();
         QApplication::processEvents();
         EXPECT_TRUE(

@@ -148,7 +148,12 @@ protected:
     RemindersSheet* showPage(const QSize& size = {620, 700}) {
         makeHost(size, sRGBColor(0.08, 0.09, 0.12));
         auto* page = new RemindersSheet(host.get());
-        page->setGeometry(host->rect().adjusted(24, 24, -24, -24));
+        // The settings sheet scrolls the page: it has the height its content asks for at its width.
+        const int width = size.width() - 48;
+        const int height = std::max(size.height() - 48, page->hasHeightForWidth() ? page->heightForWidth(width)
+                                                                                  : page->sizeHint().height());
+        host->resize(size.width(), height + 48);
+        page->setGeometry(24, 24, width, height);
         host->show();
         settle();
         return page;

@@ -9,6 +9,7 @@
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/Http.h"
+#include "support/ScreenChecks.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeHttp.h"
@@ -118,6 +119,7 @@ public:
     void save(const QString& name) {
         settle();
         EXPECT_TRUE(host->grab().save(outputDir() + QLatin1Char('/') + name)) << name.toStdString();
+        expectScreenFits(*host, name);
     }
 
     void press(QWidget* widget, int key) {

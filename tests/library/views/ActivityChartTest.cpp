@@ -82,10 +82,11 @@ TEST_F(ActivityChartTest, RendersItsCases) {
     auto* column = new QVBoxLayout(&page);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
-    column->addWidget(new ActivityChart(played({}), Palette::blue()));
+    auto* empty = new ActivityChart(played({}), Palette::blue());
+    column->addWidget(empty);
     column->addWidget(new ActivityChart(played({{0, 30}}), color(Maker::sony)));
-    column->addWidget(
-        new ActivityChart(played({{0, 7200}, {3, 60}, {5, 2400}, {9, 4000}, {12, 600}}), Palette::green()));
+    auto* busy = new ActivityChart(played({{0, 7200}, {3, 60}, {5, 2400}, {9, 4000}, {12, 600}}), Palette::green());
+    column->addWidget(busy);
     auto* badges = new QHBoxLayout;
     badges->setSpacing(12);
     badges->addWidget(new PlatformBadge(Console::find(u"ps2")));
@@ -100,7 +101,28 @@ TEST_F(ActivityChartTest, RendersItsCases) {
     page.resize(720, page.sizeHint().height());
     page.show();
     QApplication::processEvents();
-    EXPECT_TRUE(test::renderOnDark(page).save(test::outputDir() + QStringLiteral("/activity-chart-and-badges.png")));
+    const int margin = 16;
+    const QImage image = test::renderOnDark(page, margin);
+    // Each played day's bar shows in the chart's colour, filled up to its height; an unplayed day and
+    // the empty chart show none of it.
+    const auto barOf = [&](const ActivityChart* chart, int day) {
+        return chart->barArea(day).toRect().translated(chart->pos() + QPoint(margin, margin));
+    };
+    int shownBars = 0;
+    for (int day = 0; day < busy->data().values.size(); ++day) {
+        QRect bar = barOf(busy, day);
+        bar.setTop(bar.bottom() - int(busy->barHeight(day)) + 3);
+        const double green = test::shareOfColour(image, bar.adjusted(2, 0, -2, -2), Palette::green(), 60);
+        if (busy->barHeight(day) > 6) {
+            EXPECT_GT(green, 0.5) << "day " << day;
+            ++shownBars;
+        } else if (busy->barHeight(day) == 0) {
+            EXPECT_EQ(green, 0) << "day " << day;
+        }
+    }
+    EXPECT_GE(shownBars, 3);
+    EXPECT_EQ(test::shareOfColour(image, empty->geometry().translated(margin, margin), Palette::blue(), 40), 0);
+    EXPECT_TRUE(image.save(test::outputDir() + QStringLiteral("/activity-chart-and-badges.png")));
 }
 
 TEST_F(ActivityChartTest, BadgesOfConsoles) {

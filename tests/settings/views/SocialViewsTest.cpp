@@ -22,6 +22,7 @@
 #include "settings/views/SocialView.h"
 #include "support/LocalServer.h"
 #include "support/ScopedService.h"
+#include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeBrowser.h"
 #include "support/fakes/FakeHttp.h"
@@ -163,6 +164,7 @@ protected:
         QPainter p(&image);
         widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
         p.end();
+        expectScreenFits(widget, name);
         EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + name));
     }
     static void hover(QWidget* widget) {

@@ -4,6 +4,7 @@
 #include "ui/views/Theme.h"
 
 #include "platform/Log.h"
+#include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "ui/Palette.h"
 
@@ -112,6 +113,7 @@ TEST(PillViews, RendersThePillsTitleAndSymbols) {
     column->addWidget(symbols);
     panel.resize(560, 240);
     EXPECT_TRUE(panel.grab().save(test::outputDir() + QStringLiteral("/pills.png")));
+    test::expectScreenFits(panel, QStringLiteral("pills"));
     Motion::setEnabled(true);
 }
 

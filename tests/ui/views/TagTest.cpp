@@ -30,8 +30,9 @@ TEST(TagTest, Renders) {
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
     layout->setSpacing(14);
-    layout->addWidget(new Tag(QStringLiteral("UPDATE 1.02"), Palette::green(), QColor::fromRgbF(0, 0, 0, 0.85f),
-                              QStringLiteral("checkmark.circle.fill")));
+    auto* update = new Tag(QStringLiteral("UPDATE 1.02"), Palette::green(), QColor::fromRgbF(0, 0, 0, 0.85f),
+                           QStringLiteral("checkmark.circle.fill"));
+    layout->addWidget(update);
     layout->addWidget(new Tag(QStringLiteral("2 DLC"), Palette::white10(), Palette::nearWhite()));
     auto* tile = new StatTile(QStringLiteral("Play time"), QStringLiteral("12 h 05 min"), QStringLiteral("clock.fill"));
     tile->setFixedWidth(180);
@@ -44,5 +45,12 @@ TEST(TagTest, Renders) {
     row.show();
     QApplication::processEvents();
     EXPECT_EQ(tile->accessibleName(), QStringLiteral("Play time: 12 h 05 min"));
-    EXPECT_TRUE(test::renderOnDark(row).save(test::outputDir() + QStringLiteral("/tags-and-stat-tiles.png")));
+    // The tag has the room its text and symbol ask for, and is filled with its green.
+    EXPECT_GE(update->width(), int(tagSize(update->content()).width()));
+    const int margin = 16;
+    const QImage image = test::renderOnDark(row, margin);
+    const QRect updateArea = update->geometry().translated(margin, margin);
+    EXPECT_GT(test::shareOfColour(image, updateArea, Palette::green()), 0.5);
+    EXPECT_LT(test::shareOfColour(image, tile->geometry().translated(margin, margin), Palette::green()), 0.01);
+    EXPECT_TRUE(image.save(test::outputDir() + QStringLiteral("/tags-and-stat-tiles.png")));
 }
