@@ -150,6 +150,8 @@ struct EmulatorDescriptor {
     QStringList flatpakIDs;
     QString flatpakCommand; // started with "flatpak run --command=<this>" when set
     QStringList appImageNames;
+    // The Debian package that installs it, where Debian has one ("dolphin-emu").
+    std::optional<QString> debianPackage;
 
     // ---- Its files
     // The folders it keeps its files in, under the home folder: the first is the one it reads its

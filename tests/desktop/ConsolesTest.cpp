@@ -5,6 +5,7 @@
 #include "desktop/Consoles.h"
 #include "desktop/ConsolePage.h"
 #include "emulators/Bios.h"
+#include "emulators/FlatpakInstall.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/Shell.h"
@@ -12,7 +13,6 @@
 #include "support/ScopedFoundEmulators.h"
 #include "support/SfoBytes.h"
 #include "support/fakes/FakeBrowser.h"
-#include "support/fakes/FakeHomebrew.h"
 #include "support/fakes/FakeTerminalLauncher.h"
 #include "ui/Palette.h"
 
@@ -144,46 +144,34 @@ TEST_F(ConsolesTest, ChoosingAnEmulatorChangesWhatServesTheConsole) {
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulator.ps1")), QStringLiteral("openemu"));
 }
 
-TEST_F(ConsolesTest, EngineStatusOffersCasksOnlyWhereTheyInstall) {
+TEST_F(ConsolesTest, EngineStatusOffersAnInstallWhereTheEmulatorHasAFlatpak) {
     test::ScopedFoundEmulators none;
-    const Console ps2 = console("ps2"); // pcsx2 has a cask
-    const Console dc = console("dc"); // flycast has none
-    {
-        const EngineStatusLook look = engineStatus(ps2, std::nullopt);
-        EXPECT_TRUE(look.needed);
-        ASSERT_EQ(look.buttons.size(), 1);
-        EXPECT_FALSE(look.buttons.first().install);
-        EXPECT_EQ(look.buttons.first().label, QStringLiteral("Get PCSX2"));
-    }
-    FakeHomebrew brew(true);
-    test::ScopedService<Homebrew> casks(brew);
+    const Console ps2 = console("ps2");
     const EngineStatusLook look = engineStatus(ps2, std::nullopt);
+    EXPECT_TRUE(look.needed);
     ASSERT_EQ(look.buttons.size(), 1);
     EXPECT_TRUE(look.buttons.first().install);
     EXPECT_EQ(look.buttons.first().label, QStringLiteral("Install PCSX2"));
-    EXPECT_EQ(look.buttons.first().cask, QStringLiteral("pcsx2"));
-    for (const EngineButton& b : engineStatus(dc, std::nullopt).buttons) EXPECT_FALSE(b.install);
+    const EngineStatusLook gc = engineStatus(console("gc"), std::nullopt); // Dolphin, then OpenEmu
+    ASSERT_EQ(gc.buttons.size(), 2);
+    EXPECT_TRUE(gc.buttons[0].install);
+    EXPECT_EQ(gc.buttons[1].label, QStringLiteral("Get OpenEmu")); // no Flatpak: its website
+    EXPECT_FALSE(gc.buttons[1].install);
     EXPECT_EQ(engineStatus(console("switch"), std::nullopt).text, QStringLiteral("Native recompilation · nxnative"));
     EXPECT_EQ(engineStatus(console("native"), std::nullopt).text, QStringLiteral("Native Mac apps"));
 }
 
-TEST_F(ConsolesTest, TheInstallScriptQuotesTheCask) {
-    EXPECT_EQ(homebrewInstallScript(QStringLiteral("pcsx2")),
-              QStringLiteral("brew install --cask 'pcsx2'\necho \"\"\necho \"=== Done! Go back to Quelm. ===\""));
-    const QString hostile = QStringLiteral("x'; rm -rf ~ #");
-    EXPECT_TRUE(homebrewInstallScript(hostile).startsWith(QStringLiteral("brew install --cask ") +
-                                                          shellQuoted(hostile) + QLatin1Char('\n')));
-
+TEST_F(ConsolesTest, InstallRunsTheEmulatorsFlatpakInstallInATerminal) {
     FakeTerminalLauncher terminal;
     test::ScopedService<TerminalLauncher> inPlace(terminal);
-    installWithHomebrew(QStringLiteral("pcsx2"));
-    EXPECT_TRUE(terminal.opened.isEmpty()); // no casks on this system
-    FakeHomebrew brew(true);
-    test::ScopedService<Homebrew> casks(brew);
-    installWithHomebrew(QStringLiteral("pcsx2"));
+    installWithFlatpak(QStringLiteral("pcsx2"));
     ASSERT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("install-pcsx2"))});
     EXPECT_EQ(test::readFile(terminal.opened.first()),
-              "#!/bin/zsh\n" + homebrewInstallScript(QStringLiteral("pcsx2")).toUtf8());
+              "#!/bin/zsh\n" + flatpakInstallScript({Emulators::find(QStringLiteral("pcsx2"))}).toUtf8());
+    terminal.opened.clear();
+    installWithFlatpak(QStringLiteral("openemu")); // no Flatpak
+    installWithFlatpak(QStringLiteral("nothing"));
+    EXPECT_TRUE(terminal.opened.isEmpty());
 }
 
 TEST_F(ConsolesTest, GetOpensTheEmulatorsWebsite) {
