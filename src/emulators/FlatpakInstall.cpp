@@ -28,9 +28,9 @@ QString flatpakInstallScript(const QList<const EmulatorDescriptor*>& emulators) 
         const std::optional<QString> id = flatpakToInstall(*emulator);
         if (!id) continue;
         QString fallback = emulator->name + QStringLiteral(" → ") + emulator->website;
-        if (emulator->debianPackage)
-            fallback += QStringLiteral(" (or Debian's package: sudo apt install ") + *emulator->debianPackage +
-                        QLatin1Char(')');
+        if (!emulator->debianPackages.isEmpty())
+            fallback += QStringLiteral(" (or Debian's package: sudo apt install ") +
+                        emulator->debianPackages.first() + QLatin1Char(')');
         installs << QStringLiteral("flatpak install --user -y flathub %1 && ok+=(%2) || ko+=(%3)")
                         .arg(word(*id), word(emulator->name), word(fallback));
     }

@@ -29,8 +29,8 @@
 namespace quelm {
 namespace {
 
-const QSet<QString> kAll{"openemu", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4", "ppsspp",
-                         "dolphin", "cemu", "melonds",     "azahar", "flycast", "xemu"};
+const QSet<QString> kAll{"openemu", "retroarch", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4",
+                         "ppsspp",  "dolphin",   "cemu", "melonds",     "azahar", "flycast", "xemu"};
 
 QStringList ids(const QList<const EmulatorDescriptor*>& defs) {
     QStringList out;
@@ -46,9 +46,12 @@ protected:
 };
 
 TEST_F(EssentialsTest, KeepsItsOwnOrderOfEmulators) {
+    // OpenEmu cannot be installed here: its card shows only once it is found all the same.
     EXPECT_EQ(ids(Essentials::essentialsEmulators()),
-              (QStringList{"openemu", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin", "cemu",
+              (QStringList{"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin", "cemu",
                            "melonds", "azahar", "flycast", "xemu"}));
+    test::ScopedFoundEmulators found{{"openemu"}};
+    EXPECT_EQ(ids(Essentials::essentialsEmulators()).mid(0, 3), (QStringList{"openemu", "retroarch", "mgba"}));
 }
 
 TEST_F(EssentialsTest, TheBannersListsLeaveShadPS4Out) {
@@ -64,10 +67,10 @@ TEST_F(EssentialsTest, TheBannersListsLeaveShadPS4Out) {
         {"DuckStation and PCSX2 missing", {"pcsx2", "duckstation"}, {"duckstation", "pcsx2"}, {"duckstation", "pcsx2"}},
         {"nothing found",
          kAll,
-         {"openemu", "mgba", "duckstation", "pcsx2", "rpcs3", "ppsspp", "dolphin", "cemu", "melonds", "azahar",
+         {"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "ppsspp", "dolphin", "cemu", "melonds", "azahar",
           "flycast", "xemu"},
-         {"mgba", "duckstation", "pcsx2", "rpcs3", "ppsspp", "dolphin", "cemu", "melonds", "azahar", "flycast",
-          "xemu"}},
+         {"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "ppsspp", "dolphin", "cemu", "melonds", "azahar",
+          "flycast", "xemu"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -65,21 +65,18 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, std::function<void()> 
     auto* consoles = plainLabel(facts_.consoles, Fonts::style(TextStyle::caption), Palette::grey(), true, this);
     consoles->setMaximumHeight(QFontMetrics(consoles->font()).lineSpacing() * 3 + 2);
     column->addWidget(consoles);
+    if (!facts_.installRoad.isEmpty()) {
+        auto* road = plainLabel(facts_.installRoad, Fonts::style(TextStyle::caption), Palette::grey(), true, this);
+        road->setObjectName(QStringLiteral("installRoad"));
+        road->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(road);
+    }
 
     if (facts_.app) {
         auto* path =
             new ElidedLabel(*facts_.app, Qt::ElideMiddle, monospacedFont(TextStyle::caption2), Palette::grey(), this);
         path->setObjectName(QStringLiteral("path"));
         column->addWidget(path);
-    }
-    if (!facts_.app && def.debianPackage) {
-        // Debian's own package is another way to install it.
-        auto* package = plainLabel(
-            format(localized(QStringLiteral("Also a package of your system: sudo apt install %@")), *def.debianPackage),
-            Fonts::style(TextStyle::caption), Palette::grey(), true, this);
-        package->setObjectName(QStringLiteral("debianPackage"));
-        package->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(package);
     }
     if (def.id == EmulatorID::shadps4) {
         const QString line = facts_.app
