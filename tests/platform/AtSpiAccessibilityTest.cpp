@@ -49,7 +49,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("HOME"), home.path());
         emulator.setProcessEnvironment(env);
-        emulator.start(QStringLiteral(QUELM_ACCESSIBLE_EMULATOR), {home(QStringLiteral("states"))});
+        emulator.start(test::accessibleEmulatorProgram(), {home(QStringLiteral("states"))});
         ASSERT_TRUE(test::waitForLine(emulator, QStringLiteral("ready")));
         service = std::make_unique<AtSpiAccessibilityService>(bus->sessionAddress());
     }
