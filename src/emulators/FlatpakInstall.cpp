@@ -29,8 +29,8 @@ QString flatpakInstallScript(const QList<const EmulatorDescriptor*>& emulators) 
         if (!id) continue;
         QString fallback = emulator->name + QStringLiteral(" → ") + emulator->website;
         if (!emulator->debianPackages.isEmpty())
-            fallback += QStringLiteral(" (or Debian's package: sudo apt install ") +
-                        emulator->debianPackages.first() + QLatin1Char(')');
+            fallback += QStringLiteral(" (or Debian's package: sudo apt install ") + emulator->debianPackages.first() +
+                        QLatin1Char(')');
         installs << QStringLiteral("flatpak install --user -y flathub %1 && ok+=(%2) || ko+=(%3)")
                         .arg(word(*id), word(emulator->name), word(fallback));
     }

@@ -122,7 +122,7 @@ TEST_F(ConsolesTest, EngineBadgesFollowTheFinder) {
     EXPECT_EQ(engineBadge(console("ps2")), (EngineBadge{"Emulator needed", Palette::amber()}));
     EXPECT_EQ(engineBadge(console("switch")), (EngineBadge{"Native", Palette::blue()}));
     EXPECT_EQ(engineBadge(console("cdi")), (EngineBadge{"Not available yet", Palette::systemGrey()}));
-    EXPECT_EQ(engineBadge(console("native")), (EngineBadge{"Mac apps", Palette::blue()}));
+    EXPECT_EQ(engineBadge(console("native")), (EngineBadge{"Native apps", Palette::blue()}));
 }
 
 TEST_F(ConsolesTest, ChoosingAnEmulatorChangesWhatServesTheConsole) {
@@ -160,7 +160,7 @@ TEST_F(ConsolesTest, EngineStatusOffersAnInstallWhereTheEmulatorHasAFlatpak) {
     EXPECT_EQ(gc.buttons[1].label, QStringLiteral("Get OpenEmu")); // no Flatpak: its website
     EXPECT_FALSE(gc.buttons[1].install);
     EXPECT_EQ(engineStatus(console("switch"), std::nullopt).text, QStringLiteral("Native recompilation · nxnative"));
-    EXPECT_EQ(engineStatus(console("native"), std::nullopt).text, QStringLiteral("Native Mac apps"));
+    EXPECT_EQ(engineStatus(console("native"), std::nullopt).text, QStringLiteral("Native apps"));
 }
 
 TEST_F(ConsolesTest, RetroArchIsReadyForAConsoleOnlyWithItsCore) {
