@@ -90,7 +90,7 @@ TEST_F(ConsolesTest, SectionsFollowTheMakersWithMacLast) {
 
     QStringList titles;
     for (const ConsoleSection& s : consoleSections(all, true)) titles << s.title;
-    EXPECT_EQ(titles, (QStringList{"Nintendo", "Sony", "Sega", "Microsoft", "Atari", "NEC", "Philips", "Mac"}));
+    EXPECT_EQ(titles, (QStringList{"Nintendo", "Sony", "Sega", "Microsoft", "Atari", "NEC", "Philips", "Native"}));
 
     titles.clear();
     for (const ConsoleSection& s : consoleSections(shown(Era::early, QString()), true)) titles << s.title;
@@ -154,11 +154,11 @@ TEST_F(ConsolesTest, EngineStatusOffersAnInstallWhereTheEmulatorHasAFlatpak) {
     ASSERT_EQ(look.buttons.size(), 1);
     EXPECT_TRUE(look.buttons.first().install);
     EXPECT_EQ(look.buttons.first().label, QStringLiteral("Install PCSX2"));
-    const EngineStatusLook gc = engineStatus(console("gc"), std::nullopt); // Dolphin, then OpenEmu
-    ASSERT_EQ(gc.buttons.size(), 2);
+    // Dolphin, then OpenEmu, which this system cannot install: only Dolphin is offered.
+    const EngineStatusLook gc = engineStatus(console("gc"), std::nullopt);
+    ASSERT_EQ(gc.buttons.size(), 1);
     EXPECT_TRUE(gc.buttons[0].install);
-    EXPECT_EQ(gc.buttons[1].label, QStringLiteral("Get OpenEmu")); // no Flatpak: its website
-    EXPECT_FALSE(gc.buttons[1].install);
+    EXPECT_EQ(gc.buttons[0].label, QStringLiteral("Install Dolphin"));
     EXPECT_EQ(engineStatus(console("switch"), std::nullopt).text, QStringLiteral("Native recompilation · nxnative"));
     EXPECT_EQ(engineStatus(console("native"), std::nullopt).text, QStringLiteral("Native apps"));
 }

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace quelm {
-namespace {
+namespace shadps4_install_test {
 
 using test::ArchiveEntry;
 using test::makeArchive;
@@ -66,6 +66,8 @@ protected:
     void SetUp() override {
         setCurrentLanguage(AppLanguage::english);
         Emulators::resetFinder();
+        // The desktop's data folder, where the Trash is made on first use.
+        QDir().mkpath(home(QStringLiteral(".local/share")));
     }
     void TearDown() override { Emulators::resetFinder(); }
 
@@ -234,5 +236,5 @@ TEST_F(ShadPS4InstallTest, InstallsTheLatestReleaseFromAnHttpsServer) {
               QStringLiteral("Couldn't reach shadPS4's GitHub page. Check your Internet connection and try again."));
 }
 
-} // namespace
+} // namespace shadps4_install_test
 } // namespace quelm

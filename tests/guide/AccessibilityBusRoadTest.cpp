@@ -6,6 +6,8 @@
 #include "GuideModelFixture.h"
 
 #include "emulators/Emulators.h"
+#include "guide/GuideQuit.h"
+#include "guide/GuideStates.h"
 #include "platform/AtSpiAccessibility.h"
 #include "support/AccessibilityBus.h"
 #include "support/XvfbServer.h"
@@ -99,13 +101,13 @@ protected:
 
 TEST_F(AccessibilityBusRoadTest, TheMenuRoadSavesAndTheQuitRoadPressesTheQuestionsConfirmButton) {
     const RunningGame running = playInEmulator();
-    EXPECT_TRUE(guide.canReachSaveStates()) << "the bus answers: Azahar's menu is in reach";
+    chord();
+    ASSERT_TRUE(panelShown());
+    EXPECT_TRUE(guide.states().canReachSaveStates()) << "the bus answers: Azahar's menu is in reach";
     EXPECT_EQ(guide.itemSubtitle(GuideItem::saveState), u"Through Azahar's menu");
 
     // Save state: the guide resumes the game and presses Emulation › Save State in the program's menu.
-    chord();
-    ASSERT_TRUE(panelShown());
-    guide.saveOrLoadState(true);
+    guide.states().saveOrLoadState(true);
     ASSERT_TRUE(runUntil([&] { return said(QStringLiteral("saved 1")); }));
     EXPECT_TRUE(QFile::exists(home(QStringLiteral("states/state-1"))));
     ASSERT_TRUE(runUntil([&] { return library->game(running.game.id)->stateSavedAt.has_value(); }))
@@ -114,7 +116,7 @@ TEST_F(AccessibilityBusRoadTest, TheMenuRoadSavesAndTheQuitRoadPressesTheQuestio
 
     // Quit: the polite request makes the program ask; the guide presses its confirm button.
     bool finished = false;
-    guide.quit(running.app, running.game, [&] { finished = true; });
+    guide.quitting().quit(running.app, running.game, [&] { finished = true; });
     ASSERT_TRUE(runUntil([&] { return !apps.terminated.isEmpty(); }));
     ::kill(pid_t(emulator.processId()), SIGTERM); // what the polite request does to a started program
     ASSERT_TRUE(runUntil([&] { return said(QStringLiteral("asking")); }));

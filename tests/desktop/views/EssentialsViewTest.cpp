@@ -131,9 +131,9 @@ TEST_F(EssentialsViewTest, NoEmulatorFound) {
     auto& page = keep(new EssentialsView(stores()));
     ASSERT_TRUE(page.websitesButton());
     EXPECT_EQ(page.websitesButton()->text(), QStringLiteral("Open the 12 missing websites"));
-    // Every missing emulator but OpenEmu installs with Flatpak.
+    // Every missing emulator installs with Flatpak (OpenEmu, which has none, is not offered here).
     ASSERT_TRUE(page.flatpakButton());
-    EXPECT_EQ(page.flatpakButton()->text(), QStringLiteral("Install 11 of them with Flatpak"));
+    EXPECT_EQ(page.flatpakButton()->text(), QStringLiteral("Install 12 of them with Flatpak"));
     page.websitesButton()->click();
     EXPECT_EQ(browser.opened.size(), 12);
     renderPage(page, {1000, 700}, QStringLiteral("none-found-1000"));
