@@ -25,7 +25,7 @@ public:
 TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
     // The launcher opens a short-lived program through the real service.
     launcher.installed.clear();
-    EmulatorServices hooks = launcher.services();
+    EmulatorHooks hooks = launcher.services();
     hooks.launch = [](const EmulatorLaunchRequest&, EmulatorLaunchCompletion done) -> std::optional<QString> {
         RunningApplications::OpenRequest r;
         r.executable = u"/bin/sh"_s;
