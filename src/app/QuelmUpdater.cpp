@@ -1,6 +1,6 @@
 #include "app/QuelmUpdater.h"
 
-#include "app/QuitPath.h"
+#include "app/AppQuit.h"
 #include "app/ReleaseNotes.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
