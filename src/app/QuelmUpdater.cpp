@@ -7,7 +7,10 @@
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/SelfInstall.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -186,6 +189,32 @@ void UpdaterDriver::showUpdateNotFound(const QString&, UpdateAcknowledge acknowl
     if (acknowledge) acknowledge();
 }
 
+QString updateFailureText(const QString& english) {
+    // The framework's failures, each an English sentence of the translation tables with "%@" where it
+    // names a version or says why (a network failure's own sentence, or the system's message).
+    static const QStringList sentences{
+        QStringLiteral("The update feed couldn't be read: %@"),
+        QStringLiteral("The update %@ is not signed: it was not installed."),
+        QStringLiteral("The update couldn't be saved: %@"),
+        QStringLiteral("The update couldn't be downloaded: %@"),
+        QStringLiteral("The update couldn't be unpacked: %@"),
+        QStringLiteral("The update holds version %@, not newer than this one (%@): it was not installed."),
+        QStringLiteral("The update holds version %@ instead of the offered %@: it was not installed."),
+    };
+    for (const QString& sentence : sentences) {
+        QString pattern = QRegularExpression::escape(sentence);
+        pattern.replace(QStringLiteral("%@"), QStringLiteral("(.*)"));
+        const QRegularExpressionMatch match = QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'),
+                                                                 QRegularExpression::DotMatchesEverythingOption)
+                                                  .match(english);
+        if (!match.hasMatch()) continue;
+        QList<FormatArg> parts;
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i) parts << FormatArg(localized(match.captured(i)));
+        return formatText(localized(sentence), parts);
+    }
+    return localized(english);
+}
+
 void UpdaterDriver::showUpdaterError(const QString& error, UpdateAcknowledge acknowledge) {
     if (owner) {
         using Kind = QuelmUpdater::Phase::Kind;
@@ -193,7 +222,7 @@ void UpdaterDriver::showUpdaterError(const QString& error, UpdateAcknowledge ack
         if (kind == Kind::downloading || kind == Kind::checking || kind == Kind::installing) {
             owner->installWhenFound_.reset();
             const std::optional<QuelmUpdater::Release> failed = owner->release_;
-            owner->setPhase(QuelmUpdater::Phase::failed(error));
+            owner->setPhase(QuelmUpdater::Phase::failed(updateFailureText(error)));
             if (kind != Kind::checking) owner->failedRelease_ = failed;
             owner->setRelease(std::nullopt);
         }

@@ -110,6 +110,10 @@ private:
     std::optional<QString> installWhenFound_;
 };
 
+// A failure of the update framework in the user's language: its sentence translated, with what it names
+// (a version, the reason) put in, translated too where the reason is a sentence of the tables.
+QString updateFailureText(const QString& english);
+
 // The framework's user driver: turns its callbacks into QuelmUpdater's state.
 class UpdaterDriver final : public QObject, public UpdateUserDriver {
     Q_OBJECT

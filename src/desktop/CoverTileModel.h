@@ -17,6 +17,11 @@ class LibraryStore;
 // date of the last play, else "Never played". Translated; worked out against the shared clock's now.
 QString tileStatusText(const GameEntry& game);
 
+// The disc a game's tile and sidebar row name beside its title ("Disc 2", translated), read from its
+// file name, so that the discs of one game added as separate entries can be told apart; empty unless
+// another game of the library has the same title and the file name names a disc.
+QString gameDiscText(const LibraryStore& library, const GameEntry& game);
+
 // The entries of the tile's context menu, in their order.
 enum class TileAction {
     play,

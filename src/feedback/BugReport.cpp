@@ -272,8 +272,9 @@ QByteArray multipartBody(const QMap<QString, QString>& fields, const std::option
 
 QString newBoundary() { return QStringLiteral("QuelmReport-") + uuidText(QUuid::createUuid()); }
 
-QString networkMessage(const QString& description, const QString& domain, int code) {
-    return description + QStringLiteral(" [") + domain + QLatin1Char(' ') + QString::number(code) + QLatin1Char(']');
+QString networkMessage(const QString& description, const QString&, int) {
+    // What the user reads: the failure in words (the log line keeps its domain and number).
+    return description;
 }
 
 QString transportLogLine(const QUrl& endpoint, const QString& description, const QString& domain, int code) {

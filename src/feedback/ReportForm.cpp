@@ -231,7 +231,7 @@ QString ReportForm::failureText(const BugReport::Failure& failure) {
             localized(QStringLiteral(
                 "Quelm's report service didn't accept it (error %ld). You can try again, or send it by Mail.")),
             qint64(failure.status));
-    case Kind::network: return offline + QLatin1Char('\n') + failure.message;
+    case Kind::network: return offline + QLatin1Char('\n') + localized(failure.message);
     case Kind::tooMany:
         return localized(
             QStringLiteral("You've sent several reports in a short time. Try again in an hour, or send it by Mail."));

@@ -137,7 +137,7 @@ std::optional<GameWindowInfo> windowOf(const RunningApp& app) {
     return GameWindows::gameWindowInfo(std::int32_t(app->processIdentifier()));
 }
 
-const QString failedText() { return QStringLiteral("The screenshot couldn't be saved."); }
+const QString failedText() { return localized(QStringLiteral("The screenshot couldn't be saved.")); }
 
 } // namespace
 

@@ -84,7 +84,7 @@ QString tellingTranslation(const TellingRow& row, AppLanguage language);
 // Whether a language's table has been built in this process.
 bool isTranslationTableBuilt(AppLanguage language);
 
-// The number of entries a table is made with room for.
-inline constexpr int kTranslationCount = 1220;
+// A first guess at a table's size, which grows past it (the translation tests count the keys).
+inline constexpr int kTranslationCount = 1206;
 
 } // namespace quelm

@@ -253,11 +253,10 @@ QList<GameFile> GameInfo::dlcs() const {
 
 QString byteCountText(qint64 bytes) {
     const bool french = currentLanguage() == AppLanguage::french;
-    if (bytes <= 0) return french ? QStringLiteral("Zéro Ko") : QStringLiteral("Zero KB");
-    if (bytes < 1000) {
-        if (french) return QString::number(bytes) + (bytes == 1 ? QStringLiteral(" octet") : QStringLiteral(" octets"));
-        return QString::number(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
-    }
+    if (bytes <= 0) return localized(QStringLiteral("Zero KB"));
+    if (bytes < 1000)
+        return format(bytes == 1 ? localized(QStringLiteral("%ld byte")) : localized(QStringLiteral("%ld bytes")),
+                      bytes);
     static const char* const english[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     static const char* const frenchUnits[] = {"Ko", "Mo", "Go", "To", "Po", "Eo"};
     static const int digits[] = {0, 1, 2, 2, 2, 2};

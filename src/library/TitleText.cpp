@@ -1,6 +1,7 @@
 #include "library/TitleText.h"
 
 #include <QChar>
+#include <QRegularExpression>
 
 namespace quelm {
 
@@ -161,6 +162,21 @@ QString cleanTitle(const QString& name) {
         ++i;
     }
     return out;
+}
+
+QString discNumber(const QString& path) {
+    // "CD" takes a blank before its number, or one digit alone: "CD32" is a console, not a disc.
+    static const QRegularExpression disc(
+        QStringLiteral("(?:^|[^\\p{L}])(?:(?:disc|disk)[ _-]*(\\d+)|cd[ _-]+(\\d+)|cd(\\d))(?!\\d)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QRegularExpressionMatch match = disc.match(name);
+    if (!match.hasMatch()) return {};
+    QString number;
+    for (int group = 1; group <= 3 && number.isEmpty(); ++group) number = match.captured(group);
+    // "Disc 02" is disc 2.
+    while (number.size() > 1 && number.front() == QLatin1Char('0')) number.remove(0, 1);
+    return number;
 }
 
 } // namespace quelm

@@ -13,4 +13,10 @@ QString searchKey(const QString& text);
 // changes. Possibly empty (the caller chooses a fallback). Pure; any thread.
 QString cleanTitle(const QString& name);
 
+// The disc number a game file's name carries ("Alone in the Dark (Disc 2).chd", "… CD2.cue",
+// "… [Disk 1 of 3].iso" give "2", "2", "1"): the number after "Disc" or "Disk" (any case, blanks, "_"
+// or "-" between them) or after "CD" and a blank (or one digit right after it), in the file name of
+// `path`, without leading zeros; empty when the name has none. Pure; any thread.
+QString discNumber(const QString& path);
+
 } // namespace quelm

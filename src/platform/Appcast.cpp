@@ -76,7 +76,7 @@ std::optional<QList<AppcastItem>> parseAppcast(const QByteArray& data, const QUr
     }
     if (xml.hasError() || !sawRoot) {
         if (error)
-            *error = QStringLiteral("The update feed could not be read: %1")
+            *error = QStringLiteral("The update feed couldn't be read: %1")
                          .arg(sawRoot ? xml.errorString() : QStringLiteral("it is empty"));
         return std::nullopt;
     }

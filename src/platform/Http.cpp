@@ -33,6 +33,47 @@ private:
 };
 } // namespace
 
+QString networkFailureText(int networkError) {
+    switch (QNetworkReply::NetworkError(networkError)) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The server couldn't be found: check that your computer is online.");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // what a request's time-out ends with
+        return QStringLiteral("The server took too long to answer.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A secure connection to the server couldn't be made.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError: return QStringLiteral("The proxy server couldn't be reached.");
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError: return QStringLiteral("The server couldn't answer the request.");
+    default: return QStringLiteral("The connection to the server failed: check that your computer is online.");
+    }
+}
+
+QString serverFailureText(int status) {
+    if (status == 404 || status == 410) return QStringLiteral("The server doesn't have what was asked for.");
+    return QStringLiteral("The server couldn't answer the request.");
+}
+
 QString httpDeadlineMessage(double deadlineSeconds) {
     return QStringLiteral("The answer took longer than %1 seconds.").arg(deadlineSeconds);
 }
@@ -166,10 +207,12 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url,
         if (!live()) return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         std::optional<QString> error;
-        if (reply->error() != QNetworkReply::NoError)
-            error = reply->errorString();
+        if (reply->error() != QNetworkReply::NoError && status <= 0)
+            error = networkFailureText(int(reply->error()));
         else if (status >= 400)
-            error = QStringLiteral("The server answered %1.").arg(status);
+            error = serverFailureText(status);
+        else if (reply->error() != QNetworkReply::NoError)
+            error = networkFailureText(int(reply->error()));
         if (h->onFinished) h->onFinished(error);
     });
     return transfer;
@@ -193,7 +236,7 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::post(const HttpPostRequest& pos
             // An answer came: whatever its status, it is not a transport failure.
             answer.status = status.toInt();
         } else if (reply->error() != QNetworkReply::NoError) {
-            answer.error = reply->errorString();
+            answer.error = networkFailureText(int(reply->error()));
             answer.errorDomain = QString::fromLatin1(kNetworkErrorDomain);
             answer.errorCode = int(reply->error());
         }

@@ -133,6 +133,12 @@ struct HttpPostRequest {
 // The error domain a transport failure of a POST reports.
 inline constexpr char kNetworkErrorDomain[] = "QNetworkReply::NetworkError";
 
+// What a transport failure (a QNetworkReply::NetworkError number) means to the user, as an English
+// sentence of the translation tables: the screens show it translated, never the system's own wording.
+QString networkFailureText(int networkError);
+// What an answer with an error status (400 and up) means to the user, likewise.
+QString serverFailureText(int status);
+
 // A request on its way. Cancelling it drops the answer: its completion is not called afterwards.
 class HttpCall {
 public:

@@ -103,9 +103,8 @@ TEST(ReportFailureText, EachFailureHasItsMessage) {
     using Kind = BugReport::Failure::Kind;
     const QString offline =
         QStringLiteral("The report couldn't be sent (no internet connection?). You can try again, or send it by Mail.");
-    EXPECT_EQ(ReportForm::failureText(
-                  {Kind::network, 0, QStringLiteral("Connection refused [QNetworkReply::NetworkError 1]")}),
-              offline + QStringLiteral("\nConnection refused [QNetworkReply::NetworkError 1]"));
+    const QString refused = QStringLiteral("The connection to the server failed: check that your computer is online.");
+    EXPECT_EQ(ReportForm::failureText({Kind::network, 0, refused}), offline + QLatin1Char('\n') + refused);
     EXPECT_EQ(ReportForm::failureText({Kind::tooMany, 429, {}}),
               QStringLiteral("You've sent several reports in a short time. Try again in an hour, or send it by Mail."));
     EXPECT_EQ(

@@ -175,8 +175,9 @@ TEST_F(ReportUploadTest, AnUnreachablePrimaryFallsBackOnceAndLogsEachTransportFa
     const BugReport::Result both = submit();
     ASSERT_TRUE(both);
     EXPECT_EQ(both->kind, Kind::network);
-    EXPECT_TRUE(both->message.endsWith(QStringLiteral("[QNetworkReply::NetworkError 1]")))
-        << both->message.toStdString();
+    // The user reads what happened in words; the number stays in the log.
+    EXPECT_EQ(both->message,
+              QStringLiteral("The connection to the server failed: check that your computer is online."));
     lines = logLines();
     EXPECT_EQ(lines.size(), 4);
 }

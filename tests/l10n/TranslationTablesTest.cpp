@@ -8,6 +8,10 @@ using namespace quelm;
 
 namespace {
 
+// The keys of src/l10n/keys.txt: one more for each new key. (Kept here rather than in the widely included
+// Localization.h, whose every change builds the whole program again.)
+constexpr int kTranslationKeyCount = 1248;
+
 // The placeholders of a text in order. A "%" that starts none of the known placeholders is listed as
 // itself with the character after it, so a stray one shows up as a difference.
 QStringList placeholders(const QString& text) {
@@ -38,7 +42,7 @@ QList<AppLanguage> translatedLanguages() {
 
 TEST(TranslationKeysTest, KeysAreTheTableOrderWithoutRepeats) {
     const QStringList& keys = translationKeys();
-    ASSERT_EQ(keys.size(), kTranslationCount);
+    ASSERT_EQ(keys.size(), kTranslationKeyCount);
     EXPECT_EQ(keys.first(), "Home");
     EXPECT_TRUE(keys.contains("Quit Quelm"));
     EXPECT_EQ(keys.last(), "The game wasn't paused: Quelm couldn't write down that it paused it.")
@@ -95,7 +99,7 @@ TEST_P(TranslationTableTest, EveryKeyInOrderWithItsPlaceholders) {
     }
 
     // The table holds every pair.
-    EXPECT_EQ(translations(language).size(), kTranslationCount);
+    EXPECT_EQ(translations(language).size(), kTranslationKeyCount);
 }
 
 TEST_P(TranslationTableTest, TellingRowsOfTheFileAreAsGiven) {

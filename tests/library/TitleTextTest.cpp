@@ -136,3 +136,23 @@ TEST(CleanTitleTest, MatchesTheRegularExpressionsOnRandomNames) {
         ASSERT_EQ(cleanTitle(name), referenceCleanTitle(name)) << name.toStdString();
     }
 }
+
+TEST(DiscNumberTest, TheDiscAFileNameNames) {
+    const struct {
+        const char* path;
+        const char* disc;
+    } cases[] = {
+        {"/Games/Alone in the Dark (Disc 2).chd", "2"},
+        {"/Games/Final Fantasy VII (USA) (Disc 1).cue", "1"},
+        {"Metal Gear Solid [Disk 02 of 2].iso", "2"},
+        {"/Games/Riven CD3.bin", "3"},
+        {"/Games/Riven_cd 4.bin", "4"},
+        {"/Games/disc-12.iso", "12"},
+        {"/Games/Alone in the Dark.chd", ""},
+        {"/Games/Amiga CD32 Collection.iso", ""}, // a console's name, not a disc
+        {"/Games/Discworld 2.cue", ""},
+        {"/Games/Disc 2/Game.iso", ""}, // the folder is not the file
+        {"/Games/Zelda (Disc).iso", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(discNumber(QString::fromUtf8(c.path)), QString::fromUtf8(c.disc)) << c.path;
+}

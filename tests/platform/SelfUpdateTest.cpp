@@ -225,7 +225,7 @@ TEST_F(AppcastUpdaterTest, BadFeedsAndAddressesEndInTheErrorCallback) {
     updater->checkForUpdates();
     clock.scheduler.runDue();
     ASSERT_EQ(driver.calls.size(), 3);
-    EXPECT_TRUE(driver.calls[1].startsWith(QStringLiteral("error The update feed could not be read")));
+    EXPECT_TRUE(driver.calls[1].startsWith(QStringLiteral("error The update feed couldn't be read")));
     EXPECT_EQ(driver.calls[2], QStringLiteral("dismiss"));
 
     driver.calls.clear();

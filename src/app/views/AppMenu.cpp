@@ -1,6 +1,7 @@
 #include "app/views/AppMenu.h"
 
 #include "app/QuelmUpdater.h"
+#include "l10n/Localization.h"
 #include "library/AppState.h"
 
 #include <QAction>
@@ -61,11 +62,20 @@ void AppMenu::retitle() {
     for (int i = 0; i < actions_.size(); ++i) actions_[i]->setText(MenuCommands::items()[i].title());
 }
 
-void showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition) {
+QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition,
+                       const std::function<void()>& openGuide) {
     auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("commandMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AppState> state = &appState;
     QPointer<QuelmUpdater> updates = &updater;
+    if (openGuide) {
+        // Help stays one click away whatever the width left to the top bar's "?" button.
+        QAction* guide = menu->addAction(localized(QStringLiteral("Guide")));
+        guide->setObjectName(QStringLiteral("menu.Guide"));
+        QObject::connect(guide, &QAction::triggered, menu, openGuide);
+        menu->addSeparator();
+    }
     Menu section = Menu::application;
     for (const MenuCommands::Item& item : MenuCommands::items()) {
         if (item.menu != section) {
@@ -84,6 +94,7 @@ void showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater,
         });
     }
     menu->popup(globalPosition);
+    return menu;
 }
 
 } // namespace quelm

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <functional>
 
 #include <QAction>
 #include <QMenu>
@@ -42,7 +43,9 @@ private:
     QPointer<QMenu> viewMenu_;
 };
 
-// The same commands as a context menu (the top bar's), built afresh with the current titles.
-void showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition);
+// The same commands as a context menu (the top bar's), built afresh with the current titles; first, when
+// `openGuide` is given, "Guide", which opens the help guide.
+QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition,
+                       const std::function<void()>& openGuide = {});
 
 } // namespace quelm

@@ -1,6 +1,7 @@
 #include "app/views/MainWindow.h"
 
 #include "app/QuelmApp.h"
+#include "app/WindowPlacement.h"
 #include "app/views/AppMenu.h"
 #include "app/views/RootView.h"
 #include "input/ControllerInput.h"
@@ -10,21 +11,28 @@
 #include "platform/views/FileDialogOpenPanel.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/Palette.h"
+#include "ui/views/DarkStyle.h"
 #include "ui/views/Theme.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QStyleFactory>
+#include <QScreen>
 #include <QWindow>
 
 namespace quelm {
 
 namespace {
 constexpr int kResizeMargin = 6;
-}
+// The height of the band at the window's top that moves the window, the height of a title bar.
+constexpr int kDragBand = 40;
+} // namespace
 
 void applyDarkScheme() {
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setStyle(new DarkStyle);
     QPalette pal;
     const QColor base = sRGBColor(0.075, 0.08, 0.11);
     pal.setColor(QPalette::Window, Palette::nearBlack());
@@ -50,8 +58,6 @@ MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Quelm"));
     setWindowFlag(Qt::FramelessWindowHint); // the hidden title bar
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(1280, 820);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Palette::nearBlack());
     setPalette(pal);
@@ -74,6 +80,7 @@ MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
     stores.screenshots = &app.screenshots();
     stores.supporters = &app.supporters();
     root_->attach(stores);
+    placeOn(QGuiApplication::primaryScreen());
     root_->setGeometry(rect());
     new AppMenu(this, app.appState(), app.updater()); // the menu commands and their keys
 
@@ -87,26 +94,53 @@ MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
 
 MainWindow::~MainWindow() { OpenPanel::withdrawWindowPanel(openPanel_.get()); }
 
+void MainWindow::placeOn(QScreen* screen) {
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const WindowPlacement placement =
+        placeWindow(available, QSize(kPreferredWidth, kPreferredHeight), QSize(kMinimumWidth, kMinimumHeight));
+    setMinimumSize(placement.minimum);
+    root_->setMinimumSize(placement.minimum);
+    setGeometry(placement.geometry);
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     root_->setGeometry(rect());
 }
 
-// The edges of a window without a system frame resize it.
+namespace {
+// Whether a press on `widget` is its own (a control's) rather than on the window's background.
+bool takesPresses(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+            qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+            (w->focusPolicy() & Qt::ClickFocus))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The edges of a window without a system frame resize it, and a press on its top band where nothing
+// takes it moves it: the band of the hidden title bar stays a drag area whatever covers it (the top bar,
+// the welcome tour, a launch overlay, a sheet's backdrop).
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress || isFullScreen() || isMaximized()) return false;
+    if (event->type() != QEvent::MouseButtonPress || isFullScreen()) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) return false;
+    if (mouse->button() != Qt::LeftButton || !windowHandle()) return false;
     const QPoint p = mapFromGlobal(mouse->globalPosition().toPoint());
-    Qt::Edges edges;
-    if (p.x() < kResizeMargin) edges |= Qt::LeftEdge;
-    if (p.x() >= width() - kResizeMargin) edges |= Qt::RightEdge;
-    if (p.y() < kResizeMargin) edges |= Qt::TopEdge;
-    if (p.y() >= height() - kResizeMargin) edges |= Qt::BottomEdge;
-    if (!edges || !windowHandle()) return false;
-    return windowHandle()->startSystemResize(edges);
+    if (!isMaximized()) {
+        Qt::Edges edges;
+        if (p.x() < kResizeMargin) edges |= Qt::LeftEdge;
+        if (p.x() >= width() - kResizeMargin) edges |= Qt::RightEdge;
+        if (p.y() < kResizeMargin) edges |= Qt::TopEdge;
+        if (p.y() >= height() - kResizeMargin) edges |= Qt::BottomEdge;
+        if (edges) return windowHandle()->startSystemResize(edges);
+    }
+    if (p.y() < kDragBand && !takesPresses(widget)) return windowHandle()->startSystemMove();
+    return false;
 }
 
 } // namespace quelm

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QScreen;
+
 namespace quelm {
 
 class OpenPanel;
@@ -11,18 +13,23 @@ class RootView;
 class QuelmApp;
 
 // The program's one window: the hidden-title-bar look (no system title bar; the content reaches the top
-// edge, the top bar moves the window and the edges resize it), always the dark scheme, at least
-// 1000 x 700. Its content is built when it is made: a new RootView, then the app object's five stores
-// in their order, handed to the root.
+// edge, its top band moves the window and the edges resize it), always the dark scheme, at least
+// 1000 x 700 where the screen has room for it. It opens at 1280 x 820, within the screen's available
+// area and centred in it. Its content is built when it is made: a new RootView, then the app object's
+// five stores in their order, handed to the root.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinimumWidth = 1000;
     static constexpr int kMinimumHeight = 700;
+    static constexpr int kPreferredWidth = 1280;
+    static constexpr int kPreferredHeight = 820;
 
     explicit MainWindow(QuelmApp& app, QWidget* parent = nullptr);
     ~MainWindow() override;
     RootView* root() const { return root_; }
+    // Sizes and places the window on `screen` (see above).
+    void placeOn(QScreen* screen);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -41,6 +41,7 @@
 #include "ui/Palette.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QGraphicsEffect>
 #include <QKeyEvent>
@@ -66,14 +67,12 @@ public:
 // The desktop interface: the window background with its glow, the top bar and the tab area.
 class RootView::DesktopLayer : public QWidget {
 public:
-    static constexpr double kGlowOpacity = 0.42;
-    static constexpr double kGlowRadius = 820;
     static constexpr double kGlowDuration = 0.6;
 
     DesktopLayer(const RootStores& stores, QWidget* parent)
-        : QWidget(parent),
-          glow_(Palette::blue()) {
+        : QWidget(parent) {
         setObjectName(QStringLiteral("DesktopLayer"));
+        WindowBackdrop::shared().setSurface(this);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
@@ -83,46 +82,47 @@ public:
         auto* area = new QVBoxLayout(tabArea_);
         area->setContentsMargins(0, 0, 0, 0);
         column->addWidget(tabArea_, 1);
+        WindowBackdrop::shared().setGlow(Palette::blue());
         if (AppState* state = stores.appState) {
-            glow_ = state->glow();
+            WindowBackdrop::shared().setGlow(state->glow());
             connect(state, &AppState::glowChanged, this, [this](const QColor& to) { animateGlow(to); });
         }
+        // The pages that paint the background themselves repaint with it.
+        connect(&WindowBackdrop::shared(), &WindowBackdrop::glowChanged, this, qOverload<>(&QWidget::update));
     }
 
     QWidget* tabArea() const { return tabArea_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        p.fillRect(rect(), Palette::nearBlack());
-        paintGlow(p, rect(), QPointF(width() * 0.78, height() * 0.05), kGlowRadius, glow_, kGlowOpacity);
+        WindowBackdrop::paintSurface(p, QRectF(event->rect()), QSizeF(size()), WindowBackdrop::shared().glow());
     }
 
 private:
+    static void setGlow(const QColor& color) { WindowBackdrop::shared().setGlow(color); }
+
     void animateGlow(const QColor& to) {
+        const QColor now = WindowBackdrop::shared().glow();
         // The same colour again (the carousel coming back to a page of the same maker) repaints nothing.
-        if (to == glow_ && !glowAnimation_) return;
+        if (to == now && !glowAnimation_) return;
         if (glowAnimation_) glowAnimation_->stop();
         if (!Motion::enabled()) {
-            glow_ = to;
-            update();
+            setGlow(to);
             return;
         }
         auto* animation = new QVariantAnimation(this);
         glowAnimation_ = animation;
-        animation->setStartValue(glow_);
+        animation->setStartValue(now);
         animation->setEndValue(to);
         animation->setDuration(int(kGlowDuration * 1000));
         animation->setEasingCurve(Motion::easeInOut());
-        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            glow_ = v.value<QColor>();
-            update();
-        });
+        connect(animation, &QVariantAnimation::valueChanged, this,
+                [](const QVariant& v) { setGlow(v.value<QColor>()); });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
     QWidget* tabArea_;
-    QColor glow_;
     QPointer<QVariantAnimation> glowAnimation_;
 };
 

@@ -300,11 +300,12 @@ int TopBar::rowWidth() const {
     const TopBarMetrics& m = metrics_;
     int logo = m.logoSide + m.logoTrailingPadding;
     if (m.showName) logo += logoRow_->spacing() + name_->sizeHint().width();
-    int tabs = TopBarMetrics::kTabSpacing * (int(pills_.size()));
+    int tabs = TopBarMetrics::kTabSpacing * int(pills_.size());
     for (const auto& [tab, pill] : pills_) tabs += pill->sizeHint().width();
     tabs += social_->sizeHint().width();
     QList<int> items{logo, tabs, TopBarMetrics::kGapMinimum};
-    if (!badge_->isHidden()) items << badge_->sizeHint().width() << whyXbox_->sizeHint().width();
+    if (!badge_->isHidden()) items << badge_->sizeHint().width();
+    items << whyXbox_->sizeHint().width();
     items << TopBarMetrics::kSearchMinimumWidth << bigPicture_->sizeHint().width();
     if (!chip_->isHidden()) items << chip_->sizeHint().width();
     items << 34 + 6 + QuitAppButton::kSide; // settings and quit
@@ -313,19 +314,23 @@ int TopBar::rowWidth() const {
     return total;
 }
 
+// Where the row is too narrow for its items, they give way in this order: the search field shrinks to its
+// least width (the layout does that), the controller badge goes compact, then the in-game menu chip goes
+// compact and then away, then the badge goes. The "?" button that opens the help stays at every width.
 void TopBar::fitRow() {
     badge_->setCompact(metrics_.compactBadge);
     badge_->setVisible(true);
-    whyXbox_->setVisible(true);
+    chip_->setCompact(metrics_.compactChip);
     chip_->setVisible(true);
     auto fits = [this] { return rowWidth() <= width(); };
     if (fits()) return;
     badge_->setCompact(true);
     if (fits()) return;
-    badge_->setVisible(false);
-    whyXbox_->setVisible(false);
+    chip_->setCompact(true);
     if (fits()) return;
     chip_->setVisible(false);
+    if (fits()) return;
+    badge_->setVisible(false);
 }
 
 void TopBar::resizeEvent(QResizeEvent* event) {
@@ -359,8 +364,11 @@ void TopBar::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TopBar::contextMenuEvent(QContextMenuEvent* event) {
-    if (stores_.appState && stores_.updater)
-        showCommandMenu(this, *stores_.appState, *stores_.updater, event->globalPos());
+    if (!stores_.appState || !stores_.updater) return;
+    QPointer<WhyXboxButton> why = whyXbox_;
+    showCommandMenu(this, *stores_.appState, *stores_.updater, event->globalPos(), [why] {
+        if (why && !why->isOpen()) why->toggle();
+    });
 }
 
 } // namespace quelm

@@ -20,13 +20,15 @@ class GuideShortcutChip;
 class Pill;
 class SearchField;
 class SocialPill;
+class WhyXboxButton;
 class XboxBadge;
 
 // The strip across the top of the desktop window: the logo and name, the tab buttons, a flexible gap,
 // the controller badge and its explanation button, the game search, the Big Picture button, the
 // in-game menu chip, and the settings and quit buttons. It follows its own width in two steps (1300 and
 // 1600 points, TopBarMetrics); of the program's state it reads and writes only AppState. Its empty area
-// moves the window (the title bar is hidden) and its context menu offers the menu commands.
+// moves the window (the title bar is hidden) and its context menu offers the help guide and the menu
+// commands.
 class TopBar : public QWidget {
     Q_OBJECT
 public:
@@ -54,9 +56,8 @@ protected:
 private:
     void refreshTabs();
     void applyMetrics(const TopBarMetrics& metrics);
-    // When the row does not fit even with the search field at its minimum, the controller badge gives
-    // way: first its compact form, then (with its explanation button) it leaves the row; then the in-game
-    // menu chip leaves it too.
+    // When the row does not fit even with the search field at its minimum, items give way (see the
+    // definition); the help button stays.
     void fitRow();
     // The row's width with the search field at its minimum and the items shown now.
     int rowWidth() const;
@@ -71,7 +72,7 @@ private:
     QList<std::pair<AppTab, Pill*>> pills_;
     SocialPill* social_ = nullptr;
     XboxBadge* badge_ = nullptr;
-    QWidget* whyXbox_ = nullptr;
+    WhyXboxButton* whyXbox_ = nullptr;
     SearchField* search_ = nullptr;
     BigPictureButton* bigPicture_ = nullptr;
     GuideShortcutChip* chip_ = nullptr;

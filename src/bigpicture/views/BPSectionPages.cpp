@@ -517,11 +517,12 @@ void BPSettingsPage::paintRow(QPainter& p, int position) {
         drawPreparedText(p, pill, Qt::AlignHCenter, font, on ? alpha(Qt::black, 0.85) : Palette::grey(), text);
     } else {
         valueWidth = 30;
-        const QFont font = Fonts::style(TextStyle::title2, kind == ValueKind::guide ? QFont::Bold : QFont::Normal);
+        // The symbol at the title-2 size (the style's fonts are sized in pixels: a font's point size
+        // would be none).
         drawSymbol(p,
                    kind == ValueKind::guide ? QStringLiteral("chevron.right") : QStringLiteral("arrow.up.forward.app"),
-                   QRectF(inner.right() - valueWidth, inner.top(), valueWidth, inner.height()), font.pointSizeF(),
-                   Palette::nearWhite());
+                   QRectF(inner.right() - valueWidth, inner.top(), valueWidth, inner.height()),
+                   textStyleMetrics(TextStyle::title2).points, Palette::nearWhite());
     }
 
     // The title and subtitle.
@@ -893,7 +894,8 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
     const QString title = format(localized(QStringLiteral("Quelm %@ is here")), offer_.version);
     const double natural = preparedText(titleFont, title).size.width();
     if (natural > inner.width())
-        titleFont.setPointSizeF(titleFont.pointSizeF() * std::max(0.7, inner.width() / natural));
+        titleFont.setPixelSize(
+            std::max(1, int(std::floor(titleFont.pixelSize() * std::max(0.7, inner.width() / natural)))));
     const double titleHeight = QFontMetricsF(updateTitleFont()).height();
     drawPreparedText(p, QRectF(inner.left(), y, inner.width(), titleHeight), Qt::AlignHCenter, titleFont,
                      Palette::nearWhite(),
@@ -995,8 +997,8 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
                 localized(QStringLiteral("Quit your game to install: Quelm restarts during the update."));
             const double w = lineHeight + 6 + preparedText(line, notice).size.width();
             const double left = inner.center().x() - std::min(w, inner.width()) / 2;
-            drawSymbol(p, QStringLiteral("info.circle.fill"), QRectF(left, y, lineHeight, lineHeight),
-                       line.pointSizeF(), Palette::amber());
+            drawSymbol(p, QStringLiteral("info.circle.fill"), QRectF(left, y, lineHeight, lineHeight), line.pixelSize(),
+                       Palette::amber());
             drawPreparedText(
                 p, QRectF(left + lineHeight + 6, y, inner.width() - lineHeight - 6, lineHeight), Qt::AlignLeft, line,
                 Palette::amber(),

@@ -34,6 +34,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
 
 namespace quelm {
 
@@ -359,9 +360,10 @@ public:
                         QFont small = Fonts::style(TextStyle::caption2);
                         const QString description = presetDescription(preset);
                         const double natural = QFontMetricsF(small).horizontalAdvance(description);
+                        // Shrinks to 0.7 before it is cut (the style's fonts are sized in pixels).
                         if (natural > cell.width() - 12)
-                            small.setPointSizeF(
-                                std::max(small.pointSizeF() * 0.7, small.pointSizeF() * (cell.width() - 12) / natural));
+                            small.setPixelSize(std::max(
+                                1, int(std::floor(small.pixelSize() * std::max(0.7, (cell.width() - 12) / natural)))));
                         p.setFont(small);
                         p.setPen(fg);
                         p.drawText(QRectF(cell.left() + 6, cell.top() + 38, cell.width() - 12, 18), Qt::AlignCenter,

@@ -91,30 +91,26 @@ void paintFact(QPainter& p, const QRectF& box, const GameFact& fact, const QColo
     const double textLeft = icon.right() + 14;
     const double width = inner.right() - textLeft;
     const double labelHeight = QFontMetricsF(labelFont).height();
-    QFont valueFont = Fonts::system(17, QFont::DemiBold);
-    QFontMetricsF metrics(valueFont);
-    QRectF valueBox(textLeft, 0, width, metrics.height() * 2);
-    // Two lines at most, shrinking to 0.8 of its size before it is cut.
-    if (metrics.boundingRect(valueBox, Qt::TextWrapAnywhere, fact.value).height() > valueBox.height() + 0.5) {
-        valueFont.setPointSizeF(17 * 0.8);
-        metrics = QFontMetricsF(valueFont);
-        valueBox.setHeight(metrics.height() * 2);
-    }
-    const double valueHeight =
-        std::min(valueBox.height(), metrics.boundingRect(valueBox, Qt::TextWrapAnywhere, fact.value).height());
+    // Two lines at most, broken between words (a file name also after its separators), shrinking to 0.8
+    // of its size before it is cut with "…".
+    const bool fileName = fact.icon == QLatin1String("doc.fill");
+    const FittedText value = fitText(fact.value, Fonts::system(17, QFont::DemiBold), width, 2, 0.8,
+                                     fileName ? TextBreaks::fileName : TextBreaks::words);
+    const QFontMetricsF metrics(value.font);
+    const double valueHeight = metrics.lineSpacing() * double(value.lines.size());
     const double total = labelHeight + 3 + valueHeight;
     const double top = inner.center().y() - total / 2;
     p.setFont(labelFont);
     p.setPen(Palette::grey());
     p.drawText(QRectF(textLeft, top, width, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(labelFont).elidedText(fact.label, Qt::ElideRight, width));
-    p.setFont(valueFont);
+    p.setFont(value.font);
     p.setPen(Palette::nearWhite());
-    QString value = fact.value;
-    const QRectF valueRect(textLeft, top + labelHeight + 3, width, valueHeight);
-    if (metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWrapAnywhere, value).height() > valueRect.height() + 0.5)
-        value = metrics.elidedText(value, Qt::ElideRight, width * 2 - metrics.averageCharWidth() * 2);
-    p.drawText(valueRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, value);
+    double y = top + labelHeight + 3;
+    for (const QString& line : value.lines) {
+        p.drawText(QRectF(textLeft, y, width, metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += metrics.lineSpacing();
+    }
 }
 
 } // namespace
@@ -165,13 +161,16 @@ BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryS
     playLine_ = new PaintedRow(
         [this](QPainter& p, const QRectF& r) {
             const QFont font = Fonts::style(TextStyle::title3);
+            const QFontMetricsF metrics(font);
             double x = r.left();
+            // The parts that do not fit whole are cut with "…" where the line ends; none start past it.
             for (const GameFact& part : bannerPlayLine(shownGame())) {
+                if (x + 24 + metrics.horizontalAdvance(QStringLiteral("…")) > r.right()) break;
                 drawSymbol(p, part.icon, QRectF(x, r.top(), 18, r.height()), 15, Palette::grey());
                 x += 24;
-                const double w = preparedText(font, part.value).size.width();
-                drawPreparedText(p, QRectF(x, r.top(), w, r.height()), Qt::AlignLeft, font, Palette::grey(),
-                                 part.value);
+                const QString shown = metrics.elidedText(part.value, Qt::ElideRight, r.right() - x);
+                const double w = preparedText(font, shown).size.width();
+                drawPreparedText(p, QRectF(x, r.top(), w, r.height()), Qt::AlignLeft, font, Palette::grey(), shown);
                 x += w + 22;
             }
         },

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace quelm {
@@ -111,6 +112,7 @@ public:
         state.hover = shelf_.hovered_ == game.id ? 1 : 0;
         state.running = shelf_.stores_.library && shelf_.stores_.library->running().contains(game.id);
         state.status = tileStatusText(game);
+        if (shelf_.stores_.library) state.disc = gameDiscText(*shelf_.stores_.library, game);
         paintCoverTile(*painter, shelf_.tileRect(index.row()), game, *shelf_.stores_.artwork, state);
         if (shelf_.hasFocus() && shelf_.currentIndex() == index) {
             painter->save();
@@ -253,6 +255,15 @@ void GameShelf::contextMenuEvent(QContextMenuEvent* event) {
     NotificationCenter::defaultCenter().observe(closeWindowMenusName(), menu, [menu] { menu->close(); });
     const QPoint at = keyboard ? tileRect(row).center().toPoint() : viewport()->mapFrom(this, event->pos());
     menu->popup(viewport()->mapToGlobal(at));
+}
+
+// A sideways swipe scrolls the shelf; the wheel's up and down go to the page around it.
+void GameShelf::wheelEvent(QWheelEvent* event) {
+    if (std::abs(event->angleDelta().x()) > std::abs(event->angleDelta().y())) {
+        QListView::wheelEvent(event);
+        return;
+    }
+    event->ignore();
 }
 
 void GameShelf::scrollContentsBy(int dx, int dy) {

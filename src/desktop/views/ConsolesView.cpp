@@ -15,6 +15,7 @@
 #include "ui/views/Theme.h"
 #include "ui/views/ToggleSwitch.h"
 #include "ui/views/Underlay.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -357,7 +358,7 @@ ConsolesView::ConsolesView(const RootStores& stores, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
+    WindowBackdrop::paintBehind(*scroll_);
     scroll_->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);

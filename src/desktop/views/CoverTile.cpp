@@ -203,8 +203,17 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
 
     // Title and status line.
     double y = rest.bottom() + kTextSpacing;
-    drawElidedLine(painter, QRectF(tile.left(), y, tile.width(), titleHeight()), titleFont(), QColor(245, 245, 250),
+    // The disc, when named, follows the title and stays whole: the title is shortened first.
+    const QFontMetricsF titleMetrics(titleFont());
+    const QString disc = state.disc.isEmpty() ? QString() : QStringLiteral(" · ") + state.disc;
+    const double discWidth = disc.isEmpty() ? 0 : std::min(tile.width() / 2, titleMetrics.horizontalAdvance(disc) + 1);
+    const double titleWidth =
+        std::min(tile.width() - discWidth, titleMetrics.horizontalAdvance(game.title.toString()) + 1);
+    drawElidedLine(painter, QRectF(tile.left(), y, titleWidth, titleHeight()), titleFont(), QColor(245, 245, 250),
                    game.title);
+    if (!disc.isEmpty())
+        drawElidedLine(painter, QRectF(tile.left() + titleWidth, y, discWidth, titleHeight()), titleFont(),
+                       Palette::grey(), disc);
     y += titleHeight() + kLineSpacing;
     double x = tile.left();
     if (state.missing) {

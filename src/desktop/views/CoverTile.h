@@ -40,6 +40,7 @@ struct CoverTileState {
     bool missing = false; // no file or folder at the game's path
     double pulse = 1; // the running badge's dot
     QString status; // the status line (tileStatusText)
+    QString disc; // the disc named after the title (gameDiscText), when any
 };
 
 // The tile's height for a width: the 3 : 4 cover, then the title and status lines.

@@ -15,6 +15,7 @@
 #include "ui/Palette.h"
 #include "ui/views/Pill.h"
 #include "ui/views/SectionTitle.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,10 +119,10 @@ EssentialsView::EssentialsView(const RootStores& stores, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The window's backdrop shows through. (A style sheet here would restyle every card made on each
-    // refresh.)
+    // The page paints the window's background behind its cards itself. (A style sheet here would restyle
+    // every card made on each refresh.)
     setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    WindowBackdrop::paintBehind(*this);
     connect(&refresh_, &Essentials::Refresh::refreshed, this, [this] { rebuild(); });
     NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] { checkAgain(); });
     rebuild();
@@ -186,7 +187,6 @@ void EssentialsView::rebuild() {
 
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("EssentialsView.content.%1").arg(refresh_.value()));
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(56, 24, 56, 48);
     column->setSpacing(22);

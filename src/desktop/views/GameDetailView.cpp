@@ -18,6 +18,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -35,7 +36,8 @@ namespace {
 
 QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 
-// The backdrop behind the page's top: the blurred cover (or the accent), fading to near-black.
+// The backdrop behind the page's top: the blurred cover (or the accent), fading from its middle down into
+// the window's background, so that no edge shows where it ends.
 class Backdrop final : public QWidget {
 public:
     explicit Backdrop(GameDetailView& page, QWidget* parent)
@@ -48,31 +50,51 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        p.drawImage(QPoint(0, 0), layer());
+    }
+
+private:
+    // The backdrop as one picture, made again only when what it shows or its size changes.
+    const QImage& layer() {
+        const QImage blur = page_.backdropImage();
+        const QColor accent = page_.accent();
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (layer_.size() == pixels && layerKey_ == blur.cacheKey() && layerAccent_ == accent) return layer_;
+        layerKey_ = blur.cacheKey();
+        layerAccent_ = accent;
+        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(ratio);
+        layer_.fill(Qt::transparent);
+        QPainter p(&layer_);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r(rect());
-        const QImage blur = page_.backdropImage();
         if (!blur.isNull()) {
             // The blurred cover fills the backdrop, its aspect kept, the overflow cut.
             const QSizeF fill = QSizeF(blur.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
             const QRectF target(r.center().x() - fill.width() / 2, r.center().y() - fill.height() / 2, fill.width(),
                                 fill.height());
-            p.save();
             p.setClipRect(r);
             p.setOpacity(0.35);
             p.drawImage(target, blur);
-            p.restore();
+            p.setOpacity(1);
         } else {
-            QColor tint = page_.accent();
+            QColor tint = accent;
             tint.setAlphaF(0.18f);
             p.fillRect(r, tint);
         }
+        // From the middle down the backdrop gives way to what lies under it, gone at its bottom edge.
         QLinearGradient fade(QPointF(0, r.center().y()), QPointF(0, r.bottom()));
-        QColor clear = Palette::nearBlack();
-        clear.setAlphaF(0);
-        fade.setColorAt(0, clear);
-        fade.setColorAt(1, Palette::nearBlack());
-        p.fillRect(QRectF(r.left(), r.center().y(), r.width(), r.height() / 2), fade);
+        fade.setColorAt(0, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.fillRect(QRectF(r.left(), r.center().y(), r.width(), r.height() / 2 + 1), fade);
+        return layer_;
     }
+
+    QImage layer_;
+    qint64 layerKey_ = 0;
+    QColor layerAccent_;
 
 private:
     GameDetailView& page_;
@@ -88,6 +110,8 @@ GameDetailView::GameDetailView(const QUuid& gameID, const RootStores& stores, QW
     setObjectName(QStringLiteral("GameDetailView"));
     setAccessibleRole(this, QAccessible::Pane);
     setFocusPolicy(Qt::ClickFocus);
+    // The page paints the window's background under its backdrop itself.
+    WindowBackdrop::paintBehind(*this);
 
     backdrop_ = new Backdrop(*this, this);
     scroll_ = new QScrollArea(this);

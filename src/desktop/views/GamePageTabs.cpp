@@ -21,6 +21,7 @@
 #include "ui/views/Tag.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WrappingRow.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -106,38 +107,45 @@ QPushButton* pill(const QString& title, const QString& symbol, bool primary, QWi
     return makeLabelledButton(title, symbol, primary, parent);
 }
 
-// A row that stacks its items into a column when the width it is given cannot hold them side by side
-// (the window at its narrowest), so nothing is cut off and no sideways scrolling is needed.
-class WrappingRow final : public QWidget {
+// A column of a fixed width whose height is what its content needs at that width. (A widget of a fixed
+// width with a layout of its own is asked by the layout around it for its height at the width that
+// layout would give it, wider in a stacked row, and is then cut to a shorter height than it needs.)
+class FixedWidthColumn final : public QWidget {
 public:
-    WrappingRow(int spacing, QWidget* parent)
-        : QWidget(parent) {
-        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        box_->setContentsMargins(0, 0, 0, 0);
-        box_->setSpacing(spacing);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FixedWidthColumn(int width, QWidget* parent)
+        : QWidget(parent),
+          inner_(new QWidget(this)) {
+        setFixedWidth(width);
+        QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        inner_->installEventFilter(this);
     }
-    QBoxLayout* box() const { return box_; }
-    bool stacked() const { return box_->direction() == QBoxLayout::TopToBottom; }
+    // The widget the column's content is laid out in.
+    QWidget* inner() const { return inner_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return contentHeight(); }
+    QSize sizeHint() const override { return {minimumWidth(), contentHeight()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        int side = 0;
-        int items = 0;
-        for (int i = 0; i < box_->count(); ++i) {
-            QLayoutItem* item = box_->itemAt(i);
-            if (item->isEmpty() || item->spacerItem()) continue;
-            side += item->minimumSize().width();
-            ++items;
-        }
-        side += std::max(0, items - 1) * box_->spacing();
-        const auto direction = width() >= side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (direction != box_->direction()) box_->setDirection(direction);
+    void resizeEvent(QResizeEvent*) override { inner_->setGeometry(rect()); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The content's layout changed: the layout around the column asks for its height again.
+        if (watched == inner_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return false;
     }
 
 private:
-    QBoxLayout* box_;
+    int contentHeight() const {
+        const QLayout* layout = inner_->layout();
+        if (!layout) return 0;
+        return layout->hasHeightForWidth() ? layout->totalHeightForWidth(minimumWidth())
+                                           : layout->totalSizeHint().height();
+    }
+
+    QWidget* inner_;
 };
 
 } // namespace
@@ -192,9 +200,9 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     column->addStretch(1);
     row->addWidget(card, 1, Qt::AlignTop);
 
-    auto* side = new QWidget(wrapping);
+    auto* sideColumn = new FixedWidthColumn(kSideWidth, wrapping);
+    QWidget* side = sideColumn->inner();
     side->setObjectName(QStringLiteral("GameDetailView.playSidebar"));
-    side->setFixedWidth(kSideWidth);
     side_ = new QVBoxLayout(side);
     side_->setContentsMargins(0, 0, 0, 0);
     side_->setSpacing(12);
@@ -206,7 +214,7 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     QObject::connect(test_, &QPushButton::clicked, &page, &GameDetailView::openControllerTab);
     side_->addWidget(test_);
     side_->addStretch(1);
-    row->addWidget(side, 0, Qt::AlignTop | Qt::AlignLeft);
+    row->addWidget(sideColumn, 0, Qt::AlignTop | Qt::AlignLeft);
 }
 
 void PlayTab::placeTiles(const GameEntry& game) {
@@ -283,9 +291,9 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
                     0, Qt::AlignVCenter);
     hint->addWidget(new ButtonBadge(QStringLiteral("RS"), badgeFill, Palette::nearWhite(), textBlock), 0,
                     Qt::AlignVCenter);
-    hint->addWidget(makeTextLabel(l10n("together (click both sticks)"), callout, Palette::grey(), false, textBlock), 0,
+    // The end of the line wraps under itself where the card is narrow.
+    hint->addWidget(makeTextLabel(l10n("together (click both sticks)"), callout, Palette::grey(), true, textBlock), 1,
                     Qt::AlignVCenter);
-    hint->addStretch(1);
     texts->addLayout(hint);
     wrapping->box()->addWidget(textBlock, 1);
     start_ = pill(QStringLiteral("Start the test"), QStringLiteral("play.fill"), true, wrapping);

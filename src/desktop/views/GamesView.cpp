@@ -3,6 +3,7 @@
 #include "desktop/CoverTileModel.h"
 #include "desktop/PathPresence.h"
 #include "desktop/views/CoverTile.h"
+#include "desktop/views/EssentialsParts.h"
 #include "desktop/views/GameSettingsSheet.h"
 #include "desktop/views/PopoverRow.h"
 #include "l10n/Localization.h"
@@ -23,6 +24,7 @@
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -176,6 +178,7 @@ void CoverTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     state.missing = games_.presence().isMissing(game->path);
     state.pulse = view_.pulseValue_;
     state.status = tileStatusText(*game);
+    state.disc = gameDiscText(games_.library(), *game);
     const QRectF tile(option.rect.left(), option.rect.top() + CoverTileMetrics::kLift, view_.metrics().columnWidth,
                       view_.metrics().tileHeight);
     paintCoverTile(*painter, tile, *game, games_.artwork(), state);
@@ -218,8 +221,7 @@ CoverGridView::CoverGridView(GamesView& games, GamesGridModel& model, QWidget* h
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowBackdrop::paintBehind(*this);
     setViewportMargins(kSideInset, 0, kSideInset - verticalScrollBar()->sizeHint().width(), 0);
     setModel(&model);
     setItemDelegate(new CoverTileDelegate(*this, games));
@@ -653,11 +655,13 @@ void GamesView::buildHeader() {
     searchChip_ = new Pill(QString(), false, 30, [this] { appState().setSearch(QString()); });
     showKeyboardFocus(searchChip_, true);
     addButton_ = new QPushButton;
+    addButton_->setObjectName(QStringLiteral("addGamesButton"));
     PillButtonStyle::apply(addButton_, true);
     setLabel(addButton_, localizedLabel(QStringLiteral("Add games"), QStringLiteral("plus.circle.fill")));
     connect(addButton_, &QPushButton::clicked, this, &GamesView::toggleAddPopover);
     showKeyboardFocus(addButton_, true);
     sortButton_ = new QPushButton;
+    sortButton_->setObjectName(QStringLiteral("sortButton"));
     PillButtonStyle::apply(sortButton_, false);
     connect(sortButton_, &QPushButton::clicked, this, &GamesView::toggleSortPopover);
     showKeyboardFocus(sortButton_, true);
@@ -692,9 +696,8 @@ void GamesView::buildHeader() {
 
     // 4. List chips; 5. console chips.
     auto* listRow = new QWidget;
-    listChips_ = new QHBoxLayout(listRow);
-    listChips_->setContentsMargins(0, 0, 0, 0);
-    listChips_->setSpacing(8);
+    // The chips go on on a second line where the window is too narrow for them on one.
+    listChips_ = new FlowLayout(listRow, 8);
     column->addWidget(listRow);
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("ConsoleChips"));
@@ -773,7 +776,6 @@ void GamesView::rebuildChips() {
             listChips_->addWidget(chip);
             listPills_.append({filter, chip});
         }
-        listChips_->addStretch(1);
     }
     for (const auto& [filter, chip] : std::as_const(listPills_)) {
         QString text;

@@ -21,6 +21,8 @@ class QVariantAnimation;
 
 namespace quelm {
 
+class FlowLayout;
+
 class GamesView;
 class PathPresence;
 class Pill;
@@ -264,7 +266,7 @@ private:
     QLabel* scanLabel_ = nullptr;
     QLabel* reportLabel_ = nullptr;
     QLabel* messageLabel_ = nullptr;
-    QHBoxLayout* listChips_ = nullptr;
+    FlowLayout* listChips_ = nullptr;
     QWidget* consoleChipsArea_ = nullptr;
     QHBoxLayout* consoleChips_ = nullptr;
     QWidget* emptyLibrary_ = nullptr;

@@ -71,6 +71,7 @@ public:
         state.hover = view_.hovered_ == game->id ? 1 : 0;
         state.running = view_.library_->running().contains(game->id);
         state.status = tileStatusText(*game);
+        state.disc = gameDiscText(*view_.library_, *game);
         const QRectF tile = view_.tileRect(index.row());
         paintCoverTile(*painter, tile, *game, *view_.artwork_, state);
         if (option.state & QStyle::State_HasFocus && view_.hasFocus()) {

@@ -16,6 +16,7 @@
 #include "switchbuild/BuildStore.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Tag.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(40);
     setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    WindowBackdrop::paintBehind(*this);
 
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("homeColumn"));

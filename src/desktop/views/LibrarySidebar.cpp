@@ -1,5 +1,6 @@
 #include "desktop/views/LibrarySidebar.h"
 
+#include "desktop/CoverTileModel.h"
 #include "desktop/PathPresence.h"
 #include "desktop/views/PopoverRow.h"
 #include "l10n/Localization.h"
@@ -228,8 +229,10 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         const GameEntry* found = sections_[r.section].games.at(r.game);
         if (!found) break;
         const GameEntry& g = *found;
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-            return g.title.toString();
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) {
+            const QString disc = library_ ? gameDiscText(*library_, g) : QString();
+            return disc.isEmpty() ? g.title.toString() : g.title.toString() + QStringLiteral(" · ") + disc;
+        }
         if (role == GameRole) return g.id;
         break;
     }
@@ -336,9 +339,20 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const double left = cover.right() + 10;
         const double width = std::max(0.0, right - 4 - left);
         painter->setFont(title);
+        const QFontMetricsF metrics(title);
+        // The disc, when named, follows the title and stays whole: the title is shortened first.
+        const QString discText = gameDiscText(sidebar_.library(), game);
+        const QString disc = discText.isEmpty() ? QString() : QStringLiteral(" · ") + discText;
+        const double discWidth = disc.isEmpty() ? 0 : std::min(width / 2, metrics.horizontalAdvance(disc) + 1);
+        const QString shown = metrics.elidedText(game.title, Qt::ElideRight, width - discWidth);
         painter->setPen(sidebar_.presence().isMissing(game.path) ? Palette::grey() : Palette::nearWhite());
-        painter->drawText(QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetricsF(title).elidedText(game.title, Qt::ElideRight, width));
+        painter->drawText(QRectF(left, r.top(), width - discWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          shown);
+        if (!disc.isEmpty()) {
+            painter->setPen(Palette::grey());
+            painter->drawText(QRectF(left + metrics.horizontalAdvance(shown), r.top(), discWidth, r.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(disc, Qt::ElideRight, discWidth));
+        }
         break;
     }
     case SidebarModel::Kind::empty: {
@@ -575,6 +589,7 @@ LibrarySidebar::LibrarySidebar(const RootStores& stores, LibraryQueries& queries
     column->addWidget(header);
 
     model_ = new SidebarModel(this);
+    model_->setLibrary(&library());
     list_ = new SidebarListView(*this, *model_, this);
     column->addWidget(list_, 1);
 

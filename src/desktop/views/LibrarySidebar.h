@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -15,6 +16,7 @@ class QVariantAnimation;
 
 namespace quelm {
 
+class LibraryStore;
 class PathPresence;
 class LibrarySidebar;
 
@@ -32,6 +34,8 @@ public:
     };
 
     explicit SidebarModel(QObject* parent = nullptr);
+    // The library the rows' games are in (their discs are named where titles are shared).
+    void setLibrary(const LibraryStore* library) { library_ = library; }
     void setSections(const QList<SidebarSection>& sections, const QSet<QString>& collapsed, qsizetype libraryCount,
                      bool libraryEmpty, const std::optional<QUuid>& selected);
     const QList<SidebarSection>& sections() const { return sections_; }
@@ -56,6 +60,7 @@ private:
     qsizetype libraryCount_ = 0;
     bool libraryEmpty_ = true;
     std::optional<QUuid> selected_;
+    const LibraryStore* library_ = nullptr; // outlives the sidebar
 };
 
 // The sidebar's list: painted rows, a section header pinned at the top while its games scroll under

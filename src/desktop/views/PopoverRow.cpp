@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <utility>
 
 namespace quelm {
@@ -95,8 +98,19 @@ void Popover::addRow(QWidget* row) { column_->addWidget(row); }
 
 void Popover::popUp() {
     adjustSize();
-    const QPoint below = anchor_->mapToGlobal(QPoint(anchor_->width() - width(), anchor_->height() + 6));
-    move(below);
+    // Below the anchor, its trailing edge on the anchor's; above it where the screen has no room below,
+    // and moved sideways into the screen's available area where it would reach past its edge.
+    QPoint at = anchor_->mapToGlobal(QPoint(anchor_->width() - width(), anchor_->height() + 6));
+    if (const QScreen* screen = anchor_->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + height() > area.bottom() + 1) {
+            const int above = anchor_->mapToGlobal(QPoint(0, 0)).y() - 6 - height();
+            at.setY(above >= area.top() ? above : area.bottom() + 1 - height());
+        }
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+        at.setY(std::max(at.y(), area.top()));
+    }
+    move(at);
     show();
     if (QLayoutItem* first = column_->itemAt(0); first && first->widget())
         first->widget()->setFocus(Qt::PopupFocusReason);

@@ -17,6 +17,7 @@
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -387,7 +388,7 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(40);
     setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    WindowBackdrop::paintBehind(*this);
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("profileColumn"));

@@ -163,7 +163,8 @@ void AddOnsCard::rebuild() {
     }
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // As high as its wrapped message needs at its width.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     content_->show();
     update();
 }

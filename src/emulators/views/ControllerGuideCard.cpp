@@ -11,6 +11,7 @@
 #include "ui/views/Pill.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WrappingRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,7 +194,9 @@ void ControllerGuideCard::build() {
             column->addWidget(openButton_, 0, Qt::AlignLeft);
         }
         column->addStretch(1);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // As high as its wrapped steps need at its width: a maximum of its one-line height would cut
+        // them.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     content_->show();
 }
@@ -257,8 +260,13 @@ void ControllerSetupPanel::build() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(18);
 
-    auto* header = new QHBoxLayout;
+    // The picture and the titles, with the buttons beside them, or under them where the panel is narrow.
+    auto* headerRow = new WrappingRow(14, content_);
+    auto* headerLead = new QWidget(headerRow);
+    auto* header = new QHBoxLayout(headerLead);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(18);
+    headerRow->box()->addWidget(headerLead, 1);
     auto* picture = new ControllerPicture(accent_, ControllerPictureLook{30, 80, 0.8, 14}, content_);
     picture->setObjectName(QStringLiteral("controllerPicture"));
     picture->setFixedSize(kPanelPicture);
@@ -292,9 +300,9 @@ void ControllerSetupPanel::build() {
         tickButton_->setChecked(guide.configured);
         connect(tickButton_, &QPushButton::clicked, this, [this] { toggle(); });
         trailing->addWidget(tickButton_, 0, Qt::AlignRight);
-        header->addLayout(trailing);
+        headerRow->box()->addLayout(trailing);
     }
-    column->addLayout(header);
+    column->addWidget(headerRow);
 
     QWidget* body = nullptr;
     if (!look.ready) {

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -261,9 +262,25 @@ QPushButton* OnboardingView::testButton() const {
 
 QWidget* OnboardingView::makePage(int step) {
     const PageText& text = kPages[step];
-    auto* page = new TourPage(stage_);
-    page->setObjectName(QStringLiteral("tourPage%1").arg(step));
-    page->setAccessibleName(localized(QString::fromUtf8(text.title)));
+    auto* tourPage = new TourPage(stage_);
+    tourPage->setObjectName(QStringLiteral("tourPage%1").arg(step));
+    tourPage->setAccessibleName(localized(QString::fromUtf8(text.title)));
+    // The page scrolls where the window is too low for it: its buttons and texts stay whole.
+    auto* scroller = new QScrollArea(tourPage);
+    scroller->setObjectName(QStringLiteral("tourScroll"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setAutoFillBackground(false);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    auto* frame = new QVBoxLayout(tourPage);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroller);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tourContent"));
+    page->setAutoFillBackground(false);
+    scroller->setWidget(page);
     const QString title = localized(QString::fromUtf8(text.title));
     const QString body = localized(QString::fromUtf8(text.body));
 
@@ -276,8 +293,8 @@ QWidget* OnboardingView::makePage(int step) {
         column->addWidget(logo, 0, Qt::AlignHCenter);
         QColor glow = Palette::blue();
         glow.setAlphaF(0.6f);
-        page->shadows.append({logo, glow, 40, 14, QStringLiteral("tourLogo|180"),
-                              [](QPainter& p, const QRectF& r) { drawNamedImage(p, QStringLiteral("Logo"), r); }});
+        tourPage->shadows.append({logo, glow, 40, 14, QStringLiteral("tourLogo|180"),
+                                  [](QPainter& p, const QRectF& r) { drawNamedImage(p, QStringLiteral("Logo"), r); }});
         QLabel* heading = makeTextLabel(title, Fonts::rounded(60, QFont::Black), Palette::nearWhite(), true, page);
         heading->setAlignment(Qt::AlignHCenter);
         column->addWidget(heading);
@@ -285,7 +302,7 @@ QWidget* OnboardingView::makePage(int step) {
         line->setAlignment(Qt::AlignHCenter);
         column->addWidget(line);
         column->addStretch(1);
-        return page;
+        return tourPage;
     }
 
     auto* row = new QHBoxLayout(page);
@@ -309,7 +326,7 @@ QWidget* OnboardingView::makePage(int step) {
         picture = new NamedPicture(QStringLiteral("XboxController"), QSize(int(kPicture), int(kPicture)), page);
         QColor glow = Palette::blue();
         glow.setAlphaF(0.6f);
-        page->shadows.append(
+        tourPage->shadows.append(
             {picture, glow, 40, 10, QStringLiteral("tourController|330"),
              [](QPainter& p, const QRectF& r) { drawNamedImage(p, QStringLiteral("XboxController"), r); }});
     } else {
@@ -318,7 +335,7 @@ QWidget* OnboardingView::makePage(int step) {
             new GradientTile(QString::fromLatin1(text.symbol), from, rgb(text.to), {kPicture, 60, 120, true}, page);
         QColor shadow = from;
         shadow.setAlphaF(0.5f);
-        page->shadows.append(
+        tourPage->shadows.append(
             {picture, shadow, 40, 20, QStringLiteral("tourTile|330"), [](QPainter& p, const QRectF& r) {
                  p.setRenderHint(QPainter::Antialiasing);
                  p.fillPath(continuousRoundedRect(r, 60), Qt::black);
@@ -366,7 +383,7 @@ QWidget* OnboardingView::makePage(int step) {
                             localized(QStringLiteral("Everything else is in the guide: the ? button at the top.")),
                             Fonts::style(TextStyle::callout), guideLightBlue(), true, live));
     }
-    return page;
+    return tourPage;
 }
 
 void OnboardingView::fillLive(int step) {

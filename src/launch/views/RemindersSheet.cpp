@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quelm {
@@ -100,19 +99,13 @@ RemindersSheet::RemindersSheet(QWidget* parent)
     resetRow->addStretch(1);
     column->addLayout(resetRow);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("remindersScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* holder = new QWidget(scroll);
-    holder->setAutoFillBackground(false);
+    // The sections lie in the page itself: the settings sheet that shows the page scrolls it.
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("remindersSections"));
     sections_ = new QVBoxLayout(holder);
-    sections_->setContentsMargins(0, 0, 12, 0);
-    scroll->setWidget(holder);
-    column->addWidget(scroll, 1);
+    sections_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(holder);
+    column->addStretch(1);
     rebuild();
 }
 
@@ -238,7 +231,6 @@ void RemindersSheet::rebuild() {
     });
     setupLayout->addWidget(setupToggle);
     column->addWidget(setupRow);
-    column->addStretch(1);
 
     sections_->addWidget(list_);
 }

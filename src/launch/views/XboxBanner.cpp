@@ -280,6 +280,22 @@ void XboxBanner::applySlide() {
     }
 }
 
+// The card: black under a blue glow that spreads from the middle of its leading edge.
+void XboxBanner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    const QPainterPath card = continuousRoundedRect(r, kRadius);
+    p.fillPath(card, Qt::black);
+    QColor glow = Palette::splashBlue();
+    glow.setAlphaF(0.35f);
+    QRadialGradient gradient(QPointF(r.left(), r.center().y()), 600);
+    gradient.setColorAt(0, glow);
+    glow.setAlphaF(0);
+    gradient.setColorAt(1, glow);
+    p.fillPath(card, gradient);
+}
+
 void XboxBanner::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     frame_->setGeometry(rect());

@@ -5,6 +5,7 @@
 #include "media/CoverBlurs.h"
 #include "media/views/ConsoleArtwork.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QCache>
@@ -36,28 +37,10 @@ QColor accentOf(const std::optional<Console>& console) { return console ? color(
 
 QFont titleFont() { return Fonts::rounded(kTitlePoints, QFont::ExtraBold); }
 
-// The title in at most four centred lines of `width`, the last one cut with an ellipsis.
+// The title in at most four lines of `width`, broken between words, the line where it runs out cut with
+// an ellipsis.
 QStringList titleLines(const QString& title, double width) {
-    const QFont font = titleFont();
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(title, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (lines.size() == kTitleLines - 1) {
-            lines << metrics.elidedText(title.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << title.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+    return fitText(title, titleFont(), width, kTitleLines, 1.0).lines;
 }
 
 // Where a placeholder's logo and title go: the two stacked and centred in the frame.

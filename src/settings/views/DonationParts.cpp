@@ -155,7 +155,9 @@ int WrappedText::heightForWidth(int width) const { return int(std::ceil(layOut(w
 
 QSize WrappedText::sizeHint() const { return {420, heightForWidth(420)}; }
 
-QSize WrappedText::minimumSizeHint() const { return {120, heightForWidth(120)}; }
+// At least one line high: its real height follows the width it is given (heightForWidth), and the
+// narrowest width's height would make the page that holds it taller than its content.
+QSize WrappedText::minimumSizeHint() const { return {120, heightForWidth(100000)}; }
 
 void WrappedText::paintEvent(QPaintEvent*) {
     QPainter p(this);

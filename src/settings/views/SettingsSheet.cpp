@@ -15,6 +15,7 @@
 #include "ui/Palette.h"
 #include "ui/views/Pill.h"
 #include "ui/views/SettingsRows.h"
+#include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -137,10 +139,11 @@ SettingsSheet::SettingsSheet(SettingsSection section, SettingsContext context, Q
     logo->setFixedSize(30, 30);
     logo->setAccessibleName(QStringLiteral("Quelm"));
     header->addWidget(logo);
-    auto* heading = new QLabel(localized(QStringLiteral("Settings")));
-    heading->setFont(Fonts::rounded(22, QFont::Black));
-    header->addWidget(heading);
-    header->addStretch(1);
+    // A long translation shrinks a little, then is cut, rather than running past the sidebar.
+    heading_ = new FittingLabel(localized(QStringLiteral("Settings")), Fonts::rounded(22, QFont::Black), 1, 0.7);
+    heading_->setObjectName(QStringLiteral("settingsHeading"));
+    heading_->setColor(Palette::nearWhite());
+    header->addWidget(heading_, 1);
     sideColumn->addLayout(header);
 
     sidebar_->setObjectName(QStringLiteral("settingsSidebar"));
@@ -171,20 +174,39 @@ SettingsSheet::SettingsSheet(SettingsSection section, SettingsContext context, Q
     title_->setAccessibleName(QString());
     top->addWidget(title_, 0, Qt::AlignVCenter);
     top->addStretch(1);
-    auto* close = new QPushButton(localized(QStringLiteral("Close")));
-    close->setObjectName(QStringLiteral("closeSettings"));
-    PillButtonStyle::apply(close, false);
+    close_ = new QPushButton(localized(QStringLiteral("Close")));
+    close_->setObjectName(QStringLiteral("closeSettings"));
+    PillButtonStyle::apply(close_, false);
     QPointer<AppState> state = context_.appState;
-    connect(close, &QPushButton::clicked, this, [state] {
+    connect(close_, &QPushButton::clicked, this, [state] {
         if (state) state->setSettings(std::nullopt);
     });
-    top->addWidget(close, 0, Qt::AlignVCenter);
+    top->addWidget(close_, 0, Qt::AlignVCenter);
     pane->addLayout(top);
     outer->addWidget(content_, 1);
 
     showSection(section_);
     // The first thing Tab reaches is the sidebar.
     setFocusProxy(sidebar_);
+    // A new interface language reaches the sheet at once: its own texts and the shown page.
+    if (AppState* appState = context_.appState)
+        connect(appState, &AppState::languageChanged, this, &SettingsSheet::retranslate);
+}
+
+void SettingsSheet::retranslate() {
+    const QString settings = localized(QStringLiteral("Settings"));
+    setAccessibleName(settings);
+    heading_->setText(settings);
+    sidebar_->setAccessibleName(settings);
+    close_->setText(localized(QStringLiteral("Close")));
+    title_->setText(sectionTitle(section_));
+    if (model_->rowCount() > 0)
+        Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, 0));
+    // The page is made again in the new language, where it was scrolled to.
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    placePage(section_);
+    scroll_->widget()->adjustSize();
+    scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
 SettingsSheet::~SettingsSheet() { leaveSection(); }
@@ -210,6 +232,10 @@ void SettingsSheet::showSection(SettingsSection section) {
     if (sidebar_->currentIndex() != model_->indexOf(section)) sidebar_->setCurrentIndex(model_->indexOf(section));
     sidebar_->viewport()->update();
 
+    placePage(section);
+}
+
+void SettingsSheet::placePage(SettingsSection section) {
     // A new scroll area for each section: every page starts at its top.
     if (scroll_) {
         // The old page goes at once; it is deleted once its own events are done (a page may be left from

@@ -9,11 +9,13 @@
 
 class QLabel;
 class QListView;
+class QPushButton;
 class QScrollArea;
 
 namespace quelm {
 
 class AppState;
+class FittingLabel;
 class ControllerInput;
 class FolderOrganizer;
 class LibraryStore;
@@ -60,13 +62,18 @@ protected:
 
 private:
     QWidget* makePage(SettingsSection section);
+    // Shows a new page of `section` in a new scroll area, in place of the shown one.
+    void placePage(SettingsSection section);
     void leaveSection();
+    void retranslate();
 
     SettingsContext context_;
     SettingsSection section_;
     SettingsSidebarModel* model_;
     QListView* sidebar_;
     QLabel* title_;
+    FittingLabel* heading_ = nullptr;
+    QPushButton* close_ = nullptr;
     QWidget* content_;
     QScrollArea* scroll_ = nullptr;
     QWidget* page_ = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
+#include "ui/views/WindowBackdrop.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +66,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return place(width, false); }
     QSize sizeHint() const override { return {800, heightForWidth(800)}; }
-    QSize minimumSizeHint() const override { return {kMinColumn, heightForWidth(kMinColumn)}; }
+    // Its height follows the width it is given (heightForWidth); the narrowest width's height, every card
+    // in one column, is no minimum of the page's, which would otherwise scroll on into blank space.
+    QSize minimumSizeHint() const override { return {kMinColumn, 0}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(width(), true); }
@@ -221,7 +224,7 @@ SocialView::SocialView(const RootStores& stores, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
+    WindowBackdrop::paintBehind(*scroll_);
     scroll_->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 

@@ -98,9 +98,11 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
         drawSymbol(painter, symbol, QRectF(left, body.center().y() - symbolSize / 2, symbolSize, symbolSize),
                    symbolSize, colour);
         textRect.setLeft(left + symbolSize + kSymbolSpacing);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(font).elidedText(label, Qt::ElideRight, textRect.width()));
     } else {
-        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, label);
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                         QFontMetricsF(font).elidedText(label, Qt::ElideRight, textRect.width()));
     }
     painter.restore();
 }
@@ -225,9 +227,17 @@ void Pill::paintEvent(QPaintEvent*) {
     QColor fill = selected_ ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, hover() ? 0.10f : 0.04f);
     fillCapsule(painter, r, fill);
     strokeCapsuleInside(painter, r, selected_ ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.14f));
-    painter.setFont(Fonts::system(14, selected_ ? QFont::Bold : QFont::Medium));
+    // A pill laid out narrower than its text gives up some margin, then shrinks its text a little, before
+    // the text is cut with "…".
+    QFont font = Fonts::system(14, selected_ ? QFont::Bold : QFont::Medium);
+    const double natural = QFontMetricsF(font).horizontalAdvance(text());
+    const double margin = std::clamp((r.width() - natural) / 2, 8.0, 16.0);
+    const double room = r.width() - 2 * margin;
+    if (natural > room && natural > 0) font.setPixelSize(std::max(12, int(std::floor(14 * room / natural))));
+    painter.setFont(font);
     painter.setPen(selected_ ? Palette::nearBlack() : Palette::grey());
-    painter.drawText(r.adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+    painter.drawText(r.adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
 }
 
 } // namespace quelm

@@ -4,9 +4,13 @@
 #include "ui/views/Theme.h"
 
 #include <QKeyEvent>
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quelm {
 
@@ -31,14 +35,24 @@ protected:
 SheetPanel::SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget* parent)
     : QWidget(parent),
       card_(new SheetCard(this)),
+      scroll_(new QScrollArea(card_)),
       content_(content),
       onClosed_(std::move(onClosed)) {
     setAttribute(Qt::WA_StyledBackground, false);
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
-    content_->setParent(card_);
-    layout->addWidget(content_);
+    // The content scrolls inside the card where the window is too small for it.
+    scroll_->setObjectName(QStringLiteral("sheetScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);
+    layout->addWidget(scroll_);
     content_->installEventFilter(this);
     if (parent) setGeometry(parent->rect());
     layoutContent();
@@ -108,9 +122,26 @@ bool SheetPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QSize SheetPanel::cardSize(const QSize& room) const {
+    const QSize least(420, 240);
+    const QSize hint = content_->sizeHint().expandedTo(least);
+    const QSize minimum = content_->minimumSizeHint().expandedTo(content_->minimumSize());
+    // As wide as the content would be, within the room; then as high as the content is at that width.
+    const int width = std::min(std::max(hint.width(), minimum.width()), room.width());
+    int height = hint.height();
+    if (content_->hasHeightForWidth()) height = std::max(height, content_->heightForWidth(width));
+    height = std::max(height, minimum.height());
+    QSize size(width, std::min(height, room.height()));
+    // The scroll bars take their room from the card where the content cannot shrink to it.
+    const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    if (height > room.height() && size.width() + bar <= room.width()) size.rwidth() += bar;
+    if (minimum.width() > room.width() && size.height() + bar <= room.height()) size.rheight() += bar;
+    return size.expandedTo(least.boundedTo(room));
+}
+
 void SheetPanel::layoutContent() {
-    QSize want = content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(QSize(420, 240));
-    want = want.boundedTo(size() - QSize(80, 80));
+    const QSize room = (size() - QSize(2 * kMargin, 2 * kMargin)).expandedTo(QSize(1, 1));
+    const QSize want = cardSize(room);
     card_->setGeometry((width() - want.width()) / 2, (height() - want.height()) / 2, want.width(), want.height());
 }
 

@@ -4,12 +4,16 @@
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
+
 namespace quelm {
 
 // A sheet: a modal panel over the window on a dimmed backdrop. It covers its parent (the window root),
-// takes every click and key while up, and centres its content on a rounded dark card. The content
-// closes its sheet with SheetPanel::dismiss(contentWidget); Escape closes it too. Closing runs
-// `onClosed` once, which resets the sheet's trigger.
+// takes every click and key while up, and centres its content on a rounded dark card, as large as the
+// content asks (its height for the card's width) and at most the window less 40 points each side: the
+// content shrinks to the card where it can and scrolls in it where it cannot. The content closes its
+// sheet with SheetPanel::dismiss(contentWidget); Escape closes it too. Closing runs `onClosed` once,
+// which resets the sheet's trigger.
 class SheetPanel : public QWidget {
     Q_OBJECT
 public:
@@ -37,8 +41,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kMargin = 40;
+    // The card's size in `room`.
+    QSize cardSize(const QSize& room) const;
     void layoutContent();
     QWidget* card_;
+    QScrollArea* scroll_;
     QWidget* content_;
     std::function<void()> onClosed_;
     bool closed_ = false;

@@ -107,7 +107,12 @@ QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& colo
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
-    if (wrap) label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    if (wrap) {
+        // Its height follows its width: the layouts give it every line it wraps onto.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
+    }
     return label;
 }
 
@@ -163,47 +168,121 @@ void FittingLabel::setColor(const QColor& color) {
     update();
 }
 
-QStringList FittingLabel::lines(const QFont& font, int width, bool* fits) const {
-    QTextLayout layout(text_, font);
-    QStringList out;
-    layout.beginLayout();
-    *fits = true;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (out.size() == maxLines_) {
-            *fits = false;
-            break;
-        }
-        out << text_.mid(line.textStart(), line.textLength());
+namespace {
+
+// The text with a break opportunity (a zero-width space) after each separator of a file name.
+QString withNameBreaks(const QString& text) {
+    static const QString separators = QStringLiteral("_-./\\)]");
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(text[i]);
+        const bool last = i + 1 == text.size();
+        if (!last && separators.contains(text[i]) && !text[i + 1].isSpace()) out.append(QChar(0x200B));
+        // Before an opening bracket too: "Game(USA)" breaks as "Game" / "(USA)".
+        if (!last && (text[i + 1] == QLatin1Char('(') || text[i + 1] == QLatin1Char('[')) && !text[i].isSpace())
+            out.append(QChar(0x200B));
     }
-    layout.endLayout();
-    // A single word wider than the line does not fit either.
-    const QFontMetricsF metrics(font);
-    for (const QString& l : out)
-        if (metrics.horizontalAdvance(l.trimmed()) > width + 0.5) *fits = false;
     return out;
 }
 
-double FittingLabel::fittedPoints(int width) const {
-    const double full = font_.pixelSize();
-    for (double scale = 1.0; scale >= minimumScale_ - 1e-9; scale -= 0.05) {
-        QFont f = font_;
-        f.setPixelSize(qMax(1, qRound(full * scale)));
-        bool fits = false;
-        lines(f, width, &fits);
-        if (fits) return full * scale;
+struct Laid {
+    QStringList lines;
+    bool overflows = false; // some line is wider than the width (a word longer than a line)
+};
+
+Laid layLines(const QString& text, const QFont& font, double width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap); // never inside a word
+    layout.setTextOption(option);
+    Laid out;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString piece = text.mid(line.textStart(), line.textLength());
+        out.lines << piece;
     }
-    return full * minimumScale_;
+    layout.endLayout();
+    const QFontMetricsF metrics(font);
+    for (const QString& l : out.lines)
+        if (metrics.horizontalAdvance(l.trimmed()) > width + 0.5) out.overflows = true;
+    return out;
+}
+
+QString shownPiece(QString piece) {
+    piece.remove(QChar(0x200B));
+    return piece.trimmed();
+}
+
+} // namespace
+
+FittedText fitText(const QString& text, const QFont& font, double width, int maxLines, double minimumScale,
+                   TextBreaks breaks) {
+    const QString laidText = breaks == TextBreaks::fileName ? withNameBreaks(text) : text;
+    maxLines = std::max(1, maxLines);
+    const double full = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    const auto sized = [&](double scale) {
+        QFont f = font;
+        if (font.pixelSize() > 0)
+            f.setPixelSize(std::max(1, int(std::lround(full * scale))));
+        else
+            f.setPointSizeF(full * scale);
+        return f;
+    };
+    for (double scale = 1.0; scale >= minimumScale - 1e-9; scale -= 0.05) {
+        const QFont f = sized(scale);
+        const Laid laid = layLines(laidText, f, width);
+        if (!laid.overflows && laid.lines.size() <= maxLines) {
+            FittedText fitted{f, {}, false};
+            for (const QString& l : laid.lines) fitted.lines << shownPiece(l);
+            return fitted;
+        }
+    }
+    // It does not fit even at its smallest: the line where it runs out ends with "…".
+    const QFont f = sized(minimumScale);
+    const QFontMetricsF metrics(f);
+    const Laid laid = layLines(laidText, f, width);
+    FittedText fitted{f, {}, true};
+    for (qsizetype i = 0; i < laid.lines.size() && fitted.lines.size() < maxLines; ++i) {
+        const bool last = fitted.lines.size() == maxLines - 1 || i + 1 == laid.lines.size();
+        const QString line = shownPiece(laid.lines[i]);
+        if (last) {
+            QStringList rest;
+            for (qsizetype j = i; j < laid.lines.size(); ++j) rest << laid.lines[j];
+            fitted.lines << metrics.elidedText(shownPiece(rest.join(QString())), Qt::ElideRight, width);
+            break;
+        }
+        if (metrics.horizontalAdvance(line) > width + 0.5) {
+            // A word too long for a line is cut there, and nothing follows it.
+            fitted.lines << metrics.elidedText(line, Qt::ElideRight, width);
+            break;
+        }
+        fitted.lines << line;
+    }
+    return fitted;
+}
+
+void FittingLabel::setBreaks(TextBreaks breaks) {
+    breaks_ = breaks;
+    updateGeometry();
+    update();
+}
+
+FittedText FittingLabel::fitted(int width) const {
+    return fitText(text_, font_, width, maxLines_, minimumScale_, breaks_);
+}
+
+QStringList FittingLabel::shownLines() const { return fitted(width()).lines; }
+
+double FittingLabel::fittedPoints(int width) const {
+    const FittedText f = fitted(width);
+    return f.font.pixelSize() > 0 ? f.font.pixelSize() : f.font.pointSizeF();
 }
 
 int FittingLabel::heightForWidth(int width) const {
-    QFont f = font_;
-    f.setPixelSize(qMax(1, qRound(fittedPoints(width))));
-    bool fits = false;
-    const int count = int(lines(f, width, &fits).size());
-    return int(std::ceil(QFontMetricsF(f).lineSpacing() * qMax(1, qMin(count, maxLines_))));
+    const FittedText f = fitted(width);
+    return int(std::ceil(QFontMetricsF(f.font).lineSpacing() * qMax(1, int(f.lines.size()))));
 }
 
 QSize FittingLabel::sizeHint() const {
@@ -217,21 +296,13 @@ QSize FittingLabel::minimumSizeHint() const { return {40, int(std::ceil(QFontMet
 void FittingLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = font_;
-    f.setPixelSize(qMax(1, qRound(fittedPoints(width()))));
-    bool fits = false;
-    QStringList shown = lines(f, width(), &fits);
-    const QFontMetricsF metrics(f);
-    if (!fits && !shown.isEmpty()) {
-        const int last = int(shown.size()) - 1;
-        const QString rest = text_.mid(text_.indexOf(shown[last]));
-        shown[last] = metrics.elidedText(rest.simplified(), Qt::ElideRight, width());
-    }
-    p.setFont(f);
+    const FittedText f = fitted(width());
+    const QFontMetricsF metrics(f.font);
+    p.setFont(f.font);
     p.setPen(color_);
     double y = 0;
-    for (const QString& line : shown) {
-        p.drawText(QRectF(0, y, width(), metrics.lineSpacing()), alignment_ | Qt::AlignVCenter, line.trimmed());
+    for (const QString& line : f.lines) {
+        p.drawText(QRectF(0, y, width(), metrics.lineSpacing()), alignment_ | Qt::AlignVCenter, line);
         y += metrics.lineSpacing();
     }
 }

@@ -35,12 +35,33 @@ QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont
 QWidget* makeSymbolLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color, bool wrap,
                          QWidget* parent);
 
+// Where a text may break onto its next line: between words only, or also after the separators of a file
+// name or a path ("_", "-", ".", "/", brackets), for names without blanks to break at.
+enum class TextBreaks { words, fileName };
+
+// A text fitted to a width: the font it is drawn in and its lines.
+struct FittedText {
+    QFont font;
+    QStringList lines;
+    bool elided = false; // the text did not fit whole: a line ends with "…"
+};
+
+// Fits `text` into `maxLines` lines of `width`: it breaks only where `breaks` allows (never inside a
+// word), shrinks the font in steps down to `minimumScale` of its size while it does not fit, and then
+// cuts with "…" the line where it runs out (the last line, or a word too long for any line).
+FittedText fitText(const QString& text, const QFont& font, double width, int maxLines, double minimumScale,
+                   TextBreaks breaks = TextBreaks::words);
+
 // A label that shows its text on at most `maxLines` lines, shrinking the font down to `minimumScale` of
-// its size before the last line is cut with an ellipsis.
+// its size before the last line is cut with an ellipsis (fitText).
 class FittingLabel : public QWidget {
     Q_OBJECT
 public:
     FittingLabel(const QString& text, const QFont& font, int maxLines, double minimumScale, QWidget* parent = nullptr);
+    // Lets a file name or path break after its separators too.
+    void setBreaks(TextBreaks breaks);
+    // The lines as drawn at the current width.
+    QStringList shownLines() const;
 
     const QString& text() const { return text_; }
     void setText(const QString& text);
@@ -58,7 +79,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QStringList lines(const QFont& font, int width, bool* fits) const;
+    FittedText fitted(int width) const;
 
     QString text_;
     QFont font_;
@@ -66,6 +87,7 @@ private:
     double minimumScale_;
     QColor color_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
+    TextBreaks breaks_ = TextBreaks::words;
 };
 
 // A tooltip that shows `text` as it is (a tooltip would otherwise read markup in an outside text).

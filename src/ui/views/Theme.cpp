@@ -255,6 +255,12 @@ QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
         smoothing = std::max(0.0, limit / radiusUsed - 1);
         reach = limit;
     }
+    // Without easing left (a capsule, or corners that meet) the corners are plain quarter circles; the
+    // easing's construction below has no direction to take then.
+    if (smoothing < 1e-6) {
+        path.addRoundedRect(r, radiusUsed, radiusUsed);
+        return path;
+    }
     const double arcDegrees = 90 * (1 - smoothing);
     const double arcSide = std::sin(radians(arcDegrees / 2)) * radiusUsed * std::sqrt(2.0);
     const double alpha = (90 - arcDegrees) / 2;

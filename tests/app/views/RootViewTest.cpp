@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -416,11 +417,14 @@ TEST_F(RootViewTest, TheMainWindowBuildsItsRootThenTheStoresAndKeepsItsMinimumSi
         // The views get the app object's own stores, the screenshots among them.
         EXPECT_EQ(window.root()->stores().library, &app.library());
         EXPECT_EQ(window.root()->stores().screenshots, &app.screenshots());
-        EXPECT_EQ(window.minimumSize(), QSize(1000, 700));
+        // At least 1000 x 700, unless the screen's available area is smaller still: then all of it.
+        const QSize least = QSize(1000, 700).boundedTo(window.screen()->availableGeometry().size());
+        EXPECT_EQ(window.minimumSize(), least);
+        EXPECT_TRUE(window.screen()->availableGeometry().contains(window.geometry()));
         EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
-        window.resize(800, 500);
-        EXPECT_GE(window.width(), 1000);
-        EXPECT_GE(window.height(), 700);
+        window.resize(500, 400);
+        EXPECT_GE(window.width(), least.width());
+        EXPECT_GE(window.height(), least.height());
         test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
     }
 }

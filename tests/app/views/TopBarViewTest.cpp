@@ -83,7 +83,9 @@ TEST_F(TopBarViewTest, RendersAtTheThreeWidthsWithTheirRules) {
         EXPECT_EQ(child<QWidget>("logo")->width(), width >= 1300 ? 46 : 40) << width;
         EXPECT_EQ(child<GuideShortcutChip>("GuideShortcutChip")->compact(), width < 1600) << width;
         EXPECT_EQ(child<GuideShortcutChip>("GuideShortcutChip")->height(), 38);
-        EXPECT_EQ(b.showsGuideChip(), width > 1000) << width; // it gives way only at the narrowest
+        // Below 1600 the row keeps the controller badge and the help button before the in-game menu chip.
+        EXPECT_EQ(b.showsGuideChip(), width >= 1600) << width;
+        EXPECT_TRUE(child<QWidget>("WhyXboxButton")->isVisible()) << width; // help at every width
         // Everything fits: the quit button ends 24 points before the edge.
         const QRect quit = child<QuitAppButton>("QuitAppButton")->geometry();
         EXPECT_LE(quit.right(), width - 24) << width;
@@ -105,8 +107,9 @@ TEST_F(TopBarViewTest, TheSearchFieldGivesUpWidthFirstThenTheControllerBadge) {
     EXPECT_LT(bar->searchField()->width(), 190);
     EXPECT_FALSE(bar->showsControllerBadge()); // no room left for it
     EXPECT_FALSE(bar->showsGuideChip());
-    // The other items keep their sizes.
-    for (QAbstractButton* tab : bar->tabButtons()) EXPECT_EQ(tab->width(), tab->sizeHint().width());
+    EXPECT_TRUE(child<QWidget>("WhyXboxButton")->isVisible()); // the help button stays
+    // The tabs give up at most a little of their margins (their texts stay whole, Pill).
+    for (QAbstractButton* tab : bar->tabButtons()) EXPECT_GE(tab->width(), tab->sizeHint().width() * 9 / 10);
     // Growing again brings the badge back.
     backdrop->resize(2000, 110);
     QApplication::processEvents();

@@ -11,14 +11,17 @@
 #include "guide/views/GuidePages.h"
 #include "guide/views/GuidePanelWindow.h"
 #include "guide/views/OverGame.h"
+#include "l10n/Localization.h"
 #include "library/Console.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ScreenChecks.h"
 #include "ui/Palette.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
 #include "ui/views/Theme.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -264,6 +267,44 @@ TEST_F(GuideMenuViewTest, TheSettingsPageHandsTheGamesSettingsThePadAndWritesThe
     EXPECT_TRUE(page->view()->model().settings().showFPS); // from the library's copy
     guide.handlePad(PadEvent::down);
     EXPECT_EQ(page->view()->model().focus(), 1);
+}
+
+// The in-game host of the per-game settings: laid out to its content for every kind of game and in both
+// languages, its titles whole (none cut at the baseline) and nothing outside its page.
+TEST_F(GuideMenuViewTest, TheSettingsPageFitsEveryKindOfGameInEnglishAndGerman) {
+    const struct {
+        const char* title;
+        const char* bundle;
+        const char* app;
+        const char* console;
+    } games[] = {
+        {"Metroid Prime", "org.dolphin-emu.dolphin", "Dolphin", "gc"},
+        {"Ico", "net.pcsx2.pcsx2", "PCSX2", "ps2"},
+        {"Celeste", nullptr, "Celeste", "switch"},
+    };
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const auto& g : games) {
+            RunningGame game =
+                play(QString::fromUtf8(g.title), g.bundle ? std::optional(QString::fromLatin1(g.bundle)) : std::nullopt,
+                     QString::fromLatin1(g.app), QString::fromLatin1(g.console));
+            GuidePanelWindow* window = openOver(game);
+            ASSERT_NE(window, nullptr);
+            GuideSettingsPage* page = openSettings(guide, *window);
+            ASSERT_NE(page, nullptr);
+            QApplication::processEvents();
+            const QStringList problems = screenProblems(*page);
+            EXPECT_TRUE(problems.isEmpty()) << g.console << " " << rawValue(language).toStdString() << ":\n  "
+                                            << problems.join(QStringLiteral("\n  ")).toStdString();
+            saveOverGame(
+                *window,
+                QStringLiteral("guide-settings-%1-%2.png").arg(QString::fromLatin1(g.console), rawValue(language)));
+            guide.handlePad(PadEvent::back);
+            chord(); // closes the guide
+            QApplication::processEvents();
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(GuideMenuViewTest, TheSettingsViewsCloseButtonReturnsToTheMenuAndRestartQuitsToRelaunch) {

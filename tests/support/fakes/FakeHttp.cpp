@@ -46,7 +46,7 @@ std::shared_ptr<HttpTransfer> FakeHttpClient::getWithHeaders(const QUrl& url, do
         }
         if (transfer->cancelled) return;
         std::optional<QString> error = response.error;
-        if (!error && response.status >= 400) error = QStringLiteral("The server answered %1.").arg(response.status);
+        if (!error && response.status >= 400) error = serverFailureText(response.status);
         if (handlers.onFinished) handlers.onFinished(error);
     });
     return transfer;

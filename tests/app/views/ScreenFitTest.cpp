@@ -1,0 +1,394 @@
+// Every desktop screen, sheet, overlay and popover, shown in the window at the smallest and a large size,
+// in English and in German, is checked as a user would look at it: every text is whole or cut with "…"
+// (no word broken, no line lost), nothing lies outside what holds it, and a page scrolled with the wheel
+// shows what a fresh paint at that place shows.
+#include "app/views/RootView.h"
+
+#include "app/QuelmUpdater.h"
+#include "app/StartupSequence.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "desktop/views/GameSettingsSheet.h"
+#include "feedback/views/OnboardingView.h"
+#include "guide/GuideOverlay.h"
+#include "input/ControllerInput.h"
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "library/Console.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "platform/AppWindows.h"
+#include "platform/Http.h"
+#include "platform/UserDefaults.h"
+#include "settings/DonationNudge.h"
+#include "support/ScopedFoundEmulators.h"
+#include "support/ScopedService.h"
+#include "support/ScreenChecks.h"
+#include "support/TestSupport.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
+#include "support/fakes/FakeHttp.h"
+#include "support/fakes/ManualScheduler.h"
+#include "switchbuild/BuildStore.h"
+#include "ui/views/Sheet.h"
+#include "ui/views/Theme.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+
+namespace {
+
+struct Look {
+    QSize size;
+    AppLanguage language;
+};
+
+std::string lookName(const ::testing::TestParamInfo<Look>& info) {
+    return QStringLiteral("%1x%2_%3")
+        .arg(info.param.size.width())
+        .arg(info.param.size.height())
+        .arg(rawValue(info.param.language))
+        .replace(QLatin1Char('-'), QLatin1Char('_'))
+        .toStdString();
+}
+
+class ScreenFitTest : public test::HomeTest, public ::testing::WithParamInterface<Look> {
+protected:
+    FakeCommandRunner shells; // the build store's tool checks start no shell
+    test::ScopedService<CommandRunner> shellsInPlace{shells};
+    FakeHttp http; // covers look for box art
+    test::ScopedService<Http> httpInPlace{http};
+    FakeHttpClient httpClient;
+    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
+    test::ScopedFoundEmulators emulators{
+        {QStringLiteral("pcsx2"), QStringLiteral("dolphin"), QStringLiteral("duckstation"), QStringLiteral("rpcs3")}};
+
+    ScreenFitTest() {
+        Motion::setEnabled(false);
+        bigPictureSwitchState() = {};
+        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
+            UserDefaults::standard().set(QString::fromLatin1(key), true);
+        setCurrentLanguage(GetParam().language);
+        store = std::make_unique<BuildStore>();
+        LibraryStore::Environment env;
+        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
+        QDir().mkpath(env.applicationFolders.first());
+        library = std::make_unique<LibraryStore>(env);
+        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        // Names as they come from dumps: long ones, discs of one game, a native Switch build.
+        const QList<std::pair<const char*, const char*>> games{
+            {"Bob the Builder - Can We Fix It (USA).chd", "ps1"},
+            {"Alone in the Dark (Disc 1).chd", "ps1"},
+            {"Alone in the Dark (Disc 2).chd", "ps1"},
+            {"Metroid Prime (USA).iso", "gc"},
+            {"The Legend of Zelda - The Wind Waker (USA, Canada).rvz", "gc"},
+            {"Ico (Europe).iso", "ps2"},
+            {"Shadow of the Colossus (USA).iso", "ps2"},
+            {"Final Fantasy XII - International Zodiac Job System.iso", "ps2"},
+            {"Wipeout 2097.cue", "ps1"},
+            {"Celeste.app", "switch"},
+            {"Demon's Souls (USA).iso", "ps3"},
+        };
+        for (const auto& [file, console] : games) {
+            const QString path = home(QStringLiteral("Games/%1").arg(QString::fromUtf8(file)));
+            test::writeFile(path, "game");
+            const QString name = QString::fromUtf8(file);
+            library->add(name.left(name.lastIndexOf(QLatin1Char('.'))).remove(QStringLiteral(" (USA)")),
+                         QString::fromLatin1(console), path);
+        }
+        appState = std::make_unique<AppState>();
+        appState->setLanguage(GetParam().language);
+        artwork = std::make_unique<ArtworkStore>();
+        controller = std::make_unique<ControllerInput>();
+    }
+    ~ScreenFitTest() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w)) menu->close();
+        root.reset();
+        bigPictureSwitchState() = {};
+        setCurrentLanguage(AppLanguage::english);
+        Motion::setEnabled(true);
+    }
+
+    RootView& show() {
+        root = std::make_unique<RootView>();
+        root->attach(RootStores{.appState = appState.get(),
+                                .library = library.get(),
+                                .store = store.get(),
+                                .controller = controller.get(),
+                                .artwork = artwork.get(),
+                                .updater = updater.get(),
+                                .guide = &guide,
+                                .nudge = &nudge});
+        root->resize(GetParam().size);
+        root->show();
+        settle();
+        return *root;
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QString look() const {
+        return QStringLiteral("%1x%2-%3")
+            .arg(GetParam().size.width())
+            .arg(GetParam().size.height())
+            .arg(rawValue(GetParam().language));
+    }
+    GameEntry game(const QString& consoleID) const {
+        for (const GameEntry& g : library->games())
+            if (g.consoleID == consoleID) return g;
+        ADD_FAILURE() << "no game of " << consoleID.toStdString();
+        return library->games().first();
+    }
+
+    // Checks what `widget` shows (the whole window when none is given) and keeps its picture.
+    void check(const QString& name, QWidget* widget = nullptr) {
+        settle();
+        QWidget& shown = widget ? *widget : static_cast<QWidget&>(*root);
+        const QStringList problems = test::screenProblems(shown);
+        const QString picture = QStringLiteral("fit-%1-%2.png").arg(look(), name);
+        if (!problems.isEmpty() || qEnvironmentVariableIsSet("QUELM_SAVE_RENDERS"))
+            root->grab().save(test::outputDir() + QLatin1Char('/') + picture);
+        EXPECT_TRUE(problems.isEmpty()) << name.toStdString() << " (" << look().toStdString() << "):\n  "
+                                        << problems.join(QStringLiteral("\n  ")).toStdString();
+    }
+    // Scrolls the page three wheel steps and compares what the window shows with a fresh paint.
+    void checkScrolling(const QString& name, QAbstractScrollArea* area) {
+        ASSERT_TRUE(area) << name.toStdString();
+        const QString problem = test::staleAfterScrolling(*area, QStringLiteral("fit-%1-%2").arg(look(), name));
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        check(name + QStringLiteral("-scrolled"));
+    }
+    // The scrolling page of the tab shown now.
+    QAbstractScrollArea* tabPage() const {
+        QWidget* screen = root->tabScreen();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(screen)) return area;
+        // The page's own scroll area: the tallest one.
+        QAbstractScrollArea* best = nullptr;
+        for (auto* area : screen->findChildren<QAbstractScrollArea*>()) {
+            if (!area->isVisible() || area->verticalScrollBar()->maximum() == 0) continue;
+            if (!best || area->height() > best->height()) best = area;
+        }
+        return best;
+    }
+    SheetPanel* openSheet(QWidget* content) {
+        auto* sheet = new SheetPanel(content, {}, root->contentLayer());
+        settle();
+        return sheet;
+    }
+
+    ScopedManualScheduler clock;
+    FakeAppWindows windows;
+    test::ScopedService<AppWindows> windowsInPlace{windows};
+    GuideOverlay guide;
+    DonationNudge nudge;
+    std::unique_ptr<BuildStore> store;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<ArtworkStore> artwork;
+    std::unique_ptr<ControllerInput> controller;
+    std::unique_ptr<QuelmUpdater> updater; // only where a test asks for the update commands
+    std::unique_ptr<RootView> root;
+};
+
+TEST_P(ScreenFitTest, EveryTabFitsAndScrollsClean) {
+    show();
+    for (AppTab tab : allAppTabs()) {
+        appState->setTab(tab);
+        settle();
+        check(rawValue(tab));
+        if (QAbstractScrollArea* page = tabPage()) checkScrolling(rawValue(tab), page);
+    }
+}
+
+TEST_P(ScreenFitTest, EssentialsReachedFromHomeShowsOnlyItself) {
+    show();
+    appState->setTab(AppTab::home);
+    settle();
+    appState->setTab(AppTab::essentials);
+    settle();
+    const QString problem = test::staleShownPixels(*root, QStringLiteral("fit-%1-essentials-from-home").arg(look()));
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    checkScrolling(QStringLiteral("essentials-from-home"), tabPage());
+}
+
+TEST_P(ScreenFitTest, ConsolePagesFit) {
+    show();
+    for (const char* console : {"ps2", "switch"}) {
+        const std::optional<Console> found = Console::find(QString::fromLatin1(console));
+        ASSERT_TRUE(found);
+        appState->openConsole(*found);
+        settle();
+        check(QStringLiteral("console-") + QString::fromLatin1(console));
+        if (QAbstractScrollArea* page = tabPage())
+            checkScrolling(QStringLiteral("console-") + QString::fromLatin1(console), page);
+    }
+}
+
+TEST_P(ScreenFitTest, GamePagesFitOnEveryTab) {
+    show();
+    for (const char* console : {"ps2", "gc", "switch", "ps1"}) {
+        appState->setDetailGame(game(QString::fromLatin1(console)).id);
+        settle();
+        for (const char* tab : {"play", "controller", "stats", "info"}) {
+            UserDefaults::standard().set(QStringLiteral("gamePageTab"), QString::fromLatin1(tab));
+            appState->setDetailGame(std::nullopt);
+            appState->setDetailGame(game(QString::fromLatin1(console)).id);
+            settle();
+            check(QStringLiteral("game-%1-%2").arg(QString::fromLatin1(console), QString::fromLatin1(tab)));
+        }
+    }
+    if (QAbstractScrollArea* page = tabPage()) checkScrolling(QStringLiteral("game-page"), page);
+}
+
+TEST_P(ScreenFitTest, TheGameSettingsSheetHoldsItsContentForEveryKindOfGame) {
+    show();
+    RootStores stores = root->stores();
+    for (const char* console : {"gc", "ps2", "switch"}) {
+        SheetPanel* sheet = openSheet(gameSettingsSheetContent(game(QString::fromLatin1(console)), stores));
+        // The content lies inside the sheet's frame, and the frame inside the window.
+        QWidget* content = sheet->content();
+        const QRect frame = content->parentWidget()->rect();
+        EXPECT_TRUE(frame.contains(QRect(content->mapTo(content->parentWidget(), QPoint(0, 0)), content->size())) ||
+                    qobject_cast<QAbstractScrollArea*>(content->parentWidget()->parentWidget()))
+            << console;
+        check(QStringLiteral("game-settings-") + QString::fromLatin1(console));
+        sheet->closeSheet();
+        settle();
+    }
+}
+
+TEST_P(ScreenFitTest, EverySettingsPageFits) {
+    show();
+    for (SettingsSection section : allSettingsSections()) {
+        appState->setSettings(section);
+        settle();
+        check(QStringLiteral("settings-") + rawValue(section));
+    }
+}
+
+TEST_P(ScreenFitTest, TheOtherSheetsFit) {
+    show();
+    appState->setReport(ReportRequest::make(library->games().first().id, BugReport::Category::other));
+    check(QStringLiteral("report"));
+    appState->setReport(std::nullopt);
+    settle();
+    root->sequence().setShowSetupReminder(true);
+    check(QStringLiteral("setup-reminder"));
+    root->sequence().setShowSetupReminder(false);
+    settle();
+    library->setJustAdded(game(QStringLiteral("ps2")));
+    check(QStringLiteral("ready-to-play"));
+    library->setJustAdded(std::nullopt);
+    settle();
+    // The help guide, from the top bar's "?" button.
+    auto* help = root->findChild<QAbstractButton*>(QStringLiteral("WhyXboxButton"));
+    ASSERT_TRUE(help);
+    help->click();
+    check(QStringLiteral("help"));
+}
+
+TEST_P(ScreenFitTest, TheWelcomeTourFitsOnEveryPage) {
+    show();
+    appState->setOnboarding(true);
+    settle();
+    auto* tour = qobject_cast<OnboardingView*>(root->overlay(QStringLiteral("OnboardingView")));
+    ASSERT_TRUE(tour);
+    for (int page = 0; page < 6; ++page) {
+        check(QStringLiteral("tour-%1").arg(page));
+        // The buttons that move on are on the screen.
+        for (QPushButton* button : {tour->skipButton(), tour->forwardButton()}) {
+            const QRect inWindow(button->mapTo(root.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(root->rect().contains(inWindow)) << page;
+        }
+        tour->tour().move(1);
+        settle();
+    }
+}
+
+TEST_P(ScreenFitTest, TheLaunchOverlaysFit) {
+    show();
+    const GameEntry ps2 = game(QStringLiteral("ps2"));
+    library->setPendingLaunch(ps2);
+    check(QStringLiteral("launch-choice"));
+    library->setPendingLaunch(std::nullopt);
+    library->setControllerNotice(LibraryStore::ControllerNotice{game(QStringLiteral("gc")), QStringLiteral("dolphin")});
+    check(QStringLiteral("controller-notice"));
+    library->setControllerNotice(std::nullopt);
+    LibraryStore::Launching launching;
+    launching.gameID = ps2.id;
+    library->setLaunching(launching);
+    check(QStringLiteral("launching"));
+    library->setLaunching(std::nullopt);
+    settle();
+}
+
+TEST_P(ScreenFitTest, TheGamesPopoversFit) {
+    show();
+    appState->setTab(AppTab::games);
+    settle();
+    for (const char* name : {"addGamesButton", "sortButton"}) {
+        auto* button = root->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        // The button's own label is whole at this width.
+        check(QStringLiteral("games-") + QString::fromLatin1(name), button);
+        button->click();
+        settle();
+        QWidget* popover = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("quelm::Popover")) popover = w;
+        ASSERT_TRUE(popover) << name;
+        check(QStringLiteral("popover-") + QString::fromLatin1(name), popover);
+        // It opens within the window's screen.
+        EXPECT_TRUE(popover->screen()->availableGeometry().contains(popover->frameGeometry())) << name;
+        popover->close();
+        settle();
+    }
+}
+
+TEST_P(ScreenFitTest, TheTopBarsMenuOffersTheGuide) {
+    updater = std::make_unique<QuelmUpdater>(); // the menu holds the update commands too
+    show();
+    QWidget* bar = root->findChild<QWidget*>(QStringLiteral("TopBar"));
+    ASSERT_TRUE(bar);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(400, 10), bar->mapToGlobal(QPoint(400, 10)));
+    QApplication::sendEvent(bar, &event);
+    settle();
+    QMenu* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("commandMenu") && w->isVisible()) menu = qobject_cast<QMenu*>(w);
+    ASSERT_TRUE(menu);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* guideEntry = menu->actions().first();
+    EXPECT_EQ(guideEntry->text(), localized(QStringLiteral("Guide")));
+    guideEntry->trigger();
+    menu->close();
+    settle();
+    EXPECT_TRUE(root->findChild<SheetPanel*>(QStringLiteral("GuideSheet")));
+    // The "?" button stays in the bar at every width.
+    auto* help = root->findChild<QAbstractButton*>(QStringLiteral("WhyXboxButton"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(bar->rect().contains(QRect(help->mapTo(bar, QPoint(0, 0)), help->size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ScreenFitTest,
+                         ::testing::Values(Look{QSize(1024, 700), AppLanguage::english},
+                                           Look{QSize(1024, 700), AppLanguage::german},
+                                           Look{QSize(1600, 1000), AppLanguage::english},
+                                           Look{QSize(1600, 1000), AppLanguage::german}),
+                         lookName);
+
+} // namespace

@@ -1,0 +1,359 @@
+#include "support/ScreenChecks.h"
+
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextItem>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quelm::test {
+
+namespace {
+
+// The icon font's glyphs (the private use area) are symbols, not text.
+bool isSymbol(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isSpace() && c.category() != QChar::Other_PrivateUse && !c.isSurrogate()) return false;
+    return true;
+}
+
+// One run of text as a widget drew it, in the widget's coordinates.
+struct DrawnText {
+    QString text;
+    QFont font;
+    QRectF ink; // where its letters go: from the capital height above the baseline to most of the descent
+    double baseline; // in the widget
+    QRectF allowed; // what it may cover: the widget (or its item) within the clip its painting set
+};
+
+// A paint engine that draws nothing and keeps every text run with where it lands.
+class RecordingEngine final : public QPaintEngine {
+public:
+    RecordingEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    QList<DrawnText> texts;
+    QRectF bounds;
+    const QAbstractItemView* itemView = nullptr; // the view whose viewport is painted, if any
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        const QString text = item.text();
+        if (text.trimmed().isEmpty() || isSymbol(text)) return;
+        const QPainter* p = painter();
+        const QTransform toDevice = p ? p->deviceTransform() : QTransform();
+        const QFontMetricsF metrics(item.font());
+        QString shown = text;
+        while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+        const double width = metrics.horizontalAdvance(shown);
+        const QRectF logical(at.x(), at.y() - metrics.capHeight(), width,
+                             metrics.capHeight() + metrics.descent() * 0.6);
+        const QRectF ink = toDevice.mapRect(logical);
+        QRectF allowed = bounds;
+        if (itemView) {
+            const QModelIndex index = itemView->indexAt(QPoint(int(ink.left()) + 1, int(ink.center().y())));
+            if (index.isValid()) allowed = QRectF(itemView->visualRect(index));
+        }
+        if (p && p->hasClipping()) allowed &= toDevice.mapRect(p->clipBoundingRect());
+        // An item view's viewport cuts the items scrolled partly out of sight, as it should.
+        if (!itemView && !systemClip().isEmpty()) allowed &= QRectF(systemClip().boundingRect());
+        texts.append({text, item.font(), ink, toDevice.map(at).y(), allowed});
+    }
+};
+
+// A device of a widget's size and resolution that records what is drawn on it.
+class RecordingDevice final : public QPaintDevice {
+public:
+    RecordingDevice(const QWidget& widget)
+        : size_(widget.size()),
+          dpiX_(widget.logicalDpiX()),
+          dpiY_(widget.logicalDpiY()) {
+        engine_.bounds = QRectF(QPointF(0, 0), QSizeF(size_));
+    }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    RecordingEngine& engine() const { return engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return qRound(size_.width() * 25.4 / dpiX_);
+        case PdmHeightMM: return qRound(size_.height() * 25.4 / dpiY_);
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmPhysicalDpiX: return dpiX_;
+        case PdmDpiY:
+        case PdmPhysicalDpiY: return dpiY_;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize size_;
+    int dpiX_;
+    int dpiY_;
+    mutable RecordingEngine engine_;
+};
+
+QString describe(const QWidget& widget) {
+    QString name = QString::fromLatin1(widget.metaObject()->className());
+    if (!widget.objectName().isEmpty()) name += QLatin1Char('#') + widget.objectName();
+    return name;
+}
+
+QString pathOf(const QWidget& widget, const QWidget& root) {
+    QStringList parts;
+    for (const QWidget* w = &widget; w; w = w->parentWidget()) {
+        // Keep the path short: the named widgets and the widget itself.
+        if (w == &widget || !w->objectName().isEmpty()) parts.prepend(describe(*w));
+        if (w == &root) break;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString rectText(const QRectF& r) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(qRound(r.x()))
+        .arg(qRound(r.y()))
+        .arg(qRound(r.width()))
+        .arg(qRound(r.height()));
+}
+
+bool isScrollViewport(const QWidget& widget) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget.parentWidget());
+    return area && area->viewport() == &widget;
+}
+
+// The shown widgets under `root` (itself included), leaving out skipped ones with everything in them.
+void shownWidgets(const QWidget& widget, const QWidget& root, const SkipWidget& skip, QList<const QWidget*>& out) {
+    if (&widget != &root && (widget.isWindow() || !widget.isVisible())) return;
+    if (skip && skip(widget)) return;
+    out.append(&widget);
+    for (const QObject* child : widget.children())
+        if (const auto* w = qobject_cast<const QWidget*>(child)) shownWidgets(*w, root, skip, out);
+}
+
+bool wordCharacter(QChar c) { return c.isLetterOrNumber(); }
+
+// The whole texts a widget may draw in pieces: its label's or button's text, its accessible name and
+// description, its tooltip, and for an item view's viewport the items' texts.
+QStringList sourceTexts(const QWidget& widget) {
+    QStringList out;
+    const auto add = [&](const QString& text) {
+        if (!text.isEmpty()) out << text;
+    };
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) add(label->text());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) add(button->text());
+    add(widget.accessibleName());
+    add(widget.accessibleDescription());
+    add(widget.toolTip());
+    if (isScrollViewport(widget)) {
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget.parentWidget()); view && view->model()) {
+            const QAbstractItemModel& model = *view->model();
+            for (int row = 0; row < std::min(model.rowCount(), 2000); ++row) {
+                const QModelIndex index = model.index(row, 0);
+                add(index.data(Qt::DisplayRole).toString());
+                add(index.data(Qt::ToolTipRole).toString());
+                add(index.data(Qt::AccessibleTextRole).toString());
+            }
+        }
+    }
+    return out;
+}
+
+// Whether `first` and `next`, drawn as two lines, split a word of one of `sources`: somewhere the source
+// has them joined without a break between a letter and a letter.
+bool splitsAWord(const QString& first, const QString& next, const QStringList& sources) {
+    QString end = first;
+    while (!end.isEmpty() && end.back().isSpace()) end.chop(1);
+    if (end.isEmpty() || next.isEmpty() || !wordCharacter(end.back()) || !wordCharacter(next.front())) return false;
+    // The tail of the first line and the head of the next, as the source would hold them unbroken.
+    const QString joined = end.right(12) + next.left(12);
+    for (const QString& source : sources) {
+        QString flat = source;
+        flat.remove(QChar(0x200B));
+        if (flat.contains(joined)) return true;
+    }
+    return false;
+}
+
+// The texts one widget draws, painted alone into a recording device.
+QList<DrawnText> record(const QWidget& widget) {
+    if (widget.width() <= 0 || widget.height() <= 0) return {};
+    RecordingDevice device(widget);
+    if (isScrollViewport(widget))
+        device.engine().itemView = qobject_cast<const QAbstractItemView*>(widget.parentWidget());
+    const_cast<QWidget&>(widget).render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    return device.engine().texts;
+}
+
+} // namespace
+
+QStringList drawnTexts(const QWidget& widget) {
+    QStringList out;
+    for (const DrawnText& t : record(widget)) out << t.text;
+    return out;
+}
+
+QStringList cutTexts(const QWidget& root, const SkipWidget& skip) {
+    QStringList problems;
+    QList<const QWidget*> widgets;
+    shownWidgets(root, root, skip, widgets);
+    for (const QWidget* widget : widgets) {
+        const QList<DrawnText> texts = record(*widget);
+        QStringList sources;
+        bool sourcesRead = false;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const DrawnText& t = texts[i];
+            constexpr double tolerance = 1.0;
+            const QRectF& a = t.allowed;
+            if (a.isEmpty() || t.ink.left() < a.left() - tolerance || t.ink.right() > a.right() + tolerance ||
+                t.ink.top() < a.top() - tolerance || t.ink.bottom() > a.bottom() + tolerance) {
+                problems << QStringLiteral("%1: \"%2\" is cut (its letters %3, room %4)")
+                                .arg(pathOf(*widget, root), t.text, rectText(t.ink), rectText(a));
+            }
+            if (i == 0) continue;
+            // The line before this one, when this one goes on with the same paragraph.
+            const DrawnText& before = texts[i - 1];
+            const double spacing = QFontMetricsF(t.font).lineSpacing();
+            const double down = t.baseline - before.baseline;
+            if (before.font != t.font || down < spacing * 0.8 || down > spacing * 1.6) continue;
+            if (!sourcesRead) {
+                sources = sourceTexts(*widget);
+                sourcesRead = true;
+            }
+            if (splitsAWord(before.text, t.text, sources)) {
+                problems << QStringLiteral("%1: a word is broken between \"%2\" and \"%3\"")
+                                .arg(pathOf(*widget, root), before.text, t.text);
+            }
+        }
+    }
+    return problems;
+}
+
+QStringList strayChildren(const QWidget& root, const SkipWidget& skip) {
+    QStringList problems;
+    QList<const QWidget*> widgets;
+    shownWidgets(root, root, skip, widgets);
+    for (const QWidget* widget : widgets) {
+        if (widget == &root) continue;
+        const QWidget* parent = widget->parentWidget();
+        if (!parent || isScrollViewport(*parent) || widget->width() <= 0 || widget->height() <= 0) continue;
+        // A decoration drawn behind its element (a shadow, a glow) reaches past it on purpose.
+        if (widget->inherits("quelm::Underlay")) continue;
+        const QRect room = parent->rect().adjusted(-1, -1, 1, 1);
+        if (!room.contains(widget->geometry())) {
+            problems << QStringLiteral("%1 lies at %2, outside its parent's %3")
+                            .arg(pathOf(*widget, root), rectText(widget->geometry()), rectText(parent->rect()));
+        }
+    }
+    return problems;
+}
+
+QStringList screenProblems(const QWidget& root, const SkipWidget& skip) {
+    return cutTexts(root, skip) + strayChildren(root, skip);
+}
+
+QImage shownPixels(QWidget& window) {
+    QApplication::processEvents();
+    QWindow* handle = window.windowHandle();
+    if (!handle || !handle->screen()) return {};
+    return handle->screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage freshPixels(QWidget& window) {
+    window.repaint();
+    return shownPixels(window);
+}
+
+QString staleShownPixels(QWidget& window, const QString& name) {
+    // Nothing blinks between the two pictures.
+    QApplication::setCursorFlashTime(0);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QImage shown = shownPixels(window);
+    const QImage fresh = freshPixels(window);
+    if (shown.isNull() || fresh.isNull()) return QStringLiteral("%1: the window shows nothing").arg(name);
+    if (shown.size() != fresh.size()) return QStringLiteral("%1: the window changed its size").arg(name);
+    QImage difference(shown.size(), QImage::Format_RGB32);
+    difference.fill(Qt::black);
+    QRect where;
+    qsizetype count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+        auto* d = reinterpret_cast<QRgb*>(difference.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            // Gradients painted over other areas may round a step apart; a stale picture is far off.
+            constexpr int kSame = 3;
+            if (std::abs(qRed(a[x]) - qRed(b[x])) <= kSame && std::abs(qGreen(a[x]) - qGreen(b[x])) <= kSame &&
+                std::abs(qBlue(a[x]) - qBlue(b[x])) <= kSame)
+                continue;
+            d[x] = qRgb(255, 0, 255);
+            where |= QRect(x, y, 1, 1);
+            ++count;
+        }
+    }
+    if (count == 0) return {};
+    const QString base = outputDir() + QLatin1Char('/') + name;
+    shown.save(base + QStringLiteral("-shown.png"));
+    fresh.save(base + QStringLiteral("-fresh.png"));
+    difference.save(base + QStringLiteral("-difference.png"));
+    return QStringLiteral("%1: %2 pixels in %3 differ from a fresh paint").arg(name).arg(count).arg(rectText(where));
+}
+
+QString staleAfterScrolling(QAbstractScrollArea& area, const QString& name, int steps) {
+    QWidget* window = area.window();
+    QScrollBar* bar = area.verticalScrollBar();
+    const int before = bar->value();
+    QWidget* viewport = area.viewport();
+    const QPoint centre = viewport->rect().center();
+    for (int i = 0; i < steps; ++i) {
+        // The wheel reaches what lies under the pointer first and goes on to its parents while they let
+        // it pass, as a real wheel does (an event sent by hand would stop at the first widget).
+        const QPoint global = viewport->mapToGlobal(centre);
+        QWidget* target = window->childAt(window->mapFromGlobal(global));
+        if (!target) target = viewport;
+        for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            QWheelEvent wheel(QPointF(w->mapFromGlobal(global)), QPointF(global), QPoint(0, 0), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            wheel.setAccepted(false);
+            QApplication::sendEvent(w, &wheel);
+            if (wheel.isAccepted()) break;
+        }
+        QApplication::processEvents();
+    }
+    if (bar->maximum() > before && bar->value() == before)
+        return QStringLiteral("%1: the page did not move under the wheel").arg(name);
+    return staleShownPixels(*window, name);
+}
+
+} // namespace quelm::test

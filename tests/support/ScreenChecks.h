@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAbstractScrollArea;
+class QWidget;
+
+namespace quelm::test {
+
+// Checks of a shown screen as a user would look at it. Each answers a list of problems, one line each,
+// naming the widget by its path from the root (class and object name); empty when the screen is right.
+// Only shown widgets are looked at.
+//
+// Texts (`cutTexts`): every widget is painted on its own into a recording device, and every run of text
+// it draws must lie inside the widget and inside the clip its painting sets (a text cut at an edge, a
+// wrapped line below the widget's bottom, a word wider than its line). Texts drawn by item views must
+// lie inside their item (the viewport's own edges may cut an item scrolled partly out of sight). Two
+// lines must not split a word of the text they were drawn from (the widget's label, button text,
+// accessible name or tooltip, or an item's text): where that text holds the end of one line and the start
+// of the next joined, letter to letter, a word was broken mid-way. Elided texts pass: they are drawn
+// whole, "…" included, inside their frame. The icon font's symbols are not texts.
+//
+// Children (`strayChildren`): a shown widget must lie inside its shown parent (a scroll area's content
+// excepted: it is meant to be larger than its viewport; and the decorations drawn behind an element,
+// which reach past it on purpose).
+//
+// `skip` leaves a widget and everything in it out of both checks (a view that scrolls its own painted
+// items, whose edges cut what is scrolled out of view).
+using SkipWidget = std::function<bool(const QWidget&)>;
+
+QStringList cutTexts(const QWidget& root, const SkipWidget& skip = {});
+QStringList strayChildren(const QWidget& root, const SkipWidget& skip = {});
+// Both of the above.
+QStringList screenProblems(const QWidget& root, const SkipWidget& skip = {});
+
+// Every text drawn by one widget alone (its children left out), as drawn, in drawing order.
+QStringList drawnTexts(const QWidget& widget);
+
+// What the top-level `window` shows now: the pixels of its backing store as the last paints and scrolls
+// left them (not a fresh render).
+QImage shownPixels(QWidget& window);
+// What `window` shows once all of it is painted again.
+QImage freshPixels(QWidget& window);
+// Compares what `window` shows with a fresh paint of it: empty when they are the same (each colour within
+// 3 of 255: gradients painted over different areas round apart), otherwise where they differ. Both images and their difference are written to the test output folder under `name`.
+QString staleShownPixels(QWidget& window, const QString& name);
+// Scrolls `area` down by `steps` wheel steps (as a mouse wheel does), then compares what its window shows
+// with a fresh paint at that scroll position, as staleShownPixels does. A problem too when the page does
+// not move at all although it has room to scroll.
+QString staleAfterScrolling(QAbstractScrollArea& area, const QString& name, int steps = 3);
+
+} // namespace quelm::test
