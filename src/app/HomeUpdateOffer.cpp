@@ -42,6 +42,10 @@ UpdatePhase HomeUpdateOffer::phase() const {
 
 QString HomeUpdateOffer::installedVersion() const { return appShortVersion(); }
 
+std::optional<QString> HomeUpdateOffer::installBlocked() const {
+    return updater_ ? updater_->installBlocked() : std::nullopt;
+}
+
 void HomeUpdateOffer::installNow() {
     if (updater_) updater_->installNow();
 }

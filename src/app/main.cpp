@@ -6,15 +6,19 @@
 #include "guide/views/ControllerHintView.h"
 #include "guide/views/GuideHudView.h"
 #include "guide/views/GuidePanelWindow.h"
+#include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessPause.h"
+#include "platform/SelfInstall.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 #include "ui/views/MessageBoxAlert.h"
 
 #include <QApplication>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelm"));
     QApplication::setApplicationVersion(QStringLiteral(QUELM_VERSION));
@@ -22,6 +26,8 @@ int main(int argc, char** argv) {
     // One running copy per user: a second start brings the first to the front and ends.
     quelm::SingleInstance instance;
     if (!instance.claim()) return 0;
+    // An update installed by the run before has started: the copy it replaced goes.
+    quelm::finishInstalledUpdate(quelm::Files::supportFolder() + QStringLiteral("/Updates"), quelm::runningCopy().path);
     quelm::applyDarkScheme();
     quelm::MessageBoxAlert alerts;
     quelm::ModalAlert::installWindowAlerts(&alerts);
@@ -49,5 +55,15 @@ int main(int argc, char** argv) {
     });
     const int status = application.exec();
     quelm::ModalAlert::installWindowAlerts(nullptr);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    // An installed update starts in this process's place once everything above has ended: the stores
+    // have written what they hold and the running copy's lock is free.
+    if (const std::optional<quelm::RelaunchPlan> plan = quelm::takeScheduledRelaunch()) quelm::execRelaunch(*plan);
     return status;
 }

@@ -1,5 +1,6 @@
 #include "library/Console.h"
 
+#include "l10n/Localization.h"
 #include "platform/RawValues.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,6 +16,11 @@ constexpr RawName<Maker> kMakerNames[] = {
 } // namespace
 
 QString rawValue(Maker maker) { return rawValueIn(kMakerNames, maker); }
+
+QString makerName(Maker maker) {
+    if (maker == Maker::other) return localized(u"Native"_s);
+    return rawValue(maker);
+}
 
 const QList<Maker>& allMakers() {
     static const QList<Maker> all{Maker::nintendo, Maker::sony, Maker::sega,    Maker::microsoft,

@@ -205,7 +205,7 @@ TEST_F(InfoItemsTest, AnAppBundleRunsNativelyAndAConsoleWithoutEmulatorHasNoRuns
     const QString app = writeFile(home(QStringLiteral("Apps/Celeste.app/Contents/Info.plist")), "<plist/>");
     const GameEntry native =
         GameEntry::make(QStringLiteral("Celeste"), QStringLiteral("ps2"), home(QStringLiteral("Apps/Celeste.app")));
-    EXPECT_EQ(valueOf(itemsOf(native), QStringLiteral("Runs with")), QStringLiteral("Native Mac app, no emulator"));
+    EXPECT_EQ(valueOf(itemsOf(native), QStringLiteral("Runs with")), QStringLiteral("Native app, no emulator"));
     (void)app;
 
     const GameEntry ps2 =

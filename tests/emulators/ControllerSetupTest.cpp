@@ -227,7 +227,7 @@ TEST_F(ControllerTest, GuideOfAGame) {
         const auto g = ControllerSetup::guide(game);
         ASSERT_TRUE(g);
         EXPECT_EQ(g->emulatorID, std::nullopt);
-        EXPECT_EQ(g->name, s("Native Mac app, no emulator"));
+        EXPECT_EQ(g->name, s("Native app, no emulator"));
         EXPECT_FALSE(g->manual);
         EXPECT_FALSE(g->configured);
         EXPECT_EQ(g->steps, QStringList{s("Nothing to do: the game reads the Xbox controller directly.")});

@@ -141,7 +141,7 @@ TEST_F(ReportFormTest, TheFieldsAndDetailsFollowTheForm) {
     EXPECT_EQ(f.mailSubject(), QStringLiteral("[Quelm] Controller \u2014 Zelda: Breath/Wild"));
     QStringList labels;
     for (const auto& [label, value] : f.details()) labels << label;
-    EXPECT_EQ(labels, (QStringList{"Quelm", "macOS", "Mac", "Game", "Emulator", "Log", "Install ID", "Email"}));
+    EXPECT_EQ(labels, (QStringList{"Quelm", "System", "Computer", "Game", "Emulator", "Log", "Install ID", "Email"}));
     // Every value that is sent, but for the category and the text the user sees in the form, is in the
     // details the user reads before sending: the installation's ID and the address too.
     const auto shown = [&f](const QString& value) {

@@ -171,6 +171,7 @@ BigPictureHooks bigPictureHooks(QuelmUpdater* updater) {
         offer.fraction = phase.fraction;
         offer.message = phase.message;
         offer.installedVersion = appShortVersion();
+        offer.installBlocked = weak->installBlocked();
         return offer;
     };
     hooks.installUpdate = [weak] {

@@ -47,7 +47,6 @@ protected:
         Motion::setEnabled(false);
         screens.setScreens({QRectF(0, 0, 1920, 1080)});
         Emulators::resetFinder();
-        Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return std::nullopt; });
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
         store = std::make_unique<BuildStore>();
@@ -68,7 +67,6 @@ protected:
         QApplication::processEvents();
         library.reset();
         Emulators::resetFinder();
-        Emulators::setSpotlightQuery(nullptr);
         Motion::setEnabled(true);
     }
 

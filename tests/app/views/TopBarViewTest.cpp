@@ -181,7 +181,7 @@ TEST_F(TopBarViewTest, TheBigPictureAndSettingsButtons) {
     appState->setSettings(std::nullopt);
     auto* bigPicture = child<QAbstractButton>("bigPictureButton");
     EXPECT_EQ(bigPicture->toolTip(),
-              QStringLiteral("TV mode, played with a controller (⌘⇧B, or the controller's Menu button)"));
+              QStringLiteral("TV mode, played with a controller (Ctrl+Shift+B, or the controller's Menu button)"));
     bigPicture->click();
     EXPECT_TRUE(appState->bigPicture());
 }

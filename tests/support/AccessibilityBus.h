@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace quelm::test {
+
+// A private D-Bus session bus with the desktop's accessibility bus on it (at-spi2-core's launcher, which
+// starts the accessibility bus and its registry), for tests that reach other programs' menus and
+// dialogs: never the session's own. Everything it started is ended with it. When something is missing
+// or does not start, sessionAddress() is empty and why() says what, for GTEST_SKIP().
+class AccessibilityBus {
+public:
+    // `base`: the environment the launcher runs in (a private X server's, so that it names the bus on
+    // that display and no other).
+    explicit AccessibilityBus(const QProcessEnvironment& base);
+    ~AccessibilityBus();
+    AccessibilityBus(const AccessibilityBus&) = delete;
+    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+    QString sessionAddress() const { return sessionAddress_; }
+    const char* why() const { return why_.constData(); }
+    // `base` with this session bus in place (for programs started on it).
+    QProcessEnvironment environment(QProcessEnvironment base) const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess daemon_;
+    QProcess launcher_;
+    QString sessionAddress_;
+    QByteArray why_;
+};
+
+} // namespace quelm::test
