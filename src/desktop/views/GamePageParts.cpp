@@ -152,10 +152,9 @@ MenuButton::MenuButton(Look look, MakeMenu make, QWidget* parent)
 void MenuButton::setLabel(const TitledSymbol& label) {
     if (label == label_) return;
     label_ = label;
-    if (look_ == Look::capsule) {
-        setAccessibleName(label.title);
-        setPlainToolTip(this, label.title);
-    }
+    // A circle shows only its symbol: the title is still its name.
+    setAccessibleName(label.title);
+    if (look_ == Look::capsule) setPlainToolTip(this, label.title);
     updateGeometry();
     update();
 }

@@ -18,6 +18,7 @@
 #include "switchbuild/BuildStore.h"
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleItemView.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
 #include "ui/views/ProgressSpinner.h"
@@ -225,6 +226,20 @@ CoverGridView::CoverGridView(GamesView& games, GamesGridModel& model, QWidget* h
     setItemDelegate(new CoverTileDelegate(*this, games));
     header_->setParent(viewport());
     header_->show();
+    // For assistive tools: the header in its row's place, then one item per game that opens its page,
+    // with its tile's menu.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) {
+        if (const GameEntry* game = model_.game(index.row())) games_.openGame(game->id);
+    };
+    access.showMenu = [this](const QModelIndex& index) {
+        popUpTileMenu(index.row(), tileRect(index.row()).center().toPoint());
+    };
+    access.isItem = [this](const QModelIndex& index) { return model_.kind(index.row()) == GamesGridModel::Kind::game; };
+    access.rowWidget = [this](const QModelIndex& index) -> QWidget* {
+        return model_.kind(index.row()) == GamesGridModel::Kind::header ? header_ : nullptr;
+    };
+    setAccessibleItems(this, std::move(access));
     // A change of the header's rows (a line shown, chips wrapping) lays the grid out again.
     header_->installEventFilter(this);
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
@@ -491,6 +506,10 @@ void CoverGridView::contextMenuEvent(QContextMenuEvent* event) {
         row = gameRowAt(viewport()->mapFrom(this, event->pos()));
         at = viewport()->mapFrom(this, event->pos());
     }
+    popUpTileMenu(row, at);
+}
+
+void CoverGridView::popUpTileMenu(int row, const QPoint& at) {
     QMenu* menu = tileMenu(row, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -100,6 +100,8 @@ public:
     void queueSightRefresh();
     // The tile's menu for a game row; the caller owns it.
     QMenu* tileMenu(int row, QWidget* parent);
+    // Shows the tile's menu of a game row at a point of the viewport.
+    void popUpTileMenu(int row, const QPoint& at);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -64,6 +64,8 @@ public:
     void setHoveredGame(std::optional<QUuid> id);
     // The tile's menu for a row; the caller owns it.
     QMenu* tileMenu(int row, QWidget* parent);
+    // Shows a tile's menu at a point of the viewport.
+    void popUpTileMenu(int row, const QPoint& at);
     QSize sizeHint() const override;
 
 protected:
