@@ -17,7 +17,7 @@ packages=(
   libx11-dev libxtst-dev libxfixes-dev libxcomposite-dev libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth openbox x11-utils
-  libicu-dev dbus-daemon
+  libicu-dev dbus-daemon libatspi2.0-dev at-spi2-core
   zsh fonts-dejavu-core fonts-noto-core
   python3 python3-venv git
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji

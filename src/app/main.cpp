@@ -10,6 +10,7 @@
 #include "platform/ProcessPause.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/MessageBoxAlert.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     quelm::SingleInstance instance;
     if (!instance.claim()) return 0;
     quelm::applyDarkScheme();
+    // The program's own accessible interfaces are in place before any widget is asked for.
+    quelm::installAccessibleInterfaces();
     quelm::MessageBoxAlert alerts;
     quelm::ModalAlert::installWindowAlerts(&alerts);
     quelm::installAppActivationNotifications();

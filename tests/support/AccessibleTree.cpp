@@ -45,7 +45,6 @@ bool isControl(QAccessible::Role role) {
     case QAccessible::Table:
     case QAccessible::PopupMenu:
     case QAccessible::Dialog:
-    case QAccessible::Graphic:
     case QAccessible::ProgressBar: return true;
     default: return false;
     }
@@ -177,6 +176,9 @@ QStringList accessibilityProblems(QAccessibleInterface* root) {
         if (isItem(role) && !state.disabled &&
             (names.isEmpty() || names.first() != QAccessibleActionInterface::pressAction()))
             problems << what + QStringLiteral(": no default action (has ") + names.join(u',') + QLatin1Char(')');
+        if (role == QAccessible::NoRole || role == QAccessible::Indicator || role == QAccessible::Grip ||
+            role == QAccessible::Clock || role == QAccessible::Sound || role >= QAccessible::UserRole)
+            problems << what + QStringLiteral(": its role reads as \"unknown\"");
         if (state.focusable && name.trimmed().isEmpty() &&
             (role == QAccessible::NoRole || role == QAccessible::Client || role == QAccessible::Pane ||
              role == QAccessible::Grouping || role == QAccessible::Border))

@@ -39,7 +39,7 @@ QString describeAccessible(QAccessibleInterface* iface);
 // problem: a control without a name; a name or description that holds markup, a symbol name
 // ("exclamationmark.triangle.fill") or text decoded with the wrong encoding; a button, tab, check box,
 // radio button, link or menu item without Press or Toggle; a list or grid item without Press first;
-// a focusable widget that says neither what it is nor what it is called.
+// a role that reads as "unknown"; a focusable widget that says neither what it is nor what it is called.
 QStringList accessibilityProblems(QAccessibleInterface* root);
 QStringList accessibilityProblems(QObject* root);
 

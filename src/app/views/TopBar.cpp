@@ -63,6 +63,7 @@ public:
         edit_->setObjectName(QStringLiteral("searchEdit"));
         edit_->setFrame(false);
         edit_->setPlaceholderText(localized(QStringLiteral("Search games")));
+        edit_->setAccessibleName(edit_->placeholderText());
         edit_->setFont(Fonts::system(13));
         edit_->setMinimumWidth(20);
         edit_->setStyleSheet(

@@ -580,6 +580,7 @@ TabButton::TabButton(DetailTab tab, QWidget* parent)
     setObjectName(QStringLiteral("GameDetailView.tab.") + rawValue(tab));
     setAccessibleRole(this, QAccessible::PageTab);
     setAccessibleName(detailTabTitle(tab));
+    setAccessibleSelected(this, false);
     setCheckable(false);
 }
 
@@ -588,6 +589,7 @@ void TabButton::setCurrent(bool current, const QColor& accent) {
     const bool resize = current != current_;
     current_ = current;
     accent_ = accent;
+    setAccessibleSelected(this, current);
     if (resize) updateGeometry();
     update();
 }
@@ -624,6 +626,7 @@ TabStrip::TabStrip(GameDetailView& page, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("GameDetailView.tabStrip"));
     setAccessibleRole(this, QAccessible::PageTabList);
+    setAccessibleName(localized(QStringLiteral("Tabs")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 1);
     row->setSpacing(4);

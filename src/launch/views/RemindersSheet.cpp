@@ -102,6 +102,7 @@ RemindersSheet::RemindersSheet(QWidget* parent)
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("remindersScroll"));
+    scroll->setAccessibleName(localized(QStringLiteral("Reminders")));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

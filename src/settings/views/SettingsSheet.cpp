@@ -225,6 +225,7 @@ void SettingsSheet::showSection(SettingsSection section) {
     }
     scroll_ = new QScrollArea(content_);
     scroll_->setObjectName(QStringLiteral("settingsScroll"));
+    scroll_->setAccessibleName(sectionTitle(section));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -10,7 +10,9 @@
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/Console.h"
 #include "library/LibraryStore.h"
+#include "library/ReportRequest.h"
 #include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
 #include "platform/Http.h"
@@ -33,6 +35,9 @@
 
 using namespace quelm;
 using test::accessibilityProblems;
+using test::findAccessible;
+using test::isShowing;
+using QAI = QAccessibleActionInterface;
 
 namespace {
 
@@ -92,6 +97,18 @@ protected:
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    // The first showing interface of this role and name in the window or an open popup.
+    QAccessibleInterface* find(QAccessible::Role role, const QString& name, bool prefix = false) {
+        settle();
+        return findAccessible(root.get(), role, name, prefix);
+    }
+    // Runs an action of the interface found so, as an assistive tool would.
+    void act(QAccessible::Role role, const QString& name, const QString& action = QAI::pressAction()) {
+        QAccessibleInterface* iface = find(role, name, true);
+        ASSERT_TRUE(iface) << "no " << name.toStdString();
+        test::doAccessibleAction(iface, action);
+        settle();
+    }
     // The problems of everything showing in the window and its open popups.
     QStringList problems() {
         settle();
@@ -125,9 +142,18 @@ TEST_F(AccessibilityTreeTest, EveryDesktopTabReadsAndPresses) {
         appState->setTab(tab);
         EXPECT_EQ(lines(problems()), "") << rawValue(tab).toStdString();
     }
+    // A console's page, and a game's page on each of its tabs.
+    appState->setTab(AppTab::consoles);
+    appState->openConsole(*Console::find(QStringLiteral("ps2")));
+    EXPECT_EQ(lines(problems()), "") << "console page";
     appState->setTab(AppTab::games);
     appState->setDetailGame(library->games().first().id);
-    EXPECT_EQ(lines(problems()), "") << "game page";
+    for (QAccessibleInterface* tab : test::showingAccessibles(root.get())) {
+        if (tab->role() != QAccessible::PageTab || tab->parent()->role() != QAccessible::PageTabList) continue;
+        test::doAccessibleAction(tab, QAI::pressAction());
+        EXPECT_TRUE(tab->state().selected) << tab->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(lines(problems()), "") << "game page, " << tab->text(QAccessible::Name).toStdString();
+    }
 }
 
 TEST_F(AccessibilityTreeTest, EverySettingsPageReadsAndPresses) {
@@ -135,6 +161,111 @@ TEST_F(AccessibilityTreeTest, EverySettingsPageReadsAndPresses) {
     for (SettingsSection section : allSettingsSections()) {
         appState->setSettings(section);
         EXPECT_EQ(lines(problems()), "") << "settings " << rawValue(section).toStdString();
+    }
+}
+
+// A sheet is a modal dialog over the window: what lies under it stops showing until it closes.
+TEST_F(AccessibilityTreeTest, ASheetHidesWhatLiesUnderIt) {
+    show();
+    QAccessibleInterface* games = find(QAccessible::PageTab, localized(QStringLiteral("Games")));
+    ASSERT_TRUE(games);
+    EXPECT_TRUE(isShowing(games));
+    appState->setSettings(SettingsSection::general);
+    settle();
+    EXPECT_FALSE(isShowing(games));
+    QAccessibleInterface* sheet = find(QAccessible::Dialog, localized(QStringLiteral("Settings")));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->state().modal);
+    EXPECT_FALSE(find(QAccessible::PageTab, localized(QStringLiteral("Games"))));
+    act(QAccessible::Button, localized(QStringLiteral("Close")));
+    EXPECT_FALSE(appState->settings());
+    EXPECT_TRUE(isShowing(games));
+}
+
+// The sheets a press opens read as the rest does.
+TEST_F(AccessibilityTreeTest, EverySheetReadsAndPresses) {
+    show();
+    appState->setReport(ReportRequest::make(library->games().first().id, BugReport::Category::other));
+    EXPECT_EQ(lines(problems()), "") << "report sheet";
+    appState->setReport(std::nullopt);
+    act(QAccessible::Button, localized(QStringLiteral("Help")));
+    EXPECT_EQ(lines(problems()), "") << "help";
+}
+
+// The popovers and menus are in the tree under what opened them, their rows menu items that press.
+TEST_F(AccessibilityTreeTest, PopoversAndMenusSitUnderWhatOpensThem) {
+    show();
+    appState->setTab(AppTab::games);
+    const auto expectMenu = [&](QAccessibleInterface* owner, const char* what) {
+        ASSERT_TRUE(owner) << what;
+        QAccessibleInterface* popup = nullptr;
+        for (int i = 0; i < owner->childCount(); ++i)
+            if (QAccessibleInterface* child = owner->child(i); child && child->role() == QAccessible::PopupMenu)
+                popup = child;
+        ASSERT_TRUE(popup) << what << " has no menu among its children";
+        EXPECT_EQ(popup->parent(), owner) << what;
+        int items = 0;
+        for (QAccessibleInterface* item : test::showingAccessibles(popup))
+            if (item->role() == QAccessible::MenuItem) ++items;
+        EXPECT_GE(items, 2) << what;
+        EXPECT_EQ(lines(accessibilityProblems(popup)), "") << what;
+    };
+    const QString addGames = localized(QStringLiteral("Add games"));
+    act(QAccessible::ButtonMenu, addGames);
+    expectMenu(find(QAccessible::ButtonMenu, addGames), "Add games");
+    EXPECT_TRUE(find(QAccessible::ButtonMenu, addGames)->state().expanded);
+
+    // The Games grid's first game: its menu, then its page.
+    QAccessibleInterface* okami = find(QAccessible::ListItem, QStringLiteral("Okami"));
+    ASSERT_TRUE(okami);
+    test::doAccessibleAction(okami, QAI::showMenuAction());
+    settle();
+    expectMenu(okami->parent(), "the tile");
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::Popup) top->close();
+    settle();
+
+    // The top bar's menu of commands.
+    act(QAccessible::ToolBar, QStringLiteral("Quelm"), QAI::showMenuAction());
+    expectMenu(find(QAccessible::ToolBar, QStringLiteral("Quelm")), "the top bar");
+}
+
+// A list or grid item's Press does what a click does; its Toggle still selects it.
+TEST_F(AccessibilityTreeTest, ItemsOpenWhatAClickOpens) {
+    show();
+    appState->setTab(AppTab::games);
+    QAccessibleInterface* okami = find(QAccessible::ListItem, QStringLiteral("Okami"));
+    ASSERT_TRUE(okami);
+    EXPECT_EQ(okami->actionInterface()->actionNames().first(), QAI::pressAction());
+    test::doAccessibleAction(okami, QAI::pressAction());
+    settle();
+    ASSERT_TRUE(appState->detailGame());
+    EXPECT_EQ(library->game(*appState->detailGame())->title.toString(), QStringLiteral("Okami"));
+
+    appState->setTab(AppTab::consoles);
+    act(QAccessible::ListItem, QStringLiteral("PlayStation 2"));
+    ASSERT_TRUE(appState->selectedConsole());
+    EXPECT_EQ(appState->selectedConsole()->id, QStringLiteral("ps2"));
+
+    appState->setSettings(SettingsSection::general);
+    act(QAccessible::ListItem, localized(QStringLiteral("Storage")));
+    EXPECT_EQ(appState->settings(), SettingsSection::storage);
+}
+
+TEST_F(AccessibilityTreeTest, TheWelcomeTourReadsAndPresses) {
+    UserDefaults::standard().remove(QStringLiteral("onboardingDone"));
+    RootView& view = show();
+    clock.scheduler.advance(1);
+    settle();
+    ASSERT_TRUE(view.overlay(QStringLiteral("OnboardingView")));
+    for (int page = 0; page < 6; ++page) {
+        EXPECT_EQ(lines(problems()), "") << "tour page " << page;
+        // What lies under the tour does not show.
+        EXPECT_FALSE(find(QAccessible::PageTab, localized(QStringLiteral("Games"))));
+        auto* forward = view.findChild<QWidget*>(QStringLiteral("tourForward"));
+        ASSERT_TRUE(forward);
+        test::doAccessibleAction(QAccessible::queryAccessibleInterface(forward), QAI::pressAction());
+        settle();
     }
 }
 
