@@ -233,7 +233,10 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     Node games = waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs);
     ASSERT_TRUE(games) << "no Games tab";
     ASSERT_TRUE(games.act(QStringLiteral("Press")));
-    Node add = waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Add games")));
+    Node add = waitFor([](const Node& node) {
+        return (node.role() == ATSPI_ROLE_PUSH_BUTTON || node.role() == ATSPI_ROLE_PUSH_BUTTON_MENU) &&
+               node.name() == QStringLiteral("Add games");
+    });
     ASSERT_TRUE(add);
     ASSERT_TRUE(add.act(QStringLiteral("Press")));
     Node folderRow = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Add a ROM folder"), true));

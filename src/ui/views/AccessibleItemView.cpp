@@ -136,6 +136,10 @@ public:
             if (selection->isSelected(index_)) s.selected = true;
             if (selection->currentIndex() == index_) s.focused = true;
         }
+        if (hasAccessibleFocus(this)) {
+            s.focusable = true;
+            s.focused = true;
+        }
         if (const ItemViewState* state = stateOf(view_)) {
             if (state->access.isChecked) {
                 s.checkable = true;

@@ -153,8 +153,8 @@ void setAccessibleValue(QWidget* widget, const QString& value) {
     if (before != value) announceAccessibleChange(widget, QAccessible::NameChanged);
 }
 
-void setAccessibleCovering(QWidget* layer) {
-    layer->setProperty(kCoveringProperty, true);
+void setAccessibleCovering(QWidget* layer, bool covering) {
+    layer->setProperty(kCoveringProperty, covering);
     adopt(layer);
 }
 
@@ -197,6 +197,27 @@ QString plainAccessibleText(const QString& text) {
     static const QRegularExpression lineBreaks(QStringLiteral("\\s*\\n+\\s*"));
     plain.replace(lineBreaks, QStringLiteral(" "));
     return plain.trimmed();
+}
+
+namespace {
+QAccessible::Id& accessibleFocusId() {
+    static QAccessible::Id id = 0;
+    return id;
+}
+} // namespace
+
+void setAccessibleFocus(QAccessibleInterface* item) {
+    const QAccessible::Id id = item && item->isValid() ? QAccessible::uniqueId(item) : 0;
+    if (id == accessibleFocusId()) return;
+    accessibleFocusId() = id;
+    if (!id || !QAccessible::isActive()) return;
+    QAccessibleEvent event(item, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool hasAccessibleFocus(const QAccessibleInterface* item) {
+    const QAccessible::Id id = accessibleFocusId();
+    return id && item && QAccessible::accessibleInterface(id) == item;
 }
 
 void announceAccessibleChange(QWidget* widget, QAccessible::Event event) {
@@ -316,6 +337,10 @@ QAccessible::State AccessibleControl::state() const {
         s.hasPopup = true;
         for (const auto& popup : links->popups)
             if (popup && popup->isVisible()) s.expanded = true;
+    }
+    if (hasAccessibleFocus(this)) {
+        s.focusable = true;
+        s.focused = true;
     }
     if (w->property(kCoveringProperty).toBool() && !w->isWindow()) s.modal = true;
     if (isAccessiblyCovered(w)) s.offscreen = true;

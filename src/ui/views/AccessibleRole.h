@@ -37,8 +37,8 @@ void setAccessibleSelected(QWidget* widget, bool selected);
 void setAccessibleValue(QWidget* widget, const QString& value);
 
 // A layer over its siblings (a sheet, a full-window overlay): while it is shown, the siblings under it
-// and everything inside them are not "showing".
-void setAccessibleCovering(QWidget* layer);
+// and everything inside them are not "showing". False: it no longer covers (it is fading out).
+void setAccessibleCovering(QWidget* layer, bool covering = true);
 // Whether a widget lies under a shown covering layer now.
 bool isAccessiblyCovered(const QWidget* widget);
 
@@ -55,6 +55,13 @@ QString plainAccessibleText(const QString& text);
 // Makes sure the interfaces of the program's own kind are in use (done by the setters above; the window
 // root calls it once so that containers get them before anything is asked).
 void installAccessibleInterfaces();
+
+// The accessible focus of a screen whose keyboard focus stays on one widget while a selection of its own
+// moves (Big Picture follows the pad so): `item` is announced as focused and reports "focused" until
+// another takes its place. Null ends it (the screen went away); the same item again announces nothing.
+void setAccessibleFocus(QAccessibleInterface* item);
+// Whether `item` holds that focus now.
+bool hasAccessibleFocus(const QAccessibleInterface* item);
 
 // Announces a change of the widget's name, description or value to assistive tools.
 void announceAccessibleChange(QWidget* widget, QAccessible::Event event);

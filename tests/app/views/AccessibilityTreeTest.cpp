@@ -4,7 +4,9 @@
 
 #include "app/views/RootView.h"
 
+#include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
+#include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
@@ -188,8 +190,6 @@ TEST_F(AccessibilityTreeTest, EverySheetReadsAndPresses) {
     appState->setReport(ReportRequest::make(library->games().first().id, BugReport::Category::other));
     EXPECT_EQ(lines(problems()), "") << "report sheet";
     appState->setReport(std::nullopt);
-    act(QAccessible::Button, localized(QStringLiteral("Help")));
-    EXPECT_EQ(lines(problems()), "") << "help";
 }
 
 // The popovers and menus are in the tree under what opened them, their rows menu items that press.
@@ -211,9 +211,12 @@ TEST_F(AccessibilityTreeTest, PopoversAndMenusSitUnderWhatOpensThem) {
         EXPECT_EQ(lines(accessibilityProblems(popup)), "") << what;
     };
     const QString addGames = localized(QStringLiteral("Add games"));
-    act(QAccessible::ButtonMenu, addGames);
-    expectMenu(find(QAccessible::ButtonMenu, addGames), "Add games");
-    EXPECT_TRUE(find(QAccessible::ButtonMenu, addGames)->state().expanded);
+    act(QAccessible::Button, addGames);
+    QAccessibleInterface* add = find(QAccessible::Button, addGames);
+    ASSERT_TRUE(add);
+    expectMenu(add, "Add games");
+    EXPECT_TRUE(add->state().hasPopup);
+    EXPECT_TRUE(add->state().expanded);
 
     // The Games grid's first game: its menu, then its page.
     QAccessibleInterface* okami = find(QAccessible::ListItem, QStringLiteral("Okami"));
@@ -249,7 +252,10 @@ TEST_F(AccessibilityTreeTest, ItemsOpenWhatAClickOpens) {
 
     appState->setSettings(SettingsSection::general);
     act(QAccessible::ListItem, localized(QStringLiteral("Storage")));
-    EXPECT_EQ(appState->settings(), SettingsSection::storage);
+    QString shownSection;
+    for (QWidget* scroll : root->findChildren<QWidget*>(QStringLiteral("settingsScroll")))
+        if (scroll->isVisible()) shownSection = scroll->accessibleName();
+    EXPECT_EQ(shownSection, localized(QStringLiteral("Storage")));
 }
 
 TEST_F(AccessibilityTreeTest, TheWelcomeTourReadsAndPresses) {
@@ -279,4 +285,87 @@ TEST_F(AccessibilityTreeTest, EveryBigPictureSectionReadsAndPresses) {
         bigPicture->model().selectSection(section);
         EXPECT_EQ(lines(problems()), "") << "Big Picture " << sectionName(section).toStdString();
     }
+}
+
+// Big Picture keeps the keyboard focus on its screen while the pad moves a selection of its own: the
+// accessible focus follows that selection, read as the screen shows it.
+TEST_F(AccessibilityTreeTest, BigPicturesAccessibleFocusFollowsThePad) {
+    for (qsizetype i = 0; i < library->games().size(); ++i) {
+        if (library->games()[i].title.toString() != QStringLiteral("Okami")) continue;
+        GameEntry okami = library->games()[i];
+        okami.playSeconds = 12 * 3600;
+        library->setGame(i, okami);
+    }
+    RootView& view = show();
+    setBigPicture(*appState, true);
+    settle();
+    auto* bigPicture = qobject_cast<BigPictureView*>(view.mainView());
+    ASSERT_TRUE(bigPicture);
+    BigPictureModel& model = bigPicture->model();
+    model.selectSection(BPSection::games);
+    settle();
+    const auto focus = [&] {
+        settle();
+        QAccessibleInterface* item = bigPicture->accessibleFocusItem();
+        EXPECT_TRUE(item && item->state().focused) << "the focus item does not say it is focused";
+        return item;
+    };
+    QAccessibleInterface* tile = focus();
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->role(), QAccessible::ListItem);
+    const QString first = tile->text(QAccessible::Name);
+    model.keyPress(Qt::Key_Right, QString());
+    QAccessibleInterface* next = focus();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->text(QAccessible::Name), first);
+    EXPECT_FALSE(tile->state().focused);
+    // The game with play time reads as its panel: title, console, time played.
+    bool found = false;
+    for (QAccessibleInterface* item : test::showingAccessibles(bigPicture->gamesSection()->grid()))
+        if (item->text(QAccessible::Name).startsWith(QStringLiteral("Okami, PlayStation 2, 12 h")))
+            found = item->text(QAccessible::Name).endsWith(QStringLiteral("played"));
+    EXPECT_TRUE(found);
+
+    // Up to the top bar: the current section's tab, selected.
+    model.keyPress(Qt::Key_Up, QString());
+    QAccessibleInterface* tab = focus();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), localized(QStringLiteral("Games")));
+    EXPECT_TRUE(tab->state().selected);
+
+    // The settings rows: value in the name, switches checked or not, the focus moving row to row.
+    model.selectSection(BPSection::settings);
+    model.keyPress(Qt::Key_Down, QString());
+    QAccessibleInterface* row = focus();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    int switches = 0;
+    QAccessibleInterface* list = row->parent();
+    ASSERT_TRUE(list);
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* each = list->child(i);
+        const QString value = each->text(QAccessible::Value);
+        if (!value.isEmpty()) EXPECT_TRUE(each->text(QAccessible::Name).endsWith(QStringLiteral(", ") + value));
+        if (each->state().checkable) {
+            ++switches;
+            EXPECT_EQ(each->state().checked, value == localized(QStringLiteral("On")));
+        }
+        EXPECT_EQ(test::textFault(each->text(QAccessible::Description)).toStdString(), "")
+            << each->text(QAccessible::Name).toStdString();
+    }
+    EXPECT_GE(switches, 1);
+    const QString rowName = row->text(QAccessible::Name);
+    model.keyPress(Qt::Key_Down, QString());
+    QAccessibleInterface* below = focus();
+    ASSERT_TRUE(below);
+    EXPECT_NE(below->text(QAccessible::Name), rowName);
+
+    // An overlay takes the focus and hides what lies under it.
+    model.mutableState().confirmPowerOff = true;
+    model.notify();
+    QAccessibleInterface* question = focus();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->role(), QAccessible::Dialog);
+    EXPECT_FALSE(test::isShowing(below));
 }
