@@ -224,7 +224,7 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     program = std::make_unique<QProcess>();
     program->setProcessEnvironment(environment);
     program->setProcessChannelMode(QProcess::ForwardedChannels);
-    program->start(QStringLiteral(QUELM_PROGRAM), {});
+    program->start(test::quelmProgram(), {});
     ASSERT_TRUE(program->waitForStarted(30000));
     app = application();
     ASSERT_TRUE(app) << "the program never joined the accessibility bus";
