@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <csignal>
@@ -87,6 +88,11 @@ AccessibilityBus::AccessibilityBus() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session_);
     environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    // The launcher puts its bus's socket under the runtime folder (else under the home folder's cache):
+    // the test's own folder.
+    QDir().mkpath(dir_.path() + QStringLiteral("/run"));
+    QFile::setPermissions(dir_.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path() + QStringLiteral("/run"));
     launcher_->setProcessEnvironment(environment);
     launcher_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     startInOwnGroup(*launcher_, kLauncher, {QStringLiteral("--launch-immediately")});
