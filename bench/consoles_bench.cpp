@@ -15,6 +15,7 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
+#include "platform/ProgramFolders.h"
 #include "shell/Shell.h"
 #include "support/ScopedService.h"
 #include "support/SfoBytes.h"
@@ -45,7 +46,7 @@ const QStringList kConsoles{"nes", "snes", "gba", "ps1", "ps2", "gc", "n64", "dc
 
 void BM_ConsoleGridModel(benchmark::State& state) {
     const QList<GameEntry> games = manyGames(10000, kConsoles);
-    Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return QByteArray(); });
+    ProgramFolders::set({}); // the background search asks no "flatpak" program
     for (const Console& c : Console::catalog()) engineBadge(c); // the finder's cache is warm
     for (auto _ : state) {
         const QHash<QString, int> counts = consoleGameCounts(games);
@@ -56,7 +57,7 @@ void BM_ConsoleGridModel(benchmark::State& state) {
             for (const Console& c : s.consoles) badges += engineBadge(c).text.size();
         benchmark::DoNotOptimize(badges);
     }
-    Emulators::setSpotlightQuery(nullptr);
+    ProgramFolders::reset();
 }
 BENCHMARK(BM_ConsoleGridModel)->Unit(benchmark::kMillisecond);
 
@@ -92,7 +93,7 @@ struct Stores {
 void BM_ConsoleGridBuild(benchmark::State& state) {
     bench::ensureApp();
     Motion::setEnabled(false);
-    Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return QByteArray(); });
+    ProgramFolders::set({}); // the background search asks no "flatpak" program
     {
         Stores s;
         s.library.setGames(manyGames(10000, kConsoles));
@@ -109,7 +110,7 @@ void BM_ConsoleGridBuild(benchmark::State& state) {
         setConsolesGroupByMaker(false);
     }
     Background::waitUntilIdle();
-    Emulators::setSpotlightQuery(nullptr);
+    ProgramFolders::reset();
     Motion::setEnabled(true);
 }
 BENCHMARK(BM_ConsoleGridBuild)->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -117,7 +118,7 @@ BENCHMARK(BM_ConsoleGridBuild)->Unit(benchmark::kMillisecond)->Iterations(30);
 void BM_ConsolePageOpen(benchmark::State& state) {
     bench::ensureApp();
     Motion::setEnabled(false);
-    Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return QByteArray(); });
+    ProgramFolders::set({}); // the background search asks no "flatpak" program
     {
         Stores s;
         s.library.setGames(manyGames(10000, {QStringLiteral("ps2")}));
@@ -138,7 +139,7 @@ void BM_ConsolePageOpen(benchmark::State& state) {
         }
     }
     Background::waitUntilIdle();
-    Emulators::setSpotlightQuery(nullptr);
+    ProgramFolders::reset();
     Motion::setEnabled(true);
 }
 BENCHMARK(BM_ConsolePageOpen)->Unit(benchmark::kMillisecond)->Iterations(30);

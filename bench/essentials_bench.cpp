@@ -8,6 +8,7 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "platform/Background.h"
+#include "platform/ProgramFolders.h"
 #include "shell/Shell.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
@@ -46,7 +47,7 @@ void BM_EssentialsRefresh(benchmark::State& state) {
         const QString name = QStringLiteral("%1 Studio %2").arg(QChar(u'A' + i % 26)).arg(i);
         bundle(home(QStringLiteral("Applications/") + name + ".app"), name);
     }
-    Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return QByteArray(); });
+    ProgramFolders::set({}); // the background search asks no "flatpak" program
     // The updates card shows a kept result: no network.
     UpdatesCheck::lastResults() = QList<EmulatorUpdate>{};
     LibraryStore library(LibraryStore::Environment{home(QStringLiteral("library.json")), {}});
@@ -76,7 +77,7 @@ void BM_EssentialsRefresh(benchmark::State& state) {
         state.counters["cards"] = double(page.emulatorCards().size());
     }
     Background::waitUntilIdle();
-    Emulators::setSpotlightQuery(nullptr);
+    ProgramFolders::reset();
     Emulators::clearAppCache();
     UpdatesCheck::lastResults().reset();
     Motion::setEnabled(true);

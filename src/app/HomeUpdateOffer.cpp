@@ -1,6 +1,6 @@
 #include "app/HomeUpdateOffer.h"
 
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 
 namespace quelm {
 
@@ -41,6 +41,10 @@ UpdatePhase HomeUpdateOffer::phase() const {
 }
 
 QString HomeUpdateOffer::installedVersion() const { return appShortVersion(); }
+
+std::optional<QString> HomeUpdateOffer::installBlocked() const {
+    return updater_ ? updater_->installBlocked() : std::nullopt;
+}
 
 void HomeUpdateOffer::installNow() {
     if (updater_) updater_->installNow();

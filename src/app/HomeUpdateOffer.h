@@ -17,6 +17,7 @@ public:
     std::optional<UpdateRelease> release() const override;
     UpdatePhase phase() const override;
     QString installedVersion() const override;
+    std::optional<QString> installBlocked() const override;
     void installNow() override;
     void later() override;
     void skipVersion() override;

@@ -1,10 +1,12 @@
 #include "app/QuelmUpdater.h"
 
+#include "app/AppQuit.h"
 #include "app/ReleaseNotes.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/SelfInstall.h"
 #include "platform/UserDefaults.h"
 
 #include <utility>
@@ -45,8 +47,18 @@ QuelmUpdater::Factory appcastFactory() {
         config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
         config.allowsPlainHttp =
             UserDefaults::standard().boolValue(QString::fromLatin1(QuelmUpdater::kAllowsPlainHttpKey));
-        config.installer =
-            std::make_shared<UnavailableUpdateInstaller>(localized("Updates aren't available in this build."));
+        // A copy the user may change (a program folder, an AppImage) is replaced in place and started again
+        // once the program has ended the way a quit does; any other copy says how it is updated instead.
+        const RunningCopy copy = runningCopy();
+        if (const std::optional<QString> why = whyNotReplaceable(copy)) {
+            config.installer = std::make_shared<UnavailableUpdateInstaller>(localized(*why));
+        } else {
+            config.installer =
+                std::make_shared<ReplacingUpdateInstaller>(copy, config.stagingFolder, [](const RelaunchPlan& plan) {
+                    scheduleRelaunch(plan);
+                    Scheduler::shared().after(0, [] { quitApp(); });
+                });
+        }
         return std::make_unique<AppcastUpdater>(driver, feed, std::move(config));
     };
 }
@@ -80,8 +92,12 @@ void QuelmUpdater::checkNow() {
     if (updater_ && !release_ && updater_->canCheckForUpdates()) updater_->checkForUpdates();
 }
 
+std::optional<QString> QuelmUpdater::installBlocked() const {
+    return updater_ ? updater_->installBlocked() : std::nullopt;
+}
+
 void QuelmUpdater::installNow() {
-    if (!release_ || phase_.kind != Phase::Kind::available) return;
+    if (!release_ || phase_.kind != Phase::Kind::available || installBlocked()) return;
     setPhase(Phase::downloading());
     if (UpdateReply reply = std::exchange(driver_->reply, {})) {
         reply(UpdateChoice::install);

@@ -75,6 +75,9 @@ public:
     // updater no longer offers it, but the screens that showed it can still tell what went wrong).
     const std::optional<Release>& failedRelease() const { return failedRelease_; }
     std::optional<Date> lastCheck() const { return lastCheck_; }
+    // Why this copy cannot install an update (it is updated the way it was installed); nothing when it
+    // can. The screens then offer no install.
+    std::optional<QString> installBlocked() const;
     // The framework's updater once it has started (its automatic-checks flag is read and set through it).
     SelfUpdater* updater() const { return updater_.get(); }
     UpdaterDriver& driver() { return *driver_; }

@@ -1,4 +1,4 @@
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 #include "app/views/MainWindow.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
@@ -6,8 +6,10 @@
 #include "guide/views/ControllerHintView.h"
 #include "guide/views/GuideHudView.h"
 #include "guide/views/GuidePanelWindow.h"
+#include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessPause.h"
+#include "platform/SelfInstall.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
 #include "ui/views/AccessibleRole.h"
@@ -15,7 +17,9 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelm"));
     QApplication::setApplicationVersion(QStringLiteral(QUELM_VERSION));
@@ -23,6 +27,8 @@ int main(int argc, char** argv) {
     // One running copy per user: a second start brings the first to the front and ends.
     quelm::SingleInstance instance;
     if (!instance.claim()) return 0;
+    // An update installed by the run before has started: the copy it replaced goes.
+    quelm::finishInstalledUpdate(quelm::Files::supportFolder() + QStringLiteral("/Updates"), quelm::runningCopy().path);
     quelm::applyDarkScheme();
     // The program's own accessible interfaces are in place before any widget is asked for.
     quelm::installAccessibleInterfaces();
@@ -33,7 +39,7 @@ int main(int argc, char** argv) {
     // Games an earlier run paused and never resumed (it was killed) run again before anything shows.
     quelm::PausedProcesses::resumeRecordedPauses();
 
-    quelm::VuzedEzaApp app;
+    quelm::QuelmApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
     app.guide().placement().setCurtainFactory(quelm::curtainFactory());
     // The capsule and the controller hint over the game follow the guide.
@@ -52,5 +58,15 @@ int main(int argc, char** argv) {
     });
     const int status = application.exec();
     quelm::ModalAlert::installWindowAlerts(nullptr);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = run(argc, argv);
+    // An installed update starts in this process's place once everything above has ended: the stores
+    // have written what they hold and the running copy's lock is free.
+    if (const std::optional<quelm::RelaunchPlan> plan = quelm::takeScheduledRelaunch()) quelm::execRelaunch(*plan);
     return status;
 }

@@ -556,7 +556,7 @@ void BigPictureModel::handleUpdate(PadEvent event) {
     const bool available = offer && offer->phase == BPUpdateOffer::Phase::available;
     switch (event) {
     case PadEvent::confirm:
-        if (available && !gameRunning() && hooks_.installUpdate) hooks_.installUpdate();
+        if (available && !offer->installBlocked && !gameRunning() && hooks_.installUpdate) hooks_.installUpdate();
         break;
     case PadEvent::favorite:
         if (!available) break;

@@ -88,6 +88,7 @@ struct BPUpdateOffer {
     std::optional<double> fraction; // downloading only
     QString message; // failed only
     QString installedVersion; // the running program's version
+    std::optional<QString> installBlocked; // why this copy cannot install it (translated): no install offered
     friend bool operator==(const BPUpdateOffer&, const BPUpdateOffer&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include "emulators/Bios.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
+#include "emulators/FlatpakInstall.h"
 #include "l10n/Localization.h"
 #include "library/GameFiles.h"
 #include "library/LibraryStore.h"
@@ -13,7 +14,6 @@
 #include "platform/Background.h"
 #include "platform/Browser.h"
 #include "platform/Files.h"
-#include "platform/Homebrew.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TextFormat.h"
 #include "shell/Shell.h"
@@ -121,15 +121,13 @@ EngineStatusLook engineStatus(const Console& console, const std::optional<Consol
         return {format(localized(QStringLiteral("Emulator: %@ ✓")), emulator->name), Palette::green(), false, {}};
     }
     EngineStatusLook look{localized(QStringLiteral("Emulator needed")), Palette::amber(), true, {}};
-    const bool casks = homebrewCasksAvailable();
     for (const QString& id : console.emulators) {
         const EmulatorDescriptor* def = Emulators::find(id);
         if (!def || !Emulators::installableHere(*def)) continue;
         EngineButton button;
         button.emulatorID = id;
-        if (casks && def->cask) {
+        if (flatpakToInstall(*def)) {
             button.install = true;
-            button.cask = *def->cask;
             button.label = format(localized(QStringLiteral("Install %@")), def->name);
         } else {
             button.label = format(localized(QStringLiteral("Get %@")), def->name);
@@ -139,17 +137,10 @@ EngineStatusLook engineStatus(const Console& console, const std::optional<Consol
     return look;
 }
 
-QString homebrewInstallScript(const QString& cask) {
-    return QStringList{QStringLiteral("brew install --cask ") + shellQuoted(cask), QStringLiteral(R"(echo "")"),
-                       QStringLiteral(R"(echo "=== Done! Go back to Quelm. ===")")}
-        .join(QLatin1Char('\n'));
-}
-
-QString homebrewScriptName(const QString& cask) { return QStringLiteral("install-") + cask; }
-
-void installWithHomebrew(const QString& cask) {
-    if (!homebrewCasksAvailable()) return;
-    runInTerminal(homebrewInstallScript(cask), homebrewScriptName(cask));
+void installWithFlatpak(const QString& emulatorID) {
+    const EmulatorDescriptor* def = Emulators::find(emulatorID);
+    if (!def) return;
+    quelm::installWithFlatpak({def}, QStringLiteral("install-") + def->id);
 }
 
 bool openEmulatorWebsite(const QString& emulatorID) {

@@ -29,8 +29,7 @@ class LibraryStore;
 struct EngineButton {
     QString emulatorID;
     QString label; // "Install %@" or "Get %@", filled with the emulator's name
-    bool install = false; // through Homebrew (primary look); else the website
-    QString cask; // for an install
+    bool install = false; // through Flatpak (primary look); else the website
     friend bool operator==(const EngineButton&, const EngineButton&) = default;
 };
 
@@ -47,18 +46,13 @@ struct EngineStatusLook {
 // By engine: "Native recompilation · nxnative" blue; "Emulator: %@ ✓" green with an emulator that plays
 // the console; "Emulator needed" amber with the emulator's own reason as the detail when it cannot play
 // it yet (RetroArch without a core for it); else "Emulator needed" with one button per emulator of the
-// console's list the table holds and this system can install ("Install %@" where casks can be installed
-// on this system and the emulator has one, else "Get %@"); "Not available yet" grey; "Native Mac apps"
-// blue.
+// console's list the table holds and this system can install ("Install %@" where the emulator has a
+// Flatpak, else "Get %@"); "Not available yet" grey; "Native Mac apps" blue.
 EngineStatusLook engineStatus(const Console& console, const std::optional<ConsoleEmulator>& emulator);
 
-// The Terminal script that installs a cask: "brew install --cask <cask, shell-quoted>", then an empty
-// echo and the "Done" line; no line feed at the end.
-QString homebrewInstallScript(const QString& cask);
-// The name of that script: "install-" and the cask.
-QString homebrewScriptName(const QString& cask);
-// Writes the script and opens it in a terminal; nothing where casks cannot be installed.
-void installWithHomebrew(const QString& cask);
+// Installs the emulator with Flatpak, through the script "install-<id>" opened in a terminal; nothing for
+// an unknown id or an emulator without a Flatpak.
+void installWithFlatpak(const QString& emulatorID);
 // Opens the emulator's website in the browser; false for an unknown id or an address that is no web
 // page.
 bool openEmulatorWebsite(const QString& emulatorID);

@@ -68,7 +68,7 @@ QHash<QString, int> consoleGameCounts(const QList<GameEntry>& games) {
 }
 
 QString consoleSearchText(const Console& console) {
-    return searchKey(console.name + QLatin1Char(' ') + console.shortName + QLatin1Char(' ') + rawValue(console.maker) +
+    return searchKey(console.name + QLatin1Char(' ') + console.shortName + QLatin1Char(' ') + makerName(console.maker) +
                      QLatin1Char(' ') + QString::number(console.year));
 }
 
@@ -88,7 +88,7 @@ QList<ConsoleSection> consoleSections(const QList<Console>& visible, bool byMake
     if (!byMaker) return {ConsoleSection{QString(), visible}};
     QList<ConsoleSection> sections;
     for (const Maker maker : allMakers()) {
-        ConsoleSection section{rawValue(maker), {}};
+        ConsoleSection section{makerName(maker), {}};
         for (const Console& console : visible)
             if (console.maker == maker) section.consoles.append(console);
         if (!section.consoles.isEmpty()) sections.append(section);
@@ -103,7 +103,7 @@ QString noConsoleMatchText(const QString& query) {
 }
 
 QString consoleCaption(const Console& console) {
-    QString caption = rawValue(console.maker) + QStringLiteral(" · ") + QString::number(console.year);
+    QString caption = makerName(console.maker) + QStringLiteral(" · ") + QString::number(console.year);
     if (console.handheld) caption += QStringLiteral(" · ") + localized(QStringLiteral("handheld"));
     return caption;
 }

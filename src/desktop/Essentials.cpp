@@ -2,13 +2,13 @@
 
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
+#include "emulators/FlatpakInstall.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/Console.h"
 #include "platform/Browser.h"
 #include "platform/FileReveal.h"
 #include "platform/Files.h"
-#include "platform/Homebrew.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -46,37 +46,14 @@ QList<const EmulatorDescriptor*> missingEmulators() {
     return out;
 }
 
-QStringList missingCasks() {
-    QStringList out;
+QList<const EmulatorDescriptor*> missingFlatpaks() {
+    QList<const EmulatorDescriptor*> out;
     for (const EmulatorDescriptor* def : missingEmulators())
-        if (def->cask) out << *def->cask;
+        if (flatpakToInstall(*def)) out << def;
     return out;
 }
 
-QString homebrewInstallScript(const QList<const EmulatorDescriptor*>& missing) {
-    QStringList lines{
-        QStringLiteral(R"(echo "=== Quelm: installing emulators with Homebrew ===")"),
-        QStringLiteral(R"SH(command -v brew >/dev/null 2>&1 || /bin/bash -c "$(curl -fsSL )SH"
-                       R"SH(https://raw.githubusercontent.com/Homebrew/install/HEAD/install.sh)")SH"),
-        QStringLiteral("ok=(); ko=()"),
-    };
-    for (const EmulatorDescriptor* def : missing) {
-        if (!def->cask) continue;
-        lines << QStringLiteral("brew install --cask %1 && ok+=(%2) || ko+=(%3)")
-                     .arg(shellQuoted(*def->cask), shellQuoted(def->name),
-                          shellQuoted(def->name + QStringLiteral(" → ") + def->website));
-    }
-    lines << QStringLiteral(R"(echo "")")
-          << QStringLiteral(R"(echo "=== Installed ==="; for x in "${ok[@]}"; do echo "  ✓ $x"; done)")
-          << QStringLiteral(R"(if [ ${#ko[@]} -gt 0 ]; then echo ""; echo "=== Not available on Homebrew: )"
-                            R"(download them from their website ==="; for x in "${ko[@]}"; do echo "  ✗ $x"; )"
-                            R"(done; fi)")
-          << QStringLiteral(R"(echo "")")
-          << QStringLiteral(R"(echo "=== Done! Go back to Quelm: it checks again by itself. ===")");
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-bool offersHomebrew() { return homebrewCasksAvailable() && !missingCasks().isEmpty(); }
+bool offersFlatpak() { return !missingFlatpaks().isEmpty(); }
 
 void openMissingWebsites() {
     for (const EmulatorDescriptor* def : missingEmulators()) {
@@ -85,10 +62,7 @@ void openMissingWebsites() {
     }
 }
 
-void installMissingWithHomebrew() {
-    if (!homebrewCasksAvailable()) return;
-    runInTerminal(homebrewInstallScript(missingEmulators()), QStringLiteral("install-emulators"));
-}
+void installMissingWithFlatpak() { installWithFlatpak(missingFlatpaks(), QStringLiteral("install-emulators")); }
 
 bool openSwitchPage(AppState& appState) {
     const std::optional<Console> console = Console::find(u"switch");

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the Essentials page decides without widgets: its emulators in their fixed order, which are
-// missing, the Homebrew script, the refresh, and each emulator card's state, buttons and actions.
+// missing, their Flatpak install, the refresh, and each emulator card's state, buttons and actions.
 
 #include "emulators/EmulatorDescriptor.h"
 
@@ -25,17 +25,16 @@ const QStringList& emulatorOrder();
 QList<const EmulatorDescriptor*> essentialsEmulators();
 // Those whose application is not found, shadPS4 left out (the program installs it itself).
 QList<const EmulatorDescriptor*> missingEmulators();
-// The Homebrew casks of the missing emulators, in the same order.
-QStringList missingCasks();
-// The "install-emulators" script for those emulators (each value shell-quoted).
-QString homebrewInstallScript(const QList<const EmulatorDescriptor*>& missing);
-// Whether the banner offers the Homebrew install: casks exist here and one is missing.
-bool offersHomebrew();
+// The missing emulators that can be installed with Flatpak, in the same order.
+QList<const EmulatorDescriptor*> missingFlatpaks();
+// Whether the banner offers the Flatpak install: a missing emulator has a Flatpak.
+bool offersFlatpak();
 // Opens the website of every missing emulator, in order; an address that is not a web address is
 // skipped.
 void openMissingWebsites();
-// Writes the "install-emulators" script and opens it in a terminal.
-void installMissingWithHomebrew();
+// Writes the "install-emulators" script (the Flatpak install of the missing emulators) and opens it in a
+// terminal.
+void installMissingWithFlatpak();
 // Shows the "switch" console's page; false when the catalogue has no such console.
 bool openSwitchPage(AppState& appState);
 

@@ -72,7 +72,9 @@ bool UpdateCardModel::laterShown() const { return visible() && phaseArea() == Ph
 
 // A failed update cannot be installed again from the card (the updater acts only on an offer that
 // waits), so the card offers Later alone then.
-bool UpdateCardModel::installShown() const { return laterShown() && !failed(); }
+bool UpdateCardModel::installShown() const {
+    return laterShown() && !failed() && !(offer_ && offer_->installBlocked());
+}
 
 bool UpdateCardModel::installEnabled() const { return installShown() && !busy(); }
 
@@ -83,6 +85,8 @@ std::optional<QString> UpdateCardModel::notice() const {
     const UpdatePhase p = phase();
     if (p.kind == UpdatePhase::Kind::failed)
         return p.message.isEmpty() ? localized(QStringLiteral("Update failed")) : p.message;
+    if (p.kind == UpdatePhase::Kind::available && offer_)
+        if (const std::optional<QString> why = offer_->installBlocked()) return why;
     if (busy() && p.kind == UpdatePhase::Kind::available)
         return localized(QStringLiteral("Quit your game to install: Quelm restarts during the update."));
     return std::nullopt;

@@ -39,6 +39,8 @@ public:
     virtual UpdatePhase phase() const = 0;
     // The program's own short version, "—" when unknown.
     virtual QString installedVersion() const = 0;
+    // Why this copy cannot install the update (translated); nothing when it can.
+    virtual std::optional<QString> installBlocked() const { return std::nullopt; }
     // Acts only in the phase available: downloading starts and the offer is answered install.
     virtual void installNow() = 0;
     // Answer the offer (dismiss, or skip this version), then clear the release and go idle.
@@ -83,7 +85,8 @@ public:
     bool installEnabled() const;
     bool skipShown() const;
     // The amber notice of the actions row: the busy notice while a game runs and the offer waits, the
-    // failure's message while the phase is failed; none otherwise.
+    // failure's message while the phase is failed, why this copy cannot install an offer that waits;
+    // none otherwise.
     std::optional<QString> notice() const;
 
     bool showAll() const { return showAll_; }

@@ -121,8 +121,7 @@ QString updateEmulatorsScript(const QList<EmulatorUpdate>& updates) {
 void runEmulatorUpdates(const QList<EmulatorUpdate>& updates) {
     for (const EmulatorUpdate& u : updates)
         if (u.def && u.def->id == EmulatorID::shadps4 && u.download)
-            runInTerminal(ShadPS4::installScript(*u.download, versionText(u.latest), u.sha256),
-                          QStringLiteral("install-shadps4"));
+            ShadPS4::Installer::shared().install({versionText(u.latest), *u.download, u.sha256});
     const QString script = updateEmulatorsScript(updates);
     if (!script.isEmpty()) runInTerminal(script, QStringLiteral("update-emulators"));
 }

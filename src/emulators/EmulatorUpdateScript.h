@@ -1,7 +1,7 @@
 #pragma once
 
-// Installing found emulator updates: shadPS4 through its own install script, every other emulator with a
-// download through one "update-emulators" script, both opened in a terminal.
+// Installing found emulator updates: shadPS4 through its own installer (its AppImage, in the background),
+// every other emulator with a download through one "update-emulators" script opened in a terminal.
 
 #include "emulators/ReleaseLookup.h"
 
@@ -17,8 +17,8 @@ QString updateAppLine(const EmulatorUpdate& update);
 // The whole script for the updates (shadPS4 and those without a download get no line); empty when no
 // update has a line.
 QString updateEmulatorsScript(const QList<EmulatorUpdate>& updates);
-// Runs the updates: shadPS4's install script ("install-shadps4") when it has a download, then one
-// "update-emulators" script for the others with a download (none when there is no line).
+// Runs the updates: shadPS4's installer when it has a download, then one "update-emulators" script for
+// the others with a download (none when there is no line).
 void runEmulatorUpdates(const QList<EmulatorUpdate>& updates);
 
 } // namespace quelm

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QSysInfo>
 #include <memory>
 #include <signal.h>
@@ -32,12 +31,12 @@ namespace Emulators {
 
 namespace {
 
-// The finder's memory (main thread): its remembered answers, the Spotlight hits and whether a search
+// The finder's memory (main thread): its remembered answers, the background search's hits and whether a search
 // runs. It is also the context the background search hands its hits back to.
 class AppFinder : public QObject {
 public:
     QHash<QString, std::optional<QString>> cache;
-    QHash<QString, QString> spotlightHits;
+    QHash<QString, QString> searchHits;
     bool searchRunning = false;
     int findMissingAppsCalls = 0;
 };
@@ -50,21 +49,6 @@ AppFinder& finder() {
         return f;
     }();
     return *instance;
-}
-
-SpotlightQuery& spotlightQueryHook() {
-    static SpotlightQuery hook;
-    return hook;
-}
-
-std::optional<QByteArray> runMdfind(const QString& query) {
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QStringLiteral("/usr/bin/mdfind"), {query});
-    if (!process.waitForStarted()) return std::nullopt;
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    return process.readAllStandardOutput();
 }
 
 QString fileStem(const QString& path) { return QFileInfo(path).completeBaseName(); }
@@ -189,7 +173,7 @@ std::optional<QString> appPath(const EmulatorDescriptor& emulator) {
     if (const auto it = cache.constFind(emulator.id); it != cache.constEnd()) return it.value();
     std::optional<QString> answer = findApp(emulator);
     if (!answer) {
-        const auto& hits = finder().spotlightHits;
+        const auto& hits = finder().searchHits;
         const auto hit = hits.constFind(emulator.id);
         if (hit != hits.constEnd() && QFileInfo::exists(hit.value())) answer = hit.value();
     }
@@ -201,28 +185,9 @@ void clearAppCache() { finder().cache.clear(); }
 
 bool searchRunning() { return finder().searchRunning; }
 
-void setSpotlightQuery(SpotlightQuery query) { spotlightQueryHook() = std::move(query); }
-
 void resetFinder() {
     finder().cache.clear();
-    finder().spotlightHits.clear();
-}
-
-std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator) {
-    const SpotlightQuery query = spotlightQueryHook() ? spotlightQueryHook() : SpotlightQuery(runMdfind);
-    for (const QString& name : emulator.appNames) {
-        const QString text =
-            QStringLiteral("kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == '") + name +
-            QStringLiteral("*'cd");
-        const std::optional<QByteArray> output = query(text);
-        if (!output) continue;
-        const QStringList lines = QString::fromUtf8(*output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& path : lines) {
-            if (path.contains(QLatin1String("/.Trash/")) || path.contains(QLatin1String("/Library/Caches/"))) continue;
-            if (foldedNameMatches(path, emulator.appNames)) return path;
-        }
-    }
-    return std::nullopt;
+    finder().searchHits.clear();
 }
 
 std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator) {
@@ -249,17 +214,14 @@ void findMissingApps(QObject* context, std::function<void()> completion) {
         [missing] {
             QHash<QString, QString> found;
             for (const EmulatorDescriptor& emulator : missing) {
-                if (const auto hit = spotlightSearch(emulator))
-                    found.insert(emulator.id, *hit);
-                else if (const auto flatpak = flatpakSearch(emulator))
-                    found.insert(emulator.id, *flatpak);
+                if (const auto flatpak = flatpakSearch(emulator)) found.insert(emulator.id, *flatpak);
             }
             return found;
         },
         [&state, missing, caller = QPointer<QObject>(context),
          completion = std::move(completion)](const QHash<QString, QString>& found) {
             state.searchRunning = false;
-            auto& hits = state.spotlightHits;
+            auto& hits = state.searchHits;
             bool changed = false;
             for (const EmulatorDescriptor& emulator : missing) {
                 const auto now = found.constFind(emulator.id);
@@ -361,7 +323,7 @@ std::optional<QString> emulatorID(const RunningApp& app) {
     return std::nullopt;
 }
 
-bool takesCommands(const RunningApp& app) { return RetroArch::commandPort(app).has_value(); }
+bool takesCommands(const RunningApp& app) { return RetroArch::takesCommands(app); }
 
 bool sendCommand(const RunningApp& app, EmulatorCommand command) {
     switch (command) {
@@ -562,6 +524,9 @@ LaunchPlan emulatorLaunchPlan(const EmulatorDescriptor& emulator, const QString&
                               bool resume, const std::optional<QString>& statePath, int screens) {
     LaunchPlan plan;
     plan.environment = launchEnvironment(settings, false);
+    // The guide reaches the emulator's menus and questions through the accessibility bus: a Qt emulator
+    // puts its user interface there only with its bridge on (GTK's is on whenever the bus runs).
+    plan.environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
 
     // Resume arguments.
     QStringList list;
@@ -705,8 +670,8 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
     OpenConfiguration configuration;
     if (!plan.environment.isEmpty()) configuration.environment = plan.environment;
     const bool loadState = plan.loadStateAfterLaunch;
-    auto finish = [completion, loadState, port = prepared.commandPort](RunningApp app) {
-        if (port && app) RetroArch::rememberCommandPort(app, *port);
+    configuration.commandInput = prepared.commandInput;
+    auto finish = [completion, loadState](RunningApp app) {
         if (completion) completion(std::move(app), loadState);
     };
     if (plan.asDocument) {

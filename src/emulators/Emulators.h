@@ -59,27 +59,21 @@ std::optional<QString> appPath(const EmulatorDescriptor& emulator);
 // Empties the cache so that every application is looked for again.
 void clearAppCache();
 
-// Runs the Spotlight search, and where it finds nothing asks the "flatpak" program (flatpakSearch), for
-// every emulator the ordinary search does not find: nothing while one runs or when every emulator is
-// found. The slow part runs in the background; once it is back the
-// finder knows the hits, and `completion` runs on the main thread, while `context` lives, only when the
-// search changed what the finder knows.
+// Asks the "flatpak" program (flatpakSearch) for every emulator the ordinary search does not find:
+// nothing while one runs or when every emulator is found. (There is no desktop-wide search of
+// applications here: the finder looks in the places this system installs them.) The slow part runs in the
+// background; once it is back the finder knows the hits, and `completion` runs on the main thread, while
+// `context` lives, only when the search changed what the finder knows.
 void findMissingApps();
 void findMissingApps(QObject* context, std::function<void()> completion);
 // How many times findMissingApps was called in this process (for tests of its callers).
 int findMissingAppsCalls();
-// True while a Spotlight search is under way.
+// True while the background search is under way.
 bool searchRunning();
-// One emulator's Spotlight search (blocking; background only).
-std::optional<QString> spotlightSearch(const EmulatorDescriptor& emulator);
 // The install folder of one of the emulator's Flatpak ids as the "flatpak" program reports it, for
 // installations beyond the usual two (blocking; background only).
 std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator);
-// The program that answers a Spotlight query with one path a line; "/usr/bin/mdfind" unless a test
-// sets another (nullptr restores it). Nothing when it cannot be run.
-using SpotlightQuery = std::function<std::optional<QByteArray>(const QString& query)>;
-void setSpotlightQuery(SpotlightQuery query);
-// Forgets the Spotlight hits and the cache (tests).
+// Forgets the background search's hits and the cache (tests).
 void resetFinder();
 
 // The finder's answer: an emulator's descriptor and its application. (The replaceable hooks hand out

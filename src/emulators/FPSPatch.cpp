@@ -754,11 +754,21 @@ void syncRPCS3Patches(const QString& path, const QString& title, bool fps60) {
         setRPCS3VblankRate(60);
 }
 
-void setRPCS3VblankRate(int rate) {
-    const EditResult result = Emulators::setYAMLValue(rpcs3ConfigYAMLPath(), QStringLiteral("Video"),
-                                                      QStringLiteral("Vblank Rate"), QString::number(rate));
-    Q_UNUSED(result);
-    UserDefaults::standard().set(kVblankRaised, rate != 60);
+bool setRPCS3VblankRate(int rate) {
+    const QString path = rpcs3ConfigYAMLPath();
+    const EditResult result =
+        Emulators::setYAMLValue(path, QStringLiteral("Video"), QStringLiteral("Vblank Rate"), QString::number(rate));
+    if (result.holdsValues()) {
+        UserDefaults::standard().set(kVblankRaised, rate != 60);
+        return true;
+    }
+    // Without RPCS3's configuration there is no raised rate to remember.
+    if (rate == 60 && result.outcome == EditResult::Outcome::missing)
+        UserDefaults::standard().set(kVblankRaised, false);
+    Log::system(QStringLiteral("could not set RPCS3's Vblank Rate to %1 in %2%3")
+                    .arg(rate)
+                    .arg(path, result.problem.isEmpty() ? QString() : QStringLiteral(": ") + result.problem));
+    return false;
 }
 
 } // namespace quelm::FPSPatch

@@ -123,8 +123,11 @@ void syncShadPS4Patches(const QString& path, bool fps60);
 // Vblank Rate as the patches ask. Only the entries this program owns change. Never fails visibly.
 void syncRPCS3Patches(const QString& path, const QString& title, bool fps60);
 
-// Sets "Vblank Rate" of the "Video" section of RPCS3's config.yml and the flag "rpcs3VblankRaised".
-void setRPCS3VblankRate(int rate);
+// Sets "Vblank Rate" of the "Video" section of RPCS3's config.yml, and the flag "rpcs3VblankRaised" to
+// what the file then holds: raised only once a rate above 60 is in it, lowered once 60 is (or there is
+// no file). A change that cannot be written (no "Video" section, an unreadable file, a failed write) is
+// reported to the system log and leaves the flag as it was. True when the file holds the rate asked.
+bool setRPCS3VblankRate(int rate);
 
 // The patch configuration RPCS3 reads: "config/patch_config.yml" when RPCS3 keeps its configuration in
 // its "config" folder, else "patch_config.yml"; and the other copy, kept with the same text.

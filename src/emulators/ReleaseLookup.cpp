@@ -3,6 +3,7 @@
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
 #include "emulators/ReleaseAssets.h"
+#include "emulators/ShadPS4Install.h"
 #include "platform/Http.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -123,7 +124,8 @@ EmulatorUpdate makeUpdate(const EmulatorDescriptor& def, const QString& app, con
 
 std::optional<QString> installedVersion(const QString& app) {
     const std::optional<QVariantMap> info = infoDictionary(app);
-    if (!info) return std::nullopt;
+    // An AppImage the program installed itself keeps the version it installed in its record.
+    if (!info) return ShadPS4::installedVersion(app);
     if (std::optional<QString> v = textEntry(*info, "CFBundleShortVersionString")) return v;
     return textEntry(*info, "CFBundleVersion");
 }
@@ -212,7 +214,10 @@ UpdateLookup readRelease(const EmulatorDescriptor& def, const QString& app, cons
 
     EmulatorUpdate update = makeUpdate(def, app, installed, *tag, *page);
     const QJsonArray assets = assetObjects(*release);
-    if (const std::optional<qsizetype> i = bestMacAssetIndex(assets)) {
+    // shadPS4 is installed as its Linux AppImage; the others as their bundles.
+    const std::optional<qsizetype> chosen =
+        def.id == EmulatorID::shadps4 ? ShadPS4::linuxBuildIndex(assets) : bestMacAssetIndex(assets);
+    if (const std::optional<qsizetype> i = chosen) {
         const QJsonObject asset = assets.at(*i).toObject();
         const QUrl url(asset.value(QLatin1String("browser_download_url")).toString(), QUrl::StrictMode);
         const std::optional<QString> digest = assetDigest(asset);

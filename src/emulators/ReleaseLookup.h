@@ -29,7 +29,7 @@ struct EmulatorUpdate {
     QString app; // the installed application bundle that was examined
     QString installed; // its version text
     QString latest; // the release tag as published, or RPCS3's build text
-    std::optional<QUrl> download; // the chosen Mac asset (an accepted address); never for RPCS3
+    std::optional<QUrl> download; // the chosen asset (a bundle's Mac archive, shadPS4's Linux build); never for RPCS3
     std::optional<QString> sha256; // that asset's digest, 64 lower-case hex digits, when the release gives one
     QUrl page; // the release's web page
     bool opensApp = false; // the emulator downloads and installs the update itself once opened (RPCS3)

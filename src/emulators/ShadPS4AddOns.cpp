@@ -1,6 +1,7 @@
 #include "emulators/ShadPS4AddOns.h"
 
 #include "emulators/AddOnFiles.h"
+#include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
 #include "emulators/ShadPS4Install.h"
 #include "l10n/Localization.h"
@@ -78,6 +79,24 @@ std::optional<QString> placeAddOn(const QString& dropped, AddOnKind kind, const 
 
 } // namespace
 
+namespace {
+
+// The program of the installed shadPS4 that is pointed at the add-on folder: a bundle's own program, an
+// AppImage or a program itself; none for a Flatpak, whose program runs only inside its sandbox.
+QString addOnProgram() {
+    const std::optional<QString> found = Emulators::lookup().appPath(EmulatorID::shadps4);
+    if (!found) return {};
+    switch (EmulatorInstall::fromPath(*found).kind) {
+    case InstallKind::bundle: return *found + QStringLiteral("/Contents/MacOS/shadps4");
+    case InstallKind::appImage:
+    case InstallKind::program: return *found;
+    case InstallKind::flatpak: break;
+    }
+    return {};
+}
+
+} // namespace
+
 QString addOnFolder() { return Emulators::find(EmulatorID::shadps4)->pathInFolder(QStringLiteral("addcont")); }
 
 std::optional<AddOnKind> addOnKind(const QString& droppedFolder) {
@@ -112,7 +131,7 @@ void AddOnInstaller::install(const QString& droppedFolder, const GameEntry& game
         return;
     }
     const QString addOns = addOnFolder();
-    const QString program = appPath() + QStringLiteral("/Contents/MacOS/shadps4");
+    const QString program = addOnProgram();
     runInBackground(
         this, worker_,
         [=, gameFolder = *folder] { return placeAddOn(droppedFolder, kind, gameFolder, addOns, program); },

@@ -1,27 +1,116 @@
 #include "emulators/ShadPS4Install.h"
 
+#include "emulators/EmulatorDescriptor.h"
+#include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
 #include "emulators/ReleaseAssets.h"
 #include "emulators/ReleaseLookup.h"
 #include "l10n/Localization.h"
+#include "platform/Archive.h"
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
-#include "shell/Shell.h"
+#include "platform/TextFormat.h"
+#include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QVariantMap>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quelm {
 
 namespace {
 
-// A value as one shell word; NUL characters cannot be passed through a shell and are dropped.
-QString word(QString value) {
-    value.remove(QChar(0));
-    return shellQuoted(value);
+const QString kInstalledKey = QStringLiteral("shadps4InstalledVersion");
+constexpr qint64 kMaxDownload = qint64(2) << 30; // no shadPS4 build comes near this
+constexpr double kTimeout = 60;
+
+bool endsWithAny(const QString& lower, std::initializer_list<const char*> suffixes) {
+    for (const char* s : suffixes)
+        if (lower.endsWith(QLatin1String(s))) return true;
+    return false;
+}
+
+bool isAppImageName(const QString& name) { return name.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive); }
+
+// Words that name a processor other than this one's.
+QStringList otherProcessorWords() {
+    const QString arch = QSysInfo::currentCpuArchitecture();
+    if (arch.startsWith(QLatin1String("arm")) || arch == QLatin1String("aarch64"))
+        return {QStringLiteral("x86_64"), QStringLiteral("x64"), QStringLiteral("amd64"), QStringLiteral("x86-64")};
+    return {QStringLiteral("aarch64"), QStringLiteral("arm64"), QStringLiteral("armhf"), QStringLiteral("armv7")};
+}
+
+bool isElf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f"
+                                                                        "ELF",
+                                                                        4);
+}
+
+bool syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::optional<QString> sha256Of(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return std::nullopt;
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The AppImages under a folder (links are not followed), the ones named like shadPS4's own first.
+QStringList appImagesIn(const QString& folder) {
+    QStringList preferred, others;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (!isAppImageName(name)) continue;
+        (name.startsWith(QLatin1String("shadps4"), Qt::CaseInsensitive) ? preferred : others) << path;
+    }
+    preferred.sort();
+    others.sort();
+    return preferred + others;
+}
+
+QStringList archivesIn(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (endsWithAny(it.fileName().toLower(), {".zip", ".tar.gz", ".tar.xz", ".tgz"})) out << path;
+    }
+    out.sort();
+    return out;
+}
+
+// A file name for the download taken from its address: letters, digits, ".", "-" and "_" only.
+QString downloadName(const QUrl& url) {
+    QString name = QFileInfo(url.path(QUrl::FullyDecoded)).fileName();
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("shadps4-download") : name;
 }
 
 } // namespace
@@ -39,6 +128,32 @@ bool isAcceptedArchiveURL(const QUrl& url) {
            !url.path().contains(QLatin1String("/../")) && !url.path().contains(QLatin1String("/./"));
 }
 
+std::optional<qsizetype> linuxBuildIndex(const QJsonArray& assets) {
+    const QStringList otherProcessors = otherProcessorWords();
+    std::optional<qsizetype> best;
+    int bestScore = 0;
+    for (qsizetype i = 0; i < assets.size(); ++i) {
+        const QJsonObject asset = assets.at(i).toObject();
+        const QString lower = asset.value(QStringLiteral("name")).toString().toLower();
+        const bool appImage = isAppImageName(lower);
+        const bool archive =
+            endsWithAny(lower, {".zip", ".tar.gz", ".tar.xz"}) && lower.contains(QLatin1String("linux"));
+        if (!appImage && !archive) continue;
+        if (!QUrl(asset.value(QStringLiteral("browser_download_url")).toString(), QUrl::StrictMode).isValid()) continue;
+        if (std::any_of(otherProcessors.begin(), otherProcessors.end(),
+                        [&](const QString& w) { return lower.contains(w); }))
+            continue;
+        int score = 0;
+        if (lower.contains(QLatin1String("sdl"))) score += 2;
+        if (lower.contains(QLatin1String("debug")) || lower.contains(QLatin1String("symbols"))) score -= 5;
+        if (!best || score > bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 std::optional<Release> parseLatestRelease(const QByteArray& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isObject()) return std::nullopt;
@@ -51,7 +166,7 @@ std::optional<Release> parseLatestRelease(const QByteArray& body) {
         for (const QJsonValue& a : assetsValue.toArray())
             if (a.isObject()) assets.append(a);
     }
-    const std::optional<qsizetype> index = bestMacAssetIndex(assets);
+    const std::optional<qsizetype> index = linuxBuildIndex(assets);
     if (!index) return std::nullopt;
     const QJsonObject asset = assets.at(*index).toObject();
     Release out;
@@ -71,7 +186,7 @@ std::optional<Release> parseLatestRelease(const QByteArray& body) {
 std::shared_ptr<HttpCall> latestRelease(QObject* context, std::function<void(std::optional<Release>)> done) {
     HttpRequest request;
     request.url = latestReleaseURL();
-    request.timeoutSeconds = 60;
+    request.timeoutSeconds = kTimeout;
     request.userAgent = "Quelm";
     request.headers = {{"Accept", "application/vnd.github+json"}};
     request.maxBytes = 8 * 1024 * 1024;
@@ -84,123 +199,231 @@ std::shared_ptr<HttpCall> latestRelease(QObject* context, std::function<void(std
     });
 }
 
-std::shared_ptr<HttpCall> install(QObject* context, std::function<void(std::optional<QString>)> done) {
-    return latestRelease(context, [done = std::move(done)](const std::optional<Release>& release) {
+std::optional<QString> appPath() {
+    if (const std::optional<QString> located = Emulators::userAppPath(EmulatorID::shadps4)) {
+        const QFileInfo info(*located);
+        if (isAppImageName(info.fileName()) && info.isFile()) return info.absoluteFilePath();
+    }
+    if (const std::optional<QString> found = Emulators::lookup().appPath(EmulatorID::shadps4)) {
+        if (EmulatorInstall::fromPath(*found).kind == InstallKind::appImage && QFileInfo(*found).isFile())
+            return QFileInfo(*found).absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
+QString destination(const QString& fileName) {
+    if (const std::optional<QString> installed = appPath()) {
+        // An AppImage in a folder this user cannot change (installed for everyone) stays as it is.
+        if (QFileInfo(QFileInfo(*installed).absolutePath()).isWritable()) return *installed;
+    }
+    return Files::underHome(QStringLiteral("Applications/") + fileName);
+}
+
+std::optional<QString> installedVersion(const QString& path) {
+    const QVariant stored = UserDefaults::standard().object(kInstalledKey);
+    if (stored.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    const QVariantMap record = stored.toMap();
+    const QFileInfo info(path);
+    if (!info.isFile() || record.value(QStringLiteral("path")).toString() != info.absoluteFilePath())
+        return std::nullopt;
+    // A file changed since (replaced by hand) is not the version the program installed.
+    if (record.value(QStringLiteral("size")).toLongLong() != info.size() ||
+        record.value(QStringLiteral("modified")).toLongLong() != info.lastModified().toMSecsSinceEpoch())
+        return std::nullopt;
+    const QString version = record.value(QStringLiteral("version")).toString();
+    if (version.isEmpty()) return std::nullopt;
+    return version;
+}
+
+std::optional<QString> putInPlace(const QString& appImage, const QString& destination) {
+    const QFileInfo target(destination);
+    const QString folder = target.absolutePath();
+    const auto failed = [](const QString& why) {
+        return format(localized(QStringLiteral("shadPS4 couldn't be installed: %@")), why);
+    };
+    if (!QDir().mkpath(folder)) return failed(folder);
+    const QString staged = folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".quelm-new");
+    const QString kept = folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".quelm-old");
+    QFile::remove(staged);
+    QFile copy(appImage);
+    if (!copy.copy(staged)) {
+        QFile::remove(staged);
+        return failed(copy.errorString());
+    }
+    QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    if (!syncFile(staged)) {
+        QFile::remove(staged);
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // The installed version keeps a second name until the new one is in place, then goes to the Trash.
+    QFile::remove(kept);
+    const bool keptOld =
+        target.exists() && ::link(QFile::encodeName(destination).constData(), QFile::encodeName(kept).constData()) == 0;
+    if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(destination).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(staged);
+        if (keptOld) QFile::remove(kept);
+        return failed(why);
+    }
+    syncFile(folder);
+    if (keptOld && !QFile::moveToTrash(kept)) QFile::remove(kept);
+    return std::nullopt;
+}
+
+Outcome installDownloaded(const QString& download, const QString& name, const std::optional<QString>& sha256,
+                          const QString& scratch) {
+    if (sha256) {
+        const std::optional<QString> sum = sha256Of(download);
+        if (!sum || *sum != sha256->toLower())
+            return {std::nullopt, localized(QStringLiteral(
+                                      "The download doesn't match the release's checksum. Nothing was installed."))};
+    }
+    QString appImage;
+    if (isAppImageName(name)) {
+        appImage = download;
+    } else {
+        QDir(scratch).removeRecursively();
+        const QString unpacked = scratch + QStringLiteral("/x");
+        if (const std::optional<QString> error = unpackArchive(download, unpacked))
+            return {std::nullopt, format(localized(QStringLiteral("shadPS4 couldn't be installed: %@")), *error)};
+        // An archive inside the archive (build artifacts come that way): opened once more.
+        int n = 0;
+        for (const QString& inner : archivesIn(unpacked))
+            unpackArchive(inner, scratch + QStringLiteral("/inner-%1").arg(++n));
+        const QStringList found = appImagesIn(scratch);
+        if (found.isEmpty()) return {std::nullopt, localized(QStringLiteral("The download doesn't contain shadPS4."))};
+        appImage = found.first();
+    }
+    if (!isElf(appImage))
+        return {std::nullopt,
+                localized(QStringLiteral("The download isn't a build for this system. Nothing was installed."))};
+    const QString target = destination(QFileInfo(appImage).fileName());
+    if (const std::optional<QString> error = putInPlace(appImage, target)) return {std::nullopt, error};
+    return {target, std::nullopt};
+}
+
+// ---- The installer -------------------------------------------------------------------------------------
+
+Installer& Installer::shared() {
+    // On the main thread, and never destroyed: a download goes on whatever page started it.
+    static Installer* instance = [] {
+        auto* installer = new Installer;
+        if (QCoreApplication* app = QCoreApplication::instance()) installer->moveToThread(app->thread());
+        return installer;
+    }();
+    return *instance;
+}
+
+void Installer::installLatest() {
+    if (busy_) return;
+    busy_ = true;
+    fraction_.reset();
+    error_.reset();
+    Q_EMIT changed();
+    lookup_ = latestRelease(this, [this](std::optional<Release> release) {
+        lookup_.reset();
         if (!release) {
-            done(localized(
+            finish(localized(
                 QStringLiteral("Couldn't reach shadPS4's GitHub page. Check your Internet connection and try again.")));
             return;
         }
-        runInTerminal(installScript(release->archiveURL, release->version, release->sha256),
-                      QStringLiteral("install-shadps4"));
-        done(std::nullopt);
+        download(*release);
     });
 }
 
-QString appPath() {
-    if (const std::optional<QString> located = Emulators::userAppPath(EmulatorID::shadps4)) {
-        if (located->endsWith(QLatin1String(".app")) && Files::exists(*located))
-            return QFileInfo(*located).absoluteFilePath();
-    }
-    return Files::underHome(QStringLiteral("Applications/shadPS4.app"));
+void Installer::install(const Release& release) {
+    if (busy_) return;
+    busy_ = true;
+    fraction_.reset();
+    error_.reset();
+    Q_EMIT changed();
+    download(release);
 }
 
-QString installScript(const QUrl& archiveURL, const QString& version, const std::optional<QString>& sha256) {
-    const bool accepted = isAcceptedArchiveURL(archiveURL);
-    // A digest that is not a SHA-256 in hex never matches, so the script then installs nothing.
-    const QString sum = sha256 ? sha256->trimmed().toLower() : QString();
-    QString s;
-    const auto line = [&s](const QString& text) { s += text + QLatin1Char('\n'); };
+void Installer::download(const Release& release) {
+    if (!isAcceptedArchiveURL(release.archiveURL)) {
+        finish(localized(QStringLiteral("Couldn't reach shadPS4's GitHub page. Check your Internet connection and try "
+                                        "again.")));
+        return;
+    }
+    const QString folder = Files::supportFolder() + QStringLiteral("/Downloads/shadPS4");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + downloadName(release.archiveURL);
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        finish(format(localized(QStringLiteral("Couldn't download shadPS4: %@")), file->errorString()));
+        return;
+    }
+    auto expected = std::make_shared<qint64>(-1);
+    HttpHandlers handlers;
+    handlers.onResponse = [this, expected](int, qint64 length) {
+        *expected = length;
+        if (length > kMaxDownload) {
+            transfer_->cancel();
+            transfer_.reset();
+            finish(format(localized(QStringLiteral("Couldn't download shadPS4: %@")),
+                          QStringLiteral("the build is larger than expected")));
+        }
+    };
+    handlers.onData = [this, file, expected](const QByteArray& chunk) {
+        if (!transfer_) return;
+        if (file->size() + chunk.size() > kMaxDownload || file->write(chunk) != chunk.size()) {
+            const QString why = file->error() != QFile::NoError ? file->errorString()
+                                                                : QStringLiteral("the build is larger than expected");
+            transfer_->cancel();
+            transfer_.reset();
+            file->close();
+            finish(format(localized(QStringLiteral("Couldn't download shadPS4: %@")), why));
+            return;
+        }
+        if (*expected > 0) {
+            fraction_ = std::min(1.0, double(file->size()) / double(*expected));
+            Q_EMIT changed();
+        }
+    };
+    handlers.onFinished = [this, file, release](const std::optional<QString>& error) {
+        file->close();
+        if (!transfer_) return;
+        transfer_.reset();
+        if (error) {
+            finish(format(localized(QStringLiteral("Couldn't download shadPS4: %@")), *error));
+            return;
+        }
+        downloaded(release, file->fileName());
+    };
+    transfer_ = HttpClient::shared().getWithHeaders(release.archiveURL, kTimeout,
+                                                    {{"User-Agent", QByteArray(kHttpUserAgent)}}, std::move(handlers));
+}
 
-    // Every value the program gives the script is set once here, quoted, and only used as "$name" below.
-    line(QStringLiteral("version=") + word(version));
-    line(QStringLiteral("plist_version=") + word(version.toHtmlEscaped()));
-    line(QStringLiteral("url=") + word(accepted ? archiveURL.toString(QUrl::FullyEncoded) : QString()));
-    line(QStringLiteral("sum=") + word(sum));
-    line(QStringLiteral("dest=") + word(appPath()));
-    line(QStringLiteral(R"SH(printf '%s\n' "Quelm: installing shadPS4 $version (PS4 emulator).")SH"));
-    line(QStringLiteral(
-        R"SH(echo "shadPS4 exists only as an Intel build: on Apple Silicon it runs through Rosetta. That's expected.")SH"));
-    line(QStringLiteral(
-        R"SH(if [ ! -e /Library/Apple/usr/share/rosetta/rosetta ] && [ ! -e /usr/libexec/rosetta/oahd ]; then)SH"));
-    line(QStringLiteral(
-        R"SH(  echo ""; echo "Rosetta isn't installed yet: Apple's installer starts (accept its license).")SH"));
-    line(QStringLiteral(R"SH(  softwareupdate --install-rosetta)SH"));
-    line(QStringLiteral(R"SH(fi)SH"));
-    line(QStringLiteral(R"SH(tmp=$(mktemp -d))SH"));
-    line(QStringLiteral(R"SH(echo "⬇︎  Downloading…")SH"));
-    // Only the release host's https address is ever fetched, redirects included.
-    line(QStringLiteral(
-        R"SH(if [ -z "$url" ] || ! curl -L --fail --proto '=https' --proto-redir '=https' --progress-bar -o "$tmp/shadps4.zip" "$url"; then echo "✗ Download failed. Try again later."; rm -rf "$tmp"; exit 1; fi)SH"));
-    line(QStringLiteral(R"SH(# The archive must be the one the release record describes.)SH"));
-    line(QStringLiteral(R"SH(if [ -n "$sum" ]; then)SH"));
-    line(QStringLiteral(R"SH(  got=$(shasum -a 256 "$tmp/shadps4.zip" 2>/dev/null | awk '{print $1}'))SH"));
-    line(QStringLiteral(
-        R"SH(  if [ "$got" != "$sum" ]; then echo "✗ The download doesn't match the release's checksum. Nothing was installed."; rm -rf "$tmp"; exit 1; fi)SH"));
-    line(QStringLiteral(R"SH(fi)SH"));
-    line(QStringLiteral(R"SH(mkdir -p "$tmp/x")SH"));
-    line(QStringLiteral(R"SH(ditto -x -k "$tmp/shadps4.zip" "$tmp/x")SH"));
-    line(QStringLiteral(R"SH(# A zip inside the zip (GitHub artifacts): open it too.)SH"));
-    line(QStringLiteral(R"SH(find "$tmp/x" -name "*.zip" 2>/dev/null > "$tmp/zips")SH"));
-    line(QStringLiteral(R"SH(while IFS= read -r z; do ditto -x -k "$z" "$tmp/x"; done < "$tmp/zips")SH"));
-    line(QStringLiteral(R"SH(bin=$(find "$tmp/x" -name shadps4 -type f 2>/dev/null | head -1))SH"));
-    line(QStringLiteral(
-        R"SH(if [ -z "$bin" ]; then echo "✗ The download doesn't contain shadPS4."; rm -rf "$tmp"; exit 1; fi)SH"));
-    line(QStringLiteral(R"SH(src=$(dirname "$bin"))SH"));
-    line(QStringLiteral(R"SH(pkill -x shadps4 >/dev/null 2>&1; sleep 1)SH"));
-    line(QStringLiteral(R"SH(mkdir -p "$(dirname "$dest")")SH"));
-    line(QStringLiteral(
-        R"SH(if [ -d "$dest" ]; then mkdir -p "$HOME/.Trash"; mv "$dest" "$HOME/.Trash/shadPS4 (old $(date +%H%M%S)).app"; fi)SH"));
-    line(QStringLiteral(R"SH(mkdir -p "$dest/Contents/MacOS" "$dest/Contents/Resources")SH"));
-    line(QStringLiteral(R"SH(ditto "$src" "$dest/Contents/MacOS")SH"));
-    line(QStringLiteral(R"SH(chmod +x "$dest/Contents/MacOS/shadps4")SH"));
-    line(QStringLiteral(
-        R"SH(# The app starts this small launcher: with a game (from VuzedEza) it runs shadPS4 on it; opened on its own)SH"));
-    line(QStringLiteral(
-        R"SH(# (Dock, Finder), it starts shadPS4's Big Picture game list instead of its "this is a CLI application" notice.)SH"));
-    line(QStringLiteral(R"SH(cat > "$dest/Contents/MacOS/shadPS4-launcher" <<'LAUNCHER')SH"));
-    line(QStringLiteral(R"SH(#!/bin/sh)SH"));
-    line(QStringLiteral(R"SH(DIR="$(cd "$(dirname "$0")" && pwd)")SH"));
-    line(QStringLiteral(R"SH(if [ $# -eq 0 ]; then exec "$DIR/shadps4" -b; fi)SH"));
-    line(QStringLiteral(R"SH(exec "$DIR/shadps4" "$@")SH"));
-    line(QStringLiteral(R"SH(LAUNCHER)SH"));
-    line(QStringLiteral(R"SH(chmod +x "$dest/Contents/MacOS/shadPS4-launcher")SH"));
-    // Unquoted delimiter so that "$plist_version" is expanded; the rest of the text holds no "$", "`" or "\".
-    line(QStringLiteral(R"SH(cat > "$dest/Contents/Info.plist" <<PLIST)SH"));
-    line(QStringLiteral(R"SH(<?xml version="1.0" encoding="UTF-8"?>)SH"));
-    line(QStringLiteral(
-        R"SH(<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">)SH"));
-    line(QStringLiteral(R"SH(<plist version="1.0">)SH"));
-    line(QStringLiteral(R"SH(<dict>)SH"));
-    line(QStringLiteral(R"SH(  <key>CFBundleExecutable</key><string>shadPS4-launcher</string>)SH"));
-    line(QStringLiteral(R"SH(  <key>CFBundleIdentifier</key><string>ver.erodevod.odored4</string>)SH"));
-    line(QStringLiteral(R"SH(  <key>CFBundleName</key><string>shadPS4</string>)SH"));
-    line(QStringLiteral(R"SH(  <key>CFBundleDisplayName</key><string>shadPS4</string>)SH"));
-    line(QStringLiteral(R"SH(  <key>CFBundlePackageType</key><string>APPL</string>)SH"));
-    line(QStringLiteral(R"SH(  <key>CFBundleShortVersionString</key><string>$plist_version</string>)SH"));
-    line(QStringLiteral(R"SH(  <key>CFBundleVersion</key><string>$plist_version</string>)SH"));
-    line(QStringLiteral(R"SH(  <key>LSMinimumSystemVersion</key><string>26.0</string>)SH"));
-    line(QStringLiteral(R"SH(  <key>NSHighResolutionCapable</key><true/>)SH"));
-    line(QStringLiteral(
-        R"SH(  <key>NSMicrophoneUsageDescription</key><string>Some PS4 games use the microphone.</string>)SH"));
-    line(QStringLiteral(R"SH(</dict>)SH"));
-    line(QStringLiteral(R"SH(</plist>)SH"));
-    line(QStringLiteral(R"SH(PLIST)SH"));
-    line(QStringLiteral(R"SH(xattr -dr com.apple.quarantine "$dest" 2>/dev/null)SH"));
-    line(QStringLiteral(R"SH(codesign --force --deep -s - "$dest" >/dev/null 2>&1)SH"));
-    line(QStringLiteral(
-        R"SH(/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/lsregister -f "$dest" >/dev/null 2>&1)SH"));
-    // shadPS4 is pointed at the add-on folder when the first DLC is installed; the installer never starts
-    // the program it just downloaded.
-    line(QStringLiteral(
-        R"SH(mkdir -p "$HOME/Library/Application Support/shadPS4/sys_modules" "$HOME/Library/Application Support/shadPS4/addcont")SH"));
-    line(QStringLiteral(R"SH(rm -rf "$tmp")SH"));
-    line(QStringLiteral(R"SH(echo "")SH"));
-    line(QStringLiteral(
-        R"SH(printf '%s\n' "✓ shadPS4 $version installed in your Applications folder (in your home folder).")SH"));
-    line(QStringLiteral(R"SH(echo "  Go back to Quelm: drop a PS4 game folder on the PlayStation 4 page.")SH"));
-    line(QStringLiteral(R"SH(echo "  You can close this window.")SH"));
-    return s;
+void Installer::downloaded(const Release& release, const QString& file) {
+    const QString scratch = QFileInfo(file).absolutePath() + QStringLiteral("/unpacked");
+    const QString name = downloadName(release.archiveURL);
+    runInBackground(
+        this, [file, name, sha = release.sha256, scratch] { return installDownloaded(file, name, sha, scratch); },
+        [this, release, file, scratch](const Outcome& outcome) {
+            QFile::remove(file);
+            QDir(scratch).removeRecursively();
+            if (outcome.path) {
+                const QFileInfo info(*outcome.path);
+                UserDefaults::standard().set(
+                    kInstalledKey, QVariantMap{{QStringLiteral("path"), info.absoluteFilePath()},
+                                               {QStringLiteral("version"), release.version},
+                                               {QStringLiteral("size"), info.size()},
+                                               {QStringLiteral("modified"), info.lastModified().toMSecsSinceEpoch()}});
+                Emulators::clearAppCache();
+            }
+            finish(outcome.error);
+        });
+}
+
+void Installer::finish(const std::optional<QString>& error) {
+    busy_ = false;
+    fraction_.reset();
+    error_ = error;
+    Q_EMIT changed();
+    Q_EMIT finished(error);
 }
 
 } // namespace ShadPS4

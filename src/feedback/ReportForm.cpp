@@ -163,8 +163,8 @@ QMap<QString, QString> ReportForm::reportFields() const {
 QList<std::pair<QString, QString>> ReportForm::details() const {
     QList<std::pair<QString, QString>> lines{
         {localized(QStringLiteral("Quelm")), BugReport::appVersion()},
-        {QStringLiteral("macOS"), BugReport::macOSVersion()},
-        {QStringLiteral("Mac"), BugReport::deviceDescription()},
+        {localized(QStringLiteral("System")), BugReport::macOSVersion()},
+        {localized(QStringLiteral("Computer")), BugReport::deviceDescription()},
     };
     if (const std::optional<GameEntry> chosen = game()) {
         lines.append({localized(QStringLiteral("Game")), chosen->title + dot() + consoleName(chosen->consoleID)});

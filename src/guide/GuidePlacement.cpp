@@ -164,7 +164,7 @@ bool moveAndFullScreen(const Placement& p) {
                          QString::number(tries + 1) + QStringLiteral(" way ") + QString::number(way) +
                          QStringLiteral(" (game active: ") + yesNo(active) + QStringLiteral(", moved: ") +
                          yesNo(moved) + QStringLiteral(")"));
-            // Way 1 looks for the emulator's full-screen menu item (none is reachable here) and falls
+            // Way 1 looks for the emulator's full-screen menu item (through the accessibility bus) and falls
             // back to the request; way 2 sends the request once more rather than a key stroke that an
             // emulator may have bound to something else.
             if (way != 1 || !EmulatorMenus::pressFullScreenMenuItem(p.pid))

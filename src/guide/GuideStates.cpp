@@ -12,6 +12,7 @@
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "platform/Accessibility.h"
+#include "platform/Background.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
 
@@ -33,9 +34,13 @@ std::optional<std::int32_t> toolkitPid(const RunningApp& app) {
     return static_cast<std::int32_t>(pid);
 }
 
-bool pressStateCommand(const RunningApp& app, bool save) {
-    const auto pid = toolkitPid(app);
-    return pid && EmulatorMenus::pressStateMenuItem(*pid, save);
+// Presses the emulator's save or load menu command in the background (the other program may be slow to
+// answer), then hands whether it was pressed to `then` on the main thread while `context` lives.
+void pressStateCommand(QObject* context, const RunningApp& app, bool save, std::function<void(bool)> then) {
+    const std::optional<std::int32_t> pid = toolkitPid(app);
+    runInBackground(
+        context, [pid, save] { return pid && EmulatorMenus::pressStateMenuItem(*pid, save); },
+        [then = std::move(then)](bool pressed) { then(pressed); });
 }
 
 } // namespace
@@ -132,7 +137,10 @@ void GuideStates::sendStateCommand(std::optional<Emulators::StateKeys> row, bool
         });
         return;
     }
-    stateCommandSent(pressStateCommand(session.app, save), save, session, name, then);
+    QPointer<GuideStates> self(this);
+    pressStateCommand(this, session.app, save, [self, save, session, name, then](bool pressed) {
+        if (self) self->stateCommandSent(pressed, save, session, name, then);
+    });
 }
 
 void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
@@ -250,7 +258,7 @@ void GuideStates::loadStateAfterLaunch(const RunningApp& app) {
             kWarningIcon, 4.0, pid);
         return;
     }
-    report(pressStateCommand(app, false));
+    pressStateCommand(this, app, false, report);
 }
 
 } // namespace quelm

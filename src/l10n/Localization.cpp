@@ -89,8 +89,6 @@ void buildTable(AppLanguage language, TranslationTable& table) {
 }
 
 const TranslationTable& tableFor(AppLanguage language) {
-    static const TranslationTable empty;
-    if (language == AppLanguage::english) return empty;
     TableSlot& slot = tableSlots()[indexOf(language)];
     std::call_once(slot.once, [&] {
         buildTable(language, slot.table);
@@ -201,9 +199,7 @@ QLocale appLocale(AppLanguage language, const QString& systemRegion) {
 // ---- Lookup ----
 
 QString localized(const QString& text) {
-    const AppLanguage language = currentLanguage();
-    if (language == AppLanguage::english) return text;
-    const TranslationTable& table = tableFor(language);
+    const TranslationTable& table = tableFor(currentLanguage());
     const auto it = table.constFind(text);
     return it == table.constEnd() ? text : it.value();
 }
@@ -216,7 +212,6 @@ const TranslationTable& portugueseTranslations() { return tableFor(AppLanguage::
 const TranslationTable& translations(AppLanguage language) { return tableFor(language); }
 
 bool isTranslationTableBuilt(AppLanguage language) {
-    if (language == AppLanguage::english) return false;
     return tableSlots()[indexOf(language)].built.load(std::memory_order_acquire);
 }
 
@@ -242,13 +237,11 @@ QString translationFilePath(AppLanguage language) {
     return QStringLiteral(":/l10n/translations/") + rawValue(language) + QStringLiteral(".tsv");
 }
 
-bool hasTranslationFile(AppLanguage language) {
-    return language != AppLanguage::english && QFile::exists(translationFilePath(language));
-}
+bool hasTranslationFile(AppLanguage language) { return QFile::exists(translationFilePath(language)); }
 
 QList<TranslationPair> translationPairs(AppLanguage language) {
-    if (language == AppLanguage::english) return {};
     if (const auto data = readResource(translationFilePath(language))) return parsePairs(*data);
+    if (language == AppLanguage::english) return {};
     QList<TranslationPair> pairs;
     for (const TellingRow& row : tellingRows())
         pairs.append({QString::fromUtf8(row.key), tellingTranslation(row, language)});

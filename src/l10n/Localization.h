@@ -40,8 +40,10 @@ QLocale appLocale();
 // The same rule for a given language and region code ("FR", "US", or empty).
 QLocale appLocale(AppLanguage language, const QString& systemRegion);
 
-// The text in the current language; the English text itself when English is current or the text has
-// no translation. Exact, case-sensitive lookup of the whole text.
+// The text in the current language as this system shows it; the English text itself when it has no
+// translation. English has a table too: the texts whose words name things of another system are shown in
+// this system's words ("Show in Finder" reads "Show in Files"); the key stays the English text as written.
+// Exact, case-sensitive lookup of the whole text.
 QString localized(const QString& text);
 
 using TranslationTable = QHash<QString, QString>;
@@ -54,7 +56,7 @@ const TranslationTable& germanTranslations();
 const TranslationTable& spanishTranslations();
 const TranslationTable& portugueseTranslations();
 
-// The table of a translated language (an empty table for english, which needs none).
+// The table of a language (for english, the texts shown otherwise on this system).
 const TranslationTable& translations(AppLanguage language);
 
 // The English texts of the tables, in table order.
@@ -79,10 +81,10 @@ struct TellingRow {
 const QList<TellingRow>& tellingRows();
 QString tellingTranslation(const TellingRow& row, AppLanguage language);
 
-// Whether a language's table has been built in this process (always false for english).
+// Whether a language's table has been built in this process.
 bool isTranslationTableBuilt(AppLanguage language);
 
 // The number of entries a table is made with room for.
-inline constexpr int kTranslationCount = 1206;
+inline constexpr int kTranslationCount = 1217;
 
 } // namespace quelm

@@ -1,5 +1,7 @@
 #include "library/Console.h"
 
+#include "l10n/Localization.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quelm {
@@ -16,6 +18,11 @@ QString rawValue(Maker maker) {
     case Maker::other: return u"Mac"_s;
     }
     return {};
+}
+
+QString makerName(Maker maker) {
+    if (maker == Maker::other) return localized(u"Native"_s);
+    return rawValue(maker);
 }
 
 const QList<Maker>& allMakers() {

@@ -18,6 +18,8 @@ enum class Maker { nintendo, sony, sega, microsoft, atari, nec, philips, other }
 
 // "Nintendo", "Sony", "Sega", "Microsoft", "Atari", "NEC", "Philips", "Mac".
 QString rawValue(Maker maker);
+// The maker as the screens name it: its raw value, the native games' "Native" (translated) for `other`.
+QString makerName(Maker maker);
 // The maker whose raw value is exactly `raw` (case-sensitive); nothing for any other text.
 std::optional<Maker> makerFromRawValue(QStringView raw);
 // All makers in case order.

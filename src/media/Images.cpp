@@ -2,6 +2,7 @@
 
 #include "platform/PictureMemory.h"
 
+#include "platform/DesktopIcons.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
 
@@ -181,6 +182,18 @@ std::optional<QImage> appIconImage(const QString& bundlePath) {
     const QRect crop = QRect(x0, x0, x1 - x0, x1 - x0).intersected(drawn.rect());
     if (crop.isEmpty()) return drawn;
     return drawn.copy(crop);
+}
+
+std::optional<QImage> installIconImage(const QString& installPath, int side) {
+    if (installPath.endsWith(QLatin1String(".app"), Qt::CaseInsensitive)) return appIconImage(installPath);
+    const std::optional<QString> file = applicationIconFile(installPath, side);
+    if (!file) return std::nullopt;
+    QFile icon(*file);
+    if (!icon.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&icon);
+    // A drawing has no pixels of its own: it is drawn at the size asked for.
+    if (file->endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) reader.setScaledSize(QSize(side, side));
+    return decodeFrom(reader, side);
 }
 
 namespace {

@@ -57,4 +57,9 @@ bool bundleDeclaresIcon(const QString& bundlePath);
 // when no PNG form is there: "icns" pictures cannot be decoded on this system.
 std::optional<QImage> appIconImage(const QString& bundlePath);
 
+// The icon of an installed application: a bundle's own (appIconImage); for a Flatpak, an AppImage or a
+// program, the icon its desktop entry names in the icon themes (platform/DesktopIcons.h), an SVG drawn at
+// `side` pixels. Blocking (files): off the main thread.
+std::optional<QImage> installIconImage(const QString& installPath, int side = 256);
+
 } // namespace quelm

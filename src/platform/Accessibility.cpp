@@ -1,5 +1,7 @@
 #include "platform/Accessibility.h"
 
+#include "platform/AtSpiAccessibility.h"
+
 namespace quelm {
 
 AXElement::~AXElement() = default;
@@ -7,7 +9,7 @@ AccessibilityService::~AccessibilityService() = default;
 
 AccessibilityService& AccessibilityService::shared() {
     if (AccessibilityService* s = replacement.get()) return *s;
-    static UnavailableAccessibilityService* real = new UnavailableAccessibilityService();
+    static AtSpiAccessibilityService* real = new AtSpiAccessibilityService();
     return *real;
 }
 

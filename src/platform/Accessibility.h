@@ -48,14 +48,14 @@ public:
     // element) before it gives up. False when it cannot be set.
     virtual bool setMessagingTimeout(const AXElementPtr& element, double seconds) = 0;
 
-    // The process-wide service (the "not available" one unless a test installed another).
+    // The process-wide service (the desktop's accessibility bus, AtSpiAccessibilityService, unless a test
+    // installed another).
     static AccessibilityService& shared();
     // What tests put in its place (see ServiceReplacement).
     static inline ServiceReplacement<AccessibilityService> replacement;
 };
 
-// This system offers no way into the menus and dialogs of other applications' windows that the guide
-// could rely on: the program is never trusted, and there are no elements.
+// A service without a way into other applications: never trusted, no elements.
 class UnavailableAccessibilityService final : public AccessibilityService {
 public:
     bool isProcessTrusted(bool prompt = false) override;

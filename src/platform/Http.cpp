@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QThread>
 
 namespace quelm {
@@ -36,6 +38,8 @@ HttpClient& HttpClient::shared() {
 }
 
 NetworkHttpClient::NetworkHttpClient() = default;
+NetworkHttpClient::NetworkHttpClient(const QList<QSslCertificate>& extraAuthorities)
+    : extraAuthorities_(extraAuthorities) {}
 NetworkHttpClient::~NetworkHttpClient() = default;
 
 std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) {
@@ -51,6 +55,11 @@ QNetworkReply* NetworkHttpClient::start(const QByteArray& method, const QUrl& ur
     request.setTransferTimeout(int(timeoutSeconds * 1000));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    if (!extraAuthorities_.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(extraAuthorities_);
+        request.setSslConfiguration(tls);
+    }
     if (method == "POST") return manager_->post(request, body);
     return manager_->get(request);
 }
@@ -238,6 +247,8 @@ Http& Http::shared() {
 }
 
 NetworkHttp::NetworkHttp() = default;
+NetworkHttp::NetworkHttp(const QList<QSslCertificate>& extraAuthorities)
+    : client_(extraAuthorities) {}
 NetworkHttp::~NetworkHttp() = default;
 
 std::shared_ptr<HttpCall> NetworkHttp::get(const HttpRequest& request, QObject* context, Done done) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -65,6 +66,8 @@ public:
 class NetworkHttpClient final : public HttpClient {
 public:
     NetworkHttpClient();
+    // A client that also trusts these certificate authorities (a server of the user's own network).
+    explicit NetworkHttpClient(const QList<QSslCertificate>& extraAuthorities);
     ~NetworkHttpClient() override;
     std::shared_ptr<HttpTransfer> get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) override;
     std::shared_ptr<HttpTransfer> getWithHeaders(const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
@@ -77,6 +80,7 @@ private:
     QNetworkReply* start(const QByteArray& method, const QUrl& url, double timeoutSeconds, const HttpHeaders& headers,
                          const QByteArray& body);
     std::unique_ptr<QNetworkAccessManager> manager_;
+    QList<QSslCertificate> extraAuthorities_;
 };
 
 // Whole answers: a GET whose body is handed back in one piece, with the "User-Agent" header and a cap
@@ -144,6 +148,8 @@ public:
 class NetworkHttp final : public Http {
 public:
     NetworkHttp();
+    // Trusting these certificate authorities besides the system's.
+    explicit NetworkHttp(const QList<QSslCertificate>& extraAuthorities);
     ~NetworkHttp() override;
     std::shared_ptr<HttpCall> get(const HttpRequest& request, QObject* context, Done done) override;
     std::shared_ptr<HttpCall> post(const HttpPostRequest& request, QObject* context, Done done) override;

@@ -1,5 +1,6 @@
 #include "platform/PrivacyAccess.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Controllers.h"
 
 #include <X11/Xlib.h>
@@ -32,9 +33,10 @@ QString PrivacyAccess::howToGrant(PrivacyKind kind) const {
     switch (kind) {
     case PrivacyKind::inputMonitoring:
         return QStringLiteral("Granted when your user may read the controller devices in /dev/input "
-                              "(usually the \"input\" group); log in again after joining it.");
+                              "(usually the “input” group); log in again after joining it.");
     case PrivacyKind::accessibility:
-        return QStringLiteral("Granted in an X11 session whose display offers the XTEST extension.");
+        return QStringLiteral("Granted when the desktop's accessibility bus (at-spi2-core) answers and the X11 display "
+                              "offers XTEST; turn accessibility on in your desktop's settings.");
     case PrivacyKind::screenRecording:
         return QStringLiteral("Granted in an X11 session that lets Quelm read the screen.");
     }
@@ -71,7 +73,9 @@ bool SystemPrivacyAccess::isGranted(PrivacyKind kind) {
     switch (kind) {
     case PrivacyKind::inputMonitoring:
         return ControllerService::shared().inputMonitoringAccess() == InputAccess::granted;
-    case PrivacyKind::accessibility: return displayOffersXTest();
+    // Other applications' menus and questions through the accessibility bus, key strokes through XTEST.
+    case PrivacyKind::accessibility:
+        return AccessibilityService::shared().isProcessTrusted(false) && displayOffersXTest();
     case PrivacyKind::screenRecording: return displayCanBeCaptured();
     }
     return false;

@@ -20,7 +20,7 @@ public:
     virtual ~PrivacyAccess() = default;
     // Asks the system at the moment of the call; never prompts. Main thread.
     virtual bool isGranted(PrivacyKind kind) = 0;
-    // One English line on what grants the access on this system.
+    // One English line on what grants the access on this system (a text of the translation tables).
     virtual QString howToGrant(PrivacyKind kind) const;
 
     // The process-wide service (this system's unless a test installed another).
@@ -29,10 +29,10 @@ public:
     static inline ServiceReplacement<PrivacyAccess> replacement;
 };
 
-// This system's answers: input monitoring is the controller service's access to the input devices; key
-// strokes reach other windows when the X display offers the XTEST extension (other applications' menus
-// and dialogs stay out of reach here); the screen can be captured when the X display lets this program
-// read its root window.
+// This system's answers: input monitoring is the controller service's access to the input devices; the
+// accessibility access is the accessibility bus answering (other applications' menus and questions) with
+// an X display that offers the XTEST extension (key strokes); the screen can be captured when the X
+// display lets this program read its root window.
 class SystemPrivacyAccess final : public PrivacyAccess {
 public:
     bool isGranted(PrivacyKind kind) override;

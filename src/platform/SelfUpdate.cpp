@@ -94,6 +94,10 @@ std::optional<Date> AppcastUpdater::lastUpdateCheckDate() const {
     return std::nullopt;
 }
 
+std::optional<QString> AppcastUpdater::installBlocked() const {
+    return config_.installer ? config_.installer->blocked() : std::nullopt;
+}
+
 bool AppcastUpdater::automaticallyChecksForUpdates() const {
     return UserDefaults::standard().boolValue(kAutomaticChecks);
 }

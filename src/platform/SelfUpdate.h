@@ -78,14 +78,18 @@ public:
     virtual ~UpdateInstaller() = default;
     // A message when the installation did not happen.
     virtual std::optional<QString> install(const QString& bundlePath) = 0;
+    // Why this installer can never install (said before an update is offered for installing); nothing
+    // when it can.
+    virtual std::optional<QString> blocked() const { return std::nullopt; }
 };
 
-// This system cannot replace the running program: the installer says so.
+// A copy that cannot be replaced: the installer says why.
 class UnavailableUpdateInstaller final : public UpdateInstaller {
 public:
     explicit UnavailableUpdateInstaller(QString message)
         : message_(std::move(message)) {}
     std::optional<QString> install(const QString&) override { return message_; }
+    std::optional<QString> blocked() const override { return message_; }
 
 private:
     QString message_;
@@ -103,6 +107,9 @@ public:
     virtual std::optional<Date> lastUpdateCheckDate() const = 0;
     virtual bool automaticallyChecksForUpdates() const = 0;
     virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
+    // Why an update can never be installed by this updater (this copy cannot be replaced); nothing when
+    // it can.
+    virtual std::optional<QString> installBlocked() const { return std::nullopt; }
 };
 
 // What the feed-reading updater needs from its host.
@@ -135,6 +142,7 @@ public:
     std::optional<Date> lastUpdateCheckDate() const override;
     bool automaticallyChecksForUpdates() const override;
     void setAutomaticallyChecksForUpdates(bool on) override;
+    std::optional<QString> installBlocked() const override;
 
     // A check on the framework's own schedule (shows no progress, honours a skipped version).
     void checkInBackground();

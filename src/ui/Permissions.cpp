@@ -13,7 +13,7 @@ QList<PermissionItem> permissionItems() {
         i.kind = kind;
         i.granted = [kind] { return PrivacyAccess::shared().isGranted(kind); };
         // No prompt or settings page exists on this system: nothing to request.
-        i.howToGrant = PrivacyAccess::shared().howToGrant(kind);
+        i.howToGrant = localized(PrivacyAccess::shared().howToGrant(kind));
         return i;
     };
     return {

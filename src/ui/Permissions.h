@@ -18,7 +18,7 @@ struct PermissionItem {
     PrivacyKind kind = PrivacyKind::inputMonitoring;
     std::function<bool()> granted; // asks the system now; never prompts
     std::function<void()> request; // asks the system for it; empty where the system has no prompt
-    QString howToGrant; // one English line on what grants it here (shown instead of "Allow…")
+    QString howToGrant; // one line on what grants it here (translated; shown instead of "Allow…")
 };
 
 // Input Monitoring, Accessibility and Screen Recording, in that order, built (and translated) anew on

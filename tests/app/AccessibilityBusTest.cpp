@@ -190,8 +190,8 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     XvfbServer x("1280x800x24");
     if (x.name().isEmpty()) GTEST_SKIP() << x.why();
     if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
-    AccessibilityBus bus;
-    if (bus.address().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+    AccessibilityBus bus(x.environment());
+    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
 
     // A folder of games, an emulator that is a script, and a program that starts straight on its window.
     writeFile(home(QStringLiteral("Games/PS2/Okami (USA).iso")), "game");

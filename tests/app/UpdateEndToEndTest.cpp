@@ -1,13 +1,14 @@
 // The whole update road against a feed and archives served on 127.0.0.1 by the test itself: the feed is
 // read, the archive downloaded with progress, its Ed25519 signature checked before anything is unpacked,
-// the unpacked version checked, and the install step reached (which on this system reports that it
-// cannot replace the running program).
+// the unpacked version checked, and the install step reached; then the replacement of a copy installed
+// in a temporary home (a program folder, an AppImage) and the new version started in the program's place.
 
 #include "app/QuelmUpdater.h"
 #include "l10n/Localization.h"
 #include "platform/Ed25519.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
+#include "platform/SelfInstall.h"
 #include "platform/UserDefaults.h"
 #include "support/LocalServer.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quelm;
 using Kind = QuelmUpdater::Phase::Kind;
@@ -221,4 +224,163 @@ TEST_F(UpdateEndToEndTest, MissingFeedFailsTheCheck) {
     ASSERT_TRUE(test::waitUntil([&] { return updater->phase().kind == Kind::failed; }));
     EXPECT_TRUE(updater->phase().message.startsWith(QStringLiteral("The update feed couldn't be read")))
         << updater->phase().message.toStdString();
+}
+
+// ---- Replacing the running copy --------------------------------------------------------------------
+
+namespace {
+
+// A program folder laid out as the program's bundle, whose program (a script) notes each start.
+QString writeCopy(const QString& folder, const QString& version, const QByteArray& program) {
+    test::writeFile(folder + QStringLiteral("/Contents/Info.plist"),
+                    Plist::serialize(QVariantMap{{QStringLiteral("CFBundleVersion"), version},
+                                                 {QStringLiteral("CFBundleExecutable"), QStringLiteral("Quelm")}}));
+    const QString path = test::writeFile(folder + QStringLiteral("/Contents/MacOS/Quelm"), program);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+QByteArray startNoter(const QString& version) {
+    return "#!/bin/sh\necho \"started " + version.toUtf8() + "\" >> \"$HOME/starts\"\n";
+}
+
+QString plistVersion(const QString& folder) {
+    const auto info = Plist::readFile(folder + QStringLiteral("/Contents/Info.plist"));
+    return info ? info->toMap().value(QStringLiteral("CFBundleVersion")).toString() : QString();
+}
+
+// Starts the relaunch in a child process, as the program does in its own place once it has ended; the
+// child's exit status (the started program's).
+int relaunchInChild(const RelaunchPlan& plan) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        execRelaunch(plan);
+        ::_exit(99);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ReplacingInstallTest : public UpdateEndToEndTest {
+protected:
+    // The updater over the replacing installer of `copy`, the relaunch plans it hands over recorded.
+    std::unique_ptr<QuelmUpdater> makeReplacingUpdater(const RunningCopy& copy) {
+        auto updater =
+            std::make_unique<QuelmUpdater>([this, copy](UpdateUserDriver& driver, UpdateFeedDelegate& feedDelegate) {
+                AppcastUpdaterConfig config;
+                config.currentVersion = QStringLiteral("1.0.0");
+                config.publicKey = QuelmUpdater::publicKey();
+                config.stagingFolder = Files::supportFolder() + QStringLiteral("/Updates");
+                config.installer = std::make_shared<ReplacingUpdateInstaller>(
+                    copy, config.stagingFolder, [this](const RelaunchPlan& plan) { plans << plan; });
+                config.allowsPlainHttp = true;
+                return std::make_unique<AppcastUpdater>(driver, feedDelegate, std::move(config));
+            });
+        return updater;
+    }
+
+    // Serves version 1.1.0 whose program is `program`, and runs the update to its install.
+    void update(QuelmUpdater& updater, const QByteArray& program) {
+        const QByteArray archive =
+            tarGz({{QStringLiteral("Quelm.app/Contents/Info.plist"),
+                    Plist::serialize(QVariantMap{{QStringLiteral("CFBundleVersion"), QStringLiteral("1.1.0")},
+                                                 {QStringLiteral("CFBundleExecutable"), QStringLiteral("Quelm")}})},
+                   {QStringLiteral("Quelm.app/Contents/MacOS/Quelm"), program}});
+        server.route(QStringLiteral("/appcast.xml"), 200,
+                     feed(QStringLiteral("1.1.0"), archive.size(), Ed25519::sign(archive, keys.privateKey)));
+        server.route(QStringLiteral("/Quelm.tar.gz"), 200, archive);
+        updater.start();
+        updater.checkNow();
+        ASSERT_TRUE(test::waitUntil([&] { return updater.phase().kind == Kind::available; }));
+        EXPECT_EQ(updater.installBlocked(), std::nullopt);
+        updater.installNow();
+        ASSERT_TRUE(test::waitUntil([&] { return !plans.isEmpty() || updater.phase().kind == Kind::failed; }, 20000))
+            << updater.phase().message.toStdString();
+        ASSERT_EQ(plans.size(), 1) << updater.phase().message.toStdString();
+    }
+
+    QList<RelaunchPlan> plans;
+};
+
+} // namespace
+
+TEST_F(ReplacingInstallTest, AFolderInstallIsReplacedInOneStepAndTheNewVersionStartsInItsPlace) {
+    const QString copy = writeCopy(home(QStringLiteral("Applications/Quelm.app")), QStringLiteral("1.0.0"),
+                                   startNoter(QStringLiteral("1.0.0")));
+    const RunningCopy running = runningCopyOf(copy + QStringLiteral("/Contents/MacOS/Quelm"), QString());
+    ASSERT_EQ(running, (RunningCopy{RunningCopy::Kind::folder, copy}));
+    auto updater = makeReplacingUpdater(running);
+    update(*updater, startNoter(QStringLiteral("1.1.0")));
+
+    // The new version is in place, the old one kept beside it under a hidden name until the new one starts.
+    const QString kept = home(QStringLiteral("Applications/.Quelm.app.quelm-old"));
+    EXPECT_EQ(plistVersion(copy), u"1.1.0");
+    EXPECT_EQ(plistVersion(kept), u"1.0.0");
+    EXPECT_EQ(plans[0].program, (copy + QStringLiteral("/Contents/MacOS/Quelm")).toStdString());
+    EXPECT_TRUE(QFile::exists(installRecordPath(Files::supportFolder() + QStringLiteral("/Updates"))));
+
+    // The relaunch starts the new version in the process's place.
+    EXPECT_EQ(relaunchInChild(plans[0]), 0);
+    EXPECT_EQ(test::readFile(home(QStringLiteral("starts"))), QByteArray("started 1.1.0\n"));
+
+    // Started, the new version lets the old copy go; another copy leaves the record alone.
+    const QString records = Files::supportFolder() + QStringLiteral("/Updates");
+    finishInstalledUpdate(records, home(QStringLiteral("Elsewhere/Quelm.app")));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    finishInstalledUpdate(records, copy);
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFile::exists(installRecordPath(records)));
+    EXPECT_EQ(plistVersion(copy), u"1.1.0");
+}
+
+TEST_F(ReplacingInstallTest, ANewVersionThatCannotStartGivesTheOldOneItsPlaceBack) {
+    const QString copy = writeCopy(home(QStringLiteral("Applications/Quelm.app")), QStringLiteral("1.0.0"),
+                                   startNoter(QStringLiteral("1.0.0")));
+    auto updater = makeReplacingUpdater(runningCopyOf(copy + QStringLiteral("/Contents/MacOS/Quelm"), QString()));
+    update(*updater, "#!/nonexistent/interpreter\n");
+    EXPECT_EQ(plistVersion(copy), u"1.1.0");
+    EXPECT_EQ(relaunchInChild(plans[0]), 0);
+    EXPECT_EQ(test::readFile(home(QStringLiteral("starts"))), QByteArray("started 1.0.0\n"));
+    EXPECT_EQ(plistVersion(copy), u"1.0.0");
+}
+
+TEST_F(ReplacingInstallTest, AnAppImageIsRenamedOverAndStartsAgain) {
+    const QString image = test::writeFile(home(QStringLiteral("Applications/Quelm.AppImage")), startNoter("1.0.0"));
+    QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const RunningCopy running = runningCopyOf(QStringLiteral("/tmp/.mount_Quelm/usr/bin/quelm"), image);
+    ASSERT_EQ(running, (RunningCopy{RunningCopy::Kind::appImage, image}));
+    auto updater = makeReplacingUpdater(running);
+    update(*updater, startNoter(QStringLiteral("1.1.0")));
+    EXPECT_EQ(test::readFile(image), startNoter(QStringLiteral("1.1.0")));
+    EXPECT_TRUE(QFileInfo(image).isExecutable());
+    const QString kept = home(QStringLiteral("Applications/.Quelm.AppImage.quelm-old"));
+    EXPECT_EQ(test::readFile(kept), startNoter(QStringLiteral("1.0.0")));
+    EXPECT_EQ(relaunchInChild(plans[0]), 0);
+    EXPECT_EQ(test::readFile(home(QStringLiteral("starts"))), QByteArray("started 1.1.0\n"));
+    finishInstalledUpdate(Files::supportFolder() + QStringLiteral("/Updates"), image);
+    EXPECT_FALSE(QFileInfo::exists(kept));
+}
+
+TEST(RunningCopyTest, OnlyACopyTheUserMayChangeReplacesItself) {
+    test::TempHome home;
+    EXPECT_EQ(runningCopyOf(QStringLiteral("/usr/bin/quelm"), QString()).kind, RunningCopy::Kind::fixed);
+    const QString loose = test::writeFile(home(QStringLiteral("build/quelm")), "#!/bin/sh\n");
+    EXPECT_EQ(runningCopyOf(loose, QString()), (RunningCopy{RunningCopy::Kind::fixed, loose}))
+        << "a program not laid out as a bundle";
+    setCurrentLanguage(AppLanguage::english);
+    const std::optional<QString> why = whyNotReplaceable(runningCopyOf(loose, QString()));
+    ASSERT_TRUE(why);
+    // Its message is a text of the tables.
+    setCurrentLanguage(AppLanguage::french);
+    EXPECT_TRUE(localized(*why).startsWith(QStringLiteral("Cette copie de Quelm"))) << localized(*why).toStdString();
+    setCurrentLanguage(AppLanguage::english);
+    if (::geteuid() != 0) {
+        // A bundle in a folder this user cannot write (installed for everyone) stays as it is.
+        const QString folder = writeCopy(home(QStringLiteral("Shared/Quelm.app")), QStringLiteral("1"), "#!/bin/sh\n");
+        QFile::setPermissions(home(QStringLiteral("Shared")), QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(runningCopyOf(folder + QStringLiteral("/Contents/MacOS/Quelm"), QString()).kind,
+                  RunningCopy::Kind::fixed);
+        QFile::setPermissions(home(QStringLiteral("Shared")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }

@@ -131,13 +131,12 @@ protected:
         if (version) plist += QStringLiteral("<key>CFBundleShortVersionString</key><string>%1</string>").arg(*version);
         plist += QStringLiteral("</dict></plist>");
         writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist.toUtf8());
-        Emulators::lookup().installedEmulator =
-            [name, bundle](const Console& console) -> std::optional<Emulators::FoundEmulator> {
-            return Emulators::FoundEmulator{console.emulators.value(0), name, bundle};
+        Emulators::lookup().installedEmulator = [name, bundle](const Console& console) -> std::optional<FoundEmulator> {
+            return FoundEmulator{console.emulators.value(0), name, bundle};
         };
     }
     void noEmulator() {
-        Emulators::lookup().installedEmulator = [](const Console&) -> std::optional<Emulators::FoundEmulator> {
+        Emulators::lookup().installedEmulator = [](const Console&) -> std::optional<FoundEmulator> {
             return std::nullopt;
         };
     }
@@ -206,7 +205,7 @@ TEST_F(InfoItemsTest, AnAppBundleRunsNativelyAndAConsoleWithoutEmulatorHasNoRuns
     const QString app = writeFile(home(QStringLiteral("Apps/Celeste.app/Contents/Info.plist")), "<plist/>");
     const GameEntry native =
         GameEntry::make(QStringLiteral("Celeste"), QStringLiteral("ps2"), home(QStringLiteral("Apps/Celeste.app")));
-    EXPECT_EQ(valueOf(itemsOf(native), QStringLiteral("Runs with")), QStringLiteral("Native Mac app, no emulator"));
+    EXPECT_EQ(valueOf(itemsOf(native), QStringLiteral("Runs with")), QStringLiteral("Native app, no emulator"));
     (void)app;
 
     const GameEntry ps2 =

@@ -6,6 +6,7 @@
 #include "desktop/ConsolePage.h"
 #include "emulators/Bios.h"
 #include "emulators/Emulators.h"
+#include "emulators/FlatpakInstall.h"
 #include "emulators/RetroArch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -14,7 +15,6 @@
 #include "support/ScopedFoundEmulators.h"
 #include "support/SfoBytes.h"
 #include "support/fakes/FakeBrowser.h"
-#include "support/fakes/FakeHomebrew.h"
 #include "support/fakes/FakeTerminalLauncher.h"
 #include "ui/Palette.h"
 
@@ -90,7 +90,7 @@ TEST_F(ConsolesTest, SectionsFollowTheMakersWithMacLast) {
 
     QStringList titles;
     for (const ConsoleSection& s : consoleSections(all, true)) titles << s.title;
-    EXPECT_EQ(titles, (QStringList{"Nintendo", "Sony", "Sega", "Microsoft", "Atari", "NEC", "Philips", "Mac"}));
+    EXPECT_EQ(titles, (QStringList{"Nintendo", "Sony", "Sega", "Microsoft", "Atari", "NEC", "Philips", "Native"}));
 
     titles.clear();
     for (const ConsoleSection& s : consoleSections(shown(Era::early, QString()), true)) titles << s.title;
@@ -122,7 +122,7 @@ TEST_F(ConsolesTest, EngineBadgesFollowTheFinder) {
     EXPECT_EQ(engineBadge(console("ps2")), (EngineBadge{"Emulator needed", Palette::amber()}));
     EXPECT_EQ(engineBadge(console("switch")), (EngineBadge{"Native", Palette::blue()}));
     EXPECT_EQ(engineBadge(console("cdi")), (EngineBadge{"Not available yet", Palette::systemGrey()}));
-    EXPECT_EQ(engineBadge(console("native")), (EngineBadge{"Mac apps", Palette::blue()}));
+    EXPECT_EQ(engineBadge(console("native")), (EngineBadge{"Native apps", Palette::blue()}));
 }
 
 TEST_F(ConsolesTest, ChoosingAnEmulatorChangesWhatServesTheConsole) {
@@ -146,27 +146,21 @@ TEST_F(ConsolesTest, ChoosingAnEmulatorChangesWhatServesTheConsole) {
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("emulator.ps1")), QStringLiteral("openemu"));
 }
 
-TEST_F(ConsolesTest, EngineStatusOffersCasksOnlyWhereTheyInstall) {
+TEST_F(ConsolesTest, EngineStatusOffersAnInstallWhereTheEmulatorHasAFlatpak) {
     test::ScopedFoundEmulators none;
-    const Console ps2 = console("ps2"); // pcsx2 has a cask
-    const Console dc = console("dc"); // flycast has none
-    {
-        const EngineStatusLook look = engineStatus(ps2, std::nullopt);
-        EXPECT_TRUE(look.needed);
-        ASSERT_EQ(look.buttons.size(), 1);
-        EXPECT_FALSE(look.buttons.first().install);
-        EXPECT_EQ(look.buttons.first().label, QStringLiteral("Get PCSX2"));
-    }
-    FakeHomebrew brew(true);
-    test::ScopedService<Homebrew> casks(brew);
+    const Console ps2 = console("ps2");
     const EngineStatusLook look = engineStatus(ps2, std::nullopt);
+    EXPECT_TRUE(look.needed);
     ASSERT_EQ(look.buttons.size(), 1);
     EXPECT_TRUE(look.buttons.first().install);
     EXPECT_EQ(look.buttons.first().label, QStringLiteral("Install PCSX2"));
-    EXPECT_EQ(look.buttons.first().cask, QStringLiteral("pcsx2"));
-    for (const EngineButton& b : engineStatus(dc, std::nullopt).buttons) EXPECT_FALSE(b.install);
+    // Dolphin, then OpenEmu, which this system cannot install: only Dolphin is offered.
+    const EngineStatusLook gc = engineStatus(console("gc"), std::nullopt);
+    ASSERT_EQ(gc.buttons.size(), 1);
+    EXPECT_TRUE(gc.buttons[0].install);
+    EXPECT_EQ(gc.buttons[0].label, QStringLiteral("Install Dolphin"));
     EXPECT_EQ(engineStatus(console("switch"), std::nullopt).text, QStringLiteral("Native recompilation · nxnative"));
-    EXPECT_EQ(engineStatus(console("native"), std::nullopt).text, QStringLiteral("Native Mac apps"));
+    EXPECT_EQ(engineStatus(console("native"), std::nullopt).text, QStringLiteral("Native apps"));
 }
 
 TEST_F(ConsolesTest, RetroArchIsReadyForAConsoleOnlyWithItsCore) {
@@ -176,7 +170,7 @@ TEST_F(ConsolesTest, RetroArchIsReadyForAConsoleOnlyWithItsCore) {
     {
         const EngineStatusLook look = engineStatus(nes, std::nullopt);
         ASSERT_EQ(look.buttons.size(), 1);
-        EXPECT_EQ(look.buttons.first().label, QStringLiteral("Get RetroArch"));
+        EXPECT_EQ(look.buttons.first().label, QStringLiteral("Install RetroArch"));
     }
     // Debian's RetroArch without a NES core: the page says which package brings one.
     UserDefaults::standard().set(QStringLiteral("emulatorPath.retroarch"),
@@ -202,23 +196,17 @@ TEST_F(ConsolesTest, RetroArchIsReadyForAConsoleOnlyWithItsCore) {
     Emulators::resetFinder();
 }
 
-TEST_F(ConsolesTest, TheInstallScriptQuotesTheCask) {
-    EXPECT_EQ(homebrewInstallScript(QStringLiteral("pcsx2")),
-              QStringLiteral("brew install --cask 'pcsx2'\necho \"\"\necho \"=== Done! Go back to Quelm. ===\""));
-    const QString hostile = QStringLiteral("x'; rm -rf ~ #");
-    EXPECT_TRUE(homebrewInstallScript(hostile).startsWith(QStringLiteral("brew install --cask ") +
-                                                          shellQuoted(hostile) + QLatin1Char('\n')));
-
+TEST_F(ConsolesTest, InstallRunsTheEmulatorsFlatpakInstallInATerminal) {
     FakeTerminalLauncher terminal;
     test::ScopedService<TerminalLauncher> inPlace(terminal);
-    installWithHomebrew(QStringLiteral("pcsx2"));
-    EXPECT_TRUE(terminal.opened.isEmpty()); // no casks on this system
-    FakeHomebrew brew(true);
-    test::ScopedService<Homebrew> casks(brew);
-    installWithHomebrew(QStringLiteral("pcsx2"));
+    installWithFlatpak(QStringLiteral("pcsx2"));
     ASSERT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("install-pcsx2"))});
     EXPECT_EQ(test::readFile(terminal.opened.first()),
-              "#!/bin/zsh\n" + homebrewInstallScript(QStringLiteral("pcsx2")).toUtf8());
+              "#!/bin/zsh\n" + flatpakInstallScript({Emulators::find(QStringLiteral("pcsx2"))}).toUtf8());
+    terminal.opened.clear();
+    installWithFlatpak(QStringLiteral("openemu")); // no Flatpak
+    installWithFlatpak(QStringLiteral("nothing"));
+    EXPECT_TRUE(terminal.opened.isEmpty());
 }
 
 TEST_F(ConsolesTest, GetOpensTheEmulatorsWebsite) {

@@ -1,21 +1,24 @@
-// The Essentials page's decisions: which emulators count as missing, the Homebrew script, the refresh,
+// The Essentials page's decisions: which emulators count as missing, their Flatpak install, the refresh,
 // and each emulator card's state, buttons, Locate… and forget.
 
 #include "desktop/Essentials.h"
 
 #include "emulators/Emulators.h"
+#include "emulators/FlatpakInstall.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "platform/Browser.h"
 #include "platform/FileReveal.h"
-#include "platform/Homebrew.h"
+#include "platform/TerminalLauncher.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "shell/Shell.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeBrowser.h"
 #include "support/fakes/FakeFileReveal.h"
+#include "support/fakes/FakeTerminalLauncher.h"
 #include "support/fakes/FakeWorkspace.h"
 
 #include <QFile>
@@ -56,25 +59,26 @@ TEST_F(EssentialsTest, TheBannersListsLeaveShadPS4Out) {
         const char* what;
         QSet<QString> notFound;
         QStringList missing;
-        QStringList casks;
+        QStringList flatpaks;
     };
     const QList<Case> cases = {
         {"everything found", {}, {}, {}},
         {"only shadPS4 missing", {"shadps4"}, {}, {}},
-        {"DuckStation and PCSX2 missing", {"pcsx2", "duckstation"}, {"duckstation", "pcsx2"}, {"pcsx2"}},
+        {"DuckStation and PCSX2 missing", {"pcsx2", "duckstation"}, {"duckstation", "pcsx2"}, {"duckstation", "pcsx2"}},
         {"nothing found",
          kAll,
          {"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "ppsspp", "dolphin", "cemu", "melonds", "azahar",
           "flycast", "xemu"},
-         {"retroarch", "mgba", "pcsx2", "ppsspp", "dolphin"}},
+         {"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "ppsspp", "dolphin", "cemu", "melonds", "azahar",
+          "flycast", "xemu"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::ScopedFoundEmulators found{kAll - c.notFound};
         EXPECT_EQ(ids(Essentials::missingEmulators()), c.missing);
-        EXPECT_EQ(Essentials::missingCasks(), c.casks);
-        // Casks are a macOS thing: the Homebrew offer never shows here.
-        EXPECT_FALSE(Essentials::offersHomebrew());
+        // OpenEmu has no Flatpak: it is missing but cannot be installed that way.
+        EXPECT_EQ(ids(Essentials::missingFlatpaks()), c.flatpaks);
+        EXPECT_EQ(Essentials::offersFlatpak(), !c.flatpaks.isEmpty());
     }
 }
 
@@ -86,25 +90,22 @@ TEST_F(EssentialsTest, OpensTheWebsiteOfEveryMissingEmulatorInOrder) {
     EXPECT_EQ(browser.opened[1], QUrl(Emulators::find(QStringLiteral("pcsx2"))->website));
 }
 
-TEST_F(EssentialsTest, TheHomebrewScriptQuotesEveryValue) {
-    EmulatorDescriptor hostile = *Emulators::find(QStringLiteral("pcsx2"));
-    hostile.name = QStringLiteral("PCSX2\"); touch pwned; echo (\"");
-    hostile.cask = QStringLiteral("pcsx2; touch pwned2");
-    const EmulatorDescriptor& duck = *Emulators::find(QStringLiteral("duckstation"));
-    const QString script = Essentials::homebrewInstallScript({&duck, &hostile});
-    const QStringList lines = script.split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines[2], QStringLiteral("ok=(); ko=()"));
-    // DuckStation has no cask: one line, for PCSX2, then the fixed tail.
-    EXPECT_EQ(lines[3], QStringLiteral("brew install --cask 'pcsx2; touch pwned2' && ok+=('PCSX2\"); touch pwned; echo "
-                                       "(\"') || ko+=('PCSX2\"); touch pwned; echo (\" → ") +
-                            hostile.website + QStringLiteral("')"));
-    EXPECT_EQ(lines[4], QStringLiteral("echo \"\""));
-    // The script is valid zsh.
-    QProcess p;
-    p.start(QStringLiteral("zsh"), {QStringLiteral("-n"), QStringLiteral("-c"), script});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0);
+TEST_F(EssentialsTest, InstallsTheMissingEmulatorsWithFlatpakInATerminal) {
+    FakeTerminalLauncher terminal;
+    test::ScopedService<TerminalLauncher> inPlace(terminal);
+    test::ScopedFoundEmulators found{kAll - QSet<QString>{"openemu", "pcsx2", "dolphin", "shadps4"}};
+    Essentials::installMissingWithFlatpak();
+    ASSERT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("install-emulators"))});
+    EXPECT_EQ(test::readFile(terminal.opened.first()),
+              "#!/bin/zsh\n" + flatpakInstallScript({Emulators::find(QStringLiteral("pcsx2")),
+                                                     Emulators::find(QStringLiteral("dolphin"))})
+                                   .toUtf8());
+
+    // Only OpenEmu missing: nothing to install, no script.
+    terminal.opened.clear();
+    found.found = kAll - QSet<QString>{"openemu"};
+    Essentials::installMissingWithFlatpak();
+    EXPECT_TRUE(terminal.opened.isEmpty());
 }
 
 TEST_F(EssentialsTest, OpensTheSwitchPage) {

@@ -16,8 +16,9 @@ public:
     }
     UpdatePhase phase() const override { return phase_; }
     QString installedVersion() const override { return version; }
+    std::optional<QString> installBlocked() const override { return blocked; }
     void installNow() override {
-        if (!release_ || phase_.kind != UpdatePhase::Kind::available) return;
+        if (!release_ || phase_.kind != UpdatePhase::Kind::available || blocked) return;
         answers << QStringLiteral("install");
         setPhase({UpdatePhase::Kind::downloading, std::nullopt, {}});
     }
@@ -54,6 +55,7 @@ public:
 
     QString version = QStringLiteral("1.4");
     bool keepsFailedRelease = true;
+    std::optional<QString> blocked; // why this copy cannot install
     QStringList answers;
 
 private:

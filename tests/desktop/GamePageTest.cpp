@@ -65,7 +65,7 @@ TEST_F(GamePageTest, EmulatorLine) {
     };
     const Case cases[] = {
         {"ps2", "/g/a.iso", "Runs with pcsx2"},
-        {"ps2", "/Applications/Game.app", "Native Mac app, no emulator"},
+        {"ps2", "/Applications/Game.app", "Native app, no emulator"},
         {"ps2", "/Applications/Game.APP", "Runs with pcsx2"}, // the suffix test is case-sensitive
         {"gc", "/g/b.iso", "No emulator installed yet"},
         {"zx81", "/g/c.tzx", ""},
@@ -78,7 +78,7 @@ TEST_F(GamePageTest, EmulatorLine) {
     for (const Console& console : Console::catalog())
         if (console.engine == Engine::nxnative)
             EXPECT_EQ(emulatorLine(GameEntry::make(QStringLiteral("G"), console.id, QStringLiteral("/g/x.nsp"))),
-                      QStringLiteral("Native Mac app, no emulator"));
+                      QStringLiteral("Native app, no emulator"));
 }
 
 TEST_F(GamePageTest, LastPlayedLine) {

@@ -175,3 +175,19 @@ TEST_F(UpdateCardModelTest, AFailedInstallIsToldNotSwallowed) {
     EXPECT_TRUE(fresh.visible());
     EXPECT_EQ(fresh.notice(), QStringLiteral("Updates aren't available in this build."));
 }
+
+TEST_F(UpdateCardModelTest, ACopyThatCannotReplaceItselfSaysHowItIsUpdatedAndOffersNoInstall) {
+    offer.blocked = QStringLiteral("Update it with your package manager.");
+    UpdateCardModel card(&offer, &library);
+    offer.offer(releaseWithNotes(2));
+    ASSERT_TRUE(card.visible());
+    EXPECT_FALSE(card.installShown());
+    EXPECT_FALSE(card.installEnabled());
+    EXPECT_TRUE(card.laterShown());
+    EXPECT_TRUE(card.skipShown());
+    EXPECT_EQ(card.notice(), offer.blocked);
+    card.install();
+    EXPECT_TRUE(offer.answers.isEmpty());
+    card.later();
+    EXPECT_EQ(offer.answers, QStringList{QStringLiteral("later")});
+}

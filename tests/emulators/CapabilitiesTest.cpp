@@ -135,9 +135,9 @@ TEST_F(CapabilitiesTest, XemuReadiness) {
 }
 
 TEST_F(CapabilitiesTest, ShadPS4Readiness) {
-    const QString macOS =
-        QStringLiteral("shadPS4 needs macOS 26 or newer on an Apple Silicon Mac. Update macOS (System "
-                       "Settings → General → Software Update), then play again.");
+    // The macOS requirement, as this system shows it.
+    const QString macOS = QStringLiteral(
+        "shadPS4 can't start on this system. Install it again from its card in Essentials, then play again.");
     const QString rosetta =
         QStringLiteral("shadPS4 runs through Rosetta (the PS4 has an Intel-type processor, and its games "
                        "run on it directly). Install Rosetta from the shadPS4 card in Essentials, then "

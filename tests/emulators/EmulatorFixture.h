@@ -36,7 +36,6 @@ protected:
     void SetUp() override {
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
         Emulators::resetFinder();
-        Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return std::nullopt; });
         Emulators::setForceTerminate([this](const RunningApp& app) {
             forced.append(app);
             running.end(app);
@@ -45,7 +44,6 @@ protected:
     void TearDown() override {
         QCoreApplication::processEvents(); // completions still queued belong to this test
         Emulators::resetFinder();
-        Emulators::setSpotlightQuery(nullptr);
         Emulators::setForceTerminate(nullptr);
         Emulators::resetHostSystem();
     }

@@ -1,5 +1,9 @@
 #include "EmulatorFixture.h"
 
+#include "platform/ProgramFolders.h"
+
+#include <QScopeGuard>
+
 #include <QFileInfo>
 
 using namespace quelm;
@@ -147,20 +151,23 @@ TEST_F(FinderTest, CachedLookupRemembersAMissUntilEmptied) {
     EXPECT_EQ(Emulators::appPath(mgba), path) << "a remembered hit";
 }
 
-TEST_F(FinderTest, SpotlightSearchOfTheMissingApplications) {
+// The background search of the missing emulators asks the "flatpak" program of the program folders,
+// once at a time; there is no desktop-wide search of applications here.
+TEST_F(FinderTest, BackgroundSearchOfTheMissingApplications) {
     // Every emulator but xemu is found by the ordinary search.
     for (const EmulatorDescriptor& def : Emulators::all())
         if (def.id != u"xemu") installByPath(def.id);
-    const QString hit = makeBundle(home(QStringLiteral("Volumes/Games/xemu-0.8.app")));
-    QStringList queries;
-    QByteArray answer =
-        (home(QStringLiteral(".Trash/xemu.app")) + u'\n' + home(QStringLiteral("Library/Caches/xemu.app")) + u'\n' +
-         home(QStringLiteral("Other/NotXemu.app")) + u'\n' + hit + u'\n')
-            .toUtf8();
-    Emulators::setSpotlightQuery([&queries, &answer](const QString& q) -> std::optional<QByteArray> {
-        queries << q;
-        return answer;
-    });
+    const QString folder = home(QStringLiteral("extra/app/app.xemu.xemu"));
+    QDir().mkpath(folder + QStringLiteral("/x86_64/stable/1/files"));
+    QFile::link(QStringLiteral("x86_64/stable"), folder + QStringLiteral("/current"));
+    const QString program = writeFile(home(QStringLiteral("bin/flatpak")),
+                                      QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n"
+                                                     "[ \"$3\" = app.xemu.xemu ] && echo '%2' && exit 0\nexit 1\n")
+                                          .arg(home(QStringLiteral("asked")), folder)
+                                          .toUtf8());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    ProgramFolders::set({{home(QStringLiteral("bin"))}, {}});
+    const auto noFolders = qScopeGuard([] { ProgramFolders::set({}); });
     const EmulatorDescriptor& xemu = *Emulators::find(QStringLiteral("xemu"));
     EXPECT_EQ(Emulators::appPath(xemu), std::nullopt);
 
@@ -171,27 +178,25 @@ TEST_F(FinderTest, SpotlightSearchOfTheMissingApplications) {
     Emulators::findMissingApps(&requester, [&] { completions += 100; }); // ignored while one runs
     ASSERT_TRUE(waitUntil([] { return !Emulators::searchRunning(); }));
     EXPECT_EQ(completions, 1);
-    ASSERT_EQ(queries.size(), 1);
-    EXPECT_EQ(queries.first(), u"kMDItemContentType == 'com.apple.application-bundle' && kMDItemFSName == 'xemu*'cd");
-    EXPECT_EQ(Emulators::appPath(xemu), hit) << "the cache was emptied and the hit is used";
+    EXPECT_EQ(readFile(home(QStringLiteral("asked"))), QByteArray("info --show-location app.xemu.xemu\n"));
+    EXPECT_EQ(Emulators::appPath(xemu), folder) << "the cache was emptied and the hit is used";
 
     // The same answer again: the cache is emptied but nothing changed.
-    Emulators::appPath(xemu);
     Emulators::findMissingApps(&requester, [&] { ++completions; });
     ASSERT_TRUE(waitUntil([] { return !Emulators::searchRunning(); }));
     EXPECT_EQ(completions, 1);
 
-    // A hit whose file is gone is not used.
-    QDir(hit).removeRecursively();
+    // A hit whose folder is gone is not used.
+    QDir(folder).removeRecursively();
     Emulators::clearAppCache();
     EXPECT_EQ(Emulators::appPath(xemu), std::nullopt);
 
     // With everything found, nothing runs.
+    QFile::remove(home(QStringLiteral("asked")));
     makeBundle(home(QStringLiteral("Applications/xemu.app")));
-    queries.clear();
     Emulators::findMissingApps(&requester, [&] { ++completions; });
     EXPECT_FALSE(Emulators::searchRunning());
-    EXPECT_TRUE(queries.isEmpty());
+    EXPECT_FALSE(QFile::exists(home(QStringLiteral("asked"))));
 }
 
 TEST_F(FinderTest, InstalledEmulatorChosenThenFallback) {

@@ -255,7 +255,10 @@ TEST_F(LaunchTest, MgbaWithTwoScreensIsHandedTheDocument) {
     EXPECT_EQ(workspace.opens[0].documentPath, P);
     EXPECT_EQ(workspace.opens[0].appPath, app);
     EXPECT_FALSE(workspace.opens[0].configuration.createsNewInstance);
-    EXPECT_FALSE(workspace.opens[0].configuration.environment) << "no variables: no environment given";
+    // Only the accessibility bridge is asked for, so that the guide reaches the emulator's menus.
+    ASSERT_TRUE(workspace.opens[0].configuration.environment);
+    EXPECT_EQ(workspace.opens[0].configuration.environment->value(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")),
+              QStringLiteral("1"));
     ASSERT_TRUE(finished());
     EXPECT_TRUE(outcome.loadState);
 }

@@ -274,12 +274,20 @@ TEST_F(PS3Patches, VblankRateFollowsTheChosenPatches) {
     FPSPatch::syncRPCS3Patches(tokyo, QStringLiteral("Tokyo Jungle"), false);
     EXPECT_EQ(readFile(rpcs3(QStringLiteral("config.yml"))), QByteArray("Video:\n  Vblank Rate: 90\n"));
 
-    // Without a "Video" section nothing is written there, yet the flag follows the rate.
+    // Without a "Video" section nothing can be written there: the rate is not recorded as raised.
     writeFile(rpcs3(QStringLiteral("config.yml")), "Core:\n  Threads: 8\n");
-    FPSPatch::setRPCS3VblankRate(240);
+    EXPECT_FALSE(FPSPatch::setRPCS3VblankRate(240));
     EXPECT_EQ(readFile(rpcs3(QStringLiteral("config.yml"))), QByteArray("Core:\n  Threads: 8\n"));
+    EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
+    // A raised rate whose putting back fails stays recorded, so the next end tries again.
+    writeFile(rpcs3(QStringLiteral("config.yml")), kVideoConfig);
+    EXPECT_TRUE(FPSPatch::setRPCS3VblankRate(240));
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
-    FPSPatch::setRPCS3VblankRate(60);
+    writeFile(rpcs3(QStringLiteral("config.yml")), "Core:\n  Threads: 8\n");
+    EXPECT_FALSE(FPSPatch::setRPCS3VblankRate(60));
+    EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
+    writeFile(rpcs3(QStringLiteral("config.yml")), kVideoConfig);
+    EXPECT_TRUE(FPSPatch::setRPCS3VblankRate(60));
     EXPECT_FALSE(UserDefaults::standard().boolValue(QStringLiteral("rpcs3VblankRaised")));
 }
 

@@ -122,8 +122,8 @@ TEST_F(QualityTexts, CaptionsOfTheEightEmulators) {
         {"xemu", "Original resolution (480p)", "About 1080p", "About 1440p"},
         {"azahar", "Original resolution (240p)", "About 720p", "About 1440p"},
         {"flycast", "Original resolution (480p)", "About 1080p", "About 4K"},
-        {"melonds", "Runs on any Mac", "Sharp, for most Macs", "The best picture, for powerful Macs"},
-        {"unknown", "Runs on any Mac", "Sharp, for most Macs", "The best picture, for powerful Macs"},
+        {"melonds", "Runs on any computer", "Sharp, for most computers", "The best picture, for powerful computers"},
+        {"unknown", "Runs on any computer", "Sharp, for most computers", "The best picture, for powerful computers"},
     };
     for (const auto& row : table)
         for (int i = 0; i < 3; ++i)
@@ -154,8 +154,8 @@ TEST_F(QualityTexts, NotHandledTexts) {
         {"shadps4", "shadPS4 shows PS4 games at their own resolution: there is no quality setting to change."},
         {"cemu",
          "Cemu's resolution is set with its graphic packs (Options → Graphic packs): not handled by Quelm yet."},
-        {"mgba", "Retro consoles look the same on any Mac: nothing to set."},
-        {"openemu", "Retro consoles look the same on any Mac: nothing to set."},
+        {"mgba", "Retro consoles look the same on any computer: nothing to set."},
+        {"openemu", "Retro consoles look the same on any computer: nothing to set."},
         {"melonds", "melonDS quality isn't handled by Quelm yet."},
         {"nxnative", "Native Switch games run at their own resolution."},
         {"zzz", "Quality isn't handled for this emulator yet."},

@@ -3,6 +3,8 @@
 #include "AddOnFixtures.h"
 
 #include "emulators/ShadPS4AddOns.h"
+
+#include "emulators/EmulatorLookup.h"
 #include "platform/UserDefaults.h"
 
 #include <QFileInfo>
@@ -152,21 +154,25 @@ TEST_F(ShadPS4AddOnsTest, DropsMadeTogetherAreInstalledOneAfterAnother) {
 
 TEST_F(ShadPS4AddOnsTest, ADLCGoesIntoTheAddOnFolderAndPointsShadPS4AtIt) {
     // A stand-in shadPS4 that records how it was run.
-    const QString program = home(QStringLiteral("Applications/shadPS4.app/Contents/MacOS/shadps4"));
+    const QString program = home(QStringLiteral("Applications/Shadps4-sdl.AppImage"));
     test::writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$HOME/shadps4-args\"\n");
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Emulators::clearAppCache(); // the finder looks again and finds the AppImage
+    ASSERT_EQ(Emulators::lookup().appPath(QStringLiteral("shadps4")), program);
+    // The AppImage keeps its files in the XDG data folder: the add-ons go there.
+    const QString addOns = ShadPS4::addOnFolder();
+    EXPECT_EQ(addOns, home(QStringLiteral(".local/share/shadPS4/addcont")));
+    const QString installedDLCs = addOns + QStringLiteral("/CUSA00001");
 
     const QString drop =
         test::makePS4Folder(home(QStringLiteral("Drops/Costume DLC")), {{"CATEGORY", "ac"}, {"TITLE", "Costumes"}});
     EXPECT_EQ(install(drop, AddOnKind::dlc), std::nullopt);
-    EXPECT_TRUE(QFile::exists(dlcFolder + QStringLiteral("/Costume DLC/sce_sys/param.sfo")));
-    EXPECT_EQ(test::readFile(home(QStringLiteral("shadps4-args"))),
-              "--set-addon-folder\n" + home(QStringLiteral("Library/Application Support/shadPS4/addcont")).toUtf8() +
-                  "\n");
+    EXPECT_TRUE(QFile::exists(installedDLCs + QStringLiteral("/Costume DLC/sce_sys/param.sfo")));
+    EXPECT_EQ(test::readFile(home(QStringLiteral("shadps4-args"))), "--set-addon-folder\n" + addOns.toUtf8() + "\n");
 
     // The same DLC dropped from where it is installed changes nothing.
     QFile::remove(home(QStringLiteral("shadps4-args")));
-    EXPECT_EQ(install(dlcFolder + QStringLiteral("/Costume DLC"), AddOnKind::dlc), std::nullopt);
+    EXPECT_EQ(install(installedDLCs + QStringLiteral("/Costume DLC"), AddOnKind::dlc), std::nullopt);
     EXPECT_TRUE(trashed().isEmpty());
 }
 

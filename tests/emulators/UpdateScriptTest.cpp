@@ -11,6 +11,8 @@
 #include "support/TestSupport.h"
 #include "support/fakes/FakeTerminalLauncher.h"
 
+#include "emulators/ShadPS4Install.h"
+#include "support/fakes/FakeHttp.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -268,16 +270,25 @@ TEST_F(UpdateScriptTextTest, NamesTheInstalledProgramLiterally) {
 }
 
 TEST_F(UpdateScriptTextTest, ShadPS4GoesThroughItsOwnInstaller) {
+    // shadPS4's update is its installer's download, never a terminal script.
+    FakeHttpClient downloads;
+    test::ScopedService<HttpClient> inPlace(downloads);
+    const QString build = QStringLiteral(
+        "https://github.com/shadps4-emu/shadPS4/releases/download/v.0.12.0/shadps4-linux-sdl-0.12.0.zip");
+    downloads.responses.insert(build, {404, {}, true, QStringLiteral("not here")});
     EmulatorUpdate shad =
-        update("shadps4", QStringLiteral("/Applications/shadPS4.app"), QStringLiteral("v.0.12.0"), {});
-    shad.download =
-        QUrl(QStringLiteral("https://github.com/shadps4-emu/shadPS4/releases/download/v.0.12.0/shadps4-macos.zip"));
+        update("shadps4", home(QStringLiteral("Applications/Shadps4-sdl.AppImage")), QStringLiteral("v.0.12.0"), {});
+    shad.download = QUrl(build);
+    std::optional<std::optional<QString>> finished;
+    QObject listener;
+    QObject::connect(&ShadPS4::Installer::shared(), &ShadPS4::Installer::finished, &listener,
+                     [&](const std::optional<QString>& error) { finished = error; });
     runEmulatorUpdates({shad});
-    EXPECT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("install-shadps4"))});
-    const QString written = QString::fromUtf8(test::readFile(terminalScriptPath(QStringLiteral("install-shadps4"))));
-    EXPECT_TRUE(written.contains(QStringLiteral("version='0.12.0'"))) << written.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return finished.has_value(); }));
+    EXPECT_EQ(downloads.requested, QStringList{build});
+    EXPECT_TRUE(finished->has_value()) << "the failed download is told";
+    EXPECT_TRUE(terminal.opened.isEmpty());
 
-    terminal.opened.clear();
     runEmulatorUpdates({update("pcsx2", QStringLiteral("/A.app"), QStringLiteral("v9"), {})});
     EXPECT_TRUE(terminal.opened.isEmpty());
 }

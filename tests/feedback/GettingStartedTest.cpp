@@ -49,7 +49,7 @@ TEST_F(GettingStartedTest, StepsHaveTheirRawValuesAndOnlyThoseBuildAStep) {
     for (const char* other : {"", "Menu", "bigpicture", "controller "})
         EXPECT_FALSE(GettingStarted::stepFromRaw(QString::fromLatin1(other))) << other;
     EXPECT_EQ(GettingStarted::title(Step::menu), QStringLiteral("Open the in-game menu"));
-    EXPECT_EQ(GettingStarted::hint(Step::bigPicture), QStringLiteral("Menu on the controller, or ⌘⇧B"));
+    EXPECT_EQ(GettingStarted::hint(Step::bigPicture), QStringLiteral("Menu on the controller, or Ctrl+Shift+B"));
 }
 
 TEST_F(GettingStartedTest, PlayLooksAtTheSessionCountBeforeThePlayTime) {

@@ -142,7 +142,7 @@ TEST_F(ReportFormTest, TheFieldsAndDetailsFollowTheForm) {
     EXPECT_EQ(f.mailSubject(), QStringLiteral("[Quelm] Controller \u2014 Zelda: Breath/Wild"));
     QStringList labels;
     for (const auto& [label, value] : f.details()) labels << label;
-    EXPECT_EQ(labels, (QStringList{"Quelm", "macOS", "Mac", "Game", "Emulator", "Log"}));
+    EXPECT_EQ(labels, (QStringList{"Quelm", "System", "Computer", "Game", "Emulator", "Log"}));
     EXPECT_EQ(f.details().last().second, QStringLiteral("The last minutes of Quelm's log"));
     f.setIncludeLog(false);
     EXPECT_EQ(f.details().last().second, QStringLiteral("Not attached"));

@@ -26,6 +26,7 @@
 #include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <memory>
 
@@ -84,6 +85,13 @@ protected:
     ~GuideModelTest() override {
         Background::waitUntilIdle();
         library.reset();
+    }
+
+    // Lets the background work finish and its results reach the main thread (the menu presses through the
+    // accessibility interface run in the background).
+    void settleBackground() {
+        Background::waitUntilIdle();
+        QCoreApplication::processEvents();
     }
 
     // Starts `title` in the application `appName` of bundle `bundle` (an emulator's, or none for a

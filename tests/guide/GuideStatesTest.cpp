@@ -105,6 +105,7 @@ TEST_F(GuideStatesTest, AzaharThroughATrustedMenuPressesItsCommandOrSaysNoneWasF
     EXPECT_EQ(guide.itemSubtitle(GuideItem::saveState), QStringLiteral("Through Azahar's menu"));
     guide.activate(GuideItem::loadState);
     clock.scheduler.advance(0.55);
+    settleBackground();
     EXPECT_EQ(guide.hud().text, QStringLiteral("No save state command found in Azahar"));
 
     auto bar = FakeAXElement::make(QStringLiteral("AXMenuBar"));
@@ -117,6 +118,7 @@ TEST_F(GuideStatesTest, AzaharThroughATrustedMenuPressesItsCommandOrSaysNoneWasF
     chord();
     guide.activate(GuideItem::loadState);
     clock.scheduler.advance(0.55);
+    settleBackground();
     EXPECT_EQ(load->performed, QStringList{QStringLiteral("AXPress")});
     EXPECT_EQ(guide.hud().text, QStringLiteral("State loaded"));
 }
@@ -236,7 +238,8 @@ TEST_F(GuideStatesTest, TheMenuRoadAsksForAccessibility) {
     windows.addWindow(std::int32_t(azahar->processIdentifier()), QRectF(0, 0, 1920, 1080));
     guide.watchLaunch(azahar);
     clock.scheduler.advance(5.0);
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Allow Quelm in Accessibility to load your save state automatically."));
+    EXPECT_EQ(guide.hud().text,
+              QStringLiteral("Turn your desktop's accessibility on to load your save state automatically."));
     EXPECT_TRUE(apps.activated.isEmpty());
 }
 

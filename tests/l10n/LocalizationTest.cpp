@@ -144,16 +144,19 @@ TEST_F(L10nTest, QuitInGermanAndShortDurationsEverywhere) {
     }
 }
 
-TEST_F(L10nTest, EnglishBuildsNoTable) {
+TEST_F(L10nTest, EnglishShowsThisSystemsWordsAndBuildsOnlyItsOwnTable) {
     QList<bool> before;
     for (AppLanguage language : allAppLanguages()) before.append(isTranslationTableBuilt(language));
     setCurrentLanguage(AppLanguage::english);
     EXPECT_EQ(localized("Home"), "Home");
     EXPECT_EQ(localized("Quit Quelm"), "Quit Quelm");
-    EXPECT_TRUE(translations(AppLanguage::english).isEmpty());
-    for (int i = 0; i < allAppLanguages().size(); ++i)
+    // The key stays the text as written; what is shown names this system's things.
+    EXPECT_EQ(localized("Show in Finder"), "Show in Files");
+    EXPECT_EQ(localized("%ld emulators found on your Mac"), "%ld emulators found on your computer");
+    EXPECT_FALSE(translations(AppLanguage::english).contains("Home")); // only the texts shown otherwise
+    for (int i = 1; i < allAppLanguages().size(); ++i)
         EXPECT_EQ(isTranslationTableBuilt(allAppLanguages()[i]), before[i]);
-    EXPECT_FALSE(isTranslationTableBuilt(AppLanguage::english));
+    EXPECT_TRUE(isTranslationTableBuilt(AppLanguage::english));
 }
 
 TEST_F(L10nTest, ALookupBuildsOnlyItsOwnLanguagesTable) {

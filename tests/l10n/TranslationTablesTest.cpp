@@ -1,5 +1,6 @@
 #include "L10nFixture.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -126,3 +127,40 @@ INSTANTIATE_TEST_SUITE_P(Languages, TranslationTableTest, ::testing::ValuesIn(tr
                          [](const ::testing::TestParamInfo<AppLanguage>& info) {
                              return rawValue(info.param).remove(QLatin1Char('-')).toStdString();
                          });
+
+// No text shown on this system names another system's things: no Command, Option or Control glyph as a
+// key name, no Finder, Mac, macOS, Homebrew, and no System Settings by its name in any language. The
+// English texts are walked as shown (through the English table), the others in their tables.
+TEST(ShownWordsTest, NoTextNamesAnotherSystemsThings) {
+    static const QRegularExpression foreign(
+        QStringLiteral("[⌘⌥⌃⇧]|\\bFinder\\b|\\bMacs?\\b|macOS|Homebrew|System Settings|Réglages Système|"
+                       "Impostazioni di Sistema|Systemeinstellungen|Ajustes del Sistema|Ajustes do Sistema"));
+    int walked = 0;
+    for (AppLanguage language : allAppLanguages()) {
+        const TranslationTable& table = translations(language);
+        for (const QString& key : translationKeys()) {
+            const QString shown = table.value(key, key);
+            ++walked;
+            const QRegularExpressionMatch match = foreign.match(shown);
+            EXPECT_FALSE(match.hasMatch()) << rawValue(language).toStdString() << ": \"" << shown.toStdString()
+                                           << "\" names \"" << match.captured(0).toStdString() << "\"";
+        }
+    }
+    EXPECT_EQ(walked, kTranslationCount * allAppLanguages().size());
+}
+
+// The English table holds only texts of the key list, in its order, with their placeholders.
+TEST(ShownWordsTest, TheEnglishTableFollowsTheKeys) {
+    ASSERT_TRUE(hasTranslationFile(AppLanguage::english));
+    const QList<TranslationPair> pairs = translationPairs(AppLanguage::english);
+    const QStringList& keys = translationKeys();
+    qsizetype last = -1;
+    for (const auto& [key, shown] : pairs) {
+        const qsizetype at = keys.indexOf(key);
+        ASSERT_GE(at, 0) << "not a key: " << key.toStdString();
+        EXPECT_GT(at, last) << "out of order: " << key.toStdString();
+        last = at;
+        EXPECT_NE(shown, key) << "the same as its key: " << key.toStdString();
+        EXPECT_EQ(placeholders(shown), placeholders(key)) << key.toStdString();
+    }
+}

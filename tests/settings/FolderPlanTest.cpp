@@ -47,7 +47,7 @@ TEST_F(FolderPlanTest, ReasonsFiltersAndOrder) {
                            QStringLiteral("Sibling"), QStringLiteral("beta")}));
     const QList<FolderPlan::Stay> expected{
         {unknown.title, QStringLiteral("Unknown console")},
-        {native.title, QStringLiteral("Mac app, not a game file")},
+        {native.title, QStringLiteral("Native app, not a game file")},
         {icloud.title, QStringLiteral("In iCloud Drive: moving it would download it")},
         {inside.title, QStringLiteral("Installed inside its emulator")},
         {missing.title, QStringLiteral("File not found")},
@@ -120,7 +120,7 @@ TEST_F(FolderPlanTest, EmulatorsInNameOrderWithTheirReasons) {
     if (::geteuid() != 0) {
         EXPECT_TRUE(plan.emulators.isEmpty());
         EXPECT_EQ(plan.stay.size(), 2);
-        EXPECT_EQ(plan.stay[0].reason, QStringLiteral("Protected by macOS (installed for every user)"));
+        EXPECT_EQ(plan.stay[0].reason, QStringLiteral("Protected by the system (installed for every user)"));
     }
 }
 

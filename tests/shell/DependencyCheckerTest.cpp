@@ -215,7 +215,7 @@ TEST_F(CheckerTest, WithoutABaseInterpreterNothingIsCreated) {
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(Background::waitUntilIdle());
     const QString noBase =
-        QStringLiteral("No Python 3.12 or newer on this Mac yet: click “Install everything”, it installs one.");
+        QStringLiteral("No Python 3.12 or newer on this computer yet: click “Install everything”, it installs one.");
     EXPECT_EQ(*answer, noBase);
     EXPECT_EQ(c.item(QStringLiteral("python"))->detail, noBase);
     EXPECT_EQ(c.item(QStringLiteral("python"))->ok, false);

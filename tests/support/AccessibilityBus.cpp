@@ -4,9 +4,9 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <csignal>
 #include <unistd.h>
@@ -15,14 +15,42 @@ namespace quelm::test {
 
 namespace {
 
-const QString kLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+// Each process this fixture starts leads a process group of its own, so that it ends with whatever it
+// started in turn (the accessibility bus's daemon and registry).
+void startInOwnGroup(QProcess& process) {
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+}
 
-// A session bus that starts nothing on demand: whatever the test needs, it starts itself.
-const char* const kSessionConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+void endGroup(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    const qint64 pid = process.processId();
+    if (pid > 1) ::kill(pid_t(-pid), SIGTERM);
+    if (!process.waitForFinished(5000)) {
+        if (pid > 1) ::kill(pid_t(-pid), SIGKILL);
+        process.waitForFinished();
+    }
+    if (pid > 1) ::kill(pid_t(-pid), SIGKILL); // what it started and left behind
+}
+
+} // namespace
+
+AccessibilityBus::AccessibilityBus(const QProcessEnvironment& base) {
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    QString launcher;
+    for (const QString& candidate : {QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                                     QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")})
+        if (QFileInfo(candidate).isExecutable()) launcher = candidate;
+    if (daemon.isEmpty() || launcher.isEmpty()) {
+        why_ = "dbus-daemon or at-spi2-core's bus launcher is not installed";
+        return;
+    }
+    why_ = "the private session bus did not start";
+    const QString config = dir_.filePath(QStringLiteral("session.conf"));
+    writeFile(config, QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
+  <listen>unix:dir=%1</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -30,111 +58,63 @@ const char* const kSessionConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop
     <allow own="*"/>
   </policy>
 </busconfig>
-)";
+)")
+                          .arg(dir_.path())
+                          .toUtf8());
+    startInOwnGroup(daemon_);
+    daemon_.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!daemon_.waitForStarted(30000)) return;
+    // A loaded machine may take its time: the first line is the address.
+    waitUntil([&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }, 60000);
+    const QString address = QString::fromUtf8(daemon_.readLine().trimmed());
+    if (address.isEmpty()) return;
 
-// Starts `process` as the leader of a process group of its own, so that it goes with all it started.
-void startInOwnGroup(QProcess& process, const QString& program, const QStringList& arguments) {
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start(program, arguments);
-}
+    why_ = "the accessibility bus did not start";
+    const QString runtime = dir_.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    launcher_.setProcessEnvironment(env);
+    launcher_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startInOwnGroup(launcher_);
+    launcher_.start(launcher, {QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1")});
+    if (!launcher_.waitForStarted()) return;
 
-void endGroup(std::unique_ptr<QProcess>& process) {
-    if (!process) return;
-    const qint64 pid = process->processId();
-    if (pid > 0) {
-        ::kill(-pid_t(pid), SIGTERM);
-        if (!process->waitForFinished(5000)) {
-            ::kill(-pid_t(pid), SIGKILL);
-            process->waitForFinished(5000);
-        }
-        // What the group leader started may outlive it: the group goes as a whole.
-        ::kill(-pid_t(pid), SIGKILL);
-    }
-    process.reset();
-}
-
-} // namespace
-
-AccessibilityBus::AccessibilityBus() {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty() && !fail("dbus-daemon is not installed")) return;
-    if (!QFile::exists(kLauncher) && !fail("at-spi2-core's bus launcher is not installed")) return;
-    if (!dir_.isValid() && !fail("no temporary folder")) return;
-    const QString config = writeFile(dir_.path() + QStringLiteral("/session.conf"), kSessionConfig);
-
-    sessionBus_ = std::make_unique<QProcess>();
-    sessionBus_->setProcessChannelMode(QProcess::SeparateChannels);
-    startInOwnGroup(*sessionBus_, daemon,
-                    {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                     QStringLiteral("--print-address=1"), QStringLiteral("--nopidfile")});
-    if (!sessionBus_->waitForStarted(10000)) {
-        fail("the session bus did not start");
-        return;
-    }
-    QByteArray line;
+    // The launcher is there once the session bus hands out the accessibility bus's address.
+    const QString name = QStringLiteral("accessibility-bus-probe-%1").arg(quintptr(this));
+    QString busAddress;
     waitUntil(
         [&] {
-            line += sessionBus_->readAllStandardOutput();
-            return line.contains('\n') || sessionBus_->state() == QProcess::NotRunning;
+            if (launcher_.state() == QProcess::NotRunning) return true;
+            QDBusConnection session = QDBusConnection::connectToBus(address, name);
+            const QDBusMessage reply = session.call(
+                QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                               QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                QDBus::Block, 2000);
+            QDBusConnection::disconnectFromBus(name);
+            if (reply.type() == QDBusMessage::ReplyMessage) busAddress = reply.arguments().value(0).toString();
+            return !busAddress.isEmpty();
         },
-        30000);
-    session_ = QString::fromUtf8(line).trimmed();
-    if (session_.isEmpty()) {
-        fail("the session bus gave no address: " + sessionBus_->readAllStandardError());
-        return;
-    }
-
-    launcher_ = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session_);
-    environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-    // The launcher puts its bus's socket under the runtime folder (else under the home folder's cache):
-    // the test's own folder.
-    QDir().mkpath(dir_.path() + QStringLiteral("/run"));
-    QFile::setPermissions(dir_.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path() + QStringLiteral("/run"));
-    launcher_->setProcessEnvironment(environment);
-    launcher_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startInOwnGroup(*launcher_, kLauncher, {QStringLiteral("--launch-immediately")});
-    if (!launcher_->waitForStarted(10000)) {
-        fail("the accessibility bus launcher did not start");
-        return;
-    }
-
-    // The launcher answers on the session bus once its own bus runs.
-    const QString connectionName = QStringLiteral("quelm-test-session-") + QString::number(quintptr(this));
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(session_, connectionName);
-        waitUntil(
-            [&] {
-                if (launcher_->state() == QProcess::NotRunning) return true;
-                QDBusMessage call =
-                    QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                   QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-                const QDBusReply<QString> reply = bus.call(call, QDBus::Block, 2000);
-                if (reply.isValid()) address_ = reply.value();
-                return !address_.isEmpty();
-            },
-            60000);
-    }
-    QDBusConnection::disconnectFromBus(connectionName);
-    if (address_.isEmpty()) fail("the accessibility bus launcher gave no address");
+        60000);
+    if (busAddress.isEmpty()) return;
+    address_ = busAddress;
+    sessionAddress_ = address;
+    why_.clear();
 }
 
 AccessibilityBus::~AccessibilityBus() {
     endGroup(launcher_);
-    endGroup(sessionBus_);
-}
-
-bool AccessibilityBus::fail(const QByteArray& why) {
-    why_ = why;
-    address_.clear();
-    return false;
+    endGroup(daemon_);
 }
 
 QProcessEnvironment AccessibilityBus::environment(QProcessEnvironment base) const {
-    base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session_);
-    base.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), address_);
+    base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress_);
+    base.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
+    base.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     return base;
 }
 

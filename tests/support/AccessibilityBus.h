@@ -5,35 +5,36 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace quelm::test {
 
-// A private accessibility bus for one test, as a desktop session has it: a D-Bus session bus of its
-// own (no service is started on demand), the AT-SPI bus launcher on it with its accessibility bus and
-// registry. Everything started is one process group, ended when the object goes. When something is
-// missing or does not start, address() is empty and why() says what, for GTEST_SKIP().
+// A private D-Bus session bus with the desktop's accessibility bus on it (at-spi2-core's launcher, which
+// starts the accessibility bus and its registry), for tests that reach programs through AT-SPI: never
+// the session's own. Everything it started is ended with it. When something is missing or does not
+// start, sessionAddress() is empty and why() says what, for GTEST_SKIP().
 class AccessibilityBus {
 public:
-    AccessibilityBus();
+    // `base`: the environment the launcher runs in (a private X server's, so that it names the bus on
+    // that display and no other).
+    explicit AccessibilityBus(const QProcessEnvironment& base);
     ~AccessibilityBus();
     AccessibilityBus(const AccessibilityBus&) = delete;
     AccessibilityBus& operator=(const AccessibilityBus&) = delete;
 
-    // The accessibility bus's address (empty when it did not start).
-    const QString& address() const { return address_; }
-    const QString& sessionAddress() const { return session_; }
+    QString sessionAddress() const { return sessionAddress_; }
+    // The accessibility bus's own address, for a client in this process (libatspi reads it from
+    // AT_SPI_BUS_ADDRESS).
+    QString address() const { return address_; }
     const char* why() const { return why_.constData(); }
-    // `base` with the session bus and the accessibility bus set to these, for a program that joins them.
+    // `base` with this session bus in place (for programs started on it: they ask it for the
+    // accessibility bus as they would in a desktop session).
     QProcessEnvironment environment(QProcessEnvironment base) const;
 
 private:
-    bool fail(const QByteArray& why);
-
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> sessionBus_;
-    std::unique_ptr<QProcess> launcher_;
-    QString session_;
+    QProcess daemon_;
+    QProcess launcher_;
+    QString sessionAddress_;
     QString address_;
     QByteArray why_;
 };

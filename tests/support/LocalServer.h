@@ -5,6 +5,9 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -21,7 +24,7 @@ namespace quelm::test {
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: answers GET and POST requests from a table of routes
 // (keyed by the decoded path), 404 for the rest, and records every request with its headers and body. A route can hold its answers
-// until the test releases them.
+// until the test releases them. Given a TLS configuration (TestCertificate), it speaks HTTPS.
 class LocalServer {
 public:
     struct Route {
@@ -38,14 +41,18 @@ public:
         QByteArray body;
     };
 
-    LocalServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) accept(socket);
-        });
+    LocalServer() { listen(); }
+    explicit LocalServer(const QSslConfiguration& tls) {
+        auto* server = new QSslServer;
+        server->setSslConfiguration(tls);
+        server_.reset(server);
+        tls_ = true;
+        listen();
     }
 
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    QString base() const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? u"https" : u"http").arg(server_->serverPort());
+    }
 
     void route(const QString& path, Route route) { routes_.insert(path, std::move(route)); }
     void route(const QString& path, int status, const QByteArray& body = {}) {
@@ -75,10 +82,19 @@ public:
     }
 
 private:
+    void listen() {
+        server_->listen(QHostAddress::LocalHost, 0);
+        const auto drain = [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection()) accept(socket);
+        };
+        QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(), drain);
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, server_.get(), drain);
+    }
+
     void accept(QTcpSocket* socket) {
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+        const auto read = [this, socket, buffer] {
             buffer->append(socket->readAll());
             const qsizetype end = buffer->indexOf("\r\n\r\n");
             if (end < 0) return;
@@ -112,7 +128,10 @@ private:
                 held_.append({QPointer<QTcpSocket>(socket), route});
             else
                 send(socket, route);
-        });
+        };
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, read);
+        // A secure connection is handed over once its handshake is done: what came meanwhile is read now.
+        if (socket->bytesAvailable() > 0) read();
     }
 
     static void send(QTcpSocket* socket, const Route& route) {
@@ -123,7 +142,8 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_ = std::make_unique<QTcpServer>();
+    bool tls_ = false;
     QHash<QString, Route> routes_;
     QList<Request> requests_;
     QList<std::pair<QPointer<QTcpSocket>, Route>> held_;

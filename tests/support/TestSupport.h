@@ -57,6 +57,8 @@ QString testWindowProgram();
 QString guideProbeProgram();
 QString quelmProgram();
 QString libraryChildProgram();
+// A Qt program with a menu "Emulation › Save State" and a closing question, for the accessibility bus.
+QString accessibleEmulatorProgram();
 
 // Spins the Qt event loop until `done` returns true or `timeoutMs` passes (for work handed back to the
 // main thread from a background task). Returns the last value of `done`.

@@ -24,7 +24,7 @@ TEST(BuildTextsTest, StageNamesTakeTheFirstMatchingLabel) {
         {"survey: something else", "Surveying the game (: something else)"},
         {"pack DLC", "Packing the DLC"},
         {"packing", "Packing the game files (ing)"}, // a prefix, not a word
-        {"Mac app \t", "Creating the Mac app"}, // spaces and tabs trimmed
+        {"Mac app \t", "Creating the native app"}, // spaces and tabs trimmed
         {"extract\n", "Extracting the game (\n)"}, // line breaks are not
         {"link", "link"},
         {"mac app", "mac app"}, // case-sensitive

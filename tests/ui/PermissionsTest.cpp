@@ -39,10 +39,10 @@ TEST_F(PermissionsTest, ListsTheThreeInOrderTranslatedOnEachCall) {
         EXPECT_EQ(french[i].kind, english[i].kind);
         EXPECT_EQ(french[i].detail, localized(english[i].detail));
         EXPECT_NE(french[i].detail, english[i].detail);
-        // No prompt exists here: nothing to request, one English line on what grants it instead.
+        // No prompt exists here: nothing to request, one translated line on what grants it instead.
         EXPECT_FALSE(french[i].request);
         EXPECT_FALSE(french[i].howToGrant.isEmpty());
-        EXPECT_EQ(french[i].howToGrant, english[i].howToGrant);
+        EXPECT_NE(french[i].howToGrant, english[i].howToGrant);
     }
 }
 

@@ -844,10 +844,14 @@ QStringList BPUpdateOverlay::phaseTexts() const {
     case Phase::installing: texts << localized(QStringLiteral("Installing… Quelm is about to restart.")); break;
     default:
         if (offer_.phase == Phase::failed && !offer_.message.isEmpty()) texts << offer_.message;
-        if (gameRunning_)
-            texts << localized(QStringLiteral("Quit your game to install: Quelm restarts during the update."));
-        texts << localized(QStringLiteral("Install and relaunch")) << localized(QStringLiteral("Skip this version"))
-              << localized(QStringLiteral("Later"));
+        if (offer_.installBlocked) {
+            texts << *offer_.installBlocked;
+        } else {
+            if (gameRunning_)
+                texts << localized(QStringLiteral("Quit your game to install: Quelm restarts during the update."));
+            texts << localized(QStringLiteral("Install and relaunch"));
+        }
+        texts << localized(QStringLiteral("Skip this version")) << localized(QStringLiteral("Later"));
         break;
     }
     return texts;
@@ -871,7 +875,10 @@ double BPUpdateOverlay::cardHeight() const {
     default:
         if (offer_.phase == Phase::failed && !offer_.message.isEmpty())
             h += wrappedHeight(Fonts::style(TextStyle::title3), offer_.message, inner) + 14;
-        if (gameRunning_) h += line + 14;
+        if (offer_.installBlocked)
+            h += wrappedHeight(Fonts::style(TextStyle::title3), *offer_.installBlocked, inner) + 14;
+        else if (gameRunning_)
+            h += line + 14;
         h += 28;
         break;
     }
@@ -1008,7 +1015,15 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
             p.drawText(QRectF(inner.left(), y, inner.width(), h), Qt::AlignHCenter | Qt::TextWordWrap, offer_.message);
             y += h + 14;
         }
-        if (gameRunning_) {
+        // A copy that cannot replace itself says how it is updated, and offers no install.
+        if (offer_.installBlocked) {
+            const double h = wrappedHeight(line, *offer_.installBlocked, inner.width());
+            p.setFont(line);
+            p.setPen(Palette::amber());
+            p.drawText(QRectF(inner.left(), y, inner.width(), h), Qt::AlignHCenter | Qt::TextWordWrap,
+                       *offer_.installBlocked);
+            y += h + 14;
+        } else if (gameRunning_) {
             const QString notice =
                 localized(QStringLiteral("Quit your game to install: Quelm restarts during the update."));
             const double w = lineHeight + 6 + preparedText(line, notice).size.width();
@@ -1021,10 +1036,11 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
                 QFontMetrics(line).elidedText(notice, Qt::ElideRight, int(inner.width() - lineHeight - 6)));
             y += lineHeight + 14;
         }
-        const QList<std::pair<QString, QString>> row{
-            {QStringLiteral("A"), localized(QStringLiteral("Install and relaunch"))},
-            {QStringLiteral("Y"), localized(QStringLiteral("Skip this version"))},
-            {QStringLiteral("B"), localized(QStringLiteral("Later"))}};
+        QList<std::pair<QString, QString>> row{{QStringLiteral("A"), localized(QStringLiteral("Install and relaunch"))},
+                                               {QStringLiteral("Y"), localized(QStringLiteral("Skip this version"))},
+                                               {QStringLiteral("B"), localized(QStringLiteral("Later"))}};
+        const int skip = offer_.installBlocked ? 0 : 1; // the row's Skip: the first entry once Install is gone
+        if (offer_.installBlocked) row.removeFirst();
         double total = 0;
         for (const auto& [button, text] : row) total += hintSize(button, text, hints).width();
         total += 2 * 30;
@@ -1033,7 +1049,8 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
         for (int i = 0; i < row.size(); ++i) {
             p.save();
             // Install is dimmed while a game runs or while the offer cannot be answered.
-            if ((i == 0 && (gameRunning_ || failedOrBusy)) || (i == 1 && failedOrBusy)) p.setOpacity(0.4);
+            if ((skip == 1 && i == 0 && (gameRunning_ || failedOrBusy)) || (i == skip && failedOrBusy))
+                p.setOpacity(0.4);
             x += paintHint(p, QPointF(x, y), row[i].first, row[i].second, hints, Palette::nearWhite()) + 30;
             p.restore();
         }

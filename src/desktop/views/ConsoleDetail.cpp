@@ -62,9 +62,8 @@ EngineStatus::EngineStatus(const Console& console, const std::optional<ConsoleEm
         b->setAccessibleName(button.label);
         PillButtonStyle::apply(b, button.install);
         const QString id = button.emulatorID;
-        const QString cask = button.cask;
         if (button.install)
-            connect(b, &QPushButton::clicked, this, [cask] { installWithHomebrew(cask); });
+            connect(b, &QPushButton::clicked, this, [id] { installWithFlatpak(id); });
         else
             connect(b, &QPushButton::clicked, this, [id] { openEmulatorWebsite(id); });
         row->addWidget(b, 0, Qt::AlignVCenter);

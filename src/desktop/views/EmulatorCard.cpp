@@ -6,7 +6,6 @@
 #include "emulators/ShadPS4Install.h"
 #include "l10n/Localization.h"
 #include "platform/Browser.h"
-#include "platform/Http.h"
 #include "platform/OpenPanel.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
@@ -97,11 +96,26 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, std::function<void()> 
     column->addWidget(fullRow_);
     column->addWidget(compactRow_);
     compactRow_->hide();
+
+    if (def.id == EmulatorID::shadps4) {
+        // The install goes on when the page is made anew: the card shows where it stands.
+        ShadPS4::Installer& installer = ShadPS4::Installer::shared();
+        connect(&installer, &ShadPS4::Installer::changed, this, [this] { followInstaller(); });
+        connect(&installer, &ShadPS4::Installer::finished, this, [this](const std::optional<QString>& error) {
+            if (!error && onChange_) onChange_(); // installed: the page looks again
+        });
+        if (installer.busy()) setInstalling(true);
+    }
 }
 
-EmulatorCard::~EmulatorCard() {
-    if (install_) install_->cancel();
+void EmulatorCard::followInstaller() {
+    const ShadPS4::Installer& installer = ShadPS4::Installer::shared();
+    if (installer.busy() != installing_) setInstalling(installer.busy());
+    installError_ = installer.error();
+    showMessage();
 }
+
+EmulatorCard::~EmulatorCard() = default;
 
 QWidget* EmulatorCard::makeRow(bool compact) {
     auto* row = new QWidget(this);
@@ -203,13 +217,7 @@ void EmulatorCard::forget() {
 
 void EmulatorCard::installShadPS4() {
     if (installing_) return;
-    setInstalling(true);
-    install_ = ShadPS4::install(this, [this](std::optional<QString> error) {
-        install_.reset();
-        installError_ = std::move(error);
-        setInstalling(false);
-        showMessage();
-    });
+    ShadPS4::Installer::shared().installLatest();
 }
 
 // While a request runs, the Install buttons show a small progress indicator instead of their label

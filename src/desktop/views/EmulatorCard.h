@@ -44,6 +44,7 @@ private:
     void run(EmulatorCardAction action);
     void showMessage();
     void setInstalling(bool on);
+    void followInstaller();
     void chooseRow();
 
     const EmulatorDescriptor& def_;
@@ -56,7 +57,6 @@ private:
     QLabel* message_ = nullptr;
     QWidget* fullRow_ = nullptr;
     QWidget* compactRow_ = nullptr;
-    std::shared_ptr<HttpCall> install_;
 };
 
 } // namespace quelm

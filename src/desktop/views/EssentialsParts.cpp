@@ -1,6 +1,7 @@
 #include "desktop/views/EssentialsParts.h"
 
 #include "media/Images.h"
+#include "platform/Background.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
@@ -8,6 +9,7 @@
 
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace quelm {
 
@@ -15,9 +17,16 @@ AppIconView::AppIconView(const std::optional<QString>& app, int side, QWidget* p
     : QWidget(parent),
       found_(app.has_value()) {
     setFixedSize(side, side);
-    if (app) {
-        if (std::optional<QImage> icon = appIconImage(*app)) icon_ = *icon;
-    }
+    if (!app) return;
+    // The icon is looked up and decoded off the main thread; the view shows it when it is there.
+    const int pixels = int(std::ceil(side * devicePixelRatioF())) * 2;
+    runInBackground(
+        this, [path = *app, pixels] { return installIconImage(path, pixels); },
+        [this](const std::optional<QImage>& icon) {
+            if (!icon) return;
+            icon_ = *icon;
+            update();
+        });
 }
 
 void AppIconView::paintEvent(QPaintEvent*) {

@@ -150,8 +150,8 @@ QWidget* EssentialsView::makeBanner(QWidget* parent) {
             "Homebrew install is only a shortcut and doesn't work for every emulator.")),
         Fonts::style(TextStyle::callout), Palette::grey(), true, banner));
     const qsizetype missing = Essentials::missingEmulators().size();
-    const bool homebrew = Essentials::offersHomebrew();
-    if (missing > 0 || homebrew) {
+    const qsizetype flatpaks = Essentials::missingFlatpaks().size();
+    if (missing > 0 || flatpaks > 0) {
         auto* buttons = new QHBoxLayout();
         buttons->setContentsMargins(0, 2, 0, 0);
         buttons->setSpacing(10);
@@ -161,12 +161,11 @@ QWidget* EssentialsView::makeBanner(QWidget* parent) {
             connect(websites_, &QPushButton::clicked, this, [] { Essentials::openMissingWebsites(); });
             buttons->addWidget(websites_);
         }
-        if (homebrew) {
-            homebrew_ = pillButton(
-                format(localized(QStringLiteral("Try Homebrew for %ld of them")), Essentials::missingCasks().size()),
-                QStringLiteral("terminal"), false, banner);
-            connect(homebrew_, &QPushButton::clicked, this, [] { Essentials::installMissingWithHomebrew(); });
-            buttons->addWidget(homebrew_);
+        if (flatpaks > 0) {
+            flatpak_ = pillButton(format(localized(QStringLiteral("Try Homebrew for %ld of them")), flatpaks),
+                                  QStringLiteral("terminal"), false, banner);
+            connect(flatpak_, &QPushButton::clicked, this, [] { Essentials::installMissingWithFlatpak(); });
+            buttons->addWidget(flatpak_);
         }
         buttons->addStretch(1);
         column->addLayout(buttons);
@@ -182,7 +181,7 @@ void EssentialsView::rebuild() {
         old->deleteLater();
     }
     websites_ = nullptr;
-    homebrew_ = nullptr;
+    flatpak_ = nullptr;
     const int scroll = verticalScrollBar()->value();
 
     auto* content = new QWidget();

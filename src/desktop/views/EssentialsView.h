@@ -29,7 +29,7 @@ public:
     QWidget* content() const { return content_; }
     QList<EmulatorCard*> emulatorCards() const;
     QPushButton* websitesButton() const { return websites_; }
-    QPushButton* homebrewButton() const { return homebrew_; }
+    QPushButton* flatpakButton() const { return flatpak_; }
 
 private:
     void rebuild();
@@ -39,7 +39,7 @@ private:
     Essentials::Refresh refresh_;
     QPointer<QWidget> content_;
     QPointer<QPushButton> websites_;
-    QPointer<QPushButton> homebrew_;
+    QPointer<QPushButton> flatpak_;
 };
 
 } // namespace quelm

@@ -52,6 +52,7 @@ EmulatorDescriptor dolphin() {
     d.folders = {applicationSupport(QStringLiteral("Dolphin"))};
     d.programs = {QStringLiteral("dolphin-emu")};
     d.flatpakIDs = {QStringLiteral("org.DolphinEmu.dolphin-emu")};
+    d.debianPackages = {QStringLiteral("dolphin-emu")};
     // Its settings ("Config/" in its user folder) under the XDG config folder, the rest (save states among
     // them) under the XDG data folder.
     d.linuxPlaces = {linuxConfig({QStringLiteral("dolphin-emu")}, QStringLiteral("Config/")),

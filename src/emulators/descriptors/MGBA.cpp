@@ -33,6 +33,7 @@ EmulatorDescriptor mGBA() {
                   QStringLiteral("com.endrift.mgba"), QStringLiteral("https://mgba.io"), QStringLiteral("mgba"));
     d.programs = {QStringLiteral("mgba-qt"), QStringLiteral("mgba")};
     d.flatpakIDs = {QStringLiteral("io.mgba.mGBA")};
+    d.debianPackages = {QStringLiteral("mgba-qt")};
     d.appImageNames = {QStringLiteral("mGBA")};
     d.fullScreenArguments = {QStringLiteral("-f")};
     d.resumeArguments = resumeArguments;

@@ -4,8 +4,8 @@
 
 #include "app/views/RootView.h"
 
-#include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
+#include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "launch/views/ControllerNoticeView.h"
@@ -47,7 +47,6 @@ protected:
         Motion::setEnabled(false);
         screens.setScreens({QRectF(0, 0, 1920, 1080)});
         Emulators::resetFinder();
-        Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return std::nullopt; });
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
         store = std::make_unique<BuildStore>();
@@ -55,7 +54,7 @@ protected:
         env.applicationFolders = {home(QStringLiteral("NoApplications"))};
         QDir().mkpath(env.applicationFolders.first());
         library = std::make_unique<LibraryStore>(env);
-        library->setEmulators(Emulators::libraryServices());
+        library->setEmulators(Emulators::libraryHooks());
         library->setGuide(&guide);
         test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
         appState = std::make_unique<AppState>();
@@ -68,7 +67,6 @@ protected:
         QApplication::processEvents();
         library.reset();
         Emulators::resetFinder();
-        Emulators::setSpotlightQuery(nullptr);
         Motion::setEnabled(true);
     }
 

@@ -174,7 +174,7 @@ TEST_F(TopBarViewTest, TheBigPictureAndSettingsButtons) {
     appState->setSettings(std::nullopt);
     auto* bigPicture = child<QAbstractButton>("bigPictureButton");
     EXPECT_EQ(bigPicture->toolTip(),
-              QStringLiteral("TV mode, played with a controller (⌘⇧B, or the controller's Menu button)"));
+              QStringLiteral("TV mode, played with a controller (Ctrl+Shift+B, or the controller's Menu button)"));
     bigPicture->click();
     EXPECT_TRUE(appState->bigPicture());
 }
@@ -201,7 +201,7 @@ TEST(QuitAppButtonView, HoverRaisesTheCircleAndAPressQuits) {
     EXPECT_DOUBLE_EQ(button.circleOpacity(), 0.75);
 
     test::TempHome home;
-    RootViewRefs::weakAppState() = nullptr; // no window root: the quit path terminates at once
+    AppQuit::setStores(nullptr, nullptr); // no window root: the quit path terminates at once
     int terminated = 0;
     setTerminateAction([&] { ++terminated; });
     button.click();

@@ -295,7 +295,7 @@ TEST_F(GamePageViewTest, TheDesktopFormOfInfoHasAButtonAndNoBanner) {
     settle();
     EXPECT_FALSE(info.findChild<BPGameBanner*>());
     ASSERT_TRUE(info.revealButton());
-    EXPECT_EQ(info.revealButton()->text(), QStringLiteral("Show in Finder"));
+    EXPECT_EQ(info.revealButton()->text(), QStringLiteral("Show in Files"));
 }
 
 } // namespace

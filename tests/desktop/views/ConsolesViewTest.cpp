@@ -8,10 +8,13 @@
 #include "desktop/views/ControllerHelpCard.h"
 #include "platform/Browser.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TerminalLauncher.h"
 #include "platform/UserDefaults.h"
+#include "shell/Shell.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ViewSupport.h"
 #include "support/fakes/FakeBrowser.h"
+#include "support/fakes/FakeTerminalLauncher.h"
 #include "ui/Palette.h"
 #include "ui/views/DropZone.h"
 #include "ui/views/Pill.h"
@@ -113,7 +116,7 @@ TEST_F(ConsolesViewTest, GridOfTwelveGamesWithHoverGroupingAndEras) {
 
     view->setByMaker(true);
     EXPECT_TRUE(consolesGroupByMaker());
-    EXPECT_EQ(view->sections().last().title, QStringLiteral("Mac"));
+    EXPECT_EQ(view->sections().last().title, QStringLiteral("Native"));
     renderBoth(QStringLiteral("grid-12-by-maker"));
 
     view->setEra(Era::early);
@@ -254,15 +257,18 @@ TEST_F(ConsolesViewTest, UserDropsAGameFolderAndABiosThenPlaysFromTheShelf) {
     render({1000, 700}, QStringLiteral("page-ps1-amber-report"));
 }
 
-TEST_F(ConsolesViewTest, PageWithoutAnEmulatorOffersItsWebsite) {
+TEST_F(ConsolesViewTest, PageWithoutAnEmulatorOffersItsFlatpakInstall) {
     test::ScopedFoundEmulators none;
+    FakeTerminalLauncher terminal;
+    test::ScopedService<TerminalLauncher> terminalInPlace(terminal);
     make();
     open("dc");
     EXPECT_FALSE(detail().helpCard());
     ASSERT_FALSE(detail().engineStatus()->buttons().isEmpty());
-    EXPECT_EQ(detail().engineStatus()->buttons().first()->text(), QStringLiteral("Get Flycast"));
+    EXPECT_EQ(detail().engineStatus()->buttons().first()->text(), QStringLiteral("Install Flycast"));
     detail().engineStatus()->buttons().first()->click();
-    EXPECT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("install-flycast"))});
+    EXPECT_TRUE(browser.opened.isEmpty());
     renderBoth(QStringLiteral("page-dc-no-emulator"));
 }
 

@@ -45,11 +45,9 @@ protected:
         applyDarkScheme();
         UpdatesCheck::lastResults().reset();
         UserDefaults::standard().set(QStringLiteral("githubAPIHost"), closed.base());
-        Emulators::setSpotlightQuery([](const QString&) -> std::optional<QByteArray> { return QByteArray(); });
     }
     ~EssentialsViewTest() override {
         widgets.clear();
-        Emulators::setSpotlightQuery(nullptr);
         Emulators::resetLookup();
         UpdatesCheck::lastResults().reset();
         Motion::setEnabled(true);
@@ -122,7 +120,7 @@ TEST_F(EssentialsViewTest, EveryEmulatorFound) {
     // The banner stays; with nothing missing it has no buttons.
     EXPECT_TRUE(page.content()->findChild<QWidget*>(QStringLiteral("banner")));
     EXPECT_FALSE(page.websitesButton());
-    EXPECT_FALSE(page.homebrewButton());
+    EXPECT_FALSE(page.flatpakButton());
     for (EmulatorCard* card : page.emulatorCards()) EXPECT_EQ(card->facts().state, EmulatorCardState::installed);
     renderPage(page, {1000, 700}, QStringLiteral("all-found-1000"));
     renderPage(page, {1600, 1000}, QStringLiteral("all-found-1600"));
@@ -133,7 +131,9 @@ TEST_F(EssentialsViewTest, NoEmulatorFound) {
     auto& page = keep(new EssentialsView(stores()));
     ASSERT_TRUE(page.websitesButton());
     EXPECT_EQ(page.websitesButton()->text(), QStringLiteral("Open the 12 missing websites"));
-    EXPECT_FALSE(page.homebrewButton());
+    // Every missing emulator installs with Flatpak (OpenEmu, which has none, is not offered here).
+    ASSERT_TRUE(page.flatpakButton());
+    EXPECT_EQ(page.flatpakButton()->text(), QStringLiteral("Install 12 of them with Flatpak"));
     page.websitesButton()->click();
     EXPECT_EQ(browser.opened.size(), 12);
     renderPage(page, {1000, 700}, QStringLiteral("none-found-1000"));

@@ -385,7 +385,7 @@ TEST_F(GameDetailViewTest, HeaderLinesAndButtons) {
     EXPECT_FALSE(metroid.header()->quitButton()->isVisible());
     EXPECT_EQ(metroid.header()->playButton()->text(), QStringLiteral("Play"));
     GameDetailView& assembly = open(games[11]);
-    EXPECT_EQ(assembly.header()->emulatorLabel()->text(), QStringLiteral("Native Mac app, no emulator"));
+    EXPECT_EQ(assembly.header()->emulatorLabel()->text(), QStringLiteral("Native app, no emulator"));
     EXPECT_EQ(assembly.header()->lastPlayedLabel()->text(), QStringLiteral("Never played yet"));
     GameDetailView& wipeout = open(games[2]);
     EXPECT_EQ(wipeout.header()->playButton()->text(), QStringLiteral("Playing…"));
@@ -430,7 +430,7 @@ TEST_F(GameDetailViewTest, MoreMenuOrderReportAndReveal) {
     GameDetailView& zelda = open(games[0]); // an own cover, no kept source
     QMenu* more = zelda.header()->moreButton()->popUp();
     EXPECT_EQ(titles(more),
-              (QStringList{"Change cover", "Go back to the automatic cover", "—", "Rename", "Show in Finder",
+              (QStringList{"Change cover", "Go back to the automatic cover", "—", "Rename", "Show in Files",
                            "Report a problem with this game", "—", "Remove from library"}));
     action(more, QStringLiteral("Report a problem with this game"))->trigger();
     ASSERT_TRUE(appState->report());
@@ -438,7 +438,7 @@ TEST_F(GameDetailViewTest, MoreMenuOrderReportAndReveal) {
     EXPECT_EQ(appState->report()->category, BugReport::Category::game);
     EXPECT_TRUE(appState->report()->note.isEmpty());
     more = zelda.header()->moreButton()->popUp();
-    action(more, QStringLiteral("Show in Finder"))->trigger();
+    action(more, QStringLiteral("Show in Files"))->trigger();
     EXPECT_EQ(reveal.revealed, QStringList{games[0].path});
     // A game without an own cover starts with its one cover entry.
     GameDetailView& wipeout = open(games[2]);

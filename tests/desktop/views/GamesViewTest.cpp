@@ -360,9 +360,9 @@ TEST_F(GamesViewTest, TileClicksMenusAndTooltips) {
     QStringList titles;
     for (QAction* action : menu->actions()) titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(titles, (QStringList{"Play", "Open game page", "Remove from favorites", "Add to a list", "Game settings",
-                                   "-", "Choose a cover…", "Reset cover", "Show in Finder", "Relocate…", "-",
+                                   "-", "Choose a cover…", "Reset cover", "Show in Files", "Relocate…", "-",
                                    "Remove from library"}));
-    // Lists toggle; "Show in Finder" reveals the file; removal is at once.
+    // Lists toggle; "Show in Files" reveals the file; removal is at once.
     menu->actions()[3]->menu()->actions()[0]->trigger(); // Playing, which it is on: off every list
     EXPECT_FALSE(library->game(twelve[0].id)->status);
     menu->actions()[8]->trigger();
@@ -536,7 +536,7 @@ TEST_F(GamesViewTest, SidebarRowMenuAndKeys) {
     std::unique_ptr<QMenu> menu(list.gameMenu(row, nullptr));
     QStringList titles;
     for (QAction* a : menu->actions()) titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"Play", "Remove from favorites", "Show in Finder"}));
+    EXPECT_EQ(titles, (QStringList{"Play", "Remove from favorites", "Show in Files"}));
     menu->actions()[1]->trigger();
     EXPECT_FALSE(library->game(twelve[0].id)->isFavorite());
     // Keyboard: Down walks the rows, Return on a header collapses it, on a game opens it.
@@ -559,10 +559,10 @@ TEST_F(GamesViewTest, SidebarRowMenuAndKeys) {
 
 TEST_F(GamesViewTest, TheTilesSettingsButtonOpensTheSettingsAndPlayUsesThem) {
     QList<EmulatorLaunchRequest> launches;
-    EmulatorServices emulators;
-    emulators.installedEmulator = [](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+    EmulatorHooks emulators;
+    emulators.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
         if (console.emulators.isEmpty()) return std::nullopt;
-        return Emulators::FoundEmulator{console.emulators.first(), console.emulators.first(), QStringLiteral("/a.app")};
+        return FoundEmulator{console.emulators.first(), console.emulators.first(), QStringLiteral("/a.app")};
     };
     emulators.automaticSetup = [](const QString&) { return std::optional<bool>(true); };
     emulators.launch = [&launches](const EmulatorLaunchRequest& request, EmulatorLaunchCompletion completion) {

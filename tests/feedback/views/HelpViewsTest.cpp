@@ -437,7 +437,7 @@ TEST_F(TourViewTest, LivePagesFollowTheEmulatorsThePermissionsAndTheController) 
     found.found = {QStringLiteral("pcsx2")};
     show();
     goTo(2);
-    EXPECT_EQ(text("emulatorStatus"), QStringLiteral("1 emulators found on your Mac"));
+    EXPECT_EQ(text("emulatorStatus"), QStringLiteral("1 emulators found on your computer"));
     saveTour(QStringLiteral("tour-2-one"));
 
     goTo(3);

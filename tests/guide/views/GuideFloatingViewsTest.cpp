@@ -90,11 +90,11 @@ TEST_F(GuideFloatingViewsTest, TheCounterAndCountdownRunOnTheClock) {
     int ticks = 0;
     QObject::connect(&view, &GuideHudView::ticked, [&] { ++ticks; });
     EXPECT_EQ(view.counterText(), QStringLiteral("0 s"));
-    EXPECT_EQ(view.countdownText(), QStringLiteral("Closes by itself in 4 s, no need to press ⌘Q"));
+    EXPECT_EQ(view.countdownText(), QStringLiteral("Closes by itself in 4 s, no need to press Ctrl+Q"));
     clock.scheduler.advance(3.5);
     EXPECT_EQ(ticks, 7);
     EXPECT_EQ(view.counterText(), QStringLiteral("3 s"));
-    EXPECT_EQ(view.countdownText(), QStringLiteral("Closes by itself in 0 s, no need to press ⌘Q"));
+    EXPECT_EQ(view.countdownText(), QStringLiteral("Closes by itself in 0 s, no need to press Ctrl+Q"));
     clock.scheduler.advance(2.5);
     EXPECT_EQ(view.counterText(), QStringLiteral("6 s"));
     EXPECT_EQ(view.countdownText(), std::nullopt);

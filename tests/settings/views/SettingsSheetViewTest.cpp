@@ -313,10 +313,10 @@ TEST_F(SettingsSheetViewTest, TheGamesPageStartsFromTheStoredDefaults) {
     ASSERT_TRUE(games);
     EXPECT_EQ(games->quality(), QualityPreset::medium);
     EXPECT_TRUE(games->qualityChoice()->pills()[1]->chosen());
-    EXPECT_EQ(games->qualityRow()->detailLabel()->text(), QStringLiteral("Sharp, for most Macs"));
+    EXPECT_EQ(games->qualityRow()->detailLabel()->text(), QStringLiteral("Sharp, for most computers"));
     games->qualityChoice()->pills()[2]->click();
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("defaultQuality")), QStringLiteral("maximum"));
-    EXPECT_EQ(games->qualityRow()->detailLabel()->text(), QStringLiteral("The best picture, for powerful Macs"));
+    EXPECT_EQ(games->qualityRow()->detailLabel()->text(), QStringLiteral("The best picture, for powerful computers"));
     EXPECT_FALSE(games->qualityChoice()->pills()[1]->chosen());
     EXPECT_FALSE(games->fpsSwitch()->isChecked());
     games->fpsSwitch()->click();
@@ -518,7 +518,7 @@ TEST_F(SettingsSheetViewTest, APreviewWithAGroupOpenAndTooLittleRoom) {
     emulator.bytes = 80000000;
     plan.emulators = {emulator};
     plan.stay = {{QStringLiteral("Mystery"), QStringLiteral("Unknown console")},
-                 {QStringLiteral("Port"), QStringLiteral("Mac app, not a game file")}};
+                 {QStringLiteral("Port"), QStringLiteral("Native app, not a game file")}};
 
     QWidget host;
     host.resize(900, 900);

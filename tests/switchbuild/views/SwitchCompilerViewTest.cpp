@@ -610,7 +610,7 @@ TEST_F(SwitchPageTest, FromADroppedGameToTheLibrary) {
     settle();
     ASSERT_TRUE(section().result()->playButton());
     EXPECT_EQ(section().progressTitle(), QStringLiteral("Steps"));
-    EXPECT_EQ(section().shownStages(), (QStringList{"Extracting the game", "Creating the Mac app"}));
+    EXPECT_EQ(section().shownStages(), (QStringList{"Extracting the game", "Creating the native app"}));
     EXPECT_TRUE(section().logTitle().startsWith(QStringLiteral("Full log (")));
     const QString installed = home(QStringLiteral("Applications/Zelda.app"));
     EXPECT_EQ(store->state().builtApp, installed);

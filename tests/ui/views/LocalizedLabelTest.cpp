@@ -28,15 +28,15 @@ TEST(LocalizedLabelTest, TheTitleIsLookedUpOnceAndShownAsItIs) {
 TEST(LocalizedLabelTest, AButtonGetsTitleNameAndSymbol) {
     QPushButton plain;
     setLabel(&plain, localizedLabel(QStringLiteral("Show in Finder"), QStringLiteral("folder")));
-    EXPECT_EQ(plain.text(), QStringLiteral("Show in Finder"));
-    EXPECT_EQ(plain.accessibleName(), QStringLiteral("Show in Finder"));
+    EXPECT_EQ(plain.text(), QStringLiteral("Show in Files"));
+    EXPECT_EQ(plain.accessibleName(), QStringLiteral("Show in Files"));
     EXPECT_EQ(labelSymbol(&plain), QStringLiteral("folder"));
     EXPECT_FALSE(plain.icon().isNull());
 
     // In the pill style the symbol is drawn by the style and widens the button.
     QPushButton pill;
     PillButtonStyle::apply(&pill, false);
-    pill.setText(QStringLiteral("Show in Finder"));
+    pill.setText(QStringLiteral("Show in Files"));
     const int withoutSymbol = pill.sizeHint().width();
     setLabel(&pill, localizedLabel(QStringLiteral("Show in Finder"), QStringLiteral("folder")));
     EXPECT_GT(pill.sizeHint().width(), withoutSymbol);
