@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,21 @@ Node findShowing(const Node& root, const std::function<bool(const Node&)>& match
     return {};
 }
 
+// The showing part of the tree under `root`, one object a line (role, name, actions), for a failure's
+// message: what the player would have heard instead.
+QString showingTree(const Node& root, int depth = 0) {
+    if (!root || depth > 30) return {};
+    const bool application = root.role() == ATSPI_ROLE_APPLICATION;
+    if (!application && !root.has(ATSPI_STATE_SHOWING)) return {};
+    gchar* role = atspi_accessible_get_role_name(root.get(), nullptr);
+    QString out = QString(depth * 2, QLatin1Char(' ')) + QString::fromUtf8(role ? role : "?") + QStringLiteral(" \"") +
+                  root.name() + QStringLiteral("\" ") + root.actions().join(QLatin1Char(',')) + QLatin1Char('\n');
+    g_free(role);
+    const int count = root.childCount();
+    for (int i = 0; i < count && out.size() < 20000; ++i) out += showingTree(root.child(i), depth + 1);
+    return out;
+}
+
 auto named(AtspiRole role, const QString& name, bool prefix = false) {
     return [role, name, prefix](const Node& node) {
         if (node.role() != role) return false;
@@ -129,7 +145,12 @@ auto named(AtspiRole role, const QString& name, bool prefix = false) {
 class AccessibilityBusTest : public HomeTest {
 protected:
     void TearDown() override {
-        QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
+        // Never leave the emulator running: its window, which took the script's place.
+        const qint64 emulatorPid = readFile(home(QStringLiteral("record/pid"))).trimmed().toLongLong();
+        if (emulatorPid > 1) {
+            ::kill(pid_t(emulatorPid), SIGCONT);
+            ::kill(pid_t(emulatorPid), SIGKILL);
+        }
         if (program) {
             if (program->state() != QProcess::NotRunning) {
                 program->terminate();
@@ -193,13 +214,16 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     AccessibilityBus bus(x.environment());
     if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
 
-    // A folder of games, an emulator that is a script, and a program that starts straight on its window.
+    // A folder of games, an emulator that is a script showing a window of its own (the suite's test window,
+    // under the script's process id), and a program that starts straight on its window.
     writeFile(home(QStringLiteral("Games/PS2/Okami (USA).iso")), "game");
     writeFile(home(QStringLiteral("Games/PS2/Ico (USA).iso")), "game");
     const QString record = home(QStringLiteral("record"));
     const QString emulator =
         writeScriptEmulator(home(QStringLiteral("Emulators/PCSX2.app")), record,
-                            QStringLiteral("echo $$ > \"$dir/pid.tmp\"; mv \"$dir/pid.tmp\" \"$dir/pid\"\n"));
+                            QStringLiteral("echo $$ > \"$dir/pid.tmp\"; mv \"$dir/pid.tmp\" \"$dir/pid\"\n"
+                                           "exec '%1' 0 0 1280 800 > /dev/null\n")
+                                .arg(test::testWindowProgram()));
     UserDefaults& defaults = UserDefaults::standard();
     defaults.set(QStringLiteral("emulatorPath.pcsx2"), emulator);
     defaults.set(QStringLiteral("appLanguage"), QStringLiteral("en"));
@@ -279,12 +303,12 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
             return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name() == QStringLiteral("In-game menu") &&
                    node.actions().contains(QStringLiteral("ShowMenu"));
         });
-        ASSERT_TRUE(chip) << "no in-game menu while the game runs";
+        ASSERT_TRUE(chip) << "no in-game menu while the game runs; showing:\n" << showingTree(app).toStdString();
         ASSERT_TRUE(chip.act(QStringLiteral("ShowMenu")));
     };
     openGuide();
     Node resume = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Resume"), true));
-    ASSERT_TRUE(resume) << "the in-game menu's items are not in the tree";
+    ASSERT_TRUE(resume) << "the in-game menu's items are not in the tree; showing:\n" << showingTree(app).toStdString();
     EXPECT_TRUE(waitUntil([&] { return QByteArrayLiteral("Tt").contains(processState(pid)); }, kStepMs))
         << "the game did not pause";
 
