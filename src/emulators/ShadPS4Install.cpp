@@ -187,6 +187,7 @@ std::shared_ptr<HttpCall> latestRelease(QObject* context, std::function<void(std
     HttpRequest request;
     request.url = latestReleaseURL();
     request.timeoutSeconds = kTimeout;
+    request.deadlineSeconds = 30;
     request.userAgent = "Quelm";
     request.headers = {{"Accept", "application/vnd.github+json"}};
     request.maxBytes = 8 * 1024 * 1024;

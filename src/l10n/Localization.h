@@ -85,6 +85,6 @@ QString tellingTranslation(const TellingRow& row, AppLanguage language);
 bool isTranslationTableBuilt(AppLanguage language);
 
 // The number of entries a table is made with room for.
-inline constexpr int kTranslationCount = 1217;
+inline constexpr int kTranslationCount = 1220;
 
 } // namespace quelm
