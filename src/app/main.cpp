@@ -12,6 +12,7 @@
 #include "platform/SelfInstall.h"
 #include "platform/SingleInstance.h"
 #include "platform/Termination.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/MessageBoxAlert.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ int run(int argc, char** argv) {
     // An update installed by the run before has started: the copy it replaced goes.
     quelm::finishInstalledUpdate(quelm::Files::supportFolder() + QStringLiteral("/Updates"), quelm::runningCopy().path);
     quelm::applyDarkScheme();
+    // The program's own accessible interfaces are in place before any widget is asked for.
+    quelm::installAccessibleInterfaces();
     quelm::MessageBoxAlert alerts;
     quelm::ModalAlert::installWindowAlerts(&alerts);
     quelm::installAppActivationNotifications();

@@ -63,11 +63,12 @@ AccessibilityBus::AccessibilityBus(const QProcessEnvironment& base) {
                           .toUtf8());
     startInOwnGroup(daemon_);
     daemon_.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                           QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted()) return;
-    while (!daemon_.canReadLine())
-        if (!daemon_.waitForReadyRead(10000)) return;
+                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!daemon_.waitForStarted(30000)) return;
+    // A loaded machine may take its time: the first line is the address.
+    waitUntil([&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }, 60000);
     const QString address = QString::fromUtf8(daemon_.readLine().trimmed());
+    if (address.isEmpty()) return;
 
     why_ = "the accessibility bus did not start";
     const QString runtime = dir_.filePath(QStringLiteral("runtime"));
@@ -84,19 +85,23 @@ AccessibilityBus::AccessibilityBus(const QProcessEnvironment& base) {
     if (!launcher_.waitForStarted()) return;
 
     // The launcher is there once the session bus hands out the accessibility bus's address.
-    const QString name = QStringLiteral("accessibility-bus-probe");
-    bool answered = waitUntil(
+    const QString name = QStringLiteral("accessibility-bus-probe-%1").arg(quintptr(this));
+    QString busAddress;
+    waitUntil(
         [&] {
+            if (launcher_.state() == QProcess::NotRunning) return true;
             QDBusConnection session = QDBusConnection::connectToBus(address, name);
             const QDBusMessage reply = session.call(
                 QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
                 QDBus::Block, 2000);
             QDBusConnection::disconnectFromBus(name);
-            return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
+            if (reply.type() == QDBusMessage::ReplyMessage) busAddress = reply.arguments().value(0).toString();
+            return !busAddress.isEmpty();
         },
-        20000);
-    if (!answered) return;
+        60000);
+    if (busAddress.isEmpty()) return;
+    address_ = busAddress;
     sessionAddress_ = address;
     why_.clear();
 }

@@ -9,9 +9,9 @@
 namespace quelm::test {
 
 // A private D-Bus session bus with the desktop's accessibility bus on it (at-spi2-core's launcher, which
-// starts the accessibility bus and its registry), for tests that reach other programs' menus and
-// dialogs: never the session's own. Everything it started is ended with it. When something is missing
-// or does not start, sessionAddress() is empty and why() says what, for GTEST_SKIP().
+// starts the accessibility bus and its registry), for tests that reach programs through AT-SPI: never
+// the session's own. Everything it started is ended with it. When something is missing or does not
+// start, sessionAddress() is empty and why() says what, for GTEST_SKIP().
 class AccessibilityBus {
 public:
     // `base`: the environment the launcher runs in (a private X server's, so that it names the bus on
@@ -22,8 +22,12 @@ public:
     AccessibilityBus& operator=(const AccessibilityBus&) = delete;
 
     QString sessionAddress() const { return sessionAddress_; }
+    // The accessibility bus's own address, for a client in this process (libatspi reads it from
+    // AT_SPI_BUS_ADDRESS).
+    QString address() const { return address_; }
     const char* why() const { return why_.constData(); }
-    // `base` with this session bus in place (for programs started on it).
+    // `base` with this session bus in place (for programs started on it: they ask it for the
+    // accessibility bus as they would in a desktop session).
     QProcessEnvironment environment(QProcessEnvironment base) const;
 
 private:
@@ -31,6 +35,7 @@ private:
     QProcess daemon_;
     QProcess launcher_;
     QString sessionAddress_;
+    QString address_;
     QByteArray why_;
 };
 

@@ -82,12 +82,13 @@ QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& update
             menu->addSeparator();
             section = item.menu;
         }
-        // The key is shown only (after a tab); the window's own action answers it.
-        QString title = item.title();
-        if (!item.shortcut.isEmpty())
-            title += QLatin1Char('\t') +
-                     QKeySequence(item.shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
-        QAction* action = menu->addAction(title);
+        QAction* action = menu->addAction(item.title());
+        // The key is shown beside the title (and told to assistive tools apart from the name); it acts
+        // only inside the menu, the window's own action answers it elsewhere.
+        if (!item.shortcut.isEmpty()) {
+            action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
         const Command command = item.command;
         QObject::connect(action, &QAction::triggered, menu, [state, updates, command] {
             if (state && updates) MenuCommands::run(command, *state, *updates);

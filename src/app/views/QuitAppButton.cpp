@@ -14,6 +14,7 @@ QuitAppButton::QuitAppButton(QWidget* parent)
     setObjectName(QStringLiteral("QuitAppButton"));
     setFixedSize(kSide, kSide);
     setToolTip(localized(QStringLiteral("Quit Quelm")));
+    setAccessibleName(toolTip());
     connect(this, &QAbstractButton::clicked, this, [] { quitApp(); });
 }
 

@@ -39,6 +39,7 @@
 #include "settings/views/SocialView.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 #include "ui/views/WindowBackdrop.h"
@@ -459,6 +460,8 @@ void RootView::setOverlay(const QString& name, int z, const std::optional<QStrin
     QWidget* widget = make();
     widget->setParent(identity_);
     widget->setObjectName(name);
+    // What a covering overlay hides stops showing to assistive tools too.
+    if (covering) setAccessibleCovering(widget);
     placeOverlay(widget);
     widget->show();
     if (fadeSeconds > 0) {

@@ -2,10 +2,13 @@
 
 #include "app/views/AppMenu.h"
 #include "app/views/QuitAppButton.h"
+#include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
 #include "launch/views/XboxBadge.h"
+#include "library/LibraryStore.h"
 #include "settings/views/SettingsButton.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/GuideShortcutChip.h"
 #include "ui/views/Pill.h"
 #include "ui/views/Theme.h"
@@ -60,6 +63,7 @@ public:
         edit_->setObjectName(QStringLiteral("searchEdit"));
         edit_->setFrame(false);
         edit_->setPlaceholderText(localized(QStringLiteral("Search games")));
+        edit_->setAccessibleName(edit_->placeholderText());
         edit_->setFont(Fonts::system(13));
         edit_->setMinimumWidth(20);
         edit_->setStyleSheet(
@@ -192,6 +196,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
         } else {
             auto* pill = new Pill(localized(rawValue(tab)), false, TopBarMetrics::kControlHeight, action, this);
             pill->setObjectName(QStringLiteral("tab.") + rawValue(tab));
+            pill->setAccessibleChoice(QAccessible::PageTab);
             pills_.append({tab, pill});
             tabs->addWidget(pill);
         }
@@ -248,6 +253,30 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
         connect(state, &AppState::detailGameChanged, this, &TopBar::refreshTabs);
     }
     refreshTabs();
+
+    // For assistive tools: the bar is a tool bar whose menu (its context menu) offers the menu commands;
+    // while a game runs, the in-game menu chip's menu action opens the in-game menu over it, as the
+    // chord or Ctrl+Escape does.
+    setAccessibleRole(this, QAccessible::ToolBar);
+    setAccessibleName(QStringLiteral("Quelm"));
+    setAccessibleMenu(this, [this] {
+        if (stores_.appState && stores_.updater)
+            showCommandMenu(this, *stores_.appState, *stores_.updater, mapToGlobal(QPoint(width() / 2, height())));
+    });
+    if (LibraryStore* library = stores_.library) {
+        QPointer<GuideOverlay> guide = stores_.guide;
+        const auto offerGuide = [this, library, guide] {
+            if (library->running().isEmpty()) {
+                setAccessibleMenu(chip_, nullptr);
+            } else {
+                setAccessibleMenu(chip_, [guide] {
+                    if (guide) guide->hotKeyPressed();
+                });
+            }
+        };
+        connect(library, &LibraryStore::runningChanged, this, offerGuide);
+        offerGuide();
+    }
     metrics_ = TopBarMetrics::forWidth(0);
     applyMetrics(metrics_);
 }

@@ -8,14 +8,17 @@
 #include "emulators/views/QualityTag.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
 #include "platform/PictureMemory.h"
+#include "platform/TextFormat.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleItemView.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Shadows.h"
 #include "ui/views/Tag.h"
@@ -128,9 +131,14 @@ QVariant ShelfItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= games_.size()) return {};
     const GameEntry& game = games_[index.row()];
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return game.title.toString();
-    case Qt::AccessibleDescriptionRole:
+    case Qt::DisplayRole: return game.title.toString();
+    case Qt::AccessibleTextRole: {
+        // Read as the selected game's panel shows it: "Okami, PlayStation 2, 12 h 05 min played".
+        QStringList parts{game.title.toString(), data(index, ConsoleRole).toString()};
+        if (game.playSeconds && *game.playSeconds >= 60)
+            parts << format(localized(QStringLiteral("%@ played")), durationText(*game.playSeconds));
+        return parts.join(QStringLiteral(", "));
+    }
     case ConsoleRole: {
         const std::optional<Console> console = Console::find(game.consoleID);
         return console ? console->name : game.consoleID.toString();
@@ -256,6 +264,15 @@ BPCoverGrid::BPCoverGrid(BigPictureModel& model, ArtworkStore* artwork, BPCoverI
             [this](const QVariant& v) { verticalScrollBar()->setValue(int(std::lround(v.toDouble()))); });
     if (artwork_) connect(artwork_, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&images_, &BPCoverImages::ready, viewport(), qOverload<>(&QWidget::update));
+    // For assistive tools a tile's Press opens the game's page, as A does (a click selects it first).
+    ItemViewAccess access;
+    access.itemRole = QAccessible::ListItem;
+    access.open = [this](const QModelIndex& index) {
+        const std::optional<Selection> selected = model_.selection();
+        if (selected && selected->position != index.row()) model_.tapGame(index.row());
+        model_.tapGame(index.row());
+    };
+    setAccessibleItems(this, std::move(access));
 }
 
 int BPCoverGrid::columns() const { return std::max(model_.state().gridColumns, 1); }

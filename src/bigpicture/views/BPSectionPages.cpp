@@ -16,6 +16,7 @@
 #include "settings/views/SocialHero.h"
 #include "settings/views/SocialView.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleControl.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/ProgressSpinner.h"
@@ -248,7 +249,7 @@ constexpr double kOptionHeight = 44;
 namespace {
 
 // One painted settings row as assistive tools see it: a list item named by its title, with its value.
-class SettingsRowAccessible : public QAccessibleInterface {
+class SettingsRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     SettingsRowAccessible(BPSettingsPage* page, int row)
         : page_(page),
@@ -275,13 +276,30 @@ public:
         QAccessible::State state;
         state.focusable = true;
         state.selectable = true;
-        if (page_ && page_->focusedRow() == row_) {
-            state.focused = page_->hasFocus() || page_->window()->isActiveWindow();
-            state.selected = true;
+        if (page_ && page_->focusedRow() == row_) state.selected = true;
+        if (hasAccessibleFocus(this)) state.focused = true;
+        if (page_ && page_->isSwitchRow(row_)) {
+            state.checkable = true;
+            state.checked = page_->rowText(row_, QAccessible::Value) == localized(QStringLiteral("On"));
+        }
+        if (page_ && page_->isMenuRow(row_)) {
+            state.hasPopup = true;
+            state.expanded = page_->menuOpen(row_);
         }
         if (page_ && !page_->isVisible()) state.invisible = true;
+        if (page_ && isAccessiblyCovered(page_)) state.offscreen = true;
         return state;
     }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    // Press does what a click or A does: a switch turns, a choice opens its list, a link opens.
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != pressAction() || !page_) return;
+        runAccessibleAction(page_, [page = page_, row = row_] { page->pressRow(row); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     QPointer<BPSettingsPage> page_;
@@ -347,8 +365,14 @@ QString BPSettingsPage::rowText(int position, QAccessible::Text kind) const {
     const BPSettingRow row = BPSettingRow(position);
     const RowLook look = rowLook(row);
     switch (kind) {
-    case QAccessible::Name: return localized(QString::fromLatin1(look.title));
-    case QAccessible::Description: return *look.subtitle ? localized(QString::fromLatin1(look.subtitle)) : QString();
+    case QAccessible::Name: {
+        // The value is read with the name ("Language, English"; "Show FPS, On"): screen readers read no
+        // value of a list item.
+        const QString name = localized(QString::fromUtf8(look.title));
+        const QString value = rowText(position, QAccessible::Value);
+        return value.isEmpty() ? name : name + QStringLiteral(", ") + value;
+    }
+    case QAccessible::Description: return *look.subtitle ? localized(QString::fromUtf8(look.subtitle)) : QString();
     case QAccessible::Value:
         switch (valueKind(row)) {
         case ValueKind::multi: return model_.sections().settingValueLabel(row);
@@ -432,19 +456,28 @@ QRectF BPSettingsPage::optionRect(int option) const {
 void BPSettingsPage::refresh() {
     layoutRows();
     update();
-    // Screen readers follow the controller's focus from row to row.
-    const int focused = focusedRow();
-    if (focused != announcedRow_) {
-        announcedRow_ = focused;
-        if (focused >= 0 && isVisible() && QAccessible::isActive()) {
-            if (QAccessibleInterface* page = QAccessible::queryAccessibleInterface(this)) {
-                if (QAccessibleInterface* row = page->child(focused)) {
-                    QAccessibleEvent event(row, QAccessible::Focus);
-                    QAccessible::updateAccessibility(&event);
-                }
-            }
-        }
-    }
+}
+
+bool BPSettingsPage::isSwitchRow(int position) const {
+    return position >= 0 && position < kSettingRowCount && valueKind(BPSettingRow(position)) == ValueKind::toggle;
+}
+
+bool BPSettingsPage::isMenuRow(int position) const {
+    return position >= 0 && position < kSettingRowCount && valueKind(BPSettingRow(position)) == ValueKind::multi;
+}
+
+bool BPSettingsPage::menuOpen(int position) const {
+    const std::optional<BPSettingRow> open = model_.state().settingsMenu;
+    return open && int(*open) == position;
+}
+
+void BPSettingsPage::pressRow(int position) {
+    if (position >= 0 && position < kSettingRowCount) model_.tapSettingsRow(position);
+}
+
+QAccessibleInterface* BPSettingsPage::accessibleRow(int position) {
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(this);
+    return page && position >= 0 ? page->child(position) : nullptr;
 }
 
 void BPSettingsPage::resizeEvent(QResizeEvent*) { layoutRows(); }

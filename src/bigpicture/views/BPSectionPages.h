@@ -76,6 +76,14 @@ public:
     QString rowText(int position, QAccessible::Text kind) const;
     // The row the controller's focus is on (none while the top bar has it).
     int focusedRow() const;
+    // What a row is for assistive tools: a switch (checked when on), a choice with a list (expanded while
+    // open); Press does what a click does.
+    bool isSwitchRow(int position) const;
+    bool isMenuRow(int position) const;
+    bool menuOpen(int position) const;
+    void pressRow(int position);
+    // The row's accessible interface (the accessible focus follows the pad's row).
+    QAccessibleInterface* accessibleRow(int position);
     // The option list's frame while one is open.
     QRectF listRect() const;
 
@@ -95,7 +103,6 @@ private:
     QList<QRectF> rows_; // in page coordinates, before the scroll
     double offset_ = 0; // how far the block is moved up to keep the focused row in sight
     double headerTop_ = 0;
-    int announcedRow_ = -1; // the row assistive tools were last told has the focus
 };
 
 // The social page: the hero, the four planned features, the donation card and the supporters' wall in

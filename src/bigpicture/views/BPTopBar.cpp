@@ -376,7 +376,10 @@ BPTopBar::BPTopBar(BigPictureModel& model, QWidget* parent)
 
 void BPTopBar::refresh() {
     const BigPictureState& s = model_.state();
-    for (int i = 0; i < tabs_.size(); ++i) tabRings_[i]->setFocused(s.topFocus == BPTopItem::tab(tabs_[i]->section()));
+    for (int i = 0; i < tabs_.size(); ++i) {
+        tabRings_[i]->setFocused(s.topFocus == BPTopItem::tab(tabs_[i]->section()));
+        setAccessibleSelected(tabs_[i], tabs_[i]->current());
+    }
     static_cast<FilterChip*>(filter_)->refresh();
     filter_->setVisible(s.section == BPSection::games);
     filterRing_->setFocused(s.topFocus == BPTopItem::picker());
@@ -384,6 +387,19 @@ void BPTopBar::refresh() {
     powerRing_->setFocused(s.topFocus == BPTopItem::power());
     clock_->refresh();
     relayout();
+}
+
+QWidget* BPTopBar::itemWidget(const BPTopItem& item) const {
+    switch (item.kind) {
+    case BPTopItem::Kind::tab:
+        for (BPSectionTab* tab : tabs_)
+            if (tab->section() == item.section) return tab;
+        return nullptr;
+    case BPTopItem::Kind::picker: return filter_;
+    case BPTopItem::Kind::exit: return exit_;
+    case BPTopItem::Kind::power: return power_;
+    }
+    return nullptr;
 }
 
 void BPTopBar::resizeEvent(QResizeEvent*) { relayout(); }
@@ -455,8 +471,8 @@ void BPTopBar::relayout() {
 BPHintsRow::BPHintsRow(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("BPHintsRow"));
+    // Named by the hints it shows ("A Open, B Back"), set with them.
     setAccessibleRole(this, QAccessible::Grouping);
-    setAccessibleName(localized(QStringLiteral("Controller")));
     setFixedHeight(kHeight);
     setFont(Fonts::style(TextStyle::callout));
     QPalette pal = palette();
@@ -472,10 +488,13 @@ void BPHintsRow::setHints(const QList<BPHint>& leading, const BPHint& trailing) 
     hints_.clear();
     for (const BPHint& hint : leading_) hints_.append(new Hint(hint.button, hint.text, this));
     hints_.append(new Hint(trailing_.button, trailing_.text, this));
+    QStringList names;
     for (QWidget* hint : hints_) {
         hint->setFocusPolicy(Qt::NoFocus);
         hint->show();
+        names << hint->accessibleName();
     }
+    setAccessibleName(names.join(QStringLiteral(", ")));
     relayout();
 }
 

@@ -28,6 +28,8 @@ public:
     bool compactTabs() const { return compact_; }
     // 0: the status lines, 1: the controller symbol, 2: nothing.
     int statusForm() const { return statusForm_; }
+    // The widget of a focusable item (a tab, the console filter, exit, power).
+    QWidget* itemWidget(const BPTopItem& item) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

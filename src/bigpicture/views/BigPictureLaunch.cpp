@@ -170,6 +170,7 @@ public:
         setObjectName(QStringLiteral("BigPictureLaunch.playButton"));
         setAccessibleRole(this, QAccessible::Button);
         setAccessibleName(l10n("Play"));
+        setAccessiblePress(this, [this] { model_.play(); });
         setFixedHeight(86);
         setCursor(Qt::PointingHandCursor);
     }
@@ -675,6 +676,10 @@ BPTabChip::BPTabChip(BPTab tab, std::function<void()> action, QWidget* parent)
     setObjectName(QStringLiteral("BigPictureLaunch.tabChip.") + tabTitleText(tab));
     setAccessibleRole(this, QAccessible::PageTab);
     setAccessibleName(localized(tabTitleText(tab)));
+    setAccessibleSelected(this, false);
+    setAccessiblePress(this, [this] {
+        if (action_) action_();
+    });
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }
@@ -689,6 +694,7 @@ void BPTabChip::setState(bool selected, const QColor& accent) {
     if (selected == selected_ && accent == accent_) return;
     selected_ = selected;
     accent_ = accent;
+    setAccessibleSelected(this, selected);
     update();
 }
 
@@ -718,6 +724,9 @@ BPNeighborChip::BPNeighborChip(const QString& button, bool leading, ArtworkStore
     setObjectName(leading ? QStringLiteral("BigPictureLaunch.previousGame")
                           : QStringLiteral("BigPictureLaunch.nextGame"));
     setAccessibleRole(this, QAccessible::Button);
+    setAccessiblePress(this, [this] {
+        if (action_) action_();
+    });
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }
@@ -788,6 +797,29 @@ void BPNeighborChip::paintEvent(QPaintEvent*) {
         cover();
         badge();
     }
+}
+
+QWidget* BigPictureLaunch::accessibleFocusWidget() const {
+    const BigPictureState& s = model_.state();
+    if (s.launchTop) {
+        switch (s.launchTop->kind) {
+        case BPLaunchTop::Kind::tab:
+            for (BPTabChip* chip : tabs_)
+                if (chip->tab() == s.launchTop->tab) return chip;
+            return nullptr;
+        case BPLaunchTop::Kind::prev: return prev_;
+        case BPLaunchTop::Kind::next: return next_;
+        case BPLaunchTop::Kind::exit: return exit_;
+        }
+    }
+    if (body_ && bodyTab_ == BPTab::play) {
+        static const char* const kRows[] = {"BigPictureLaunch.playButton", "BigPictureLaunch.qualityRow",
+                                            "BigPictureLaunch.fpsRow", "BigPictureLaunch.hudRow"};
+        if (QWidget* row = body_->findChild<QWidget*>(QString::fromLatin1(kRows[int(s.launchFocus)]))) return row;
+    }
+    for (BPTabChip* chip : tabs_)
+        if (chip->selected()) return chip;
+    return nullptr;
 }
 
 void BPNeighborChip::mousePressEvent(QMouseEvent*) {

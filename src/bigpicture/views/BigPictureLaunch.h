@@ -50,6 +50,9 @@ public:
     // The focus rings of the header: the tab chips, previous, next, exit.
     QList<FocusRing*> headerRings() const;
     QWidget* exitChip() const { return exit_; }
+    // What the pad's focus is on (a header chip, a row of the Play tab, else the current tab's chip): the
+    // accessible focus.
+    QWidget* accessibleFocusWidget() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

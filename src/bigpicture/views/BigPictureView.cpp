@@ -106,6 +106,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     gamePage_ = new BigPictureLaunch(*model_, stores.artwork, this);
     picker_->hide();
     gamePage_->hide();
+    setAccessibleCovering(picker_);
     for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
@@ -124,7 +125,10 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     refresh();
 }
 
-BigPictureView::~BigPictureView() { model_->onDisappear(); }
+BigPictureView::~BigPictureView() {
+    setAccessibleFocus(nullptr);
+    model_->onDisappear();
+}
 
 void BigPictureView::carryOver(const BigPictureView& previous) {
     BigPictureState& s = model_->mutableState();
@@ -139,6 +143,47 @@ void BigPictureView::showEvent(QShowEvent* event) {
     appeared_ = true;
     setFocus(Qt::OtherFocusReason);
     model_->onAppear();
+}
+
+void BigPictureView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    setAccessibleFocus(nullptr);
+}
+
+QAccessibleInterface* BigPictureView::accessibleFocusItem() const {
+    const BigPictureState& s = model_->state();
+    // The topmost overlay that covers the screen (a question, the controller test, the help).
+    const QObjectList& stack = children();
+    for (qsizetype i = stack.size() - 1; i >= 0; --i) {
+        auto* widget = qobject_cast<QWidget*>(stack[i]);
+        if (!widget || !widget->isVisible() || widget->objectName().endsWith(QStringLiteral(".leaving")) ||
+            widget->objectName() == QLatin1String("thanksBanner"))
+            continue;
+        if (overlays_.value(widget->objectName()) == widget) return QAccessible::queryAccessibleInterface(widget);
+    }
+    const std::optional<Selection> selection = model_->selection();
+    QWidget* shown = nullptr;
+    if (s.prelaunch && selection) {
+        shown = gamePage_->accessibleFocusWidget();
+    } else if (s.picker) {
+        shown = picker_;
+    } else if (s.topFocus) {
+        shown = topBar_->itemWidget(*s.topFocus);
+    } else if (grid_->isVisible() && selection) {
+        if (QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(grid_->grid()))
+            if (QAccessibleInterface* item = grid->child(selection->position)) return item;
+    } else if (settings_->isVisible()) {
+        if (QAccessibleInterface* row = settings_->accessibleRow(settings_->focusedRow())) return row;
+    } else {
+        for (QWidget* page : pages())
+            if (page->isVisible()) shown = page;
+    }
+    return shown ? QAccessible::queryAccessibleInterface(shown) : nullptr;
+}
+
+void BigPictureView::followAccessibleFocus() {
+    if (!isVisible()) return;
+    if (QAccessibleInterface* item = accessibleFocusItem()) setAccessibleFocus(item);
 }
 
 void BigPictureView::focusInEvent(QFocusEvent* event) {
@@ -220,6 +265,7 @@ void BigPictureView::refresh() {
     picker_->update();
     picker_->raise();
     refreshOverlays(selection);
+    followAccessibleFocus();
 }
 
 QList<QWidget*> BigPictureView::pages() const {
@@ -287,12 +333,15 @@ void BigPictureView::setOverlay(const QString& name, bool present, double fade, 
             slot->setGeometry(0, height() - kThanksHeight, width(), kThanksHeight);
         else
             slot->setGeometry(rect());
+        // What lies under a full-screen overlay is not read until it goes.
+        if (name != QLatin1String("thanksBanner")) setAccessibleCovering(slot);
         slot->show();
         Motion::fadeIn(slot, fade);
     } else if (!present && slot) {
         QWidget* leaving = slot;
         slot = nullptr;
         leaving->setObjectName(leaving->objectName() + QStringLiteral(".leaving"));
+        if (name != QLatin1String("thanksBanner")) setAccessibleCovering(leaving, false);
         Motion::fadeOutAndDelete(leaving, fade);
     }
     if (slot) slot->raise();

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <memory>
 
+class QAccessibleInterface;
 class QVariantAnimation;
 
 namespace quelm {
@@ -58,12 +59,16 @@ public:
     BPSettingsPage* settingsPage() const { return settings_; }
     BPConsolePicker* consolePicker() const { return picker_; }
     QWidget* overlay(const QString& name) const { return overlays_.value(name).data(); }
+    // What assistive tools are told has the focus: what the pad's selection is on (the grid's game, a top
+    // bar item, a page's row, a settings row, the game page's chip or row), or the overlay over it all.
+    QAccessibleInterface* accessibleFocusItem() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -73,6 +78,7 @@ private:
     QList<QWidget*> pages() const;
     void refreshContent(const std::optional<Selection>& selection);
     void refreshOverlays(const std::optional<Selection>& selection);
+    void followAccessibleFocus();
     void setOverlay(const QString& name, bool present, double fade, const std::function<QWidget*()>& make);
     void updateBackdrop(const std::optional<Selection>& selection);
     QRect contentRect() const;

@@ -1,4 +1,5 @@
 #include "desktop/views/ConsoleDetail.h"
+#include "ui/views/AccessibleItemView.h"
 
 #include "desktop/CoverTileModel.h"
 #include "desktop/views/ControllerHelpCard.h"
@@ -156,6 +157,16 @@ GameShelf::GameShelf(const RootStores& stores, ConsolePageModel& page, QWidget* 
         connect(stores_.library, &LibraryStore::runningChanged, viewport(), qOverload<>(&QWidget::update));
     if (stores_.artwork)
         connect(stores_.artwork, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
+    // For assistive tools a game opens its page, as a click does, and has its tile's menu.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) {
+        if (stores_.appState && index.row() < model_->games().size())
+            stores_.appState->openGame(model_->games()[index.row()].id);
+    };
+    access.showMenu = [this](const QModelIndex& index) {
+        popUpTileMenu(index.row(), tileRect(index.row()).center().toPoint());
+    };
+    setAccessibleItems(this, std::move(access));
 }
 
 QSize GameShelf::sizeHint() const {
@@ -249,11 +260,15 @@ QMenu* GameShelf::tileMenu(int row, QWidget* parent) {
 void GameShelf::contextMenuEvent(QContextMenuEvent* event) {
     const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
     const int row = keyboard ? currentIndex().row() : rowAt(viewport()->mapFrom(this, event->pos()));
+    if (row < 0) return;
+    popUpTileMenu(row, keyboard ? tileRect(row).center().toPoint() : viewport()->mapFrom(this, event->pos()));
+}
+
+void GameShelf::popUpTileMenu(int row, const QPoint& at) {
     QMenu* menu = tileMenu(row, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     NotificationCenter::defaultCenter().observe(closeWindowMenusName(), menu, [menu] { menu->close(); });
-    const QPoint at = keyboard ? tileRect(row).center().toPoint() : viewport()->mapFrom(this, event->pos());
     menu->popup(viewport()->mapToGlobal(at));
 }
 

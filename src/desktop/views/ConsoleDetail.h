@@ -72,6 +72,8 @@ public:
     const QSet<QUuid>& inSight() const { return inSight_; }
     QSize sizeHint() const override;
     QMenu* tileMenu(int row, QWidget* parent);
+    // Shows a tile's menu at a point of the viewport.
+    void popUpTileMenu(int row, const QPoint& at);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,4 +1,5 @@
 #include "desktop/views/ConsolesView.h"
+#include "ui/views/AccessibleItemView.h"
 
 #include "desktop/views/ConsoleDetail.h"
 #include "l10n/Localization.h"
@@ -247,6 +248,11 @@ ConsoleGridView::ConsoleGridView(ConsoleGridModel* model, ArtworkStore* artwork,
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(localized(QStringLiteral("Consoles")));
     if (artwork_) connect(artwork_, &ArtworkStore::consoleImagesChanged, viewport(), qOverload<>(&QWidget::update));
+    // For assistive tools a console opens its page, as a click does, and has its logo's menu.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) { this->open(index.row()); };
+    access.showMenu = [this](const QModelIndex& index) { popUpMenu(index.row(), visualRect(index).center()); };
+    setAccessibleItems(this, std::move(access));
 }
 
 QImage ConsoleGridView::artworkOf(const Console& console) const {
@@ -338,9 +344,14 @@ void ConsoleGridView::contextMenuEvent(QContextMenuEvent* event) {
     const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
     const int row = keyboard ? currentIndex().row() : rowAt(viewport()->mapFrom(this, event->pos()));
     if (row < 0 || row >= model_->tiles().size()) return;
+    popUpMenu(row, keyboard ? visualRect(model_->index(row)).center() : viewport()->mapFromGlobal(event->globalPos()));
+}
+
+void ConsoleGridView::popUpMenu(int row, const QPoint& at) {
+    if (row < 0 || row >= model_->tiles().size()) return;
     QMenu* menu = ConsoleArtwork::logoMenu(model_->tiles()[row].console, artwork_, this, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(keyboard ? viewport()->mapToGlobal(visualRect(model_->index(row)).center()) : event->globalPos());
+    menu->popup(viewport()->mapToGlobal(at));
 }
 
 // =====================================================================================================
@@ -355,6 +366,7 @@ ConsolesView::ConsolesView(const RootStores& stores, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
+    scroll_->setAccessibleName(localized(QStringLiteral("Consoles")));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -79,6 +79,8 @@ public:
     // The artwork the store holds for a console now.
     QImage artworkOf(const Console& console) const;
     void open(int row);
+    // Shows a console's logo menu at a point of the viewport.
+    void popUpMenu(int row, const QPoint& at);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleItemView.h"
 #include "ui/views/Theme.h"
 #include "ui/views/WindowBackdrop.h"
 
@@ -187,6 +188,20 @@ CoverGridView::CoverGridView(GamesView& games, GamesGridModel& model, QWidget* h
     setItemDelegate(new CoverTileDelegate(*this, games));
     header_->setParent(viewport());
     header_->show();
+    // For assistive tools: the header in its row's place, then one item per game that opens its page,
+    // with its tile's menu.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) {
+        if (const GameEntry* game = model_.game(index.row())) games_.openGame(game->id);
+    };
+    access.showMenu = [this](const QModelIndex& index) {
+        popUpTileMenu(index.row(), tileRect(index.row()).center().toPoint());
+    };
+    access.isItem = [this](const QModelIndex& index) { return model_.kind(index.row()) == GamesGridModel::Kind::game; };
+    access.rowWidget = [this](const QModelIndex& index) -> QWidget* {
+        return model_.kind(index.row()) == GamesGridModel::Kind::header ? header_ : nullptr;
+    };
+    setAccessibleItems(this, std::move(access));
     // A change of the header's rows (a line shown, chips wrapping) lays the grid out again.
     header_->installEventFilter(this);
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {

@@ -398,6 +398,10 @@ void CoverTileList::contextMenuEvent(QContextMenuEvent* event) {
         at = viewport()->mapFrom(this, event->pos());
         row = tileRowAt(at);
     }
+    popUpTileMenu(row, at);
+}
+
+void CoverTileList::popUpTileMenu(int row, const QPoint& at) {
     QMenu* menu = tileMenu(row, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);

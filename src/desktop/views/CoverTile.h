@@ -85,6 +85,8 @@ public:
     virtual QRectF tileRect(int row) const = 0;
     // The tile's menu for a row; the caller owns it. None when the row holds no game.
     virtual QMenu* tileMenu(int row, QWidget* parent) = 0;
+    // Shows the tile's menu of a row at a point of the viewport.
+    void popUpTileMenu(int row, const QPoint& at);
     // Hover as the pointer would set it (tests and renders).
     virtual void setHoveredGame(std::optional<QUuid> id) = 0;
     // The games in sight now: their covers are loaded, and the covers of games gone from sight are let go.

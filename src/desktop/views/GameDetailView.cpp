@@ -185,6 +185,9 @@ void GameDetailView::refresh() {
     }
     header_->setGame(*game_, running(), accent_);
     strip_->setCurrent(tab_, accent_);
+    // The page and its scrolling column read as the game's title.
+    setAccessibleName(game_->title.toString());
+    scroll_->setAccessibleName(game_->title.toString());
     if (!content_ || contentGame_ != gameID_ || contentTab_ != tab_)
         rebuildContent();
     else

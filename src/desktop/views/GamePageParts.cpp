@@ -151,10 +151,9 @@ MenuButton::MenuButton(Look look, MakeMenu make, QWidget* parent)
 void MenuButton::setLabel(const TitledSymbol& label) {
     if (label == label_) return;
     label_ = label;
-    if (look_ == Look::capsule) {
-        setAccessibleName(label.title);
-        setPlainToolTip(this, label.title);
-    }
+    // A circle shows only its symbol: the title is still its name.
+    setAccessibleName(label.title);
+    if (look_ == Look::capsule) setPlainToolTip(this, label.title);
     updateGeometry();
     update();
 }
@@ -580,6 +579,7 @@ TabButton::TabButton(DetailTab tab, QWidget* parent)
     setObjectName(QStringLiteral("GameDetailView.tab.") + rawValue(tab));
     setAccessibleRole(this, QAccessible::PageTab);
     setAccessibleName(detailTabTitle(tab));
+    setAccessibleSelected(this, false);
     setCheckable(false);
 }
 
@@ -588,6 +588,7 @@ void TabButton::setCurrent(bool current, const QColor& accent) {
     const bool resize = current != current_;
     current_ = current;
     accent_ = accent;
+    setAccessibleSelected(this, current);
     if (resize) updateGeometry();
     update();
 }
@@ -624,6 +625,7 @@ TabStrip::TabStrip(GamePageActions& page, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("GameDetailView.tabStrip"));
     setAccessibleRole(this, QAccessible::PageTabList);
+    setAccessibleName(localized(QStringLiteral("Tabs")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 1);
     row->setSpacing(4);

@@ -79,7 +79,7 @@ public:
         setFixedSize(int(kWidth) + 2 * reach, int(kHeight) + 2 * reach);
         setContentsMargins(reach, reach, reach, reach);
         setAccessibleRole(this, QAccessible::Graphic);
-        setAccessibleName(QStringLiteral("XboxController"));
+        // A picture beside the text that says it all: unnamed (its file name is no word for anyone).
     }
 
 protected:

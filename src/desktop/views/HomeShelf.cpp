@@ -1,4 +1,5 @@
 #include "desktop/views/HomeShelf.h"
+#include "ui/views/AccessibleItemView.h"
 
 #include "desktop/CoverTileModel.h"
 #include "desktop/views/CoverTile.h"
@@ -120,6 +121,15 @@ ShelfRowView::ShelfRowView(LibraryStore& library, AppState& appState, ArtworkSto
         hovered_.reset();
         queueSightRefresh();
     });
+    // For assistive tools a game opens its page, as a click does, and has its tile's menu.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) {
+        if (const GameEntry* game = model_.game(index.row()); game && appState_) appState_->openGame(game->id);
+    };
+    access.showMenu = [this](const QModelIndex& index) {
+        popUpTileMenu(index.row(), tileRect(index.row()).center().toPoint());
+    };
+    setAccessibleItems(this, std::move(access));
     connect(&artwork, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&library, &LibraryStore::runningChanged, viewport(), qOverload<>(&QWidget::update));
 }

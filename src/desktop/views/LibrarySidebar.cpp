@@ -1,4 +1,5 @@
 #include "desktop/views/LibrarySidebar.h"
+#include "ui/views/AccessibleItemView.h"
 
 #include "desktop/CoverTileModel.h"
 #include "desktop/PathPresence.h"
@@ -393,6 +394,18 @@ SidebarListView::SidebarListView(LibrarySidebar& sidebar, SidebarModel& model, Q
     setViewportMargins(10, 0, 10 - verticalScrollBar()->sizeHint().width(), 16);
     connect(&sidebar.library(), &LibraryStore::runningChanged, this, &SidebarListView::updatePulse);
     updatePulse();
+    // For assistive tools each row does what a click does: a game opens its page, a console's header
+    // opens or closes its section; a game's row has its menu.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) { sidebar_.activate(index.row()); };
+    access.showMenu = [this](const QModelIndex& index) { popUpGameMenu(index.row(), visualRect(index).center()); };
+    access.hasMenu = [this](const QModelIndex& index) { return model_.game(index.row()) != nullptr; };
+    access.expanded = [this](const QModelIndex& index) -> std::optional<bool> {
+        if (model_.row(index.row()).kind != SidebarModel::Kind::header) return std::nullopt;
+        const auto* section = model_.section(index.row());
+        return section && !model_.collapsed(section->console.id);
+    };
+    setAccessibleItems(this, std::move(access));
 }
 
 void SidebarListView::updatePulse() {
@@ -519,6 +532,10 @@ void SidebarListView::contextMenuEvent(QContextMenuEvent* event) {
         at = viewport()->mapFrom(this, event->pos());
         row = rowAt(at);
     }
+    popUpGameMenu(row, at);
+}
+
+void SidebarListView::popUpGameMenu(int row, const QPoint& at) {
     QMenu* menu = gameMenu(row, this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);

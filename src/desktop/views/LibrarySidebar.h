@@ -73,6 +73,8 @@ public:
     // The section whose header is pinned now; -1 when none is.
     int pinnedSection() const;
     QMenu* gameMenu(int row, QWidget* parent);
+    // Shows a game row's menu at a point of the viewport.
+    void popUpGameMenu(int row, const QPoint& at);
     double pulse() const { return pulse_; }
 
 protected:

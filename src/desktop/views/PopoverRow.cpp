@@ -38,10 +38,12 @@ PopoverRow::PopoverRow(const QString& icon, const QString& title, const std::opt
       detail_(detail),
       checked_(checked) {
     setFocusPolicy(Qt::StrongFocus);
+    // A popover's rows are its menu items; the row of the current choice is checked.
+    setAccessibleRole(this, QAccessible::MenuItem);
     setAccessibleName(title);
     if (detail) setAccessibleDescription(*detail);
     setCheckable(false);
-    if (checked) setAccessibleDescription(detail.value_or(QString()) + QStringLiteral(" ✓"));
+    if (checked) setAccessibleChecked(this, true);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
@@ -88,6 +90,10 @@ Popover::Popover(QWidget* anchor, int width, int spacing, std::function<void()> 
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleRole(this, QAccessible::PopupMenu);
+    setAccessibleName(anchor->accessibleName().isEmpty() ? anchor->property("text").toString()
+                                                         : anchor->accessibleName());
+    // In the tree under the button that opened it, while it is open.
+    setAccessiblePopup(anchor, this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(10, 10, 10, 10);
     column_->setSpacing(spacing);

@@ -1,4 +1,5 @@
 #include "desktop/views/ProfileView.h"
+#include "ui/views/AccessibleItemView.h"
 
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
@@ -162,6 +163,11 @@ ShotGridView::ShotGridView(ScreenshotStore& store, QWidget* parent)
     });
     // A delete empties the store's cache: the pictures drawn from it go too.
     connect(&store, &ScreenshotStore::allChanged, this, [this] { scaled_.clear(); });
+    // For assistive tools a screenshot opens in the viewer, as a click does, and has its menu.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) { Q_EMIT shotClicked(index.row()); };
+    access.showMenu = [this](const QModelIndex& index) { popUpMenu(index.row(), pictureRect(index.row()).center()); };
+    setAccessibleItems(this, std::move(access));
 }
 
 QRect ShotGridView::pictureRect(int row) const {
@@ -222,8 +228,12 @@ void ShotGridView::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? pictureRect(currentIndex().row()).center()
                                                                      : viewport()->mapFrom(this, event->pos());
     const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(at);
-    if (!index.isValid() || index.row() >= model_.shots().size()) return;
-    const Screenshot shot = model_.shots()[index.row()];
+    popUpMenu(index.row(), at);
+}
+
+void ShotGridView::popUpMenu(int row, const QPoint& at) {
+    if (row < 0 || row >= model_.shots().size()) return;
+    const Screenshot shot = model_.shots()[row];
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* reveal = menu->addAction(localized(QStringLiteral("Show in Finder")));

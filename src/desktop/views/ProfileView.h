@@ -73,6 +73,8 @@ protected:
 
 private:
     friend class ShotGridDelegate;
+    // Shows a screenshot's menu at a point of the viewport.
+    void popUpMenu(int row, const QPoint& at);
     // The picture of a shot scaled to fill `size`, or null while it is being decoded (then asked for).
     QPixmap picture(const Screenshot& shot, const QSize& size);
 

@@ -105,7 +105,7 @@ ControllerPicture::ControllerPicture(const QColor& accent, const ControllerPictu
       accent_(accent),
       look_(look) {
     setAccessibleRole(this, QAccessible::Graphic);
-    setAccessibleName(QStringLiteral("XboxController"));
+    // A picture beside the text that says it all: unnamed (its file name is no word for anyone).
 }
 
 namespace {

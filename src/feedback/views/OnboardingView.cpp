@@ -145,12 +145,15 @@ public:
     explicit PageDots(QWidget* parent)
         : QWidget(parent) {
         setFixedSize(kWide + (WelcomeTour::kCount - 1) * (kNarrow + kGap), 8);
-        setAccessibleRole(this, QAccessible::Indicator);
+        // Read as the page it shows, in digits every language reads: "2 / 6".
+        setAccessibleRole(this, QAccessible::StaticText);
+        name();
     }
     void setStep(int step) {
         if (step == step_) return;
         const double from = shown_;
         step_ = step;
+        name();
         QPointer<PageDots> self(this);
         Motion::animate(this, 0.2, Motion::easeInOut(), [self, from, step](double t) {
             if (!self) return;
@@ -160,6 +163,9 @@ public:
     }
 
 protected:
+    void name() {
+        setAccessibleName(QStringLiteral("%1 / %2").arg(step_ + 1).arg(WelcomeTour::kCount));
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

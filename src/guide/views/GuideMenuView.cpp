@@ -14,6 +14,7 @@
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleItemView.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
@@ -186,6 +187,14 @@ GuideItemList::GuideItemList(GuideOverlay& guide, QWidget* parent)
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() < guide_.items().size()) guide_.activate(guide_.items()[index.row()]);
     });
+    // For assistive tools an item does what A does on it; the ones that cannot act now are disabled.
+    ItemViewAccess access;
+    access.itemRole = QAccessible::MenuItem;
+    access.viewRole = QAccessible::PopupMenu;
+    access.open = [this](const QModelIndex& index) {
+        if (index.row() < guide_.items().size()) guide_.activate(guide_.items()[index.row()]);
+    };
+    setAccessibleItems(this, std::move(access));
     refresh();
 }
 

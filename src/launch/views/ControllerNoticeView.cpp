@@ -84,8 +84,8 @@ public:
           name_(name) {
         const QSizeF size = namedImageSize(name_).scaled(QSizeF(1000, 170), Qt::KeepAspectRatio);
         setFixedSize(size.toSize());
+        // It illustrates the step's text, which says it all: a picture without a name.
         setAccessibleRole(this, QAccessible::Graphic);
-        setAccessibleName(name_);
     }
 
 protected:

@@ -1,4 +1,5 @@
 #include "settings/views/SettingsAbout.h"
+#include "ui/views/AccessibleItemView.h"
 
 #include "emulators/Emulators.h"
 #include "feedback/views/ReportProblemRow.h"
@@ -92,6 +93,10 @@ EmulatorLinksView::EmulatorLinksView(QWidget* parent)
         if (style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, this)) return;
         Q_EMIT activated(index);
     });
+    // For assistive tools an emulator opens its website, as a click does.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) { Q_EMIT activated(index); };
+    setAccessibleItems(this, std::move(access));
 }
 
 SettingsAbout::SettingsAbout(const SettingsContext& context, QWidget* parent)

@@ -112,7 +112,9 @@ SocialPill::SocialPill(bool selected, std::function<void()> action, QWidget* par
     : HoverButton(parent),
       selected_(selected) {
     setObjectName(QStringLiteral("SocialPill"));
-    setAccessibleRole(this, QAccessible::Button);
+    // The Social tab's button among the top bar's tabs.
+    setAccessibleRole(this, QAccessible::PageTab);
+    setAccessibleChecked(this, selected);
     setText(socialTitle());
     setAccessibleName(text());
     setToolTip(localized(QStringLiteral("Coming with the final release")));
@@ -133,6 +135,7 @@ SocialPill::SocialPill(bool selected, std::function<void()> action, QWidget* par
 void SocialPill::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
+    setAccessibleChecked(this, selected);
     update();
     glow_->update();
 }

@@ -1,4 +1,5 @@
 #include "settings/views/SettingsSheet.h"
+#include "ui/views/AccessibleItemView.h"
 
 #include "feedback/Notices.h"
 #include "feedback/views/NoticesList.h"
@@ -161,6 +162,10 @@ SettingsSheet::SettingsSheet(SettingsSection section, SettingsContext context, Q
     connect(sidebar_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (current.isValid()) showSection(allSettingsSections()[current.row()]);
     });
+    // For assistive tools a section opens as a click opens it.
+    ItemViewAccess access;
+    access.open = [this](const QModelIndex& index) { sidebar_->setCurrentIndex(index); };
+    setAccessibleItems(sidebar_, std::move(access));
     sideColumn->addWidget(sidebar_, 1);
     outer->addWidget(side);
 
@@ -246,6 +251,7 @@ void SettingsSheet::placePage(SettingsSection section) {
     }
     scroll_ = new QScrollArea(content_);
     scroll_->setObjectName(QStringLiteral("settingsScroll"));
+    scroll_->setAccessibleName(sectionTitle(section));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -220,6 +220,7 @@ SocialView::SocialView(const RootStores& stores, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("socialScroll"));
+    scroll_->setAccessibleName(localized(QStringLiteral("Social")));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -83,8 +83,11 @@ QWidget* itemCell(const DepItem& item) {
                            : *item.ok ? QStringLiteral("checkmark.circle.fill")
                                       : QStringLiteral("xmark.circle.fill");
     const QColor color = !item.ok ? secondaryTextColor() : *item.ok ? Palette::green() : Palette::red();
-    row->addWidget(new SymbolView(symbol, textStyleMetrics(TextStyle::callout).points + 2, color, 0, cell), 0,
-                   Qt::AlignTop);
+    auto* mark = new SymbolView(symbol, textStyleMetrics(TextStyle::callout).points + 2, color, 0, cell);
+    // What the mark says, for assistive tools: installed or not (nothing while it is being checked).
+    if (item.ok)
+        mark->setAccessibleName(localized(*item.ok ? QStringLiteral("Installed") : QStringLiteral("Not installed")));
+    row->addWidget(mark, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout();
     text->setSpacing(1);
     text->addWidget(plainLabel(localized(item.label), styleFont(TextStyle::callout), Palette::nearWhite(), true, cell));

@@ -63,8 +63,9 @@ SymbolView::SymbolView(const QString& name, double points, const QColor& color, 
       points_(points),
       color_(color),
       width_(width) {
+    // A picture beside its text: unnamed unless the caller says what it means (a symbol's own name is
+    // no word for anyone).
     setAccessibleRole(this, QAccessible::Graphic);
-    setAccessibleName(name);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -72,7 +73,6 @@ void SymbolView::setSymbol(const QString& name, const QColor& color) {
     if (name_ == name && color_ == color) return;
     name_ = name;
     color_ = color;
-    setAccessibleName(name);
     update();
 }
 

@@ -1,29 +1,437 @@
 #include "ui/views/AccessibleRole.h"
 
-#include <QAccessibleWidget>
+#include "ui/views/AccessibleControl.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace quelm {
 
 namespace {
-const char* kRoleProperty = "quelmAccessibleRole";
 
-QAccessibleInterface* roleFactory(const QString&, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget) return nullptr;
-    const QVariant role = widget->property(kRoleProperty);
-    if (!role.isValid()) return nullptr;
-    return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+const char* const kRoleProperty = "quelmAccessibleRole";
+const char* const kCheckedProperty = "quelmAccessibleChecked";
+const char* const kSelectedProperty = "quelmAccessibleSelected";
+const char* const kValueProperty = "quelmAccessibleValue";
+const char* const kCoveringProperty = "quelmAccessibleCovering";
+const char* const kLinksName = "quelmAccessibleLinks";
+
+// What a widget's interface reads beyond its properties: its press, its popups, its parent.
+class AccessibleLinks : public QObject {
+public:
+    explicit AccessibleLinks(QWidget* widget)
+        : QObject(widget) {
+        setObjectName(QString::fromLatin1(kLinksName));
+    }
+    std::function<void()> press;
+    std::function<void()> showMenu;
+    QList<QPointer<QWidget>> popups;
+    QPointer<QWidget> parent;
+};
+
+AccessibleLinks* linksOf(const QWidget* widget) {
+    return widget->findChild<AccessibleLinks*>(QString::fromLatin1(kLinksName), Qt::FindDirectChildrenOnly);
 }
+
+AccessibleLinks& ensureLinks(QWidget* widget) {
+    if (AccessibleLinks* links = linksOf(widget)) return *links;
+    return *new AccessibleLinks(widget);
+}
+
+// The first class of the widget's that is Qt's own (the program's classes are named "quelm::…").
+QByteArray qtClassOf(const QObject* object) {
+    for (const QMetaObject* mo = object->metaObject(); mo; mo = mo->superClass()) {
+        const QByteArray name(mo->className());
+        if (!name.contains("::")) return name;
+    }
+    return {};
+}
+
+bool hasOwnSettings(const QWidget* widget) {
+    return widget->property(kRoleProperty).isValid() || widget->property(kCheckedProperty).isValid() ||
+           widget->property(kSelectedProperty).isValid() || widget->property(kValueProperty).isValid() ||
+           widget->property(kCoveringProperty).isValid() || linksOf(widget);
+}
+
+// Whether this program's interface stands for the widget: those set up here, and the kinds whose Qt
+// interface it does the same as (plain widgets and frames, labels, push buttons) so that they too stop
+// showing under a sheet.
+bool ownInterfaceFor(const QWidget* widget) {
+    if (hasOwnSettings(widget)) return true;
+    const QByteArray qt = qtClassOf(widget);
+    return qt == "QWidget" || qt == "QFrame" || qt == "QLabel" || qt == "QPushButton" || qt == "QAbstractButton";
+}
+
+QAccessibleInterface* ownFactory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    // Decide once, on the most derived class: a null answer lets Qt look further up.
+    if (className != QLatin1String(object->metaObject()->className())) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (QAccessibleInterface* view = makeItemViewInterface(widget)) return view;
+    if (!ownInterfaceFor(widget)) return nullptr;
+    return new AccessibleControl(widget);
+}
+
+void adopt(QWidget* widget) { adoptAccessibleInterface(widget); }
+
+void announceState(QWidget* widget, QAccessible::State changed) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool coversSibling(const QWidget* layer, const QWidget* below) {
+    if (!layer->isVisible() || !layer->property(kCoveringProperty).toBool()) return false;
+    return layer->geometry().contains(below->geometry());
+}
+
 } // namespace
 
-void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
+void adoptAccessibleInterface(QWidget* widget) {
+    installAccessibleInterfaces();
+    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget);
+    if (current && !dynamic_cast<AccessibleControl*>(current))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+}
+
+void installAccessibleInterfaces() {
     static const bool installed = [] {
-        QAccessible::installFactory(roleFactory);
+        QAccessible::installFactory(ownFactory);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
     widget->setProperty(kRoleProperty, int(role));
+    adopt(widget);
+}
+
+void setAccessiblePress(QWidget* widget, std::function<void()> press) {
+    ensureLinks(widget).press = std::move(press);
+    adopt(widget);
+}
+
+void setAccessibleMenu(QWidget* widget, std::function<void()> showMenu) {
+    ensureLinks(widget).showMenu = std::move(showMenu);
+    adopt(widget);
+}
+
+void setAccessibleChecked(QWidget* widget, bool checked) {
+    const QVariant before = widget->property(kCheckedProperty);
+    widget->setProperty(kCheckedProperty, checked);
+    adopt(widget);
+    if (before.isValid() && before.toBool() != checked) {
+        QAccessible::State changed;
+        changed.checked = true;
+        announceState(widget, changed);
+    }
+}
+
+void setAccessibleSelected(QWidget* widget, bool selected) {
+    const QVariant before = widget->property(kSelectedProperty);
+    widget->setProperty(kSelectedProperty, selected);
+    adopt(widget);
+    if (before.isValid() && before.toBool() != selected) {
+        QAccessible::State changed;
+        changed.selected = true;
+        announceState(widget, changed);
+    }
+}
+
+void setAccessibleValue(QWidget* widget, const QString& value) {
+    const QString before = widget->property(kValueProperty).toString();
+    widget->setProperty(kValueProperty, value);
+    adopt(widget);
+    if (before != value) announceAccessibleChange(widget, QAccessible::NameChanged);
+}
+
+void setAccessibleCovering(QWidget* layer, bool covering) {
+    layer->setProperty(kCoveringProperty, covering);
+    adopt(layer);
+}
+
+bool isAccessiblyCovered(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent) break;
+        const QObjectList& siblings = parent->children();
+        // Later siblings are stacked above.
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+            if (above && !above->isWindow() && coversSibling(above, w)) return true;
+        }
+    }
+    return false;
+}
+
+void setAccessiblePopup(QWidget* owner, QWidget* popup) {
+    AccessibleLinks& links = ensureLinks(owner);
+    links.popups.removeAll(nullptr);
+    if (!links.popups.contains(popup)) links.popups << popup;
+    setAccessibleParent(popup, owner);
+    adopt(owner);
+}
+
+void setAccessibleParent(QWidget* widget, QWidget* parent) {
+    AccessibleLinks& links = ensureLinks(widget);
+    if (links.parent == parent) return;
+    links.parent = parent;
+    adopt(widget);
+}
+
+QString plainAccessibleText(const QString& text) {
+    QString plain = text;
+    if (Qt::mightBeRichText(plain) || plain.contains(QLatin1Char('&')))
+        plain = QTextDocumentFragment::fromHtml(plain).toPlainText();
+    plain.replace(QChar::LineSeparator, QLatin1Char(' '));
+    plain.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+    plain.replace(QChar::Nbsp, QLatin1Char(' '));
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*\\n+\\s*"));
+    plain.replace(lineBreaks, QStringLiteral(" "));
+    return plain.trimmed();
+}
+
+namespace {
+QAccessible::Id& accessibleFocusId() {
+    static QAccessible::Id id = 0;
+    return id;
+}
+} // namespace
+
+void setAccessibleFocus(QAccessibleInterface* item) {
+    const QAccessible::Id id = item && item->isValid() ? QAccessible::uniqueId(item) : 0;
+    if (id == accessibleFocusId()) return;
+    accessibleFocusId() = id;
+    if (!id || !QAccessible::isActive()) return;
+    QAccessibleEvent event(item, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool hasAccessibleFocus(const QAccessibleInterface* item) {
+    const QAccessible::Id id = accessibleFocusId();
+    return id && item && QAccessible::accessibleInterface(id) == item;
+}
+
+void announceAccessibleChange(QWidget* widget, QAccessible::Event event) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent change(widget, event);
+    QAccessible::updateAccessibility(&change);
+}
+
+// ---- AccessibleControl ----
+
+namespace {
+
+QString strippedMnemonic(QString text) {
+    // "&Open" reads "Open", "&&" reads "&".
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) text.remove(i, 1);
+    }
+    return text;
+}
+
+QAccessible::Role defaultRole(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (const auto* push = qobject_cast<const QPushButton*>(widget); push && push->menu())
+            return QAccessible::ButtonMenu;
+        return button->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text().isEmpty() && !label->pixmap().isNull() ? QAccessible::Graphic : QAccessible::StaticText;
+    if (widget->isWindow()) return QAccessible::Window;
+    if (qtClassOf(widget) == "QFrame") return QAccessible::Border;
+    return QAccessible::Client;
+}
+
+bool isPopupWindow(const QWidget* widget) {
+    return widget->isWindow() && (widget->windowType() == Qt::Popup || qobject_cast<const QMenu*>(widget));
+}
+
+} // namespace
+
+void runAccessibleAction(QWidget* context, std::function<void()> action) {
+    QMetaObject::invokeMethod(
+        context,
+        [guard = QPointer<QWidget>(context), action = std::move(action)] {
+            if (guard) action();
+        },
+        Qt::QueuedConnection);
+}
+
+AccessibleControl::AccessibleControl(QWidget* widget)
+    : QAccessibleWidget(widget, defaultRole(widget)) {}
+
+QAccessible::Role AccessibleControl::role() const {
+    const QVariant role = widget()->property(kRoleProperty);
+    if (role.isValid()) return QAccessible::Role(role.toInt());
+    return defaultRole(widget());
+}
+
+QString AccessibleControl::text(QAccessible::Text t) const {
+    const QWidget* w = widget();
+    switch (t) {
+    case QAccessible::Name: {
+        QString name = w->accessibleName();
+        if (name.isEmpty()) {
+            if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+                name = strippedMnemonic(button->text());
+            else if (const auto* label = qobject_cast<const QLabel*>(w))
+                name = strippedMnemonic(label->text());
+            else if (w->isWindow())
+                name = w->windowTitle();
+        }
+        name = plainAccessibleText(name);
+        const QString value = plainAccessibleText(w->property(kValueProperty).toString());
+        if (!value.isEmpty() && !name.endsWith(value))
+            name = name.isEmpty() ? value : name + QStringLiteral(", ") + value;
+        return name;
+    }
+    case QAccessible::Description: {
+        QString description = w->accessibleDescription();
+        if (description.isEmpty()) description = w->toolTip();
+        description = plainAccessibleText(description);
+        // A tooltip that says the name again adds nothing.
+        return description == text(QAccessible::Name) ? QString() : description;
+    }
+    case QAccessible::Value: return plainAccessibleText(w->property(kValueProperty).toString());
+    default: return QAccessibleWidget::text(t);
+    }
+}
+
+QAccessible::State AccessibleControl::state() const {
+    QAccessible::State s = QAccessibleWidget::state();
+    const QWidget* w = widget();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        if (button->isCheckable()) {
+            s.checkable = true;
+            s.checked = button->isChecked();
+        }
+        if (button->isDown()) s.pressed = true;
+        if (const auto* push = qobject_cast<const QPushButton*>(w)) {
+            if (push->isDefault()) s.defaultButton = true;
+            if (push->menu()) s.hasPopup = true;
+        }
+    }
+    if (const QVariant checked = w->property(kCheckedProperty); checked.isValid()) {
+        s.checkable = true;
+        s.checked = checked.toBool();
+    }
+    if (const QVariant selected = w->property(kSelectedProperty); selected.isValid()) {
+        s.selectable = true;
+        s.selected = selected.toBool();
+    }
+    // A tab is current when it is checked.
+    if (role() == QAccessible::PageTab && s.checked) {
+        s.selectable = true;
+        s.selected = true;
+    }
+    if (const AccessibleLinks* links = linksOf(w); links && !links->popups.isEmpty()) {
+        s.hasPopup = true;
+        for (const auto& popup : links->popups)
+            if (popup && popup->isVisible()) s.expanded = true;
+    }
+    if (hasAccessibleFocus(this)) {
+        s.focusable = true;
+        s.focused = true;
+    }
+    if (w->property(kCoveringProperty).toBool() && !w->isWindow()) s.modal = true;
+    if (isAccessiblyCovered(w)) s.offscreen = true;
+    return s;
+}
+
+QList<QWidget*> AccessibleControl::popups() const {
+    QList<QWidget*> out;
+    const QWidget* w = widget();
+    if (const AccessibleLinks* links = linksOf(w))
+        for (const auto& popup : links->popups)
+            if (popup && popup->isVisible()) out << popup;
+    for (QObject* child : w->children()) {
+        auto* popup = qobject_cast<QWidget*>(child);
+        if (popup && isPopupWindow(popup) && popup->isVisible() && !out.contains(popup)) {
+            const AccessibleLinks* links = linksOf(popup);
+            if (!links || !links->parent || links->parent == w) out << popup;
+        }
+    }
+    return out;
+}
+
+int AccessibleControl::childCount() const { return QAccessibleWidget::childCount() + int(popups().size()); }
+
+QAccessibleInterface* AccessibleControl::child(int index) const {
+    const int own = QAccessibleWidget::childCount();
+    if (index < own) return QAccessibleWidget::child(index);
+    const QList<QWidget*> open = popups();
+    if (index - own < open.size()) return QAccessible::queryAccessibleInterface(open[index - own]);
+    return nullptr;
+}
+
+int AccessibleControl::indexOfChild(const QAccessibleInterface* child) const {
+    const int own = QAccessibleWidget::indexOfChild(child);
+    if (own >= 0) return own;
+    if (!child) return -1;
+    const qsizetype at = popups().indexOf(qobject_cast<QWidget*>(child->object()));
+    return at < 0 ? -1 : QAccessibleWidget::childCount() + int(at);
+}
+
+QAccessibleInterface* AccessibleControl::parent() const {
+    if (const AccessibleLinks* links = linksOf(widget()); links && links->parent)
+        return QAccessible::queryAccessibleInterface(links->parent.data());
+    return QAccessibleWidget::parent();
+}
+
+bool AccessibleControl::pressable() const {
+    const QWidget* w = widget();
+    if (const AccessibleLinks* links = linksOf(w); links && links->press) return true;
+    return qobject_cast<const QAbstractButton*>(w) != nullptr;
+}
+
+QStringList AccessibleControl::actionNames() const {
+    QStringList names;
+    if (widget()->isEnabled() && pressable()) {
+        names << pressAction();
+        // A switch or a check box also toggles; a tab, a radio button or a menu item is pressed.
+        if (state().checkable && (role() == QAccessible::CheckBox || role() == QAccessible::Button))
+            names << toggleAction();
+    }
+    if (const AccessibleLinks* links = linksOf(widget()); widget()->isEnabled() && links && links->showMenu)
+        names << showMenuAction();
+    else if (const auto* push = qobject_cast<const QPushButton*>(widget()); push && push->menu() && push->isEnabled())
+        names << showMenuAction();
+    return names + QAccessibleWidget::actionNames();
+}
+
+void AccessibleControl::doAction(const QString& action) {
+    QWidget* w = widget();
+    if (!w->isEnabled()) return;
+    if ((action == pressAction() || action == toggleAction()) && pressable()) {
+        if (const AccessibleLinks* links = linksOf(w); links && links->press) {
+            runAccessibleAction(w, links->press);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            runAccessibleAction(w, [button] { button->click(); });
+        }
+        return;
+    }
+    if (action == showMenuAction()) {
+        if (const AccessibleLinks* links = linksOf(w); links && links->showMenu) {
+            runAccessibleAction(w, links->showMenu);
+        } else if (auto* push = qobject_cast<QPushButton*>(w); push && push->menu()) {
+            runAccessibleAction(w, [push] { push->showMenu(); });
+        }
+        return;
+    }
+    QAccessibleWidget::doAction(action);
+}
+
+QStringList AccessibleControl::keyBindingsForAction(const QString& action) const {
+    return QAccessibleWidget::keyBindingsForAction(action);
 }
 
 } // namespace quelm

@@ -1,5 +1,7 @@
 #include "ui/views/GuideShortcutChip.h"
 
+#include "ui/views/AccessibleRole.h"
+
 #include "platform/NotificationCenter.h"
 #include "ui/GuideShortcut.h"
 #include "ui/Palette.h"
@@ -29,6 +31,8 @@ public:
         : QWidget(chip, Qt::Popup),
           chip_(chip) {
         setObjectName(QStringLiteral("GuideShortcutPopover"));
+        setAccessibleRole(this, QAccessible::Dialog);
+        setAccessibleName(GuideShortcutTexts::title());
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_TranslucentBackground);
         setFixedWidth(GuideShortcutChipMetrics::kPopoverWidth);
@@ -130,6 +134,7 @@ GuideShortcutChip::GuideShortcutChip(bool compact, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedHeight(GuideShortcutChipMetrics::kHeight);
     setToolTip(GuideShortcutTexts::help());
+    setAccessibleName(GuideShortcutTexts::title()); // also when compact, without its text
     connect(this, &QAbstractButton::clicked, this, &GuideShortcutChip::toggle);
     NotificationCenter::defaultCenter().observe(closeWindowMenusName(), this, [this] { setOpen(false); });
 }

@@ -1,6 +1,7 @@
 #include "ui/views/Pill.h"
 
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Theme.h"
 
@@ -210,8 +211,15 @@ Pill::Pill(const QString& text, bool selected, int height, std::function<void()>
 void Pill::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
+    if (choice_) setAccessibleChecked(this, selected);
     updateGeometry();
     update();
+}
+
+void Pill::setAccessibleChoice(QAccessible::Role role) {
+    choice_ = true;
+    setAccessibleRole(this, role);
+    setAccessibleChecked(this, selected_);
 }
 
 QSize Pill::sizeHint() const {

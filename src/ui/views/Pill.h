@@ -2,6 +2,7 @@
 
 #include "ui/views/HoverButton.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QProxyStyle>
 #include <functional>
@@ -80,6 +81,9 @@ public:
 
     bool selected() const { return selected_; }
     void setSelected(bool selected);
+    // Makes it one choice of a group for assistive tools (a tab, a radio button of a segmented choice):
+    // its selection is reported as checked from then on.
+    void setAccessibleChoice(QAccessible::Role role);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -88,6 +92,7 @@ protected:
 
 private:
     bool selected_;
+    bool choice_ = false;
     int height_;
 };
 

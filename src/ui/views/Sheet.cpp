@@ -1,6 +1,7 @@
 #include "ui/views/Sheet.h"
 
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
 #include <QKeyEvent>
@@ -40,6 +41,10 @@ SheetPanel::SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget
       onClosed_(std::move(onClosed)) {
     setAttribute(Qt::WA_StyledBackground, false);
     setFocusPolicy(Qt::StrongFocus);
+    // A modal dialog for assistive tools, named as its content; what lies under it stops showing.
+    setAccessibleRole(this, QAccessible::Dialog);
+    setAccessibleCovering(this);
+    if (!content->accessibleName().isEmpty()) setAccessibleName(content->accessibleName());
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
     // The content scrolls inside the card where the window is too small for it.

@@ -316,7 +316,11 @@ QString plainToolTipText(const QString& text) {
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-void setPlainToolTip(QWidget* widget, const QString& text) { widget->setToolTip(plainToolTipText(text)); }
+void setPlainToolTip(QWidget* widget, const QString& text) {
+    widget->setToolTip(plainToolTipText(text));
+    // Assistive tools read the text itself, not the markup that wraps it.
+    widget->setAccessibleDescription(text);
+}
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, const QFont& font, const QColor& color,
                          QWidget* parent)

@@ -188,7 +188,8 @@ TEST_F(BigPictureViewTest, EveryPartIsNamedNoneTakesFocusAndTilesAreNamedByTitle
     ASSERT_TRUE(list);
     ASSERT_GT(list->childCount(), 0);
     EXPECT_EQ(grid->model()->rowCount(), 10000);
-    EXPECT_EQ(grid->model()->index(9999, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Game 9999"));
+    EXPECT_EQ(grid->model()->index(9999, 0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Game 9999, PlayStation 2"));
 
     // Tab is left to the system: the screen does not keep it.
     keyPress(Qt::Key_Tab, QStringLiteral("\t"));

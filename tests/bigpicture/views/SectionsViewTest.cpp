@@ -219,8 +219,9 @@ TEST_F(SectionsViewTest, TenThousandGamesLoadOnlyTheCoversInSight) {
     EXPECT_LE(first2, view->model().selection()->position);
     EXPECT_GE(last2, view->model().selection()->position);
     EXPECT_EQ(grid->loading().size(), last2 - first2 + 1);
-    // Each tile is an accessible item named by its game's title.
-    EXPECT_EQ(grid->model()->index(9999, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Game 9999"));
+    // Each tile is an accessible item named by its game's title and console, as the panel shows them.
+    EXPECT_EQ(grid->model()->index(9999, 0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Game 9999, PlayStation 2"));
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
     ASSERT_TRUE(list);
     EXPECT_GT(list->childCount(), 0);
@@ -325,8 +326,9 @@ TEST_F(SectionsViewTest, RendersTheSettingsAndItsOptionList) {
     QTest::mouseClick(page, Qt::LeftButton, {}, page->rowRect(3).center().toPoint());
     EXPECT_EQ(shown().settingsIndex, 3);
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("default60FPS")));
-    // Each painted row is a list item for assistive tools, named by its title, with its value, and the
-    // controller's row is the list's focused one.
+    // Each painted row is a list item for assistive tools, named by its title and its value (screen
+    // readers read no value of a list item), with its value, and the controller's row is the list's
+    // focused one; a switch row is checked while on.
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->role(), QAccessible::List);
@@ -334,10 +336,13 @@ TEST_F(SectionsViewTest, RendersTheSettingsAndItsOptionList) {
     ASSERT_EQ(list->childCount(), 8);
     QAccessibleInterface* size = list->child(1);
     EXPECT_EQ(size->role(), QAccessible::ListItem);
-    EXPECT_EQ(size->text(QAccessible::Name), QStringLiteral("Cover size"));
+    EXPECT_EQ(size->text(QAccessible::Name),
+              QStringLiteral("Cover size, ") + view->model().sections().settingValueLabel(BPSettingRow::tileSize));
     EXPECT_EQ(size->text(QAccessible::Value), view->model().sections().settingValueLabel(BPSettingRow::tileSize));
     EXPECT_EQ(size->text(QAccessible::Description), QStringLiteral("How big the covers are in the games grid"));
     EXPECT_EQ(list->child(3)->text(QAccessible::Value), QStringLiteral("On"));
+    EXPECT_TRUE(list->child(3)->state().checkable);
+    EXPECT_TRUE(list->child(3)->state().checked);
     EXPECT_EQ(list->focusChild(), list->child(3));
     EXPECT_EQ(list->indexOfChild(list->child(7)), 7);
     EXPECT_EQ(list->childAt(size->rect().center().x(), size->rect().center().y()), size);

@@ -1,0 +1,337 @@
+// The road a blind player takes, through the accessibility bus only: the real program on a private X
+// server and a private accessibility bus, driven from here through AT-SPI (libatspi, as a screen reader
+// drives it) with no pointer and no key: a folder of games is added, a game's page opened, the game
+// started in a script emulator, the in-game menu opened (the game pauses), the game resumed, the menu
+// opened again and the game quit, and at last the program quit.
+
+#include "support/AccessibilityBus.h"
+#include "platform/UserDefaults.h"
+#include "support/ScriptEmulator.h"
+#include "support/TestSupport.h"
+#include "support/XvfbServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include <atspi/atspi.h>
+
+using namespace quelm;
+using namespace quelm::test;
+
+namespace {
+
+// Every wait is long: a loaded machine with two cores starts the program and answers slowly.
+constexpr int kStartMs = 180000;
+constexpr int kStepMs = 90000;
+
+// One accessible object of the program, as libatspi hands it out (a reference of its own).
+class Node {
+public:
+    Node() = default;
+    explicit Node(AtspiAccessible* object)
+        : object_(object) {}
+    Node(const Node& other)
+        : object_(other.object_ ? ATSPI_ACCESSIBLE(g_object_ref(other.object_)) : nullptr) {}
+    Node& operator=(Node other) {
+        std::swap(object_, other.object_);
+        return *this;
+    }
+    ~Node() {
+        if (object_) g_object_unref(object_);
+    }
+    explicit operator bool() const { return object_ != nullptr; }
+    AtspiAccessible* get() const { return object_; }
+
+    QString name() const {
+        if (!object_) return {};
+        gchar* name = atspi_accessible_get_name(object_, nullptr);
+        const QString out = QString::fromUtf8(name ? name : "");
+        g_free(name);
+        return out;
+    }
+    AtspiRole role() const { return object_ ? atspi_accessible_get_role(object_, nullptr) : ATSPI_ROLE_INVALID; }
+    bool has(AtspiStateType state) const {
+        if (!object_) return false;
+        AtspiStateSet* states = atspi_accessible_get_state_set(object_);
+        const bool out = states && atspi_state_set_contains(states, state);
+        if (states) g_object_unref(states);
+        return out;
+    }
+    int childCount() const { return object_ ? std::max(0, atspi_accessible_get_child_count(object_, nullptr)) : 0; }
+    Node child(int i) const {
+        return Node(object_ ? atspi_accessible_get_child_at_index(object_, i, nullptr) : nullptr);
+    }
+    QStringList actions() const {
+        QStringList out;
+        AtspiAction* action = object_ ? atspi_accessible_get_action_iface(object_) : nullptr;
+        if (!action) return out;
+        const int n = atspi_action_get_n_actions(action, nullptr);
+        for (int i = 0; i < n; ++i) {
+            gchar* name = atspi_action_get_action_name(action, i, nullptr);
+            out << QString::fromUtf8(name ? name : "");
+            g_free(name);
+        }
+        g_object_unref(action);
+        return out;
+    }
+    // Runs the named action ("Press", "ShowMenu"); false when the object has none of that name.
+    bool act(const QString& name) const {
+        const qsizetype index = actions().indexOf(name);
+        AtspiAction* action = index >= 0 ? atspi_accessible_get_action_iface(object_) : nullptr;
+        if (!action) return false;
+        GError* error = nullptr;
+        const bool done = atspi_action_do_action(action, int(index), &error);
+        if (error) g_error_free(error);
+        g_object_unref(action);
+        return done;
+    }
+    bool setText(const QString& text) const {
+        AtspiEditableText* editable = object_ ? atspi_accessible_get_editable_text_iface(object_) : nullptr;
+        if (!editable) return false;
+        const bool done = atspi_editable_text_set_text_contents(editable, text.toUtf8().constData(), nullptr);
+        g_object_unref(editable);
+        return done;
+    }
+
+private:
+    AtspiAccessible* object_ = nullptr;
+};
+
+// The first showing object under `root` (itself included) that `match` takes, looked for breadth first
+// through showing objects only.
+Node findShowing(const Node& root, const std::function<bool(const Node&)>& match, int depthLimit = 40) {
+    QList<std::pair<Node, int>> queue{{root, 0}};
+    while (!queue.isEmpty()) {
+        auto [node, depth] = queue.takeFirst();
+        if (!node) continue;
+        const bool application = node.role() == ATSPI_ROLE_APPLICATION;
+        if (!application && !node.has(ATSPI_STATE_SHOWING)) continue;
+        if (match(node)) return node;
+        if (depth >= depthLimit) continue;
+        const int count = node.childCount();
+        for (int i = 0; i < count; ++i) queue.append({node.child(i), depth + 1});
+    }
+    return {};
+}
+
+// The showing part of the tree under `root`, one object a line (role, name, actions), for a failure's
+// message: what the player would have heard instead.
+QString showingTree(const Node& root, int depth = 0) {
+    if (!root || depth > 30) return {};
+    const bool application = root.role() == ATSPI_ROLE_APPLICATION;
+    if (!application && !root.has(ATSPI_STATE_SHOWING)) return {};
+    gchar* role = atspi_accessible_get_role_name(root.get(), nullptr);
+    QString out = QString(depth * 2, QLatin1Char(' ')) + QString::fromUtf8(role ? role : "?") + QStringLiteral(" \"") +
+                  root.name() + QStringLiteral("\" ") + root.actions().join(QLatin1Char(',')) + QLatin1Char('\n');
+    g_free(role);
+    const int count = root.childCount();
+    for (int i = 0; i < count && out.size() < 20000; ++i) out += showingTree(root.child(i), depth + 1);
+    return out;
+}
+
+auto named(AtspiRole role, const QString& name, bool prefix = false) {
+    return [role, name, prefix](const Node& node) {
+        if (node.role() != role) return false;
+        const QString text = node.name();
+        return text == name || (prefix && text.startsWith(name));
+    };
+}
+
+class AccessibilityBusTest : public HomeTest {
+protected:
+    void TearDown() override {
+        // Never leave the emulator running: its window, which took the script's place.
+        const qint64 emulatorPid = readFile(home(QStringLiteral("record/pid"))).trimmed().toLongLong();
+        if (emulatorPid > 1) {
+            ::kill(pid_t(emulatorPid), SIGCONT);
+            ::kill(pid_t(emulatorPid), SIGKILL);
+        }
+        if (program) {
+            if (program->state() != QProcess::NotRunning) {
+                program->terminate();
+                if (!program->waitForFinished(20000)) program->kill();
+                program->waitForFinished(5000);
+            }
+            program.reset();
+        }
+        if (atspiUp) atspi_exit();
+    }
+
+    // The program's application object on the bus, once it is there.
+    Node application() {
+        Node found;
+        waitUntil(
+            [&] {
+                pump();
+                Node desktop(atspi_get_desktop(0));
+                const int count = desktop.childCount();
+                for (int i = 0; i < count; ++i) {
+                    Node app = desktop.child(i);
+                    if (app && qint64(atspi_accessible_get_process_id(app.get(), nullptr)) == program->processId()) {
+                        atspi_accessible_set_cache_mask(app.get(), ATSPI_CACHE_NONE);
+                        found = app;
+                        return true;
+                    }
+                }
+                return program->state() == QProcess::NotRunning;
+            },
+            kStartMs);
+        return found;
+    }
+    // Waits for a showing object of the program's that `match` takes.
+    Node waitFor(const std::function<bool(const Node&)>& match, int timeoutMs = kStepMs) {
+        Node found;
+        waitUntil(
+            [&] {
+                pump();
+                found = findShowing(app, match);
+                return bool(found) || program->state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return found;
+    }
+    // Lets libatspi take in what the program announced.
+    static void pump() {
+        while (g_main_context_iteration(nullptr, false)) {}
+    }
+
+    std::unique_ptr<QProcess> program;
+    Node app;
+    bool atspiUp = false;
+};
+
+} // namespace
+
+TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
+    XvfbServer x("1280x800x24");
+    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
+    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
+    AccessibilityBus bus(x.environment());
+    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+
+    // A folder of games, an emulator that is a script showing a window of its own (the suite's test window,
+    // under the script's process id), and a program that starts straight on its window.
+    writeFile(home(QStringLiteral("Games/PS2/Okami (USA).iso")), "game");
+    writeFile(home(QStringLiteral("Games/PS2/Ico (USA).iso")), "game");
+    const QString record = home(QStringLiteral("record"));
+    const QString emulator =
+        writeScriptEmulator(home(QStringLiteral("Emulators/PCSX2.app")), record,
+                            QStringLiteral("echo $$ > \"$dir/pid.tmp\"; mv \"$dir/pid.tmp\" \"$dir/pid\"\n"
+                                           "exec '%1' 0 0 1280 800 > /dev/null\n")
+                                .arg(test::testWindowProgram()));
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.set(QStringLiteral("emulatorPath.pcsx2"), emulator);
+    defaults.set(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder",
+                            "hideControllerNotice.pcsx2", "hideAddedTips.pcsx2", "hideAddedTips.ps2"})
+        defaults.set(QString::fromLatin1(key), true);
+
+    // The client side joins the private bus before anything asks for it.
+    qputenv("AT_SPI_BUS_ADDRESS", bus.address().toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.sessionAddress().toUtf8());
+    ASSERT_EQ(atspi_init(), 0);
+    atspiUp = true;
+    atspi_set_timeout(20000, 60000);
+
+    QProcessEnvironment environment = bus.environment(x.environment());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION"})
+        environment.remove(QString::fromLatin1(name));
+    program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(environment);
+    program->setProcessChannelMode(QProcess::ForwardedChannels);
+    program->start(test::quelmProgram(), {});
+    ASSERT_TRUE(program->waitForStarted(30000));
+    app = application();
+    ASSERT_TRUE(app) << "the program never joined the accessibility bus";
+
+    // The Games tab, its "Add games" popover, its folder row.
+    Node games = waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs);
+    ASSERT_TRUE(games) << "no Games tab";
+    ASSERT_TRUE(games.act(QStringLiteral("Press")));
+    Node add = waitFor([](const Node& node) {
+        return (node.role() == ATSPI_ROLE_PUSH_BUTTON || node.role() == ATSPI_ROLE_PUSH_BUTTON_MENU) &&
+               node.name() == QStringLiteral("Add games");
+    });
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(add.act(QStringLiteral("Press")));
+    Node folderRow = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Add a ROM folder"), true));
+    ASSERT_TRUE(folderRow) << "the popover's rows are not in the tree";
+    ASSERT_TRUE(folderRow.act(QStringLiteral("Press")));
+
+    // The folder panel: the folder's path typed into its name field, then its default button.
+    Node panel = waitFor(
+        [](const Node& node) { return node.role() == ATSPI_ROLE_DIALOG || node.role() == ATSPI_ROLE_FILE_CHOOSER; });
+    ASSERT_TRUE(panel) << "no folder panel";
+    Node field = findShowing(panel, [](const Node& node) {
+        return node.role() == ATSPI_ROLE_TEXT && node.has(ATSPI_STATE_EDITABLE) && node.has(ATSPI_STATE_FOCUSABLE);
+    });
+    ASSERT_TRUE(field) << "no name field in the panel";
+    ASSERT_TRUE(field.setText(home(QStringLiteral("Games"))));
+    Node choose = findShowing(panel, [](const Node& node) {
+        return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.has(ATSPI_STATE_IS_DEFAULT);
+    });
+    ASSERT_TRUE(choose) << "no default button in the panel";
+    ASSERT_TRUE(choose.act(QStringLiteral("Press")));
+
+    // The games arrive in the grid; the first opens its page.
+    Node okami = waitFor(named(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Okami"), true));
+    ASSERT_TRUE(okami) << "the folder's games never showed in the grid";
+    EXPECT_EQ(okami.actions().value(0), QStringLiteral("Press"));
+    ASSERT_TRUE(okami.act(QStringLiteral("Press")));
+
+    // The game's page: Play starts the script emulator.
+    Node play = waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play")));
+    ASSERT_TRUE(play) << "the game's page has no Play";
+    ASSERT_TRUE(play.act(QStringLiteral("Press")));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(record + QStringLiteral("/pid")); }, kStepMs))
+        << "the emulator never started";
+    const qint64 pid = readFile(record + QStringLiteral("/pid")).trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+
+    // The in-game menu, opened from its chip: the game pauses.
+    const auto openGuide = [&] {
+        Node chip = waitFor([](const Node& node) {
+            return node.role() == ATSPI_ROLE_PUSH_BUTTON && node.name() == QStringLiteral("In-game menu") &&
+                   node.actions().contains(QStringLiteral("ShowMenu"));
+        });
+        ASSERT_TRUE(chip) << "no in-game menu while the game runs; showing:\n" << showingTree(app).toStdString();
+        ASSERT_TRUE(chip.act(QStringLiteral("ShowMenu")));
+    };
+    openGuide();
+    Node resume = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Resume"), true));
+    ASSERT_TRUE(resume) << "the in-game menu's items are not in the tree; showing:\n" << showingTree(app).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return QByteArrayLiteral("Tt").contains(processState(pid)); }, kStepMs))
+        << "the game did not pause";
+
+    // Resume: the game runs on.
+    ASSERT_TRUE(resume.act(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil([&] { return !QByteArrayLiteral("Tt?").contains(processState(pid)); }, kStepMs))
+        << "the game did not resume";
+
+    // The menu again, and Quit game, pressed twice as the menu asks: the emulator ends.
+    openGuide();
+    Node quit = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Quit game"), true));
+    ASSERT_TRUE(quit);
+    ASSERT_TRUE(quit.act(QStringLiteral("Press")));
+    Node confirm = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Press A again to quit"), true));
+    ASSERT_TRUE(confirm) << "the quit item asks for no second press";
+    ASSERT_TRUE(confirm.act(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil([&] { return QByteArrayLiteral("?Z").contains(processState(pid)); }, kStepMs))
+        << "the game did not end";
+
+    // And the program itself quits from its button.
+    Node quitApp = waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Quit Quelm")));
+    ASSERT_TRUE(quitApp);
+    ASSERT_TRUE(quitApp.act(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil([&] { return program->state() == QProcess::NotRunning; }, kStepMs));
+    EXPECT_EQ(program->exitCode(), 0);
+}

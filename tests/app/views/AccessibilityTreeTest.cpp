@@ -1,0 +1,371 @@
+// What a screen reader finds in every screen of the window, walked in process through QAccessible:
+// every control named in plain words, every button, tab and menu item pressable, every list and grid
+// item openable, popovers and menus in the tree, and what lies under a sheet not showing.
+
+#include "app/views/RootView.h"
+
+#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "bigpicture/views/BPGamesSection.h"
+#include "bigpicture/views/BigPictureView.h"
+#include "guide/GuideOverlay.h"
+#include "input/ControllerInput.h"
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "library/Console.h"
+#include "library/LibraryStore.h"
+#include "library/ReportRequest.h"
+#include "media/ArtworkStore.h"
+#include "platform/AppWindows.h"
+#include "platform/Http.h"
+#include "platform/UserDefaults.h"
+#include "settings/DonationNudge.h"
+#include "support/AccessibleTree.h"
+#include "support/ScopedService.h"
+#include "support/TestSupport.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
+#include "support/fakes/FakeHttp.h"
+#include "support/fakes/ManualScheduler.h"
+#include "switchbuild/BuildStore.h"
+#include "ui/views/Sheet.h"
+#include "ui/views/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+using test::accessibilityProblems;
+using test::findAccessible;
+using test::isShowing;
+using QAI = QAccessibleActionInterface;
+
+namespace {
+
+class AccessibilityTreeTest : public test::HomeTest {
+protected:
+    FakeCommandRunner shells;
+    test::ScopedService<CommandRunner> shellsInPlace{shells};
+    FakeHttp http;
+    test::ScopedService<Http> httpInPlace{http};
+    FakeHttpClient httpClient;
+    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
+
+    AccessibilityTreeTest() {
+        Motion::setEnabled(false);
+        bigPictureSwitchState() = {};
+        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
+            UserDefaults::standard().set(QString::fromLatin1(key), true);
+        store = std::make_unique<BuildStore>();
+        LibraryStore::Environment env;
+        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
+        QDir().mkpath(env.applicationFolders.first());
+        library = std::make_unique<LibraryStore>(env);
+        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        for (const auto& [title, console] : {std::pair{"Okami", "ps2"}, {"Metroid Prime", "gc"}, {"Wipeout", "psx"}})
+            library->add(QString::fromLatin1(title), QString::fromLatin1(console),
+                         test::writeFile(home(QStringLiteral("Games/%1.iso").arg(QString::fromLatin1(title))), "g"));
+        appState = std::make_unique<AppState>();
+        artwork = std::make_unique<ArtworkStore>();
+        controller = std::make_unique<ControllerInput>();
+    }
+    ~AccessibilityTreeTest() override {
+        root.reset();
+        bigPictureSwitchState() = {};
+        BigPictureModel::lastSection() = BPSection::games;
+        BigPictureModel::lastSettingsIndex() = 0;
+        setCurrentLanguage(AppLanguage::english);
+        Motion::setEnabled(true);
+    }
+
+    RootView& show(const QSize& size = {1280, 800}) {
+        root = std::make_unique<RootView>();
+        root->attach(RootStores{.appState = appState.get(),
+                                .library = library.get(),
+                                .store = store.get(),
+                                .controller = controller.get(),
+                                .artwork = artwork.get(),
+                                .guide = &guide,
+                                .nudge = &nudge});
+        root->resize(size);
+        root->show();
+        settle();
+        return *root;
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The first showing interface of this role and name in the window or an open popup.
+    QAccessibleInterface* find(QAccessible::Role role, const QString& name, bool prefix = false) {
+        settle();
+        return findAccessible(root.get(), role, name, prefix);
+    }
+    // Runs an action of the interface found so, as an assistive tool would.
+    void act(QAccessible::Role role, const QString& name, const QString& action = QAI::pressAction()) {
+        QAccessibleInterface* iface = find(role, name, true);
+        ASSERT_TRUE(iface) << "no " << name.toStdString();
+        test::doAccessibleAction(iface, action);
+        settle();
+    }
+    // The problems of everything showing in the window and its open popups.
+    QStringList problems() {
+        settle();
+        QStringList out = accessibilityProblems(root.get());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != root.get() && top->isVisible()) out << accessibilityProblems(top);
+        out.removeDuplicates();
+        return out;
+    }
+
+    ScopedManualScheduler clock;
+    FakeAppWindows windows;
+    test::ScopedService<AppWindows> windowsInPlace{windows};
+    GuideOverlay guide;
+    DonationNudge nudge;
+    std::unique_ptr<BuildStore> store;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<ArtworkStore> artwork;
+    std::unique_ptr<ControllerInput> controller;
+    std::unique_ptr<RootView> root;
+};
+
+std::string lines(const QStringList& problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
+
+} // namespace
+
+TEST_F(AccessibilityTreeTest, EveryDesktopTabReadsAndPresses) {
+    show();
+    for (AppTab tab : allAppTabs()) {
+        appState->setTab(tab);
+        EXPECT_EQ(lines(problems()), "") << rawValue(tab).toStdString();
+    }
+    // A console's page, and a game's page on each of its tabs.
+    appState->setTab(AppTab::consoles);
+    appState->openConsole(*Console::find(QStringLiteral("ps2")));
+    EXPECT_EQ(lines(problems()), "") << "console page";
+    appState->setTab(AppTab::games);
+    appState->setDetailGame(library->games().first().id);
+    for (QAccessibleInterface* tab : test::showingAccessibles(root.get())) {
+        if (tab->role() != QAccessible::PageTab || tab->parent()->role() != QAccessible::PageTabList) continue;
+        test::doAccessibleAction(tab, QAI::pressAction());
+        EXPECT_TRUE(tab->state().selected) << tab->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(lines(problems()), "") << "game page, " << tab->text(QAccessible::Name).toStdString();
+    }
+}
+
+TEST_F(AccessibilityTreeTest, EverySettingsPageReadsAndPresses) {
+    show();
+    for (SettingsSection section : allSettingsSections()) {
+        appState->setSettings(section);
+        EXPECT_EQ(lines(problems()), "") << "settings " << rawValue(section).toStdString();
+    }
+}
+
+// A sheet is a modal dialog over the window: what lies under it stops showing until it closes.
+TEST_F(AccessibilityTreeTest, ASheetHidesWhatLiesUnderIt) {
+    show();
+    QAccessibleInterface* games = find(QAccessible::PageTab, localized(QStringLiteral("Games")));
+    ASSERT_TRUE(games);
+    EXPECT_TRUE(isShowing(games));
+    appState->setSettings(SettingsSection::general);
+    settle();
+    EXPECT_FALSE(isShowing(games));
+    QAccessibleInterface* sheet = find(QAccessible::Dialog, localized(QStringLiteral("Settings")));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->state().modal);
+    EXPECT_FALSE(find(QAccessible::PageTab, localized(QStringLiteral("Games"))));
+    act(QAccessible::Button, localized(QStringLiteral("Close")));
+    EXPECT_FALSE(appState->settings());
+    EXPECT_TRUE(isShowing(games));
+}
+
+// The sheets a press opens read as the rest does.
+TEST_F(AccessibilityTreeTest, EverySheetReadsAndPresses) {
+    show();
+    appState->setReport(ReportRequest::make(library->games().first().id, BugReport::Category::other));
+    EXPECT_EQ(lines(problems()), "") << "report sheet";
+    appState->setReport(std::nullopt);
+}
+
+// The popovers and menus are in the tree under what opened them, their rows menu items that press.
+TEST_F(AccessibilityTreeTest, PopoversAndMenusSitUnderWhatOpensThem) {
+    show();
+    appState->setTab(AppTab::games);
+    const auto expectMenu = [&](QAccessibleInterface* owner, const char* what) {
+        ASSERT_TRUE(owner) << what;
+        QAccessibleInterface* popup = nullptr;
+        for (int i = 0; i < owner->childCount(); ++i)
+            if (QAccessibleInterface* child = owner->child(i); child && child->role() == QAccessible::PopupMenu)
+                popup = child;
+        ASSERT_TRUE(popup) << what << " has no menu among its children";
+        EXPECT_EQ(popup->parent(), owner) << what;
+        int items = 0;
+        for (QAccessibleInterface* item : test::showingAccessibles(popup))
+            if (item->role() == QAccessible::MenuItem) ++items;
+        EXPECT_GE(items, 2) << what;
+        EXPECT_EQ(lines(accessibilityProblems(popup)), "") << what;
+    };
+    const QString addGames = localized(QStringLiteral("Add games"));
+    act(QAccessible::Button, addGames);
+    QAccessibleInterface* add = find(QAccessible::Button, addGames);
+    ASSERT_TRUE(add);
+    expectMenu(add, "Add games");
+    EXPECT_TRUE(add->state().hasPopup);
+    EXPECT_TRUE(add->state().expanded);
+
+    // The Games grid's first game: its menu, then its page.
+    QAccessibleInterface* okami = find(QAccessible::ListItem, QStringLiteral("Okami"));
+    ASSERT_TRUE(okami);
+    test::doAccessibleAction(okami, QAI::showMenuAction());
+    settle();
+    expectMenu(okami->parent(), "the tile");
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::Popup) top->close();
+    settle();
+
+    // The top bar's menu of commands.
+    act(QAccessible::ToolBar, QStringLiteral("Quelm"), QAI::showMenuAction());
+    expectMenu(find(QAccessible::ToolBar, QStringLiteral("Quelm")), "the top bar");
+}
+
+// A list or grid item's Press does what a click does; its Toggle still selects it.
+TEST_F(AccessibilityTreeTest, ItemsOpenWhatAClickOpens) {
+    show();
+    appState->setTab(AppTab::games);
+    QAccessibleInterface* okami = find(QAccessible::ListItem, QStringLiteral("Okami"));
+    ASSERT_TRUE(okami);
+    EXPECT_EQ(okami->actionInterface()->actionNames().first(), QAI::pressAction());
+    test::doAccessibleAction(okami, QAI::pressAction());
+    settle();
+    ASSERT_TRUE(appState->detailGame());
+    EXPECT_EQ(library->game(*appState->detailGame())->title.toString(), QStringLiteral("Okami"));
+
+    appState->setTab(AppTab::consoles);
+    act(QAccessible::ListItem, QStringLiteral("PlayStation 2"));
+    ASSERT_TRUE(appState->selectedConsole());
+    EXPECT_EQ(appState->selectedConsole()->id, QStringLiteral("ps2"));
+
+    appState->setSettings(SettingsSection::general);
+    act(QAccessible::ListItem, localized(QStringLiteral("Storage")));
+    QString shownSection;
+    for (QWidget* scroll : root->findChildren<QWidget*>(QStringLiteral("settingsScroll")))
+        if (scroll->isVisible()) shownSection = scroll->accessibleName();
+    EXPECT_EQ(shownSection, localized(QStringLiteral("Storage")));
+}
+
+TEST_F(AccessibilityTreeTest, TheWelcomeTourReadsAndPresses) {
+    UserDefaults::standard().remove(QStringLiteral("onboardingDone"));
+    RootView& view = show();
+    clock.scheduler.advance(1);
+    settle();
+    ASSERT_TRUE(view.overlay(QStringLiteral("OnboardingView")));
+    for (int page = 0; page < 6; ++page) {
+        EXPECT_EQ(lines(problems()), "") << "tour page " << page;
+        // What lies under the tour does not show.
+        EXPECT_FALSE(find(QAccessible::PageTab, localized(QStringLiteral("Games"))));
+        auto* forward = view.findChild<QWidget*>(QStringLiteral("tourForward"));
+        ASSERT_TRUE(forward);
+        test::doAccessibleAction(QAccessible::queryAccessibleInterface(forward), QAI::pressAction());
+        settle();
+    }
+}
+
+TEST_F(AccessibilityTreeTest, EveryBigPictureSectionReadsAndPresses) {
+    RootView& view = show();
+    setBigPicture(*appState, true);
+    settle();
+    auto* bigPicture = qobject_cast<BigPictureView*>(view.mainView());
+    ASSERT_TRUE(bigPicture);
+    for (BPSection section : kAllSections) {
+        bigPicture->model().selectSection(section);
+        EXPECT_EQ(lines(problems()), "") << "Big Picture " << sectionName(section).toStdString();
+    }
+}
+
+// Big Picture keeps the keyboard focus on its screen while the pad moves a selection of its own: the
+// accessible focus follows that selection, read as the screen shows it.
+TEST_F(AccessibilityTreeTest, BigPicturesAccessibleFocusFollowsThePad) {
+    for (qsizetype i = 0; i < library->games().size(); ++i) {
+        if (library->games()[i].title.toString() != QStringLiteral("Okami")) continue;
+        GameEntry okami = library->games()[i];
+        okami.playSeconds = 12 * 3600;
+        library->setGame(i, okami);
+    }
+    RootView& view = show();
+    setBigPicture(*appState, true);
+    settle();
+    auto* bigPicture = qobject_cast<BigPictureView*>(view.mainView());
+    ASSERT_TRUE(bigPicture);
+    BigPictureModel& model = bigPicture->model();
+    model.selectSection(BPSection::games);
+    settle();
+    const auto focus = [&] {
+        settle();
+        QAccessibleInterface* item = bigPicture->accessibleFocusItem();
+        EXPECT_TRUE(item && item->state().focused) << "the focus item does not say it is focused";
+        return item;
+    };
+    QAccessibleInterface* tile = focus();
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->role(), QAccessible::ListItem);
+    const QString first = tile->text(QAccessible::Name);
+    model.keyPress(Qt::Key_Right, QString());
+    QAccessibleInterface* next = focus();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->text(QAccessible::Name), first);
+    EXPECT_FALSE(tile->state().focused);
+    // The game with play time reads as its panel: title, console, time played.
+    bool found = false;
+    for (QAccessibleInterface* item : test::showingAccessibles(bigPicture->gamesSection()->grid()))
+        if (item->text(QAccessible::Name).startsWith(QStringLiteral("Okami, PlayStation 2, 12 h")))
+            found = item->text(QAccessible::Name).endsWith(QStringLiteral("played"));
+    EXPECT_TRUE(found);
+
+    // Up to the top bar: the current section's tab, selected.
+    model.keyPress(Qt::Key_Up, QString());
+    QAccessibleInterface* tab = focus();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), localized(QStringLiteral("Games")));
+    EXPECT_TRUE(tab->state().selected);
+
+    // The settings rows: value in the name, switches checked or not, the focus moving row to row.
+    model.selectSection(BPSection::settings);
+    model.keyPress(Qt::Key_Down, QString());
+    QAccessibleInterface* row = focus();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    int switches = 0;
+    QAccessibleInterface* list = row->parent();
+    ASSERT_TRUE(list);
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* each = list->child(i);
+        const QString value = each->text(QAccessible::Value);
+        if (!value.isEmpty()) EXPECT_TRUE(each->text(QAccessible::Name).endsWith(QStringLiteral(", ") + value));
+        if (each->state().checkable) {
+            ++switches;
+            EXPECT_EQ(each->state().checked, value == localized(QStringLiteral("On")));
+        }
+        EXPECT_EQ(test::textFault(each->text(QAccessible::Description)).toStdString(), "")
+            << each->text(QAccessible::Name).toStdString();
+    }
+    EXPECT_GE(switches, 1);
+    const QString rowName = row->text(QAccessible::Name);
+    model.keyPress(Qt::Key_Down, QString());
+    QAccessibleInterface* below = focus();
+    ASSERT_TRUE(below);
+    EXPECT_NE(below->text(QAccessible::Name), rowName);
+
+    // An overlay takes the focus and hides what lies under it.
+    model.mutableState().confirmPowerOff = true;
+    model.notify();
+    QAccessibleInterface* question = focus();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->role(), QAccessible::Dialog);
+    EXPECT_FALSE(test::isShowing(below));
+}
