@@ -115,7 +115,9 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
     const QRectF screen = screenForGame(pid).value_or(QRectF(0, 0, 800, 600));
     const bool fullScreen = appWindowFullScreen();
     if (!fullScreen) ActivationPolicyService::shared().setPolicy(ActivationPolicy::accessory);
-    if (panel_) panel_->open(screen, !fullScreen);
+    // The panel takes the keyboard in either case: over Big Picture (the program's own window in full
+    // screen) the keys would otherwise go on to the paused game.
+    if (panel_) panel_->open(screen, true);
 
     QPointer<GuideOverlay> self(this);
     Scheduler::shared().after(kFrontAgainDelay, [self] {

@@ -69,6 +69,7 @@ public:
 private:
     CalibrationCurtain* content_ = nullptr;
     QVariantAnimation* fade_ = nullptr;
+    class KeptInFront* inFront_ = nullptr;
 };
 
 // The factory the app object hands the guide.

@@ -36,7 +36,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void focusThroughWindowSystem();
     void placeSidePanel(double shown);
 
     GuideOverlay& guide_;
@@ -44,6 +43,7 @@ private:
     QPixmap capture_;
     QRectF captureArea_;
     bool wantsFocus_ = false;
+    class KeptInFront* inFront_ = nullptr;
     double shown_ = 1;
     EasedValue slide_; // the side panel sliding in, on the scheduler's clock
 };

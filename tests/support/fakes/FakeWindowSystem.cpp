@@ -118,6 +118,30 @@ bool FakeWindowSystem::focus(std::uint32_t number) {
     return true;
 }
 
+bool FakeWindowSystem::keepInFront(std::uint32_t window, bool focus) {
+    std::lock_guard lock(mutex_);
+    operations.append(QStringLiteral("keep in front %1%2").arg(window).arg(focus ? QStringLiteral(" with keyboard") : QString()));
+    keptInFront[window] = focus;
+    if (focus) activeWindow = window;
+    return true;
+}
+
+void FakeWindowSystem::releaseFromFront(std::uint32_t window) {
+    std::lock_guard lock(mutex_);
+    operations.append(QStringLiteral("release from front %1").arg(window));
+    keptInFront.erase(window);
+}
+
+std::optional<bool> FakeWindowSystem::isInFront(std::uint32_t window) const {
+    std::lock_guard lock(mutex_);
+    return keptInFront.count(window) > 0;
+}
+
+std::optional<bool> FakeWindowSystem::hasKeyboard(std::uint32_t window) const {
+    std::lock_guard lock(mutex_);
+    return activeWindow == window;
+}
+
 bool FakeWindowSystem::closeWindow(std::uint32_t number) {
     std::lock_guard lock(mutex_);
     operations.append(QStringLiteral("close %1").arg(number));
