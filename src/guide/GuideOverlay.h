@@ -42,6 +42,8 @@ class ScreenshotStore;
 struct GameWindowInfo {
     std::uint32_t number = 0;
     QRectF bounds;
+    QRectF content; // without the window manager's frame; empty when not known
+
     bool operator==(const GameWindowInfo&) const = default;
 };
 
@@ -204,6 +206,9 @@ public:
     static constexpr double kFullScreenInterval = 2.5;
     static constexpr double kAfterLook = 0.9;
     static constexpr double kQuestionPoll = 0.4;
+    // How long after a launch the emulator's windows are watched for a question or an error of its own,
+    // even when its window needs no placing (it made itself full screen).
+    static constexpr double kQuestionWatch = 30.0;
     static constexpr double kForwardPoll = 0.5;
     static constexpr int kForwardTries = 4;
     static constexpr double kCurtainFade = 0.45;

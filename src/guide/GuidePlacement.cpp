@@ -171,9 +171,19 @@ bool moveAndFullScreen(const Placement& p) {
     return false;
 }
 
+// Watches for a question of the emulator's own until `until` (a clock time), handing each to the user.
+void watchForQuestions(const Placement& p, double until) {
+    if (!windowSystemConnected()) return;
+    while (blockingClock() < until && !p.over()) {
+        if (handLaunchQuestion(p)) continue; // answered: another may follow
+        blockingWait(GuideOverlay::kQuestionPoll);
+    }
+}
+
 void placementWorker(const Placement& p) {
     // The first window.
-    double start = blockingClock();
+    const double launched = blockingClock();
+    double start = launched;
     while (!GuideOverlay::gameWindowState(p.pid, p.target)) {
         // Without a window system there is no window to wait for.
         if (blockingClock() - start >= GuideOverlay::kFirstWindowLimit || p.over() || !windowSystemConnected()) break;
@@ -203,6 +213,8 @@ void placementWorker(const Placement& p) {
         const RunningApp app = p.app;
         onMain(p.guide, [app](GuideOverlay& g) { g.bringGameForward(app, 1); });
     }
+    // A question or an error the emulator shows a little later is still handed to the user.
+    watchForQuestions(p, launched + GuideOverlay::kQuestionWatch);
     const RunningApp app = p.app;
     onMain(p.guide, [app, worked](GuideOverlay& g) {
         if (app->isTerminated() && !worked && g.placingApp &&
@@ -219,10 +231,6 @@ void GuideOverlay::place(const RunningApp& app, bool fullScreenWanted, bool alre
         return;
     const std::optional<QRectF> target = ScreenService::shared().screenCount() < 2 ? std::nullopt : appScreenBounds();
     const bool wantFull = fullScreenWanted && !alreadyFullScreen;
-    if (!target && !wantFull) return; // nothing to do
-    if (curtain && target) showCurtain(*target);
-    placingApp = app;
-
     Placement p;
     p.guide = this;
     p.gone = gone_;
@@ -233,6 +241,17 @@ void GuideOverlay::place(const RunningApp& app, bool fullScreenWanted, bool alre
     p.curtain = curtain;
     p.questionName = app->localizedName();
     p.name = p.questionName.isEmpty() ? QStringLiteral("?") : p.questionName;
+    if (!target && !wantFull) {
+        // Nothing to place; a fresh launch still has its emulator's questions and errors watched.
+        if (curtain) {
+            runInBackground(this, [p] {
+                watchForQuestions(p, blockingClock() + GuideOverlay::kQuestionWatch);
+            });
+        }
+        return;
+    }
+    if (curtain && target) showCurtain(*target);
+    placingApp = app;
     placementLog(QStringLiteral("start ") + p.name + QStringLiteral(" pid ") + QString::number(p.pid) +
                  QStringLiteral(" target ") + (target ? describe(*target) : QStringLiteral("-")) +
                  QStringLiteral(" wantFull ") + yesNo(wantFull));

@@ -130,6 +130,8 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     if (games_.size() >= kTrimAfterLoad) returnFreeMemorySoon(kTrimDelay);
 
     if (ending_) return;
+    // Games an earlier run left running are followed again.
+    playSessions_->takeBackRunningGames();
     // Native games: those in the application folders, listed off the main thread.
     scanNativeApps();
 

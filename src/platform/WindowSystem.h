@@ -23,6 +23,8 @@ struct WindowListEntry {
     QRectF bounds;
     bool onScreen = true; // mapped, not hidden, on the current desktop
     bool dialog = false; // a dialog: typed as one, or transient for another window of its owner
+    // The window's own area, without the window manager's frame (empty when not known: take `bounds`).
+    QRectF content;
 };
 
 // Which windows the list holds.

@@ -106,6 +106,7 @@ struct X11WindowSystem::State {
 
     struct Frame {
         QRectF bounds;
+        QRectF content;
         bool viewable = false;
     };
     std::optional<Frame> frame(::Window w) const {
@@ -125,6 +126,7 @@ struct X11WindowSystem::State {
         }
         Frame f;
         f.bounds = QRectF(x - left, y - top, attributes.width + left + right, attributes.height + top + bottom);
+        f.content = QRectF(x, y, attributes.width, attributes.height);
         f.viewable = attributes.map_state == IsViewable;
         return f;
     }
@@ -380,6 +382,7 @@ std::optional<QList<WindowListEntry>> X11WindowSystem::windowList(unsigned optio
         entry.ownerPid = d->pidOf(w).value_or(0);
         entry.layer = layer;
         entry.bounds = frame->bounds;
+        entry.content = frame->content;
         entry.onScreen = onScreen;
         entry.dialog = d->isDialog(w);
         list.append(entry);

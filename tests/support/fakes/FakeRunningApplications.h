@@ -29,6 +29,8 @@ public:
     RunningApp frontmostApplication() const override { return frontmost; }
     bool activate(const RunningApp& app) override;
     bool terminate(const RunningApp& app) override;
+    // Follows any process id it is given (listed like the others).
+    RunningApp adopt(qint64 pid, const QString& name) override;
 
     QList<OpenRequest> opened;
     QList<RunningApp> activated;

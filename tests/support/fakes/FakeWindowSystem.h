@@ -29,6 +29,7 @@ public:
         bool refusesChanges = false;
         bool dialog = false;
         bool asksBeforeClosing = false; // a close request is accepted, the window stays
+        QRectF content; // inside the frame; empty: no frame
     };
 
     // Adds a window behind the ones already there (or in front with `front`); answers its number.
