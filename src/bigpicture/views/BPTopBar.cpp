@@ -3,6 +3,7 @@
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/views/BPPowerConfirm.h"
 #include "guide/views/ExitBigPictureChip.h"
+#include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "platform/Scheduler.h"
@@ -15,6 +16,7 @@
 #include "ui/views/KeptPainting.h"
 #include "ui/views/Theme.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -463,14 +465,59 @@ BPHintsRow::BPHintsRow(QWidget* parent)
     setPalette(pal);
 }
 
+namespace {
+
+// The key that does what a pad button does in Big Picture; empty for none.
+QString keyFor(const QString& piece) {
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("A"), QStringLiteral("⏎")},      {QStringLiteral("B"), QStringLiteral("Esc")},
+        {QStringLiteral("X"), QStringLiteral("X")},      {QStringLiteral("Y"), QStringLiteral("Y")},
+        {QStringLiteral("LB"), QStringLiteral("Q")},     {QStringLiteral("RB"), QStringLiteral("E")},
+        {QStringLiteral("◀"), QStringLiteral("←")},      {QStringLiteral("▶"), QStringLiteral("→")},
+        {QStringLiteral("▲"), QStringLiteral("↑")},      {QStringLiteral("▼"), QStringLiteral("↓")},
+        {QStringLiteral("≡"), QStringLiteral("Menu")},   {QStringLiteral("View+≡"), QStringLiteral("Ctrl+Esc")},
+    };
+    return keys.value(piece);
+}
+
+// The hint's badges with the keys after the pad's buttons ("A" -> "A ⏎"); a key that reads as its
+// button (X, Y) is not repeated.
+QString withKeys(const QString& button) {
+    const QStringList pieces = button.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList keys;
+    for (const QString& piece : pieces) {
+        const QString key = keyFor(piece);
+        if (!key.isEmpty() && key != piece && !keys.contains(key)) keys << key;
+    }
+    return keys.isEmpty() ? button : (pieces + keys).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void BPHintsRow::followInput(ControllerInput* controller) {
+    if (!controller) return;
+    connect(controller, &ControllerInput::keyboardLastChanged, this, [this, controller] {
+        if (keys_ == controller->keyboardLast()) return;
+        keys_ = controller->keyboardLast();
+        rebuild();
+    });
+    keys_ = controller->keyboardLast();
+    if (!hints_.isEmpty()) rebuild();
+}
+
 void BPHintsRow::setHints(const QList<BPHint>& leading, const BPHint& trailing) {
     if (leading == leading_ && trailing == trailing_ && !hints_.isEmpty()) return;
     leading_ = leading;
     trailing_ = trailing;
+    rebuild();
+}
+
+void BPHintsRow::rebuild() {
     qDeleteAll(hints_);
     hints_.clear();
-    for (const BPHint& hint : leading_) hints_.append(new Hint(hint.button, hint.text, this));
-    hints_.append(new Hint(trailing_.button, trailing_.text, this));
+    const auto button = [this](const QString& b) { return keys_ ? withKeys(b) : b; };
+    for (const BPHint& hint : leading_) hints_.append(new Hint(button(hint.button), hint.text, this));
+    hints_.append(new Hint(button(trailing_.button), trailing_.text, this));
     for (QWidget* hint : hints_) {
         hint->setFocusPolicy(Qt::NoFocus);
         hint->show();
