@@ -139,6 +139,18 @@ public:
         if (children) XFree(children);
         return place;
     }
+    // Asks the window manager to make `w` the active window, as a click on it would.
+    void activate(Window w) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // a direct user action
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(d_, False);
+    }
     // Whether the keyboard goes to `w` or a window inside it.
     bool hasKeyboard(Window w) {
         Window focus = 0;
@@ -338,6 +350,50 @@ protected:
 
     std::optional<qint64> emulatorPid(const QString& executable) { return processOf(executable, pid); }
 
+    // A on the selected game, then A on Play, until the emulator runs; its process.
+    std::optional<qint64> play(const QString& executable) {
+        std::optional<qint64> started;
+        for (int i = 0; i < 4 && !started; ++i) {
+            screen->press({XK_Return});
+            eventually([&] { return (started = emulatorPid(executable)).has_value(); }, 6000);
+        }
+        if (!started) eventually([&] { return (started = emulatorPid(executable)).has_value(); }, kStartBound);
+        return started;
+    }
+
+    // The emulator's largest window, once it is shown.
+    std::optional<Window> gameWindow(qint64 emulator) {
+        std::optional<Window> window;
+        eventually([&] { return (window = screen->largestShown(screen->windowsOf(emulator))).has_value(); },
+                   kStartBound);
+        return window;
+    }
+
+    // Control+Escape over the running game: it stops, and the guide's panel comes above its window with
+    // the keyboard; answers the panel.
+    std::optional<Window> openGuide(qint64 emulator, Window game) {
+        screen->press({XK_Control_L, XK_Escape});
+        EXPECT_TRUE(eventually([&] { return stateOf(emulator) == 'T'; })) << "the game was not paused";
+        std::optional<Window> panel;
+        const bool above = eventually([&] {
+            panel = guidePanel();
+            return panel && screen->stackPlace(*panel) > screen->stackPlace(game) && screen->hasKeyboard(*panel);
+        });
+        EXPECT_TRUE(above) << "the guide is not above the game with the keyboard";
+        return above ? panel : std::nullopt;
+    }
+
+    // Down and back up, then Return on "Resume": the keys reach the guide, and the game runs again in
+    // front with the keyboard.
+    void resumeFromGuide(qint64 emulator, Window game, Window panel) {
+        screen->press({XK_Down});
+        screen->press({XK_Up});
+        screen->press({XK_Return});
+        EXPECT_TRUE(eventually([&] { return stateOf(emulator) != 'T'; })) << "the game was left stopped";
+        EXPECT_TRUE(eventually([&] { return !screen->viewable(panel); })) << "the guide stayed";
+        EXPECT_TRUE(eventually([&] { return screen->hasKeyboard(game); })) << "the keyboard did not go back";
+    }
+
     // The guide's panel: the program's window that covers the whole screen and is not Big Picture's.
     std::optional<Window> guidePanel() {
         for (Window w : screen->windowsOf(pid))
@@ -361,44 +417,106 @@ test::XvfbServer* CouchLoopTest::server = nullptr;
 TEST_F(CouchLoopTest, ControlEscapeOverFullScreenMgbaPausesItUnderTheGuideThatTakesTheKeys) {
     if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
         GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"), test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
     startProgram();
     openBigPicture();
 
-    // A on the game, then Play.
-    screen->press({XK_Return});
-    std::optional<qint64> mgba;
-    for (int i = 0; i < 3 && !(mgba = emulatorPid(QStringLiteral("mgba-qt"))); ++i) {
-        eventually([&] { return emulatorPid(QStringLiteral("mgba-qt")).has_value(); }, 4000);
-        if (!(mgba = emulatorPid(QStringLiteral("mgba-qt")))) screen->press({XK_Return});
-    }
-    ASSERT_TRUE(eventually([&] { return (mgba = emulatorPid(QStringLiteral("mgba-qt"))).has_value(); }, kStartBound))
-        << "mGBA did not start";
-    std::optional<Window> game;
-    ASSERT_TRUE(eventually(
-        [&] {
-            game = screen->largestShown(screen->windowsOf(*mgba));
-            return game && screen->fullScreen(*game) && screen->hasKeyboard(*game);
-        },
-        kStartBound))
+    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+    ASSERT_TRUE(mgba) << "mGBA did not start";
+    const std::optional<Window> game = gameWindow(*mgba);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
         << "mGBA is not full screen in front";
 
-    screen->press({XK_Control_L, XK_Escape});
-    ASSERT_TRUE(eventually([&] { return stateOf(*mgba) == 'T'; })) << "mGBA was not paused";
-    std::optional<Window> panel;
-    ASSERT_TRUE(eventually([&] {
-        panel = guidePanel();
-        return panel && screen->stackPlace(*panel) > screen->stackPlace(*game) && screen->hasKeyboard(*panel);
-    })) << "the guide is not above mGBA with the keyboard";
+    const std::optional<Window> panel = openGuide(*mgba, *game);
+    ASSERT_TRUE(panel);
+    resumeFromGuide(*mgba, *game, *panel);
+}
 
-    // Down and back up, then Return on "Resume": the keys reach the guide, and the game runs again in
-    // front with the keyboard.
-    screen->press({XK_Down});
-    screen->press({XK_Up});
-    screen->press({XK_Return});
-    EXPECT_TRUE(eventually([&] { return stateOf(*mgba) != 'T'; })) << "mGBA was left stopped";
-    EXPECT_TRUE(eventually([&] { return !screen->viewable(*panel); }));
-    EXPECT_TRUE(eventually([&] { return screen->hasKeyboard(*game); })) << "the keyboard did not go back to mGBA";
+TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) {
+    const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
+    ASSERT_TRUE(dolphin);
+    if (QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
+    // No video, no sound, no first-start question; it asks before it stops (Escape, its own hot key),
+    // and F9 turns its full screen on and off (the mark that it has read the keys typed before).
+    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini")),
+                    "[Analytics]\nPermissionAsked = True\nEnabled = False\n[Core]\nGFXBackend = Null\n"
+                    "[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = True\n");
+    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Hotkeys.ini")),
+                    "[Hotkeys]\nDevice = XInput2/0/Virtual core pointer\nGeneral/Stop = Escape\n"
+                    "General/Toggle Fullscreen = F9\n");
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
+    startProgram();
+    openBigPicture();
+
+    const std::optional<qint64> emulator = play(QStringLiteral("dolphin-emu"));
+    ASSERT_TRUE(emulator) << "Dolphin did not start";
+    const std::optional<Window> game = gameWindow(*emulator);
+    ASSERT_TRUE(game);
+    // Without a video backend Dolphin stays in a window: the player makes it full screen (F9).
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    if (!screen->fullScreen(*game)) screen->press({XK_F9});
+    ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
+        << "Dolphin is not full screen in front";
+    const std::vector<Window> before = screen->windowsOf(*emulator);
+
+    const std::optional<Window> panel = openGuide(*emulator, *game);
+    ASSERT_TRUE(panel);
+    resumeFromGuide(*emulator, *game, *panel);
+
+    // F9 leaves full screen once Dolphin has read the keys typed before it: by then a leaked Escape
+    // would have asked whether to stop.
+    screen->press({XK_F9});
+    EXPECT_TRUE(eventually([&] { return !screen->fullScreen(*game); }, kStartBound)) << "Dolphin read no keys";
+    std::vector<QString> opened;
+    for (Window w : screen->windowsOf(*emulator))
+        if (std::find(before.begin(), before.end(), w) == before.end() && screen->viewable(w))
+            opened.push_back(screen->title(w));
+    EXPECT_TRUE(opened.empty()) << "Dolphin opened " << opened.front().toStdString();
+}
+
+TEST_F(CouchLoopTest, AGameLeftRunningByAKilledFrontEndIsTakenBackAndItsSessionCounted) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    const GameEntry tiny = addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
+                                   test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    startProgram();
+    openBigPicture();
+    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+    ASSERT_TRUE(mgba) << "mGBA did not start";
+    ASSERT_TRUE(eventually([&] { return RunningGamesRecord::read().size() == 1; })) << "the game was not recorded";
+
+    // The front end dies with the guide open (the game paused); the next start resumes the game and
+    // takes it back: the guide works over it again.
+    const std::optional<Window> game = gameWindow(*mgba);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    ASSERT_TRUE(openGuide(*mgba, *game));
+    killProgram();
+    startProgram();
+    EXPECT_TRUE(eventually([&] { return stateOf(*mgba) != 'T'; })) << "the game was left stopped";
+    ASSERT_TRUE(eventually([&] { return screen->viewable(*game); }));
+    // Bring the game forward as the player would, and open the guide over it.
+    screen->activate(*game);
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }));
+    {
+        const std::optional<Window> panel = openGuide(*mgba, *game);
+        ASSERT_TRUE(panel) << "the guide does not work over the game taken back";
+        resumeFromGuide(*mgba, *game, *panel);
+    }
+
+    // The game ends: its one session is counted.
+    ::kill(pid_t(*mgba), SIGTERM);
+    ASSERT_TRUE(eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; }));
+    ASSERT_TRUE(eventually([&] { return RunningGamesRecord::read().isEmpty(); }));
+    stopProgram();
+    LibraryStore library;
+    ASSERT_TRUE(eventually([&] { return library.pendingTasks() == 0; }));
+    ASSERT_TRUE(library.game(tiny.id));
+    EXPECT_EQ(library.game(tiny.id)->sessionCount, 1);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <cmath>
 
 namespace quelm {
@@ -382,6 +383,7 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     column->addWidget(pages_, 1); // the pages take the height between the header and the hints
 
     auto* hints = new QWidget(this);
+    hintsBar_ = hints;
     hints_ = new QHBoxLayout(hints);
     hints_->setContentsMargins(0, 0, 0, 0);
     hints_->setSpacing(24);
@@ -397,6 +399,28 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
 }
 
 GuideMenuView::~GuideMenuView() { stopTimers(); }
+
+void GuideMenuView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitCover();
+}
+
+void GuideMenuView::fitCover() {
+    if (!cover_) return;
+    auto* column = static_cast<QVBoxLayout*>(cover_->parentWidget()->layout());
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int headerHeight = std::max(34, clock_->sizeHint().height());
+    const int room = height() - margins.top() - margins.bottom() - headerHeight - spacing * 2 -
+                     (hintsBar_ ? hintsBar_->sizeHint().height() : 0);
+    const int below = column->spacing() * 3 + title_->heightForWidth(cover_->parentWidget()->width()) +
+                      consoleRow_->sizeHint().height() + statsGrid_->sizeHint().height();
+    const int tall = std::clamp(room - below, 120, 400);
+    const QSize size(int(std::lround(tall * 0.75)), tall);
+    if (cover_->size() == size && cover_->minimumSize() == size) return;
+    cover_->setFixedSize(size);
+    if (coverOutline_) coverOutline_->setGeometry(cover_->rect());
+}
 
 void GuideMenuView::buildHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout;
@@ -426,6 +450,7 @@ QWidget* GuideMenuView::buildCoverColumn() {
         cover_->setFixedSize(300, 400);
         auto* outline = new CoverOutline(&accent_, cover_);
         outline->setGeometry(cover_->rect());
+        coverOutline_ = outline;
         new Underlay(cover_, 60, [this](QPainter& p, const QRectF& r) {
             const QRectF shadow = r.translated(0, 14);
             paintBlurredShape(
@@ -509,6 +534,7 @@ void GuideMenuView::refreshCover() {
         statsGrid_->addWidget(stat, i / 2, i % 2);
         stat->show();
     }
+    fitCover();
 }
 
 void GuideMenuView::refreshStats() {
