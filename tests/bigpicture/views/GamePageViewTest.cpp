@@ -22,6 +22,7 @@
 #include "ui/views/FocusRing.h"
 #include "ui/views/Theme.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -34,6 +35,30 @@ using namespace quelm;
 using namespace quelm::test;
 
 namespace {
+
+// The shown widgets under `root` that a player cannot see: out of the screen, or cut by their parent
+// (a page taller than the room it is given), unless a scroll area holds them (reachable by scrolling).
+QStringList outOfReach(QWidget* root) {
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->isWindow() || w->width() <= 0 || w->height() <= 0) continue;
+        bool scrolled = false;
+        for (QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p)) scrolled = true;
+        if (scrolled) continue;
+        const QRect onScreen(w->mapTo(root, QPoint(0, 0)), w->size());
+        const QWidget* parent = w->parentWidget();
+        if (root->rect().contains(onScreen) && (!parent || parent->rect().contains(w->geometry()))) continue;
+        QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        out << QStringLiteral("%1 at (%2, %3, %4 x %5)")
+                   .arg(name)
+                   .arg(onScreen.x())
+                   .arg(onScreen.y())
+                   .arg(onScreen.width())
+                   .arg(onScreen.height());
+    }
+    return out;
+}
 
 class GamePageViewTest : public BigPictureTest {
 protected:
@@ -171,6 +196,32 @@ TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
     EXPECT_EQ(shown().launchTop, BPLaunchTop{BPLaunchTop::Kind::next});
     EXPECT_TRUE(page()->headerRings()[5]->focused());
     save(QStringLiteral("bp-page-header-focus"));
+}
+
+TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
+    withGames();
+    // 3840 x 2160 at scale 2 lays out as 1920 x 1080.
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        show(size);
+        for (const BPSection section : kAllSections) {
+            view->model().mutableState().section = section;
+            view->model().notify();
+            settle();
+            EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << "section " << int(section);
+        }
+        view->model().mutableState().section = BPSection::games;
+        view->model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
+        view->model().notify();
+        settle();
+        keyPress(Qt::Key_Return, QStringLiteral("\r"));
+        ASSERT_TRUE(page());
+        for (int tab = 0; tab < 4; ++tab) {
+            settle();
+            EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << page()->bodyName().toStdString();
+            keyPress(Qt::Key_E, QStringLiteral("e"));
+        }
+    }
 }
 
 TEST_F(GamePageViewTest, EveryTabIsInTheUsersLanguage) {
