@@ -282,6 +282,8 @@ bool GuideOverlay::hasGameWindow(qint64 pid) {
 
 void GuideOverlay::moveMouseToAppScreen() { quelm::moveMouseToAppScreen(); }
 
+bool GuideOverlay::seesWindows() { return WindowSystem::shared().windowList(windowListAll).has_value(); }
+
 void GuideOverlay::raiseMainWindow(qint64 pid) {
     if (const auto p = toolkitPid(pid)) quelm::raiseMainWindow(*p);
 }

@@ -373,6 +373,7 @@ public:
     // Puts the game's window on the program's screen (with several screens) and in full screen, under
     // the curtain when asked; returns at once, the work goes on in the background.
     void place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain) override;
+    bool seesWindows() override;
     // Shows the curtain over `screen` (global display space), and fades it out.
     void showCurtain(const QRectF& screen);
     void hideCurtain();

@@ -41,6 +41,13 @@ void PlaySessions::startSession(const QUuid& id, const RunningApp& app) {
     if (app->isTerminated()) tick();
 }
 
+void PlaySessions::awaitGameWindow(const QUuid& id, bool shown) {
+    if (shown)
+        awaitingWindow_.remove(id);
+    else if (sessions_.contains(id))
+        awaitingWindow_.insert(id);
+}
+
 void PlaySessions::ensureTimer() {
     if (timer_ != 0) return;
     QPointer<PlaySessions> self(this);
@@ -113,6 +120,16 @@ void PlaySessions::tick() {
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
         const QUuid& id = it.key();
         const LibraryStore::Session& session = it.value();
+        if (session.app->isTerminated() && awaitingWindow_.remove(id)) {
+            // It ended before its game ever showed: a failed start, not a session (its own message, if
+            // it showed one, was handed to the player while it ran).
+            sessions_.remove(id);
+            running.remove(id);
+            const QString name = session.app->localizedName();
+            store_.setLastError(format(localized(QStringLiteral("%@ closed before the game started.")),
+                                       name.isEmpty() ? localized(QStringLiteral("The emulator")) : name));
+            continue;
+        }
         addPlayTime(id, now, now.secondsSince(session.last));
         if (session.app->isTerminated()) {
             countSession(id, now.secondsSince(session.start));

@@ -27,6 +27,7 @@ public:
 
     // See the store's functions of the same names.
     void startSession(const QUuid& id, const RunningApp& app);
+    void awaitGameWindow(const QUuid& id, bool shown);
     void tick();
     void addPlayTime(const QUuid& id, const Date& date, double seconds);
     RunningApp isRunning(const QUuid& id) const;
@@ -53,6 +54,7 @@ private:
 
     LibraryStore& store_;
     bool recordRead_ = false;
+    QSet<QUuid> awaitingWindow_; // launched games whose window has not been seen yet
     QList<RunningGameRecord> written_;
     QHash<QUuid, LibraryStore::Session> sessions_;
     Scheduler::TimerId timer_ = 0;
