@@ -193,6 +193,7 @@ void GuideOverlay::thawWhenReleased(bool waitForRelease, const Date& deadline, q
 }
 
 void GuideOverlay::refocusGame(const RunningApp& app, std::function<void()> then) {
+    if (panel_) panel_->letGo(); // the keyboard goes back to the game
     if (app) {
         RunningApplications::shared().activate(app);
         const qint64 pid = app->processIdentifier();

@@ -93,8 +93,8 @@ public:
 
     // Keeps one of this program's own windows in front of every other window (a full-screen game's
     // included) until `releaseFromFront`: it is raised now, given the keyboard when `focus` is set, and
-    // raised (and focused) again each time another window comes above it or takes the keyboard, as an
-    // emulator does when it makes itself full screen. Answers whether it is in front right away; the
+    // raised (and focused) again each time another window comes above it, as an emulator does when it
+    // makes itself full screen. Answers whether it is in front right away; the
     // window must be shown. Calling it again for a kept window brings it forward once more.
     virtual bool keepInFront(std::uint32_t window, bool focus);
     virtual void releaseFromFront(std::uint32_t window);
@@ -151,9 +151,9 @@ public:
     // keyboard, _NET_ACTIVE_WINDOW dated with the server's current time (and _NET_WM_USER_TIME), then
     // the input focus directly when the manager does not give it; a window without a manager
     // (override-redirect) is raised and focused directly. The second connection watches the root
-    // window's children and the active window, and brings a kept window forward again whenever it is
-    // covered or loses the keyboard, at most a bounded number of times (no endless fight with another
-    // window kept on top).
+    // window's children and the active window, and brings a kept window forward again whenever another
+    // comes above it, at most a bounded number of times (no endless fight with another window kept on
+    // top).
     bool keepInFront(std::uint32_t window, bool focus) override;
     void releaseFromFront(std::uint32_t window) override;
     // Read from the stacking order of the root window's children (the managers' frames included).
@@ -163,7 +163,7 @@ public:
 private:
     bool startWatch();
     void readWatch();
-    void keepKeptInFront(bool activeChanged);
+    void keepKeptInFront();
     struct State;
     std::unique_ptr<State> d;
 };

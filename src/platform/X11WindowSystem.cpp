@@ -603,7 +603,7 @@ void X11WindowSystem::readWatch() {
                 stackChanged = true;
         }
     }
-    if (activeChanged || stackChanged) keepKeptInFront(activeChanged);
+    if (activeChanged || stackChanged) keepKeptInFront();
     if (!activeChanged) return;
     const std::optional<std::int32_t> pid = activeProcess();
     std::vector<std::function<void(std::optional<std::int32_t>)>> handlers;
@@ -614,7 +614,7 @@ void X11WindowSystem::readWatch() {
     for (auto& h : handlers) h(pid);
 }
 
-void X11WindowSystem::keepKeptInFront(bool activeChanged) {
+void X11WindowSystem::keepKeptInFront() {
     std::lock_guard lock(d->mutex);
     if (!d->display) return;
     for (auto it = d->kept.begin(); it != d->kept.end();) {
@@ -624,9 +624,11 @@ void X11WindowSystem::keepKeptInFront(bool activeChanged) {
             it = d->kept.erase(it);
             continue;
         }
+        // Only a window that came in front of ours (an emulator that raises and activates itself as it
+        // enters full screen) makes it come forward again, with the keyboard when it wants it; a window
+        // that merely took the focus keeps it.
         const bool covered = d->inFront(w) == false;
-        const bool lostKeyboard = k.focus && activeChanged && d->keyboardIn(w) == false;
-        if ((covered || lostKeyboard) && k.retriesLeft > 0) {
+        if (covered && k.retriesLeft > 0) {
             --k.retriesLeft;
             d->bringForward(w, k.focus);
             // A manager that ignored the request for the keyboard: the focus is set directly.

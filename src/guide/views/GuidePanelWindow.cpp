@@ -89,6 +89,8 @@ void GuidePanelWindow::orderFront() {
     inFront_->bringForward();
 }
 
+void GuidePanelWindow::letGo() { inFront_->release(); }
+
 void GuidePanelWindow::orderOut() { hide(); }
 
 bool GuidePanelWindow::isVisible() const { return QWidget::isVisible(); }

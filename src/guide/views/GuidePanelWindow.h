@@ -21,6 +21,7 @@ public:
 
     void open(const QRectF& screen, bool takeFocus) override;
     void orderFront() override;
+    void letGo() override;
     void orderOut() override;
     bool isVisible() const override;
     bool isOnActiveSpace() const override;

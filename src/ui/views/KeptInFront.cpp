@@ -29,14 +29,18 @@ void KeptInFront::bringForward() {
     WindowSystem::shared().keepInFront(static_cast<std::uint32_t>(window_->winId()), focus_);
 }
 
+void KeptInFront::release() {
+    if (!kept_) return;
+    kept_ = false;
+    if (systemWindows()) WindowSystem::shared().releaseFromFront(static_cast<std::uint32_t>(window_->winId()));
+}
+
 bool KeptInFront::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
-        if (event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show)
             bringForward();
-        } else if (event->type() == QEvent::Hide && kept_) {
-            kept_ = false;
-            if (systemWindows()) WindowSystem::shared().releaseFromFront(static_cast<std::uint32_t>(window_->winId()));
-        }
+        else if (event->type() == QEvent::Hide)
+            release();
     }
     return QObject::eventFilter(watched, event);
 }

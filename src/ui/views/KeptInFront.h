@@ -17,6 +17,8 @@ public:
     // Brings the window forward once more (after another program may have covered it).
     void bringForward();
     void setFocus(bool focus);
+    // Stops keeping it in front until it is shown (or brought forward) again.
+    void release();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
