@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
 #include <QMetaObject>
