@@ -89,8 +89,17 @@ bool X11KeyboardService::post(const KeyEvent& event) {
     if (!sym) return false;
     const KeyCode code = XKeysymToKeycode(d->display, *sym);
     if (code == 0) return false;
-    const bool sent = XTestFakeKeyEvent(d->display, code, event.down ? True : False, CurrentTime);
-    XSync(d->display, False);
+    // A key (not a modifier) is let go a moment after it went down: programs that look at the keyboard's
+    // state now and then rather than at its events (Dolphin's hot keys) would not see a press that
+    // lasts no time. The server holds the release back; this thread does not wait for it.
+    const bool modifier = sym && (*sym == XK_Control_L || *sym == XK_Control_R || *sym == XK_Shift_L ||
+                                  *sym == XK_Shift_R || *sym == XK_Alt_L || *sym == XK_Alt_R);
+    const unsigned long delay = !event.down && !modifier ? kKeyHoldMilliseconds : 0;
+    const bool sent = XTestFakeKeyEvent(d->display, code, event.down ? True : False, delay);
+    if (delay)
+        XFlush(d->display);
+    else
+        XSync(d->display, False);
     return sent;
 }
 

@@ -45,10 +45,12 @@ public:
 };
 
 // Key events through the XTest extension. The modifier state of an event comes from the modifier keys
-// pressed before it (its flags are not sent separately). Without a display, or without XTest, every
-// event fails.
+// pressed before it (its flags are not sent separately). A key's release reaches the programs
+// kKeyHoldMilliseconds after the events before it (the server holds it back), so the key is seen held.
+// Without a display, or without XTest, every event fails.
 class X11KeyboardService final : public KeyboardService {
 public:
+    static constexpr unsigned long kKeyHoldMilliseconds = 100;
     // `displayName` empty: the display named by DISPLAY.
     explicit X11KeyboardService(const QString& displayName = QString());
     ~X11KeyboardService() override;

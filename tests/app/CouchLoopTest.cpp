@@ -447,8 +447,8 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Hotkeys.ini")),
                     "[Hotkeys]\nDevice = XInput2/0/Virtual core pointer\nGeneral/Stop = Escape\n"
                     "General/Toggle Fullscreen = F9\n");
-    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"),
-            test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
+    const QString gamePath = test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram());
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"), gamePath);
     startProgram();
     openBigPicture();
 
@@ -476,6 +476,19 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
         if (std::find(before.begin(), before.end(), w) == before.end() && screen->viewable(w))
             opened.push_back(screen->title(w));
     EXPECT_TRUE(opened.empty()) << "Dolphin opened " << opened.front().toStdString();
+
+    // "Save state" in the guide: Dolphin, back in front, writes its state file.
+    const QString states = Emulators::saveStateFolders(QStringLiteral("dolphin"), gamePath).value(0);
+    ASSERT_FALSE(states.isEmpty());
+    const auto stateFiles = [&] { return QDir(states).entryList(QDir::Files); };
+    const QStringList before2 = stateFiles();
+    const std::optional<Window> again = openGuide(*emulator, *game);
+    ASSERT_TRUE(again);
+    screen->press({XK_Down});
+    screen->press({XK_Return});
+    EXPECT_TRUE(eventually([&] { return stateFiles().size() > before2.size(); }, kStartBound))
+        << "Dolphin made no save state in " << states.toStdString();
+    EXPECT_TRUE(eventually([&] { return stateOf(*emulator) != 'T'; }));
 }
 
 TEST_F(CouchLoopTest, AGameLeftRunningByAKilledFrontEndIsTakenBackAndItsSessionCounted) {
