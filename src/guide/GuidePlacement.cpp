@@ -263,6 +263,16 @@ void GuideOverlay::showLaunchQuestion(qint64 pid, const QString& name) {
     hideCurtain();
     for (const RunningApp& app : RunningApplications::shared().runningApplications())
         if (app && app->processIdentifier() == pid) RunningApplications::shared().activate(app);
+    // The question's own window above everything (the emulator's full-screen window included), with
+    // the keyboard.
+    WindowSystem& windows = WindowSystem::shared();
+    if (const auto list = windows.windowList(windowListOnScreenOnly | windowListExcludeDesktopElements))
+        for (const WindowListEntry& entry : *list)
+            if (entry.ownerPid == pid && entry.dialog) {
+                windows.raise(entry.number);
+                windows.focus(entry.number);
+                break;
+            }
     GuideHUD capsule;
     capsule.text = format(localized(QStringLiteral("Answer %@'s question to start the game")), name);
     capsule.icon = QStringLiteral("questionmark.circle.fill");
