@@ -32,6 +32,7 @@ bool appWindowFullScreen() {
 } // namespace
 
 void GuideOverlay::hotKeyPressed() {
+    if (controller_) controller_->noteKeyboardInput(); // the guide's hints then show the keys too
     if (panelVisible() || (library_ && library_->currentGame())) toggle();
 }
 

@@ -465,34 +465,6 @@ BPHintsRow::BPHintsRow(QWidget* parent)
     setPalette(pal);
 }
 
-namespace {
-
-// The key that does what a pad button does in Big Picture; empty for none.
-QString keyFor(const QString& piece) {
-    static const QHash<QString, QString> keys = {
-        {QStringLiteral("A"), QStringLiteral("⏎")},      {QStringLiteral("B"), QStringLiteral("Esc")},
-        {QStringLiteral("X"), QStringLiteral("X")},      {QStringLiteral("Y"), QStringLiteral("Y")},
-        {QStringLiteral("LB"), QStringLiteral("Q")},     {QStringLiteral("RB"), QStringLiteral("E")},
-        {QStringLiteral("◀"), QStringLiteral("←")},      {QStringLiteral("▶"), QStringLiteral("→")},
-        {QStringLiteral("▲"), QStringLiteral("↑")},      {QStringLiteral("▼"), QStringLiteral("↓")},
-        {QStringLiteral("≡"), QStringLiteral("Menu")},   {QStringLiteral("View+≡"), QStringLiteral("Ctrl+Esc")},
-    };
-    return keys.value(piece);
-}
-
-// The hint's badges with the keys after the pad's buttons ("A" -> "A ⏎"); a key that reads as its
-// button (X, Y) is not repeated.
-QString withKeys(const QString& button) {
-    const QStringList pieces = button.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList keys;
-    for (const QString& piece : pieces) {
-        const QString key = keyFor(piece);
-        if (!key.isEmpty() && key != piece && !keys.contains(key)) keys << key;
-    }
-    return keys.isEmpty() ? button : (pieces + keys).join(QLatin1Char(' '));
-}
-
-} // namespace
 
 void BPHintsRow::followInput(ControllerInput* controller) {
     if (!controller) return;
@@ -515,7 +487,7 @@ void BPHintsRow::setHints(const QList<BPHint>& leading, const BPHint& trailing) 
 void BPHintsRow::rebuild() {
     qDeleteAll(hints_);
     hints_.clear();
-    const auto button = [this](const QString& b) { return keys_ ? withKeys(b) : b; };
+    const auto button = [this](const QString& b) { return keys_ ? hintButtonWithKeys(b) : b; };
     for (const BPHint& hint : leading_) hints_.append(new Hint(button(hint.button), hint.text, this));
     hints_.append(new Hint(button(trailing_.button), trailing_.text, this));
     for (QWidget* hint : hints_) {

@@ -3,6 +3,7 @@
 #include "emulators/views/GameSettingsView.h"
 #include "guide/views/GuidePages.h"
 #include "guide/views/GuideStat.h"
+#include "input/ControllerInput.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
@@ -11,6 +12,7 @@
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -395,6 +397,8 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     connect(&guide_, &GuideOverlay::toastChanged, toast_, &GuideToastRow::refresh);
     connect(&guide_, &GuideOverlay::quitStartedChanged, toast_, &GuideToastRow::refresh);
     connect(&guide_, &GuideOverlay::sessionChanged, this, &GuideMenuView::refresh);
+    if (ControllerInput* controller = guide_.controller())
+        connect(controller, &ControllerInput::keyboardLastChanged, this, &GuideMenuView::refreshHints);
     refresh();
 }
 
@@ -623,8 +627,10 @@ void GuideMenuView::refreshHints() {
     palette.setColor(QPalette::WindowText, Palette::grey());
     bar->setPalette(palette);
     bar->setFont(Fonts::style(TextStyle::callout));
+    // After a key, the keys that do the same stand beside the pad's buttons.
+    const bool keys = guide_.controller() && guide_.controller()->keyboardLast();
     for (const GuideHintEntry& hint : guideHints(guide_.page())) {
-        auto* entry = new Hint(hint.button, hint.text, bar);
+        auto* entry = new Hint(keys ? hintButtonWithKeys(hint.button) : hint.button, hint.text, bar);
         hints_->addWidget(entry, 0, Qt::AlignVCenter);
         entry->show();
         hintTexts_ << hint.text;
@@ -659,6 +665,7 @@ void GuideMenuView::paintEvent(QPaintEvent*) {
 }
 
 void GuideMenuView::keyPressEvent(QKeyEvent* event) {
+    if (ControllerInput* controller = guide_.controller()) controller->noteKeyboardInput();
     switch (event->key()) {
     case Qt::Key_Up: guide_.handlePad(PadEvent::up); break;
     case Qt::Key_Down: guide_.handlePad(PadEvent::down); break;
