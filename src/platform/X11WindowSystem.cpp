@@ -62,6 +62,7 @@ struct X11WindowSystem::State {
     struct Kept {
         bool focus = false;
         int retriesLeft = 0;
+        bool shown = false; // brought forward since it was seen mapped (a window is kept before it is)
     };
     std::map<::Window, Kept> kept;
     ::Window timeWindow = 0; // an unmapped window whose property changes tell the server's time
@@ -624,11 +625,16 @@ void X11WindowSystem::keepKeptInFront() {
             it = d->kept.erase(it);
             continue;
         }
-        // Only a window that came in front of ours (an emulator that raises and activates itself as it
-        // enters full screen) makes it come forward again, with the keyboard when it wants it; a window
-        // that merely took the focus keeps it.
-        const bool covered = d->inFront(w) == false;
-        if (covered && k.retriesLeft > 0) {
+        // Once mapped it comes forward (the requests made before were for a window not yet managed);
+        // after that, only a window that came in front of ours (an emulator that raises and activates
+        // itself as it enters full screen) makes it come forward again, with the keyboard when it wants
+        // it; a window that merely took the focus keeps it.
+        const auto area = d->area(w);
+        const bool mapped = area && !area->isEmpty();
+        const bool firstSeen = mapped && !k.shown;
+        if (firstSeen) k.shown = true;
+        const bool covered = mapped && d->inFront(w) == false;
+        if ((firstSeen || covered) && k.retriesLeft > 0) {
             --k.retriesLeft;
             d->bringForward(w, k.focus);
             // A manager that ignored the request for the keyboard: the focus is set directly.
@@ -646,6 +652,8 @@ bool X11WindowSystem::keepInFront(std::uint32_t window, bool focus) {
     auto& k = d->kept[window];
     k.focus = focus;
     k.retriesLeft = kKeepInFrontRetries;
+    const auto area = d->area(window);
+    k.shown = area && !area->isEmpty();
     d->bringForward(window, focus);
     if (focus && d->keyboardIn(window) == false && !d->managed(window))
         XSetInputFocus(d->display, window, RevertToParent, CurrentTime);
