@@ -176,9 +176,12 @@ TEST_F(X11HotKeyTest, ProgramsReadingTheKeyboardsThemselvesNeverSeeTheHotKey) {
     key(XK_a, true);
     key(XK_a, false);
     XSync(typist, False);
+    // The release of Control let go inside the grab is handed back once the grab ends (it may come
+    // after the marker).
     EXPECT_TRUE(test::waitUntil([&] {
         keys.processEvents();
-        return reader.events().contains(QStringLiteral("-a"));
+        const QStringList seen = reader.events();
+        return seen.contains(QStringLiteral("-a")) && seen.count(QStringLiteral("-Control_L")) >= 2;
     }));
     const QStringList seen = reader.events();
     EXPECT_FALSE(seen.contains(QStringLiteral("+Escape"))) << seen.join(u' ').toStdString();
