@@ -244,9 +244,7 @@ void GuideOverlay::place(const RunningApp& app, bool fullScreenWanted, bool alre
     if (!target && !wantFull) {
         // Nothing to place; a fresh launch still has its emulator's questions and errors watched.
         if (curtain) {
-            runInBackground(this, [p] {
-                watchForQuestions(p, blockingClock() + GuideOverlay::kQuestionWatch);
-            });
+            runInBackground(this, [p] { watchForQuestions(p, blockingClock() + GuideOverlay::kQuestionWatch); });
         }
         return;
     }

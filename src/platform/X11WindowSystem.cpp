@@ -3,8 +3,8 @@
 #include "platform/X11Errors.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QRect>
+#include <QSocketNotifier>
 #include <QThread>
 #include <algorithm>
 #include <map>

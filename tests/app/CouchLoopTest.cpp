@@ -20,10 +20,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
@@ -311,8 +312,8 @@ protected:
         QProcessEnvironment environment = server->environment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("PATH"), environment.value(QStringLiteral("PATH")) +
-                                                       QStringLiteral(":/usr/games"));
+        environment.insert(QStringLiteral("PATH"),
+                           environment.value(QStringLiteral("PATH")) + QStringLiteral(":/usr/games"));
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         program->setProcessEnvironment(environment);

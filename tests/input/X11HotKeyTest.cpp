@@ -136,8 +136,7 @@ public:
         while (XPending(d_) > 0) {
             XEvent event;
             XNextEvent(d_, &event);
-            if (event.type != GenericEvent || event.xcookie.extension != opcode_ ||
-                !XGetEventData(d_, &event.xcookie))
+            if (event.type != GenericEvent || event.xcookie.extension != opcode_ || !XGetEventData(d_, &event.xcookie))
                 continue;
             const auto* key = static_cast<const XIDeviceEvent*>(event.xcookie.data);
             const char* name = XKeysymToString(XkbKeycodeToKeysym(d_, key->detail, 0, 0));

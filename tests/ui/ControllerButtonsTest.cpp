@@ -52,13 +52,8 @@ TEST(ControllerButtonsTest, TheKeysThatDoWhatAPadButtonDoesFollowItsBadges) {
         const char* button;
         const char* withKeys;
     } rows[] = {
-        {"A", "A ⏎"},
-        {"B", "B Esc"},
-        {"▲ ▼", "▲ ▼ ↑ ↓"},
-        {"◀ ▶ ▲ ▼", "◀ ▶ ▲ ▼ ← → ↑ ↓"},
-        {"LB RB", "LB RB Q E"},
-        {"≡", "≡ Menu"},
-        {"X", "X"}, // the key reads as the button
+        {"A", "A ⏎"},       {"B", "B Esc"}, {"▲ ▼", "▲ ▼ ↑ ↓"}, {"◀ ▶ ▲ ▼", "◀ ▶ ▲ ▼ ← → ↑ ↓"}, {"LB RB", "LB RB Q E"},
+        {"≡", "≡ Menu"},    {"X", "X"}, // the key reads as the button
         {"LT RT", "LT RT"}, // no key does it
         {"", ""},
     };

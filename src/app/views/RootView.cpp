@@ -22,9 +22,9 @@
 #include "input/ControllerInput.h"
 #include "launch/views/ControllerNoticeView.h"
 #include "launch/views/LaunchChoiceView.h"
-#include "launch/views/NoticeView.h"
 #include "launch/views/LaunchingView.h"
 #include "launch/views/LogoSplash.h"
+#include "launch/views/NoticeView.h"
 #include "launch/views/QuitOverlay.h"
 #include "launch/views/ReadyToPlaySheet.h"
 #include "launch/views/RemindersSheet.h"
@@ -853,7 +853,8 @@ void RootView::noticeAnswered(int button) {
 }
 
 void RootView::closeAlert() {
-    if (overlay(QStringLiteral("NoticeView"))) setOverlay(QStringLiteral("NoticeView"), 35, std::nullopt, {}, kNoticeFade);
+    if (overlay(QStringLiteral("NoticeView")))
+        setOverlay(QStringLiteral("NoticeView"), 35, std::nullopt, {}, kNoticeFade);
     QPointer<QMessageBox> box = alertBox_;
     alertBox_ = nullptr;
     alertSpec_.reset();

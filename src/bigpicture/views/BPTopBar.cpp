@@ -465,7 +465,6 @@ BPHintsRow::BPHintsRow(QWidget* parent)
     setPalette(pal);
 }
 
-
 void BPHintsRow::followInput(ControllerInput* controller) {
     if (!controller) return;
     connect(controller, &ControllerInput::keyboardLastChanged, this, [this, controller] {

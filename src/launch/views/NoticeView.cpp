@@ -15,8 +15,8 @@
 
 namespace quelm {
 
-NoticeView::NoticeView(const QString& title, const QString& message, QList<Answer> answers,
-                       ControllerInput* controller, std::function<void(int)> answered, QWidget* parent)
+NoticeView::NoticeView(const QString& title, const QString& message, QList<Answer> answers, ControllerInput* controller,
+                       std::function<void(int)> answered, QWidget* parent)
     : DimmedOverlay(parent),
       answers_(std::move(answers)),
       controller_(controller),
@@ -45,9 +45,12 @@ NoticeView::NoticeView(const QString& title, const QString& message, QList<Answe
     QList<HintItem> hints;
     for (int i = 0; i < answers_.size(); ++i) {
         QString button;
-        if (i == answerFor(PadEvent::confirm)) button = QStringLiteral("A");
-        else if (i == answerFor(PadEvent::details)) button = QStringLiteral("X");
-        else if (i == answerFor(PadEvent::back)) button = QStringLiteral("B");
+        if (i == answerFor(PadEvent::confirm))
+            button = QStringLiteral("A");
+        else if (i == answerFor(PadEvent::details))
+            button = QStringLiteral("X");
+        else if (i == answerFor(PadEvent::back))
+            button = QStringLiteral("B");
         if (!button.isEmpty()) hints.append({button, answers_[i].label});
     }
     column->addSpacing(6);

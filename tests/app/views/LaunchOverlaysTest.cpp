@@ -4,13 +4,13 @@
 
 #include "app/views/RootView.h"
 
+#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/views/BigPictureView.h"
 #include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "launch/views/ControllerNoticeView.h"
-#include "bigpicture/BigPictureModel.h"
-#include "bigpicture/views/BigPictureView.h"
 #include "launch/views/LaunchingView.h"
 #include "launch/views/NoticeView.h"
 #include "library/AppState.h"
@@ -130,9 +130,9 @@ protected:
         if (!big) return ::testing::AssertionFailure() << "Big Picture is not shown";
         if (root->window()->focusWidget() != big)
             return ::testing::AssertionFailure()
-                   << "the keys go to " << (root->window()->focusWidget()
-                                                ? root->window()->focusWidget()->objectName().toStdString()
-                                                : std::string("nothing"));
+                   << "the keys go to "
+                   << (root->window()->focusWidget() ? root->window()->focusWidget()->objectName().toStdString()
+                                                     : std::string("nothing"));
         const auto before = big->model().selection();
         type(before && before->game.title == QLatin1String("Okami") ? Qt::Key_Right : Qt::Key_Left);
         const auto after = big->model().selection();
@@ -252,7 +252,8 @@ TEST_F(LaunchOverlaysTest, InBigPictureTheKeysComeBackAfterEachWayOutOfTheLaunch
         {"Escape", [&] { type(Qt::Key_Escape); }},
         {"the pad's B", [&] { tap(PadElement::b); }},
         {"Return on the save state", [&] { type(Qt::Key_Return); }},
-        {"the pad's A on the title screen", [&] {
+        {"the pad's A on the title screen",
+         [&] {
              tap(PadElement::dpadDown);
              tap(PadElement::a);
          }},
@@ -288,7 +289,8 @@ TEST_F(LaunchOverlaysTest, AMissingEmulatorInBigPictureIsItsOwnNoticeWithoutTheD
     auto* notice = qobject_cast<NoticeView*>(view.overlay(QStringLiteral("NoticeView")));
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->accessibleName(), QStringLiteral("Oops"));
-    EXPECT_EQ(notice->accessibleDescription(), QStringLiteral("No emulator installed for PlayStation 2. Install PCSX2."));
+    EXPECT_EQ(notice->accessibleDescription(),
+              QStringLiteral("No emulator installed for PlayStation 2. Install PCSX2."));
     EXPECT_EQ(root->window()->focusWidget(), notice);
     ASSERT_EQ(notice->answers().size(), 1); // writing a report is for the desktop
 
@@ -307,11 +309,11 @@ TEST_F(LaunchOverlaysTest, AMissingEmulatorInBigPictureIsItsOwnNoticeWithoutTheD
 }
 
 TEST(BigPictureErrorText, LeavesOutOnlyTheDesktopsTabFromTheMissingEmulatorText) {
-    EXPECT_EQ(bigPictureErrorText(QStringLiteral("No emulator installed for GameCube. Install Dolphin (Essentials tab).")),
-              QStringLiteral("No emulator installed for GameCube. Install Dolphin."));
-    for (const QString& other :
-         {QStringLiteral("Your library couldn't be read (disk full). It was left as it is."), QString(),
-          QStringLiteral("No emulator installed (Essentials tab).")})
+    EXPECT_EQ(
+        bigPictureErrorText(QStringLiteral("No emulator installed for GameCube. Install Dolphin (Essentials tab).")),
+        QStringLiteral("No emulator installed for GameCube. Install Dolphin."));
+    for (const QString& other : {QStringLiteral("Your library couldn't be read (disk full). It was left as it is."),
+                                 QString(), QStringLiteral("No emulator installed (Essentials tab).")})
         EXPECT_EQ(bigPictureErrorText(other), other);
 }
 

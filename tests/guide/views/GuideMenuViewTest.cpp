@@ -93,8 +93,8 @@ TEST_F(GuideMenuViewTest, EveryPageFitsA720pScreenAndTheCoverLeavesTheTitleAndTi
                 if (qobject_cast<QAbstractScrollArea*>(p)) scrolled = true;
             if (scrolled) continue;
             EXPECT_TRUE(menu->rect().contains(rectIn(w)))
-                << w->metaObject()->className() << " " << w->objectName().toStdString() << " at "
-                << rectIn(w).y() << " + " << rectIn(w).height();
+                << w->metaObject()->className() << " " << w->objectName().toStdString() << " at " << rectIn(w).y()
+                << " + " << rectIn(w).height();
         }
         if (menu->coverShown()) {
             QWidget* cover = menu->findChild<QWidget*>(QStringLiteral("guideCoverColumn"));

@@ -120,7 +120,8 @@ bool FakeWindowSystem::focus(std::uint32_t number) {
 
 bool FakeWindowSystem::keepInFront(std::uint32_t window, bool focus) {
     std::lock_guard lock(mutex_);
-    operations.append(QStringLiteral("keep in front %1%2").arg(window).arg(focus ? QStringLiteral(" with keyboard") : QString()));
+    operations.append(
+        QStringLiteral("keep in front %1%2").arg(window).arg(focus ? QStringLiteral(" with keyboard") : QString()));
     keptInFront[window] = focus;
     if (focus) activeWindow = window;
     return true;
