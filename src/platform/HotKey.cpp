@@ -117,10 +117,15 @@ struct X11HotKeyService::State {
         grabbedKeyboards.clear();
     }
 
-    // Hands back the releases of keys let go while a keyboard was ours.
+    // Hands back the releases of keys let go while a keyboard was ours. The device itself already has
+    // the key up, so a lone release would reach nobody: the key goes down and up once more, and the
+    // programs that follow the keyboard (its devices or its state) see it up at the end.
     void releaseKeysLetGoInGrab() {
         if (xtest)
-            for (int code : releasedInGrab) XTestFakeKeyEvent(display, static_cast<unsigned>(code), False, CurrentTime);
+            for (int code : releasedInGrab) {
+                XTestFakeKeyEvent(display, static_cast<unsigned>(code), True, CurrentTime);
+                XTestFakeKeyEvent(display, static_cast<unsigned>(code), False, CurrentTime);
+            }
         releasedInGrab.clear();
         XFlush(display);
     }

@@ -6,6 +6,7 @@
 // game left running by a killed front end taken back and counted.
 #include "emulators/Emulators.h"
 #include "library/GameEntry.h"
+#include "library/LibraryFile.h"
 #include "library/LibraryStore.h"
 #include "library/RunningGamesRecord.h"
 #include "platform/UserDefaults.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -139,6 +142,19 @@ public:
             if (children[i] == top) place = int(i);
         if (children) XFree(children);
         return place;
+    }
+    // What the screen shows, into the tests' output folder (for a person to look at).
+    void save(const QString& name) {
+        const Window root = DefaultRootWindow(d_);
+        XWindowAttributes a{};
+        XGetWindowAttributes(d_, root, &a);
+        XImage* image = XGetImage(d_, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image) return;
+        QImage picture(a.width, a.height, QImage::Format_RGB32);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) picture.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+        XDestroyImage(image);
+        picture.save(test::outputDir() + QStringLiteral("/couch-%1.png").arg(name));
     }
     // Asks the window manager to make `w` the active window, as a click on it would.
     void activate(Window w) {
@@ -303,7 +319,10 @@ protected:
             LibraryStore library;
             EXPECT_TRUE(eventually([&] { return library.pendingTasks() == 0; }));
             library.setGames({game});
-        } // written as it goes
+            library.save();
+            library.flush();
+        }
+        EXPECT_TRUE(test::readFile(libraryFilePath()).contains(title.toUtf8())) << libraryFilePath().toStdString();
         return game;
     }
 
@@ -359,6 +378,7 @@ protected:
             eventually([&] { return (started = emulatorPid(executable)).has_value(); }, 6000);
         }
         if (!started) eventually([&] { return (started = emulatorPid(executable)).has_value(); }, kStartBound);
+        if (!started) screen->save(QStringLiteral("no-%1").arg(executable));
         return started;
     }
 

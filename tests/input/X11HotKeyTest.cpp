@@ -185,9 +185,9 @@ TEST_F(X11HotKeyTest, ProgramsReadingTheKeyboardsThemselvesNeverSeeTheHotKey) {
     const QStringList seen = reader.events();
     EXPECT_FALSE(seen.contains(QStringLiteral("+Escape"))) << seen.join(u' ').toStdString();
     EXPECT_FALSE(seen.contains(QStringLiteral("-Escape"))) << seen.join(u' ').toStdString();
-    // Control went down twice and came up twice: nothing is left held for the other programs.
-    EXPECT_EQ(seen.count(QStringLiteral("+Control_L")), 2) << seen.join(u' ').toStdString();
-    EXPECT_EQ(seen.count(QStringLiteral("-Control_L")), 2) << seen.join(u' ').toStdString();
+    // Control came up after it last went down: nothing is left held for the other programs.
+    EXPECT_GT(seen.lastIndexOf(QStringLiteral("-Control_L")), seen.lastIndexOf(QStringLiteral("+Control_L")))
+        << seen.join(u' ').toStdString();
     char held[32] = {};
     XQueryKeymap(typist, held);
     const KeyCode control = XKeysymToKeycode(typist, XK_Control_L);
