@@ -491,7 +491,9 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     // F9 leaves full screen once Dolphin has read the keys typed before it: by then a leaked Escape
     // would have asked whether to stop.
     screen->press({XK_F9});
-    EXPECT_TRUE(eventually([&] { return !screen->fullScreen(*game); }, kStartBound)) << "Dolphin read no keys";
+    const bool readKeys = eventually([&] { return !screen->fullScreen(*game); }, kStartBound);
+    if (!readKeys) screen->save(QStringLiteral("dolphin-after-guide"));
+    EXPECT_TRUE(readKeys) << "Dolphin read no keys";
     std::vector<QString> opened;
     for (Window w : screen->windowsOf(*emulator))
         if (std::find(before.begin(), before.end(), w) == before.end() && screen->viewable(w))
