@@ -3,6 +3,7 @@
 #include "bigpicture/BigPictureSwitch.h"
 #include "feedback/GuideArticles.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePlacement.h"
 #include "guide/GuideQuit.h"
 #include "input/ControllerInput.h"
 #include "l10n/DateTexts.h"
@@ -15,6 +16,7 @@
 #include "platform/AppWindows.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunningApplications.h"
+#include "platform/TextFormat.h"
 #include "ui/Palette.h"
 
 #include <Qt>
@@ -580,6 +582,13 @@ BigPictureModel::Hints BigPictureModel::hints(const std::optional<Selection>& se
         out.leading.append({QString::fromUtf8(button), localized(QString::fromUtf8(text))});
     };
     const bool running = selection && library_.running().contains(selection->game.id);
+    // An emulator's question waits for its answer: the chord brings it back in front.
+    if (guide_ && guide_->placement().launchQuestionPID()) {
+        const QString name = guide_->placement().launchQuestionName();
+        out.leading.append(
+            {QStringLiteral("⧉ ≡"), format(localized(QStringLiteral("Answer %@'s question to start the game")),
+                                           name.isEmpty() ? localized(QStringLiteral("The emulator")) : name)});
+    }
     switch (state_.section) {
     case BPSection::games:
     case BPSection::favorites:

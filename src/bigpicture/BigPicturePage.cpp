@@ -38,7 +38,17 @@ int presetPosition(QualityPreset preset) {
 
 } // namespace
 
-void BigPictureModel::setGuide(GuideOverlay* guide) { guide_ = guide; }
+void BigPictureModel::setPageScrollSteps(int steps) {
+    pageScrollSteps_ = std::max(0, steps);
+    state_.pageScroll = std::min(state_.pageScroll, pageScrollSteps_);
+}
+
+void BigPictureModel::setGuide(GuideOverlay* guide) {
+    if (guide_) disconnect(guide_, nullptr, this, nullptr);
+    guide_ = guide;
+    // The hints follow an emulator's start-up question as it is handed over and answered.
+    if (guide_) connect(guide_, &GuideOverlay::hudChanged, this, &BigPictureModel::notify);
+}
 
 // =====================================================================================================
 // Opening, following and closing the page
@@ -54,6 +64,7 @@ void BigPictureModel::openGame(const GameEntry& game) {
     state_.launchFocus = BPLaunchRow::play;
     state_.launchStatus.reset();
     state_.tab = BPTab::play;
+    state_.pageScroll = 0;
     state_.prelaunch = true;
     state_.pageGame = game.id;
     state_.launchTop.reset();
@@ -120,6 +131,7 @@ void BigPictureModel::flipGame(int step) {
     state_.launchDirection = step;
     state_.itemIndex[selected->shelf.id] = p;
     state_.pageGame = target.id;
+    state_.pageScroll = 0;
     if (!launchRows(target).contains(state_.launchFocus)) state_.launchFocus = BPLaunchRow::play;
     state_.launchStatus.reset();
     ++patchToken_;
@@ -128,6 +140,7 @@ void BigPictureModel::flipGame(int step) {
 }
 
 void BigPictureModel::setTab(BPTab tab) {
+    if (tab != state_.tab) state_.pageScroll = 0;
     state_.tab = tab;
     notify();
 }
@@ -238,6 +251,12 @@ void BigPictureModel::toggleControllerConfigured(const GameEntry& game) {
 // =====================================================================================================
 
 void BigPictureModel::handleGamePage(PadEvent event) {
+    const BPTab before = state_.tab;
+    handlePageEvent(event);
+    if (state_.tab != before) state_.pageScroll = 0; // another tab starts at its top
+}
+
+void BigPictureModel::handlePageEvent(PadEvent event) {
     const std::optional<Selection> selected = pageSelection();
     if (!selected) {
         closePage();
@@ -294,11 +313,20 @@ void BigPictureModel::handleGamePage(PadEvent event) {
     const int k = std::max(int(rows.indexOf(state_.launchFocus)), 0);
     switch (event) {
     case PadEvent::up:
-        if (state_.tab != BPTab::play || k == 0)
+        if (state_.tab != BPTab::play && state_.pageScroll > 0)
+            --state_.pageScroll; // back up the tab's content before the tabs
+        else if (state_.tab != BPTab::play || k == 0)
             state_.launchTop = BPLaunchTop{BPLaunchTop::Kind::tab, state_.tab};
         else
             state_.launchFocus = rows[k - 1];
         return;
+    case PadEvent::down:
+        if (state_.tab != BPTab::play) {
+            // Down the content that does not fit the screen.
+            state_.pageScroll = std::min(state_.pageScroll + 1, pageScrollSteps_);
+            return;
+        }
+        break;
     case PadEvent::back: closePage(); return;
     case PadEvent::prevShelf:
     case PadEvent::nextShelf: state_.tab = tabAt(t + (event == PadEvent::prevShelf ? -1 : 1)); return;

@@ -8,6 +8,7 @@
 #include "guide/GameProcess.h"
 #include "guide/GameWindows.h"
 #include "guide/GuidePause.h"
+#include "guide/GuidePlacement.h"
 #include "guide/GuideQuit.h"
 #include "guide/GuideScreenshots.h"
 #include "guide/GuideStates.h"
@@ -53,6 +54,12 @@ void GuideOverlay::toggle() {
     }
     if (hintVisible()) {
         openControllerHelp();
+        return;
+    }
+    // While the emulator asks its start-up question, the chord switches to the question (raised, with
+    // the keyboard) rather than pausing an emulator that waits for an answer.
+    if (const std::optional<qint64> asking = placement_->launchQuestionPID(); asking && !panelVisible()) {
+        placement_->showLaunchQuestion(*asking, placement_->launchQuestionName());
         return;
     }
     if (panelVisible()) {

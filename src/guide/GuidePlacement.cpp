@@ -277,6 +277,7 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
 
 void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name) {
     launchQuestionPID_ = pid;
+    launchQuestionName_ = name;
     hideCurtain();
     for (const RunningApp& app : RunningApplications::shared().runningApplications())
         if (app && app->processIdentifier() == pid) RunningApplications::shared().activate(app);

@@ -67,6 +67,8 @@ public:
     void forgetPlacingApp(const RunningApp& app);
     // The process whose start-up question has been handed to the user.
     std::optional<qint64> launchQuestionPID() const { return launchQuestionPID_; }
+    // Its emulator's name, as the question's capsule says it; empty when no question is handed over.
+    QString launchQuestionName() const { return launchQuestionPID_ ? launchQuestionName_ : QString(); }
 
     // Puts the game's window on the program's screen (with several screens) and in full screen, under
     // the curtain when asked; returns at once, the work goes on in the background.
@@ -96,6 +98,7 @@ private:
 
     GuideOverlay& guide_;
     std::optional<qint64> launchQuestionPID_;
+    QString launchQuestionName_;
     int curtainToken_ = 0;
     GuideCurtainFactory curtainFactory_;
     std::unique_ptr<GuideCurtain> curtain_;

@@ -42,6 +42,8 @@ QString keyFor(const QString& piece) {
 } // namespace
 
 QString hintButtonWithKeys(const QString& button) {
+    // The guide's chord (View and Menu together) is one key combination.
+    if (button == QStringLiteral("⧉ ≡")) return button + QStringLiteral(" Ctrl+Esc");
     const QStringList pieces = hintButtonPieces(button);
     QStringList keys;
     for (const QString& piece : pieces) {

@@ -458,16 +458,19 @@ TEST_F(CouchLoopTest, ControlEscapeOverFullScreenMgbaPausesItUnderTheGuideThatTa
 TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) {
     const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
     ASSERT_TRUE(dolphin);
-    if (QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")}).isEmpty())
-        GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
-    // No video, no sound, no first-start question; it asks before it stops (Escape, its own hot key),
-    // and F9 turns its full screen on and off (the mark that it has read the keys typed before).
-    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini")),
+    const QString program =
+        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
+    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
+    // Its folders as the program finds them for the Debian package (this process does not look in
+    // /usr/games): its settings under ~/.config, its save states under ~/.local/share.
+    const EmulatorInstall install = EmulatorInstall::fromPath(program);
+    // No video, no sound, no first-start question; it asks before it stops. Its own hot keys are its
+    // defaults (a file of hot keys would leave every key it does not name without one): Escape stops,
+    // Alt+Return turns full screen on and off (the mark that it has read the keys typed before), Shift+F1
+    // saves the state the guide asks for.
+    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
                     "[Analytics]\nPermissionAsked = True\nEnabled = False\n[Core]\nGFXBackend = Null\n"
                     "[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = True\n");
-    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Hotkeys.ini")),
-                    "[Hotkeys]\nDevice = XInput2/0/Virtual core pointer\nGeneral/Stop = Escape\n"
-                    "General/Toggle Fullscreen = F9\n");
     const QString gamePath = test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram());
     addGame(QStringLiteral("Tiny"), QStringLiteral("gc"), gamePath);
     startProgram();
@@ -477,9 +480,9 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     ASSERT_TRUE(emulator) << "Dolphin did not start";
     const std::optional<Window> game = gameWindow(*emulator);
     ASSERT_TRUE(game);
-    // Without a video backend Dolphin stays in a window: the player makes it full screen (F9).
+    // Dolphin makes itself full screen; when it has not, the player does (Alt+Return).
     ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
-    if (!screen->fullScreen(*game)) screen->press({XK_F9});
+    if (!screen->fullScreen(*game)) screen->press({XK_Alt_L, XK_Return});
     ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
         << "Dolphin is not full screen in front";
     const std::vector<Window> before = screen->windowsOf(*emulator);
@@ -488,9 +491,9 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     ASSERT_TRUE(panel);
     resumeFromGuide(*emulator, *game, *panel);
 
-    // F9 leaves full screen once Dolphin has read the keys typed before it: by then a leaked Escape
-    // would have asked whether to stop.
-    screen->press({XK_F9});
+    // Alt+Return leaves full screen once Dolphin has read the keys typed before it: by then a leaked
+    // Escape would have asked whether to stop.
+    screen->press({XK_Alt_L, XK_Return});
     const bool readKeys = eventually([&] { return !screen->fullScreen(*game); }, kStartBound);
     if (!readKeys) screen->save(QStringLiteral("dolphin-after-guide"));
     EXPECT_TRUE(readKeys) << "Dolphin read no keys";
@@ -501,8 +504,8 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     EXPECT_TRUE(opened.empty()) << "Dolphin opened " << opened.front().toStdString();
 
     // "Save state" in the guide: Dolphin, back in front, writes its state file.
-    const QString states = Emulators::saveStateFolders(QStringLiteral("dolphin"), gamePath).value(0);
-    ASSERT_FALSE(states.isEmpty());
+    const QString states = dolphin->pathInFolder(dolphin->stateFolder, install);
+    ASSERT_TRUE(states.startsWith(home(QStringLiteral(".local/share/dolphin-emu")))) << states.toStdString();
     const auto stateFiles = [&] { return QDir(states).entryList(QDir::Files); };
     const QStringList before2 = stateFiles();
     const std::optional<Window> again = openGuide(*emulator, *game);

@@ -52,8 +52,14 @@ TEST(ControllerButtonsTest, TheKeysThatDoWhatAPadButtonDoesFollowItsBadges) {
         const char* button;
         const char* withKeys;
     } rows[] = {
-        {"A", "A ⏎"},       {"B", "B Esc"}, {"▲ ▼", "▲ ▼ ↑ ↓"}, {"◀ ▶ ▲ ▼", "◀ ▶ ▲ ▼ ← → ↑ ↓"}, {"LB RB", "LB RB Q E"},
-        {"≡", "≡ Menu"},    {"X", "X"}, // the key reads as the button
+        {"A", "A ⏎"},
+        {"B", "B Esc"},
+        {"▲ ▼", "▲ ▼ ↑ ↓"},
+        {"◀ ▶ ▲ ▼", "◀ ▶ ▲ ▼ ← → ↑ ↓"},
+        {"LB RB", "LB RB Q E"},
+        {"≡", "≡ Menu"},
+        {"⧉ ≡", "⧉ ≡ Ctrl+Esc"}, // the guide's chord is one combination of keys
+        {"X", "X"}, // the key reads as the button
         {"LT RT", "LT RT"}, // no key does it
         {"", ""},
     };

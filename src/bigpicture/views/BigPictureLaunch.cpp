@@ -420,6 +420,16 @@ public:
         if (quality_) quality_->setState(s.launchFocus == BPLaunchRow::quality, accent);
         if (fps_) fps_->setState(s.launchFocus == BPLaunchRow::fps, accent);
         if (hud_) hud_->setState(s.launchFocus == BPLaunchRow::hud, accent);
+        // The focused row in view when the rows are taller than the room they have.
+        QWidget* focused = s.launchFocus == BPLaunchRow::quality ? static_cast<QWidget*>(quality_)
+                           : s.launchFocus == BPLaunchRow::fps   ? static_cast<QWidget*>(fps_)
+                           : s.launchFocus == BPLaunchRow::hud   ? static_cast<QWidget*>(hud_)
+                                                                 : static_cast<QWidget*>(play_);
+        for (QWidget* p = parentWidget(); p && focused; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->ensureWidgetVisible(focused, 0, 16);
+                break;
+            }
         if (advice_) {
             const GameEntry game = shown();
             const GameSettings settings = game.effectiveSettings();
@@ -449,6 +459,35 @@ class PageBody : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void refresh(const QColor&) {}
+
+    // The pad scrolls the tab's content by half a screen a step: `steps` down from its top. Tells
+    // `stepsChanged` how many steps there are whenever the content's height or the room changes.
+    void scrollSteps(int steps, std::function<void(int)> stepsChanged) {
+        QScrollArea* area = findChild<QScrollArea*>();
+        if (!area) return;
+        steps_ = steps;
+        stepsChanged_ = std::move(stepsChanged);
+        if (!following_) {
+            following_ = true;
+            connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applySteps(); });
+        }
+        applySteps();
+    }
+
+private:
+    void applySteps() {
+        QScrollArea* area = findChild<QScrollArea*>();
+        if (!area) return;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int step = std::max(80, area->viewport()->height() / 2);
+        const int count = bar->maximum() > 0 ? (bar->maximum() + step - 1) / step : 0;
+        bar->setValue(std::min(bar->maximum(), std::min(steps_, count) * step));
+        if (stepsChanged_) stepsChanged_(count);
+    }
+
+    int steps_ = 0;
+    bool following_ = false;
+    std::function<void(int)> stepsChanged_;
 };
 
 // Play and Stats: the banner over the tab's column beside the controller column.
@@ -894,7 +933,16 @@ void BigPictureLaunch::refresh(const QColor& accent) {
 }
 
 void BigPictureLaunch::refreshBody() {
-    if (auto* body = dynamic_cast<PageBody*>(body_)) body->refresh(accent_);
+    auto* body = dynamic_cast<PageBody*>(body_);
+    if (!body) return;
+    body->refresh(accent_);
+    // The Play tab's rows bring the focused one into view themselves; the other tabs scroll with the pad.
+    if (model_.state().tab != BPTab::play) {
+        QPointer<BigPictureLaunch> self(this);
+        body->scrollSteps(model_.state().pageScroll, [self](int steps) {
+            if (self) self->model_.setPageScrollSteps(steps);
+        });
+    }
 }
 
 void BigPictureLaunch::rebuildBody(BPTab tab, const GameEntry& game, int direction, bool animate) {

@@ -28,6 +28,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -218,7 +220,20 @@ TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
         ASSERT_TRUE(page());
         for (int tab = 0; tab < 4; ++tab) {
             settle();
-            EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << page()->bodyName().toStdString();
+            const std::string body = page()->bodyName().toStdString();
+            EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << body;
+            // What the screen cannot hold is reached with the pad: Down to the end of the tab's content,
+            // then Up back to its top and the tabs.
+            if (auto* area = page()->findChild<QScrollArea*>(); area && area->isVisibleTo(view.get())) {
+                QScrollBar* bar = area->verticalScrollBar();
+                for (int i = 0; i < 12; ++i) keyPress(Qt::Key_Down);
+                settle();
+                EXPECT_EQ(bar->value(), bar->maximum()) << body;
+                for (int i = 0; i < 12; ++i) keyPress(Qt::Key_Up);
+                settle();
+                EXPECT_EQ(bar->value(), 0) << body;
+                EXPECT_TRUE(view->model().state().launchTop) << body;
+            }
             keyPress(Qt::Key_E, QStringLiteral("e"));
         }
     }
