@@ -50,7 +50,7 @@ public:
 // Without a display, or without XTest, every event fails.
 class X11KeyboardService final : public KeyboardService {
 public:
-    static constexpr unsigned long kKeyHoldMilliseconds = 100;
+    static constexpr unsigned long kKeyHoldMilliseconds = 250;
     // `displayName` empty: the display named by DISPLAY.
     explicit X11KeyboardService(const QString& displayName = QString());
     ~X11KeyboardService() override;

@@ -512,8 +512,9 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     ASSERT_TRUE(again);
     screen->press({XK_Down});
     screen->press({XK_Return});
-    EXPECT_TRUE(eventually([&] { return stateFiles().size() > before2.size(); }, kStartBound))
-        << "Dolphin made no save state in " << states.toStdString();
+    const bool saved = eventually([&] { return stateFiles().size() > before2.size(); }, kStartBound);
+    if (!saved) screen->save(QStringLiteral("dolphin-no-state"));
+    EXPECT_TRUE(saved) << "Dolphin made no save state in " << states.toStdString();
     EXPECT_TRUE(eventually([&] { return stateOf(*emulator) != 'T'; }));
 }
 
