@@ -1,6 +1,6 @@
 #include "app/StartupSequence.h"
 
-#include "app/QuitPath.h"
+#include "app/AppQuit.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "emulators/Emulators.h"
 #include "feedback/SetupReminder.h"
@@ -53,8 +53,7 @@ void StartupSequence::windowAppeared() {
     Emulators::findMissingApps();
     if (stores_.guide)
         stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
-    RootViewRefs::weakAppState() = stores_.appState;
-    RootViewRefs::weakBuildStore() = stores_.store;
+    AppQuit::setStores(stores_.appState, stores_.store);
     // While Big Picture is shown (the content is built again on a language change) its screen keeps
     // the controller.
     if (stores_.controller && stores_.appState && !stores_.appState->bigPicture())

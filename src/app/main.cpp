@@ -1,4 +1,4 @@
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 #include "app/views/MainWindow.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     // Games an earlier run paused and never resumed (it was killed) run again before anything shows.
     quelm::PausedProcesses::resumeRecordedPauses();
 
-    quelm::VuzedEzaApp app;
+    quelm::QuelmApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
     app.guide().placement().setCurtainFactory(quelm::curtainFactory());
     // The capsule and the controller hint over the game follow the guide.

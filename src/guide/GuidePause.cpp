@@ -94,6 +94,7 @@ void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qin
     frozenHelpers_.clear();
     if (frozenPID_ == pid) pause.resume(pid); // not when it ended meanwhile (its id may be reused)
     frozenPID_.reset();
+    briefRun_.reset();
     Scheduler::shared().after(kAfterSignalDelay, [self, then] {
         if (self && then) then();
     });
@@ -128,8 +129,22 @@ void GuidePause::appTerminated(qint64 pid) {
     // The paused game ended: its helpers run on, and its id, free for reuse, is never signalled again.
     ProcessPause::shared().forget(pid);
     frozenPID_.reset();
+    briefRun_.reset();
     for (qint64 helper : std::as_const(frozenHelpers_)) ProcessPause::shared().resume(helper);
     frozenHelpers_.clear();
+}
+
+bool GuidePause::letRunBriefly(qint64 pid) {
+    if (!frozenPID_ || *frozenPID_ != pid) return false;
+    if (briefRun_ != pid && !ProcessPause::shared().resume(pid)) return false;
+    briefRun_ = pid;
+    return true;
+}
+
+void GuidePause::endBriefRun(qint64 pid) {
+    if (briefRun_ != pid) return;
+    briefRun_.reset();
+    if (frozenPID_ == pid) ProcessPause::shared().pause(pid);
 }
 
 } // namespace quelm

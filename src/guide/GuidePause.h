@@ -49,6 +49,11 @@ public:
     void appTerminated(qint64 pid);
     // Resumes every paused process; nothing is cleared (the program is ending).
     void thawAllOnExit();
+    // Lets the paused game run for a moment while it stays the paused one (an emulator that acts on a
+    // command only while it runs); false when `pid` is not the paused game.
+    bool letRunBriefly(qint64 pid);
+    // Pauses it again after that moment, unless it was resumed or ended meanwhile.
+    void endBriefRun(qint64 pid);
 
 private:
     void installObservers();
@@ -57,6 +62,7 @@ private:
 
     GuideOverlay& guide_;
     std::optional<qint64> frozenPID_;
+    std::optional<qint64> briefRun_; // the paused game, running for a moment
     QList<qint64> frozenHelpers_;
     bool thawWatch_ = false;
     std::optional<int> activeObserver_;

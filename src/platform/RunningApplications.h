@@ -59,6 +59,9 @@ public:
         std::optional<QString> bundleIdentifier;
         QString name; // the application's name; empty: the executable's file name
         std::optional<QString> workingDirectory; // unset: the program's own
+        // Its standard input is a private channel that only this program writes to (`sendInput`),
+        // for an emulator that reads commands there; else it shares the program's own.
+        bool commandInput = false;
     };
     using OpenCompletion = std::function<void(RunningApp)>;
 
@@ -83,12 +86,17 @@ public:
     // others, and its end is told. Nothing when it cannot be followed (it is gone, or the system cannot
     // watch a process it did not start).
     virtual RunningApp adopt(qint64 pid, const QString& name);
+    // Whether the application was started with a command input and still runs.
+    virtual bool takesInput(const RunningApp& app) const;
+    // Writes `bytes` to the command input of an application started with one. Never blocks and never
+    // raises a signal: false when it has none, has ended, or the bytes could not all be taken now.
+    virtual bool sendInput(const RunningApp& app, const QByteArray& bytes);
 
     // Opens an application bundle: "Contents/MacOS/<CFBundleExecutable>" (the bundle's name without
-    // ".app" when the key is missing), named after the bundle's display name. Completes with nothing
-    // when the bundle has no such executable.
-    void openBundle(const QString& bundlePath, QStringList arguments, QMap<QString, QString> environment,
-                    OpenCompletion completion, std::optional<QString> workingDirectory = std::nullopt);
+    // ".app" when the key is missing), named after the bundle's display name, with the arguments,
+    // environment, working directory and command input of `request` (its other fields are the
+    // bundle's). Completes with nothing when the bundle has no such executable.
+    void openBundle(const QString& bundlePath, OpenRequest request, OpenCompletion completion);
 
     // The process-wide service (the real one unless a test installed another).
     static RunningApplications& shared();
@@ -116,6 +124,8 @@ public:
     bool terminate(const RunningApp& app) override;
     // Through a pidfd of the process (none without one).
     RunningApp adopt(qint64 pid, const QString& name) override;
+    bool takesInput(const RunningApp& app) const override;
+    bool sendInput(const RunningApp& app, const QByteArray& bytes) override;
 
 private:
     struct Impl;

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
+#include "platform/UserAccount.h"
 #include "shell/DependencyChecker.h"
 
 #include <QFileInfo>
@@ -49,7 +50,7 @@ ShellResult LoginShellRunner::run(const QString& command) {
     // other text, so it is refused instead.
     if (command.contains(QChar(0))) return {-1, QStringLiteral("The command holds a NUL character and was not run.")};
     QProcess process;
-    process.setProgram(QStringLiteral("/bin/zsh"));
+    process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({QStringLiteral("-lc"), loginShellPrefix() + command});
     // One pipe for both streams, so their texts keep the order in which the process wrote them.
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -93,9 +94,10 @@ PythonChoice findPython3Now(const QStringList& requirements, const QStringList& 
     const QString privatePython = DependencyChecker::privatePython();
     QStringList candidates{privatePython};
 
-    // The python3 an interactive login shell of the user finds; only the last line counts (start-up
-    // messages may come first) and only when it is a path.
-    const ShellResult lookup = runLoginShell(QStringLiteral("/bin/zsh -ic 'command -v python3' 2>/dev/null"));
+    // The python3 an interactive shell of the user's own login shell finds; only the last line counts
+    // (start-up messages may come first) and only when it is a path.
+    const ShellResult lookup = runLoginShell(shellQuoted(UserAccount::shared().loginShell()) +
+                                             QStringLiteral(" -ic 'command -v python3' 2>/dev/null"));
     QStringList lines = lookup.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!lines.isEmpty() && lines.last().startsWith(QLatin1Char('/'))) candidates << lines.last();
     candidates << fixedCandidates;

@@ -44,7 +44,7 @@ public:
     static inline ServiceReplacement<CommandRunner> replacement;
 };
 
-// The real runner: "/bin/zsh" "-lc" with the search-path prefix before the command, both output
+// The real runner: "/bin/sh" "-lc" with the search-path prefix before the command, both output
 // streams in one pipe, read to its end; no time-out.
 class LoginShellRunner final : public CommandRunner {
 public:
