@@ -336,7 +336,7 @@ protected:
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         environment.remove(QStringLiteral("XDG_DATA_HOME"));
         program->setProcessEnvironment(environment);
-        program->setProgram(QStringLiteral(QUELM_PROGRAM));
+        program->setProgram(test::quelmProgram());
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program->setStandardOutputFile(QProcess::nullDevice());
         program->start();

@@ -234,9 +234,18 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     ASSERT_TRUE(activate(other));
     ASSERT_TRUE(activate(game));
     EXPECT_TRUE(GameProcess::postKey(game.pid(), Keys::f1, Keys::shiftFlag));
+    // As a person types it (programs that look at the keyboard's state now and then see nothing else):
+    // Shift first, F1 a moment later with Shift held, and F1 held a moment before it is let go.
+    const auto serverTime = [](const std::optional<QString>& line) {
+        return line ? line->section(QLatin1Char(' '), -1).toULongLong() : 0;
+    };
+    const auto shift = game.waitForLine(QStringLiteral("key Shift_L"));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
-    ASSERT_TRUE(line);
-    EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
+    const auto release = game.waitForLine(QStringLiteral("release F1"));
+    ASSERT_TRUE(shift && line && release);
+    EXPECT_TRUE(line->contains(QStringLiteral(" state 1 "))) << line->toStdString(); // with Shift held
+    EXPECT_GE(serverTime(line) - serverTime(shift), X11KeyboardService::kModifierLeadMilliseconds);
+    EXPECT_GE(serverTime(release) - serverTime(line), X11KeyboardService::kKeyHoldMilliseconds);
 
     ASSERT_TRUE(activate(other));
     EXPECT_TRUE(handOverActivationChecked(other.pid()));
