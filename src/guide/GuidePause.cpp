@@ -6,6 +6,7 @@
 #include "guide/GuideOverlay.h"
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
+#include "l10n/Localization.h"
 #include "platform/Background.h"
 #include "platform/ProcessPause.h"
 #include "platform/Scheduler.h"
@@ -25,16 +26,22 @@ GuidePause::~GuidePause() {
     if (activeObserver_) WindowSystem::shared().removeActiveProcessObserver(*activeObserver_);
 }
 
-void GuidePause::freeze(const RunningApp& app) {
-    if (frozenPID_ || !app || app->isTerminated()) return;
+QString GuidePause::refusedText() {
+    return localized(QStringLiteral("The game wasn't paused: Quelm couldn't write down that it paused it."));
+}
+
+bool GuidePause::freeze(const RunningApp& app) {
+    if (frozenPID_ || !app || app->isTerminated()) return true;
     ProcessPause& pause = ProcessPause::shared();
-    if (!pause.pause(app->processIdentifier())) return; // its helpers are not paused without it
+    // Its helpers are not paused without it.
+    if (!pause.pause(app->processIdentifier())) return app->isTerminated();
     frozenPID_ = app->processIdentifier();
     QList<qint64> helpers;
     for (std::int32_t helper : GameProcess::openEmuHelperPIDs(app))
         if (pause.pause(helper)) helpers.append(helper);
     frozenHelpers_ = helpers;
     installObservers();
+    return true;
 }
 
 void GuidePause::installObservers() {

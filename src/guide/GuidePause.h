@@ -34,8 +34,12 @@ public:
     std::optional<qint64> frozenPID() const { return frozenPID_; }
     const QList<qint64>& frozenHelpers() const { return frozenHelpers_; }
 
-    // Pauses the game's process (nothing when one is paused already or it ended) and its helpers.
-    void freeze(const RunningApp& app);
+    // Pauses the game's process (nothing when one is paused already or it ended) and its helpers. False
+    // when the game runs on because it could not be paused (its pause could not be recorded, see
+    // ProcessPause): the guide then says so (refusedText).
+    bool freeze(const RunningApp& app);
+    // What the guide says then (translated).
+    static QString refusedText();
     // Resumes the paused process once the pad is let go (at most 2 s), then runs `then`.
     void thaw(bool waitForRelease, std::function<void()> then);
     void thawWhenReleased(bool waitForRelease, const Date& deadline, qint64 pid, std::function<void()> then);

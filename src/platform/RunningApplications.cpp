@@ -2,6 +2,7 @@
 
 #include "platform/AppBundle.h"
 #include "platform/Files.h"
+#include "platform/ProcessPause.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -213,6 +214,8 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
         if (it.key().isEmpty() || it.key().contains(QLatin1Char('='))) continue;
         env[it.key().toLocal8Bit()] = it.value().toLocal8Bit();
     }
+    // Known as ours at the next start should the record of paused games be lost (ProcessPause.h).
+    env[QByteArray(PausedProcesses::kStartedMarker)] = "1";
     std::vector<QByteArray> envStore;
     for (const auto& [k, v] : env) envStore.push_back(k + '=' + v);
     std::vector<char*> envp;

@@ -37,6 +37,17 @@ QString shellQuoted(const QString& value) {
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
+QString terminalSafe(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) continue;
+        out += c;
+    }
+    return out;
+}
+
 CommandRunner& CommandRunner::shared() {
     static LoginShellRunner loginShell;
     if (CommandRunner* r = replacement.get()) return *r;

@@ -93,6 +93,19 @@ TEST(ShellQuotingTest, WrapsInSingleQuotesAndEscapesQuotes) {
     EXPECT_EQ(shellQuoted(QStringLiteral("it's")), QStringLiteral("'it'\\''s'"));
 }
 
+TEST(ShellQuotingTest, TerminalSafeTextKeepsEverythingButControlCharacters) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("v1.2 – “beta” ✓ 日本"), QStringLiteral("v1.2 – “beta” ✓ 日本")},
+        {QStringLiteral("a\u001b[2Jb\u001b]0;title\u0007c"), QStringLiteral("a[2Jb]0;titlec")},
+        {QStringLiteral("line\r\nnext\ttab\x7f"), QStringLiteral("linenexttab")},
+        {QStringLiteral("c1\u009b2K\u0085end\u00a0"), QStringLiteral("c12Kend\u00a0")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(terminalSafe(c.in), c.out) << c.in.toStdString();
+}
+
 TEST_F(HomeTest, HostileValuesRoundTripThroughARealShellAndRunNothing) {
     const QString canary = home(QStringLiteral("canary"));
     const QStringList values = {
