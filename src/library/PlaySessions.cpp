@@ -82,6 +82,7 @@ void PlaySessions::takeBackRunningGames() {
     if (recordRead_) return;
     recordRead_ = true;
     const QList<RunningGameRecord> records = RunningGamesRecord::read();
+    written_ = records; // what the file holds: written again once the games taken back differ from it
     QSet<QUuid> running = store_.running();
     bool counted = false;
     for (const RunningGameRecord& r : records) {

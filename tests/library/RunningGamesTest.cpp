@@ -98,11 +98,13 @@ TEST_F(RunningGamesTest, AGameThatEndedMeanwhileOrWhoseIdWasTakenOverIsCountedOn
     earlierRun({okami, ico});
     QProcess ended;
     ended.start(u"true"_s, {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId(); // known until the end is noticed
     ASSERT_TRUE(ended.waitForFinished());
     const qint64 pid = startEmulator();
     RunningGameRecord other = record(ico, pid, 300, 100);
     other.startTime += 1; // another process has the recorded id now
-    ASSERT_TRUE(RunningGamesRecord::write({record(okami, ended.processId(), 500, 200), other}));
+    ASSERT_TRUE(RunningGamesRecord::write({record(okami, endedPid, 500, 200), other}));
 
     nextStart();
     EXPECT_TRUE(store->running().isEmpty());
