@@ -52,7 +52,12 @@ bool eventually(const std::function<bool()>& done, int timeoutMs = kStepBound) {
 // The X server as a player and a window manager see it.
 class Screen {
 public:
-    explicit Screen(const QString& name) { d_ = XOpenDisplay(name.toLocal8Bit().constData()); }
+    explicit Screen(const QString& name) {
+        // The program's windows go when it is killed, between a listing and a look at them: such an error
+        // is an answer ("absent"), not a reason to end the test process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        d_ = XOpenDisplay(name.toLocal8Bit().constData());
+    }
     ~Screen() {
         if (d_) XCloseDisplay(d_);
     }

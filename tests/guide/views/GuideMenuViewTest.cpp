@@ -18,6 +18,7 @@
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
 #include "ui/views/Theme.h"
+#include "ui/views/Underlay.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -102,9 +103,10 @@ TEST_F(GuideMenuViewTest, EveryPageFitsA720pScreenAndTheCoverLeavesTheTitleAndTi
             QWidget* cover = menu->findChild<QWidget*>(QStringLiteral("guideCoverColumn"));
             ASSERT_TRUE(cover);
             const QList<QWidget*> parts = cover->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            const auto solid = [](const QWidget* w) { return w->isVisible() && !qobject_cast<const Underlay*>(w); };
             for (int i = 0; i < parts.size(); ++i)
                 for (int j = i + 1; j < parts.size(); ++j)
-                    if (parts[i]->isVisible() && parts[j]->isVisible())
+                    if (solid(parts[i]) && solid(parts[j])) // a glow may lie under its neighbours
                         EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
                             << parts[i]->metaObject()->className() << " overlaps "
                             << parts[j]->metaObject()->className();
