@@ -501,15 +501,28 @@ void BPHintsRow::resizeEvent(QResizeEvent*) { relayout(); }
 void BPHintsRow::relayout() {
     if (hints_.isEmpty()) return;
     constexpr int kHintSpacing = 26;
-    int x = 0;
-    for (int i = 0; i + 1 < hints_.size(); ++i) {
-        QWidget* hint = hints_[i];
-        hint->resize(hint->sizeHint());
-        hint->move(x, (height() - hint->height()) / 2);
-        x += hint->width() + kHintSpacing;
-    }
+    constexpr int kTightSpacing = 14;
+    for (QWidget* hint : hints_) hint->resize(hint->sizeHint());
+    // A narrow screen or a long language: the hints close up, then the last of the leading ones go
+    // (the first say what matters most); the trailing one (the way back) always stays.
     QWidget* last = hints_.last();
-    last->resize(last->sizeHint());
+    const int count = int(hints_.size()) - 1;
+    const auto widthOf = [&](int shown, int spacing) {
+        int w = last->width();
+        for (int i = 0; i < shown; ++i) w += hints_[i]->width() + spacing;
+        return w;
+    };
+    int shown = count;
+    int spacing = kHintSpacing;
+    if (widthOf(shown, spacing) > width()) spacing = kTightSpacing;
+    while (shown > 0 && widthOf(shown, spacing) > width()) --shown;
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        QWidget* hint = hints_[i];
+        hint->setVisible(i < shown);
+        hint->move(x, (height() - hint->height()) / 2);
+        if (i < shown) x += hint->width() + spacing;
+    }
     last->move(std::max(x, width() - last->width()), (height() - last->height()) / 2);
 }
 

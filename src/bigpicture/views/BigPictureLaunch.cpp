@@ -8,6 +8,7 @@
 #include "emulators/Emulators.h"
 #include "emulators/GameSettingsModel.h"
 #include "emulators/Quality.h"
+#include "emulators/views/CardParts.h"
 #include "emulators/views/ControllerGuideCard.h"
 #include "emulators/views/SettingRows.h"
 #include "guide/views/ExitBigPictureChip.h"
@@ -138,8 +139,25 @@ ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const
 
 // The right column of the Play and Stats tabs: the emulator's set-up card and, for a manual set-up,
 // the tick row. On Stats, Y marks the favourite, so the row carries no Y badge there.
+// On a short screen the column has less height than its cards ask for: the controller's picture goes,
+// so that the steps and the tick row stay whole, and comes back when there is room for it.
+class ControllerColumn final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        ControllerPicture* picture = findChild<ControllerPicture*>();
+        if (!picture || !layout()) return;
+        const int pictureRoom = picture->sizeHint().height() + 14;
+        const int whole = layout()->minimumSize().height() + (picture->isHidden() ? pictureRoom : 0);
+        picture->setHidden(whole > height());
+    }
+};
+
 QWidget* controllerColumn(const GameEntry& game, const QColor& accent, bool withBadge, QWidget* parent) {
-    auto* column = new QWidget(parent);
+    auto* column = new ControllerColumn(parent);
     column->setObjectName(QStringLiteral("BigPictureLaunch.controllerColumn"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -520,7 +538,7 @@ public:
             content = rows_;
         }
         row->addWidget(scrollOf(content, this), 1);
-        row->addWidget(controllerColumn(game, accent, !stats, this), 0, Qt::AlignTop);
+        row->addWidget(controllerColumn(game, accent, !stats, this)); // its cards at its top
         column->addLayout(row, 1);
     }
     void refresh(const QColor& accent) override {
@@ -553,9 +571,9 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
     column->addWidget(test);
     const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game);
     if (!guide || !guide->manual) {
-        QWidget* notice = makeSymbolLabel(QStringLiteral("checkmark.seal.fill"),
-                                          l10n("Nothing to set up: the Xbox controller works by itself here."),
-                                          Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), tab);
+        QWidget* notice = makeSymbolLabel(
+            QStringLiteral("checkmark.seal.fill"), l10n("Nothing to set up: the Xbox controller works by itself here."),
+            Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), true, tab);
         notice->setObjectName(QStringLiteral("BigPictureLaunch.nothingToSetUp"));
         column->addWidget(notice);
     } else {
@@ -848,7 +866,7 @@ BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork
     header_->setObjectName(QStringLiteral("BigPictureLaunch.header"));
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(3, 3, 3, 3);
-    row->setSpacing(10 + 6);
+    row->setSpacing(kHeaderSpacing);
     row->addWidget(
         new ButtonBadge(QStringLiteral("LB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
     for (BPTab tab : {BPTab::play, BPTab::controller, BPTab::stats, BPTab::info}) {
@@ -899,6 +917,12 @@ void BigPictureLaunch::resizeEvent(QResizeEvent* event) {
     const bool compact = width() < 1700;
     prev_->setCompact(compact);
     next_->setCompact(compact);
+    // A long language on a narrow screen: the header's chips close up so that the exit chip stays whole.
+    if (auto* row = qobject_cast<QHBoxLayout*>(header_->layout())) {
+        row->setSpacing(kHeaderSpacing);
+        row->invalidate();
+        if (row->sizeHint().width() > width() - 2 * kPadSide) row->setSpacing(kTightHeaderSpacing);
+    }
 }
 
 QString BigPictureLaunch::bodyName() const { return body_ ? body_->objectName() : QString(); }

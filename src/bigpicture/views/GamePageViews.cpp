@@ -235,6 +235,8 @@ void BPGameBanner::updateBlur() {
 
 void BPGameBanner::resizeEvent(QResizeEvent*) {
     if (cover_) cover_->setFixedSize(coverSize(height()).toSize());
+    // A banner made short for a short screen keeps its tags and play line: the title takes one line.
+    title_->setMaxLines(height() < kTwoLineTitleHeight ? 1 : 2);
     updateBlur();
 }
 

@@ -27,6 +27,8 @@ class BPGameBanner : public QWidget {
 public:
     static constexpr double kRadius = 28;
     static constexpr double kPadding = 36;
+    // The least height whose title may take two lines.
+    static constexpr int kTwoLineTitleHeight = 210;
 
     // `artwork` may be absent (no covers: the plain accent backdrop and the placeholder).
     BPGameBanner(const GameEntry& game, const QColor& accent, LibraryStore& library, ArtworkStore* artwork,
