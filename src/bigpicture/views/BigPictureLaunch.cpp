@@ -35,6 +35,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace quelm {
 
@@ -137,8 +138,6 @@ ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const
         on ? Palette::green() : accent, on ? Palette::green() : Palette::grey(), 16, 14, parent);
 }
 
-// The right column of the Play and Stats tabs: the emulator's set-up card and, for a manual set-up,
-// the tick row. On Stats, Y marks the favourite, so the row carries no Y badge there.
 // On a short screen the column has less height than its cards ask for: the controller's picture goes,
 // so that the steps and the tick row stay whole, and comes back when there is room for it.
 class ControllerColumn final : public QWidget {
@@ -150,12 +149,17 @@ protected:
         QWidget::resizeEvent(event);
         ControllerPicture* picture = findChild<ControllerPicture*>();
         if (!picture || !layout()) return;
-        const int pictureRoom = picture->sizeHint().height() + 14;
+        const int pictureRoom = std::max(picture->minimumHeight(), picture->sizeHint().height()) + kPictureSpacing;
         const int whole = layout()->minimumSize().height() + (picture->isHidden() ? pictureRoom : 0);
         picture->setHidden(whole > height());
     }
+
+private:
+    static constexpr int kPictureSpacing = 14; // the card's spacing and the room above the picture
 };
 
+// The right column of the Play and Stats tabs: the emulator's set-up card and, for a manual set-up,
+// the tick row. On Stats, Y marks the favourite, so the row carries no Y badge there.
 QWidget* controllerColumn(const GameEntry& game, const QColor& accent, bool withBadge, QWidget* parent) {
     auto* column = new ControllerColumn(parent);
     column->setObjectName(QStringLiteral("BigPictureLaunch.controllerColumn"));
