@@ -14,7 +14,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev qt6-image-formats-plugins
   libsdl2-dev libarchive-dev libssl-dev libheif-dev
-  libx11-dev libxtst-dev libxfixes-dev libxcomposite-dev libcanberra-dev
+  libx11-dev libxi-dev libxtst-dev libxfixes-dev libxcomposite-dev libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth openbox x11-utils
   libicu-dev dbus-daemon libatspi2.0-dev at-spi2-core

@@ -57,6 +57,7 @@ void BPGamePageModel::openGame(const GameEntry& game) {
     state_.launchFocus = BPLaunchRow::play;
     state_.launchStatus.reset();
     state_.tab = BPTab::play;
+    state_.pageScroll = 0;
     state_.prelaunch = true;
     state_.pageGame = game.id;
     state_.launchTop.reset();
@@ -123,6 +124,7 @@ void BPGamePageModel::flipGame(int step) {
     state_.launchDirection = step;
     state_.itemIndex[selected->shelf.id] = p;
     state_.pageGame = target.id;
+    state_.pageScroll = 0;
     if (!launchRows(target).contains(state_.launchFocus)) state_.launchFocus = BPLaunchRow::play;
     state_.launchStatus.reset();
     ++patchToken_;
@@ -131,6 +133,7 @@ void BPGamePageModel::flipGame(int step) {
 }
 
 void BPGamePageModel::setTab(BPTab tab) {
+    if (tab != state_.tab) state_.pageScroll = 0;
     state_.tab = tab;
     model_.notify();
 }
@@ -241,6 +244,12 @@ void BPGamePageModel::toggleControllerConfigured(const GameEntry& game) {
 // =====================================================================================================
 
 void BPGamePageModel::handle(PadEvent event) {
+    const BPTab before = state_.tab;
+    handleEvent(event);
+    if (state_.tab != before) state_.pageScroll = 0; // another tab starts at its top
+}
+
+void BPGamePageModel::handleEvent(PadEvent event) {
     const std::optional<Selection> selected = pageSelection();
     if (!selected) {
         closePage();
@@ -297,11 +306,20 @@ void BPGamePageModel::handle(PadEvent event) {
     const int k = std::max(int(rows.indexOf(state_.launchFocus)), 0);
     switch (event) {
     case PadEvent::up:
-        if (state_.tab != BPTab::play || k == 0)
+        if (state_.tab != BPTab::play && state_.pageScroll > 0)
+            --state_.pageScroll; // back up the tab's content before the tabs
+        else if (state_.tab != BPTab::play || k == 0)
             state_.launchTop = BPLaunchTop{BPLaunchTop::Kind::tab, state_.tab};
         else
             state_.launchFocus = rows[k - 1];
         return;
+    case PadEvent::down:
+        if (state_.tab != BPTab::play) {
+            // Down the content that does not fit the screen.
+            state_.pageScroll = std::min(state_.pageScroll + 1, model_.pageScrollSteps());
+            return;
+        }
+        break;
     case PadEvent::back: closePage(); return;
     case PadEvent::prevShelf:
     case PadEvent::nextShelf: state_.tab = tabAt(t + (event == PadEvent::prevShelf ? -1 : 1)); return;

@@ -69,6 +69,7 @@ public:
     BPHints hints() const;
 
 private:
+    void handleEvent(PadEvent event);
     void changeSettings(const GameEntry& game, const std::function<void(GameSettings&)>& change);
 
     BigPictureModel& model_;

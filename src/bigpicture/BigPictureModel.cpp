@@ -5,6 +5,7 @@
 #include "bigpicture/BigPictureSwitch.h"
 #include "feedback/GuideArticles.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePlacement.h"
 #include "guide/GuideQuit.h"
 #include "input/ControllerInput.h"
 #include "l10n/DateTexts.h"
@@ -17,6 +18,7 @@
 #include "platform/AppWindows.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunningApplications.h"
+#include "platform/TextFormat.h"
 #include "ui/Palette.h"
 
 #include <Qt>
@@ -120,7 +122,17 @@ void BigPictureModel::cancelTimers() {
 
 void BigPictureModel::notify() { Q_EMIT changed(); }
 
-void BigPictureModel::setGuide(GuideOverlay* guide) { guide_ = guide; }
+void BigPictureModel::setGuide(GuideOverlay* guide) {
+    if (guide_) disconnect(guide_, nullptr, this, nullptr);
+    guide_ = guide;
+    // The hints follow an emulator's start-up question as it is handed over and answered.
+    if (guide_) connect(guide_, &GuideOverlay::hudChanged, this, &BigPictureModel::notify);
+}
+
+void BigPictureModel::setPageScrollSteps(int steps) {
+    pageScrollSteps_ = std::max(0, steps);
+    state_.pageScroll = std::min(state_.pageScroll, pageScrollSteps_);
+}
 
 void BigPictureModel::coversChanged() {
     // Covers come in one by one while a grid scrolls. The tiles repaint themselves; the screen around
@@ -561,6 +573,13 @@ BigPictureModel::Hints BigPictureModel::hints(const std::optional<Selection>& se
         out.leading.append({QString::fromUtf8(button), localized(QString::fromUtf8(text))});
     };
     const bool running = selection && library_.running().contains(selection->game.id);
+    // An emulator's question waits for its answer: the chord brings it back in front.
+    if (guide_ && guide_->placement().launchQuestionPID()) {
+        const QString name = guide_->placement().launchQuestionName();
+        out.leading.append(
+            {QStringLiteral("⧉ ≡"), format(localized(QStringLiteral("Answer %@'s question to start the game")),
+                                           name.isEmpty() ? localized(QStringLiteral("The emulator")) : name)});
+    }
     switch (state_.section) {
     case BPSection::games:
     case BPSection::favorites:

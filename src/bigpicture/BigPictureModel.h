@@ -62,6 +62,9 @@ struct BigPictureState {
     std::optional<BPLaunchStatus> launchStatus;
     int launchDirection = 1;
     std::optional<BPLaunchTop> launchTop;
+    // How many steps the page's tab is scrolled down by the pad (tabs without rows to choose: their
+    // content may be taller than the screen).
+    int pageScroll = 0;
     std::optional<QUuid> confirmQuitID;
     std::optional<BPTopItem> topFocus;
     bool confirmPowerOff = false;
@@ -115,6 +118,9 @@ public:
     // For tests: direct access to the fields, then `notify`.
     BigPictureState& mutableState() { return state_; }
     void notify();
+    // How many steps the shown tab's content can scroll (told by the view; 0 when it fits).
+    void setPageScrollSteps(int steps);
+    int pageScrollSteps() const { return pageScrollSteps_; }
 
     LibraryStore& library() const { return library_; }
     AppState& appState() const { return appState_; }
@@ -217,6 +223,7 @@ private:
     BigPictureHooks hooks_;
     BigPictureState state_;
     QPointer<GuideOverlay> guide_;
+    int pageScrollSteps_ = 0;
     QList<Scheduler::TimerId> timers_;
     Scheduler::TimerId clockTimer_ = 0;
     Scheduler* timerScheduler_ = nullptr;

@@ -58,8 +58,8 @@ std::optional<GameWindowInfo> GameWindows::gameWindowInfo(std::int32_t pid) {
         if (entry.ownerPid != pid || entry.layer != 0) continue;
         if (!(entry.bounds.width() > kMinWindowSide && entry.bounds.height() > kMinWindowSide)) continue;
         for (const QRectF& display : displays)
-            if (coversDisplay(entry.bounds, display)) return GameWindowInfo{entry.number, entry.bounds};
-        if (!first) first = GameWindowInfo{entry.number, entry.bounds};
+            if (coversDisplay(entry.bounds, display)) return GameWindowInfo{entry.number, entry.bounds, entry.content};
+        if (!first) first = GameWindowInfo{entry.number, entry.bounds, entry.content};
     }
     return first;
 }

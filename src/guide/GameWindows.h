@@ -17,6 +17,8 @@ namespace quelm {
 struct GameWindowInfo {
     std::uint32_t number = 0;
     QRectF bounds;
+    QRectF content; // without the window manager's frame; empty when not known
+
     bool operator==(const GameWindowInfo&) const = default;
 };
 

@@ -8,6 +8,7 @@
 #include "guide/GameProcess.h"
 #include "guide/GameWindows.h"
 #include "guide/GuidePause.h"
+#include "guide/GuidePlacement.h"
 #include "guide/GuideQuit.h"
 #include "guide/GuideScreenshots.h"
 #include "guide/GuideStates.h"
@@ -42,6 +43,7 @@ bool appWindowFullScreen() {
 } // namespace
 
 void GuideOverlay::hotKeyPressed() {
+    if (controller_) controller_->noteKeyboardInput(); // the guide's hints then show the keys too
     if (panelVisible() || (library_ && library_->currentGame())) toggle();
 }
 
@@ -52,6 +54,12 @@ void GuideOverlay::toggle() {
     }
     if (hintVisible()) {
         openControllerHelp();
+        return;
+    }
+    // While the emulator asks its start-up question, the chord switches to the question (raised, with
+    // the keyboard) rather than pausing an emulator that waits for an answer.
+    if (const std::optional<qint64> asking = placement_->launchQuestionPID(); asking && !panelVisible()) {
+        placement_->showLaunchQuestion(*asking, placement_->launchQuestionName());
         return;
     }
     if (panelVisible()) {
@@ -92,7 +100,9 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
     const QRectF screen = GameWindows::screenForGame(pid).value_or(QRectF(0, 0, 800, 600));
     const bool fullScreen = appWindowFullScreen();
     if (!fullScreen) ActivationPolicyService::shared().setPolicy(ActivationPolicy::accessory);
-    if (panel_) panel_->open(screen, !fullScreen);
+    // The panel takes the keyboard in either case: over Big Picture (the program's own window in full
+    // screen) the keys would otherwise go on to the paused game.
+    if (panel_) panel_->open(screen, true);
 
     QPointer<GuideOverlay> self(this);
     Scheduler::shared().after(kFrontAgainDelay, [self] {

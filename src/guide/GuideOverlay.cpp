@@ -22,6 +22,7 @@
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowSystem.h"
 #include "switchbuild/BuildStore.h"
 
 #include <QCoreApplication>
@@ -282,6 +283,8 @@ bool GuideOverlay::hasGameWindow(qint64 pid) {
 }
 
 void GuideOverlay::moveMouseToAppScreen() { quelm::moveMouseToAppScreen(); }
+
+bool GuideOverlay::seesWindows() { return WindowSystem::shared().windowList(windowListAll).has_value(); }
 
 void GuideOverlay::thaw(bool waitForRelease, std::function<void()> then) {
     pausing_->thaw(waitForRelease, std::move(then));

@@ -72,6 +72,9 @@ public:
     virtual void open(const QRectF& screen, bool takeFocus) = 0;
     // Puts it in front of the other windows again, whether or not the program is active.
     virtual void orderFront() = 0;
+    // Stops holding the panel in front with the keyboard (it stays shown): the game is brought back
+    // in front of it as the guide closes.
+    virtual void letGo() {}
     virtual void orderOut() = 0;
     virtual bool isVisible() const = 0;
     // Whether it shows on the current desktop.
@@ -269,6 +272,7 @@ public:
     void moveMouseToAppScreen() override;
     void raiseMainWindow(qint64 pid) override;
     void place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain) override;
+    bool seesWindows() override;
 
 Q_SIGNALS:
     void pageChanged();

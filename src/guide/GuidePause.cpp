@@ -108,6 +108,7 @@ void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qin
 }
 
 void GuidePause::refocusGame(const RunningApp& app, std::function<void()> then) {
+    if (GuidePanel* panel = guide_.panel()) panel->letGo(); // the keyboard goes back to the game
     if (app) {
         RunningApplications::shared().activate(app);
         const qint64 pid = app->processIdentifier();

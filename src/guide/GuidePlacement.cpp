@@ -178,9 +178,19 @@ bool moveAndFullScreen(const Placement& p) {
     return false;
 }
 
+// Watches for a question of the emulator's own until `until` (a clock time), handing each to the user.
+void watchForQuestions(const Placement& p, double until) {
+    if (!windowSystemConnected()) return;
+    while (blockingClock() < until && !p.over()) {
+        if (handLaunchQuestion(p)) continue; // answered: another may follow
+        blockingWait(GuidePlacement::kQuestionPoll);
+    }
+}
+
 void placementWorker(const Placement& p) {
     // The first window.
-    double start = blockingClock();
+    const double launched = blockingClock();
+    double start = launched;
     while (!WindowControl::gameWindowState(p.pid, p.target)) {
         // Without a window system there is no window to wait for.
         if (blockingClock() - start >= GuidePlacement::kFirstWindowLimit || p.over() || !windowSystemConnected()) break;
@@ -210,6 +220,8 @@ void placementWorker(const Placement& p) {
         const RunningApp app = p.app;
         onMain(p.guide, [app](GuidePlacement& g) { g.bringGameForward(app, 1); });
     }
+    // A question or an error the emulator shows a little later is still handed to the user.
+    watchForQuestions(p, launched + GuidePlacement::kQuestionWatch);
     const RunningApp app = p.app;
     onMain(p.guide, [app, worked](GuidePlacement& g) {
         if (app->isTerminated() && !worked && g.placingApp &&
@@ -238,10 +250,6 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
     const std::optional<QRectF> target =
         ScreenService::shared().screenCount() < 2 ? std::nullopt : GameWindows::appScreenBounds();
     const bool wantFull = fullScreenWanted && !alreadyFullScreen;
-    if (!target && !wantFull) return; // nothing to do
-    if (curtain && target) showCurtain(*target);
-    placingApp = app;
-
     Placement p;
     p.guide = this;
     p.gone = gone_;
@@ -252,6 +260,15 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
     p.curtain = curtain;
     p.questionName = app->localizedName();
     p.name = p.questionName.isEmpty() ? QStringLiteral("?") : p.questionName;
+    if (!target && !wantFull) {
+        // Nothing to place; a fresh launch still has its emulator's questions and errors watched.
+        if (curtain) {
+            runInBackground(this, [p] { watchForQuestions(p, blockingClock() + GuidePlacement::kQuestionWatch); });
+        }
+        return;
+    }
+    if (curtain && target) showCurtain(*target);
+    placingApp = app;
     placementLog(QStringLiteral("start ") + p.name + QStringLiteral(" pid ") + QString::number(p.pid) +
                  QStringLiteral(" target ") + (target ? describe(*target) : QStringLiteral("-")) +
                  QStringLiteral(" wantFull ") + yesNo(wantFull));
@@ -260,9 +277,20 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
 
 void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name) {
     launchQuestionPID_ = pid;
+    launchQuestionName_ = name;
     hideCurtain();
     for (const RunningApp& app : RunningApplications::shared().runningApplications())
         if (app && app->processIdentifier() == pid) RunningApplications::shared().activate(app);
+    // The question's own window above everything (the emulator's full-screen window included), with
+    // the keyboard.
+    WindowSystem& windows = WindowSystem::shared();
+    if (const auto list = windows.windowList(windowListOnScreenOnly | windowListExcludeDesktopElements))
+        for (const WindowListEntry& entry : *list)
+            if (entry.ownerPid == pid && entry.dialog) {
+                windows.raise(entry.number);
+                windows.focus(entry.number);
+                break;
+            }
     GuideHUD capsule;
     capsule.text = format(localized(QStringLiteral("Answer %@'s question to start the game")), name);
     capsule.icon = QStringLiteral("questionmark.circle.fill");

@@ -47,6 +47,9 @@ public:
     static constexpr double kFullScreenInterval = 2.5;
     static constexpr double kAfterLook = 0.9;
     static constexpr double kQuestionPoll = 0.4;
+    // How long after a launch the emulator's windows are watched for a question or an error of its own,
+    // even when its window needs no placing (it made itself full screen).
+    static constexpr double kQuestionWatch = 30.0;
     static constexpr double kForwardPoll = 0.5;
     static constexpr int kForwardTries = 4;
     static constexpr double kCurtainFade = 0.45;
@@ -64,6 +67,8 @@ public:
     void forgetPlacingApp(const RunningApp& app);
     // The process whose start-up question has been handed to the user.
     std::optional<qint64> launchQuestionPID() const { return launchQuestionPID_; }
+    // Its emulator's name, as the question's capsule says it; empty when no question is handed over.
+    QString launchQuestionName() const { return launchQuestionPID_ ? launchQuestionName_ : QString(); }
 
     // Puts the game's window on the program's screen (with several screens) and in full screen, under
     // the curtain when asked; returns at once, the work goes on in the background.
@@ -93,6 +98,7 @@ private:
 
     GuideOverlay& guide_;
     std::optional<qint64> launchQuestionPID_;
+    QString launchQuestionName_;
     int curtainToken_ = 0;
     GuideCurtainFactory curtainFactory_;
     std::unique_ptr<GuideCurtain> curtain_;

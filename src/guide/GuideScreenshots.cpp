@@ -126,7 +126,8 @@ CaptureSource sourceFor(const std::optional<GameWindowInfo>& window, GuidePanel*
     if (panel && panel->isVisible() && !WindowSystem::shared().compositorRunning()) {
         QRectF area;
         const QImage opening = panel->screenAtOpening(&area);
-        source.picture = cropToArea(opening, area, window->bounds);
+        // The game's own area: a windowed emulator's frame and title bar are not part of the picture.
+        source.picture = cropToArea(opening, area, window->content.isEmpty() ? window->bounds : window->content);
     }
     return source;
 }

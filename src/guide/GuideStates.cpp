@@ -132,8 +132,9 @@ void GuideStates::sendStateCommand(std::optional<Emulators::StateKeys> row, bool
         // The stroke goes to the application in front: it is sent only once the game is there.
         QPointer<GuideStates> self(this);
         const qint64 pid = session.app ? session.app->processIdentifier() : 0;
-        postKeyWhenActive(pid, save ? row->save : row->load, [self, save, session, name, then](bool sent) {
-            if (self) self->stateCommandSent(sent, save, session, name, then);
+        const Emulators::Key key = save ? row->save : row->load;
+        postKeyWhenActive(pid, key, [self, save, session, name, then, key](bool sent) {
+            if (self) self->stateCommandSent(sent, save, session, name, then, key);
         });
         return;
     }
@@ -144,7 +145,7 @@ void GuideStates::sendStateCommand(std::optional<Emulators::StateKeys> row, bool
 }
 
 void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
-                                   std::function<void(bool)> then) {
+                                   std::function<void(bool)> then, std::optional<Emulators::Key> key) {
     const std::optional<qint64> pid =
         session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt;
     if (!sent) {
@@ -157,11 +158,12 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
         guide_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
     else
         guide_.showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
-    if (save) verifyStateSaved(session, quelm::now().addingSeconds(-kStateSinceMargin));
+    if (save) verifyStateSaved(session, quelm::now().addingSeconds(-kStateSinceMargin), key);
     if (then) then(true);
 }
 
-void GuideStates::verifyStateSaved(const GuideSession& session, const Date& since) {
+void GuideStates::verifyStateSaved(const GuideSession& session, const Date& since,
+                                   std::optional<Emulators::Key> again) {
     const auto id = Emulators::emulatorID(session.app);
     if (!id) return;
     if (Emulators::saveStateFolders(*id, session.game.path).isEmpty()) {
@@ -171,10 +173,17 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
         return;
     }
     QPointer<GuideStates> self(this);
-    Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since] {
+    Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since, again] {
         if (!self) return;
         if (const auto path = Emulators::newestStatePath(id, session.game.path, since)) {
             if (LibraryStore* library = self->guide_.library()) library->markStateSaved(session.game.id, *path);
+            return;
+        }
+        if (again && session.app && !session.app->isTerminated()) {
+            const qint64 pid = session.app->processIdentifier();
+            self->postKeyWhenActive(pid, *again, [self, session, since](bool) {
+                if (self) self->verifyStateSaved(session, since, std::nullopt);
+            });
             return;
         }
         const QString name = session.app ? session.app->localizedName() : QString();

@@ -52,8 +52,10 @@ private:
     void sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
                           const QString& name, std::function<void(bool)> then);
     void stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
-                          std::function<void(bool)> then);
-    void verifyStateSaved(const GuideSession& session, const Date& since);
+                          std::function<void(bool)> then, std::optional<Emulators::Key> key = std::nullopt);
+    // `again`: the save's stroke to send once more when no state file came of the first (an emulator
+    // busy when the key went by can miss it); the warning comes after that one.
+    void verifyStateSaved(const GuideSession& session, const Date& since, std::optional<Emulators::Key> again);
     void watchLaunchStep(const RunningApp& app, const Date& start);
     void loadStateAfterLaunch(const RunningApp& app);
     void postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done);

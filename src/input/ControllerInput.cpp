@@ -153,7 +153,14 @@ void ControllerInput::handleDirection(PadEvent direction, bool pressed, int cont
     });
 }
 
+void ControllerInput::setKeyboardLast(bool on) {
+    if (keyboardLast_ == on) return;
+    keyboardLast_ = on;
+    Q_EMIT keyboardLastChanged();
+}
+
 void ControllerInput::send(PadEvent event) {
+    setKeyboardLast(false);
     // Hooks are copied before they run: a hook may replace or clear itself (an overlay lets go of the
     // controller before its action runs).
     if (hidesCursor && activation_.isActive()) activation_.hideCursorUntilMouseMoves();

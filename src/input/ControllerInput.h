@@ -67,8 +67,14 @@ public:
     // the main thread. Does nothing once registered; a failed registration is silent and may be retried.
     static void registerGuideHotKey();
 
+    // Whether a key of the keyboard came after the last pad button: the screens then show the keys
+    // beside the pad's buttons in their hints. The screens tell of keys; pad buttons are seen here.
+    bool keyboardLast() const { return keyboardLast_; }
+    void noteKeyboardInput() { setKeyboardLast(true); }
+
 Q_SIGNALS:
     void controllerNameChanged();
+    void keyboardLastChanged();
 
 private:
     void configure(const ControllerInfo& info);
@@ -79,6 +85,7 @@ private:
     void stopRepeat();
     void send(PadEvent event);
     void setControllerName(const QString& name);
+    void setKeyboardLast(bool on);
 
     ControllerService& controllers_;
     AppActivation& activation_;
@@ -87,6 +94,7 @@ private:
     std::optional<PadEvent> heldDirection_;
     int heldController_ = -1;
     int lastInputController_ = -1;
+    bool keyboardLast_ = false;
     Scheduler::TimerId repeatTimer_ = 0;
     Scheduler* timerScheduler_ = nullptr;
 };

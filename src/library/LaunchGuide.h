@@ -25,6 +25,8 @@ public:
     virtual void watchLaunch(const RunningApp& app);
     // Whether the process shows its main on-screen window yet (any thread).
     virtual bool hasGameWindow(qint64 pid);
+    // Whether the guide can see windows at all (a window system it can read).
+    virtual bool seesWindows();
     // A game has just started in `app` (playing `gameID` when given).
     virtual void gameLaunched(const RunningApp& app, std::optional<QUuid> gameID);
     // With two or more screens, moves the pointer to the centre of the screen that shows the program's

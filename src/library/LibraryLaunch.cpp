@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
 #include <QMetaObject>
@@ -186,6 +187,8 @@ void LibraryLaunch::launched(quint64 serial, const QUuid& id, const RunningApp& 
         return;
     }
     store_.startSession(id, app);
+    // Where the guide can see the emulator's windows, a start that never shows the game is no session.
+    if (store_.guide().seesWindows()) store_.awaitGameWindow(id, false);
     watchLaunch(serial, id, app);
 
     bool alreadyFullScreen = false;
@@ -217,6 +220,11 @@ void LibraryLaunch::watchLaunchStep(quint64 serial, const QUuid& id, const Runni
     }
     if (quelm::now().secondsSince(start) > LibraryStore::kLaunchWatchLimit) {
         publishLaunching(std::nullopt, 0);
+        if (store_.guide().seesWindows()) {
+            const QString name = app->localizedName();
+            store_.setLastError(format(localized(QStringLiteral("%@ did not open the game's window.")),
+                                       name.isEmpty() ? localized(QStringLiteral("The emulator")) : name));
+        }
         return;
     }
     QPointer<LibraryLaunch> self(this);
@@ -226,6 +234,7 @@ void LibraryLaunch::watchLaunchStep(quint64 serial, const QUuid& id, const Runni
         });
         return;
     }
+    store_.awaitGameWindow(id, true);
     Scheduler::shared().after(LibraryStore::kLaunchEndDelay, [self, serial, id] {
         if (self) self->endLaunch(serial, id);
     });

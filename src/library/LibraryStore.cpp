@@ -130,6 +130,8 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     if (games_.size() >= kTrimAfterLoad) returnFreeMemorySoon(kTrimDelay);
 
     if (ending_) return;
+    // Games an earlier run left running are followed again.
+    playSessions_->takeBackRunningGames();
     // Native games: those in the application folders, listed off the main thread.
     scanNativeApps();
 
@@ -629,6 +631,7 @@ void LibraryStore::relocate(const GameEntry& game, bool launchAfter) { launch_->
 
 void LibraryStore::startSession(const QUuid& id, const RunningApp& app) { playSessions_->startSession(id, app); }
 void LibraryStore::tick() { playSessions_->tick(); }
+void LibraryStore::awaitGameWindow(const QUuid& id, bool shown) { playSessions_->awaitGameWindow(id, shown); }
 void LibraryStore::addPlayTime(const QUuid& id, const Date& date, double seconds) {
     playSessions_->addPlayTime(id, date, seconds);
 }

@@ -376,6 +376,9 @@ public:
     void bringToFront(const Session& session);
 
     void startSession(const QUuid& id, const RunningApp& app);
+    // A launched game's session waits for the game's window: should the emulator end before showing
+    // it, the start failed (the emulator's error is shown, no session is counted). `shown` ends the wait.
+    void awaitGameWindow(const QUuid& id, bool shown);
     // Credits play time to every running game and closes the sessions of ended applications.
     void tick();
     void addPlayTime(const QUuid& id, const Date& date, double seconds);

@@ -6,12 +6,14 @@
 #include "l10n/Localization.h"
 #include "library/LaunchGuide.h"
 #include "library/LibraryLaunch.h"
+#include "library/RunningGamesRecord.h"
 #include "platform/TextFormat.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,16 +34,83 @@ void PlaySessions::startSession(const QUuid& id, const RunningApp& app) {
     running.insert(id);
     store_.setRunning(std::move(running));
     store_.guide().gameLaunched(app, id);
-    if (timer_ == 0) {
-        QPointer<PlaySessions> self(this);
-        timerScheduler_ = &Scheduler::shared();
-        timer_ = timerScheduler_->every(LibraryStore::kSessionTick, [self] {
-            if (self) self->tick();
-        });
-    }
+    ensureTimer();
+    writeRecord();
     // The application may have ended before its launch result arrived here; its termination notice
     // found no session then, so close the session now rather than at the next timer tick.
     if (app->isTerminated()) tick();
+}
+
+void PlaySessions::awaitGameWindow(const QUuid& id, bool shown) {
+    if (shown)
+        awaitingWindow_.remove(id);
+    else if (sessions_.contains(id))
+        awaitingWindow_.insert(id);
+}
+
+void PlaySessions::ensureTimer() {
+    if (timer_ != 0) return;
+    QPointer<PlaySessions> self(this);
+    timerScheduler_ = &Scheduler::shared();
+    timer_ = timerScheduler_->every(LibraryStore::kSessionTick, [self] {
+        if (self) self->tick();
+    });
+}
+
+void PlaySessions::writeRecord() {
+    if (!recordRead_) return; // the earlier run's games are not taken back yet: its record stays
+    QList<RunningGameRecord> records;
+    for (auto it = sessions_.cbegin(); it != sessions_.cend(); ++it) {
+        if (!it->app || it->app->isTerminated()) continue;
+        if (auto record = RunningGamesRecord::make(it.key(), it->app, it->start, it->last)) records.append(*record);
+    }
+    if (records == written_) return;
+    if (RunningGamesRecord::write(records)) written_ = records;
+}
+
+void PlaySessions::countSession(const QUuid& id, double length) {
+    const std::optional<qsizetype> at = store_.index(id);
+    if (!at) return;
+    GameEntry updated = store_.games()[*at];
+    updated.sessionCount = updated.sessionCount.value_or(0) + 1;
+    updated.lastSessionSeconds = length;
+    store_.setGame(*at, updated);
+    Q_EMIT store_.sessionEnded(updated.title, length);
+}
+
+void PlaySessions::takeBackRunningGames() {
+    if (recordRead_) return;
+    recordRead_ = true;
+    const QList<RunningGameRecord> records = RunningGamesRecord::read();
+    written_ = records; // what the file holds: written again once the games taken back differ from it
+    QSet<QUuid> running = store_.running();
+    bool counted = false;
+    for (const RunningGameRecord& r : records) {
+        if (sessions_.contains(r.game) || !store_.index(r.game)) continue;
+        RunningApp app;
+        if (RunningGamesRecord::stillRunning(r)) {
+            app = RunningApplications::shared().adopt(r.pid, r.name);
+            // The process followed now is the recorded one (not another that took over its id since).
+            if (app && !RunningGamesRecord::stillRunning(r)) app = nullptr;
+        }
+        if (!app || app->isTerminated()) {
+            // It ended while the program was away: its session ends where its play time was credited.
+            countSession(r.game, std::max(0.0, r.last.secondsSince(r.start)));
+            counted = true;
+            continue;
+        }
+        sessions_.insert(r.game, LibraryStore::Session{app, r.last, r.start});
+        running.insert(r.game);
+        store_.guide().gameLaunched(app, r.game);
+    }
+    store_.setRunning(std::move(running));
+    if (!sessions_.isEmpty()) {
+        ensureTimer();
+        tick(); // the time it ran while the program was away is credited now
+    } else {
+        writeRecord();
+        if (counted) store_.save();
+    }
 }
 
 void PlaySessions::tick() {
@@ -52,16 +121,19 @@ void PlaySessions::tick() {
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
         const QUuid& id = it.key();
         const LibraryStore::Session& session = it.value();
+        if (session.app->isTerminated() && awaitingWindow_.remove(id)) {
+            // It ended before its game ever showed: a failed start, not a session (its own message, if
+            // it showed one, was handed to the player while it ran).
+            sessions_.remove(id);
+            running.remove(id);
+            const QString name = session.app->localizedName();
+            store_.setLastError(format(localized(QStringLiteral("%@ closed before the game started.")),
+                                       name.isEmpty() ? localized(QStringLiteral("The emulator")) : name));
+            continue;
+        }
         addPlayTime(id, now, now.secondsSince(session.last));
         if (session.app->isTerminated()) {
-            const double length = now.secondsSince(session.start);
-            if (const std::optional<qsizetype> at = store_.index(id)) {
-                GameEntry updated = store_.games()[*at];
-                updated.sessionCount = updated.sessionCount.value_or(0) + 1;
-                updated.lastSessionSeconds = length;
-                store_.setGame(*at, updated);
-                Q_EMIT store_.sessionEnded(updated.title, length);
-            }
+            countSession(id, now.secondsSince(session.start));
             sessions_.remove(id);
             running.remove(id);
         } else {
@@ -74,6 +146,7 @@ void PlaySessions::tick() {
         timer_ = 0;
         timerScheduler_ = nullptr;
     }
+    writeRecord();
     store_.save();
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/GameEntry.h"
 #include "library/LibraryStore.h"
+#include "library/RunningGamesRecord.h"
 #include "platform/Date.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
@@ -26,12 +27,18 @@ public:
 
     // See the store's functions of the same names.
     void startSession(const QUuid& id, const RunningApp& app);
+    void awaitGameWindow(const QUuid& id, bool shown);
     void tick();
     void addPlayTime(const QUuid& id, const Date& date, double seconds);
     RunningApp isRunning(const QUuid& id) const;
     std::optional<LibraryStore::CurrentGame> currentGame() const;
     const QHash<QUuid, LibraryStore::Session>& sessions() const { return sessions_; }
     bool timerActive() const { return timer_ != 0; }
+    // Takes back the games an earlier run left running (the record of running games): each whose
+    // emulator still runs is followed again with its session going on from its recorded start; one that
+    // ended meanwhile has its session counted up to the time last credited. Once, when the library has
+    // been read; until then the record is only read, never written.
+    void takeBackRunningGames();
 
     QList<GameEntry> recentlyPlayed() const;
     QList<GameEntry> heroGames() const;
@@ -40,7 +47,15 @@ public:
     std::optional<GameEntry> mostPlayed() const;
 
 private:
+    void ensureTimer();
+    // The record of running games, as the sessions are now.
+    void writeRecord();
+    void countSession(const QUuid& id, double length);
+
     LibraryStore& store_;
+    bool recordRead_ = false;
+    QSet<QUuid> awaitingWindow_; // launched games whose window has not been seen yet
+    QList<RunningGameRecord> written_;
     QHash<QUuid, LibraryStore::Session> sessions_;
     Scheduler::TimerId timer_ = 0;
     Scheduler* timerScheduler_ = nullptr;

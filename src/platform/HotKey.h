@@ -26,8 +26,11 @@ public:
 };
 
 // The hot key as a passive grab of Escape with Control on the X root window (with the Caps Lock and
-// Num Lock variants, so the locks do not hide the key). Without an X display, or when another client
-// already holds the grab, registration fails quietly.
+// Num Lock variants, so the locks do not hide the key), and the same grab on each keyboard device
+// through XInput 2, so that neither the press nor the release reaches another program, even one that
+// reads the keyboard devices itself. A key let go while the grab holds the keyboard (Control before
+// Escape) is released again once it ends. Without an X display, or when another client already holds
+// the core grab, registration fails quietly.
 class X11HotKeyService final : public HotKeyService {
 public:
     // `displayName` empty: the display named by DISPLAY.

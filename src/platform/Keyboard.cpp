@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 // Xlib after Qt: its macros would otherwise clash with Qt's names.
@@ -67,6 +68,8 @@ struct X11KeyboardService::State {
     std::mutex mutex;
     Display* display = nullptr;
     bool xtest = false;
+    // The modifier keys this service holds down (a key pressed meanwhile comes a moment after them).
+    std::set<KeyCode> modifiersDown;
 };
 
 X11KeyboardService::X11KeyboardService(const QString& displayName)
@@ -89,8 +92,29 @@ bool X11KeyboardService::post(const KeyEvent& event) {
     if (!sym) return false;
     const KeyCode code = XKeysymToKeycode(d->display, *sym);
     if (code == 0) return false;
-    const bool sent = XTestFakeKeyEvent(d->display, code, event.down ? True : False, CurrentTime);
-    XSync(d->display, False);
+    // Programs that look at the keyboard's state now and then rather than at its events (Dolphin's hot
+    // keys) see a stroke as a person types it: a key (not a modifier) goes down a moment after the
+    // modifiers held with it (a combination whose key comes with its modifiers in one look is not
+    // taken) and is let go a moment later (a press that lasts no time is not seen). The server holds
+    // these events back; this thread does not wait for them.
+    const bool modifier = *sym == XK_Control_L || *sym == XK_Control_R || *sym == XK_Shift_L || *sym == XK_Shift_R ||
+                          *sym == XK_Alt_L || *sym == XK_Alt_R;
+    unsigned long delay = 0;
+    if (modifier) {
+        if (event.down)
+            d->modifiersDown.insert(code);
+        else
+            d->modifiersDown.erase(code);
+    } else if (!event.down) {
+        delay = kKeyHoldMilliseconds;
+    } else if (!d->modifiersDown.empty()) {
+        delay = kModifierLeadMilliseconds;
+    }
+    const bool sent = XTestFakeKeyEvent(d->display, code, event.down ? True : False, delay);
+    if (delay)
+        XFlush(d->display);
+    else
+        XSync(d->display, False);
     return sent;
 }
 

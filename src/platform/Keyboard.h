@@ -45,10 +45,15 @@ public:
 };
 
 // Key events through the XTest extension. The modifier state of an event comes from the modifier keys
-// pressed before it (its flags are not sent separately). Without a display, or without XTest, every
-// event fails.
+// pressed before it (its flags are not sent separately). A key pressed while this service holds
+// modifiers down reaches the programs kModifierLeadMilliseconds after them, and a key's release
+// kKeyHoldMilliseconds after the events before it (the server holds them back), so that programs that
+// look at the keyboard's state now and then see the combination as typed. Without a display, or without
+// XTest, every event fails.
 class X11KeyboardService final : public KeyboardService {
 public:
+    static constexpr unsigned long kKeyHoldMilliseconds = 250;
+    static constexpr unsigned long kModifierLeadMilliseconds = 60;
     // `displayName` empty: the display named by DISPLAY.
     explicit X11KeyboardService(const QString& displayName = QString());
     ~X11KeyboardService() override;

@@ -81,6 +81,11 @@ public:
     virtual bool activate(const RunningApp& app) = 0;
     // Asks the application to end (SIGTERM). False when it already ended or the request failed.
     virtual bool terminate(const RunningApp& app) = 0;
+    // Follows a process that an earlier run of the program started (a game still running after the
+    // program ended), as if it had been started here: it is listed, brought forward and ended like the
+    // others, and its end is told. Nothing when it cannot be followed (it is gone, or the system cannot
+    // watch a process it did not start).
+    virtual RunningApp adopt(qint64 pid, const QString& name);
     // Whether the application was started with a command input and still runs.
     virtual bool takesInput(const RunningApp& app) const;
     // Writes `bytes` to the command input of an application started with one. Never blocks and never
@@ -117,6 +122,8 @@ public:
     RunningApp frontmostApplication() const override;
     bool activate(const RunningApp& app) override;
     bool terminate(const RunningApp& app) override;
+    // Through a pidfd of the process (none without one).
+    RunningApp adopt(qint64 pid, const QString& name) override;
     bool takesInput(const RunningApp& app) const override;
     bool sendInput(const RunningApp& app, const QByteArray& bytes) override;
 

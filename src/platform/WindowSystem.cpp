@@ -15,6 +15,17 @@ void WindowSystem::removeActiveProcessObserver(int) {}
 
 bool WindowSystem::compositorRunning() const { return false; }
 
+bool WindowSystem::keepInFront(std::uint32_t window, bool focus) {
+    const bool raised = raise(window);
+    return (!focus || this->focus(window)) && raised;
+}
+
+void WindowSystem::releaseFromFront(std::uint32_t) {}
+
+std::optional<bool> WindowSystem::isInFront(std::uint32_t) const { return std::nullopt; }
+
+std::optional<bool> WindowSystem::hasKeyboard(std::uint32_t) const { return std::nullopt; }
+
 WindowSystem& WindowSystem::shared() {
     if (WindowSystem* s = replacement.get()) return *s;
     static X11WindowSystem* real = new X11WindowSystem();

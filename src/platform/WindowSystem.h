@@ -23,6 +23,8 @@ struct WindowListEntry {
     QRectF bounds;
     bool onScreen = true; // mapped, not hidden, on the current desktop
     bool dialog = false; // a dialog: typed as one, or transient for another window of its owner
+    // The window's own area, without the window manager's frame (empty when not known: take `bounds`).
+    QRectF content;
 };
 
 // Which windows the list holds.
@@ -89,6 +91,18 @@ public:
     // Whether a compositing manager runs, so that a translucent window shows what lies under it.
     virtual bool compositorRunning() const;
 
+    // Keeps one of this program's own windows in front of every other window (a full-screen game's
+    // included) until `releaseFromFront`: it is raised now, given the keyboard when `focus` is set, and
+    // raised (and focused) again each time another window comes above it, as an emulator does when it
+    // makes itself full screen. Answers whether it is in front right away; the
+    // window must be shown. Calling it again for a kept window brings it forward once more.
+    virtual bool keepInFront(std::uint32_t window, bool focus);
+    virtual void releaseFromFront(std::uint32_t window);
+    // Whether no other visible window overlaps the window from above; absent when it cannot be read.
+    virtual std::optional<bool> isInFront(std::uint32_t window) const;
+    // Whether the keyboard goes to the window (or one inside it); absent when it cannot be read.
+    virtual std::optional<bool> hasKeyboard(std::uint32_t window) const;
+
     // The process-wide service (X11 on the display named by DISPLAY unless a test installed another).
     static WindowSystem& shared();
     // What tests put in its place (see ServiceReplacement).
@@ -133,8 +147,23 @@ public:
     void removeActiveProcessObserver(int token) override;
     // An owner of the selection _NET_WM_CM_S<screen>.
     bool compositorRunning() const override;
+    // A window the manager manages gets _NET_WM_STATE_ABOVE, _NET_RESTACK_WINDOW and, for the
+    // keyboard, _NET_ACTIVE_WINDOW dated with the server's current time (and _NET_WM_USER_TIME), then
+    // the input focus directly when the manager does not give it; a window without a manager
+    // (override-redirect) is raised and focused directly. The second connection watches the root
+    // window's children and the active window, and brings a kept window forward again whenever another
+    // comes above it, at most a bounded number of times (no endless fight with another window kept on
+    // top).
+    bool keepInFront(std::uint32_t window, bool focus) override;
+    void releaseFromFront(std::uint32_t window) override;
+    // Read from the stacking order of the root window's children (the managers' frames included).
+    std::optional<bool> isInFront(std::uint32_t window) const override;
+    std::optional<bool> hasKeyboard(std::uint32_t window) const override;
 
 private:
+    bool startWatch();
+    void readWatch();
+    void keepKeptInFront();
     struct State;
     std::unique_ptr<State> d;
 };

@@ -3,6 +3,7 @@
 #include "platform/X11Errors.h"
 
 #include <QCoreApplication>
+#include <QRect>
 #include <QSocketNotifier>
 #include <QThread>
 #include <algorithm>
@@ -25,6 +26,8 @@ namespace {
 void installErrorHandler() { X11Errors::install(); }
 
 constexpr long kSourcePager = 2; // EWMH source indication: a pager or other direct user action
+// How many times the watch brings one kept window forward again before it lets another window win.
+constexpr int kKeepInFrontRetries = 40;
 
 } // namespace
 
@@ -38,7 +41,7 @@ struct X11WindowSystem::State {
     Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmState = 0, wmStateFullScreen = 0, wmStateHidden = 0,
          wmStateAbove = 0, wmStateBelow = 0, wmWindowType = 0, typeDesktop = 0, typeDock = 0, typeUtility = 0,
          typeToolbar = 0, typeMenu = 0, typeSplash = 0, typeNotification = 0, typeDialog = 0, frameExtents = 0,
-         moveResize = 0, restack = 0, activeWindow = 0, closeWindow = 0;
+         moveResize = 0, restack = 0, activeWindow = 0, closeWindow = 0, userTime = 0, timeProbe = 0;
 
     // Mouse monitors: the pointer is polled on the main thread while at least one monitor is installed.
     std::map<int, std::function<void()>> monitors;
@@ -53,6 +56,16 @@ struct X11WindowSystem::State {
     std::unique_ptr<QSocketNotifier> watchNotifier;
     std::map<int, std::function<void(std::optional<std::int32_t>)>> activeObservers;
     int nextActiveObserver = 1;
+
+    // Our own windows kept in front: whether each wants the keyboard, and how many more times it may be
+    // brought forward by the watch.
+    struct Kept {
+        bool focus = false;
+        int retriesLeft = 0;
+        bool shown = false; // brought forward since it was seen mapped (a window is kept before it is)
+    };
+    std::map<::Window, Kept> kept;
+    ::Window timeWindow = 0; // an unmapped window whose property changes tell the server's time
 
     std::vector<unsigned long> property(::Window w, Atom name, Atom type) const {
         std::vector<unsigned long> values;
@@ -94,6 +107,7 @@ struct X11WindowSystem::State {
 
     struct Frame {
         QRectF bounds;
+        QRectF content;
         bool viewable = false;
     };
     std::optional<Frame> frame(::Window w) const {
@@ -113,6 +127,7 @@ struct X11WindowSystem::State {
         }
         Frame f;
         f.bounds = QRectF(x - left, y - top, attributes.width + left + right, attributes.height + top + bottom);
+        f.content = QRectF(x, y, attributes.width, attributes.height);
         f.viewable = attributes.map_state == IsViewable;
         return f;
     }
@@ -183,6 +198,111 @@ struct X11WindowSystem::State {
         return XGetWindowAttributes(display, w, &attributes) && X11Errors::last() == 0;
     }
 
+    // The server's current time, read from a property change of a window of our own.
+    Time serverTime() {
+        if (!timeWindow) {
+            XSetWindowAttributes attributes{};
+            attributes.event_mask = PropertyChangeMask;
+            timeWindow = XCreateWindow(display, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                       CWEventMask, &attributes);
+        }
+        XChangeProperty(display, timeWindow, timeProbe, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        XEvent event;
+        XWindowEvent(display, timeWindow, PropertyChangeMask, &event);
+        return event.xproperty.time;
+    }
+
+    // The child of the root window that holds `w` (its frame when a window manager reparented it).
+    ::Window topLevel(::Window w) const {
+        for (int depth = 0; depth < 16; ++depth) {
+            ::Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            X11Errors::last() = 0;
+            if (!XQueryTree(display, w, &rootReturn, &parent, &children, &count) || X11Errors::last()) return 0;
+            if (children) XFree(children);
+            if (parent == root || parent == 0) return w;
+            w = parent;
+        }
+        return w;
+    }
+
+    // A window the window manager manages (not override-redirect).
+    bool managed(::Window w) const {
+        XWindowAttributes attributes;
+        X11Errors::last() = 0;
+        return XGetWindowAttributes(display, w, &attributes) && !X11Errors::last() && !attributes.override_redirect;
+    }
+
+    std::optional<QRect> area(::Window w) const {
+        XWindowAttributes attributes;
+        X11Errors::last() = 0;
+        if (!XGetWindowAttributes(display, w, &attributes) || X11Errors::last()) return std::nullopt;
+        if (attributes.map_state != IsViewable || attributes.c_class != InputOutput) return QRect();
+        return QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+    }
+
+    std::optional<bool> inFront(::Window w) const {
+        const ::Window top = topLevel(w);
+        if (!top) return std::nullopt;
+        std::vector<::Window> ours;
+        for (const auto& [window, k] : kept) ours.push_back(topLevel(window));
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return std::nullopt;
+        std::vector<::Window> stack(children, children + count); // bottom to top
+        if (children) XFree(children);
+        const auto at = std::find(stack.begin(), stack.end(), top);
+        if (at == stack.end()) return std::nullopt;
+        const auto mine = area(top);
+        if (!mine || mine->isEmpty()) return false; // not shown
+        for (auto it = std::next(at); it != stack.end(); ++it) {
+            if (std::find(ours.begin(), ours.end(), *it) != ours.end()) continue;
+            const auto other = area(*it);
+            if (other && !other->isEmpty() && other->intersects(*mine)) return false;
+        }
+        return true;
+    }
+
+    std::optional<bool> keyboardIn(::Window w) const {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == w) return true;
+        if (focus == 0 || focus == PointerRoot) return false;
+        // A window inside ours (Qt focuses a child of its top-level window at times).
+        for (int depth = 0; depth < 16 && focus && focus != root; ++depth) {
+            ::Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            X11Errors::last() = 0;
+            if (!XQueryTree(display, focus, &rootReturn, &parent, &children, &count) || X11Errors::last())
+                return std::nullopt;
+            if (children) XFree(children);
+            if (parent == w) return true;
+            focus = parent;
+        }
+        return false;
+    }
+
+    // One step of bringing a kept window forward.
+    void bringForward(::Window w, bool focus) {
+        if (!exists(w)) return;
+        if (managed(w)) {
+            sendToRoot(w, wmState, 1, static_cast<long>(wmStateAbove), 0, kSourcePager, 0);
+            if (focus) {
+                const Time now = serverTime();
+                const long stamp = static_cast<long>(now);
+                XChangeProperty(display, w, userTime, XA_CARDINAL, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&stamp), 1);
+                sendToRoot(w, activeWindow, kSourcePager, static_cast<long>(now), 0, 0, 0);
+            }
+            sendToRoot(w, restack, kSourcePager, 0, Above, 0, 0);
+        } else {
+            XRaiseWindow(display, w);
+            if (focus) XSetInputFocus(display, w, RevertToParent, CurrentTime);
+        }
+        XSync(display, False);
+    }
+
     std::optional<std::pair<QPointF, unsigned>> pointer() const {
         ::Window rootReturn = 0, child = 0;
         int rootX = 0, rootY = 0, winX = 0, winY = 0;
@@ -224,6 +344,8 @@ X11WindowSystem::X11WindowSystem(const QString& displayName)
     d->restack = atom("_NET_RESTACK_WINDOW");
     d->activeWindow = atom("_NET_ACTIVE_WINDOW");
     d->closeWindow = atom("_NET_CLOSE_WINDOW");
+    d->userTime = atom("_NET_WM_USER_TIME");
+    d->timeProbe = atom("_QUELM_TIME_PROBE");
     int event = 0, error = 0;
     if (XFixesQueryExtension(d->display, &event, &error)) {
         int major = 4, minor = 0;
@@ -236,6 +358,7 @@ X11WindowSystem::~X11WindowSystem() {
     d->watchNotifier.reset();
     if (d->watchDisplay) XCloseDisplay(d->watchDisplay);
     if (d->display) {
+        if (d->timeWindow) XDestroyWindow(d->display, d->timeWindow);
         if (d->pointerHidden && d->xfixes) XFixesShowCursor(d->display, d->root);
         XCloseDisplay(d->display);
     }
@@ -260,6 +383,7 @@ std::optional<QList<WindowListEntry>> X11WindowSystem::windowList(unsigned optio
         entry.ownerPid = d->pidOf(w).value_or(0);
         entry.layer = layer;
         entry.bounds = frame->bounds;
+        entry.content = frame->content;
         entry.onScreen = onScreen;
         entry.dialog = d->isDialog(w);
         list.append(entry);
@@ -453,35 +577,110 @@ void X11WindowSystem::removeMouseMonitor(int token) {
     }
 }
 
+bool X11WindowSystem::startWatch() {
+    if (d->watchDisplay) return true;
+    d->watchDisplay = XOpenDisplay(d->displayName.isEmpty() ? nullptr : d->displayName.constData());
+    if (!d->watchDisplay) return false;
+    // The active window, and every change of the root window's children: a window mapped, moved or
+    // restacked may cover one of ours.
+    XSelectInput(d->watchDisplay, DefaultRootWindow(d->watchDisplay), PropertyChangeMask | SubstructureNotifyMask);
+    XFlush(d->watchDisplay);
+    d->watchNotifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->watchDisplay), QSocketNotifier::Read);
+    QObject::connect(d->watchNotifier.get(), &QSocketNotifier::activated, d->watchNotifier.get(),
+                     [this] { readWatch(); });
+    return true;
+}
+
+void X11WindowSystem::readWatch() {
+    bool activeChanged = false, stackChanged = false;
+    {
+        std::lock_guard lock(d->mutex);
+        while (XPending(d->watchDisplay) > 0) {
+            XEvent event;
+            XNextEvent(d->watchDisplay, &event);
+            if (event.type == PropertyNotify && event.xproperty.atom == d->activeWindow) activeChanged = true;
+            if (event.type == ConfigureNotify || event.type == MapNotify ||
+                (event.type == PropertyNotify && event.xproperty.atom == d->clientListStacking))
+                stackChanged = true;
+        }
+    }
+    if (activeChanged || stackChanged) keepKeptInFront();
+    if (!activeChanged) return;
+    const std::optional<std::int32_t> pid = activeProcess();
+    std::vector<std::function<void(std::optional<std::int32_t>)>> handlers;
+    {
+        std::lock_guard lock(d->mutex);
+        for (auto& [token, h] : d->activeObservers) handlers.push_back(h);
+    }
+    for (auto& h : handlers) h(pid);
+}
+
+void X11WindowSystem::keepKeptInFront() {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return;
+    for (auto it = d->kept.begin(); it != d->kept.end();) {
+        const ::Window w = it->first;
+        auto& k = it->second;
+        if (!d->exists(w)) {
+            it = d->kept.erase(it);
+            continue;
+        }
+        // Once mapped it comes forward (the requests made before were for a window not yet managed);
+        // after that, only a window that came in front of ours (an emulator that raises and activates
+        // itself as it enters full screen) makes it come forward again, with the keyboard when it wants
+        // it; a window that merely took the focus keeps it.
+        const auto area = d->area(w);
+        const bool mapped = area && !area->isEmpty();
+        const bool firstSeen = mapped && !k.shown;
+        if (firstSeen) k.shown = true;
+        const bool covered = mapped && d->inFront(w) == false;
+        if ((firstSeen || covered) && k.retriesLeft > 0) {
+            --k.retriesLeft;
+            d->bringForward(w, k.focus);
+            // A manager that ignored the request for the keyboard: the focus is set directly.
+            if (k.focus && d->keyboardIn(w) == false) XSetInputFocus(d->display, w, RevertToParent, CurrentTime);
+        }
+        ++it;
+    }
+    XSync(d->display, False);
+}
+
+bool X11WindowSystem::keepInFront(std::uint32_t window, bool focus) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return false;
+    startWatch();
+    auto& k = d->kept[window];
+    k.focus = focus;
+    k.retriesLeft = kKeepInFrontRetries;
+    const auto area = d->area(window);
+    k.shown = area && !area->isEmpty();
+    d->bringForward(window, focus);
+    if (focus && d->keyboardIn(window) == false && !d->managed(window))
+        XSetInputFocus(d->display, window, RevertToParent, CurrentTime);
+    return d->inFront(window).value_or(false);
+}
+
+void X11WindowSystem::releaseFromFront(std::uint32_t window) {
+    std::lock_guard lock(d->mutex);
+    d->kept.erase(window);
+}
+
+std::optional<bool> X11WindowSystem::isInFront(std::uint32_t window) const {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return std::nullopt;
+    return d->inFront(window);
+}
+
+std::optional<bool> X11WindowSystem::hasKeyboard(std::uint32_t window) const {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || !d->exists(window)) return std::nullopt;
+    return d->keyboardIn(window);
+}
+
 std::optional<int> X11WindowSystem::addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) {
     std::lock_guard lock(d->mutex);
     if (!d->display) return std::nullopt;
-    if (!d->watchDisplay) {
-        d->watchDisplay = XOpenDisplay(d->displayName.isEmpty() ? nullptr : d->displayName.constData());
-        if (!d->watchDisplay) return std::nullopt;
-        XSelectInput(d->watchDisplay, DefaultRootWindow(d->watchDisplay), PropertyChangeMask);
-        XFlush(d->watchDisplay);
-        d->watchNotifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d->watchDisplay), QSocketNotifier::Read);
-        QObject::connect(d->watchNotifier.get(), &QSocketNotifier::activated, d->watchNotifier.get(), [this] {
-            bool changed = false;
-            {
-                std::lock_guard lock(d->mutex);
-                while (XPending(d->watchDisplay) > 0) {
-                    XEvent event;
-                    XNextEvent(d->watchDisplay, &event);
-                    if (event.type == PropertyNotify && event.xproperty.atom == d->activeWindow) changed = true;
-                }
-            }
-            if (!changed) return;
-            const std::optional<std::int32_t> pid = activeProcess();
-            std::vector<std::function<void(std::optional<std::int32_t>)>> handlers;
-            {
-                std::lock_guard lock(d->mutex);
-                for (auto& [token, h] : d->activeObservers) handlers.push_back(h);
-            }
-            for (auto& h : handlers) h(pid);
-        });
-    }
+    if (!startWatch()) return std::nullopt;
     const int token = d->nextActiveObserver++;
     d->activeObservers[token] = std::move(handler);
     return token;

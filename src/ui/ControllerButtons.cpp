@@ -2,6 +2,8 @@
 
 #include "ui/Palette.h"
 
+#include <QHash>
+
 namespace quelm {
 
 std::optional<QColor> buttonColor(const QString& label) {
@@ -22,6 +24,33 @@ std::optional<QColor> buttonColor(const QString& label) {
 QStringList hintButtonPieces(const QString& button) {
     // Only the space character separates; other blanks belong to a label.
     return button.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+namespace {
+// The key that does what a pad button does in Big Picture and the guide; empty for none.
+QString keyFor(const QString& piece) {
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("A"), QStringLiteral("⏎")},    {QStringLiteral("B"), QStringLiteral("Esc")},
+        {QStringLiteral("X"), QStringLiteral("X")},    {QStringLiteral("Y"), QStringLiteral("Y")},
+        {QStringLiteral("LB"), QStringLiteral("Q")},   {QStringLiteral("RB"), QStringLiteral("E")},
+        {QStringLiteral("◀"), QStringLiteral("←")},    {QStringLiteral("▶"), QStringLiteral("→")},
+        {QStringLiteral("▲"), QStringLiteral("↑")},    {QStringLiteral("▼"), QStringLiteral("↓")},
+        {QStringLiteral("≡"), QStringLiteral("Menu")},
+    };
+    return keys.value(piece);
+}
+} // namespace
+
+QString hintButtonWithKeys(const QString& button) {
+    // The guide's chord (View and Menu together) is one key combination.
+    if (button == QStringLiteral("⧉ ≡")) return button + QStringLiteral(" Ctrl+Esc");
+    const QStringList pieces = hintButtonPieces(button);
+    QStringList keys;
+    for (const QString& piece : pieces) {
+        const QString key = keyFor(piece);
+        if (!key.isEmpty() && key != piece && !keys.contains(key)) keys << key;
+    }
+    return keys.isEmpty() ? button : (pieces + keys).join(QLatin1Char(' '));
 }
 
 QColor hintBadgeFill(const QString& piece) {

@@ -19,6 +19,9 @@ std::optional<QColor> buttonColor(const QString& label);
 // The badges of a hint's button text: the text split at every space, empty pieces dropped ("LB RB"
 // gives "LB" and "RB", "◀ ▶ " gives "◀" and "▶", "" and "   " give none).
 QStringList hintButtonPieces(const QString& button);
+// The hint's badges with the keyboard's keys that do the same after the pad's buttons ("A" -> "A ⏎",
+// "B" -> "B Esc", "▲ ▼" -> "▲ ▼ ↑ ↓"); a key that reads as its button (X, Y) is not repeated.
+QString hintButtonWithKeys(const QString& button);
 
 // How one badge of a hint is coloured: its face-button colour, else white at opacity 0.14.
 QColor hintBadgeFill(const QString& piece);

@@ -66,6 +66,7 @@ TEST_F(GamePageEndToEndTest, PlayFromThePageThenQuitFromTheTileAndComeBack) {
     EXPECT_FALSE(model->state().prelaunch);
     ASSERT_TRUE(runUntil([&] { return library->running().contains(ico); })) << "Play starts the game";
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/started"))); }));
+    showGameWindow(ico);
     clock.scheduler.advance(20); // some play, and the launch's own follow-up
 
     pads.tap(pad, PadElement::menu);

@@ -106,6 +106,43 @@ TEST_F(GamePageTest, RTFromTheLastGameWrapsToTheFirstOnTheSameTab) {
     EXPECT_EQ(state().launchDirection, -1);
 }
 
+TEST_F(GamePageTest, DownAndUpScrollATallTabBeforeUpReachesTheTabs) {
+    addGames({{"Alpha", "ps2"}, {"Beta", "ps2"}});
+    open();
+    model->handle(PadEvent::nextShelf);
+    model->handle(PadEvent::nextShelf); // Stats, taller than the screen: two steps to its end
+    model->handle(PadEvent::down); // from its chip into the tab
+    model->setPageScrollSteps(2);
+    for (int i = 0; i < 4; ++i) model->handle(PadEvent::down);
+    EXPECT_EQ(state().pageScroll, 2) << "no further than its end";
+    model->handle(PadEvent::up);
+    EXPECT_EQ(state().pageScroll, 1);
+    EXPECT_FALSE(state().launchTop);
+    model->handle(PadEvent::up);
+    model->handle(PadEvent::up);
+    EXPECT_EQ(state().pageScroll, 0);
+    EXPECT_EQ(state().launchTop, (BPLaunchTop{BPLaunchTop::Kind::tab, BPTab::stats}));
+
+    // Another tab, another game or a room that grew start again at the top.
+    model->handle(PadEvent::down);
+    model->handle(PadEvent::down);
+    ASSERT_EQ(state().pageScroll, 1);
+    model->handle(PadEvent::nextShelf);
+    EXPECT_EQ(state().pageScroll, 0);
+    model->handle(PadEvent::down);
+    model->handle(PadEvent::down);
+    model->handle(PadEvent::nextGame);
+    EXPECT_EQ(state().pageScroll, 0);
+    model->handle(PadEvent::down);
+    model->setPageScrollSteps(0);
+    EXPECT_EQ(state().pageScroll, 0);
+    // The Play tab's Down chooses its rows instead.
+    setTab(BPTab::play);
+    model->setPageScrollSteps(3);
+    model->handle(PadEvent::down);
+    EXPECT_EQ(state().pageScroll, 0);
+}
+
 TEST_F(GamePageTest, TabsCycleWithLBAndRBAndTheTopRowFollows) {
     addGames({{"Ico", "ps2"}});
     open();

@@ -4,6 +4,7 @@
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/GuidePlacement.h"
 #include "guide/GuideQuit.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,20 @@ TEST_F(QuitQuestionTest, AQuitWhileTheGuidePanelShowsClosesThePanelFirst) {
     model->handle(PadEvent::confirm);
     EXPECT_FALSE(panelShown());
     EXPECT_TRUE(guide.leaving());
+}
+
+TEST_F(QuitQuestionTest, WhileTheEmulatorAsksItsQuestionTheHintsSayToAnswerItWithTheChord) {
+    const RunningGame game = playPCSX2();
+    screen();
+    const auto first = [&] { return model->hints(model->selection()).leading.value(0); };
+    EXPECT_NE(first().button, QStringLiteral("⧉ ≡"));
+    int notices = 0;
+    QObject::connect(model.get(), &BigPictureModel::changed, model.get(), [&] { ++notices; });
+    guide.placement().showLaunchQuestion(game.pid(), QStringLiteral("PCSX2"));
+    EXPECT_GT(notices, 0) << "the hints are drawn again";
+    EXPECT_EQ(first(), (BPHint{QStringLiteral("⧉ ≡"), QStringLiteral("Answer PCSX2's question to start the game")}));
+    guide.placement().endLaunchQuestion(game.pid(), std::nullopt, game.app);
+    EXPECT_NE(first().button, QStringLiteral("⧉ ≡"));
 }
 
 } // namespace

@@ -194,6 +194,8 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
     started = store->isRunning(game.id);
     ASSERT_TRUE(started);
     EXPECT_EQ(Emulators::emulatorID(started), u"dolphin");
+    // Its window, as the window system lists it once the game shows (a start without one is no session).
+    windows.addWindow(std::int32_t(started->processIdentifier()), QRectF(0, 0, 1440, 900), 0, true);
     EXPECT_EQ(arguments(*install),
               lines({QStringLiteral("-C"), QStringLiteral("Graphics.Settings.InternalResolution=2"),
                      QStringLiteral("-C"), QStringLiteral("Graphics.Settings.wideScreenHack=False"),
@@ -215,6 +217,7 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
     EXPECT_FALSE(guide.pausing().frozenPID());
     EXPECT_TRUE(waitUntil([&] { return processState(pid) != "T"; })) << processState(pid).toStdString();
 
+    ASSERT_TRUE(waitUntil([&] { return !store->launching(); }, 30000)) << "the launch never saw the game's window";
     endAndFollow();
     ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
     EXPECT_EQ(store->game(game.id)->sessionCount, 1);

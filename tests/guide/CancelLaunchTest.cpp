@@ -85,6 +85,32 @@ TEST_F(CancelLaunchTest, DuringAQuestionTheCapsuleGoesAndTheApplicationIsStopped
     EXPECT_EQ(forced, QList<RunningApp>{game.app}) << "forced 4 s later";
 }
 
+TEST_F(CancelLaunchTest, DuringAQuestionTheHotKeyBringsTheQuestionBackAndPausesNothing) {
+    const RunningGame game = playPCSX2();
+    const std::uint32_t question =
+        windows.addWindow(std::int32_t(game.pid()), QRectF(400, 300, 420, 180), 0, false, true);
+    guide.placement().showLaunchQuestion(game.pid(), QStringLiteral("PCSX2"));
+    EXPECT_EQ(guide.hud().text, QStringLiteral("Answer PCSX2's question to start the game"));
+    EXPECT_EQ(guide.placement().launchQuestionName(), QStringLiteral("PCSX2"));
+
+    // The player went elsewhere; the chord brings the question back in front with the keyboard, and
+    // the emulator that waits for its answer is not stopped.
+    windows.operations.clear();
+    guide.hotKeyPressed();
+    EXPECT_FALSE(panelShown());
+    EXPECT_TRUE(pause.sent().isEmpty());
+    EXPECT_TRUE(windows.operations.contains(QStringLiteral("raise %1").arg(question)))
+        << windows.operations.join(u", ").toStdString();
+    EXPECT_TRUE(windows.operations.contains(QStringLiteral("focus %1").arg(question)));
+    EXPECT_EQ(guide.placement().launchQuestionPID(), game.pid());
+
+    // Once it is answered, the chord opens the guide again.
+    guide.placement().endLaunchQuestion(game.pid(), std::nullopt, game.app);
+    EXPECT_TRUE(guide.placement().launchQuestionName().isEmpty());
+    guide.hotKeyPressed();
+    EXPECT_TRUE(panelShown());
+}
+
 TEST_F(CancelLaunchTest, ARunningRPCS3IsKilledAtOnceAndOpenEmuHasItsWindowsClosedFirst) {
     const RunningGame rpcs3 = play(QStringLiteral("Demon's Souls"), QStringLiteral("net.rpcs3.rpcs3"),
                                    QStringLiteral("RPCS3"), QStringLiteral("ps3"));

@@ -46,12 +46,12 @@ TEST_F(GuidePauseTest, TheChordPausesTheGameAndOpensThePanelOverItWithTheFocus) 
         QStringLiteral("menu: 0.4 s later, front app: Quelm, panel on active space: true, Quelm active: true")));
 }
 
-TEST_F(GuidePauseTest, OverAFullScreenProgramWindowThePolicyIsKeptAndThePanelNotMadeKey) {
+TEST_F(GuidePauseTest, OverAFullScreenProgramWindowThePolicyIsKeptAndThePanelTakesTheKeyboard) {
     appWindows.window.fullScreen = true;
     playPCSX2();
     chord();
     ASSERT_TRUE(panelShown());
-    EXPECT_FALSE(panel->opens[0].second);
+    EXPECT_TRUE(panel->opens[0].second);
     EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
     EXPECT_TRUE(logText().contains(QStringLiteral("Quelm full screen: true, policy kept: true")));
 }

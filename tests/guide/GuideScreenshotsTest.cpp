@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QLocale>
+#include <QPainter>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -181,6 +182,29 @@ TEST_F(GuideScreenshotsTest, TheMenuRoadTakesThePausedGameFromThePanelsPictureWi
     EXPECT_FALSE(guide.hudVisible());
     EXPECT_TRUE(panelShown());
     EXPECT_TRUE(pause.paused.contains(ico.pid()));
+}
+
+TEST_F(GuideScreenshotsTest, AWindowedGamesPictureLeavesTheWindowManagersFrameOut) {
+    windows.compositor = false;
+    const RunningGame ico = playPCSX2();
+    windows.windows.first().bounds = QRectF(100, 100, 820, 640); // frame and title bar included
+    windows.windows.first().content = QRectF(110, 130, 800, 600);
+    chord();
+    QImage screen = picture(QSize(1920, 1080), Qt::red);
+    {
+        QPainter painter(&screen);
+        painter.fillRect(QRect(110, 130, 800, 600), Qt::green);
+    }
+    panel->picture = screen;
+    panel->pictureArea = QRectF(0, 0, 1920, 1080);
+    guide.activate(GuideItem::screenshot);
+    Background::waitUntilIdle();
+    const QStringList files = shotsOnDisk();
+    ASSERT_EQ(files.size(), 1);
+    const QImage shot(Files::picturesFolder() + QStringLiteral("/Quelm/") + files.first());
+    EXPECT_EQ(shot.size(), QSize(800, 600));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(799, 0), QPoint(0, 599), QPoint(799, 599)})
+        EXPECT_EQ(shot.pixel(corner), QColor(Qt::green).rgb()) << corner.x() << "," << corner.y();
 }
 
 TEST_F(GuideScreenshotsTest, AWholeScreenCaptureHidesThePanelAndShowsItAgain) {

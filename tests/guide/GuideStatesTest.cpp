@@ -158,8 +158,17 @@ TEST_F(GuideStatesTest, AStateFileFromOneAndAHalfSecondsBeforeTheKeyIsNotTheSave
     const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path).value(0);
     press(GuideItem::saveState);
     writeStateFile(folder, QStringLiteral("Ico.p2s"), quelm::now().addingSeconds(-1.5));
+    clock.scheduler.advance(0.5);
+    const qsizetype strokes = keyboard.events.size();
+    ASSERT_GT(strokes, 0);
     clock.scheduler.advance(2.5);
     EXPECT_FALSE(library->game(ico.game.id)->statePath);
+    // No file: the stroke goes once more (an emulator busy at that moment may have missed it), then the
+    // warning.
+    EXPECT_EQ(keyboard.events.size(), 2 * strokes);
+    EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+    clock.scheduler.advance(3.0);
+    EXPECT_EQ(keyboard.events.size(), 2 * strokes) << "twice at most";
     EXPECT_EQ(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
 }
 

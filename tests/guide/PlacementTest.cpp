@@ -11,14 +11,40 @@ namespace {
 
 const QRectF kSecond(1440, 0, 1920, 1080);
 
-TEST_F(PlacementTest, OneScreenWithFullScreenArgumentsDoesNothing) {
+TEST_F(PlacementTest, OneScreenWithFullScreenArgumentsPlacesNothingAndOnlyWatchesForAQuestion) {
     const RunningGame game = playPCSX2();
     guide.place(game.app, true, true, true);
     Background::waitUntilIdle();
     EXPECT_FALSE(guide.placement().placingApp);
     EXPECT_TRUE(log().isEmpty());
     EXPECT_TRUE(curtainCalls.isEmpty());
-    EXPECT_TRUE(waits.waits().isEmpty());
+    // Its windows are looked at for a while all the same (the emulator may ask or fail after it made
+    // itself full screen), and nothing is moved.
+    for (const double wait : waits.waits()) EXPECT_EQ(wait, GuidePlacement::kQuestionPoll);
+    EXPECT_NEAR(waits.elapsed(), GuidePlacement::kQuestionWatch, GuidePlacement::kQuestionPoll);
+    EXPECT_TRUE(capsules.isEmpty());
+}
+
+TEST_F(PlacementTest, AQuestionOfAFullScreenEmulatorIsRaisedAndHandedToThePlayer) {
+    const RunningGame game = playPCSX2();
+    const std::int32_t pid = std::int32_t(game.pid());
+    std::optional<std::uint32_t> dialog;
+    waits.hook = [&](double) {
+        const double now = waits.elapsed();
+        if (!dialog && now >= 10) dialog = windows.addWindow(pid, QRectF(760, 440, 400, 200), 0, false, true);
+        if (dialog && now >= 14) windows.closeWindow(*dialog); // answered
+    };
+    guide.place(game.app, true, true, true);
+    Background::waitUntilIdle();
+    run(0.1);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(log().contains(QStringLiteral("PCSX2 asks a question: handed over")));
+    EXPECT_TRUE(capsules.contains(QStringLiteral("Answer PCSX2's question to start the game")));
+    // Its window comes above the game's full-screen one, with the keyboard.
+    EXPECT_TRUE(windows.operations.contains(QStringLiteral("raise %1").arg(*dialog)));
+    EXPECT_TRUE(windows.operations.contains(QStringLiteral("focus %1").arg(*dialog)));
+    EXPECT_FALSE(guide.placement().launchQuestionPID()) << "answered";
+    EXPECT_TRUE(curtainCalls.isEmpty());
 }
 
 TEST_F(PlacementTest, OneScreenWithoutThemTriesOnlyFullScreenUnderNoCurtain) {

@@ -52,6 +52,15 @@ protected:
         return library->games().first().id;
     }
 
+    // The running game's window comes up, full screen in front, as an emulator's does once the game
+    // shows (a start that never shows one counts no session).
+    void showGameWindow(const QUuid& id) {
+        const RunningApp app = library->isRunning(id);
+        ASSERT_TRUE(app);
+        windows.addWindow(std::int32_t(app->processIdentifier()), windows.displays.value(0, QRectF(0, 0, 1440, 900)), 0,
+                          true);
+    }
+
     // Virtual time goes on while the real process runs and ends.
     bool runUntil(const std::function<bool()>& done, double limit = 30) {
         for (double t = 0; t < limit; t += 0.05) {

@@ -234,15 +234,89 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     ASSERT_TRUE(activate(other));
     ASSERT_TRUE(activate(game));
     EXPECT_TRUE(GameProcess::postKey(game.pid(), Keys::f1, Keys::shiftFlag));
+    // As a person types it (programs that look at the keyboard's state now and then see nothing else):
+    // Shift first, F1 a moment later with Shift held, and F1 held a moment before it is let go.
+    const auto serverTime = [](const std::optional<QString>& line) {
+        return line ? line->section(QLatin1Char(' '), -1).toULongLong() : 0;
+    };
+    const auto shift = game.waitForLine(QStringLiteral("key Shift_L"));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
-    ASSERT_TRUE(line);
-    EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
+    const auto release = game.waitForLine(QStringLiteral("release F1"));
+    ASSERT_TRUE(shift && line && release);
+    EXPECT_TRUE(line->contains(QStringLiteral(" state 1 "))) << line->toStdString(); // with Shift held
+    EXPECT_GE(serverTime(line) - serverTime(shift), X11KeyboardService::kModifierLeadMilliseconds);
+    EXPECT_GE(serverTime(release) - serverTime(line), X11KeyboardService::kKeyHoldMilliseconds);
 
     ASSERT_TRUE(activate(other));
     EXPECT_TRUE(handOverActivationChecked(other.pid()));
     EXPECT_FALSE(GameProcess::postKey(game.pid(), Keys::f3, 0));
     EXPECT_FALSE(game.waitForLine(QStringLiteral("key F3"), 500));
     EXPECT_FALSE(other.waitForLine(QStringLiteral("key F3"), 500));
+}
+
+// One of our own windows, made with Xlib (the tests' toolkit has no windows of the system): managed by
+// the window manager, or without it (override-redirect) like the guide's capsules.
+class OwnWindow {
+public:
+    OwnWindow(const XServer& server, QRect area, bool overrideRedirect) {
+        d_ = XOpenDisplay(server.name().toLocal8Bit().constData());
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = overrideRedirect ? True : False;
+        attributes.background_pixel = BlackPixel(d_, DefaultScreen(d_));
+        window_ = XCreateWindow(d_, DefaultRootWindow(d_), area.x(), area.y(), unsigned(area.width()),
+                                unsigned(area.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapWindow(d_, window_);
+        XSync(d_, False);
+    }
+    ~OwnWindow() {
+        XDestroyWindow(d_, window_);
+        XCloseDisplay(d_);
+    }
+    std::uint32_t number() const { return std::uint32_t(window_); }
+    bool viewable() const {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(d_, window_, &a) && a.map_state == IsViewable;
+    }
+
+private:
+    Display* d_ = nullptr;
+    Window window_ = 0;
+};
+
+TEST_F(X11GuideTest, OurWindowsKeptInFrontStayAboveAFullScreenGameThatComesForwardAgain) {
+    TestWindow game(*server, QRect(40, 40, 520, 320));
+    ASSERT_TRUE(game.ready());
+    ASSERT_TRUE(test::waitUntil([&] { return managed(game.pid()); }));
+    const std::uint32_t gameWindow = windows->applicationWindows(game.pid()).first();
+    ASSERT_TRUE(windows->setFullScreen(gameWindow, true));
+    ASSERT_TRUE(activate(game));
+    ASSERT_TRUE(test::waitUntil([&] { return windows->isFullScreen(gameWindow) == true; }));
+
+    // The panel (managed, with the keyboard) and a capsule (no manager, no keyboard) over it.
+    OwnWindow panel(*server, QRect(0, 0, 640, 480), false);
+    OwnWindow capsule(*server, QRect(100, 380, 380, 70), true);
+    ASSERT_TRUE(test::waitUntil([&] { return panel.viewable() && capsule.viewable(); }));
+    windows->keepInFront(panel.number(), true);
+    windows->keepInFront(capsule.number(), false);
+    const auto settled = [&] {
+        return windows->isInFront(panel.number()) == true && windows->hasKeyboard(panel.number()) == true &&
+               windows->isInFront(capsule.number()) == true;
+    };
+    EXPECT_TRUE(test::waitUntil(settled)) << "the game's full-screen window stays above ours";
+
+    // The game comes forward by itself, as an emulator does when it enters full screen: ours follow.
+    windows->setFullScreen(gameWindow, false);
+    windows->setFullScreen(gameWindow, true);
+    windows->raise(gameWindow);
+    windows->focus(gameWindow);
+    EXPECT_TRUE(test::waitUntil(settled)) << "ours were left under the game";
+
+    // Once let go, they are windows like the others: the game may come above them.
+    windows->releaseFromFront(panel.number());
+    windows->releaseFromFront(capsule.number());
+    ASSERT_TRUE(activate(game));
+    EXPECT_TRUE(test::waitUntil([&] { return windows->isInFront(panel.number()) == false; }));
 }
 
 TEST_F(X11GuideTest, PointerWarpsAndHides) {

@@ -1,6 +1,7 @@
 // A tiny X11 client for window tests: opens one top-level window at the given place and size, says
-// which process owns it (_NET_WM_PID), prints "ready <window id>" once it is mapped and the name of
-// every key pressed in it, one a line, and "focus in" / "focus out" as the input focus comes and goes,
+// which process owns it (_NET_WM_PID), prints "ready <window id>" once it is mapped, "key <name> state
+// <modifiers> at <server time>" for every key pressed in it and "release <name> at <server time>" for
+// every key let go, one a line, and "focus in" / "focus out" as the input focus comes and goes,
 // until it is ended. When QUELM_TEST_STATE_FILE names a file, F1 writes it (as an emulator saving its
 // state would). With QUELM_TEST_IGNORE_TERM set it ignores SIGTERM (an emulator that does not quit when
 // asked); with "dialog" after the size it also shows a small dialog window transient for the first one
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     hints.width = static_cast<int>(width);
     hints.height = static_cast<int>(height);
     XSetWMNormalHints(display, window, &hints);
-    XSelectInput(display, window, KeyPressMask | StructureNotifyMask | FocusChangeMask);
+    XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
     XMapWindow(display, window);
     if (argc > 5 && std::strcmp(argv[5], "dialog") == 0) {
         const Window dialog = XCreateSimpleWindow(display, RootWindow(display, screen), x + 20, y + 20, 300, 120, 0,
@@ -66,10 +67,14 @@ int main(int argc, char** argv) {
                    event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab) {
             std::printf("focus %s\n", event.type == FocusIn ? "in" : "out");
             std::fflush(stdout);
+        } else if (event.type == KeyRelease) {
+            const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+            std::printf("release %s at %lu\n", name ? name : "?", event.xkey.time);
+            std::fflush(stdout);
         } else if (event.type == KeyPress) {
             const KeySym sym = XLookupKeysym(&event.xkey, 0);
             const char* name = XKeysymToString(sym);
-            std::printf("key %s state %u\n", name ? name : "?", event.xkey.state);
+            std::printf("key %s state %u at %lu\n", name ? name : "?", event.xkey.state, event.xkey.time);
             std::fflush(stdout);
             const char* stateFile = std::getenv("QUELM_TEST_STATE_FILE");
             if (sym == XK_F1 && stateFile && *stateFile) {

@@ -47,6 +47,26 @@ TEST(ControllerButtonsTest, HintButtonTextSplitsAtSpacesDroppingEmptyPieces) {
         EXPECT_EQ(hintButtonPieces(QString::fromUtf8(row.button)), row.pieces) << '"' << row.button << '"';
 }
 
+TEST(ControllerButtonsTest, TheKeysThatDoWhatAPadButtonDoesFollowItsBadges) {
+    const struct {
+        const char* button;
+        const char* withKeys;
+    } rows[] = {
+        {"A", "A ⏎"},
+        {"B", "B Esc"},
+        {"▲ ▼", "▲ ▼ ↑ ↓"},
+        {"◀ ▶ ▲ ▼", "◀ ▶ ▲ ▼ ← → ↑ ↓"},
+        {"LB RB", "LB RB Q E"},
+        {"≡", "≡ Menu"},
+        {"⧉ ≡", "⧉ ≡ Ctrl+Esc"}, // the guide's chord is one combination of keys
+        {"X", "X"}, // the key reads as the button
+        {"LT RT", "LT RT"}, // no key does it
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(hintButtonWithKeys(QString::fromUtf8(row.button)), QString::fromUtf8(row.withKeys)) << row.button;
+}
+
 TEST(ControllerButtonsTest, BadgeColoursOfAHint) {
     const QColor faint = QColor::fromRgbF(1, 1, 1, 0.14f);
     const QColor white(Qt::white);

@@ -24,6 +24,7 @@
 #include "launch/views/LaunchChoiceView.h"
 #include "launch/views/LaunchingView.h"
 #include "launch/views/LogoSplash.h"
+#include "launch/views/NoticeView.h"
 #include "launch/views/QuitOverlay.h"
 #include "launch/views/ReadyToPlaySheet.h"
 #include "launch/views/RemindersSheet.h"
@@ -565,6 +566,36 @@ void RootView::refreshOverlays() {
     setOverlay(
         QStringLiteral("QuitOverlay"), 40, keyIf(state && state->quitting()), [] { return new QuitOverlay(); },
         kQuitFade);
+    returnFocus();
+}
+
+void RootView::returnFocus() {
+    if (!main_ || main_->objectName() != QLatin1String("BigPictureView")) return;
+    // The window's focus widget is where the keys go once the window is active again (it is not while a
+    // game is in front): it must be one that is still there.
+    QWidget* focus = window()->focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        if (w == main_) {
+            if (focus != main_) break; // a filler inside Big Picture: the view itself handles the keys
+            return;
+        }
+        for (const auto& o : overlays_)
+            if (o.widget == w) return; // an overlay that is still up keeps the keys
+        for (const auto& panel : sheets_)
+            if (panel == w) return;
+        if (w == this) break;
+    }
+    // What held the keys has gone (or is on its way out): the topmost overlay that takes keys, else Big
+    // Picture's pad and keyboard handler.
+    const QStringList names = overlayNames();
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        QWidget* w = overlays_[*it].widget;
+        if (w && w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    main_->setFocus(Qt::OtherFocusReason);
 }
 
 void RootView::controllerTestAppeared() {
@@ -703,6 +734,7 @@ void RootView::refreshSheets() {
 }
 
 void RootView::markSheetOpen() {
+    returnFocus();
     bool open = false;
     for (const auto& panel : sheets_) {
         if (panel && panel->isVisible()) open = true;
@@ -740,7 +772,7 @@ void RootView::resizeEvent(QResizeEvent* event) {
 void RootView::refreshAlerts() {
     if (!reactions_) return;
     const std::optional<AlertSpec> want = reactions_->currentAlert();
-    if (alertBox_ && alertSpec_) {
+    if ((alertBox_ || overlay(QStringLiteral("NoticeView"))) && alertSpec_) {
         if (want && want->kind == alertSpec_->kind && want->message == alertSpec_->message)
             return; // the same alert is up
         closeAlert();
@@ -749,6 +781,10 @@ void RootView::refreshAlerts() {
 }
 
 void RootView::showAlert(const AlertSpec& shown) {
+    if (main_ && main_->objectName() == QLatin1String("BigPictureView")) {
+        showNotice(shown);
+        return;
+    }
     auto* box = new QMessageBox(window());
     box->setObjectName(QStringLiteral("alert"));
     box->setWindowModality(Qt::WindowModal);
@@ -777,13 +813,52 @@ void RootView::showAlert(const AlertSpec& shown) {
         alertSpec_.reset();
         box->deleteLater();
         reactions_->dismiss(shown, index);
+        returnFocus();
         // The next alert, when another field is set, after this one has gone.
         QTimer::singleShot(0, this, &RootView::refreshAlerts);
     });
     box->open();
 }
 
+void RootView::showNotice(const AlertSpec& shown) {
+    // Big Picture's own notice, driven by the pad and the keys; the desktop's ways out that Big Picture
+    // cannot follow (writing a report) stay on the desktop.
+    QList<NoticeView::Answer> answers;
+    QList<int> kept;
+    for (int i = 0; i < shown.buttons.size(); ++i) {
+        const AlertButton& b = shown.buttons[i];
+        if (shown.kind == AlertSpec::Kind::lastError && b.role != AlertButton::Role::cancel) continue;
+        answers.append({b.label, b.role == AlertButton::Role::cancel});
+        kept.append(i);
+    }
+    alertSpec_ = shown;
+    QPointer<RootView> self(this);
+    setOverlay(
+        QStringLiteral("NoticeView"), 35, shown.title + QLatin1Char('|') + shown.message,
+        [this, shown, answers, kept, self] {
+            return new NoticeView(shown.title, bigPictureErrorText(shown.message), answers, stores_.controller,
+                                  [self, kept](int index) {
+                                      if (self) self->noticeAnswered(kept.value(index, -1));
+                                  });
+        },
+        kNoticeFade);
+    returnFocus();
+}
+
+void RootView::noticeAnswered(int button) {
+    if (!alertSpec_) return;
+    const AlertSpec shown = *alertSpec_;
+    alertSpec_.reset();
+    setOverlay(QStringLiteral("NoticeView"), 35, std::nullopt, {}, kNoticeFade);
+    reactions_->dismiss(shown, button);
+    returnFocus();
+    // The next alert, when another field is set, after this one has gone.
+    QTimer::singleShot(0, this, &RootView::refreshAlerts);
+}
+
 void RootView::closeAlert() {
+    if (overlay(QStringLiteral("NoticeView")))
+        setOverlay(QStringLiteral("NoticeView"), 35, std::nullopt, {}, kNoticeFade);
     QPointer<QMessageBox> box = alertBox_;
     alertBox_ = nullptr;
     alertSpec_.reset();

@@ -30,6 +30,11 @@ public:
     // Reads the start-up settings for the splash and banner flags. The stores come with attach().
     explicit RootView(QWidget* parent = nullptr);
     ~RootView() override;
+    // Hands the keys back once the overlay, sheet or alert that held them is gone: to the topmost
+    // overlay that takes them, else to Big Picture's own handler (the desktop keeps Qt's choice).
+    void returnFocus();
+    // The answer given to Big Picture's notice (the index of the alert's button; -1 for none).
+    void noticeAnswered(int button);
 
     // Hands the five stores over and builds the content.
     void attach(const RootStores& stores);
@@ -82,6 +87,7 @@ private:
     void placeOverlay(QWidget* widget) const;
     void markSheetOpen();
     void showAlert(const AlertSpec& shown);
+    void showNotice(const AlertSpec& shown);
     void closeAlert();
 
     RootStores stores_;

@@ -4,6 +4,7 @@
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/views/BPPowerConfirm.h"
 #include "guide/views/ExitBigPictureChip.h"
+#include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "platform/Scheduler.h"
@@ -16,6 +17,7 @@
 #include "ui/views/KeptPainting.h"
 #include "ui/views/Theme.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -480,14 +482,30 @@ BPHintsRow::BPHintsRow(QWidget* parent)
     setPalette(pal);
 }
 
+void BPHintsRow::followInput(ControllerInput* controller) {
+    if (!controller) return;
+    connect(controller, &ControllerInput::keyboardLastChanged, this, [this, controller] {
+        if (keys_ == controller->keyboardLast()) return;
+        keys_ = controller->keyboardLast();
+        rebuild();
+    });
+    keys_ = controller->keyboardLast();
+    if (!hints_.isEmpty()) rebuild();
+}
+
 void BPHintsRow::setHints(const QList<BPHint>& leading, const BPHint& trailing) {
     if (leading == leading_ && trailing == trailing_ && !hints_.isEmpty()) return;
     leading_ = leading;
     trailing_ = trailing;
+    rebuild();
+}
+
+void BPHintsRow::rebuild() {
     qDeleteAll(hints_);
     hints_.clear();
-    for (const BPHint& hint : leading_) hints_.append(new Hint(hint.button, hint.text, this));
-    hints_.append(new Hint(trailing_.button, trailing_.text, this));
+    const auto button = [this](const QString& b) { return keys_ ? hintButtonWithKeys(b) : b; };
+    for (const BPHint& hint : leading_) hints_.append(new Hint(button(hint.button), hint.text, this));
+    hints_.append(new Hint(button(trailing_.button), trailing_.text, this));
     QStringList names;
     for (QWidget* hint : hints_) {
         hint->setFocusPolicy(Qt::NoFocus);
@@ -503,15 +521,28 @@ void BPHintsRow::resizeEvent(QResizeEvent*) { relayout(); }
 void BPHintsRow::relayout() {
     if (hints_.isEmpty()) return;
     constexpr int kHintSpacing = 26;
-    int x = 0;
-    for (int i = 0; i + 1 < hints_.size(); ++i) {
-        QWidget* hint = hints_[i];
-        hint->resize(hint->sizeHint());
-        hint->move(x, (height() - hint->height()) / 2);
-        x += hint->width() + kHintSpacing;
-    }
+    constexpr int kTightSpacing = 14;
+    for (QWidget* hint : hints_) hint->resize(hint->sizeHint());
+    // A narrow screen or a long language: the hints close up, then the last of the leading ones go
+    // (the first say what matters most); the trailing one (the way back) always stays.
     QWidget* last = hints_.last();
-    last->resize(last->sizeHint());
+    const int count = int(hints_.size()) - 1;
+    const auto widthOf = [&](int shown, int spacing) {
+        int w = last->width();
+        for (int i = 0; i < shown; ++i) w += hints_[i]->width() + spacing;
+        return w;
+    };
+    int shown = count;
+    int spacing = kHintSpacing;
+    if (widthOf(shown, spacing) > width()) spacing = kTightSpacing;
+    while (shown > 0 && widthOf(shown, spacing) > width()) --shown;
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        QWidget* hint = hints_[i];
+        hint->setVisible(i < shown);
+        hint->move(x, (height() - hint->height()) / 2);
+        if (i < shown) x += hint->width() + spacing;
+    }
     last->move(std::max(x, width() - last->width()), (height() - last->height()) / 2);
 }
 

@@ -11,6 +11,7 @@
 namespace quelm {
 
 class BigPictureModel;
+class ControllerInput;
 class BPSectionTab;
 class FocusRing;
 
@@ -66,15 +67,21 @@ public:
     explicit BPHintsRow(QWidget* parent = nullptr);
     void setHints(const QList<BPHint>& leading, const BPHint& trailing);
     const QList<BPHint>& leading() const { return leading_; }
+    // Follows which came last, a key or a pad button: after a key, each hint shows the keys that do
+    // the same beside the pad's buttons ("A / ⏎").
+    void followInput(ControllerInput* controller);
+    bool showsKeys() const { return keys_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void relayout();
+    void rebuild();
     QList<BPHint> leading_;
     BPHint trailing_;
     QList<QWidget*> hints_;
+    bool keys_ = false;
 };
 
 } // namespace quelm

@@ -9,6 +9,7 @@
 #include "emulators/Emulators.h"
 #include "emulators/GameSettingsModel.h"
 #include "emulators/Quality.h"
+#include "emulators/views/CardParts.h"
 #include "emulators/views/ControllerGuideCard.h"
 #include "emulators/views/SettingRows.h"
 #include "guide/views/ExitBigPictureChip.h"
@@ -35,6 +36,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 namespace quelm {
@@ -138,10 +140,30 @@ ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const
         on ? Palette::green() : accent, on ? Palette::green() : Palette::grey(), 16, 14, parent);
 }
 
+// On a short screen the column has less height than its cards ask for: the controller's picture goes,
+// so that the steps and the tick row stay whole, and comes back when there is room for it.
+class ControllerColumn final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        ControllerPicture* picture = findChild<ControllerPicture*>();
+        if (!picture || !layout()) return;
+        const int pictureRoom = std::max(picture->minimumHeight(), picture->sizeHint().height()) + kPictureSpacing;
+        const int whole = layout()->minimumSize().height() + (picture->isHidden() ? pictureRoom : 0);
+        picture->setHidden(whole > height());
+    }
+
+private:
+    static constexpr int kPictureSpacing = 14; // the card's spacing and the room above the picture
+};
+
 // The right column of the Play and Stats tabs: the emulator's set-up card and, for a manual set-up,
 // the tick row. On Stats, Y marks the favourite, so the row carries no Y badge there.
 QWidget* controllerColumn(const GameEntry& game, const QColor& accent, bool withBadge, QWidget* parent) {
-    auto* column = new QWidget(parent);
+    auto* column = new ControllerColumn(parent);
     column->setObjectName(QStringLiteral("BigPictureLaunch.controllerColumn"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -424,6 +446,16 @@ public:
         if (quality_) quality_->setState(s.launchFocus == BPLaunchRow::quality, accent);
         if (fps_) fps_->setState(s.launchFocus == BPLaunchRow::fps, accent);
         if (hud_) hud_->setState(s.launchFocus == BPLaunchRow::hud, accent);
+        // The focused row in view when the rows are taller than the room they have.
+        QWidget* focused = s.launchFocus == BPLaunchRow::quality ? static_cast<QWidget*>(quality_)
+                           : s.launchFocus == BPLaunchRow::fps   ? static_cast<QWidget*>(fps_)
+                           : s.launchFocus == BPLaunchRow::hud   ? static_cast<QWidget*>(hud_)
+                                                                 : static_cast<QWidget*>(play_);
+        for (QWidget* p = parentWidget(); p && focused; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->ensureWidgetVisible(focused, 0, 16);
+                break;
+            }
         if (advice_) {
             const GameEntry game = shown();
             const GameSettings settings = game.effectiveSettings();
@@ -453,6 +485,35 @@ class PageBody : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void refresh(const QColor&) {}
+
+    // The pad scrolls the tab's content by half a screen a step: `steps` down from its top. Tells
+    // `stepsChanged` how many steps there are whenever the content's height or the room changes.
+    void scrollSteps(int steps, std::function<void(int)> stepsChanged) {
+        QScrollArea* area = findChild<QScrollArea*>();
+        if (!area) return;
+        steps_ = steps;
+        stepsChanged_ = std::move(stepsChanged);
+        if (!following_) {
+            following_ = true;
+            connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applySteps(); });
+        }
+        applySteps();
+    }
+
+private:
+    void applySteps() {
+        QScrollArea* area = findChild<QScrollArea*>();
+        if (!area) return;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int step = std::max(80, area->viewport()->height() / 2);
+        const int count = bar->maximum() > 0 ? (bar->maximum() + step - 1) / step : 0;
+        bar->setValue(std::min(bar->maximum(), std::min(steps_, count) * step));
+        if (stepsChanged_) stepsChanged_(count);
+    }
+
+    int steps_ = 0;
+    bool following_ = false;
+    std::function<void(int)> stepsChanged_;
 };
 
 // Play and Stats: the banner over the tab's column beside the controller column.
@@ -485,7 +546,7 @@ public:
             content = rows_;
         }
         row->addWidget(scrollOf(content, this), 1);
-        row->addWidget(controllerColumn(game, accent, !stats, this), 0, Qt::AlignTop);
+        row->addWidget(controllerColumn(game, accent, !stats, this)); // its cards at its top
         column->addLayout(row, 1);
     }
     void refresh(const QColor& accent) override {
@@ -518,9 +579,9 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
     column->addWidget(test);
     const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game);
     if (!guide || !guide->manual) {
-        QWidget* notice = makeSymbolLabel(QStringLiteral("checkmark.seal.fill"),
-                                          l10n("Nothing to set up: the Xbox controller works by itself here."),
-                                          Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), tab);
+        QWidget* notice = makeSymbolLabel(
+            QStringLiteral("checkmark.seal.fill"), l10n("Nothing to set up: the Xbox controller works by itself here."),
+            Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), true, tab);
         notice->setObjectName(QStringLiteral("BigPictureLaunch.nothingToSetUp"));
         column->addWidget(notice);
     } else {
@@ -844,7 +905,7 @@ BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork
     header_->setObjectName(QStringLiteral("BigPictureLaunch.header"));
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(3, 3, 3, 3);
-    row->setSpacing(10 + 6);
+    row->setSpacing(kHeaderSpacing);
     row->addWidget(
         new ButtonBadge(QStringLiteral("LB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
     for (BPTab tab : {BPTab::play, BPTab::controller, BPTab::stats, BPTab::info}) {
@@ -895,6 +956,12 @@ void BigPictureLaunch::resizeEvent(QResizeEvent* event) {
     const bool compact = width() < 1700;
     prev_->setCompact(compact);
     next_->setCompact(compact);
+    // A long language on a narrow screen: the header's chips close up so that the exit chip stays whole.
+    if (auto* row = qobject_cast<QHBoxLayout*>(header_->layout())) {
+        row->setSpacing(kHeaderSpacing);
+        row->invalidate();
+        if (row->sizeHint().width() > width() - 2 * kPadSide) row->setSpacing(kTightHeaderSpacing);
+    }
 }
 
 QString BigPictureLaunch::bodyName() const { return body_ ? body_->objectName() : QString(); }
@@ -929,7 +996,16 @@ void BigPictureLaunch::refresh(const QColor& accent) {
 }
 
 void BigPictureLaunch::refreshBody() {
-    if (auto* body = dynamic_cast<PageBody*>(body_)) body->refresh(accent_);
+    auto* body = dynamic_cast<PageBody*>(body_);
+    if (!body) return;
+    body->refresh(accent_);
+    // The Play tab's rows bring the focused one into view themselves; the other tabs scroll with the pad.
+    if (model_.state().tab != BPTab::play) {
+        QPointer<BigPictureLaunch> self(this);
+        body->scrollSteps(model_.state().pageScroll, [self](int steps) {
+            if (self) self->model_.setPageScrollSteps(steps);
+        });
+    }
 }
 
 void BigPictureLaunch::rebuildBody(BPTab tab, const GameEntry& game, int direction, bool animate) {

@@ -33,6 +33,9 @@ public:
     static constexpr int kSpacing = 26;
     static constexpr int kBannerHeight = 250;
     static constexpr int kColumnWidth = 420;
+    // Between the header's chips, and where a long language leaves no room for that.
+    static constexpr int kHeaderSpacing = 16;
+    static constexpr int kTightHeaderSpacing = 8;
 
     BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork, QWidget* parent = nullptr);
 

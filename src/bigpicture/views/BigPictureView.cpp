@@ -108,6 +108,8 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     gamePage_->hide();
     setAccessibleCovering(picker_);
     for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+    // After a key, the hints show the keys beside the pad's buttons.
+    for (BPHintsRow* row : findChildren<BPHintsRow*>()) row->followInput(stores.controller);
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
     connect(&CoverBackdrops::shared(), &CoverBackdrops::ready, this, [this](const QUuid& game) {
@@ -197,6 +199,7 @@ void BigPictureView::focusOutEvent(QFocusEvent* event) {
 }
 
 void BigPictureView::keyPressEvent(QKeyEvent* event) {
+    if (stores_.controller) stores_.controller->noteKeyboardInput();
     if (model_->state().focused && model_->keyPress(event->key(), event->text())) {
         event->accept();
         return;

@@ -234,6 +234,8 @@ void BPGameBanner::updateBlur() {
 
 void BPGameBanner::resizeEvent(QResizeEvent*) {
     if (cover_) cover_->setFixedSize(coverSize(height()).toSize());
+    // A banner made short for a short screen keeps its tags and play line: the title takes one line.
+    title_->setMaxLines(height() < kTwoLineTitleHeight ? 1 : 2);
     updateBlur();
 }
 
@@ -306,8 +308,15 @@ void BPStatsPage::setGame(const GameEntry& game, const QColor& accent) {
 
 GameEntry BPStatsPage::shownGame() const { return library_.game(game_.id).value_or(game_); }
 
+int BPStatsPage::columns() const { return width() >= 4 * kMinTileWidth + 3 * kSpacing ? 4 : 2; }
+
+int BPStatsPage::rows() const {
+    const int count = int(tiles().size());
+    return std::max(1, (count + columns() - 1) / columns());
+}
+
 QSize BPStatsPage::sizeHint() const {
-    const int grid = int(4 * kTileHeight + 3 * kSpacing);
+    const int grid = int(rows() * kTileHeight + (rows() - 1) * kSpacing);
     return {720, grid + int(kSpacing) + chart_->sizeHint().height()};
 }
 
@@ -316,7 +325,7 @@ QSize BPStatsPage::minimumSizeHint() const { return {320, sizeHint().height()}; 
 void BPStatsPage::resizeEvent(QResizeEvent*) { relayout(); }
 
 void BPStatsPage::relayout() {
-    const int top = int(4 * kTileHeight + 4 * kSpacing);
+    const int top = int(rows() * (kTileHeight + kSpacing));
     chart_->setGeometry(0, top, width(), chart_->sizeHint().height());
     setMinimumHeight(sizeHint().height());
 }
@@ -325,9 +334,10 @@ void BPStatsPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QList<GameFact> all = tiles();
-    const double w = (width() - kSpacing) / 2;
+    const int across = columns();
+    const double w = (width() - (across - 1) * kSpacing) / across;
     for (int i = 0; i < all.size(); ++i) {
-        const QRectF box((i % 2) * (w + kSpacing), (i / 2) * (kTileHeight + kSpacing), w, kTileHeight);
+        const QRectF box((i % across) * (w + kSpacing), (i / across) * (kTileHeight + kSpacing), w, kTileHeight);
         paintFact(p, box, all[i], accent_, true);
     }
 }
@@ -381,7 +391,18 @@ void BPInfoPage::showEvent(QShowEvent* event) {
     lookup_->start(shownGame(), library_.protectedFolders());
 }
 
-double BPInfoPage::gridTop() const { return banner_ ? kBannerHeight + 22 : 0; }
+double BPInfoPage::bannerHeight() const {
+    if (!banner_) return 0;
+    // What the facts and the Location card leave of the page's height.
+    const double room = height() - (gridHeight() + 22 + 92 + 22);
+    if (room >= kBannerHeight) return kBannerHeight;
+    return room >= kSmallestBanner ? std::floor(room) : 0;
+}
+
+double BPInfoPage::gridTop() const {
+    const double banner = bannerHeight();
+    return banner > 0 ? banner + 22 : 0;
+}
 
 double BPInfoPage::gridHeight() const {
     const int rows = int((items().size() + 2) / 3);
@@ -393,21 +414,28 @@ QRectF BPInfoPage::locationRect() const {
     return {0, top, double(width()), 92};
 }
 
-QSize BPInfoPage::sizeHint() const { return {900, int(std::ceil(locationRect().bottom()))}; }
+QSize BPInfoPage::sizeHint() const {
+    const double banner = banner_ ? kBannerHeight + 22 : 0;
+    return {900, int(std::ceil(banner + gridHeight() + 22 + 92))};
+}
 
-QSize BPInfoPage::minimumSizeHint() const { return {360, sizeHint().height()}; }
+QSize BPInfoPage::minimumSizeHint() const { return {360, int(std::ceil(gridHeight() + 22 + 92))}; }
 
 void BPInfoPage::resizeEvent(QResizeEvent*) { relayout(); }
 
 void BPInfoPage::relayout() {
-    if (banner_) banner_->setGeometry(0, 0, width(), int(kBannerHeight));
+    if (banner_) {
+        const int banner = int(bannerHeight());
+        banner_->setVisible(banner > 0);
+        banner_->setGeometry(0, 0, width(), banner);
+    }
     if (reveal_) {
         const QRectF card = locationRect();
         const QSize size = reveal_->sizeHint();
         reveal_->setGeometry(int(card.right() - 20 - size.width()), int(card.center().y() - size.height() / 2.0),
                              size.width(), size.height());
     }
-    setMinimumHeight(sizeHint().height());
+    setMinimumHeight(minimumSizeHint().height());
     updateGeometry();
 }
 

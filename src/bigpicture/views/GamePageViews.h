@@ -27,6 +27,8 @@ class BPGameBanner : public QWidget {
 public:
     static constexpr double kRadius = 28;
     static constexpr double kPadding = 36;
+    // The least height whose title may take two lines.
+    static constexpr int kTwoLineTitleHeight = 210;
 
     // `artwork` may be absent (no covers: the plain accent backdrop and the placeholder).
     BPGameBanner(const GameEntry& game, const QColor& accent, LibraryStore& library, ArtworkStore* artwork,
@@ -67,12 +69,18 @@ class BPStatsPage : public QWidget {
 public:
     static constexpr double kTileHeight = 76;
     static constexpr double kSpacing = 14;
+    // The narrowest tile: a page wide enough for four of them lays the tiles out four to a row (two rows
+    // instead of four, so that the chart fits under them on a 1280 x 720 screen).
+    static constexpr double kMinTileWidth = 230;
 
     BPStatsPage(const GameEntry& game, const QColor& accent, LibraryStore& library, QWidget* parent = nullptr);
     void setGame(const GameEntry& game, const QColor& accent);
     GameEntry shownGame() const;
     QList<GameFact> tiles() const { return statsTiles(shownGame()); }
     ActivityChart* chart() const { return chart_; }
+    // Tiles to a row at the page's width, and the tiles' rows.
+    int columns() const;
+    int rows() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -95,6 +103,8 @@ public:
     static constexpr double kItemHeight = 78;
     static constexpr double kSpacing = 14;
     static constexpr double kBannerHeight = 230;
+    // The banner shrinks with a short page (down to this, then goes) so that the Location card shows.
+    static constexpr double kSmallestBanner = 120;
 
     // `mouse`: the desktop game page's form (no banner, a "Show in Finder" button); otherwise Big
     // Picture's (the banner, and the A badge: the page's A shows the file).
@@ -119,6 +129,7 @@ protected:
 private:
     void relayout();
     double gridTop() const;
+    double bannerHeight() const;
     double gridHeight() const;
 
     GameEntry game_;

@@ -6,6 +6,7 @@
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/KeptInFront.h"
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/Theme.h"
 
@@ -178,6 +179,7 @@ CurtainWindow::CurtainWindow(GuideOverlay& guide)
     fade_->setEndValue(0.0);
     connect(fade_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setWindowOpacity(value.toDouble()); });
+    inFront_ = KeptInFront::install(this, false); // above the game entering full screen behind it
 }
 
 void CurtainWindow::show(const QRectF& screen) {
@@ -186,8 +188,10 @@ void CurtainWindow::show(const QRectF& screen) {
     setGeometry(area);
     content_->setGeometry(0, 0, area.width(), area.height());
     setWindowOpacity(1.0);
+    const bool wasVisible = QWidget::isVisible();
     QWidget::show();
     raise();
+    if (wasVisible) inFront_->bringForward();
     update();
 }
 

@@ -70,6 +70,7 @@ public:
 private:
     CalibrationCurtain* content_ = nullptr;
     QVariantAnimation* fade_ = nullptr;
+    class KeptInFront* inFront_ = nullptr;
 };
 
 // The factory the app object hands the guide.

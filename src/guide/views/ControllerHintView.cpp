@@ -8,6 +8,7 @@
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/GuideShortcutChip.h"
+#include "ui/views/KeptInFront.h"
 #include "ui/views/Theme.h"
 
 #include <QFontMetricsF>
@@ -169,6 +170,7 @@ ControllerHintWindow::ControllerHintWindow(GuideOverlay& guide)
     connect(&fade_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setWindowOpacity(value.toDouble()); });
     connect(&guide_, &GuideOverlay::hintChanged, this, &ControllerHintWindow::refresh);
+    KeptInFront::install(this, false);
     refresh();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/GuideShortcutChip.h"
+#include "ui/views/KeptInFront.h"
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/Theme.h"
 
@@ -302,6 +303,7 @@ GuideHudWindow::GuideHudWindow(GuideOverlay& guide)
     view_ = new GuideHudView(this);
     connect(view_, &GuideHudView::ticked, this, &GuideHudWindow::applyMask);
     connect(&guide_, &GuideOverlay::hudChanged, this, &GuideHudWindow::refresh);
+    KeptInFront::install(this, false);
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "guide/GuideStates.h"
 #include "guide/views/GuidePages.h"
 #include "guide/views/GuideStat.h"
+#include "input/ControllerInput.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
@@ -13,6 +14,7 @@
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleItemView.h"
 #include "ui/views/AccessibleRole.h"
@@ -30,6 +32,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <cmath>
 
 namespace quelm {
@@ -393,6 +396,7 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     column->addWidget(pages_, 1); // the pages take the height between the header and the hints
 
     auto* hints = new QWidget(this);
+    hintsBar_ = hints;
     hints_ = new QHBoxLayout(hints);
     hints_->setContentsMargins(0, 0, 0, 0);
     hints_->setSpacing(24);
@@ -404,10 +408,34 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     connect(&guide_, &GuideOverlay::toastChanged, toast_, &GuideToastRow::refresh);
     connect(&guide_.quitting(), &GuideQuit::quitStartedChanged, toast_, &GuideToastRow::refresh);
     connect(&guide_, &GuideOverlay::sessionChanged, this, &GuideMenuView::refresh);
+    if (ControllerInput* controller = guide_.controller())
+        connect(controller, &ControllerInput::keyboardLastChanged, this, &GuideMenuView::refreshHints);
     refresh();
 }
 
 GuideMenuView::~GuideMenuView() { stopTimers(); }
+
+void GuideMenuView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitCover();
+}
+
+void GuideMenuView::fitCover() {
+    if (!cover_) return;
+    auto* column = static_cast<QVBoxLayout*>(cover_->parentWidget()->layout());
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int headerHeight = std::max(34, clock_->sizeHint().height());
+    const int room = height() - margins.top() - margins.bottom() - headerHeight - spacing * 2 -
+                     (hintsBar_ ? hintsBar_->sizeHint().height() : 0);
+    const int below = column->spacing() * 3 + title_->heightForWidth(cover_->parentWidget()->width()) +
+                      consoleRow_->sizeHint().height() + statsGrid_->sizeHint().height();
+    const int tall = std::clamp(room - below, 120, 400);
+    const QSize size(int(std::lround(tall * 0.75)), tall);
+    if (cover_->size() == size && cover_->minimumSize() == size) return;
+    cover_->setFixedSize(size);
+    if (coverOutline_) coverOutline_->setGeometry(cover_->rect());
+}
 
 void GuideMenuView::buildHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout;
@@ -437,6 +465,7 @@ QWidget* GuideMenuView::buildCoverColumn() {
         cover_->setFixedSize(300, 400);
         auto* outline = new CoverOutline(&accent_, cover_);
         outline->setGeometry(cover_->rect());
+        coverOutline_ = outline;
         new Underlay(cover_, 60, [this](QPainter& p, const QRectF& r) {
             const QRectF shadow = r.translated(0, 14);
             paintBlurredShape(
@@ -520,6 +549,7 @@ void GuideMenuView::refreshCover() {
         statsGrid_->addWidget(stat, i / 2, i % 2);
         stat->show();
     }
+    fitCover();
 }
 
 void GuideMenuView::refreshStats() {
@@ -608,8 +638,10 @@ void GuideMenuView::refreshHints() {
     palette.setColor(QPalette::WindowText, Palette::grey());
     bar->setPalette(palette);
     bar->setFont(Fonts::style(TextStyle::callout));
+    // After a key, the keys that do the same stand beside the pad's buttons.
+    const bool keys = guide_.controller() && guide_.controller()->keyboardLast();
     for (const GuideHintEntry& hint : guideHints(guide_.page())) {
-        auto* entry = new Hint(hint.button, hint.text, bar);
+        auto* entry = new Hint(keys ? hintButtonWithKeys(hint.button) : hint.button, hint.text, bar);
         hints_->addWidget(entry, 0, Qt::AlignVCenter);
         entry->show();
         hintTexts_ << hint.text;
@@ -644,6 +676,7 @@ void GuideMenuView::paintEvent(QPaintEvent*) {
 }
 
 void GuideMenuView::keyPressEvent(QKeyEvent* event) {
+    if (ControllerInput* controller = guide_.controller()) controller->noteKeyboardInput();
     switch (event->key()) {
     case Qt::Key_Up: guide_.handlePad(PadEvent::up); break;
     case Qt::Key_Down: guide_.handlePad(PadEvent::down); break;

@@ -125,8 +125,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The cover as tall as the panel's height leaves beside the title, the console and the statistics
+    // (at most 300 x 400): a short screen (1280 x 720) never has them overlap.
+    void fitCover();
     void buildHeader(QVBoxLayout* column);
     QWidget* buildCoverColumn();
     QWidget* buildInfoColumn();
@@ -148,6 +152,8 @@ private:
     GuideItemList* rows_ = nullptr;
     GuideToastRow* toast_ = nullptr;
     CoverArt* cover_ = nullptr;
+    QWidget* coverOutline_ = nullptr;
+    QWidget* hintsBar_ = nullptr;
     FittingLabel* title_ = nullptr;
     QHBoxLayout* consoleRow_ = nullptr;
     QWidget* consoleTag_ = nullptr;

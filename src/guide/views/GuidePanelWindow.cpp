@@ -5,6 +5,7 @@
 #include "platform/AppWindows.h"
 #include "platform/WindowSystem.h"
 #include "ui/Palette.h"
+#include "ui/views/KeptInFront.h"
 #include "ui/views/Theme.h"
 
 #include <QGuiApplication>
@@ -35,6 +36,8 @@ GuidePanelWindow::GuidePanelWindow(GuideOverlay& guide)
     setAccessibleName(localized(QStringLiteral("Guide")));
     menu_ = new GuideMenuView(guide_, this);
     setFocusProxy(menu_);
+    // Above the game's window (full screen or not), with the keyboard while it is open.
+    inFront_ = KeptInFront::install(this, true);
     connect(&guide_, &GuideOverlay::sessionChanged, this, [this] { update(); });
 }
 
@@ -67,29 +70,28 @@ void GuidePanelWindow::open(const QRectF& screen, bool takeFocus) {
     setGeometry(area);
     menu_->refresh();
     slide_.jump(Motion::enabled() ? 0 : 1);
+    // The window manager may refuse an application's own request, dated by the program's last input
+    // (the hot key comes through a grab, not through this window), while the game holds the focus: the
+    // window system keeps the panel in front and gives it the keyboard as a direct user action would.
+    inFront_->setFocus(takeFocus);
+    const bool wasVisible = QWidget::isVisible();
     show();
     slide_.moveTo(1, kSlideSeconds);
     raise();
     if (takeFocus) {
         activateWindow();
-        // The window manager may refuse an application's own request, dated by the program's last input
-        // (the hot key comes through a grab, not through this window), while the game holds the focus:
-        // the request goes through the window system as well, as a direct user action would.
-        focusThroughWindowSystem();
         menu_->setFocus(Qt::OtherFocusReason);
     }
+    if (wasVisible) inFront_->bringForward();
     wantsFocus_ = takeFocus;
 }
 
 void GuidePanelWindow::orderFront() {
     raise();
-    if (wantsFocus_ && !isActiveWindow()) focusThroughWindowSystem();
+    inFront_->bringForward();
 }
 
-void GuidePanelWindow::focusThroughWindowSystem() {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        WindowSystem::shared().focus(static_cast<std::uint32_t>(winId()));
-}
+void GuidePanelWindow::letGo() { inFront_->release(); }
 
 void GuidePanelWindow::orderOut() { hide(); }
 

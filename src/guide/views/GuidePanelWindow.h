@@ -21,6 +21,7 @@ public:
 
     void open(const QRectF& screen, bool takeFocus) override;
     void orderFront() override;
+    void letGo() override;
     void orderOut() override;
     bool isVisible() const override;
     bool isOnActiveSpace() const override;
@@ -36,7 +37,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void focusThroughWindowSystem();
     void placeSidePanel(double shown);
 
     GuideOverlay& guide_;
@@ -44,6 +44,7 @@ private:
     QPixmap capture_;
     QRectF captureArea_;
     bool wantsFocus_ = false;
+    class KeptInFront* inFront_ = nullptr;
     double shown_ = 1;
     EasedValue slide_; // the side panel sliding in, on the scheduler's clock
 };

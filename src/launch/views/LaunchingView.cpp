@@ -196,7 +196,13 @@ LaunchingView::LaunchingView(const GameEntry& game, LibraryStore* library, Artwo
                                    Fonts::rounded(30, QFont::Black), 2, 1.0, this);
     title->setAlignment(Qt::AlignHCenter);
     title->setMaximumWidth(900);
-    titles->addWidget(title);
+    // Centred in the column: in a window wider than the title's largest width, the room left over goes
+    // to both sides alike.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addStretch(1);
+    titleRow->addWidget(title, 1000);
+    titleRow->addStretch(1);
+    titles->addLayout(titleRow);
     status_ = makeTextLabel(QString(), Fonts::style(TextStyle::title3), Palette::grey(), false, this);
     status_->setAlignment(Qt::AlignCenter);
     titles->addWidget(status_);

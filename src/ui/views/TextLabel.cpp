@@ -151,6 +151,13 @@ FittingLabel::FittingLabel(const QString& text, const QFont& font, int maxLines,
     setSizePolicy(policy);
 }
 
+void FittingLabel::setMaxLines(int maxLines) {
+    if (qMax(1, maxLines) == maxLines_) return;
+    maxLines_ = qMax(1, maxLines);
+    updateGeometry();
+    update();
+}
+
 void FittingLabel::setText(const QString& text) {
     text_ = text;
     setAccessibleName(text);

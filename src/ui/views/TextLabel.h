@@ -67,6 +67,8 @@ public:
     void setText(const QString& text);
     void setColor(const QColor& color);
     void setAlignment(Qt::Alignment alignment);
+    // At most this many lines (at least one); a text that does not fit them shrinks, then is cut short.
+    void setMaxLines(int maxLines);
     // The point size the text is drawn at for a width.
     double fittedPoints(int width) const;
 

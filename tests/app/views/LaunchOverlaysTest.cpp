@@ -4,12 +4,15 @@
 
 #include "app/views/RootView.h"
 
+#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/views/BigPictureView.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "launch/views/ControllerNoticeView.h"
 #include "launch/views/LaunchingView.h"
+#include "launch/views/NoticeView.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
@@ -35,6 +38,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -107,6 +112,31 @@ protected:
     void tap(PadElement element) {
         pads.tap(padID, element);
         settle();
+    }
+    // A key typed where the window sends its keys.
+    void type(int key) {
+        QWidget* focus = root->window()->focusWidget();
+        ASSERT_TRUE(focus) << "no widget has the keys";
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        settle();
+    }
+    BigPictureView* bigPicture() const { return qobject_cast<BigPictureView*>(root->mainView()); }
+    // Big Picture has the keys: they reach its handler, and Right moves to the next game.
+    ::testing::AssertionResult bigPictureAnswersKeys() {
+        BigPictureView* big = bigPicture();
+        if (!big) return ::testing::AssertionFailure() << "Big Picture is not shown";
+        if (root->window()->focusWidget() != big)
+            return ::testing::AssertionFailure()
+                   << "the keys go to "
+                   << (root->window()->focusWidget() ? root->window()->focusWidget()->objectName().toStdString()
+                                                     : std::string("nothing"));
+        const auto before = big->model().selection();
+        type(before && before->game.title == QLatin1String("Okami") ? Qt::Key_Right : Qt::Key_Left);
+        const auto after = big->model().selection();
+        if (!after || (before && after->game.id == before->game.id))
+            return ::testing::AssertionFailure() << "an arrow key did not move the selection";
+        return ::testing::AssertionSuccess();
     }
 
     ScopedManualScheduler clock;
@@ -195,6 +225,94 @@ TEST_F(LaunchOverlaysTest, AnRPCS3GameShowsTheNoticeTickThenBStoresTheFlagAndThe
     EXPECT_FALSE(library->controllerNotice());
     EXPECT_TRUE(library->launching());
     EXPECT_EQ(workspace.opens.size(), 1);
+}
+
+TEST_F(LaunchOverlaysTest, InBigPictureTheKeysComeBackAfterEachWayOutOfTheLaunchChoice) {
+    install(QStringLiteral("pcsx2"));
+    GameEntry game = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
+                                     test::writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
+    game.stateSavedAt = quelm::now().addingSeconds(-3600);
+    game.statePath = test::writeFile(Emulators::saveStateFolders(QStringLiteral("pcsx2"), game.path).first() +
+                                         QStringLiteral("/Okami.p2s"),
+                                     "state");
+    const GameEntry other = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"),
+                                            test::writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
+    library->setGames({game, other});
+    appState->setBigPicture(true);
+    RootView& view = show();
+    ASSERT_TRUE(bigPictureAnswersKeys());
+
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"Escape", [&] { type(Qt::Key_Escape); }},
+        {"the pad's B", [&] { tap(PadElement::b); }},
+        {"Return on the save state", [&] { type(Qt::Key_Return); }},
+        {"the pad's A on the title screen",
+         [&] {
+             tap(PadElement::dpadDown);
+             tap(PadElement::a);
+         }},
+    };
+    for (const Way& way : ways) {
+        workspace.holdCompletions = true;
+        library->launch(game);
+        settle();
+        ASSERT_TRUE(view.overlay(QStringLiteral("LaunchChoiceView"))) << way.name;
+        EXPECT_EQ(root->window()->focusWidget(), view.overlay(QStringLiteral("LaunchChoiceView"))) << way.name;
+        way.leave();
+        EXPECT_FALSE(view.overlay(QStringLiteral("LaunchChoiceView"))) << way.name;
+        if (library->launching()) library->cancelLaunch();
+        settle();
+        EXPECT_TRUE(bigPictureAnswersKeys()) << way.name;
+    }
+}
+
+TEST_F(LaunchOverlaysTest, AMissingEmulatorInBigPictureIsItsOwnNoticeWithoutTheDesktopsTab) {
+    const GameEntry game = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
+                                           test::writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
+    const GameEntry other = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"),
+                                            test::writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
+    library->setGames({game, other});
+    appState->setBigPicture(true);
+    RootView& view = show();
+
+    library->launch(game);
+    settle();
+    ASSERT_TRUE(library->lastError());
+    EXPECT_TRUE(library->lastError()->contains(QStringLiteral("(Essentials tab)"))); // the desktop's text
+    EXPECT_TRUE(root->window()->findChildren<QMessageBox*>().isEmpty()) << "a desktop message box";
+    auto* notice = qobject_cast<NoticeView*>(view.overlay(QStringLiteral("NoticeView")));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->accessibleName(), QStringLiteral("Oops"));
+    EXPECT_EQ(notice->accessibleDescription(),
+              QStringLiteral("No emulator installed for PlayStation 2. Install PCSX2."));
+    EXPECT_EQ(root->window()->focusWidget(), notice);
+    ASSERT_EQ(notice->answers().size(), 1); // writing a report is for the desktop
+
+    type(Qt::Key_Return);
+    EXPECT_FALSE(library->lastError());
+    EXPECT_FALSE(view.overlay(QStringLiteral("NoticeView")));
+    EXPECT_TRUE(bigPictureAnswersKeys());
+
+    // The pad answers it too.
+    library->launch(game);
+    settle();
+    ASSERT_TRUE(view.overlay(QStringLiteral("NoticeView")));
+    tap(PadElement::b);
+    EXPECT_FALSE(library->lastError());
+    EXPECT_TRUE(bigPictureAnswersKeys());
+}
+
+TEST(BigPictureErrorText, LeavesOutOnlyTheDesktopsTabFromTheMissingEmulatorText) {
+    EXPECT_EQ(
+        bigPictureErrorText(QStringLiteral("No emulator installed for GameCube. Install Dolphin (Essentials tab).")),
+        QStringLiteral("No emulator installed for GameCube. Install Dolphin."));
+    for (const QString& other : {QStringLiteral("Your library couldn't be read (disk full). It was left as it is."),
+                                 QString(), QStringLiteral("No emulator installed (Essentials tab).")})
+        EXPECT_EQ(bigPictureErrorText(other), other);
 }
 
 } // namespace

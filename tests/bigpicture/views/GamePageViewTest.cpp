@@ -22,12 +22,16 @@
 #include "ui/Palette.h"
 #include "ui/views/FocusRing.h"
 #include "ui/views/Theme.h"
+#include "ui/views/Underlay.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,6 +39,38 @@ using namespace quelm;
 using namespace quelm::test;
 
 namespace {
+
+// The shown widgets under `root` that a player cannot see: out of the screen, or cut by their parent
+// (a page taller than the room it is given). A scroll area's content is reached by scrolling up and
+// down (the pad scrolls no page sideways): it has to lie within the area's width.
+QStringList outOfReach(QWidget* root) {
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->isWindow() || w->width() <= 0 || w->height() <= 0) continue;
+        if (qobject_cast<Underlay*>(w)) continue; // a glow or a shadow may reach outside
+        QAbstractScrollArea* area = nullptr;
+        for (QWidget* p = w->parentWidget(); p && p != root && !area; p = p->parentWidget())
+            area = qobject_cast<QAbstractScrollArea*>(p);
+        const QRect onScreen(w->mapTo(root, QPoint(0, 0)), w->size());
+        if (area) {
+            const QRect room(area->viewport()->mapTo(root, QPoint(0, 0)), area->viewport()->size());
+            if (area->viewport()->isAncestorOf(w) && onScreen.left() >= room.left() && onScreen.right() <= room.right())
+                continue;
+            if (!area->viewport()->isAncestorOf(w)) continue; // the area's own scroll bars and corners
+        } else {
+            const QWidget* parent = w->parentWidget();
+            if (root->rect().contains(onScreen) && (!parent || parent->rect().contains(w->geometry()))) continue;
+        }
+        QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        out << QStringLiteral("%1 at (%2, %3, %4 x %5)")
+                   .arg(name)
+                   .arg(onScreen.x())
+                   .arg(onScreen.y())
+                   .arg(onScreen.width())
+                   .arg(onScreen.height());
+    }
+    return out;
+}
 
 class GamePageViewTest : public BigPictureTest {
 protected:
@@ -172,6 +208,52 @@ TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
     EXPECT_EQ(shown().launchTop, BPLaunchTop{BPLaunchTop::Kind::next});
     EXPECT_TRUE(page()->headerRings()[5]->focused());
     save(QStringLiteral("bp-page-header-focus"));
+}
+
+TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
+    withGames();
+    // 3840 x 2160 at scale 2 lays out as 1920 x 1080. German has the longest texts.
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(rawValue(language)).arg(size.width()).toStdString());
+            show(size);
+            for (const BPSection section : kAllSections) {
+                view->model().mutableState().section = section;
+                view->model().notify();
+                settle();
+                EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << "section " << int(section);
+            }
+            // A set-up by hand (PCSX2), and one with its tick row and a long title (Dolphin).
+            for (const int game : {1, 2}) {
+                show(size);
+                view->model().mutableState().itemIndex[QStringLiteral("games:all")] = game;
+                view->model().notify();
+                settle();
+                keyPress(Qt::Key_Return, QStringLiteral("\r"));
+                ASSERT_TRUE(page());
+                for (int tab = 0; tab < 4; ++tab) {
+                    settle();
+                    const std::string body = page()->bodyName().toStdString();
+                    EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << body;
+                    // What the screen cannot hold is reached with the pad: Down to the end of the tab's
+                    // content, then Up back to its top and the tabs.
+                    if (auto* area = page()->findChild<QScrollArea*>(); area && area->isVisibleTo(view.get())) {
+                        QScrollBar* bar = area->verticalScrollBar();
+                        for (int i = 0; i < 12; ++i) keyPress(Qt::Key_Down);
+                        settle();
+                        EXPECT_EQ(bar->value(), bar->maximum()) << body;
+                        for (int i = 0; i < 12; ++i) keyPress(Qt::Key_Up);
+                        settle();
+                        EXPECT_EQ(bar->value(), 0) << body;
+                        EXPECT_TRUE(view->model().state().launchTop) << body;
+                    }
+                    keyPress(Qt::Key_E, QStringLiteral("e"));
+                }
+            }
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(GamePageViewTest, EveryTabIsInTheUsersLanguage) {

@@ -113,6 +113,7 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     p->header()->playButton()->click();
     ASSERT_TRUE(runUntil([&] { return library->running().contains(ico); })) << "Play starts the game";
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/started"))); }));
+    showGameWindow(ico);
     clock.scheduler.advance(20);
     settle();
     EXPECT_EQ(p->header()->playButton()->text(), QStringLiteral("Playing…"));

@@ -20,7 +20,9 @@
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
 #include "ui/views/Theme.h"
+#include "ui/views/Underlay.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
@@ -72,6 +74,47 @@ TEST_F(GuideMenuViewTest, TheMenuPageShowsRowsCoverStatisticsAndHints) {
     EXPECT_EQ(menu->rows()->model()->index(7, 0).data(Qt::DisplayRole).toString(),
               QStringLiteral("Press A again to quit"));
     saveOverGame(*window, QStringLiteral("guide-menu-confirm-quit.png"));
+}
+
+TEST_F(GuideMenuViewTest, EveryPageFitsA720pScreenAndTheCoverLeavesTheTitleAndTilesAlone) {
+    windows.displays = {QRectF(0, 0, 1280, 720)};
+    screens.setScreens(windows.displays);
+    RunningGame ico = playPCSX2(QStringLiteral("Ico: a title long enough to take two lines in the guide"));
+    windows.windows.first().bounds = QRectF(0, 0, 1280, 720);
+    GuidePanelWindow* window = openOver(ico);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->geometry(), QRect(0, 0, 1280, 720));
+    GuideMenuView* menu = window->menu();
+    const auto rectIn = [&](const QWidget* w) { return QRect(w->mapTo(menu, QPoint(0, 0)), w->size()); };
+    for (const GuidePage page : {GuidePage::menu, GuidePage::info, GuidePage::settings, GuidePage::controller}) {
+        guide.setPage(page);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        SCOPED_TRACE(int(page));
+        // Every shown part lies within the panel (or in a scroll area that the pad's focus moves).
+        for (QWidget* w : menu->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(menu) || w->width() <= 0 || w->height() <= 0) continue;
+            bool scrolled = false;
+            for (QWidget* p = w->parentWidget(); p && p != menu; p = p->parentWidget())
+                if (qobject_cast<QAbstractScrollArea*>(p)) scrolled = true;
+            if (scrolled) continue;
+            EXPECT_TRUE(menu->rect().contains(rectIn(w)))
+                << w->metaObject()->className() << " " << w->objectName().toStdString() << " at " << rectIn(w).y()
+                << " + " << rectIn(w).height();
+        }
+        if (menu->coverShown()) {
+            QWidget* cover = menu->findChild<QWidget*>(QStringLiteral("guideCoverColumn"));
+            ASSERT_TRUE(cover);
+            const QList<QWidget*> parts = cover->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            const auto solid = [](const QWidget* w) { return w->isVisible() && !qobject_cast<const Underlay*>(w); };
+            for (int i = 0; i < parts.size(); ++i)
+                for (int j = i + 1; j < parts.size(); ++j)
+                    if (solid(parts[i]) && solid(parts[j])) // a glow may lie under its neighbours
+                        EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                            << parts[i]->metaObject()->className() << " overlaps "
+                            << parts[j]->metaObject()->className();
+        }
+        saveOverGame(*window, QStringLiteral("guide-page-%1-1280x720.png").arg(int(page)));
+    }
 }
 
 TEST_F(GuideMenuViewTest, AQuitShowsItsStatusRowWithARunningCounter) {

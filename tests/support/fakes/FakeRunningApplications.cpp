@@ -59,4 +59,12 @@ bool FakeRunningApplications::terminate(const RunningApp& app) {
     return true;
 }
 
+RunningApp FakeRunningApplications::adopt(qint64 pid, const QString& name) {
+    for (const RunningApp& app : std::as_const(apps_))
+        if (app->processIdentifier() == pid && !app->isTerminated()) return app;
+    auto app = std::make_shared<RunningApplication>(pid, std::nullopt, std::nullopt, name);
+    apps_.append(app);
+    return app;
+}
+
 } // namespace quelm

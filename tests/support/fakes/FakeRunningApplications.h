@@ -31,6 +31,8 @@ public:
     RunningApp frontmostApplication() const override { return frontmost; }
     bool activate(const RunningApp& app) override;
     bool terminate(const RunningApp& app) override;
+    // Follows any process id it is given (listed like the others).
+    RunningApp adopt(qint64 pid, const QString& name) override;
     // An application takes input when it was opened with a command input, or put in `withInput`; what
     // it is sent collects in `input`.
     bool takesInput(const RunningApp& app) const override;

@@ -37,7 +37,7 @@ std::optional<QList<WindowListEntry>> FakeWindowSystem::windowList(unsigned opti
     for (const Window& w : windows) {
         if ((options & windowListOnScreenOnly) && !w.onScreen) continue;
         if ((options & windowListExcludeDesktopElements) && w.desktopElement) continue;
-        list.append({w.number, w.pid, w.layer, w.bounds, w.onScreen, w.dialog});
+        list.append({w.number, w.pid, w.layer, w.bounds, w.onScreen, w.dialog, w.content});
     }
     return list;
 }
@@ -116,6 +116,31 @@ bool FakeWindowSystem::focus(std::uint32_t number) {
     if (!w || w->refusesChanges) return false;
     activeWindow = number;
     return true;
+}
+
+bool FakeWindowSystem::keepInFront(std::uint32_t window, bool focus) {
+    std::lock_guard lock(mutex_);
+    operations.append(
+        QStringLiteral("keep in front %1%2").arg(window).arg(focus ? QStringLiteral(" with keyboard") : QString()));
+    keptInFront[window] = focus;
+    if (focus) activeWindow = window;
+    return true;
+}
+
+void FakeWindowSystem::releaseFromFront(std::uint32_t window) {
+    std::lock_guard lock(mutex_);
+    operations.append(QStringLiteral("release from front %1").arg(window));
+    keptInFront.erase(window);
+}
+
+std::optional<bool> FakeWindowSystem::isInFront(std::uint32_t window) const {
+    std::lock_guard lock(mutex_);
+    return keptInFront.count(window) > 0;
+}
+
+std::optional<bool> FakeWindowSystem::hasKeyboard(std::uint32_t window) const {
+    std::lock_guard lock(mutex_);
+    return activeWindow == window;
 }
 
 bool FakeWindowSystem::closeWindow(std::uint32_t number) {

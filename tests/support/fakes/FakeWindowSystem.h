@@ -29,6 +29,7 @@ public:
         bool refusesChanges = false;
         bool dialog = false;
         bool asksBeforeClosing = false; // a close request is accepted, the window stays
+        QRectF content; // inside the frame; empty: no frame
     };
 
     // Adds a window behind the ones already there (or in front with `front`); answers its number.
@@ -60,6 +61,12 @@ public:
     std::optional<int> addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) override;
     void removeActiveProcessObserver(int token) override;
     bool compositorRunning() const override { return compositor; }
+    // Our own windows are not in the fake's list: it records which are kept in front (and whether they
+    // want the keyboard).
+    bool keepInFront(std::uint32_t window, bool focus) override;
+    void releaseFromFront(std::uint32_t window) override;
+    std::optional<bool> isInFront(std::uint32_t window) const override;
+    std::optional<bool> hasKeyboard(std::uint32_t window) const override;
     // Another application (or the user) makes `pid`'s first window the active one, and the observers
     // are told, as the window manager's notice would (main thread).
     void activateFromOutside(std::int32_t pid);
@@ -73,6 +80,7 @@ public:
     std::map<int, std::function<void()>> monitors;
     std::map<int, std::function<void(std::optional<std::int32_t>)>> activeObservers;
     bool compositor = true;
+    std::map<std::uint32_t, bool> keptInFront; // window -> wants the keyboard
     mutable QStringList operations;
 
 private:

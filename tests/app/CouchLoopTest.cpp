@@ -1,0 +1,567 @@
+// The couch loop end to end: the real program in Big Picture on a private Xvfb of 1280 x 720 with
+// openbox, driven by the keyboard alone (XTest), starting Debian's real mGBA and Dolphin (skipped with a
+// message when they are missing: scripts/setup.sh --with-test-emulators installs them). What is checked
+// is what a player sees: the emulator stopped and the guide's panel above its full-screen window with
+// the keyboard, keys that Dolphin never sees, Big Picture answering keys after the launch choice, and a
+// game left running by a killed front end taken back and counted.
+#include "emulators/Emulators.h"
+#include "library/GameEntry.h"
+#include "library/LibraryFile.h"
+#include "library/LibraryStore.h"
+#include "library/RunningGamesRecord.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+#include "support/XvfbServer.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace quelm;
+
+namespace {
+
+// Generous bounds: a loaded two-core machine starts Qt programs and emulators slowly.
+constexpr int kStartBound = 90000;
+constexpr int kStepBound = 30000;
+
+// Waits for a condition without an event loop of its own to spin (the program runs in another process).
+bool eventually(const std::function<bool()>& done, int timeoutMs = kStepBound) {
+    return test::waitUntil(done, timeoutMs);
+}
+
+// The X server as a player and a window manager see it.
+class Screen {
+public:
+    explicit Screen(const QString& name) {
+        // The program's windows go when it is killed, between a listing and a look at them: such an error
+        // is an answer ("absent"), not a reason to end the test process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        d_ = XOpenDisplay(name.toLocal8Bit().constData());
+    }
+    ~Screen() {
+        if (d_) XCloseDisplay(d_);
+    }
+    bool ok() const { return d_ != nullptr; }
+
+    // Presses (and holds for a moment) a key with optional modifiers, then lets them go, last first.
+    void press(std::initializer_list<KeySym> keys) {
+        std::vector<KeyCode> codes;
+        for (KeySym sym : keys) codes.push_back(XKeysymToKeycode(d_, sym));
+        for (KeyCode c : codes) {
+            XTestFakeKeyEvent(d_, c, True, CurrentTime);
+            XSync(d_, False);
+            QThread::msleep(40); // a person's keystroke, not a wait for a result
+        }
+        QThread::msleep(120);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+            XTestFakeKeyEvent(d_, *it, False, CurrentTime);
+            XSync(d_, False);
+            QThread::msleep(40);
+        }
+    }
+
+    // The managed windows whose _NET_WM_PID is `pid` (mapped or not).
+    std::vector<Window> windowsOf(qint64 pid) {
+        std::vector<Window> out;
+        for (Window w : longs(DefaultRootWindow(d_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+            const auto owner = longs(w, "_NET_WM_PID", XA_CARDINAL);
+            if (!owner.empty() && qint64(owner.front()) == pid) out.push_back(w);
+        }
+        return out;
+    }
+    bool viewable(Window w) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable;
+    }
+    QRect geometry(Window w) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(d_, w, &a);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &x, &y, &child);
+        return QRect(x, y, a.width, a.height);
+    }
+    bool fullScreen(Window w) {
+        const Atom full = XInternAtom(d_, "_NET_WM_STATE_FULLSCREEN", False);
+        for (unsigned long s : longs(w, "_NET_WM_STATE", XA_ATOM))
+            if (s == full) return true;
+        return false;
+    }
+    QString title(Window w) {
+        Atom utf8 = XInternAtom(d_, "UTF8_STRING", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString text;
+        if (XGetWindowProperty(d_, w, XInternAtom(d_, "_NET_WM_NAME", False), 0, 1024, False, utf8, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            text = QString::fromUtf8(reinterpret_cast<char*>(data), int(count));
+            XFree(data);
+        }
+        return text;
+    }
+    // The window of `windows` that is shown and largest.
+    std::optional<Window> largestShown(const std::vector<Window>& windows) {
+        std::optional<Window> best;
+        int area = 0;
+        for (Window w : windows) {
+            if (!viewable(w)) continue;
+            const QRect g = geometry(w);
+            if (g.width() * g.height() > area) {
+                area = g.width() * g.height();
+                best = w;
+            }
+        }
+        return best;
+    }
+    // The window's place among the root window's children (its frame's), bottom first; -1 when absent.
+    int stackPlace(Window w) {
+        const Window top = topLevel(w);
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d_, DefaultRootWindow(d_), &rootReturn, &parent, &children, &count)) return -1;
+        int place = -1;
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == top) place = int(i);
+        if (children) XFree(children);
+        return place;
+    }
+    // What the screen shows, into the tests' output folder (for a person to look at).
+    void save(const QString& name) {
+        const Window root = DefaultRootWindow(d_);
+        XWindowAttributes a{};
+        XGetWindowAttributes(d_, root, &a);
+        XImage* image = XGetImage(d_, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        if (!image) return;
+        QImage picture(a.width, a.height, QImage::Format_RGB32);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) picture.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+        XDestroyImage(image);
+        picture.save(test::outputDir() + QStringLiteral("/couch-%1.png").arg(name));
+    }
+    // Asks the window manager to make `w` the active window, as a click on it would.
+    void activate(Window w) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // a direct user action
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(d_, False);
+    }
+    // Whether the keyboard goes to `w` or a window inside it.
+    bool hasKeyboard(Window w) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d_, &focus, &revert);
+        while (focus && focus != PointerRoot && focus != DefaultRootWindow(d_)) {
+            if (focus == w) return true;
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(d_, focus, &rootReturn, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            focus = parent;
+        }
+        return false;
+    }
+
+private:
+    Window topLevel(Window w) {
+        for (int i = 0; i < 16; ++i) {
+            Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(d_, w, &rootReturn, &parent, &children, &count)) return w;
+            if (children) XFree(children);
+            if (parent == rootReturn || parent == 0) return w;
+            w = parent;
+        }
+        return w;
+    }
+    std::vector<unsigned long> longs(Window w, const char* name, Atom type) {
+        std::vector<unsigned long> values;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d_, w, XInternAtom(d_, name, False), 0, 4096, False, type, &actual, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            if (format == 32) {
+                const auto* l = reinterpret_cast<const unsigned long*>(data);
+                values.assign(l, l + count);
+            }
+            XFree(data);
+        }
+        return values;
+    }
+    Display* d_ = nullptr;
+};
+
+// A process's parent and its state letter, from /proc.
+std::optional<std::pair<qint64, char>> parentAndState(qint64 pid) {
+    const QByteArray stat = test::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 2) return std::nullopt;
+    return std::make_pair(fields[1].toLongLong(), fields[0].isEmpty() ? '?' : fields[0][0]);
+}
+
+// The running process whose program is `executable` and whose parent is `parent` (0: any parent).
+std::optional<qint64> processOf(const QString& executable, qint64 parent = 0) {
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+        if (QFileInfo(exe).fileName() != executable) continue;
+        const auto ps = parentAndState(pid);
+        if (!ps || ps->second == 'Z') continue;
+        if (parent == 0 || ps->first == parent) return pid;
+    }
+    return std::nullopt;
+}
+
+char stateOf(qint64 pid) {
+    const auto ps = parentAndState(pid);
+    return ps ? ps->second : '?';
+}
+
+// A Game Boy Advance cartridge whose first instruction branches to itself ("b .").
+QByteArray tinyCartridge() {
+    QByteArray cartridge(0x200, '\0');
+    cartridge.replace(0, 4, QByteArray::fromHex("feffffea"));
+    cartridge[0xB2] = char(0x96); // the header's fixed value
+    return cartridge;
+}
+
+// A GameCube program of one text section that branches to itself for ever.
+QByteArray tinyGameCubeProgram() {
+    QByteArray header(0x100, '\0');
+    QDataStream out(&header, QIODevice::WriteOnly); // big-endian
+    const auto put = [&](int offset, quint32 value) {
+        out.device()->seek(offset);
+        out << value;
+    };
+    put(0x00, 0x100);
+    put(0x48, 0x80003100);
+    put(0x90, 0x20);
+    put(0xE0, 0x80003100);
+    QByteArray body;
+    QDataStream code(&body, QIODevice::WriteOnly);
+    for (int i = 0; i < 8; ++i) code << quint32(0x48000000); // "b ."
+    return header + body;
+}
+
+class CouchLoopTest : public test::HomeTest {
+protected:
+    static void SetUpTestSuite() {
+        server = new test::XvfbServer("1280x720x24");
+        if (!server->name().isEmpty()) server->startWindowManager(QStringLiteral("openbox"));
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static test::XvfbServer* server;
+
+    void SetUp() override {
+        if (server->name().isEmpty()) GTEST_SKIP() << server->why();
+        screen = std::make_unique<Screen>(server->name());
+        ASSERT_TRUE(screen->ok());
+        auto& defaults = UserDefaults::standard();
+        // Straight to the library: no logo, no banner, no tour, no reminder.
+        defaults.set(QStringLiteral("skipLogoIntro"), true);
+        defaults.set(QStringLiteral("skipXboxBanner"), true);
+        defaults.set(QStringLiteral("onboardingDone"), true);
+        defaults.set(QStringLiteral("hideSetupReminder"), true);
+        defaults.set(QStringLiteral("controllerConfigured.mgba"), true);
+        defaults.set(QStringLiteral("controllerConfigured.dolphin"), true);
+    }
+    void TearDown() override {
+        stopProgram();
+        // Nothing of this test goes on running, stopped or not.
+        for (const char* name : {"mgba-qt", "dolphin-emu"})
+            while (const auto pid = processOf(QString::fromLatin1(name))) {
+                if (parentAndState(*pid) && QFileInfo(QStringLiteral("/proc/%1/environ").arg(*pid)).exists() &&
+                    !test::readFile(QStringLiteral("/proc/%1/environ").arg(*pid)).contains(home.path().toLocal8Bit()))
+                    break; // another test's emulator
+                ::kill(pid_t(*pid), SIGCONT);
+                ::kill(pid_t(*pid), SIGKILL);
+                eventually([&] { return stateOf(*pid) == '?' || stateOf(*pid) == 'Z'; }, 10000);
+            }
+    }
+
+    // The library holding one game.
+    GameEntry addGame(const QString& title, const QString& console, const QString& path) {
+        const GameEntry game = GameEntry::make(title, console, path);
+        {
+            LibraryStore library;
+            EXPECT_TRUE(eventually([&] { return library.pendingTasks() == 0; }));
+            library.setGames({game});
+            library.save();
+            library.flush();
+        }
+        EXPECT_TRUE(test::readFile(libraryFilePath()).contains(title.toUtf8())) << libraryFilePath().toStdString();
+        return game;
+    }
+
+    void startProgram() {
+        program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = server->environment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("PATH"),
+                           environment.value(QStringLiteral("PATH")) + QStringLiteral(":/usr/games"));
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        program->setProcessEnvironment(environment);
+        program->setProgram(test::quelmProgram());
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->setStandardOutputFile(QProcess::nullDevice());
+        program->start();
+        ASSERT_TRUE(program->waitForStarted());
+        pid = program->processId();
+        ASSERT_TRUE(eventually([&] { return mainWindow().has_value(); }, kStartBound)) << "no window";
+    }
+    void stopProgram() {
+        if (!program || program->state() == QProcess::NotRunning) return;
+        program->terminate();
+        if (!program->waitForFinished(20000)) {
+            program->kill();
+            program->waitForFinished();
+        }
+    }
+    void killProgram() {
+        ::kill(pid_t(pid), SIGKILL);
+        program->waitForFinished(10000);
+    }
+    std::optional<Window> mainWindow() { return screen->largestShown(screen->windowsOf(pid)); }
+
+    // Big Picture from the desktop window, with the keyboard.
+    void openBigPicture() {
+        ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*mainWindow()); }));
+        screen->press({XK_Control_L, XK_Shift_L, XK_b});
+        ASSERT_TRUE(eventually([&] {
+            const auto w = mainWindow();
+            return w && screen->fullScreen(*w);
+        })) << "Big Picture did not come";
+    }
+
+    std::optional<qint64> emulatorPid(const QString& executable) { return processOf(executable, pid); }
+
+    // A on the selected game, then A on Play, until the emulator runs; its process.
+    std::optional<qint64> play(const QString& executable) {
+        std::optional<qint64> started;
+        for (int i = 0; i < 4 && !started; ++i) {
+            screen->press({XK_Return});
+            eventually([&] { return (started = emulatorPid(executable)).has_value(); }, 6000);
+        }
+        if (!started) eventually([&] { return (started = emulatorPid(executable)).has_value(); }, kStartBound);
+        if (!started) screen->save(QStringLiteral("no-%1").arg(executable));
+        return started;
+    }
+
+    // The emulator's largest window, once it is shown.
+    std::optional<Window> gameWindow(qint64 emulator) {
+        std::optional<Window> window;
+        eventually([&] { return (window = screen->largestShown(screen->windowsOf(emulator))).has_value(); },
+                   kStartBound);
+        return window;
+    }
+
+    // Control+Escape over the running game: it stops, and the guide's panel comes above its window with
+    // the keyboard; answers the panel.
+    std::optional<Window> openGuide(qint64 emulator, Window game) {
+        screen->press({XK_Control_L, XK_Escape});
+        EXPECT_TRUE(eventually([&] { return stateOf(emulator) == 'T'; })) << "the game was not paused";
+        std::optional<Window> panel;
+        const bool above = eventually([&] {
+            panel = guidePanel();
+            return panel && screen->stackPlace(*panel) > screen->stackPlace(game) && screen->hasKeyboard(*panel);
+        });
+        EXPECT_TRUE(above) << "the guide is not above the game with the keyboard";
+        return above ? panel : std::nullopt;
+    }
+
+    // Down and back up, then Return on "Resume": the keys reach the guide, and the game runs again in
+    // front with the keyboard.
+    void resumeFromGuide(qint64 emulator, Window game, Window panel) {
+        screen->press({XK_Down});
+        screen->press({XK_Up});
+        screen->press({XK_Return});
+        EXPECT_TRUE(eventually([&] { return stateOf(emulator) != 'T'; })) << "the game was left stopped";
+        EXPECT_TRUE(eventually([&] { return !screen->viewable(panel); })) << "the guide stayed";
+        EXPECT_TRUE(eventually([&] { return screen->hasKeyboard(game); })) << "the keyboard did not go back";
+    }
+
+    // The guide's panel: the program's window that covers the whole screen and is not Big Picture's.
+    std::optional<Window> guidePanel() {
+        for (Window w : screen->windowsOf(pid))
+            if (screen->viewable(w) && screen->title(w) == QLatin1String("Quelm") &&
+                screen->geometry(w) == QRect(0, 0, 1280, 720) && !screen->fullScreen(w))
+                return w;
+        for (Window w : screen->windowsOf(pid))
+            if (screen->viewable(w) && screen->title(w) == QLatin1String("Quelm") &&
+                screen->geometry(w) == QRect(0, 0, 1280, 720))
+                return w;
+        return std::nullopt;
+    }
+
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<QProcess> program;
+    qint64 pid = 0;
+};
+
+test::XvfbServer* CouchLoopTest::server = nullptr;
+
+TEST_F(CouchLoopTest, ControlEscapeOverFullScreenMgbaPausesItUnderTheGuideThatTakesTheKeys) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    startProgram();
+    openBigPicture();
+
+    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+    ASSERT_TRUE(mgba) << "mGBA did not start";
+    const std::optional<Window> game = gameWindow(*mgba);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
+        << "mGBA is not full screen in front";
+
+    const std::optional<Window> panel = openGuide(*mgba, *game);
+    ASSERT_TRUE(panel);
+    resumeFromGuide(*mgba, *game, *panel);
+}
+
+TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) {
+    const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
+    ASSERT_TRUE(dolphin);
+    const QString program =
+        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
+    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
+    // Its folders as the program finds them for the Debian package (this process does not look in
+    // /usr/games): its settings under ~/.config, its save states under ~/.local/share.
+    const EmulatorInstall install = EmulatorInstall::fromPath(program);
+    // No video, no sound, no first-start question; it asks before it stops. Its own hot keys are its
+    // defaults (a file of hot keys would leave every key it does not name without one): Escape stops,
+    // Alt+Return turns full screen on and off (the mark that it has read the keys typed before), Shift+F1
+    // saves the state the guide asks for.
+    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
+                    "[Analytics]\nPermissionAsked = True\nEnabled = False\n[Core]\nGFXBackend = Null\n"
+                    "[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = True\n");
+    const QString gamePath = test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram());
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"), gamePath);
+    startProgram();
+    openBigPicture();
+
+    const std::optional<qint64> emulator = play(QStringLiteral("dolphin-emu"));
+    ASSERT_TRUE(emulator) << "Dolphin did not start";
+    const std::optional<Window> game = gameWindow(*emulator);
+    ASSERT_TRUE(game);
+    // Dolphin makes itself full screen; when it has not, the player does (Alt+Return).
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    if (!screen->fullScreen(*game)) screen->press({XK_Alt_L, XK_Return});
+    ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
+        << "Dolphin is not full screen in front";
+    const std::vector<Window> before = screen->windowsOf(*emulator);
+
+    const std::optional<Window> panel = openGuide(*emulator, *game);
+    ASSERT_TRUE(panel);
+    resumeFromGuide(*emulator, *game, *panel);
+
+    // Alt+Return leaves full screen once Dolphin has read the keys typed before it: by then a leaked
+    // Escape would have asked whether to stop.
+    screen->press({XK_Alt_L, XK_Return});
+    const bool readKeys = eventually([&] { return !screen->fullScreen(*game); }, kStartBound);
+    if (!readKeys) screen->save(QStringLiteral("dolphin-after-guide"));
+    EXPECT_TRUE(readKeys) << "Dolphin read no keys";
+    std::vector<QString> opened;
+    for (Window w : screen->windowsOf(*emulator))
+        if (std::find(before.begin(), before.end(), w) == before.end() && screen->viewable(w))
+            opened.push_back(screen->title(w));
+    EXPECT_TRUE(opened.empty()) << "Dolphin opened " << opened.front().toStdString();
+
+    // "Save state" in the guide: Dolphin, back in front, writes its state file.
+    const QString states = dolphin->pathInFolder(dolphin->stateFolder, install);
+    ASSERT_TRUE(states.startsWith(home(QStringLiteral(".local/share/dolphin-emu")))) << states.toStdString();
+    const auto stateFiles = [&] { return QDir(states).entryList(QDir::Files); };
+    const QStringList before2 = stateFiles();
+    const std::optional<Window> again = openGuide(*emulator, *game);
+    ASSERT_TRUE(again);
+    screen->press({XK_Down});
+    screen->press({XK_Return});
+    const bool saved = eventually([&] { return stateFiles().size() > before2.size(); }, kStartBound);
+    if (!saved) screen->save(QStringLiteral("dolphin-no-state"));
+    EXPECT_TRUE(saved) << "Dolphin made no save state in " << states.toStdString();
+    EXPECT_TRUE(eventually([&] { return stateOf(*emulator) != 'T'; }));
+}
+
+TEST_F(CouchLoopTest, AGameLeftRunningByAKilledFrontEndIsTakenBackAndItsSessionCounted) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    const GameEntry tiny = addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
+                                   test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    startProgram();
+    openBigPicture();
+    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+    ASSERT_TRUE(mgba) << "mGBA did not start";
+    ASSERT_TRUE(eventually([&] { return RunningGamesRecord::read().size() == 1; })) << "the game was not recorded";
+
+    // The front end dies with the guide open (the game paused); the next start resumes the game and
+    // takes it back: the guide works over it again.
+    const std::optional<Window> game = gameWindow(*mgba);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    ASSERT_TRUE(openGuide(*mgba, *game));
+    killProgram();
+    startProgram();
+    EXPECT_TRUE(eventually([&] { return stateOf(*mgba) != 'T'; })) << "the game was left stopped";
+    ASSERT_TRUE(eventually([&] { return screen->viewable(*game); }));
+    // Bring the game forward as the player would, and open the guide over it.
+    screen->activate(*game);
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }));
+    {
+        const std::optional<Window> panel = openGuide(*mgba, *game);
+        ASSERT_TRUE(panel) << "the guide does not work over the game taken back";
+        resumeFromGuide(*mgba, *game, *panel);
+    }
+
+    // The game ends: its one session is counted.
+    ::kill(pid_t(*mgba), SIGTERM);
+    ASSERT_TRUE(eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; }));
+    ASSERT_TRUE(eventually([&] { return RunningGamesRecord::read().isEmpty(); }));
+    stopProgram();
+    LibraryStore library;
+    ASSERT_TRUE(eventually([&] { return library.pendingTasks() == 0; }));
+    ASSERT_TRUE(library.game(tiny.id));
+    EXPECT_EQ(library.game(tiny.id)->sessionCount, 1);
+}
+
+} // namespace
