@@ -139,10 +139,9 @@ QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
     if (const QImage* image = kept(key)) return *image;
     const QRgb base = Palette::nearBlack().rgb();
     // Another accent's backdrop about to be dropped differs only in the glow's square.
-    // Otherwise fresh memory handed back when it is dropped.
     QImage image = takeSpare(size);
     if (image.isNull()) {
-        image = mappedImage(size);
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(base);
     }
     const GlowShare& glow = glowShare(size);
@@ -211,9 +210,7 @@ QImage CoverBackdrops::takeSpare(const QSize& size) {
 
 QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor& accent) {
     if (size.isEmpty()) return {};
-    // A cover's backdrop is made in the background, in memory handed back when it is dropped; the plain
-    // one on the main thread reuses the heap's memory (fresh pages cost more than the painting).
-    QImage out = cover.isNull() ? QImage(size, QImage::Format_ARGB32_Premultiplied) : mappedImage(size);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
     paintLayers(out, cover, accent);
     return out;
 }

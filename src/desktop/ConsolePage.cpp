@@ -307,7 +307,7 @@ void ConsolePageModel::handleDrop(const QString& path) {
     QList<PS4GameRef> ps4Games;
     if (console_.id == kPS4)
         for (const GameEntry& game : library_->games())
-            if (game.consoleID == kPS4) ps4Games.append(PS4GameRef{game.id, game.path});
+            if (game.consoleID == kPS4) ps4Games.append(PS4GameRef{game.id, game.path.toString()});
     ++pendingDrops_;
     const Console console = console_;
     runInBackground(
@@ -323,10 +323,10 @@ void ConsolePageModel::apply(const DropPlan& plan) {
     case DropPlan::Kind::report: setMessage(plan.message); return;
     case DropPlan::Kind::add: {
         const GameEntry entry = library_->add(plan.title, plan.consoleID, plan.path);
-        setMessage(kCheck + (plan.otherConsoleName
-                                 ? format(localized(QStringLiteral("%@ is a %@ game: added there.")), entry.title,
-                                          *plan.otherConsoleName)
-                                 : format(localized(QStringLiteral("%@ added to your library.")), entry.title)));
+        setMessage(kCheck + (plan.otherConsoleName ? format(localized(QStringLiteral("%@ is a %@ game: added there.")),
+                                                            entry.title.toString(), *plan.otherConsoleName)
+                                                   : format(localized(QStringLiteral("%@ added to your library.")),
+                                                            entry.title.toString())));
         library_->setJustAdded(entry);
         return;
     }
@@ -339,7 +339,7 @@ void ConsolePageModel::apply(const DropPlan& plan) {
         }
         setMessage(format(localized(QStringLiteral("Copying to %@…")), game->title));
         const bool dlc = plan.addOnKind == ShadPS4::AddOnKind::dlc;
-        const QString title = game->title;
+        const QString title = game->title.toString();
         QPointer<ConsolePageModel> self(this);
         addOnInstaller(*library_).install(
             plan.addOnFolder, *game, plan.addOnKind, [self, dlc, title](std::optional<QString> failure) {

@@ -64,8 +64,8 @@ void GuideOverlay::quit(const RunningApp& app, const GameEntry& game, std::funct
     if (leaving_ || !app) return;
     leaving_ = true;
     if (controller_) controller_->overlayHandler = [](PadEvent) {}; // pad input is swallowed meanwhile
-    setToast(format(localized(QStringLiteral("Closing %@…")), game.title));
-    quittingTitle_ = game.title;
+    setToast(format(localized(QStringLiteral("Closing %@…")), game.title.toString()));
+    quittingTitle_ = game.title.toString();
     setQuitStarted(quelm::now());
     QPointer<GuideOverlay> self(this);
     auto request = [self, app, then] {

@@ -149,7 +149,7 @@ void GuideOverlay::shareScreenshot() {
     const std::optional<qint64> pid =
         current->app ? std::optional<qint64>(current->app->processIdentifier()) : std::nullopt;
     const CaptureSource source = sourceFor(windowOf(current->app), panel_.get());
-    const QString title = current->game.title;
+    const QString title = current->game.title.toString();
     const QDateTime time = quelm::now().toDateTime();
     runInBackground(
         this, [source, title, time] { return captureScreenshot(source, title, time); },
@@ -184,7 +184,7 @@ void GuideOverlay::takeScreenshot() {
 
 void GuideOverlay::captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window) {
     const CaptureSource source = sourceFor(window, panel_.get());
-    const QString title = session.game.title;
+    const QString title = session.game.title.toString();
     const QDateTime time = quelm::now().toDateTime();
     const bool hidPanel = !window;
     runInBackground(

@@ -151,7 +151,7 @@ void GuideOverlay::stateCommandSent(bool sent, bool save, const GuideSession& se
 void GuideOverlay::verifyStateSaved(const GuideSession& session, const Date& since) {
     const auto id = Emulators::emulatorID(session.app);
     if (!id) return;
-    if (Emulators::saveStateFolders(*id, session.game.path).isEmpty()) {
+    if (Emulators::saveStateFolders(*id, session.game.path.toString()).isEmpty()) {
         // Nothing to look at: the save is recorded as made.
         if (library_ && library_->game(session.game.id)) library_->markStateSaved(session.game.id, std::nullopt);
         return;
@@ -159,7 +159,7 @@ void GuideOverlay::verifyStateSaved(const GuideSession& session, const Date& sin
     QPointer<GuideOverlay> self(this);
     Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since] {
         if (!self) return;
-        if (const auto path = Emulators::newestStatePath(id, session.game.path, since)) {
+        if (const auto path = Emulators::newestStatePath(id, session.game.path.toString(), since)) {
             if (self->library_) self->library_->markStateSaved(session.game.id, *path);
             return;
         }

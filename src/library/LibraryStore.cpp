@@ -31,8 +31,8 @@ const QString romFoldersKey = QStringLiteral("romFolders");
 
 // Paths are compared as text, canonically equivalent forms being equal.
 QString pathKey(const QString& path) {
-    // Plain ASCII is already in its normal form; skip the normaliser for it.
-    if (QtPrivate::isAscii(QStringView(path))) return path;
+    // Latin-1 text is already in its normal form (no character of it decomposes): no normaliser for it.
+    if (std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x100; })) return path;
     return path.normalized(QString::NormalizationForm_C);
 }
 
@@ -115,7 +115,7 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
                             load_.problem));
     bool added = false;
     for (const GameEntry& g : std::as_const(meanwhile)) {
-        if (index(g.id) || indexOfPath(g.path)) continue;
+        if (index(g.id) || indexOfPath(g.path.toString())) continue;
         games_.append(g);
         gamesDidChange(true, true);
         added = true;
@@ -420,7 +420,7 @@ qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& entries) {
     bool changed = false;
     for (const GameEntry& entry : entries) {
         const std::optional<qsizetype> byId = index(entry.id);
-        const std::optional<qsizetype> byPath = indexOfPath(entry.path);
+        const std::optional<qsizetype> byPath = indexOfPath(entry.path.toString());
         std::optional<qsizetype> found = byId;
         if (byPath && (!found || *byPath < *found)) found = byPath;
         if (found) {
@@ -526,7 +526,7 @@ const QList<qsizetype>& LibraryStore::titleOrder() const {
     const QCollator collator = titleCollatorFor(titleLocale());
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(games_.size()));
-    for (const GameEntry& g : games_) keys.push_back(collator.sortKey(g.title));
+    for (const GameEntry& g : games_) keys.push_back(collator.sortKey(g.title.toString()));
     titleOrder_.resize(games_.size());
     for (qsizetype i = 0; i < games_.size(); ++i) titleOrder_[i] = i;
     std::stable_sort(titleOrder_.begin(), titleOrder_.end(),

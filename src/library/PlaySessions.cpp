@@ -60,7 +60,7 @@ void PlaySessions::tick() {
                 updated.sessionCount = updated.sessionCount.value_or(0) + 1;
                 updated.lastSessionSeconds = length;
                 store_.setGame(*at, updated);
-                Q_EMIT store_.sessionEnded(updated.title, length);
+                Q_EMIT store_.sessionEnded(updated.title.toString(), length);
             }
             sessions_.remove(id);
             running.remove(id);

@@ -211,7 +211,7 @@ bool FolderOrganizer::settleRecord(const FolderMove& record, bool finished, cons
             const auto at = lib->index(*record.gameID);
             if (!at) return;
             GameEntry game = lib->games().at(*at);
-            const QString wanted = finished ? record.newPath.value_or(game.path) : record.oldPath;
+            const QString wanted = finished ? record.newPath.value_or(game.path.toString()) : record.oldPath;
             if (wanted.isEmpty() || game.path == wanted) return;
             if (!finished && record.newPath && game.path != *record.newPath && game.path != record.oldPath) return;
             game.path = wanted;
@@ -413,7 +413,7 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
                 if (one.item)
                     plan.games.append(*one.item);
                 else if (one.reason)
-                    plan.stay.append({game.title, *one.reason});
+                    plan.stay.append({game.title.toString(), *one.reason});
             }
             std::stable_sort(plan.games.begin(), plan.games.end(), folderItemOrder);
             for (const Installed& emulator : installed) {
@@ -508,7 +508,8 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
                     setProgress(Progress{i, int(items.size()), item.title});
                     busy = inUse(item, lib.data());
                     if (item.kind.isGame() && lib)
-                        if (const auto at = lib->index(item.kind.gameID)) oldPath = lib->games().at(*at).path;
+                        if (const auto at = lib->index(item.kind.gameID))
+                            oldPath = lib->games().at(*at).path.toString();
                 }))
                 return;
             if (!rootReady) {
@@ -809,7 +810,7 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
                 if (placement.move.error) continue;
                 FolderMove record;
                 record.gameID = game.id;
-                record.oldPath = game.path;
+                record.oldPath = game.path.toString();
                 record.moves = placement.move.planned;
                 record.state = kMoving;
                 record.newPath = placement.move.newPath;
@@ -918,8 +919,9 @@ void FolderOrganizer::keepUntilSaved(const QString& root, const QList<FolderMove
 void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const QString& newFolder) {
     QList<GameEntry> games = library.games();
     for (GameEntry& game : games) {
-        game.path = rewriteFolderPath(game.path, oldFolder, newFolder);
-        if (game.sourceFolder) game.sourceFolder = rewriteFolderPath(*game.sourceFolder, oldFolder, newFolder);
+        game.path = rewriteFolderPath(game.path.toString(), oldFolder, newFolder);
+        if (game.sourceFolder)
+            game.sourceFolder = rewriteFolderPath(game.sourceFolder->toString(), oldFolder, newFolder);
     }
     library.setGames(games);
     QStringList folders = library.romFolders();
@@ -1014,7 +1016,7 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
             if (!entry.path.startsWith(QLatin1Char('/'))) {
                 // A relative path names a place inside the folder; one that would lead out of it is not
                 // taken.
-                const QString resolved = Files::standardized(folder + QLatin1Char('/') + entry.path);
+                const QString resolved = Files::standardized(folder + QLatin1Char('/') + entry.path.toString());
                 if (!pathInside(resolved, folder)) continue;
                 entry.path = resolved;
             }

@@ -204,7 +204,7 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
     // Title and status line.
     double y = rest.bottom() + kTextSpacing;
     drawElidedLine(painter, QRectF(tile.left(), y, tile.width(), titleHeight()), titleFont(), QColor(245, 245, 250),
-                   game.title);
+                   game.title.toString());
     y += titleHeight() + kLineSpacing;
     double x = tile.left();
     if (state.missing) {
@@ -236,7 +236,7 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
     auto* menu = new QMenu(parent);
     QPointer<LibraryStore> libraryRef(&library);
     QPointer<ArtworkStore> artworkRef(&artwork);
-    menu->setAccessibleName(game.title);
+    menu->setAccessibleName(game.title.toString());
     const bool hasSource = QFileInfo::exists(ArtworkStore::coverSourcePath(game.id));
     const std::function<void(QMenu*, const QList<TileMenuEntry>&)> fill = [&](QMenu* target,
                                                                               const QList<TileMenuEntry>& entries) {

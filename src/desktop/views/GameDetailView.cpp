@@ -146,7 +146,7 @@ void GameDetailView::refresh() {
     }
     ArtworkStore* artwork = stores_.artwork;
     if (artwork && !artwork->covers().contains(gameID_)) artwork->loadCover(*game_);
-    accent_ = gamePageAccent(artwork ? artwork->tint(gameID_) : std::nullopt, game_->consoleID);
+    accent_ = gamePageAccent(artwork ? artwork->tint(gameID_) : std::nullopt, game_->consoleID.toString());
     if (!cover_) {
         cover_ = new CoverArea(*this, *game_, accent_, column_);
         header_ = new HeaderCard(*this, column_);
@@ -269,7 +269,7 @@ QMessageBox* GameDetailView::makeQuestion(const QString& title, const QString& m
 void GameDetailView::askQuit() {
     if (!game_ || quitBox_) return;
     const QUuid id = gameID_;
-    quitBox_ = makeQuestion(format(l10n("Quit %@?"), game_->title),
+    quitBox_ = makeQuestion(format(l10n("Quit %@?"), game_->title.toString()),
                             l10n("The game will close. Save in the game first if you want to keep your progress."),
                             l10n("Quit game"));
     QPointer<GuideOverlay> guide = stores_.guide;
@@ -333,7 +333,7 @@ void GameDetailView::setTitleDraft(const QString& draft) { titleDraft_ = draft; 
 
 void GameDetailView::startRename() {
     if (!game_) return;
-    titleDraft_ = game_->title;
+    titleDraft_ = game_->title.toString();
     editingTitle_ = true;
     header_->setEditing(true, titleDraft_);
 }

@@ -336,9 +336,9 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const double left = cover.right() + 10;
         const double width = std::max(0.0, right - 4 - left);
         painter->setFont(title);
-        painter->setPen(sidebar_.presence().isMissing(game.path) ? Palette::grey() : Palette::nearWhite());
+        painter->setPen(sidebar_.presence().isMissing(game.path.toString()) ? Palette::grey() : Palette::nearWhite());
         painter->drawText(QRectF(left, r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetricsF(title).elidedText(game.title, Qt::ElideRight, width));
+                          QFontMetricsF(title).elidedText(game.title.toString(), Qt::ElideRight, width));
         break;
     }
     case SidebarModel::Kind::empty: {
@@ -482,7 +482,7 @@ QMenu* SidebarListView::gameMenu(int row, QWidget* parent) {
     const GameEntry game = *found;
     LibraryStore* library = &sidebar_.library();
     auto* menu = new QMenu(parent);
-    menu->setAccessibleName(game.title);
+    menu->setAccessibleName(game.title.toString());
     connect(addLabelledAction(menu, localizedLabel(QStringLiteral("Play"), QStringLiteral("play.fill"))),
             &QAction::triggered, menu, [library, game] { library->launch(game); });
     const LocalizedLabel favorite =

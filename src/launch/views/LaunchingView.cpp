@@ -176,7 +176,7 @@ LaunchingView::LaunchingView(const GameEntry& game, LibraryStore* library, Artwo
       accent_(LaunchTexts::accentColor(game, artwork)) {
     setObjectName(QStringLiteral("LaunchingView"));
     setAccessibleRole(this, QAccessible::Dialog);
-    setAccessibleName(format(localized(QStringLiteral("Starting %@")), game_.title));
+    setAccessibleName(format(localized(QStringLiteral("Starting %@")), game_.title.toString()));
     setFocusPolicy(Qt::NoFocus);
     if (library_ && library_->launching()) launching_ = *library_->launching();
 
