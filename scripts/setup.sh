@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
-# With --with-test-emulators it also installs two real emulators (Dolphin and mGBA) for tests that
-# start real emulators.
+# With --with-test-emulators it also installs real emulators (Dolphin, mGBA, and RetroArch with its NES
+# core) for tests that start real emulators.
 set -euo pipefail
 with_test_emulators=0
 for argument in "$@"; do
@@ -23,7 +23,7 @@ packages=(
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
 )
 if [ "$with_test_emulators" -eq 1 ]; then
-  packages+=(dolphin-emu mgba-qt)
+  packages+=(dolphin-emu mgba-qt retroarch libretro-nestopia)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "emulators/OpenEmuRoad.h"
 #include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuideScreenshots.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
@@ -52,7 +53,7 @@ VuzedEzaApp::VuzedEzaApp(QObject* parent)
       nudge_(std::make_unique<DonationNudge>()),
       screenshots_(std::make_unique<ScreenshotStore>()),
       supporters_(std::make_unique<SupportersStore>([] { return UpdaterFeed().feedURLString(); })) {
-    guide_->setScreenshots(screenshots_.get());
+    guide_->screenshots().setStore(screenshots_.get());
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
     updater_->start();

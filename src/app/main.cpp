@@ -1,6 +1,7 @@
 #include "app/VuzedEzaApp.h"
 #include "app/views/MainWindow.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePlacement.h"
 #include "guide/views/CalibrationCurtain.h"
 #include "guide/views/ControllerHintView.h"
 #include "guide/views/GuideHudView.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
 
     quelm::VuzedEzaApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
-    app.guide().setCurtainFactory(quelm::curtainFactory());
+    app.guide().placement().setCurtainFactory(quelm::curtainFactory());
     // The capsule and the controller hint over the game follow the guide.
     quelm::GuideHudWindow hudWindow(app.guide());
     quelm::ControllerHintWindow hintWindow(app.guide());

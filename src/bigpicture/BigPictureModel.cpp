@@ -3,6 +3,7 @@
 #include "bigpicture/BigPictureSwitch.h"
 #include "feedback/GuideArticles.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuideQuit.h"
 #include "input/ControllerInput.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
@@ -377,7 +378,7 @@ void BigPictureModel::handleQuitQuestion(PadEvent event) {
         const QUuid id = *state_.confirmQuitID;
         state_.confirmQuitID.reset();
         notify();
-        if (guide_) guide_->quitGame(id);
+        if (guide_) guide_->quitting().quitGame(id);
         break;
     }
     case PadEvent::back:

@@ -115,13 +115,16 @@ EngineStatusLook engineStatus(const Console& console, const std::optional<Consol
     case Engine::nativeApp: return {localized(QStringLiteral("Native Mac apps")), Palette::blue(), false, {}};
     case Engine::emulator: break;
     }
-    if (emulator)
+    if (emulator) {
+        if (std::optional<QString> problem = Emulators::consoleProblem(emulator->id, console))
+            return {localized(QStringLiteral("Emulator needed")), Palette::amber(), true, {}, *problem};
         return {format(localized(QStringLiteral("Emulator: %@ ✓")), emulator->name), Palette::green(), false, {}};
+    }
     EngineStatusLook look{localized(QStringLiteral("Emulator needed")), Palette::amber(), true, {}};
     const bool casks = homebrewCasksAvailable();
     for (const QString& id : console.emulators) {
         const EmulatorDescriptor* def = Emulators::find(id);
-        if (!def) continue;
+        if (!def || !Emulators::installableHere(*def)) continue;
         EngineButton button;
         button.emulatorID = id;
         if (casks && def->cask) {

@@ -40,13 +40,16 @@ struct EngineStatusLook {
     QColor color;
     bool needed = false;
     QList<EngineButton> buttons;
+    QString detail; // what is missing and how to get it (translated), under the row; empty: nothing
     friend bool operator==(const EngineStatusLook&, const EngineStatusLook&) = default;
 };
 
-// By engine: "Native recompilation · nxnative" blue; "Emulator: %@ ✓" green with an emulator; else
-// "Emulator needed" amber with one button per emulator of the console's list the table holds ("Install
-// %@" where casks can be installed on this system and the emulator has one, else "Get %@"); "Not
-// available yet" grey; "Native Mac apps" blue.
+// By engine: "Native recompilation · nxnative" blue; "Emulator: %@ ✓" green with an emulator that plays
+// the console; "Emulator needed" amber with the emulator's own reason as the detail when it cannot play
+// it yet (RetroArch without a core for it); else "Emulator needed" with one button per emulator of the
+// console's list the table holds and this system can install ("Install %@" where casks can be installed
+// on this system and the emulator has one, else "Get %@"); "Not available yet" grey; "Native Mac apps"
+// blue.
 EngineStatusLook engineStatus(const Console& console, const std::optional<ConsoleEmulator>& emulator);
 
 // The Terminal script that installs a cask: "brew install --cask <cask, shell-quoted>", then an empty

@@ -143,7 +143,9 @@ EngineBadge engineBadge(const Console& console) {
     switch (console.engine) {
     case Engine::nxnative: return {localized(QStringLiteral("Native")), Palette::blue()};
     case Engine::emulator:
-        if (effectiveEmulator(console)) return {localized(QStringLiteral("Ready")), Palette::green()};
+        if (const std::optional<ConsoleEmulator> emulator = effectiveEmulator(console);
+            emulator && !Emulators::consoleProblem(emulator->id, console))
+            return {localized(QStringLiteral("Ready")), Palette::green()};
         return {localized(QStringLiteral("Emulator needed")), Palette::amber()};
     case Engine::unavailable: return {localized(QStringLiteral("Not available yet")), Palette::systemGrey()};
     case Engine::nativeApp: return {localized(QStringLiteral("Mac apps")), Palette::blue()};

@@ -9,6 +9,7 @@
 #include "platform/FileReveal.h"
 #include "platform/Files.h"
 #include "platform/Homebrew.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "shell/Shell.h"
@@ -22,16 +23,19 @@ namespace Essentials {
 
 const QStringList& emulatorOrder() {
     static const QStringList order{
-        EmulatorID::openemu, EmulatorID::mgba,    EmulatorID::duckstation, EmulatorID::pcsx2, EmulatorID::rpcs3,
-        EmulatorID::shadps4, EmulatorID::ppsspp,  EmulatorID::dolphin,     EmulatorID::cemu,  EmulatorID::melonds,
-        EmulatorID::azahar,  EmulatorID::flycast, EmulatorID::xemu};
+        EmulatorID::openemu, EmulatorID::retroarch, EmulatorID::mgba,    EmulatorID::duckstation, EmulatorID::pcsx2,
+        EmulatorID::rpcs3,   EmulatorID::shadps4,   EmulatorID::ppsspp,  EmulatorID::dolphin,     EmulatorID::cemu,
+        EmulatorID::melonds, EmulatorID::azahar,    EmulatorID::flycast, EmulatorID::xemu};
     return order;
 }
 
 QList<const EmulatorDescriptor*> essentialsEmulators() {
     QList<const EmulatorDescriptor*> out;
+    // An emulator that cannot be installed here (OpenEmu off macOS) shows only once it is found all the same.
     for (const QString& id : emulatorOrder())
-        if (const EmulatorDescriptor* def = Emulators::find(id)) out << def;
+        if (const EmulatorDescriptor* def = Emulators::find(id);
+            def && (Emulators::installableHere(*def) || Emulators::lookup().appPath(id)))
+            out << def;
     return out;
 }
 
@@ -121,6 +125,14 @@ EmulatorCardFacts emulatorCardFacts(const EmulatorDescriptor& def) {
     case EmulatorCardState::notInstalled: facts.status = localized(QStringLiteral("Not installed")); break;
     case EmulatorCardState::locatedByYou: facts.status = localized(QStringLiteral("Located by you")); break;
     case EmulatorCardState::installed: facts.status = localized(QStringLiteral("Installed")); break;
+    }
+    if (!facts.app) {
+        QStringList roads;
+        if (!def.debianPackages.isEmpty())
+            roads << format(localized(QStringLiteral("Debian: sudo apt install %@")), def.debianPackages.first());
+        if (!def.flatpakIDs.isEmpty())
+            roads << format(localized(QStringLiteral("Flathub: %@")), def.flatpakIDs.first());
+        facts.installRoad = roads.join(QStringLiteral(" · "));
     }
     return facts;
 }

@@ -17,10 +17,11 @@ class AppState;
 
 namespace Essentials {
 
-// "openemu", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin", "cemu", "melonds",
-// "azahar", "flycast", "xemu".
+// "openemu", "retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin", "cemu",
+// "melonds", "azahar", "flycast", "xemu".
 const QStringList& emulatorOrder();
-// The table's rows in that order (an id the table lacks is skipped).
+// The table's rows in that order (an id the table lacks is skipped, and one that cannot be installed on
+// this system, OpenEmu off macOS, unless its application is found all the same).
 QList<const EmulatorDescriptor*> essentialsEmulators();
 // Those whose application is not found, shadPS4 left out (the program installs it itself).
 QList<const EmulatorDescriptor*> missingEmulators();
@@ -68,6 +69,9 @@ struct EmulatorCardFacts {
     bool locationStored = false; // "emulatorPath.<id>" is set (whether or not it is what was found)
     QString consoles; // the names of the consoles it serves, joined with " · "
     QString status; // "Not installed", "Located by you", "Installed" (translated)
+    // How it installs on this system while it is not found: its Debian packages ("sudo apt install …") and
+    // its Flatpak id on Flathub (translated); empty when it has neither or is found.
+    QString installRoad;
 };
 EmulatorCardFacts emulatorCardFacts(const EmulatorDescriptor& def);
 

@@ -1,6 +1,7 @@
 #include "emulators/Bios.h"
 
 #include "emulators/AddOnFiles.h"
+#include "emulators/RetroArch.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
@@ -34,6 +35,9 @@ QString biosFolder(const BiosDest& destination) {
     for (const EmulatorDescriptor& emulator : all())
         for (const QString& name : emulator.folders) {
             if (destination.path != name && !destination.path.startsWith(name + QLatin1Char('/'))) continue;
+            // Where OpenEmu cannot be, RetroArch plays its consoles: their BIOS files go to its system folder.
+            if (emulator.id == EmulatorID::openemu && !installableHere(emulator))
+                return RetroArch::foundSettings().systemFolder;
             return emulator.pathInFolder(destination.path.mid(name.size() + 1));
         }
     return Files::underHome(destination.path);

@@ -125,7 +125,7 @@ namespace Emulators::Descriptors {
 
 QList<EmulatorDescriptor> every() {
     return {openEmu(), mGBA(),   duckStation(), flycast(), pcsx2(), dolphin(), xemu(),
-            melonDS(), ppsspp(), rpcs3(),       azahar(),  cemu(),  shadPS4()};
+            melonDS(), ppsspp(), rpcs3(),       azahar(),  cemu(),  shadPS4(), retroArch()};
 }
 
 EmulatorDescriptor described(QLatin1StringView id, const QString& name, const QStringList& appNames,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulators/ConfigEditors.h"
+#include "library/Console.h"
 #include "library/GameEntry.h"
 
 #include <QLatin1StringView>
@@ -33,6 +34,7 @@ inline constexpr QLatin1StringView rpcs3{"rpcs3"};
 inline constexpr QLatin1StringView azahar{"azahar"};
 inline constexpr QLatin1StringView cemu{"cemu"};
 inline constexpr QLatin1StringView shadps4{"shadps4"};
+inline constexpr QLatin1StringView retroarch{"retroarch"};
 // Not an emulator: the native builds of Switch games, named where a page asks for an emulator.
 inline constexpr QLatin1StringView nxnative{"nxnative"};
 } // namespace EmulatorID
@@ -83,6 +85,9 @@ struct QualityScale {
     int nativeHeight = 0;
     Value value = Value::multiple;
     QList<QualityFile> files; // none: the number goes on the command line
+    // What each preset looks like, in English (translated when shown), for an emulator whose presets
+    // are no picture height; empty: worked out from the height.
+    std::array<QString, 3> captions;
 };
 
 // How an emulator is installed on this system.
@@ -103,6 +108,23 @@ struct EmulatorInstall {
     // holding "current"), a ".app" bundle, an AppImage (by its extension, in any case) or else a program.
     static EmulatorInstall fromPath(const QString& path);
     friend bool operator==(const EmulatorInstall&, const EmulatorInstall&) = default;
+};
+
+// A start of a game, as an emulator whose command line depends on more than the game's path sees it.
+struct LaunchSetup {
+    QString gamePath; // absolute
+    Console console;
+    EmulatorInstall install;
+    GameSettings settings;
+    bool resume = false;
+    std::optional<QString> state; // the recorded state file, when it exists
+};
+
+// What such an emulator prepared for a start.
+struct PreparedLaunch {
+    std::optional<QString> problem; // why the game cannot start (translated); nothing is started
+    QStringList arguments; // in front of the others
+    std::optional<quint16> commandPort; // where the started emulator takes commands
 };
 
 // Where an install that is not a bundle keeps one part of its files: the part, named as under the
@@ -150,6 +172,8 @@ struct EmulatorDescriptor {
     QStringList flatpakIDs;
     QString flatpakCommand; // started with "flatpak run --command=<this>" when set
     QStringList appImageNames;
+    // The Debian packages that install it, in order of preference; empty when Debian has none.
+    QStringList debianPackages;
 
     // ---- Its files
     // The folders it keeps its files in, under the home folder: the first is the one it reads its
@@ -177,11 +201,22 @@ struct EmulatorDescriptor {
     bool singleInstance = false;
     // Why it cannot start a game yet (translated), or nothing; unset: always ready.
     std::optional<QString> (*setupProblem)() = nullptr;
+    // Why it cannot start a game of this console yet although it is ready for others (translated), or
+    // nothing; unset: it plays every console of its list.
+    std::optional<QString> (*consoleProblem)(const Console& console,
+                                             const std::optional<EmulatorInstall>& install) = nullptr;
+    // Writes what a start needs and gives the arguments that go in front of the others; unset: nothing.
+    PreparedLaunch (*prepareLaunch)(const LaunchSetup& setup) = nullptr;
 
     // ---- Save states
     SaveStateAccess saveStates = SaveStateAccess::guide;
     QString stateFolder; // under its first folder; empty: none there
     bool statesBesideGame = false; // its states lie beside the game, named after it
+    // Its state folders when they are not fixed (read from its own configuration); unset: the above.
+    QStringList (*stateFolders)(const QString& gamePath) = nullptr;
+    // Whether a file of its state folders is a state of this game; unset: every file counts (for states
+    // beside the game: the files named after it).
+    bool (*isStateOfGame)(const QString& fileName, const QString& gamePath) = nullptr;
 
     // ---- A game's settings
     bool fps60Patches = false; // 60 FPS comes from community patches

@@ -12,7 +12,7 @@ EmulatorServices Emulators::libraryServices() {
         if (!installed) return std::nullopt;
         return FoundEmulator{installed->emulator.id, installed->emulator.name, installed->appPath};
     };
-    s.setupProblem = [](const QString& id) { return Emulators::setupProblem(id); };
+    s.setupProblem = [](const QString& id, const Console& console) { return Emulators::setupProblem(id, console); };
     s.saveStateFolders = [](const QString& id, const QString& gamePath) {
         return Emulators::saveStateFolders(id, gamePath);
     };

@@ -4,6 +4,7 @@
 #include "emulators/ControllerSetup.h"
 #include "emulators/OpenEmuRoad.h"
 #include "emulators/Quality.h"
+#include "emulators/RetroArch.h"
 #include "emulators/descriptors/Descriptors.h"
 #include "l10n/Localization.h"
 #include "library/TitleText.h"
@@ -360,10 +361,23 @@ std::optional<QString> emulatorID(const RunningApp& app) {
     return std::nullopt;
 }
 
+bool takesCommands(const RunningApp& app) { return RetroArch::commandPort(app).has_value(); }
+
+bool sendCommand(const RunningApp& app, EmulatorCommand command) {
+    switch (command) {
+    case EmulatorCommand::saveState: return RetroArch::sendCommand(app, "SAVE_STATE");
+    case EmulatorCommand::loadState: return RetroArch::sendCommand(app, "LOAD_STATE");
+    case EmulatorCommand::screenshot: return RetroArch::sendCommand(app, "SCREENSHOT");
+    case EmulatorCommand::quit: return RetroArch::sendCommand(app, "QUIT");
+    }
+    return false;
+}
+
 std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since) {
     const QStringList folders = saveStateFolders(emulatorID, gamePath);
     if (folders.isEmpty()) return std::nullopt;
-    const bool besideGame = find(emulatorID)->statesBesideGame;
+    const EmulatorDescriptor* emulator = find(emulatorID);
+    const bool besideGame = emulator->statesBesideGame && !emulator->isStateOfGame;
     const QFileInfo game(gamePath);
     const QString gameStem = game.completeBaseName();
     const QString gameExtension = game.suffix();
@@ -378,6 +392,7 @@ std::optional<QString> newestStatePath(const QString& emulatorID, const QString&
             const Date date = Date::fromDateTime(modified);
             if (date < since) continue;
             if (besideGame && (!entry.fileName().startsWith(gameStem) || entry.suffix() == gameExtension)) continue;
+            if (emulator->isStateOfGame && !emulator->isStateOfGame(entry.fileName(), gamePath)) continue;
             if (!newest || date > newestDate) {
                 newest = entry.filePath();
                 newestDate = date;
@@ -453,6 +468,7 @@ bool guideHandlesStates(const QString& emulatorID) {
 QStringList saveStateFolders(const QString& emulatorID, const QString& gamePath) {
     const EmulatorDescriptor* emulator = find(emulatorID);
     if (!emulator) return {};
+    if (emulator->stateFolders) return emulator->stateFolders(gamePath);
     if (emulator->statesBesideGame) return {QFileInfo(gamePath).absolutePath()};
     if (!emulator->stateFolder.isEmpty()) return {emulator->pathInFolder(emulator->stateFolder)};
     return {};
@@ -509,6 +525,22 @@ std::optional<QString> setupProblem(const QString& emulatorID) {
     const EmulatorDescriptor* emulator = find(emulatorID);
     if (!emulator || !emulator->setupProblem) return std::nullopt;
     return emulator->setupProblem();
+}
+
+std::optional<QString> consoleProblem(const QString& emulatorID, const Console& console) {
+    const EmulatorDescriptor* emulator = find(emulatorID);
+    if (!emulator || !emulator->consoleProblem) return std::nullopt;
+    return emulator->consoleProblem(console, foundInstall(*emulator));
+}
+
+std::optional<QString> setupProblem(const QString& emulatorID, const Console& console) {
+    if (auto problem = setupProblem(emulatorID)) return problem;
+    return consoleProblem(emulatorID, console);
+}
+
+bool installableHere(const EmulatorDescriptor& emulator) {
+    return hostSystem().macOSMajorVersion() || !emulator.programs.isEmpty() || !emulator.flatpakIDs.isEmpty() ||
+           !emulator.appImageNames.isEmpty();
 }
 
 // ---- Launch ---------------------------------------------------------------------------------------------
@@ -626,7 +658,7 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
     if (!installed) {
         QStringList names;
         for (const QString& id : console.emulators)
-            if (const auto emulator = find(id)) names.append(emulator->name);
+            if (const auto emulator = find(id); emulator && installableHere(*emulator)) names.append(emulator->name);
         return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")),
                       console.name, names.join(QStringLiteral(" / ")));
     }
@@ -657,17 +689,26 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
     applyQuality(id, settings.quality.value_or(defaultQualityPreset()));
     if (emulator.writeGameFiles)
         emulator.writeGameFiles(path, title.value_or(QFileInfo(path).completeBaseName()), settings);
+    const EmulatorInstall install = installed->install();
+    PreparedLaunch prepared;
+    if (emulator.prepareLaunch) {
+        LaunchSetup setup{path, console, install, settings, resume, std::nullopt};
+        if (statePath && !statePath->isEmpty() && QFileInfo::exists(*statePath)) setup.state = statePath;
+        prepared = emulator.prepareLaunch(setup);
+        if (prepared.problem) return prepared.problem;
+    }
 
     // Start: environment, arguments, open.
-    const LaunchPlan plan =
+    LaunchPlan plan =
         emulatorLaunchPlan(emulator, path, settings, resume, statePath, ScreenService::shared().screenCount());
+    if (!prepared.arguments.isEmpty()) plan.arguments = prepared.arguments + plan.arguments;
     OpenConfiguration configuration;
     if (!plan.environment.isEmpty()) configuration.environment = plan.environment;
     const bool loadState = plan.loadStateAfterLaunch;
-    auto finish = [completion, loadState](RunningApp app) {
+    auto finish = [completion, loadState, port = prepared.commandPort](RunningApp app) {
+        if (port && app) RetroArch::rememberCommandPort(app, *port);
         if (completion) completion(std::move(app), loadState);
     };
-    const EmulatorInstall install = installed->install();
     if (plan.asDocument) {
         QString document = path;
         if (id == EmulatorID::openemu)

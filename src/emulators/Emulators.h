@@ -117,6 +117,15 @@ void forceTerminate(const RunningApp& app);
 // name beginning with a folded application name; nothing for a native game.
 std::optional<QString> emulatorID(const RunningApp& app);
 
+// What the guide can ask of a running emulator through the emulator's own command interface.
+enum class EmulatorCommand { saveState, loadState, screenshot, quit };
+// Whether a running application takes commands: a RetroArch this program started with its command
+// interface on.
+bool takesCommands(const RunningApp& app);
+// Sends one command; false when the application takes none or it could not be sent. The emulator acts on
+// it once it runs (a command sent while the guide pauses it waits for the resume).
+bool sendCommand(const RunningApp& app, EmulatorCommand command);
+
 // The path of the newest file in the emulator's save-state folders (for mGBA and melonDS, the files
 // beside the game named after it) modified at or after `since`; nothing when there is none.
 std::optional<QString> newestStatePath(const QString& emulatorID, const QString& gamePath, Date since);
@@ -160,6 +169,14 @@ bool rosettaInstalled();
 
 // Why an emulator cannot start a game yet (translated), or nothing (also for an unknown id).
 std::optional<QString> setupProblem(const QString& emulatorID);
+// Why the emulator's install found here cannot play this console's games yet although it is ready for
+// others (RetroArch without a core for it: which core and how to get it), or nothing.
+std::optional<QString> consoleProblem(const QString& emulatorID, const Console& console);
+// Both: why it cannot start a game of this console.
+std::optional<QString> setupProblem(const QString& emulatorID, const Console& console);
+// Whether the emulator can be installed on this system: on macOS every one; elsewhere those with an
+// install form here (a program, a Flatpak, an AppImage). The others are offered only once found.
+bool installableHere(const EmulatorDescriptor& emulator);
 // The value of a key in a TOML-like text (first matching line anywhere, quotes stripped, "~" expanded).
 std::optional<QString> tomlValue(const QString& key, const QString& text);
 

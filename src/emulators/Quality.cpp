@@ -74,6 +74,8 @@ QList<EditResult> applyQuality(const QString& emulatorID, QualityPreset preset) 
 }
 
 QString qualityCaption(const QString& emulatorID, QualityPreset preset) {
+    if (const QualityScale* q = scale(emulatorID); q && !q->captions[size_t(index(preset))].isEmpty())
+        return localized(q->captions[size_t(index(preset))]);
     if (const QualityScale* q = scale(emulatorID)) {
         const qint64 m = qualityMultiplier(emulatorID, preset);
         qint64 shown = qint64(q->nativeHeight) * m;

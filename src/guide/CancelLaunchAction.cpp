@@ -1,13 +1,14 @@
 #include "guide/CancelLaunchAction.h"
 
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePlacement.h"
 #include "library/LibraryStore.h"
 
 namespace quelm {
 
 void cancelLaunchAction(GuideOverlay* guide, LibraryStore* library) {
     if (guide) {
-        guide->cancelLaunch();
+        guide->placement().cancelLaunch();
     } else if (library) {
         library->cancelLaunch();
     }

@@ -5,6 +5,8 @@
 
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
+#include "guide/GameWindows.h"
+#include "guide/GuidePause.h"
 #include "library/LibraryStore.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
@@ -57,7 +59,7 @@ void GuideOverlay::showControllerHint(const RunningApp& app, const QString& emul
     Q_UNUSED(emulatorID);
     const std::optional<qint64> pid = app ? std::optional<qint64>(app->processIdentifier()) : std::nullopt;
     hint_.emulator = name;
-    hint_.screen = screenForGame(pid).value_or(QRectF());
+    hint_.screen = GameWindows::screenForGame(pid).value_or(QRectF());
     hint_.phase = HintPhase::shown;
     const int token = ++hintToken_;
     Q_EMIT hintChanged();
@@ -84,7 +86,7 @@ void GuideOverlay::openControllerHelp() {
     const auto first = library_->currentGame();
     if (!first) return;
     if (!panelVisible()) {
-        freeze(first->app);
+        pausing_->freeze(first->app);
         library_->tick();
         const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
         showMenu(current.game, current.app, current.start);

@@ -1,36 +1,151 @@
-// The guide menu's pad handling and items, going back to the program, and the controller page's
-// actions.
+// The guide's panel: opening it over a game and closing it, the menu's pad handling, items and
+// subtitles, going back to the program, and the controller page's actions.
 
 #include "guide/GuideOverlay.h"
 
 #include "emulators/Emulators.h"
+#include "guide/EmulatorMenus.h"
+#include "guide/GameProcess.h"
+#include "guide/GameWindows.h"
+#include "guide/GuidePause.h"
+#include "guide/GuideQuit.h"
+#include "guide/GuideScreenshots.h"
+#include "guide/GuideStates.h"
+#include "guide/PlacementLog.h"
+#include "input/ControllerInput.h"
+#include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/AppWindows.h"
 #include "platform/Background.h"
 #include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+#include "switchbuild/BuildStore.h"
 
 #include <QPointer>
 #include <limits>
 
 namespace quelm {
 
-const QStringList& GuideOverlay::settingsMenuPrefixes() {
-    static const QStringList prefixes = {
-        QStringLiteral("settings…"),    QStringLiteral("preferences…"), QStringLiteral("réglages…"),
-        QStringLiteral("préférences…"), QStringLiteral("settings..."),  QStringLiteral("preferences..."),
-        QStringLiteral("configure…"),   QStringLiteral("configure..."), QStringLiteral("config"),
+namespace {
+
+QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+bool appWindowFullScreen() {
+    AppWindows::Window* window = AppWindows::shared().mainWindow();
+    return window && window->isFullScreen();
+}
+
+} // namespace
+
+void GuideOverlay::hotKeyPressed() {
+    if (panelVisible() || (library_ && library_->currentGame())) toggle();
+}
+
+void GuideOverlay::toggle() {
+    if (leaving_) {
+        if (!quitting_->handedOver()) return; // a resume or a quit is under way; the chord waits for it
+        quitting_->abandonQuit(); // the user answers the emulator's question in the guide instead
+    }
+    if (hintVisible()) {
+        openControllerHelp();
+        return;
+    }
+    if (panelVisible()) {
+        if (session_)
+            pausing_->resumeGame(session_->app);
+        else
+            hideMenu();
+        return;
+    }
+    if (library_) {
+        if (const auto first = library_->currentGame()) {
+            pausing_->freeze(first->app);
+            library_->tick();
+            const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
+            showMenu(current.game, current.app, current.start);
+            return;
+        }
+    }
+    AppWindows& windows = AppWindows::shared();
+    windows.activateIgnoringOtherApps();
+    if (AppWindows::Window* window = windows.mainWindow()) window->makeKeyAndOrderFront();
+    if (appState_) appState_->setBigPicture(true);
+}
+
+void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const Date& start) {
+    if (!library_ || !artwork_ || !appState_ || !store_ || !controller_) return;
+    hideHUD();
+    setSession(GuideSession{game, app, start});
+    UserDefaults::standard().set(QStringLiteral("gettingStarted.menu"), true);
+    setPage(GuidePage::menu);
+    setSelection(0);
+    setConfirmQuit(false);
+    setToast(std::nullopt);
+
+    if (!panel_ && panelFactory_) panel_ = panelFactory_(*this);
+    const std::optional<qint64> pid = app ? std::optional<qint64>(app->processIdentifier()) : std::nullopt;
+    const QRectF screen = GameWindows::screenForGame(pid).value_or(QRectF(0, 0, 800, 600));
+    const bool fullScreen = appWindowFullScreen();
+    if (!fullScreen) ActivationPolicyService::shared().setPolicy(ActivationPolicy::accessory);
+    if (panel_) panel_->open(screen, !fullScreen);
+
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(kFrontAgainDelay, [self] {
+        if (self && self->panel_ && self->panel_->isVisible()) self->panel_->orderFront();
+    });
+    const QString name = app && !app->localizedName().isEmpty() ? app->localizedName() : QStringLiteral("?");
+    placementLog(QStringLiteral("menu: open over ") + name + QStringLiteral(", Quelm full screen: ") +
+                 yesNo(fullScreen) + QStringLiteral(", policy kept: ") + yesNo(fullScreen));
+    Scheduler::shared().after(kFrontLogDelay, [self] {
+        if (!self) return;
+        const bool active = AppWindows::shared().isActive();
+        QString front = QStringLiteral("?");
+        if (active)
+            front = QStringLiteral("Quelm");
+        else if (const RunningApp frontmost = RunningApplications::shared().frontmostApplication();
+                 frontmost && !frontmost->localizedName().isEmpty())
+            front = frontmost->localizedName();
+        const bool onSpace = self->panel_ && self->panel_->isOnActiveSpace();
+        placementLog(QStringLiteral("menu: 0.4 s later, front app: ") + front +
+                     QStringLiteral(", panel on active space: ") + yesNo(onSpace) + QStringLiteral(", Quelm active: ") +
+                     yesNo(active));
+    });
+    controller_->overlayHandler = [self](PadEvent event) {
+        if (self) self->handlePad(event);
     };
-    return prefixes;
+}
+
+void GuideOverlay::hideMenu() {
+    if (panel_) panel_->orderOut();
+    if (controller_) controller_->overlayHandler = nullptr;
+    setPage(GuidePage::menu);
+    setConfirmQuit(false);
+}
+
+QString GuideOverlay::itemSubtitle(GuideItem item) const {
+    auto filled = [this](const char* text) { return format(localized(QString::fromUtf8(text)), sessionAppName()); };
+    switch (item) {
+    case GuideItem::resume: return filled("Back to the game in %@");
+    case GuideItem::screenshot: return filled("Saved in Pictures → Quelm");
+    case GuideItem::info: return filled("Play time, file, emulator");
+    case GuideItem::settings: return filled("Applied the next time you play");
+    case GuideItem::library: return filled("The game stays paused until you go back to it");
+    case GuideItem::quit: return filled("Closes %@");
+    case GuideItem::saveState:
+    case GuideItem::loadState: break;
+    }
+    return states_->stateSubtitle();
 }
 
 void GuideOverlay::handlePad(PadEvent event) {
     const bool back = event == PadEvent::back || event == PadEvent::menu;
     auto resumeOrHide = [this] {
         if (session_)
-            resumeGame(session_->app);
+            pausing_->resumeGame(session_->app);
         else
             hideMenu();
     };
@@ -84,10 +199,10 @@ void GuideOverlay::activate(GuideItem item) {
     setSelection(int(items().indexOf(item)));
     if (item != GuideItem::quit) setConfirmQuit(false);
     switch (item) {
-    case GuideItem::resume: resumeGame(session_->app); return;
-    case GuideItem::saveState: saveOrLoadState(true); return;
-    case GuideItem::loadState: saveOrLoadState(false); return;
-    case GuideItem::screenshot: takeScreenshot(); return;
+    case GuideItem::resume: pausing_->resumeGame(session_->app); return;
+    case GuideItem::saveState: states_->saveOrLoadState(true); return;
+    case GuideItem::loadState: states_->saveOrLoadState(false); return;
+    case GuideItem::screenshot: screenshots_->takeScreenshot(); return;
     case GuideItem::info: setPage(GuidePage::info); return;
     case GuideItem::settings: setPage(GuidePage::settings); return;
     case GuideItem::library: {
@@ -100,7 +215,7 @@ void GuideOverlay::activate(GuideItem item) {
     }
     case GuideItem::quit:
         if (confirmQuit_)
-            quitCurrentGame();
+            quitting_->quitCurrentGame();
         else
             setConfirmQuit(true);
         return;
@@ -134,7 +249,7 @@ void GuideOverlay::confirmControllerSetup() {
     if (session_) {
         if (const auto id = Emulators::emulatorID(session_->app))
             UserDefaults::standard().set(QStringLiteral("controllerConfigured.") + *id, true);
-        resumeGame(session_->app);
+        pausing_->resumeGame(session_->app);
     } else {
         hideMenu();
     }
@@ -144,7 +259,7 @@ void GuideOverlay::resumeToEmulatorSettings() {
     if (!session_ || !session_->app) return;
     const qint64 pid = session_->app->processIdentifier();
     QPointer<GuideOverlay> self(this);
-    resumeGame(session_->app, [self, pid] {
+    pausing_->resumeGame(session_->app, [self, pid] {
         if (self) self->openEmulatorSettings(pid);
     });
 }
@@ -155,9 +270,9 @@ void GuideOverlay::openEmulatorSettings(qint64 pid) {
     const auto p = static_cast<std::int32_t>(pid);
     runInBackground(this, [p] {
         blockingWait(kSettingsMenuDelay);
-        if (pressMenuItemWithPrefix(p, settingsMenuPrefixes())) return;
+        if (EmulatorMenus::pressMenuItemWithPrefix(p, EmulatorMenus::settingsMenuPrefixes())) return;
         // The settings shortcut (Control+comma on this system), typed only while the emulator is in front.
-        postKey(p, Keys::comma, Keys::commandFlag);
+        GameProcess::postKey(p, Keys::comma, Keys::commandFlag);
     });
 }
 

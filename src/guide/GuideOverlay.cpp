@@ -5,13 +5,20 @@
 
 #include "emulators/Emulators.h"
 #include "emulators/FPSPatch.h"
+#include "guide/GameWindows.h"
+#include "guide/GuidePause.h"
+#include "guide/GuidePlacement.h"
+#include "guide/GuideQuit.h"
+#include "guide/GuideScreenshots.h"
+#include "guide/GuideStates.h"
+#include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/Accessibility.h"
-#include "platform/ProcessPause.h"
+#include "platform/ActivationPolicy.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
@@ -19,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <limits>
 
 namespace quelm {
@@ -34,7 +42,6 @@ std::optional<std::int32_t> toolkitPid(qint64 pid) {
 } // namespace
 
 GuidePanel::~GuidePanel() = default;
-GuideCurtain::~GuideCurtain() = default;
 
 const QList<GuideItem>& allGuideItems() {
     static const QList<GuideItem> items = {GuideItem::resume,     GuideItem::saveState, GuideItem::loadState,
@@ -58,16 +65,17 @@ QString guideItemTitle(GuideItem item) {
 }
 
 GuideOverlay::GuideOverlay(QObject* parent)
-    : QObject(parent) {
-    // Background placement steps stop asking the main thread once the program is on its way out.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [gone = gone_] { gone->store(true); });
-}
+    : QObject(parent),
+      pausing_(std::make_unique<GuidePause>(*this)),
+      states_(std::make_unique<GuideStates>(*this)),
+      screenshots_(std::make_unique<GuideScreenshots>(*this)),
+      quitting_(std::make_unique<GuideQuit>(*this)),
+      placement_(std::make_unique<GuidePlacement>(*this)) {}
 
 GuideOverlay::~GuideOverlay() {
-    gone_->store(true);
-    thawAllOnExit();
-    if (activeObserver_) WindowSystem::shared().removeActiveProcessObserver(*activeObserver_);
+    // The placement's background steps stop first; the paused game is resumed as its part goes.
+    placement_.reset();
+    pausing_.reset();
     showCursor();
 }
 
@@ -101,12 +109,6 @@ void GuideOverlay::setToast(std::optional<QString> text) {
     if (toast_ == text) return;
     toast_ = std::move(text);
     Q_EMIT toastChanged();
-}
-
-void GuideOverlay::setQuitStarted(std::optional<Date> when) {
-    if (quitStarted_ == when) return;
-    quitStarted_ = when;
-    Q_EMIT quitStartedChanged();
 }
 
 void GuideOverlay::setSession(std::optional<GuideSession> session) {
@@ -147,9 +149,9 @@ void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState*
             if (self) self->toggle();
         };
         controller->onShare = [self] {
-            if (self) self->shareScreenshot();
+            if (self) self->screenshots().shareScreenshot();
         };
-        controller->onCancelLaunch = [self] { return self ? self->cancelLaunch() : false; };
+        controller->onCancelLaunch = [self] { return self ? self->placement().cancelLaunch() : false; };
         controller->onAnyInput = [self] {
             if (self) self->padInputSeen();
         };
@@ -173,13 +175,7 @@ void GuideOverlay::appTerminated(std::optional<qint64> pid) {
         launched_.erase(followed);
     }
     if (launched_.isEmpty()) showCursor();
-    if (frozenPID_ == *pid) {
-        // The paused game ended: its helpers run on, and its id, free for reuse, is never signalled again.
-        ProcessPause::shared().forget(*pid);
-        frozenPID_.reset();
-        for (qint64 helper : std::as_const(frozenHelpers_)) ProcessPause::shared().resume(helper);
-        frozenHelpers_.clear();
-    }
+    pausing_->appTerminated(*pid);
     if (leaving_) return;
 
     if (session_ && session_->app && session_->app->processIdentifier() == *pid && panelVisible()) {
@@ -201,6 +197,11 @@ void GuideOverlay::appTerminated(std::optional<qint64> pid) {
         }
         returnToApp();
     }
+}
+
+QString GuideOverlay::sessionAppName() const {
+    if (!session_ || !session_->app || session_->app->localizedName().isEmpty()) return QStringLiteral("?");
+    return session_->app->localizedName();
 }
 
 void GuideOverlay::openGamePage(const GameEntry& game) {
@@ -244,7 +245,7 @@ void GuideOverlay::showShareHint(const RunningApp& app) {
 // ---- the capsule ----
 
 void GuideOverlay::showHUD(GuideHUD content, std::optional<qint64> pid) {
-    content.screen = screenForGame(pid).value_or(QRectF());
+    content.screen = GameWindows::screenForGame(pid).value_or(QRectF());
     hud_ = std::move(content);
     ++hudToken_;
     hudVisible_ = true;
@@ -277,13 +278,68 @@ void GuideOverlay::showPlainCapsule(const QString& text, const QString& icon, do
 
 bool GuideOverlay::hasGameWindow(qint64 pid) {
     const auto p = toolkitPid(pid);
-    return p && gameWindowInfo(*p).has_value();
+    return p && GameWindows::gameWindowInfo(*p).has_value();
 }
 
 void GuideOverlay::moveMouseToAppScreen() { quelm::moveMouseToAppScreen(); }
 
+void GuideOverlay::thaw(bool waitForRelease, std::function<void()> then) {
+    pausing_->thaw(waitForRelease, std::move(then));
+}
+
+void GuideOverlay::watchLaunch(const RunningApp& app) { states_->watchLaunch(app); }
+
+void GuideOverlay::place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain) {
+    placement_->place(app, fullScreenWanted, alreadyFullScreen, curtain);
+}
+
 void GuideOverlay::raiseMainWindow(qint64 pid) {
     if (const auto p = toolkitPid(pid)) quelm::raiseMainWindow(*p);
+}
+
+// ---- the pointer and the activation policy ----
+
+void GuideOverlay::hideCursorOverGame() {
+    if (cursorHiddenOverGame_) return;
+    WindowSystem& windows = WindowSystem::shared();
+    windows.hidePointer();
+    cursorHiddenOverGame_ = true;
+    // The monitor is removed before this guide goes (showCursor), so it never outlives it.
+    cursorMonitor_ = windows.addMouseMonitor([this] { showCursorFromMonitor(); });
+}
+
+void GuideOverlay::showCursor() {
+    if (!cursorHiddenOverGame_) return;
+    cursorHiddenOverGame_ = false;
+    WindowSystem& windows = WindowSystem::shared();
+    windows.showPointer();
+    if (cursorMonitor_) {
+        windows.removeMouseMonitor(*cursorMonitor_);
+        cursorMonitor_.reset();
+    }
+}
+
+void GuideOverlay::showCursorFromMonitor() {
+    if (QThread::currentThread() == thread())
+        showCursor();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { showCursor(); }, Qt::QueuedConnection);
+}
+
+void GuideOverlay::restoreRegularPolicy(double delay) {
+    QPointer<GuideOverlay> self(this);
+    auto schedule = [self, delay] {
+        Scheduler::shared().after(delay, [self] {
+            if (self && self->panelVisible()) return;
+            ActivationPolicyService& policy = ActivationPolicyService::shared();
+            if (policy.policy() != ActivationPolicy::regular) policy.setPolicy(ActivationPolicy::regular);
+        });
+    };
+    if (QThread::currentThread() == thread())
+        schedule();
+    else
+        QMetaObject::invokeMethod(this, schedule, Qt::QueuedConnection);
 }
 
 } // namespace quelm

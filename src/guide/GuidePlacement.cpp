@@ -1,12 +1,19 @@
 // Placing a launched game's window: on the screen of the program's window when there are several, in
 // full screen, under the calibration curtain; a question the game asks at start is handed to the user.
 // The worker runs in the background and blocks there between its looks; it asks the main thread for
-// the guide's state and hands its changes to it.
+// the placement's state and hands its changes to it.
 
+#include "guide/GuidePlacement.h"
+
+#include "emulators/Emulators.h"
+#include "emulators/OpenEmuRoad.h"
+#include "guide/EmulatorMenus.h"
+#include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
-
 #include "guide/PlacementLog.h"
+#include "guide/WindowControl.h"
 #include "l10n/Localization.h"
+#include "library/LibraryStore.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Background.h"
 #include "platform/Scheduler.h"
@@ -25,7 +32,7 @@ namespace {
 QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // Runs `fn` on the main thread later (from any thread); nothing once the guide is gone.
-void onMain(const QPointer<GuideOverlay>& guide, std::function<void(GuideOverlay&)> fn) {
+void onMain(const QPointer<GuidePlacement>& guide, std::function<void(GuidePlacement&)> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(
@@ -38,7 +45,7 @@ void onMain(const QPointer<GuideOverlay>& guide, std::function<void(GuideOverlay
 
 // What a worker needs, taken on the main thread.
 struct Placement {
-    QPointer<GuideOverlay> guide;
+    QPointer<GuidePlacement> guide;
     std::shared_ptr<std::atomic<bool>> gone;
     RunningApp app;
     std::int32_t pid = 0;
@@ -53,13 +60,13 @@ struct Placement {
     // Asks the main thread and waits for its answer; `fallback` once the guide is gone (also while
     // waiting: a program on its way out answers no more questions).
     template <class T>
-    T ask(std::function<T(GuideOverlay&)> question, T fallback) const {
+    T ask(std::function<T(GuidePlacement&)> question, T fallback) const {
         QCoreApplication* application = QCoreApplication::instance();
         if (gone->load() || !application) return fallback;
         if (isMainThread()) return guide ? question(*guide) : fallback;
         auto answer = std::make_shared<T>(fallback);
         auto answered = std::make_shared<QSemaphore>();
-        QPointer<GuideOverlay> g = guide;
+        QPointer<GuidePlacement> g = guide;
         QMetaObject::invokeMethod(
             application,
             [g, question, answer, answered] {
@@ -81,7 +88,7 @@ struct Placement {
     }
     bool stillPlacing() const {
         const std::int32_t p = pid;
-        return ask<bool>([p](GuideOverlay& g) { return g.placingApp && g.placingApp->processIdentifier() == p; },
+        return ask<bool>([p](GuidePlacement& g) { return g.placingApp && g.placingApp->processIdentifier() == p; },
                          false);
     }
 };
@@ -91,20 +98,20 @@ bool windowSystemConnected() { return WindowSystem::shared().windowList(windowLi
 // A question the game asks at start: watched until it is answered or the launch is cancelled. True
 // when there was one.
 bool handLaunchQuestion(const Placement& p) {
-    if (!windowSystemConnected() || !GuideOverlay::launchQuestionShowing(p.pid)) return false;
+    if (!windowSystemConnected() || !EmulatorMenus::launchQuestionShowing(p.pid)) return false;
     placementLog(p.questionName + QStringLiteral(" asks a question: handed over"));
     const qint64 pid = p.pid;
     const QString name = p.questionName;
-    onMain(p.guide, [pid, name](GuideOverlay& g) { g.showLaunchQuestion(pid, name); });
+    onMain(p.guide, [pid, name](GuidePlacement& g) { g.showLaunchQuestion(pid, name); });
     while (!p.over()) {
-        blockingWait(GuideOverlay::kQuestionPoll);
-        if (!GuideOverlay::launchQuestionShowing(p.pid)) break;
-        if (!p.ask<bool>([pid](GuideOverlay& g) { return g.launchQuestionPID() == pid; }, false)) break;
+        blockingWait(GuidePlacement::kQuestionPoll);
+        if (!EmulatorMenus::launchQuestionShowing(p.pid)) break;
+        if (!p.ask<bool>([pid](GuidePlacement& g) { return g.launchQuestionPID() == pid; }, false)) break;
     }
     const std::optional<QRectF> target = p.target;
     const RunningApp app = p.app;
     p.ask<bool>(
-        [pid, target, app](GuideOverlay& g) {
+        [pid, target, app](GuidePlacement& g) {
             g.endLaunchQuestion(pid, target, app);
             return true;
         },
@@ -114,7 +121,7 @@ bool handLaunchQuestion(const Placement& p) {
 
 // The move tries of one look: true when the window was placed (three good checks in a row).
 bool moveAndFullScreen(const Placement& p) {
-    double deadline = blockingClock() + GuideOverlay::kMoveTriesLimit;
+    double deadline = blockingClock() + GuidePlacement::kMoveTriesLimit;
     double lastFullScreenTry = -std::numeric_limits<double>::infinity();
     int tries = 0;
     int goodChecks = 0;
@@ -123,34 +130,34 @@ bool moveAndFullScreen(const Placement& p) {
         // Moves, raises and full screen go through the window manager: they need its connection only.
         if (p.over() || !windowSystemConnected()) return false;
         if (handLaunchQuestion(p)) {
-            deadline = blockingClock() + GuideOverlay::kMoveTriesLimit;
+            deadline = blockingClock() + GuidePlacement::kMoveTriesLimit;
             goodChecks = 0;
             continue;
         }
-        const auto state = GuideOverlay::gameWindowState(p.pid, p.target);
+        const auto state = WindowControl::gameWindowState(p.pid, p.target);
         if (!state || state->size.width() < 500 || state->size.height() < 300) {
-            blockingWait(GuideOverlay::kSmallWindowPoll);
+            blockingWait(GuidePlacement::kSmallWindowPoll);
             goodChecks = 0;
             continue;
         }
         if (!state->onTarget) {
             placementLog(QStringLiteral("move window ") + describe(state->size) + QStringLiteral(" to ") +
                          describe(*p.target));
-            GuideOverlay::moveWindowToScreen(p.pid, *p.target, false);
-            blockingWait(GuideOverlay::kAfterMove);
+            WindowControl::moveWindowToScreen(p.pid, *p.target, false);
+            blockingWait(GuidePlacement::kAfterMove);
             moved = true;
             goodChecks = 0;
             continue;
         }
         if (state->fullScreen || !p.wantFull) {
-            if (++goodChecks >= GuideOverlay::kGoodChecks) return true;
-            blockingWait(GuideOverlay::kGoodCheckPoll);
+            if (++goodChecks >= GuidePlacement::kGoodChecks) return true;
+            blockingWait(GuidePlacement::kGoodCheckPoll);
             continue;
         }
-        if (blockingClock() - lastFullScreenTry > GuideOverlay::kFullScreenInterval) {
-            if (tries > 0 || moved) GuideOverlay::activateAndRaise(p.pid);
+        if (blockingClock() - lastFullScreenTry > GuidePlacement::kFullScreenInterval) {
+            if (tries > 0 || moved) WindowControl::activateAndRaise(p.pid);
             const std::int32_t pid = p.pid;
-            const bool active = p.ask<bool>([pid](GuideOverlay&) { return handOverActivationChecked(pid); }, false);
+            const bool active = p.ask<bool>([pid](GuidePlacement&) { return handOverActivationChecked(pid); }, false);
             blockingWait(active ? 0.3 : 0.6);
             const int way = tries % 3;
             placementLog(QStringLiteral("full screen ") + describe(state->size) + QStringLiteral(" try ") +
@@ -160,12 +167,12 @@ bool moveAndFullScreen(const Placement& p) {
             // Way 1 looks for the emulator's full-screen menu item (none is reachable here) and falls
             // back to the request; way 2 sends the request once more rather than a key stroke that an
             // emulator may have bound to something else.
-            if (way != 1 || !GuideOverlay::pressFullScreenMenuItem(p.pid))
-                GuideOverlay::enterFullScreenByAttribute(p.pid);
+            if (way != 1 || !EmulatorMenus::pressFullScreenMenuItem(p.pid))
+                WindowControl::enterFullScreenByAttribute(p.pid);
             lastFullScreenTry = blockingClock();
             ++tries;
         }
-        blockingWait(GuideOverlay::kGoodCheckPoll);
+        blockingWait(GuidePlacement::kGoodCheckPoll);
         goodChecks = 0;
     }
     return false;
@@ -174,11 +181,11 @@ bool moveAndFullScreen(const Placement& p) {
 void placementWorker(const Placement& p) {
     // The first window.
     double start = blockingClock();
-    while (!GuideOverlay::gameWindowState(p.pid, p.target)) {
+    while (!WindowControl::gameWindowState(p.pid, p.target)) {
         // Without a window system there is no window to wait for.
-        if (blockingClock() - start >= GuideOverlay::kFirstWindowLimit || p.over() || !windowSystemConnected()) break;
+        if (blockingClock() - start >= GuidePlacement::kFirstWindowLimit || p.over() || !windowSystemConnected()) break;
         if (handLaunchQuestion(p)) start = blockingClock();
-        blockingWait(GuideOverlay::kFirstWindowPoll);
+        blockingWait(GuidePlacement::kFirstWindowPoll);
     }
     // Three looks.
     bool worked = false;
@@ -188,23 +195,23 @@ void placementWorker(const Placement& p) {
         p.wait(delays[look - 1]);
         if (p.over() || !p.stillPlacing()) break;
         if (look != 1 || !p.curtain) {
-            const auto state = GuideOverlay::gameWindowState(p.pid, p.target);
+            const auto state = WindowControl::gameWindowState(p.pid, p.target);
             if (!state || (state->onTarget && (state->fullScreen || !p.wantFull))) continue;
             if (p.target) {
                 const QRectF target = *p.target;
-                onMain(p.guide, [target](GuideOverlay& g) { g.showCurtain(target); });
+                onMain(p.guide, [target](GuidePlacement& g) { g.showCurtain(target); });
             }
         }
         const bool placed = moveAndFullScreen(p);
         placementLog(p.name + QStringLiteral(" look ") + QString::number(look) + QStringLiteral(": ") +
                      (placed ? QStringLiteral("placed") : QStringLiteral("gave up")));
         worked = true;
-        blockingWait(GuideOverlay::kAfterLook);
+        blockingWait(GuidePlacement::kAfterLook);
         const RunningApp app = p.app;
-        onMain(p.guide, [app](GuideOverlay& g) { g.bringGameForward(app, 1); });
+        onMain(p.guide, [app](GuidePlacement& g) { g.bringGameForward(app, 1); });
     }
     const RunningApp app = p.app;
-    onMain(p.guide, [app, worked](GuideOverlay& g) {
+    onMain(p.guide, [app, worked](GuidePlacement& g) {
         if (app->isTerminated() && !worked && g.placingApp &&
             g.placingApp->processIdentifier() == app->processIdentifier())
             g.hideCurtain();
@@ -214,10 +221,22 @@ void placementWorker(const Placement& p) {
 
 } // namespace
 
-void GuideOverlay::place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain) {
+GuideCurtain::~GuideCurtain() = default;
+
+GuidePlacement::GuidePlacement(GuideOverlay& guide)
+    : guide_(guide) {
+    // Background placement steps stop asking the main thread once the program is on its way out.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [gone = gone_] { gone->store(true); });
+}
+
+GuidePlacement::~GuidePlacement() { gone_->store(true); }
+
+void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain) {
     if (!app || app->processIdentifier() <= 0 || app->processIdentifier() > std::numeric_limits<std::int32_t>::max())
         return;
-    const std::optional<QRectF> target = ScreenService::shared().screenCount() < 2 ? std::nullopt : appScreenBounds();
+    const std::optional<QRectF> target =
+        ScreenService::shared().screenCount() < 2 ? std::nullopt : GameWindows::appScreenBounds();
     const bool wantFull = fullScreenWanted && !alreadyFullScreen;
     if (!target && !wantFull) return; // nothing to do
     if (curtain && target) showCurtain(*target);
@@ -239,7 +258,7 @@ void GuideOverlay::place(const RunningApp& app, bool fullScreenWanted, bool alre
     runInBackground(this, [p] { placementWorker(p); });
 }
 
-void GuideOverlay::showLaunchQuestion(qint64 pid, const QString& name) {
+void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name) {
     launchQuestionPID_ = pid;
     hideCurtain();
     for (const RunningApp& app : RunningApplications::shared().runningApplications())
@@ -249,37 +268,37 @@ void GuideOverlay::showLaunchQuestion(qint64 pid, const QString& name) {
     capsule.icon = QStringLiteral("questionmark.circle.fill");
     capsule.busy = true;
     capsule.detail = localized(QStringLiteral("B: cancel the launch"));
-    showHUD(capsule, pid);
+    guide_.showHUD(capsule, pid);
 }
 
-void GuideOverlay::endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app) {
+void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app) {
     if (launchQuestionPID_ != pid) return;
     launchQuestionPID_.reset();
-    hideHUD();
+    guide_.hideHUD();
     if (target && !app->isTerminated()) showCurtain(*target);
 }
 
 // ---- the curtain ----
 
-void GuideOverlay::showCurtain(const QRectF& screen) {
+void GuidePlacement::showCurtain(const QRectF& screen) {
     if (ScreenService::shared().screens().isEmpty()) return;
-    if (!curtain_ && curtainFactory_) curtain_ = curtainFactory_(*this);
+    if (!curtain_ && curtainFactory_) curtain_ = curtainFactory_(guide_);
     ++curtainToken_;
     if (curtain_) curtain_->show(screen);
 }
 
-void GuideOverlay::hideCurtain() {
+void GuidePlacement::hideCurtain() {
     if (!curtainVisible()) return;
     curtain_->fade(kCurtainFade);
     const int token = curtainToken_;
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuidePlacement> self(this);
     Scheduler::shared().after(kCurtainFade, [self, token] {
         // A showing since the fade began keeps it up.
         if (self && self->curtain_ && self->curtainToken_ == token) self->curtain_->orderOut();
     });
 }
 
-void GuideOverlay::bringGameForward(const RunningApp& app, int attempt) {
+void GuidePlacement::bringGameForward(const RunningApp& app, int attempt) {
     if (!app) return;
     if (app->isTerminated()) {
         hideCurtain();
@@ -289,7 +308,7 @@ void GuideOverlay::bringGameForward(const RunningApp& app, int attempt) {
     RunningApplications::shared().activate(app);
     handOverActivation(static_cast<std::int32_t>(pid));
     runInBackground(this, [pid] { quelm::raiseMainWindow(static_cast<std::int32_t>(pid)); });
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuidePlacement> self(this);
     Scheduler::shared().after(kForwardPoll, [self, app, attempt, pid] {
         if (!self) return;
         const bool active = WindowSystem::shared().activeProcess() == pid;
@@ -298,8 +317,70 @@ void GuideOverlay::bringGameForward(const RunningApp& app, int attempt) {
             return;
         }
         self->hideCurtain();
-        if (active) self->hideCursorOverGame();
+        if (active) self->guide_.hideCursorOverGame();
     });
+}
+
+void GuidePlacement::forgetPlacingApp(const RunningApp& app) {
+    if (placingApp && app && placingApp->processIdentifier() == app->processIdentifier()) placingApp.reset();
+}
+
+// ---- cancelling a launch (the controller's B, the curtain's button or the progress sheet's cancel) ----
+
+bool GuidePlacement::cancelLaunch() {
+    LibraryStore* library = guide_.library();
+    if (!library) return false;
+    const std::optional<LibraryStore::Launching> launching = library->launching();
+    if (!curtainVisible() && !launching && !launchQuestionPID_) return false; // B keeps its other meanings
+
+    RunningApp target = placingApp;
+    if (!target && launching) target = library->isRunning(launching->gameID);
+    // Through the library, so that an application that comes up after this is ended, not played.
+    library->cancelLaunch();
+    launchQuestionPID_.reset();
+    placingApp.reset(); // the placement stops at its next look, a question watch at its next poll
+    hideCurtain();
+    guide_.hideHUD();
+    if (target && !target->isTerminated()) stopLaunchingApp(target);
+    guide_.returnToApp();
+
+    GuideHUD capsule;
+    capsule.text = localized(QStringLiteral("Launch cancelled"));
+    capsule.icon = QStringLiteral("xmark.circle.fill");
+    const std::optional<GuideSession>& session = guide_.session();
+    const std::optional<qint64> pid =
+        session && session->app ? std::optional<qint64>(session->app->processIdentifier()) : std::nullopt;
+    guide_.showHUD(capsule, pid);
+    const int token = guide_.hudToken();
+    QPointer<GuideOverlay> guide(&guide_);
+    Scheduler::shared().after(kCancelledToast, [guide, token] {
+        if (guide) guide->expireToast(token);
+    });
+    return true;
+}
+
+void GuidePlacement::stopLaunchingApp(const RunningApp& app) {
+    const qint64 pid = app->processIdentifier();
+    const std::optional<QString> emulator = Emulators::emulatorID(app);
+    const bool openEmu = emulator == QString(EmulatorID::openemu);
+    if (emulator == QString(EmulatorID::rpcs3)) Emulators::forceTerminate(app); // killed at once
+    QPointer<GuidePlacement> self(this);
+    runInBackground(
+        this,
+        [pid, openEmu] {
+            if (openEmu && pid > 0 && pid <= std::numeric_limits<std::int32_t>::max() &&
+                Emulators::closeWindows(static_cast<std::int32_t>(pid)))
+                blockingWait(kOpenEmuStopWait);
+        },
+        [self, app] {
+            if (!self || app->isTerminated()) return;
+            RunningApplications::shared().terminate(app);
+            runInBackground(
+                self.data(), [] { blockingWait(kStopForceAfter); },
+                [app] {
+                    if (!app->isTerminated()) Emulators::forceTerminate(app);
+                });
+        });
 }
 
 } // namespace quelm

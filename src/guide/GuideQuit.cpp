@@ -2,10 +2,15 @@
 // presses the emulator's confirm button or hands its question to the user, the forced end, and the
 // restart from the settings page.
 
-#include "guide/GuideOverlay.h"
+#include "guide/GuideQuit.h"
 
 #include "emulators/Emulators.h"
 #include "emulators/OpenEmuRoad.h"
+#include "guide/EmulatorMenus.h"
+#include "guide/GameWindows.h"
+#include "guide/GuideOverlay.h"
+#include "guide/GuidePause.h"
+#include "guide/GuideStates.h"
 #include "guide/PlacementLog.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
@@ -60,30 +65,41 @@ struct Probe {
 
 } // namespace
 
-void GuideOverlay::quit(const RunningApp& app, const GameEntry& game, std::function<void()> then) {
-    if (leaving_ || !app) return;
-    leaving_ = true;
-    if (controller_) controller_->overlayHandler = [](PadEvent) {}; // pad input is swallowed meanwhile
-    setToast(format(localized(QStringLiteral("Closing %@…")), game.title.toString()));
+GuideQuit::GuideQuit(GuideOverlay& guide)
+    : guide_(guide) {}
+
+void GuideQuit::setQuitStarted(std::optional<Date> when) {
+    if (quitStarted_ == when) return;
+    quitStarted_ = when;
+    Q_EMIT quitStartedChanged();
+}
+
+void GuideQuit::quit(const RunningApp& app, const GameEntry& game, std::function<void()> then) {
+    if (guide_.leaving() || !app) return;
+    guide_.setLeaving(true);
+    if (ControllerInput* controller = guide_.controller())
+        controller->overlayHandler = [](PadEvent) {}; // pad input is swallowed meanwhile
+    guide_.setToast(format(localized(QStringLiteral("Closing %@…")), game.title.toString()));
     quittingTitle_ = game.title.toString();
     setQuitStarted(quelm::now());
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuideQuit> self(this);
     auto request = [self, app, then] {
         if (!self) return;
         Scheduler::shared().after(kQuitRequestDelay, [self, app, then] {
             if (self) self->requestTermination(app, then);
         });
     };
-    if (frozenPID_)
-        thawWhenReleased(true, quelm::now().addingSeconds(kHeldDeadline), *frozenPID_, request);
+    GuidePause& pausing = guide_.pausing();
+    if (const std::optional<qint64> frozen = pausing.frozenPID())
+        pausing.thawWhenReleased(true, quelm::now().addingSeconds(GuidePause::kHeldDeadline), *frozen, request);
     else
         request();
 }
 
-void GuideOverlay::requestTermination(const RunningApp& app, std::function<void()> then) {
+void GuideQuit::requestTermination(const RunningApp& app, std::function<void()> then) {
     const std::int32_t pid = toolkitPid(app);
-    quitWindowsBefore_ = pid ? windowNumbers(pid) : QSet<std::uint32_t>();
-    QPointer<GuideOverlay> self(this);
+    quitWindowsBefore_ = pid ? GameWindows::windowNumbers(pid) : QSet<std::uint32_t>();
+    QPointer<GuideQuit> self(this);
     if (isEmulator(app, EmulatorID::rpcs3)) {
         continueProcess(app);
         Emulators::forceTerminate(app);
@@ -100,14 +116,15 @@ void GuideOverlay::requestTermination(const RunningApp& app, std::function<void(
                 self->quitWatchStep(app, quelm::now(), then, 0, true);
             });
         return;
-    } else {
+    } else if (!Emulators::sendCommand(app, Emulators::EmulatorCommand::quit)) {
+        // Its own quit command (RetroArch's) where it takes commands, else the polite request.
         requestEnd(app);
     }
     quitWatchStep(app, quelm::now(), then, 0, true);
 }
 
-void GuideOverlay::quitWatchStep(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
-                                 bool first) {
+void GuideQuit::quitWatchStep(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
+                              bool first) {
     if (first) {
         token = ++quitToken_;
         handedOver_ = false;
@@ -129,20 +146,20 @@ void GuideOverlay::quitWatchStep(const RunningApp& app, const Date& requested, s
     const bool openEmu = isEmulator(app, EmulatorID::openemu);
     const std::int32_t pid = toolkitPid(app);
     const QSet<std::uint32_t> before = quitWindowsBefore_;
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuideQuit> self(this);
     runInBackground(
         this,
         [pid, mayPress, openEmu, before] {
             Probe probe;
             if (mayPress && pid && AccessibilityService::shared().isProcessTrusted(false))
-                probe.pressed = pressQuestionConfirm(pid);
+                probe.pressed = EmulatorMenus::pressQuestionConfirm(pid);
             probe.seeing = windowListReadable();
             if (openEmu)
                 probe.questionShowing = false;
             else if (!probe.seeing)
                 probe.questionShowing = true; // it cannot see: assume the emulator asks
             else
-                probe.questionShowing = pid && questionShowing(pid, before);
+                probe.questionShowing = pid && EmulatorMenus::questionShowing(pid, before);
             return probe;
         },
         [self, app, requested, then, token](Probe probe) {
@@ -152,8 +169,8 @@ void GuideOverlay::quitWatchStep(const RunningApp& app, const Date& requested, s
         });
 }
 
-void GuideOverlay::evaluateQuitStep(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
-                                    bool questionShowing, bool seeing) {
+void GuideQuit::evaluateQuitStep(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
+                                 bool questionShowing, bool seeing) {
     if (token != quitToken_) return;
     const double elapsed = quelm::now().secondsSince(requested);
     if (!app->isTerminated()) {
@@ -163,7 +180,7 @@ void GuideOverlay::evaluateQuitStep(const RunningApp& app, const Date& requested
             if (elapsed > kHandOverAfter && questionShowing) {
                 handedOver_ = true;
                 RunningApplications::shared().activate(app);
-                QPointer<GuideOverlay> self(this);
+                QPointer<GuideQuit> self(this);
                 Scheduler::shared().after(kHandOverDelay, [self, app, token] {
                     if (self) self->handQuitToUser(app, token);
                 });
@@ -186,40 +203,41 @@ void GuideOverlay::evaluateQuitStep(const RunningApp& app, const Date& requested
             showQuestionCapsule(app);
         }
     }
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuideQuit> self(this);
     Scheduler::shared().after(kQuitStep, [self, app, requested, then, token] {
         if (self) self->quitWatchStep(app, requested, then, token, false);
     });
 }
 
-void GuideOverlay::handQuitToUser(const RunningApp& app, int token) {
+void GuideQuit::handQuitToUser(const RunningApp& app, int token) {
     if (token != quitToken_) return; // the quit ended within the hand-over's pause
-    if (panel_) panel_->orderOut();
-    if (controller_) controller_->overlayHandler = nullptr; // the pad drives the emulator again
-    restoreRegularPolicy(kPolicyRestoreDelay);
+    if (GuidePanel* panel = guide_.panel()) panel->orderOut();
+    if (ControllerInput* controller = guide_.controller())
+        controller->overlayHandler = nullptr; // the pad drives the emulator again
+    guide_.restoreRegularPolicy(GuideOverlay::kPolicyRestoreDelay);
     showQuestionCapsule(app);
 }
 
-void GuideOverlay::showClosingCapsule(const Date& since, std::optional<double> forceAfter, const RunningApp& app) {
+void GuideQuit::showClosingCapsule(const Date& since, std::optional<double> forceAfter, const RunningApp& app) {
     GuideHUD capsule;
     capsule.text = format(localized(QStringLiteral("Closing %@…")), quittingTitle_);
     capsule.busy = true;
     capsule.since = since;
     capsule.forceAfter = forceAfter;
-    showHUD(capsule, app->processIdentifier());
+    guide_.showHUD(capsule, app->processIdentifier());
 }
 
-void GuideOverlay::showQuestionCapsule(const RunningApp& app) {
+void GuideQuit::showQuestionCapsule(const RunningApp& app) {
     GuideHUD capsule;
     capsule.text = format(localized(QStringLiteral("Answer %@'s question to finish quitting")), app->localizedName());
     capsule.icon = kQuestionIcon;
     capsule.busy = true;
-    showHUD(capsule, app->processIdentifier());
+    guide_.showHUD(capsule, app->processIdentifier());
 }
 
-void GuideOverlay::scheduleQuitChecks(const RunningApp& app, const Date& requested, std::function<void()> then,
-                                      int token) {
-    QPointer<GuideOverlay> self(this);
+void GuideQuit::scheduleQuitChecks(const RunningApp& app, const Date& requested, std::function<void()> then,
+                                   int token) {
+    QPointer<GuideQuit> self(this);
     const double elapsed = quelm::now().secondsSince(requested);
     for (const double at : {kFirstQuitCheck, kLastQuitCheck}) {
         const bool last = at == kLastQuitCheck;
@@ -229,8 +247,8 @@ void GuideOverlay::scheduleQuitChecks(const RunningApp& app, const Date& request
     }
 }
 
-void GuideOverlay::quitCheck(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
-                             bool last) {
+void GuideQuit::quitCheck(const RunningApp& app, const Date& requested, std::function<void()> then, int token,
+                          bool last) {
     if (token != quitToken_ || handedOver_) return;
     if (!app->isTerminated()) {
         const QString name = app->localizedName().isEmpty() ? QStringLiteral("?") : app->localizedName();
@@ -243,60 +261,61 @@ void GuideOverlay::quitCheck(const RunningApp& app, const Date& requested, std::
     if (last || app->isTerminated()) finishQuit(then);
 }
 
-void GuideOverlay::finishQuit(std::function<void()> then) {
+void GuideQuit::finishQuit(std::function<void()> then) {
     ++quitToken_;
-    hideHUD();
-    hideMenu();
-    leaving_ = false;
+    guide_.hideHUD();
+    guide_.hideMenu();
+    guide_.setLeaving(false);
     handedOver_ = false;
-    setToast(std::nullopt);
+    guide_.setToast(std::nullopt);
     setQuitStarted(std::nullopt);
-    if (library_) library_->tick();
+    if (LibraryStore* library = guide_.library()) library->tick();
     if (then) then();
 }
 
-void GuideOverlay::abandonQuit() {
+void GuideQuit::abandonQuit() {
     ++quitToken_;
-    leaving_ = false;
+    guide_.setLeaving(false);
     handedOver_ = false;
-    setToast(std::nullopt);
+    guide_.setToast(std::nullopt);
     setQuitStarted(std::nullopt);
-    hideHUD();
+    guide_.hideHUD();
 }
 
-void GuideOverlay::quitCurrentGame() {
-    if (!session_) return;
-    const GuideSession session = *session_;
-    QPointer<GuideOverlay> self(this);
+void GuideQuit::quitCurrentGame() {
+    if (!guide_.session()) return;
+    const GuideSession session = *guide_.session();
+    QPointer<GuideQuit> self(this);
     quit(session.app, session.game, [self, session] {
         if (!self) return;
-        const GameEntry game =
-            self->library_ ? self->library_->game(session.game.id).value_or(session.game) : session.game;
-        self->openGamePage(game);
-        self->returnToApp();
+        LibraryStore* library = self->guide_.library();
+        const GameEntry game = library ? library->game(session.game.id).value_or(session.game) : session.game;
+        self->guide_.openGamePage(game);
+        self->guide_.returnToApp();
     });
 }
 
-void GuideOverlay::quitGame(const QUuid& gameID) {
-    if (leaving_ || !library_) return;
-    const RunningApp app = library_->isRunning(gameID);
-    const std::optional<GameEntry> game = library_->game(gameID);
+void GuideQuit::quitGame(const QUuid& gameID) {
+    LibraryStore* library = guide_.library();
+    if (guide_.leaving() || !library) return;
+    const RunningApp app = library->isRunning(gameID);
+    const std::optional<GameEntry> game = library->game(gameID);
     if (!app || !game) return;
-    if (panelVisible()) hideMenu();
+    if (guide_.panelVisible()) guide_.hideMenu();
     // The quit is the session's: its toast, capsule and the end of the session follow this game.
-    setSession(GuideSession{*game, app, quelm::now()});
-    QPointer<GuideOverlay> self(this);
+    guide_.setSession(GuideSession{*game, app, quelm::now()});
+    QPointer<GuideQuit> self(this);
     quit(app, *game, [self] {
         if (!self) return;
-        if (self->library_) self->library_->tick();
-        self->returnToApp();
+        if (LibraryStore* library = self->guide_.library()) library->tick();
+        self->guide_.returnToApp();
     });
 }
 
-void GuideOverlay::restartGame() {
-    if (!session_) return;
-    const GuideSession session = *session_;
-    QPointer<GuideOverlay> self(this);
+void GuideQuit::restartGame() {
+    if (!guide_.session()) return;
+    const GuideSession session = *guide_.session();
+    QPointer<GuideQuit> self(this);
     auto quitAndRelaunch = [self, session](bool saved) {
         if (!self) return;
         self->quit(session.app, session.game, [self, game = session.game, saved] {
@@ -305,26 +324,28 @@ void GuideOverlay::restartGame() {
     };
     // A state is saved first when the guide can reach the emulator's save states (its shortcut, or its
     // menu through the accessibility interface).
-    if (!canReachSaveStates()) {
+    GuideStates& states = guide_.states();
+    if (!states.canReachSaveStates()) {
         quitAndRelaunch(false);
         return;
     }
-    saveOrLoadState(true, [self, session, quitAndRelaunch](bool saved) {
+    states.saveOrLoadState(true, [self, session, quitAndRelaunch](bool saved) {
         if (!self) return;
         Scheduler::shared().after(kRestartDelay, [self, session, quitAndRelaunch, saved] {
-            if (!self || !self->library_) return;
-            const auto current = self->library_->currentGame();
+            if (!self || !self->guide_.library()) return;
+            const auto current = self->guide_.library()->currentGame();
             if (!current || current->game.id != session.game.id) return; // another game, or none, is in front
-            self->setSession(GuideSession{current->game, current->app, current->start});
+            self->guide_.setSession(GuideSession{current->game, current->app, current->start});
             quitAndRelaunch(saved);
         });
     });
 }
 
-void GuideOverlay::relaunchAfterQuit(const GameEntry& game, bool saved) {
+void GuideQuit::relaunchAfterQuit(const GameEntry& game, bool saved) {
     ActivationPolicyService::shared().setPolicy(ActivationPolicy::regular);
-    if (!library_) return;
-    library_->launch(library_->game(game.id).value_or(game), saved, false);
+    LibraryStore* library = guide_.library();
+    if (!library) return;
+    library->launch(library->game(game.id).value_or(game), saved, false);
 }
 
 } // namespace quelm

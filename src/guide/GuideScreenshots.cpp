@@ -2,6 +2,7 @@
 
 #include "guide/GuideScreenshots.h"
 
+#include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
@@ -103,7 +104,10 @@ QImage GuidePanel::screenAtOpening(QRectF* area) const {
     return QImage();
 }
 
-void GuideOverlay::setScreenshots(ScreenshotStore* screenshots) { screenshots_ = screenshots; }
+GuideScreenshots::GuideScreenshots(GuideOverlay& guide)
+    : guide_(guide) {}
+
+void GuideScreenshots::setStore(ScreenshotStore* store) { store_ = store; }
 
 namespace {
 
@@ -127,28 +131,30 @@ CaptureSource sourceFor(const std::optional<GameWindowInfo>& window, GuidePanel*
 std::optional<GameWindowInfo> windowOf(const RunningApp& app) {
     if (!app || app->processIdentifier() <= 0 || app->processIdentifier() > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    return GuideOverlay::gameWindowInfo(std::int32_t(app->processIdentifier()));
+    return GameWindows::gameWindowInfo(std::int32_t(app->processIdentifier()));
 }
 
 const QString failedText() { return QStringLiteral("The screenshot couldn't be saved."); }
 
 } // namespace
 
-void GuideOverlay::shareScreenshot() {
-    if (!library_) return;
-    const auto current = library_->currentGame();
+void GuideScreenshots::shareScreenshot() {
+    LibraryStore* library = guide_.library();
+    if (!library) return;
+    const auto current = library->currentGame();
     if (!current) {
         if (AppActivation::shared().isActive()) {
             std::optional<qint64> pid;
-            if (session_ && session_->app) pid = session_->app->processIdentifier();
-            showPlainCapsule(localized(QStringLiteral("Start a game, then press Share to capture it")),
-                             QStringLiteral("camera.fill"), 2.5, pid);
+            if (const std::optional<GuideSession>& session = guide_.session(); session && session->app)
+                pid = session->app->processIdentifier();
+            guide_.showPlainCapsule(localized(QStringLiteral("Start a game, then press Share to capture it")),
+                                    QStringLiteral("camera.fill"), 2.5, pid);
         }
         return;
     }
     const std::optional<qint64> pid =
         current->app ? std::optional<qint64>(current->app->processIdentifier()) : std::nullopt;
-    const CaptureSource source = sourceFor(windowOf(current->app), panel_.get());
+    const CaptureSource source = sourceFor(windowOf(current->app), guide_.panel());
     const QString title = current->game.title.toString();
     const QDateTime time = quelm::now().toDateTime();
     runInBackground(
@@ -156,34 +162,34 @@ void GuideOverlay::shareScreenshot() {
         [this, pid](const std::optional<QString>& path) {
             if (path) {
                 EventSound::shared().play(QStringLiteral("screen-capture"));
-                if (screenshots_) screenshots_->reload();
-                showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
-                                 QStringLiteral("camera.fill"), 2.0, pid);
+                if (store_) store_->reload();
+                guide_.showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
+                                        QStringLiteral("camera.fill"), 2.0, pid);
             } else {
-                showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
+                guide_.showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
             }
         });
 }
 
-void GuideOverlay::takeScreenshot() {
-    if (!session_) return;
-    const GuideSession session = *session_;
+void GuideScreenshots::takeScreenshot() {
+    if (!guide_.session()) return;
+    const GuideSession session = *guide_.session();
     const std::optional<GameWindowInfo> window = windowOf(session.app);
-    setToast(localized(QStringLiteral("Taking a screenshot…")));
+    guide_.setToast(localized(QStringLiteral("Taking a screenshot…")));
     if (window) {
         captureForMenu(session, window);
         return;
     }
     // The whole screen: the panel steps aside for the capture and comes back after it.
-    if (panel_) panel_->orderOut();
-    QPointer<GuideOverlay> self(this);
+    if (GuidePanel* panel = guide_.panel()) panel->orderOut();
+    QPointer<GuideScreenshots> self(this);
     Scheduler::shared().after(kWholeScreenCaptureDelay, [self, session] {
         if (self) self->captureForMenu(session, std::nullopt);
     });
 }
 
-void GuideOverlay::captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window) {
-    const CaptureSource source = sourceFor(window, panel_.get());
+void GuideScreenshots::captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window) {
+    const CaptureSource source = sourceFor(window, guide_.panel());
     const QString title = session.game.title.toString();
     const QDateTime time = quelm::now().toDateTime();
     const bool hidPanel = !window;
@@ -192,14 +198,15 @@ void GuideOverlay::captureForMenu(const GuideSession& session, std::optional<Gam
         [this, hidPanel](const std::optional<QString>& path) { menuCaptureDone(hidPanel, path.has_value()); });
 }
 
-void GuideOverlay::menuCaptureDone(bool hidPanel, bool saved) {
-    if (hidPanel && session_ && panel_) {
+void GuideScreenshots::menuCaptureDone(bool hidPanel, bool saved) {
+    const std::optional<GuideSession>& session = guide_.session();
+    if (hidPanel && session && guide_.panel()) {
         const std::optional<qint64> pid =
-            session_->app ? std::optional<qint64>(session_->app->processIdentifier()) : std::nullopt;
-        panel_->open(screenForGame(pid).value_or(QRectF(0, 0, 800, 600)), true);
+            session->app ? std::optional<qint64>(session->app->processIdentifier()) : std::nullopt;
+        guide_.panel()->open(GameWindows::screenForGame(pid).value_or(QRectF(0, 0, 800, 600)), true);
     }
-    if (saved && screenshots_) screenshots_->reload();
-    setToast(saved ? localized(QStringLiteral("Screenshot saved in Pictures → Quelm")) : failedText());
+    if (saved && store_) store_->reload();
+    guide_.setToast(saved ? localized(QStringLiteral("Screenshot saved in Pictures → Quelm")) : failedText());
 }
 
 } // namespace quelm

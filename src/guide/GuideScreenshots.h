@@ -1,16 +1,24 @@
 #pragma once
 
-// Screenshots of the running game: the folder they go into, where the pixels come from, and writing
-// them under their capture name.
+// Screenshots of the running game: the Share button's and the guide menu's, the folder they go into,
+// where the pixels come from, and writing them under their capture name.
+
+#include "guide/GameWindows.h"
 
 #include <QDateTime>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace quelm {
+
+class GuideOverlay;
+class ScreenshotStore;
+struct GuideSession;
 
 // "Pictures/Quelm" under the home folder, made (with its parents) when missing. When only the legacy
 // folder "Pictures/VuzedEza" exists, it is moved to that place first, earlier shots and all. Failures of
@@ -40,5 +48,31 @@ std::optional<QString> captureScreenshot(const CaptureSource& source, const QStr
 // The part of `picture` (a picture of `pictureArea`, global display space, at any pixel scale) that
 // shows `area`; a null image when they do not meet.
 QImage cropToArea(const QImage& picture, const QRectF& pictureArea, const QRectF& area);
+
+// The guide's two roads to a screenshot: the Share button takes the game in front, with a capsule over
+// it; the menu's Screenshot row takes the session's game while it is paused, with the menu's status
+// line. The picture is the game's window, else the whole main screen. Part of the guide, which owns it;
+// main thread.
+class GuideScreenshots : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kWholeScreenCaptureDelay = 0.25;
+
+    explicit GuideScreenshots(GuideOverlay& guide);
+
+    // The list the captures go into, reloaded after each one (the app object's).
+    void setStore(ScreenshotStore* store);
+    // The Share button: captures the game in front (or says how to).
+    void shareScreenshot();
+    // The menu's Screenshot row: captures the session's game.
+    void takeScreenshot();
+
+private:
+    void captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window);
+    void menuCaptureDone(bool hidPanel, bool saved);
+
+    GuideOverlay& guide_;
+    QPointer<ScreenshotStore> store_;
+};
 
 } // namespace quelm

@@ -1,9 +1,14 @@
 // Save and load state from the guide menu, and the save state loaded once a continued game's window
 // shows.
 
-#include "guide/GuideOverlay.h"
+#include "guide/GuideStates.h"
 
 #include "emulators/Emulators.h"
+#include "guide/EmulatorMenus.h"
+#include "guide/GameProcess.h"
+#include "guide/GameWindows.h"
+#include "guide/GuideOverlay.h"
+#include "guide/GuidePause.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "platform/Accessibility.h"
@@ -30,49 +35,42 @@ std::optional<std::int32_t> toolkitPid(const RunningApp& app) {
 
 bool pressStateCommand(const RunningApp& app, bool save) {
     const auto pid = toolkitPid(app);
-    return pid && GuideOverlay::pressStateMenuItem(*pid, save);
+    return pid && EmulatorMenus::pressStateMenuItem(*pid, save);
 }
 
 } // namespace
 
-std::optional<QString> GuideOverlay::sessionEmulatorID() const {
-    if (!session_) return std::nullopt;
-    return Emulators::emulatorID(session_->app);
+GuideStates::GuideStates(GuideOverlay& guide)
+    : guide_(guide) {}
+
+std::optional<QString> GuideStates::sessionEmulatorID() const {
+    if (!guide_.session()) return std::nullopt;
+    return Emulators::emulatorID(guide_.session()->app);
 }
 
-std::optional<Emulators::StateKeys> GuideOverlay::stateKeys() const {
+std::optional<Emulators::StateKeys> GuideStates::stateKeys() const {
     const auto id = sessionEmulatorID();
     if (!id) return std::nullopt;
     return Emulators::stateKeys(*id);
 }
 
-QString GuideOverlay::sessionAppName() const {
-    if (!session_ || !session_->app || session_->app->localizedName().isEmpty()) return QStringLiteral("?");
-    return session_->app->localizedName();
-}
-
-bool GuideOverlay::canReachSaveStates() const {
+bool GuideStates::canReachSaveStates() const {
     const auto id = sessionEmulatorID();
     if (!id || !Emulators::guideHandlesStates(*id)) return false;
-    // A shortcut needs no permission here; the menu road needs the accessibility interface.
-    return Emulators::stateKeys(*id).has_value() || AccessibilityService::shared().isProcessTrusted(false);
+    // A shortcut or the emulator's own commands need no permission here; the menu road needs the
+    // accessibility interface.
+    return Emulators::stateKeys(*id).has_value() || Emulators::takesCommands(guide_.session()->app) ||
+           AccessibilityService::shared().isProcessTrusted(false);
 }
 
-QString GuideOverlay::itemSubtitle(GuideItem item) const {
-    auto filled = [this](const char* text) { return format(localized(QString::fromUtf8(text)), sessionAppName()); };
-    switch (item) {
-    case GuideItem::resume: return filled("Back to the game in %@");
-    case GuideItem::screenshot: return filled("Saved in Pictures → Quelm");
-    case GuideItem::info: return filled("Play time, file, emulator");
-    case GuideItem::settings: return filled("Applied the next time you play");
-    case GuideItem::library: return filled("The game stays paused until you go back to it");
-    case GuideItem::quit: return filled("Closes %@");
-    case GuideItem::saveState:
-    case GuideItem::loadState: break;
-    }
+QString GuideStates::stateSubtitle() const {
+    auto filled = [this](const char* text) {
+        return format(localized(QString::fromUtf8(text)), guide_.sessionAppName());
+    };
     const auto id = sessionEmulatorID();
     if (id && Emulators::escapeStateMenu().contains(*id)) return filled("Press Esc on the keyboard: %@'s menu");
     if (stateKeys()) return filled("Quick slot 1");
+    if (guide_.session() && Emulators::takesCommands(guide_.session()->app)) return filled("%@'s current save slot");
     if (id) {
         if (Emulators::ownStateMenu().contains(*id)) return filled("Use %@'s own menu");
         if (canReachSaveStates()) return filled("Through %@'s menu");
@@ -81,18 +79,19 @@ QString GuideOverlay::itemSubtitle(GuideItem item) const {
     return filled("Native game: save from the game's own menu");
 }
 
-void GuideOverlay::saveOrLoadState(bool save, std::function<void(bool)> then) {
-    if (session_ && canReachSaveStates()) {
+void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
+    const std::optional<GuideSession>& current = guide_.session();
+    if (current && canReachSaveStates()) {
         const std::optional<Emulators::StateKeys> row = stateKeys();
-        if (!row && !AccessibilityService::shared().isProcessTrusted(true)) {
-            setToast(localized(QStringLiteral(
+        if (!row && !Emulators::takesCommands(current->app) && !AccessibilityService::shared().isProcessTrusted(true)) {
+            guide_.setToast(localized(QStringLiteral(
                 "Allow Quelm in System Settings → Privacy & Security → Accessibility, then try again.")));
             return;
         }
-        const GuideSession session = *session_;
-        const QString name = sessionAppName();
-        QPointer<GuideOverlay> self(this);
-        resumeGame(session.app, [self, row, save, session, name, then] {
+        const GuideSession session = *current;
+        const QString name = guide_.sessionAppName();
+        QPointer<GuideStates> self(this);
+        guide_.pausing().resumeGame(session.app, [self, row, save, session, name, then] {
             if (!self) return;
             Scheduler::shared().after(kStateCommandDelay, [self, row, save, session, name, then] {
                 if (self) self->sendStateCommand(row, save, session, name, then);
@@ -113,14 +112,20 @@ void GuideOverlay::saveOrLoadState(bool save, std::function<void(bool)> then) {
     else
         message = "This game runs natively, without an emulator: there are no save states. Save from the game's own "
                   "menu, like on the console.";
-    setToast(format(localized(QString::fromUtf8(message)), sessionAppName()));
+    guide_.setToast(format(localized(QString::fromUtf8(message)), guide_.sessionAppName()));
 }
 
-void GuideOverlay::sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
-                                    const QString& name, std::function<void(bool)> then) {
+void GuideStates::sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
+                                   const QString& name, std::function<void(bool)> then) {
+    // An emulator with a command interface of its own (RetroArch) is told directly.
+    if (Emulators::takesCommands(session.app)) {
+        const auto command = save ? Emulators::EmulatorCommand::saveState : Emulators::EmulatorCommand::loadState;
+        stateCommandSent(Emulators::sendCommand(session.app, command), save, session, name, then);
+        return;
+    }
     if (row) {
         // The stroke goes to the application in front: it is sent only once the game is there.
-        QPointer<GuideOverlay> self(this);
+        QPointer<GuideStates> self(this);
         const qint64 pid = session.app ? session.app->processIdentifier() : 0;
         postKeyWhenActive(pid, save ? row->save : row->load, [self, save, session, name, then](bool sent) {
             if (self) self->stateCommandSent(sent, save, session, name, then);
@@ -130,41 +135,42 @@ void GuideOverlay::sendStateCommand(std::optional<Emulators::StateKeys> row, boo
     stateCommandSent(pressStateCommand(session.app, save), save, session, name, then);
 }
 
-void GuideOverlay::stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
-                                    std::function<void(bool)> then) {
+void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
+                                   std::function<void(bool)> then) {
     const std::optional<qint64> pid =
         session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt;
     if (!sent) {
-        showPlainCapsule(format(localized(QStringLiteral("No save state command found in %@")), name), kWarningIcon,
-                         3.0, pid);
+        guide_.showPlainCapsule(format(localized(QStringLiteral("No save state command found in %@")), name),
+                                kWarningIcon, 3.0, pid);
         if (then) then(false);
         return;
     }
     if (save)
-        showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
+        guide_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
     else
-        showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
+        guide_.showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
     if (save) verifyStateSaved(session, quelm::now().addingSeconds(-kStateSinceMargin));
     if (then) then(true);
 }
 
-void GuideOverlay::verifyStateSaved(const GuideSession& session, const Date& since) {
+void GuideStates::verifyStateSaved(const GuideSession& session, const Date& since) {
     const auto id = Emulators::emulatorID(session.app);
     if (!id) return;
     if (Emulators::saveStateFolders(*id, session.game.path.toString()).isEmpty()) {
         // Nothing to look at: the save is recorded as made.
-        if (library_ && library_->game(session.game.id)) library_->markStateSaved(session.game.id, std::nullopt);
+        LibraryStore* library = guide_.library();
+        if (library && library->game(session.game.id)) library->markStateSaved(session.game.id, std::nullopt);
         return;
     }
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuideStates> self(this);
     Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since] {
         if (!self) return;
         if (const auto path = Emulators::newestStatePath(id, session.game.path.toString(), since)) {
-            if (self->library_) self->library_->markStateSaved(session.game.id, *path);
+            if (LibraryStore* library = self->guide_.library()) library->markStateSaved(session.game.id, *path);
             return;
         }
         const QString name = session.app ? session.app->localizedName() : QString();
-        self->showPlainCapsule(
+        self->guide_.showPlainCapsule(
             format(localized(QStringLiteral("%@ didn't create the save state. Check its save state shortcuts.")), name),
             kWarningIcon, 4.0, session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
     });
@@ -172,14 +178,14 @@ void GuideOverlay::verifyStateSaved(const GuideSession& session, const Date& sin
 
 // ---- keys for the game in front ----
 
-void GuideOverlay::postKeyWhenActive(qint64 pid, Emulators::Key key, std::function<void(bool)> done) {
+void GuideStates::postKeyWhenActive(qint64 pid, Emulators::Key key, std::function<void(bool)> done) {
     postKeyStep(pid, key, quelm::now().addingSeconds(kActiveLimit), std::move(done));
 }
 
-void GuideOverlay::postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done) {
+void GuideStates::postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done) {
     const bool valid = pid > 0 && pid <= std::numeric_limits<std::int32_t>::max();
     if (valid && WindowSystem::shared().activeProcess() == pid) {
-        const bool sent = postKey(static_cast<std::int32_t>(pid), key.code, key.flags);
+        const bool sent = GameProcess::postKey(static_cast<std::int32_t>(pid), key.code, key.flags);
         if (done) done(sent);
         return;
     }
@@ -187,7 +193,7 @@ void GuideOverlay::postKeyStep(qint64 pid, Emulators::Key key, Date deadline, st
         if (done) done(false);
         return;
     }
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuideStates> self(this);
     Scheduler::shared().after(kActivePoll, [self, pid, key, deadline, done] {
         if (self) self->postKeyStep(pid, key, deadline, done);
     });
@@ -195,16 +201,16 @@ void GuideOverlay::postKeyStep(qint64 pid, Emulators::Key key, Date deadline, st
 
 // ---- the save state of a continued game ----
 
-void GuideOverlay::watchLaunch(const RunningApp& app) {
+void GuideStates::watchLaunch(const RunningApp& app) {
     if (app) watchLaunchStep(app, quelm::now());
 }
 
-void GuideOverlay::watchLaunchStep(const RunningApp& app, const Date& start) {
+void GuideStates::watchLaunchStep(const RunningApp& app, const Date& start) {
     if (app->isTerminated()) return;
     if (quelm::now().secondsSince(start) >= kWatchLimit) return;
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuideStates> self(this);
     const auto pid = toolkitPid(app);
-    if (!pid || !gameWindowInfo(*pid)) {
+    if (!pid || !GameWindows::gameWindowInfo(*pid)) {
         Scheduler::shared().after(kWatchPoll, [self, app, start] {
             if (self) self->watchLaunchStep(app, start);
         });
@@ -215,19 +221,23 @@ void GuideOverlay::watchLaunchStep(const RunningApp& app, const Date& start) {
     });
 }
 
-void GuideOverlay::loadStateAfterLaunch(const RunningApp& app) {
+void GuideStates::loadStateAfterLaunch(const RunningApp& app) {
     if (!app || app->isTerminated()) return;
     const qint64 pid = app->processIdentifier();
-    QPointer<GuideOverlay> self(this);
+    QPointer<GuideStates> self(this);
     auto report = [self, pid](bool loaded) {
         if (!self) return;
         if (loaded)
-            self->showPlainCapsule(localized(QStringLiteral("Save state loaded")), kLoadIcon, 3.0, pid);
+            self->guide_.showPlainCapsule(localized(QStringLiteral("Save state loaded")), kLoadIcon, 3.0, pid);
         else
-            self->showPlainCapsule(
+            self->guide_.showPlainCapsule(
                 localized(QStringLiteral("Couldn't load the save state: use Load state in the menu")), kWarningIcon,
                 3.0, pid);
     };
+    if (Emulators::takesCommands(app)) {
+        report(Emulators::sendCommand(app, Emulators::EmulatorCommand::loadState));
+        return;
+    }
     const auto id = Emulators::emulatorID(app);
     if (const auto row = id ? Emulators::stateKeys(*id) : std::nullopt) {
         RunningApplications::shared().activate(app);
@@ -235,7 +245,7 @@ void GuideOverlay::loadStateAfterLaunch(const RunningApp& app) {
         return;
     }
     if (!AccessibilityService::shared().isProcessTrusted(false)) {
-        showPlainCapsule(
+        guide_.showPlainCapsule(
             localized(QStringLiteral("Allow Quelm in Accessibility to load your save state automatically.")),
             kWarningIcon, 4.0, pid);
         return;

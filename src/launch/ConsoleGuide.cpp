@@ -24,7 +24,7 @@ Facts realFacts() {
         return std::nullopt;
     };
     f.isBiosInstalled = [](const BiosReq& requirement) { return Emulators::isBiosInstalled(requirement); };
-    f.setupProblem = [](const QString& id) { return Emulators::setupProblem(id); };
+    f.setupProblem = [](const QString& id, const Console& console) { return Emulators::setupProblem(id, console); };
     f.automaticSetup = [](const QString& id) { return ControllerSetup::automaticSetup(id); };
     f.addOnsMode = [](const QString& id) { return AddOns::mode(id); };
     f.hasNoReachableStates = [](const QString& id) { return Emulators::noReachableStates().contains(id); };
@@ -84,7 +84,7 @@ QList<Tip> tips(const GameEntry& game) {
                            "%@ is missing: drop it on the %@ page (Consoles tab). Without it, no game starts.")),
                        localized(console->bios->label), console->name)));
     }
-    if (const std::optional<QString> problem = f.setupProblem(emulator->id))
+    if (const std::optional<QString> problem = f.setupProblem(emulator->id, *console))
         list.append(tip(QStringLiteral("wrench.and.screwdriver.fill"), *problem, openAction(*emulator)));
     if (!f.automaticSetup(emulator->id).has_value() &&
         !flagSet(QStringLiteral("hideControllerNotice.") + emulator->id) &&

@@ -43,7 +43,7 @@ struct Facts {
     std::function<std::optional<QString>(const QString& emulatorID)> emulatorName;
     std::function<bool(const BiosReq&)> isBiosInstalled;
     // Why an emulator cannot start a game yet (translated), or nothing.
-    std::function<std::optional<QString>(const QString& emulatorID)> setupProblem;
+    std::function<std::optional<QString>(const QString& emulatorID, const Console& console)> setupProblem;
     std::function<std::optional<bool>(const QString& emulatorID)> automaticSetup;
     std::function<AddOns::Mode(const QString& emulatorID)> addOnsMode;
     std::function<bool(const QString& emulatorID)> hasNoReachableStates;

@@ -34,10 +34,9 @@ struct EmulatorServices {
     // The chosen emulator of the console whose application is found.
     std::function<std::optional<Emulators::FoundEmulator>(const Console& console)> installedEmulator =
         [](const Console&) { return std::optional<Emulators::FoundEmulator>(); };
-    // Why the emulator cannot start a game yet (a final, translated text).
-    std::function<std::optional<QString>(const QString& emulatorID)> setupProblem = [](const QString&) {
-        return std::optional<QString>();
-    };
+    // Why the emulator cannot start a game of the console yet (a final, translated text).
+    std::function<std::optional<QString>(const QString& emulatorID, const Console& console)> setupProblem =
+        [](const QString&, const Console&) { return std::optional<QString>(); };
     // Where the emulator writes save states for the game.
     std::function<QStringList(const QString& emulatorID, const QString& gamePath)> saveStateFolders =
         [](const QString&, const QString&) { return QStringList(); };

@@ -70,7 +70,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     // Emulator ready.
     const std::optional<Emulators::FoundEmulator> emulator = emulators.installedEmulator(*console);
     if (console->engine == Engine::emulator && emulator) {
-        if (const std::optional<QString> problem = emulators.setupProblem(emulator->id)) {
+        if (const std::optional<QString> problem = emulators.setupProblem(emulator->id, *console)) {
             store_.setSetupIssue(LibraryStore::SetupIssue{emulator->id, *problem});
             return;
         }

@@ -4,6 +4,7 @@
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/GuideQuit.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST_F(QuitQuestionTest, AQuitsTheGameOnceThroughTheGuideAndTheProgramComesBack)
     EXPECT_EQ(guide.toastText(), QStringLiteral("Closing Ico…"));
 
     // Asked again while the quit runs: nothing more happens.
-    guide.quitGame(game.game.id);
+    guide.quitting().quitGame(game.game.id);
     run(1.0);
     EXPECT_EQ(apps.terminated.size(), 1);
 

@@ -5,6 +5,8 @@
 #include "desktop/Consoles.h"
 #include "desktop/ConsolePage.h"
 #include "emulators/Bios.h"
+#include "emulators/Emulators.h"
+#include "emulators/RetroArch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/Shell.h"
@@ -165,6 +167,39 @@ TEST_F(ConsolesTest, EngineStatusOffersCasksOnlyWhereTheyInstall) {
     for (const EngineButton& b : engineStatus(dc, std::nullopt).buttons) EXPECT_FALSE(b.install);
     EXPECT_EQ(engineStatus(console("switch"), std::nullopt).text, QStringLiteral("Native recompilation · nxnative"));
     EXPECT_EQ(engineStatus(console("native"), std::nullopt).text, QStringLiteral("Native Mac apps"));
+}
+
+TEST_F(ConsolesTest, RetroArchIsReadyForAConsoleOnlyWithItsCore) {
+    Emulators::RetroArch::setSystemPlaces({home(QStringLiteral("usr/lib/libretro"))}, QString());
+    const Console nes = console("nes");
+    // Without RetroArch: only what this system can install is offered, OpenEmu is not.
+    {
+        const EngineStatusLook look = engineStatus(nes, std::nullopt);
+        ASSERT_EQ(look.buttons.size(), 1);
+        EXPECT_EQ(look.buttons.first().label, QStringLiteral("Get RetroArch"));
+    }
+    // Debian's RetroArch without a NES core: the page says which package brings one.
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.retroarch"),
+                                 test::writeFile(home(QStringLiteral("bin/retroarch")), "#!/bin/sh\n"));
+    Emulators::clearAppCache();
+    const std::optional<ConsoleEmulator> retroArch = effectiveEmulator(nes);
+    ASSERT_TRUE(retroArch);
+    EXPECT_EQ(retroArch->id, QStringLiteral("retroarch"));
+    EngineStatusLook look = engineStatus(nes, retroArch);
+    EXPECT_TRUE(look.needed);
+    EXPECT_EQ(look.text, QStringLiteral("Emulator needed"));
+    EXPECT_TRUE(look.buttons.isEmpty());
+    EXPECT_EQ(look.detail, Emulators::setupProblem(QStringLiteral("retroarch"), nes).value_or(QString()));
+    EXPECT_TRUE(look.detail.contains(QStringLiteral("sudo apt install libretro-nestopia")));
+    EXPECT_EQ(engineBadge(nes), (EngineBadge{"Emulator needed", Palette::amber()}));
+    // With the core it is ready.
+    test::writeFile(home(QStringLiteral(".config/retroarch/cores/nestopia_libretro.so")), "core");
+    look = engineStatus(nes, retroArch);
+    EXPECT_EQ(look.text, QStringLiteral("Emulator: RetroArch ✓"));
+    EXPECT_TRUE(look.detail.isEmpty());
+    EXPECT_EQ(engineBadge(nes), (EngineBadge{"Ready", Palette::green()}));
+    Emulators::RetroArch::resetSystemPlaces();
+    Emulators::resetFinder();
 }
 
 TEST_F(ConsolesTest, TheInstallScriptQuotesTheCask) {

@@ -26,7 +26,7 @@
 namespace quelm {
 namespace {
 
-const QSet<QString> kAll{"openemu", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4", "ppsspp",
+const QSet<QString> kAll{"openemu", "retroarch", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4", "ppsspp",
                          "dolphin", "cemu", "melonds",     "azahar", "flycast", "xemu"};
 
 QStringList ids(const QList<const EmulatorDescriptor*>& defs) {
@@ -43,9 +43,12 @@ protected:
 };
 
 TEST_F(EssentialsTest, KeepsItsOwnOrderOfEmulators) {
+    // OpenEmu cannot be installed here: its card shows only once it is found all the same.
     EXPECT_EQ(ids(Essentials::essentialsEmulators()),
-              (QStringList{"openemu", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin", "cemu",
-                           "melonds", "azahar", "flycast", "xemu"}));
+              (QStringList{"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin",
+                           "cemu", "melonds", "azahar", "flycast", "xemu"}));
+    test::ScopedFoundEmulators found{{"openemu"}};
+    EXPECT_EQ(ids(Essentials::essentialsEmulators()).mid(0, 3), (QStringList{"openemu", "retroarch", "mgba"}));
 }
 
 TEST_F(EssentialsTest, TheBannersListsLeaveShadPS4Out) {
@@ -61,9 +64,9 @@ TEST_F(EssentialsTest, TheBannersListsLeaveShadPS4Out) {
         {"DuckStation and PCSX2 missing", {"pcsx2", "duckstation"}, {"duckstation", "pcsx2"}, {"pcsx2"}},
         {"nothing found",
          kAll,
-         {"openemu", "mgba", "duckstation", "pcsx2", "rpcs3", "ppsspp", "dolphin", "cemu", "melonds", "azahar",
+         {"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "ppsspp", "dolphin", "cemu", "melonds", "azahar",
           "flycast", "xemu"},
-         {"openemu", "mgba", "pcsx2", "ppsspp", "dolphin"}},
+         {"retroarch", "mgba", "pcsx2", "ppsspp", "dolphin"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,7 +16,7 @@ protected:
 
 TEST(EmulatorTable, EveryRowAsPublished) {
     const auto& all = Emulators::all();
-    ASSERT_EQ(all.size(), 13);
+    ASSERT_EQ(all.size(), 14);
     struct Row {
         const char* id;
         const char* name;
@@ -38,6 +38,7 @@ TEST(EmulatorTable, EveryRowAsPublished) {
         {"azahar", "Azahar", {"Azahar", "Lime3DS", "Citra"}, std::nullopt, {"P"}},
         {"cemu", "Cemu", {"Cemu"}, std::nullopt, {"-g", "P"}},
         {"shadps4", "shadPS4", {"shadPS4"}, std::nullopt, {"-g", "P"}},
+        {"retroarch", "RetroArch", {"RetroArch"}, "retroarch", {"P"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.id);
@@ -60,9 +61,9 @@ TEST(EmulatorTable, EveryRowAsPublished) {
 
 TEST(EmulatorTable, EachIdConstantNamesItsDescriptor) {
     const QList<QLatin1StringView> ids = {
-        EmulatorID::openemu, EmulatorID::mgba, EmulatorID::duckstation, EmulatorID::flycast, EmulatorID::pcsx2,
-        EmulatorID::dolphin, EmulatorID::xemu, EmulatorID::melonds,     EmulatorID::ppsspp,  EmulatorID::rpcs3,
-        EmulatorID::azahar,  EmulatorID::cemu, EmulatorID::shadps4};
+        EmulatorID::openemu, EmulatorID::mgba, EmulatorID::duckstation, EmulatorID::flycast,  EmulatorID::pcsx2,
+        EmulatorID::dolphin, EmulatorID::xemu, EmulatorID::melonds,     EmulatorID::ppsspp,   EmulatorID::rpcs3,
+        EmulatorID::azahar,  EmulatorID::cemu, EmulatorID::shadps4,     EmulatorID::retroarch};
     QSet<QString> seen;
     for (const QLatin1StringView id : ids) {
         const EmulatorDescriptor* descriptor = Emulators::find(id);

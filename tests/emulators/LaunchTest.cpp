@@ -210,7 +210,7 @@ TEST_F(LaunchTest, ErrorTextsAndNoCompletion) {
     const QString P = game(QStringLiteral("Game.iso"));
     EXPECT_EQ(launch(P, console(QStringLiteral("gc"),
                                 {QStringLiteral("dolphin"), QStringLiteral("unknown"), QStringLiteral("openemu")})),
-              u"No emulator installed for GC. Install Dolphin / OpenEmu (Essentials tab).");
+              u"No emulator installed for GC. Install Dolphin (Essentials tab)."); // OpenEmu is not for here
     EXPECT_TRUE(workspace.opens.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(outcome.calls, 0);

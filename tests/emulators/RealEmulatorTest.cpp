@@ -8,6 +8,7 @@
 #include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePause.h"
 #include "library/LibraryStore.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RunningApplications.h"
@@ -48,7 +49,7 @@ protected:
     }
     void TearDown() override {
         if (started && !started->isTerminated()) {
-            guide.thawAllOnExit();
+            guide.pausing().thawAllOnExit();
             processes.terminate(started);
             waitUntil([&] { return started->isTerminated(); }, 20000);
         }
@@ -207,11 +208,11 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
 
     // The guide's pause stops it, and going back lets it run again.
     const qint64 pid = started->processIdentifier();
-    guide.freeze(started);
+    guide.pausing().freeze(started);
     EXPECT_TRUE(waitUntil([&] { return processState(pid) == "T"; })) << processState(pid).toStdString();
-    EXPECT_EQ(guide.frozenPID(), pid);
-    guide.thawWhenReleased(false, quelm::now(), pid, nullptr);
-    EXPECT_FALSE(guide.frozenPID());
+    EXPECT_EQ(guide.pausing().frozenPID(), pid);
+    guide.pausing().thawWhenReleased(false, quelm::now(), pid, nullptr);
+    EXPECT_FALSE(guide.pausing().frozenPID());
     EXPECT_TRUE(waitUntil([&] { return processState(pid) != "T"; })) << processState(pid).toStdString();
 
     endAndFollow();

@@ -1,5 +1,6 @@
 // Menu presses and question answers over fake accessibility trees.
 #include "GuideFixture.h"
+#include "guide/EmulatorMenus.h"
 #include "support/ScopedService.h"
 #include "support/fakes/FakeAccessibility.h"
 
@@ -104,7 +105,7 @@ TEST_F(AccessibilityTest, StateMenuInSeveralLanguages) {
     for (const Case& c : cases) {
         auto target = item(c.title);
         setMenuBar({menu(QStringLiteral("File"), {item(QStringLiteral("Open…")), target})});
-        EXPECT_EQ(GuideOverlay::pressStateMenuItem(kGame, c.save), c.pressed) << c.what;
+        EXPECT_EQ(EmulatorMenus::pressStateMenuItem(kGame, c.save), c.pressed) << c.what;
         EXPECT_EQ(target->performed.contains(QStringLiteral("AXPress")), c.pressed) << c.what;
     }
 }
@@ -116,7 +117,7 @@ TEST_F(AccessibilityTest, StateMenuWithSlotsPressesTheFirstEnabledSlot) {
     auto slot2 = item(QStringLiteral("Slot 2"));
     auto parent = submenu(QStringLiteral("Save State"), {empty, disabled, slot1, slot2});
     setMenuBar({menu(QStringLiteral("Emulation"), {parent})});
-    EXPECT_TRUE(GuideOverlay::pressStateMenuItem(kGame, true));
+    EXPECT_TRUE(EmulatorMenus::pressStateMenuItem(kGame, true));
     EXPECT_EQ(slot1->performed, QStringList{QStringLiteral("AXPress")});
     EXPECT_TRUE(parent->performed.isEmpty());
 
@@ -124,42 +125,42 @@ TEST_F(AccessibilityTest, StateMenuWithSlotsPressesTheFirstEnabledSlot) {
     auto first = item(QStringLiteral("Quick Save"));
     auto second = item(QStringLiteral("Save State"));
     setMenuBar({menu(QStringLiteral("File"), {first, second})});
-    EXPECT_TRUE(GuideOverlay::pressStateMenuItem(kGame, true));
+    EXPECT_TRUE(EmulatorMenus::pressStateMenuItem(kGame, true));
     EXPECT_FALSE(first->performed.isEmpty());
     EXPECT_TRUE(second->performed.isEmpty());
 }
 
 TEST_F(AccessibilityTest, StateMenuFailures) {
-    EXPECT_FALSE(GuideOverlay::pressStateMenuItem(kGame, true)); // no menu bar
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true)); // no menu bar
     app()->set(QStringLiteral("AXMenuBar"), QStringLiteral("not an element"));
-    EXPECT_FALSE(GuideOverlay::pressStateMenuItem(kGame, true));
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true));
 
     setMenuBar({menu(QStringLiteral("File"), {item(QStringLiteral("Save State"), false)})});
-    EXPECT_FALSE(GuideOverlay::pressStateMenuItem(kGame, true)); // a disabled plain item
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true)); // a disabled plain item
 
     auto refused = item(QStringLiteral("Save State"));
     refused->actionResults.insert(QStringLiteral("AXPress"), false);
     setMenuBar({menu(QStringLiteral("File"), {refused})});
-    EXPECT_FALSE(GuideOverlay::pressStateMenuItem(kGame, true));
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true));
 }
 
 TEST_F(AccessibilityTest, FullScreenMenuNeverLeavesFullScreen) {
     auto exit = item(QStringLiteral("Exit Full Screen"));
     auto enter = item(QStringLiteral("Enter Full Screen"));
     setMenuBar({menu(QStringLiteral("View"), {exit, enter})});
-    EXPECT_TRUE(GuideOverlay::pressFullScreenMenuItem(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressFullScreenMenuItem(kGame));
     EXPECT_TRUE(exit->performed.isEmpty());
     EXPECT_FALSE(enter->performed.isEmpty());
 
     auto quitter = item(QStringLiteral("Quitter le plein écran"));
     auto plein = item(QStringLiteral("Plein écran"));
     setMenuBar({menu(QStringLiteral("Présentation"), {quitter, plein})});
-    EXPECT_TRUE(GuideOverlay::pressFullScreenMenuItem(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressFullScreenMenuItem(kGame));
     EXPECT_TRUE(quitter->performed.isEmpty());
     EXPECT_FALSE(plein->performed.isEmpty());
 
     setMenuBar({menu(QStringLiteral("View"), {item(QStringLiteral("Exit Full Screen"))})});
-    EXPECT_FALSE(GuideOverlay::pressFullScreenMenuItem(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressFullScreenMenuItem(kGame));
 }
 
 TEST_F(AccessibilityTest, MenuItemWithPrefix) {
@@ -167,26 +168,26 @@ TEST_F(AccessibilityTest, MenuItemWithPrefix) {
     auto about = item(QStringLiteral("About"));
     auto prefs = item(QStringLiteral("Preferences…"));
     setMenuBar({menu(QStringLiteral("App"), {about, prefs})});
-    EXPECT_TRUE(GuideOverlay::pressMenuItemWithPrefix(kGame, prefixes));
+    EXPECT_TRUE(EmulatorMenus::pressMenuItemWithPrefix(kGame, prefixes));
     EXPECT_FALSE(prefs->performed.isEmpty());
 
     // Only menu items count, and a prefix must begin the title.
     auto notItem = FakeAXElement::make(QStringLiteral("AXButton"), QStringLiteral("Settings"));
     auto middle = item(QStringLiteral("Open Settings"));
     setMenuBar({menu(QStringLiteral("App"), {notItem, middle})});
-    EXPECT_FALSE(GuideOverlay::pressMenuItemWithPrefix(kGame, prefixes));
+    EXPECT_FALSE(EmulatorMenus::pressMenuItemWithPrefix(kGame, prefixes));
 
     // At most four levels below the menu bar.
     auto deep = FakeAXElement::make(QStringLiteral("AXMenuBar"));
     auto at = deep;
     for (int i = 0; i < 5; ++i) at = at->add(FakeAXElement::make(QStringLiteral("AXGroup")));
     at->add(item(QStringLiteral("Settings")));
-    EXPECT_EQ(GuideOverlay::findMenuItem(deep, 0, prefixes), nullptr);
+    EXPECT_EQ(EmulatorMenus::findMenuItem(deep, 0, prefixes), nullptr);
     auto shallow = FakeAXElement::make(QStringLiteral("AXMenuBar"));
     at = shallow;
     for (int i = 0; i < 4; ++i) at = at->add(FakeAXElement::make(QStringLiteral("AXGroup")));
     auto found = at->add(item(QStringLiteral("Settings")));
-    EXPECT_EQ(GuideOverlay::findMenuItem(shallow, 0, prefixes), found);
+    EXPECT_EQ(EmulatorMenus::findMenuItem(shallow, 0, prefixes), found);
 }
 
 TEST_F(AccessibilityTest, QuestionSheetWithCancelAndQuit) {
@@ -195,7 +196,7 @@ TEST_F(AccessibilityTest, QuestionSheetWithCancelAndQuit) {
     auto cancel = sheet->add(button(QStringLiteral("Cancel")));
     auto quit = sheet->add(FakeAXElement::make(QStringLiteral("AXGroup")))->add(button(QStringLiteral("Quit")));
     setWindows({gameWindow});
-    EXPECT_TRUE(GuideOverlay::pressQuestionConfirm(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kGame));
     EXPECT_TRUE(cancel->performed.isEmpty());
     EXPECT_EQ(quit->performed, QStringList{QStringLiteral("AXPress")});
 }
@@ -207,7 +208,7 @@ TEST_F(AccessibilityTest, QuestionCandidatesAndTheirOrder) {
     auto dialog = window(QStringLiteral("AXDialog"));
     auto ok = dialog->add(button(QStringLiteral("  OK ")));
     setWindows({withSheet, dialog});
-    EXPECT_TRUE(GuideOverlay::pressQuestionConfirm(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kGame));
     EXPECT_FALSE(ok->performed.isEmpty());
     EXPECT_TRUE(sheetYes->performed.isEmpty());
 
@@ -217,7 +218,7 @@ TEST_F(AccessibilityTest, QuestionCandidatesAndTheirOrder) {
     auto game = window(QString());
     auto gameButton = game->add(button(QStringLiteral("Quit")));
     setWindows({question, game});
-    EXPECT_TRUE(GuideOverlay::pressQuestionConfirm(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kGame));
     EXPECT_FALSE(closeButton->performed.isEmpty());
     EXPECT_TRUE(gameButton->performed.isEmpty());
 
@@ -225,42 +226,42 @@ TEST_F(AccessibilityTest, QuestionCandidatesAndTheirOrder) {
     auto alone = window(QString());
     auto aloneButton = alone->add(button(QStringLiteral("Quit")));
     setWindows({alone});
-    EXPECT_FALSE(GuideOverlay::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
     EXPECT_TRUE(aloneButton->performed.isEmpty());
 
     // Okay is no confirm word; a refused press is a failure.
     auto okay = window(QStringLiteral("AXSystemDialog"));
     okay->add(button(QStringLiteral("Okay")));
     setWindows({okay});
-    EXPECT_FALSE(GuideOverlay::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
     auto refused = window(QStringLiteral("AXDialog"));
     refused->add(button(QStringLiteral("Don't Save")))->actionResults.insert(QStringLiteral("AXPress"), false);
     setWindows({refused});
-    EXPECT_FALSE(GuideOverlay::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
 }
 
 TEST_F(AccessibilityTest, QuestionShowingByDialogSheetOrNewSmallWindow) {
     windows.displays = {QRectF(0, 0, 1000, 1000)};
     const auto gameWindow = windows.addWindow(kGame, QRectF(0, 0, 1000, 1000));
     const QSet<std::uint32_t> before{gameWindow};
-    EXPECT_FALSE(GuideOverlay::questionShowing(kGame, before));
+    EXPECT_FALSE(EmulatorMenus::questionShowing(kGame, before));
 
     setWindows({window(QStringLiteral("AXDialog"))});
-    EXPECT_TRUE(GuideOverlay::questionShowing(kGame, before));
+    EXPECT_TRUE(EmulatorMenus::questionShowing(kGame, before));
     auto withSheet = window(QString());
     withSheet->add(FakeAXElement::make(QStringLiteral("AXSheet")));
     setWindows({withSheet});
-    EXPECT_TRUE(GuideOverlay::questionShowing(kGame, before));
+    EXPECT_TRUE(EmulatorMenus::questionShowing(kGame, before));
     setWindows({window(QString())});
 
     // A new window with a tenth of the display's area is a question; one with half of it is not.
     const auto tenth = windows.addWindow(kGame, QRectF(100, 100, 400, 250));
-    EXPECT_TRUE(GuideOverlay::questionShowing(kGame, before));
+    EXPECT_TRUE(EmulatorMenus::questionShowing(kGame, before));
     windows.window(tenth)->bounds = QRectF(0, 0, 1000, 500);
-    EXPECT_FALSE(GuideOverlay::questionShowing(kGame, before));
+    EXPECT_FALSE(EmulatorMenus::questionShowing(kGame, before));
     // A small window that was there before the quit request is not new.
     windows.window(tenth)->bounds = QRectF(100, 100, 400, 250);
-    EXPECT_FALSE(GuideOverlay::questionShowing(kGame, before + QSet<std::uint32_t>{tenth}));
+    EXPECT_FALSE(EmulatorMenus::questionShowing(kGame, before + QSet<std::uint32_t>{tenth}));
 }
 
 TEST_F(AccessibilityTest, LaunchQuestionNeedsADialogOrSmallWindowWithATitledButton) {
@@ -283,7 +284,7 @@ TEST_F(AccessibilityTest, LaunchQuestionNeedsADialogOrSmallWindowWithATitledButt
         auto w = window(c.subrole, c.size);
         w->add(FakeAXElement::make(QStringLiteral("AXGroup")))->add(button(c.buttonTitle));
         setWindows({w});
-        EXPECT_EQ(GuideOverlay::launchQuestionShowing(kGame), c.showing) << c.what;
+        EXPECT_EQ(EmulatorMenus::launchQuestionShowing(kGame), c.showing) << c.what;
     }
 }
 
@@ -297,16 +298,16 @@ TEST_F(AccessibilityTest, WithoutTrustNothingIsFoundOrPressed) {
     windows.displays = {QRectF(0, 0, 1000, 1000)};
 
     ax.trusted = false;
-    EXPECT_FALSE(GuideOverlay::pressStateMenuItem(kGame, true));
-    EXPECT_FALSE(GuideOverlay::pressFullScreenMenuItem(kGame));
-    EXPECT_FALSE(GuideOverlay::pressMenuItemWithPrefix(kGame, {QStringLiteral("settings")}));
-    EXPECT_FALSE(GuideOverlay::pressQuestionConfirm(kGame));
-    EXPECT_FALSE(GuideOverlay::launchQuestionShowing(kGame));
-    EXPECT_FALSE(GuideOverlay::questionShowing(kGame, {}));
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true));
+    EXPECT_FALSE(EmulatorMenus::pressFullScreenMenuItem(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressMenuItemWithPrefix(kGame, {QStringLiteral("settings")}));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::launchQuestionShowing(kGame));
+    EXPECT_FALSE(EmulatorMenus::questionShowing(kGame, {}));
     EXPECT_TRUE(target->performed.isEmpty());
     // The window list still shows a new small window.
     windows.addWindow(kGame, QRectF(0, 0, 300, 200));
-    EXPECT_TRUE(GuideOverlay::questionShowing(kGame, {}));
+    EXPECT_TRUE(EmulatorMenus::questionShowing(kGame, {}));
 
     // This system's own accessibility service: never trusted, no elements.
     UnavailableAccessibilityService unavailable;
@@ -314,8 +315,8 @@ TEST_F(AccessibilityTest, WithoutTrustNothingIsFoundOrPressed) {
     EXPECT_FALSE(unavailable.isProcessTrusted(true));
     EXPECT_EQ(unavailable.applicationElement(kGame), nullptr);
     EXPECT_FALSE(unavailable.setMessagingTimeout(unavailable.systemWideElement(), 0.5));
-    EXPECT_FALSE(GuideOverlay::pressStateMenuItem(kGame, true));
-    EXPECT_FALSE(GuideOverlay::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
 }
 
 TEST_F(AccessibilityTest, TitledButtonAndFullScreenSearchDepths) {
@@ -323,27 +324,27 @@ TEST_F(AccessibilityTest, TitledButtonAndFullScreenSearchDepths) {
     auto at = root;
     for (int i = 0; i < 5; ++i) at = at->add(FakeAXElement::make(QStringLiteral("AXGroup")));
     auto b = at->add(button(QStringLiteral("Go")));
-    EXPECT_TRUE(GuideOverlay::hasTitledButton(root, 0)); // six levels down
+    EXPECT_TRUE(EmulatorMenus::hasTitledButton(root, 0)); // six levels down
     at = at->add(FakeAXElement::make(QStringLiteral("AXGroup")));
     b->set(QStringLiteral("AXTitle"), QString());
     at->add(button(QStringLiteral("Deeper")));
-    EXPECT_FALSE(GuideOverlay::hasTitledButton(root, 0)); // seven levels down
+    EXPECT_FALSE(EmulatorMenus::hasTitledButton(root, 0)); // seven levels down
 
     auto bar = FakeAXElement::make(QStringLiteral("AXMenuBar"));
     at = bar;
     for (int i = 0; i < 5; ++i) at = at->add(FakeAXElement::make(QStringLiteral("AXGroup")));
     at->add(item(QStringLiteral("Full Screen")));
-    EXPECT_EQ(GuideOverlay::findMenuItemContaining(bar, 0, GuideOverlay::fullScreenTitles()), nullptr);
+    EXPECT_EQ(EmulatorMenus::findMenuItemContaining(bar, 0, EmulatorMenus::fullScreenTitles()), nullptr);
 }
 
 TEST_F(AccessibilityTest, TitleListsAreLowerCase) {
-    for (const QStringList* list : {&GuideOverlay::saveStateTitles(), &GuideOverlay::loadStateTitles(),
-                                    &GuideOverlay::fullScreenTitles(), &GuideOverlay::confirmWords()})
+    for (const QStringList* list : {&EmulatorMenus::saveStateTitles(), &EmulatorMenus::loadStateTitles(),
+                                    &EmulatorMenus::fullScreenTitles(), &EmulatorMenus::confirmWords()})
         for (const QString& s : *list) EXPECT_EQ(s, s.toLower());
-    EXPECT_EQ(GuideOverlay::confirmWords().size(), 14);
-    EXPECT_EQ(GuideOverlay::saveStateTitles().size(), 7);
-    EXPECT_EQ(GuideOverlay::loadStateTitles().size(), 7);
-    EXPECT_EQ(GuideOverlay::fullScreenTitles().size(), 5);
+    EXPECT_EQ(EmulatorMenus::confirmWords().size(), 14);
+    EXPECT_EQ(EmulatorMenus::saveStateTitles().size(), 7);
+    EXPECT_EQ(EmulatorMenus::loadStateTitles().size(), 7);
+    EXPECT_EQ(EmulatorMenus::fullScreenTitles().size(), 5);
 }
 
 } // namespace

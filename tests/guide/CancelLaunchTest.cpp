@@ -1,6 +1,7 @@
 // Calling a launch off: what counts as a launch under way, what is stopped, and the "Launch cancelled"
 // capsule.
 #include "guide/CancelLaunchAction.h"
+#include "guide/GuidePlacement.h"
 #include "guide/PlacementFixture.h"
 #include "library/EmulatorServices.h"
 
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(CancelLaunchTest, NothingToCancelAnswersFalseAndChangesNothing) {
     const RunningGame game = playPCSX2();
-    EXPECT_FALSE(guide.cancelLaunch());
+    EXPECT_FALSE(guide.placement().cancelLaunch());
     EXPECT_FALSE(guide.hudVisible());
     EXPECT_TRUE(apps.terminated.isEmpty());
     EXPECT_EQ(appWindows.activations, 0);
@@ -69,14 +70,14 @@ TEST_F(CancelLaunchTest, BeforeTheApplicationExistsTheProgressClosesAndTheLateAp
 TEST_F(CancelLaunchTest, DuringAQuestionTheCapsuleGoesAndTheApplicationIsStopped) {
     const RunningGame game = playPCSX2();
     apps.ignoresTerminate.insert(game.pid());
-    guide.placingApp = game.app;
-    guide.showLaunchQuestion(game.pid(), QStringLiteral("PCSX2"));
-    ASSERT_EQ(guide.launchQuestionPID(), game.pid());
+    guide.placement().placingApp = game.app;
+    guide.placement().showLaunchQuestion(game.pid(), QStringLiteral("PCSX2"));
+    ASSERT_EQ(guide.placement().launchQuestionPID(), game.pid());
     EXPECT_EQ(guide.hud().detail, QStringLiteral("B: cancel the launch"));
 
     EXPECT_TRUE(controller.onCancelLaunch()) << "B is used";
-    EXPECT_FALSE(guide.launchQuestionPID());
-    EXPECT_FALSE(guide.placingApp);
+    EXPECT_FALSE(guide.placement().launchQuestionPID());
+    EXPECT_FALSE(guide.placement().placingApp);
     EXPECT_EQ(guide.hud().text, QStringLiteral("Launch cancelled"));
     Background::waitUntilIdle();
     EXPECT_EQ(apps.terminated, QList<RunningApp>{game.app}) << "the polite request";
@@ -87,9 +88,9 @@ TEST_F(CancelLaunchTest, DuringAQuestionTheCapsuleGoesAndTheApplicationIsStopped
 TEST_F(CancelLaunchTest, ARunningRPCS3IsKilledAtOnceAndOpenEmuHasItsWindowsClosedFirst) {
     const RunningGame rpcs3 = play(QStringLiteral("Demon's Souls"), QStringLiteral("net.rpcs3.rpcs3"),
                                    QStringLiteral("RPCS3"), QStringLiteral("ps3"));
-    guide.placingApp = rpcs3.app;
-    guide.showCurtain(QRectF(0, 0, 1920, 1080));
-    EXPECT_TRUE(guide.cancelLaunch());
+    guide.placement().placingApp = rpcs3.app;
+    guide.placement().showCurtain(QRectF(0, 0, 1920, 1080));
+    EXPECT_TRUE(guide.placement().cancelLaunch());
     EXPECT_EQ(forced, QList<RunningApp>{rpcs3.app});
     Background::waitUntilIdle();
     EXPECT_TRUE(waits.waits().isEmpty()) << "gone before the 4 s check: nothing is awaited";
@@ -99,9 +100,9 @@ TEST_F(CancelLaunchTest, ARunningRPCS3IsKilledAtOnceAndOpenEmuHasItsWindowsClose
     const RunningGame openEmu = play(QStringLiteral("Mario"), QStringLiteral("org.openemu.OpenEmu"),
                                      QStringLiteral("OpenEmu"), QStringLiteral("snes"));
     apps.ignoresTerminate.insert(openEmu.pid());
-    guide.placingApp = openEmu.app;
-    guide.showCurtain(QRectF(0, 0, 1920, 1080));
-    EXPECT_TRUE(guide.cancelLaunch());
+    guide.placement().placingApp = openEmu.app;
+    guide.placement().showCurtain(QRectF(0, 0, 1920, 1080));
+    EXPECT_TRUE(guide.placement().cancelLaunch());
     Background::waitUntilIdle();
     EXPECT_EQ(windows.operations.filter(QStringLiteral("close ")).size(), 1);
     EXPECT_EQ(waits.waits(), (QList<double>{1.0, 4.0}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePlacement.h"
 #include "platform/WindowSystem.h"
 
 #include <QStringList>

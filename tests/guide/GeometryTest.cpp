@@ -1,5 +1,6 @@
 // Screens and game windows: which window is the game's, which screen shows it, where the pointer goes.
 #include "GuideFixture.h"
+#include "guide/GameWindows.h"
 
 using namespace quelm;
 
@@ -13,13 +14,13 @@ TEST_F(GeometryTest, DisplayFillingWindowWinsOverALauncherInFront) {
     sideBySide();
     const auto launcher = windows.addWindow(kGame, QRectF(200, 200, 400, 300));
     const auto game = windows.addWindow(kGame, QRectF(1440, 0, 1920, 1080));
-    auto info = GuideOverlay::gameWindowInfo(kGame);
+    auto info = GameWindows::gameWindowInfo(kGame);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->number, game);
     EXPECT_EQ(info->bounds, QRectF(1440, 0, 1920, 1080));
 
     windows.windows.removeLast(); // no display-filling window: the first one in front
-    info = GuideOverlay::gameWindowInfo(kGame);
+    info = GameWindows::gameWindowInfo(kGame);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->number, launcher);
 }
@@ -46,7 +47,7 @@ TEST_F(GeometryTest, WhichWindowsCountAsTheGames) {
         windows.windows.clear();
         const auto n = windows.addWindow(c.pid, c.bounds, c.layer);
         windows.window(n)->onScreen = c.onScreen;
-        EXPECT_EQ(GuideOverlay::gameWindowInfo(kGame).has_value(), c.counts) << c.what;
+        EXPECT_EQ(GameWindows::gameWindowInfo(kGame).has_value(), c.counts) << c.what;
     }
 }
 
@@ -55,19 +56,19 @@ TEST_F(GeometryTest, CoveringADisplayAllowsTwoPointsOfTolerance) {
     windows.addWindow(kGame, QRectF(100, 100, 300, 300));
     // One point off the display's left edge and one point narrower: still covers it.
     const auto nearlyFull = windows.addWindow(kGame, QRectF(1441, 0, 1919, 1080));
-    EXPECT_EQ(GuideOverlay::gameWindowInfo(kGame)->number, nearlyFull);
+    EXPECT_EQ(GameWindows::gameWindowInfo(kGame)->number, nearlyFull);
     // Three points narrower does not.
     windows.window(nearlyFull)->bounds = QRectF(1441, 0, 1917, 1080);
-    EXPECT_NE(GuideOverlay::gameWindowInfo(kGame)->number, nearlyFull);
+    EXPECT_NE(GameWindows::gameWindowInfo(kGame)->number, nearlyFull);
 }
 
 TEST_F(GeometryTest, NothingWhenTheWindowListCannotBeRead) {
     sideBySide();
     windows.addWindow(kGame, QRectF(10, 10, 640, 480));
     windows.listReadable = false;
-    EXPECT_FALSE(GuideOverlay::gameWindowInfo(kGame));
-    EXPECT_FALSE(GuideOverlay::gameScreen(kGame));
-    EXPECT_TRUE(GuideOverlay::windowNumbers(kGame).isEmpty());
+    EXPECT_FALSE(GameWindows::gameWindowInfo(kGame));
+    EXPECT_FALSE(GameWindows::gameScreen(kGame));
+    EXPECT_TRUE(GameWindows::windowNumbers(kGame).isEmpty());
 }
 
 TEST_F(GeometryTest, GameScreenSideBySideAndStacked) {
@@ -110,7 +111,7 @@ TEST_F(GeometryTest, GameScreenSideBySideAndStacked) {
         windows.displays = c.displays;
         screens.setScreens(c.displays);
         windows.addWindow(kGame, c.window);
-        const auto screen = GuideOverlay::gameScreen(kGame);
+        const auto screen = GameWindows::gameScreen(kGame);
         ASSERT_TRUE(screen) << c.what;
         EXPECT_EQ(screen->bounds, c.displays[c.expected]) << c.what;
     }
@@ -126,10 +127,10 @@ TEST_F(GeometryTest, ScreenFramesAreUpsideDownFromTheFirstScreen) {
 
 TEST_F(GeometryTest, NoScreenWithoutWindowOrScreens) {
     sideBySide();
-    EXPECT_FALSE(GuideOverlay::gameScreen(kGame));
+    EXPECT_FALSE(GameWindows::gameScreen(kGame));
     windows.addWindow(kGame, QRectF(10, 10, 640, 480));
     screens.screenList.clear();
-    EXPECT_FALSE(GuideOverlay::gameScreen(kGame));
+    EXPECT_FALSE(GameWindows::gameScreen(kGame));
 }
 
 TEST_F(GeometryTest, WindowNumbersAreTheLayerZeroWindowsOnScreen) {
@@ -140,7 +141,7 @@ TEST_F(GeometryTest, WindowNumbersAreTheLayerZeroWindowsOnScreen) {
     windows.addWindow(kGame + 1, QRectF(10, 10, 640, 480));
     const auto hidden = windows.addWindow(kGame, QRectF(10, 10, 640, 480));
     windows.window(hidden)->onScreen = false;
-    EXPECT_EQ(GuideOverlay::windowNumbers(kGame), (QSet<std::uint32_t>{a, b}));
+    EXPECT_EQ(GameWindows::windowNumbers(kGame), (QSet<std::uint32_t>{a, b}));
 }
 
 TEST_F(GeometryTest, NewWindowArea) {
@@ -156,9 +157,9 @@ TEST_F(GeometryTest, NewWindowArea) {
         {{8, kGame, 0, QRectF(0, 0, 100, 100), true}, std::nullopt}, // not wider than 100
         {{8, kGame, 0, QRectF(0, 0, 200, 60), true}, std::nullopt}, // not higher than 60
     };
-    for (const Case& c : cases) EXPECT_EQ(GuideOverlay::newWindowArea(c.entry, kGame, before), c.area);
-    EXPECT_EQ(GuideOverlay::layerZeroWindowNumber({9, kGame, 0, QRectF(), true}, kGame), 9u);
-    EXPECT_FALSE(GuideOverlay::layerZeroWindowNumber({9, kGame, 2, QRectF(), true}, kGame));
+    for (const Case& c : cases) EXPECT_EQ(GameWindows::newWindowArea(c.entry, kGame, before), c.area);
+    EXPECT_EQ(GameWindows::layerZeroWindowNumber({9, kGame, 0, QRectF(), true}, kGame), 9u);
+    EXPECT_FALSE(GameWindows::layerZeroWindowNumber({9, kGame, 2, QRectF(), true}, kGame));
 }
 
 TEST_F(GeometryTest, AppScreenBoundsTakesTheFirstVisibleMainCapableWindow) {
@@ -175,16 +176,16 @@ TEST_F(GeometryTest, AppScreenBoundsTakesTheFirstVisibleMainCapableWindow) {
     AppWindowInfo main;
     main.screenBounds = windows.displays[1];
     screens.windows = {panel, hidden, tool, main};
-    EXPECT_EQ(GuideOverlay::appScreenBounds(), windows.displays[1]);
+    EXPECT_EQ(GameWindows::appScreenBounds(), windows.displays[1]);
     // The main window need not be visible.
-    ASSERT_TRUE(GuideOverlay::appMainWindow());
-    EXPECT_FALSE(GuideOverlay::appMainWindow()->visible);
+    ASSERT_TRUE(GameWindows::appMainWindow());
+    EXPECT_FALSE(GameWindows::appMainWindow()->visible);
 
     screens.windows = {panel, hidden};
-    EXPECT_FALSE(GuideOverlay::appScreenBounds());
+    EXPECT_FALSE(GameWindows::appScreenBounds());
     AppWindowInfo noScreen;
     screens.windows = {noScreen};
-    EXPECT_FALSE(GuideOverlay::appScreenBounds());
+    EXPECT_FALSE(GameWindows::appScreenBounds());
 }
 
 TEST_F(GeometryTest, PointerMovesToTheProgramsScreenOnlyWithSeveralScreens) {

@@ -1,5 +1,7 @@
 // The guide menu's pad table, its items, going back to the program and the settings-menu search.
 
+#include "guide/EmulatorMenus.h"
+#include "guide/GameProcess.h"
 #include "guide/GuideModelFixture.h"
 #include "platform/UserDefaults.h"
 #include "support/fakes/ScopedWaitRecorder.h"
@@ -111,7 +113,7 @@ TEST_F(GuideMenuTest, TheControllerPageOpensTheEmulatorsSettingsWithItsShortcutW
     guide.handlePad(PadEvent::details);
     clock.scheduler.advance(0.05 + 0.15);
     Background::waitUntilIdle();
-    EXPECT_EQ(keyboard.events, GuideOverlay::keyStrokes(Keys::comma, Keys::commandFlag));
+    EXPECT_EQ(keyboard.events, GameProcess::keyStrokes(Keys::comma, Keys::commandFlag));
 }
 
 TEST_F(GuideMenuTest, GoingBackToTheProgramTriesTenTimes) {
@@ -140,10 +142,10 @@ TEST_F(GuideMenuTest, SettingsMenuTitlesMatchByPrefix) {
         auto bar = FakeAXElement::make(QStringLiteral("AXMenuBar"));
         auto menu = bar->add(FakeAXElement::make(QStringLiteral("AXMenuBarItem"), QStringLiteral("App")));
         auto item = menu->add(FakeAXElement::make(QStringLiteral("AXMenuItem"), c.title));
-        EXPECT_EQ(GuideOverlay::findMenuItem(bar, 0, GuideOverlay::settingsMenuPrefixes()) == item, c.found)
+        EXPECT_EQ(EmulatorMenus::findMenuItem(bar, 0, EmulatorMenus::settingsMenuPrefixes()) == item, c.found)
             << c.title.toStdString();
     }
-    EXPECT_EQ(GuideOverlay::settingsMenuPrefixes().size(), 9);
+    EXPECT_EQ(EmulatorMenus::settingsMenuPrefixes().size(), 9);
 }
 
 } // namespace

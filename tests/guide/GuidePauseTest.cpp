@@ -1,5 +1,6 @@
 // Opening the guide over a game, pausing and resuming it, and the ends of followed games.
 
+#include "guide/GuidePause.h"
 #include "emulators/FPSPatch.h"
 #include "guide/GuideModelFixture.h"
 #include "guide/PlacementLog.h"
@@ -25,7 +26,7 @@ TEST_F(GuidePauseTest, TheChordPausesTheGameAndOpensThePanelOverItWithTheFocus) 
     const RunningGame ico = playPCSX2();
     chord();
     EXPECT_EQ(pause.sent(), QStringList{QStringLiteral("stop %1").arg(ico.pid())});
-    EXPECT_EQ(guide.frozenPID(), ico.pid());
+    EXPECT_EQ(guide.pausing().frozenPID(), ico.pid());
     ASSERT_TRUE(panelShown());
     ASSERT_EQ(panel->opens.size(), 1);
     EXPECT_EQ(panel->opens[0].first, QRectF(0, 0, 1920, 1080));
@@ -151,14 +152,14 @@ TEST_F(GuidePauseTest, BackToQuelmLeavesTheGamePausedUntilTheUserBringsItForward
 
     windows.activateFromOutside(std::int32_t(ico.pid()));
     EXPECT_FALSE(pause.paused.contains(ico.pid()));
-    EXPECT_FALSE(guide.frozenPID());
+    EXPECT_FALSE(guide.pausing().frozenPID());
 }
 
 TEST_F(GuidePauseTest, HelpersArePausedOnlyWhenTheGameIs) {
     const RunningGame ico = playPCSX2();
     pause.refused.insert(ico.pid());
     chord();
-    EXPECT_FALSE(guide.frozenPID());
+    EXPECT_FALSE(guide.pausing().frozenPID());
     EXPECT_TRUE(panelShown()); // the panel opens over the running game all the same
 }
 
@@ -179,7 +180,7 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWhileThePanelIsOpenClosesEverything)
     clock.scheduler.advance(30);
     apps.end(ico.app);
     EXPECT_FALSE(panelShown());
-    EXPECT_FALSE(guide.frozenPID());
+    EXPECT_FALSE(guide.pausing().frozenPID());
     EXPECT_EQ(pause.sent().last(), QStringLiteral("forget %1").arg(ico.pid())); // gone: never signalled again
     EXPECT_FALSE(library->isRunning(ico.game.id));
     EXPECT_EQ(library->game(ico.game.id)->sessionCount, 1);

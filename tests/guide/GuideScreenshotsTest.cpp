@@ -103,7 +103,7 @@ TEST_F(ScreenshotFilesTest, APictureOfTheScreenIsCutToTheWindow) {
 
 class GuideScreenshotsTest : public GuideModelTest {
 protected:
-    GuideScreenshotsTest() { guide.setScreenshots(&shots); }
+    GuideScreenshotsTest() { guide.screenshots().setStore(&shots); }
     QStringList shotsOnDisk() const { return listed(Files::picturesFolder() + QStringLiteral("/Quelm")); }
     QString hudText() const { return guide.hudVisible() ? guide.hud().text : QString(); }
 

@@ -1,7 +1,9 @@
 // Save and load state from the guide per emulator, the check of a saved state, and the state loaded
 // once a continued game's window shows.
 
+#include "guide/GuideStates.h"
 #include "emulators/Emulators.h"
+#include "guide/GameProcess.h"
 #include "guide/GuideModelFixture.h"
 
 #include <QDateTime>
@@ -20,7 +22,7 @@ protected:
         guide.activate(item);
         clock.scheduler.advance(0.05 + 0.15 + 0.35);
     }
-    QList<KeyEvent> strokes(Emulators::Key key) { return GuideOverlay::keyStrokes(key.code, key.flags); }
+    QList<KeyEvent> strokes(Emulators::Key key) { return GameProcess::keyStrokes(key.code, key.flags); }
 };
 
 struct EmulatorCase {
@@ -93,7 +95,7 @@ TEST_F(GuideStatesTest, ShiftStrokesPressShiftAroundTheKey) {
                                       {Keys::f1, true, Keys::shiftFlag},
                                       {Keys::f1, false, Keys::shiftFlag},
                                       {Keys::shift, false, 0}};
-    EXPECT_EQ(GuideOverlay::keyStrokes(Keys::f1, Keys::shiftFlag), expected);
+    EXPECT_EQ(GameProcess::keyStrokes(Keys::f1, Keys::shiftFlag), expected);
 }
 
 TEST_F(GuideStatesTest, AzaharThroughATrustedMenuPressesItsCommandOrSaysNoneWasFound) {
@@ -175,7 +177,7 @@ TEST_F(GuideStatesTest, AStrokeIsSentOnlyOnceTheGameIsInFrontElseItIsNotCounted)
     for (FakeWindowSystem::Window& w : windows.windows) w.refusesChanges = true;
     bool told = false, sent = true;
     chord();
-    guide.saveOrLoadState(true, [&](bool s) {
+    guide.states().saveOrLoadState(true, [&](bool s) {
         told = true;
         sent = s;
     });
@@ -200,7 +202,7 @@ TEST_F(GuideStatesTest, AContinuedDolphinGameGetsF1FiveSecondsAfterItsWindowShow
     EXPECT_TRUE(keyboard.events.isEmpty());
     clock.scheduler.advance(0.1);
     EXPECT_EQ(apps.activated.last(), dolphin);
-    EXPECT_EQ(keyboard.events, GuideOverlay::keyStrokes(Keys::f1, 0));
+    EXPECT_EQ(keyboard.events, GameProcess::keyStrokes(Keys::f1, 0));
     EXPECT_EQ(guide.hud().text, QStringLiteral("Save state loaded"));
 }
 

@@ -6,6 +6,7 @@
 #include "emulators/Emulators.h"
 #include "guide/FakeGuideCurtain.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/GuidePlacement.h"
 #include "guide/PlacementLog.h"
 #include "support/fakes/ScopedWaitRecorder.h"
 
@@ -17,7 +18,8 @@ namespace quelm::test {
 class PlacementTest : public GuideModelTest {
 protected:
     PlacementTest() {
-        guide.setCurtainFactory([this](GuideOverlay&) { return std::make_unique<FakeGuideCurtain>(curtainCalls); });
+        guide.placement().setCurtainFactory(
+            [this](GuideOverlay&) { return std::make_unique<FakeGuideCurtain>(curtainCalls); });
         Emulators::setForceTerminate([this](const RunningApp& app) {
             forced.append(app);
             apps.end(app);

@@ -1,6 +1,8 @@
 // Placing a launched game's window: the log lines, the move, the full-screen ways, the curtain and a
 // question at start, with the worker's waits recorded instead of slept.
+#include "guide/GuidePlacement.h"
 #include "guide/PlacementFixture.h"
+#include "guide/WindowControl.h"
 
 using namespace quelm;
 using namespace quelm::test;
@@ -13,7 +15,7 @@ TEST_F(PlacementTest, OneScreenWithFullScreenArgumentsDoesNothing) {
     const RunningGame game = playPCSX2();
     guide.place(game.app, true, true, true);
     Background::waitUntilIdle();
-    EXPECT_FALSE(guide.placingApp);
+    EXPECT_FALSE(guide.placement().placingApp);
     EXPECT_TRUE(log().isEmpty());
     EXPECT_TRUE(curtainCalls.isEmpty());
     EXPECT_TRUE(waits.waits().isEmpty());
@@ -34,7 +36,7 @@ TEST_F(PlacementTest, OneScreenWithoutThemTriesOnlyFullScreenUnderNoCurtain) {
     EXPECT_TRUE(curtainCalls.isEmpty());
     EXPECT_EQ(windows.window(windows.windows[0].number)->fullScreen, true);
     run(1.0);
-    EXPECT_FALSE(guide.placingApp);
+    EXPECT_FALSE(guide.placement().placingApp);
     EXPECT_TRUE(windows.pointerHidden) << "the game came forward";
 }
 
@@ -44,7 +46,7 @@ TEST_F(PlacementTest, TwoScreensMoveTheWindowToTheProgramsScreenUnderTheCurtain)
     const RunningGame game = playWindowed(QRectF(100, 100, 800, 600));
     guide.place(game.app, true, false, true);
     EXPECT_EQ(curtainCalls, QStringList{QStringLiteral("show (1440.0, 0.0, 1920.0, 1080.0)")});
-    EXPECT_EQ(guide.placingApp, game.app);
+    EXPECT_EQ(guide.placement().placingApp, game.app);
     Background::waitUntilIdle();
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 4);
@@ -59,7 +61,7 @@ TEST_F(PlacementTest, TwoScreensMoveTheWindowToTheProgramsScreenUnderTheCurtain)
     EXPECT_EQ(curtainCalls.mid(1), QStringList{QStringLiteral("fade 0.45")});
     run(0.5);
     EXPECT_EQ(curtainCalls.last(), QStringLiteral("out"));
-    EXPECT_FALSE(guide.curtainVisible());
+    EXPECT_FALSE(guide.placement().curtainVisible());
 }
 
 TEST_F(PlacementTest, AFullScreenRefusedIsTriedEveryWayUntilTheDeadline) {
@@ -87,7 +89,7 @@ TEST_F(PlacementTest, AQuestionAtStartLowersTheCurtainAndRestartsTheDeadline) {
         const double now = waits.elapsed();
         if (!dialog && now >= 20) dialog = windows.addWindow(pid, QRectF(1800, 300, 400, 200), 0, true, true);
         if (dialog && now >= 22) windows.closeWindow(*dialog); // answered
-        if (seconds == GuideOverlay::kAfterLook && lookOneEnded < 0) lookOneEnded = now;
+        if (seconds == GuidePlacement::kAfterLook && lookOneEnded < 0) lookOneEnded = now;
     };
     guide.place(game.app, true, false, true);
     Background::waitUntilIdle();
@@ -100,7 +102,7 @@ TEST_F(PlacementTest, AQuestionAtStartLowersTheCurtainAndRestartsTheDeadline) {
                            QStringLiteral("show (1440.0, 0.0, 1920.0, 1080.0)")}))
         << "down for the question, up again after it";
     EXPECT_GT(lookOneEnded, 50.0) << "30 s more after the answer";
-    EXPECT_FALSE(guide.launchQuestionPID());
+    EXPECT_FALSE(guide.placement().launchQuestionPID());
 }
 
 TEST_F(PlacementTest, ACancelStopsTheNextLook) {
@@ -109,11 +111,11 @@ TEST_F(PlacementTest, ACancelStopsTheNextLook) {
     const RunningGame game = playWindowed(QRectF(100, 100, 800, 600));
     bool cancelled = false;
     waits.hook = [&](double seconds) {
-        if (seconds != GuideOverlay::kAfterLook || cancelled) return;
+        if (seconds != GuidePlacement::kAfterLook || cancelled) return;
         cancelled = true;
         // After look 1 the window wanders off, and the launch is called off.
         windows.setPosition(windows.windows[0].number, QPointF(100, 100));
-        runOnMainAndWait([&] { guide.cancelLaunch(); });
+        runOnMainAndWait([&] { guide.placement().cancelLaunch(); });
     };
     guide.place(game.app, true, false, true);
     Background::waitUntilIdle();
@@ -121,7 +123,7 @@ TEST_F(PlacementTest, ACancelStopsTheNextLook) {
     EXPECT_TRUE(lines.contains(QStringLiteral("PCSX2 look 1: placed")));
     EXPECT_EQ(lines.filter(QStringLiteral("move window")).size(), 1);
     EXPECT_TRUE(lines.filter(QStringLiteral("look 2")).isEmpty());
-    EXPECT_FALSE(guide.placingApp);
+    EXPECT_FALSE(guide.placement().placingApp);
 }
 
 TEST_F(PlacementTest, AnApplicationEndingBeforeItsWindowLowersTheCurtain) {
@@ -135,23 +137,23 @@ TEST_F(PlacementTest, AnApplicationEndingBeforeItsWindowLowersTheCurtain) {
     run(0.5);
     EXPECT_EQ(curtainCalls, (QStringList{QStringLiteral("show (1440.0, 0.0, 1920.0, 1080.0)"),
                                          QStringLiteral("fade 0.45"), QStringLiteral("out")}));
-    EXPECT_FALSE(guide.placingApp);
+    EXPECT_FALSE(guide.placement().placingApp);
 }
 
 TEST_F(PlacementTest, AFadeEndingAfterANewShowingLeavesTheCurtainUp) {
-    guide.showCurtain(kSecond);
-    guide.hideCurtain();
+    guide.placement().showCurtain(kSecond);
+    guide.placement().hideCurtain();
     run(0.2);
-    guide.showCurtain(kSecond);
+    guide.placement().showCurtain(kSecond);
     run(0.5);
-    EXPECT_TRUE(guide.curtainVisible());
+    EXPECT_TRUE(guide.placement().curtainVisible());
     EXPECT_FALSE(curtainCalls.contains(QStringLiteral("out")));
-    guide.hideCurtain();
+    guide.placement().hideCurtain();
     run(0.44);
-    EXPECT_TRUE(guide.curtainVisible());
+    EXPECT_TRUE(guide.placement().curtainVisible());
     run(0.02);
-    EXPECT_FALSE(guide.curtainVisible());
-    guide.hideCurtain(); // nothing: it is not up
+    EXPECT_FALSE(guide.placement().curtainVisible());
+    guide.placement().hideCurtain(); // nothing: it is not up
     EXPECT_EQ(curtainCalls.filter(QStringLiteral("fade")).size(), 2);
 }
 

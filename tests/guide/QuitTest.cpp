@@ -1,6 +1,7 @@
 // Quitting a game: the polite request, the confirm press, the question handed to the user, the forced
 // end and the late checks, on the manual clock with fake applications, windows and accessibility.
 #include "emulators/Emulators.h"
+#include "guide/GuideQuit.h"
 #include "guide/PlacementFixture.h"
 #include "guide/PlacementLog.h"
 #include "library/EmulatorServices.h"
@@ -25,7 +26,7 @@ protected:
     void quit(const RunningGame& game) {
         run(12.5);
         start = clock.scheduler.now();
-        guide.quit(game.app, game.game, [this] { ++finished; });
+        guide.quitting().quit(game.app, game.game, [this] { ++finished; });
     }
     // A dialog window of the game's process in the accessibility tree, with a button titled `button`.
     std::shared_ptr<FakeAXElement> showDialog(const RunningGame& game, const QString& button) {
@@ -51,7 +52,7 @@ TEST_F(QuitTest, RPCS3IsKilledAtOnceAndTheSessionCloses) {
                                   QStringLiteral("RPCS3"), QStringLiteral("ps3"));
     quit(game);
     EXPECT_EQ(guide.toastText(), QStringLiteral("Closing Demon's Souls…"));
-    EXPECT_TRUE(guide.quitStarted());
+    EXPECT_TRUE(guide.quitting().quitStarted());
     run(0.79);
     EXPECT_TRUE(kills.isEmpty()) << "the request waits 0.8 s";
     run(0.3);
@@ -64,7 +65,7 @@ TEST_F(QuitTest, RPCS3IsKilledAtOnceAndTheSessionCloses) {
     EXPECT_FALSE(guide.leaving());
     EXPECT_FALSE(guide.hudVisible());
     EXPECT_TRUE(guide.toastText().isEmpty());
-    EXPECT_FALSE(guide.quitStarted());
+    EXPECT_FALSE(guide.quitting().quitStarted());
 }
 
 TEST_F(QuitTest, AnApplicationThatShowsNoQuestionIsForcedAfterFourSeconds) {
@@ -95,15 +96,15 @@ TEST_F(QuitTest, DontSaveIsPressedAtTheFirstProbeAfterSixTenthsAndTheLimitBecome
     quit(game);
     run(0.8 + 0.6);
     EXPECT_TRUE(dontSave->performed.isEmpty());
-    EXPECT_EQ(guide.confirmTries(), 0);
+    EXPECT_EQ(guide.quitting().confirmTries(), 0);
     run(0.2);
     EXPECT_EQ(dontSave->performed, QStringList{QStringLiteral("AXPress")});
-    EXPECT_EQ(guide.confirmTries(), 1);
+    EXPECT_EQ(guide.quitting().confirmTries(), 1);
     // The dialog goes; the application takes its time.
     ax.app(std::int32_t(game.pid()))->set(QStringLiteral("AXWindows"), QList<AXElementPtr>{});
     run(11.0);
     EXPECT_TRUE(kills.isEmpty()) << "no force at 4 s: the limit is 15 s once a press worked";
-    EXPECT_FALSE(guide.handedOver());
+    EXPECT_FALSE(guide.quitting().handedOver());
     // Before that limit, the 12 s check forces and kills it.
     run(0.3);
     ASSERT_EQ(kills.size(), 1);
@@ -120,8 +121,8 @@ TEST_F(QuitTest, AQuestionStillShowingAfterTwoAndAHalfSecondsIsHandedToTheUser) 
     run(0.8 + 2.0);
     // The emulator asks in a new, small window, with no title the guide knows.
     windows.addWindow(std::int32_t(game.pid()), QRectF(700, 400, 420, 180), 0, true);
-    for (int i = 0; i < 100 && !guide.handedOver(); ++i) run(0.01);
-    ASSERT_TRUE(guide.handedOver());
+    for (int i = 0; i < 100 && !guide.quitting().handedOver(); ++i) run(0.01);
+    ASSERT_TRUE(guide.quitting().handedOver());
     EXPECT_GT(elapsed() - 0.8, 2.5);
     EXPECT_EQ(apps.activated.last(), game.app);
     EXPECT_EQ(guide.hud().text, QStringLiteral("Closing Ico…")) << "0.15 s before the capsule changes";
@@ -182,7 +183,7 @@ TEST_F(QuitTest, ASecondQuitIsIgnored) {
     const RunningGame game = playPCSX2();
     int second = 0;
     quit(game);
-    guide.quit(game.app, game.game, [&] { ++second; });
+    guide.quitting().quit(game.app, game.game, [&] { ++second; });
     run(2.0);
     EXPECT_EQ(apps.terminated.size(), 1);
     EXPECT_EQ(finished, 1);
@@ -191,11 +192,11 @@ TEST_F(QuitTest, ASecondQuitIsIgnored) {
 
 TEST_F(QuitTest, QuittingFromBigPictureNeedsARunningSession) {
     const RunningGame game = playPCSX2();
-    guide.quitGame(QUuid::createUuid());
+    guide.quitting().quitGame(QUuid::createUuid());
     EXPECT_FALSE(guide.leaving());
     chord();
     ASSERT_TRUE(panelShown());
-    guide.quitGame(game.game.id);
+    guide.quitting().quitGame(game.game.id);
     EXPECT_FALSE(panelShown()) << "the panel goes first";
     EXPECT_TRUE(guide.leaving());
     run(2.0);
@@ -219,7 +220,7 @@ protected:
 TEST_F(RestartTest, AGameWhoseStatesCannotBeReachedIsQuitAndLaunchedAgainWithoutResuming) {
     const RunningGame game = play(QStringLiteral("Braid"), std::nullopt, QStringLiteral("Braid"));
     chord();
-    guide.restartGame();
+    guide.quitting().restartGame();
     run(2.0);
     EXPECT_EQ(apps.terminated, QList<RunningApp>{game.app});
     EXPECT_EQ(relaunches, QList<bool>{false});
@@ -228,7 +229,7 @@ TEST_F(RestartTest, AGameWhoseStatesCannotBeReachedIsQuitAndLaunchedAgainWithout
 TEST_F(RestartTest, AfterASentSaveTheGameIsLaunchedToResumeOnlyWhenStillInFront) {
     const RunningGame game = playPCSX2();
     chord();
-    guide.restartGame();
+    guide.quitting().restartGame();
     run(1.0); // resumed, then the save stroke
     EXPECT_FALSE(keyboard.events.isEmpty());
     EXPECT_TRUE(relaunches.isEmpty());
@@ -242,7 +243,7 @@ TEST_F(RestartTest, AfterASentSaveTheGameIsLaunchedToResumeOnlyWhenStillInFront)
 TEST_F(RestartTest, AfterASentSaveAnotherGameInFrontStopsTheRestart) {
     const RunningGame first = playPCSX2();
     chord();
-    guide.restartGame();
+    guide.quitting().restartGame();
     run(1.0);
     apps.end(first.app); // gone meanwhile: nothing of this game is in front
     run(3.0);

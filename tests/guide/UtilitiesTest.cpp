@@ -1,6 +1,9 @@
 // Keys, pointer, held controller input, helper processes and the small closures.
 #include "GuideFixture.h"
 
+#include "guide/GameProcess.h"
+#include "guide/GuidePlacement.h"
+#include "guide/WindowControl.h"
 #include "platform/Controllers.h"
 #include "support/ScopedService.h"
 #include "support/fakes/FakeControllers.h"
@@ -52,32 +55,32 @@ TEST_F(UtilitiesTest, KeyStrokeOrderAndFlags) {
          {down(55, ctrl | cmd), down(3, ctrl | cmd), up(3, ctrl | cmd), up(55, 0)}},
         {"Control alone", Keys::f, ctrl, {down(3, ctrl), up(3, ctrl)}},
     };
-    for (const Case& c : cases) EXPECT_EQ(GuideOverlay::keyStrokes(c.code, c.flags), c.events) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(GameProcess::keyStrokes(c.code, c.flags), c.events) << c.what;
 }
 
 TEST_F(UtilitiesTest, KeysGoToTheGameOnly) {
     // No active window: nothing is sent.
     windows.addWindow(kGame, QRectF(0, 0, 800, 600));
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    EXPECT_FALSE(GameProcess::postKey(kGame, Keys::f1, Keys::shiftFlag));
     // Another application in front: nothing is sent.
     windows.activeWindow = windows.addWindow(kGame + 1, QRectF(0, 0, 800, 600), 0, true);
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    EXPECT_FALSE(GameProcess::postKey(kGame, Keys::f1, Keys::shiftFlag));
     EXPECT_TRUE(keyboard.events.isEmpty());
 
     windows.activeWindow = windows.windows.last().number;
-    EXPECT_TRUE(GuideOverlay::postKey(kGame, Keys::f1, Keys::shiftFlag));
-    EXPECT_EQ(keyboard.events, GuideOverlay::keyStrokes(Keys::f1, Keys::shiftFlag));
-    EXPECT_FALSE(GuideOverlay::postKey(0, Keys::f1, 0));
+    EXPECT_TRUE(GameProcess::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    EXPECT_EQ(keyboard.events, GameProcess::keyStrokes(Keys::f1, Keys::shiftFlag));
+    EXPECT_FALSE(GameProcess::postKey(0, Keys::f1, 0));
 }
 
 TEST_F(UtilitiesTest, AKeyThatCannotBeMadeIsSkipped) {
     makeGameActive();
     keyboard.unmapped = {Keys::command};
-    EXPECT_TRUE(GuideOverlay::postKey(kGame, 1, Keys::commandFlag)); // the modifier is skipped
+    EXPECT_TRUE(GameProcess::postKey(kGame, 1, Keys::commandFlag)); // the modifier is skipped
     EXPECT_EQ(keyboard.events, (QList<KeyEvent>{down(1, Keys::commandFlag), up(1, Keys::commandFlag)}));
     keyboard.events.clear();
     keyboard.unmapped = {52};
-    EXPECT_FALSE(GuideOverlay::postKey(kGame, 52, 0)); // the key itself: not sent
+    EXPECT_FALSE(GameProcess::postKey(kGame, 52, 0)); // the key itself: not sent
 }
 
 TEST_F(UtilitiesTest, KeyTableMapsTheShortcutKeys) {
@@ -108,19 +111,19 @@ TEST_F(UtilitiesTest, KeyTableMapsTheShortcutKeys) {
 TEST_F(UtilitiesTest, HeldControllerInput) {
     FakeControllerService pads;
     test::ScopedService<ControllerService> padsInPlace(pads);
-    EXPECT_FALSE(GuideOverlay::anyControllerInputHeld()); // no controller
+    EXPECT_FALSE(GameProcess::anyControllerInputHeld()); // no controller
     const int pad = pads.plugIn(FakeControllerService::xboxPad());
-    EXPECT_FALSE(GuideOverlay::anyControllerInputHeld());
+    EXPECT_FALSE(GameProcess::anyControllerInputHeld());
     pads.setAxis(pad, PadAxis::leftX, 0.2);
-    EXPECT_FALSE(GuideOverlay::anyControllerInputHeld());
+    EXPECT_FALSE(GameProcess::anyControllerInputHeld());
     pads.setAxis(pad, PadAxis::rightY, -0.31);
-    EXPECT_TRUE(GuideOverlay::anyControllerInputHeld());
+    EXPECT_TRUE(GameProcess::anyControllerInputHeld());
     pads.setAxis(pad, PadAxis::rightY, 0);
     const int second = pads.plugIn(FakeControllerService::xboxPad());
     pads.press(second, PadElement::leftTrigger);
-    EXPECT_TRUE(GuideOverlay::anyControllerInputHeld());
+    EXPECT_TRUE(GameProcess::anyControllerInputHeld());
     pads.release(second, PadElement::leftTrigger);
-    EXPECT_FALSE(GuideOverlay::anyControllerInputHeld());
+    EXPECT_FALSE(GameProcess::anyControllerInputHeld());
 }
 
 TEST_F(UtilitiesTest, ProcessIdsFromTheListersOutput) {
@@ -141,7 +144,7 @@ TEST_F(UtilitiesTest, ProcessIdsFromTheListersOutput) {
         {"invalid UTF-8", "12\n\xff\xfe\n", {}},
         {"empty", "", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(GuideOverlay::processIdsFromOutput(c.output, 1, 456), c.pids) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(GameProcess::processIdsFromOutput(c.output, 1, 456), c.pids) << c.what;
 }
 
 TEST_F(UtilitiesTest, HelperProcessesAreThisUsersExactlyNamedOnes) {
@@ -156,19 +159,19 @@ TEST_F(UtilitiesTest, HelperProcessesAreThisUsersExactlyNamedOnes) {
     const auto sleeperPid = static_cast<std::int32_t>(sleeper.processId());
     const auto shellPid = static_cast<std::int32_t>(shell.processId());
     ASSERT_TRUE(test::waitUntil([&] {
-        return GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {})
+        return GameProcess::ownProcessesNamed(QStringLiteral("sleep"), {})
             .contains(static_cast<std::int32_t>(sleeper.processId()));
     }));
 
-    const auto found = GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {});
+    const auto found = GameProcess::ownProcessesNamed(QStringLiteral("sleep"), {});
     EXPECT_TRUE(found.contains(sleeperPid));
     EXPECT_FALSE(found.contains(shellPid));
-    EXPECT_FALSE(GuideOverlay::ownProcessesNamed(QStringLiteral("slee"), {}).contains(sleeperPid));
-    EXPECT_FALSE(GuideOverlay::ownProcessesNamed(QStringLiteral("sleep"), {sleeperPid}).contains(sleeperPid));
+    EXPECT_FALSE(GameProcess::ownProcessesNamed(QStringLiteral("slee"), {}).contains(sleeperPid));
+    EXPECT_FALSE(GameProcess::ownProcessesNamed(QStringLiteral("sleep"), {sleeperPid}).contains(sleeperPid));
 
     // Only OpenEmu has helpers.
-    EXPECT_TRUE(GuideOverlay::openEmuHelperPIDs(app(sleeperPid, QStringLiteral("org.example.emu"))).isEmpty());
-    EXPECT_TRUE(GuideOverlay::openEmuHelperPIDs(app(sleeperPid, openEmuBundleIdentifier)).isEmpty());
+    EXPECT_TRUE(GameProcess::openEmuHelperPIDs(app(sleeperPid, QStringLiteral("org.example.emu"))).isEmpty());
+    EXPECT_TRUE(GameProcess::openEmuHelperPIDs(app(sleeperPid, openEmuBundleIdentifier)).isEmpty());
 
     // The termination closure asks the application to quit.
     terminateAction(sleeperPid)();
@@ -214,13 +217,13 @@ TEST_F(UtilitiesTest, AGuideThatGoesGivesThePointerBack) {
 
 TEST_F(UtilitiesTest, ForgetPlacingAppOnlyForTheSameApp) {
     GuideOverlay guide;
-    guide.placingApp = app(kGame, std::nullopt, QStringLiteral("Emu"));
-    guide.forgetPlacingApp(app(kGame + 1));
-    EXPECT_TRUE(guide.placingApp != nullptr);
-    guide.forgetPlacingApp(nullptr);
-    EXPECT_TRUE(guide.placingApp != nullptr);
-    guide.forgetPlacingApp(app(kGame)); // another object for the same process
-    EXPECT_EQ(guide.placingApp, nullptr);
+    guide.placement().placingApp = app(kGame, std::nullopt, QStringLiteral("Emu"));
+    guide.placement().forgetPlacingApp(app(kGame + 1));
+    EXPECT_TRUE(guide.placement().placingApp != nullptr);
+    guide.placement().forgetPlacingApp(nullptr);
+    EXPECT_TRUE(guide.placement().placingApp != nullptr);
+    guide.placement().forgetPlacingApp(app(kGame)); // another object for the same process
+    EXPECT_EQ(guide.placement().placingApp, nullptr);
 }
 
 // Something with the panel's show, raise and hide.

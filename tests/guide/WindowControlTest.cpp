@@ -1,6 +1,7 @@
 // Window state, moves to another screen, full screen, raising and the activation hand-over.
 #include "GuideFixture.h"
 
+#include "guide/WindowControl.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/AppActivation.h"
 #include "platform/Scheduler.h"
@@ -34,29 +35,29 @@ TEST_F(WindowControlTest, StateOfTheLargestWindow) {
     const auto big = windows.addWindow(kGame, QRectF(1500, 100, 800, 600));
     windows.window(big)->onScreen = false; // in another space: still counted
     windows.addWindow(kGame, QRectF(0, 0, 100, 5000)); // not wider than 100
-    auto state = GuideOverlay::gameWindowState(kGame, kRight);
+    auto state = WindowControl::gameWindowState(kGame, kRight);
     ASSERT_TRUE(state);
     EXPECT_TRUE(state->onTarget);
     EXPECT_FALSE(state->fullScreen);
     EXPECT_EQ(state->size, QSizeF(800, 600));
 
-    state = GuideOverlay::gameWindowState(kGame, kMain);
+    state = WindowControl::gameWindowState(kGame, kMain);
     EXPECT_FALSE(state->onTarget);
 
     // Without a target: the main display, and always on target.
-    state = GuideOverlay::gameWindowState(kGame, std::nullopt);
+    state = WindowControl::gameWindowState(kGame, std::nullopt);
     EXPECT_TRUE(state->onTarget);
 
-    EXPECT_FALSE(GuideOverlay::gameWindowState(kGame + 1, kRight));
+    EXPECT_FALSE(WindowControl::gameWindowState(kGame + 1, kRight));
     windows.listReadable = false;
-    EXPECT_FALSE(GuideOverlay::gameWindowState(kGame, kRight));
+    EXPECT_FALSE(WindowControl::gameWindowState(kGame, kRight));
 }
 
 TEST_F(WindowControlTest, EqualAreasKeepTheFirstWindow) {
     const auto first = windows.addWindow(kGame, QRectF(100, 100, 600, 400));
     windows.addWindow(kGame, QRectF(200, 200, 400, 600));
-    EXPECT_EQ(GuideOverlay::largestWindowElement(kGame), first);
-    GuideOverlay::enterFullScreenByAttribute(kGame);
+    EXPECT_EQ(WindowControl::largestWindowElement(kGame), first);
+    WindowControl::enterFullScreenByAttribute(kGame);
     EXPECT_EQ(windows.operations,
               (QStringList{QStringLiteral("raise %1").arg(first), QStringLiteral("focus %1").arg(first),
                            QStringLiteral("fullscreen %1 true").arg(first)}));
@@ -67,7 +68,7 @@ TEST_F(WindowControlTest, EqualAreasKeepTheFirstWindow) {
               (QStringList{QStringLiteral("focus %1").arg(first), QStringLiteral("raise %1").arg(first),
                            QStringLiteral("focus %1").arg(first), QStringLiteral("raise %1").arg(first)}));
     windows.operations.clear();
-    GuideOverlay::enterFullScreenByAttribute(kGame + 1); // no window: nothing
+    WindowControl::enterFullScreenByAttribute(kGame + 1); // no window: nothing
     raiseMainWindow(kGame + 1);
     EXPECT_TRUE(windows.operations.isEmpty());
 }
@@ -91,38 +92,38 @@ TEST_F(WindowControlTest, FullScreenTestComparesAllFourEdges) {
         windows.windows.clear();
         const auto n = windows.addWindow(kGame, c.window);
         windows.window(n)->fullScreen = c.attribute;
-        const auto state = GuideOverlay::gameWindowState(kGame, kRight);
+        const auto state = WindowControl::gameWindowState(kGame, kRight);
         ASSERT_TRUE(state) << c.what;
         EXPECT_EQ(state->fullScreen, c.fullScreen) << c.what;
     }
     // Without a target the main display is the reference.
     windows.windows.clear();
     windows.addWindow(kGame, kMain);
-    EXPECT_TRUE(GuideOverlay::gameWindowState(kGame, std::nullopt)->fullScreen);
+    EXPECT_TRUE(WindowControl::gameWindowState(kGame, std::nullopt)->fullScreen);
 }
 
 TEST_F(WindowControlTest, AWindowAlreadyOnTheTargetIsLeftAlone) {
     windows.addWindow(kGame, QRectF(2000, 200, 1200, 700));
-    GuideOverlay::moveWindowToScreen(kGame, kRight, true);
+    WindowControl::moveWindowToScreen(kGame, kRight, true);
     EXPECT_TRUE(windows.operations.isEmpty());
     EXPECT_TRUE(waits.waits().isEmpty());
 }
 
 TEST_F(WindowControlTest, ALargeWindowGoesToTheCornerAndIsShrunk) {
     const auto n = windows.addWindow(kGame, QRectF(0, 0, 2560, 1300));
-    GuideOverlay::moveWindowToScreen(kGame, QRectF(1440, 0, 1920, 1080), false);
+    WindowControl::moveWindowToScreen(kGame, QRectF(1440, 0, 1920, 1080), false);
     EXPECT_EQ(windows.operations, (QStringList{QStringLiteral("position %1 (1440.0, 0.0)").arg(n),
                                                QStringLiteral("size %1 (1920.0, 1080.0)").arg(n)}));
 }
 
 TEST_F(WindowControlTest, ASmallWindowIsCentredAndNeverResized) {
     const auto n = windows.addWindow(kGame, QRectF(100, 100, 800, 600));
-    GuideOverlay::moveWindowToScreen(kGame, kRight, false);
+    WindowControl::moveWindowToScreen(kGame, kRight, false);
     EXPECT_EQ(windows.operations, QStringList{QStringLiteral("position %1 (2000.0, 240.0)").arg(n)});
 
     windows.operations.clear();
     windows.window(n)->bounds = QRectF(100, 100, 800, 600);
-    GuideOverlay::moveWindowToScreen(kGame, kRight, true);
+    WindowControl::moveWindowToScreen(kGame, kRight, true);
     EXPECT_EQ(windows.operations,
               (QStringList{QStringLiteral("position %1 (2000.0, 240.0)").arg(n), QStringLiteral("wait 0.6"),
                            QStringLiteral("fullscreen %1 true").arg(n)}));
@@ -131,7 +132,7 @@ TEST_F(WindowControlTest, ASmallWindowIsCentredAndNeverResized) {
 TEST_F(WindowControlTest, AFullScreenWindowLeavesMovesAndReturns) {
     const auto n = windows.addWindow(kGame, kMain);
     windows.window(n)->fullScreen = true;
-    GuideOverlay::moveWindowToScreen(kGame, kRight, false); // full screen again whatever the flag
+    WindowControl::moveWindowToScreen(kGame, kRight, false); // full screen again whatever the flag
     EXPECT_EQ(windows.operations,
               (QStringList{QStringLiteral("fullscreen %1 false").arg(n), QStringLiteral("wait 1.2"),
                            QStringLiteral("position %1 (1680.0, 90.0)").arg(n), QStringLiteral("wait 0.6"),
@@ -142,7 +143,7 @@ TEST_F(WindowControlTest, AWindowWiderThanItsListEntryIsNotResized) {
     // The largest window (by its own size) is larger than the window-list entry plus 2: no resize.
     const auto listed = windows.addWindow(kGame, QRectF(0, 0, 1200, 800));
     const auto hidden = windows.addWindow(kGame, QRectF(0, 0, 2000, 1200), 3); // not in the layer-0 list
-    GuideOverlay::moveWindowToScreen(kGame, kRight, false);
+    WindowControl::moveWindowToScreen(kGame, kRight, false);
     EXPECT_EQ(windows.operations, QStringList{QStringLiteral("position %1 (1440.0, 0.0)").arg(hidden)});
     (void)listed;
 }
@@ -154,10 +155,10 @@ TEST_F(WindowControlTest, ActivationHandOverFromABackgroundThread) {
     const auto n = windows.addWindow(kGame, QRectF(100, 100, 800, 600));
     windows.addWindow(kGame + 5, QRectF(100, 100, 800, 600), 0, true);
     windows.activeWindow = windows.windows.first().number;
-    GuideOverlay::activateAndRaise(kGame); // on the main thread: not allowed, nothing happens
+    WindowControl::activateAndRaise(kGame); // on the main thread: not allowed, nothing happens
     EXPECT_EQ(activation.activations, 0);
 
-    auto future = QtConcurrent::run([] { GuideOverlay::activateAndRaise(kGame); });
+    auto future = QtConcurrent::run([] { WindowControl::activateAndRaise(kGame); });
     ASSERT_TRUE(test::waitUntil([&] { return future.isFinished(); }));
     EXPECT_EQ(activation.activations, 1);
     EXPECT_EQ(waits.waits(), (QList<double>{0.35, 0.35, 0.3}));

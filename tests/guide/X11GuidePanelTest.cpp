@@ -5,6 +5,8 @@
 // start. A probe killed while the game is paused leaves a record that the next one resumes. Skips when
 // Xvfb or openbox is missing.
 
+#include "guide/GameProcess.h"
+#include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
 #include "library/LibraryStore.h"
 #include "platform/Background.h"
@@ -145,12 +147,12 @@ protected:
         if (!line) return false;
         gamePid = line->mid(8).toLongLong();
         const auto pid = std::int32_t(gamePid);
-        if (!test::waitUntil([&] { return GuideOverlay::gameWindowInfo(pid).has_value(); })) return false;
+        if (!test::waitUntil([&] { return GameWindows::gameWindowInfo(pid).has_value(); })) return false;
         windows->activateProcess(pid);
         return test::waitUntil([&] { return windows->activeProcess() == pid; });
     }
     void type(std::uint16_t key, std::uint64_t flags = 0) {
-        for (const KeyEvent& event : GuideOverlay::keyStrokes(key, flags)) keyboard->post(event);
+        for (const KeyEvent& event : GameProcess::keyStrokes(key, flags)) keyboard->post(event);
     }
     void controlEscape() {
         keyboard->post({Keys::control, true, Keys::controlFlag});
@@ -311,7 +313,7 @@ TEST_F(X11GuidePanelTest, TheCapsuleAndTheHintStayAboveAFullScreenGameAndClicksG
     Probe probe(environment());
     ASSERT_TRUE(probe.waitFor(QStringLiteral("started")));
     ASSERT_TRUE(launchIco(probe));
-    const auto game = GuideOverlay::gameWindowInfo(std::int32_t(gamePid));
+    const auto game = GameWindows::gameWindowInfo(std::int32_t(gamePid));
     ASSERT_TRUE(game);
     windows->setFullScreen(game->number, true);
     ASSERT_TRUE(test::waitUntil([&] { return windows->isFullScreen(game->number).value_or(false); }));

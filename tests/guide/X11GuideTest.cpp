@@ -1,9 +1,12 @@
 // The toolkit against a real X server: a private Xvfb with two monitors side by side, openbox as the
 // window manager, and a child process's window found by its process id, moved to the second monitor,
 // made full screen and sent keys. Skips when Xvfb or openbox is missing.
+#include "guide/GameProcess.h"
+#include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
 #include "guide/PlacementLog.h"
 #include "guide/TwoMonitorServer.h"
+#include "guide/WindowControl.h"
 #include "platform/ActivationPolicy.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
@@ -130,7 +133,7 @@ protected:
     // The window manager has taken on the window of `pid`: it is in both of its client lists (the
     // manager publishes the stacking order and the plain list one after the other).
     bool managed(std::int32_t pid) const {
-        return GuideOverlay::gameWindowInfo(pid).has_value() && !windows->applicationWindows(pid).isEmpty();
+        return GameWindows::gameWindowInfo(pid).has_value() && !windows->applicationWindows(pid).isEmpty();
     }
 };
 
@@ -151,14 +154,14 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
     const std::int32_t pid = child.pid();
     ASSERT_TRUE(test::waitUntil([&] { return managed(pid); }));
 
-    const auto info = GuideOverlay::gameWindowInfo(pid);
+    const auto info = GameWindows::gameWindowInfo(pid);
     EXPECT_TRUE(kLeft.contains(info->bounds.center()));
-    EXPECT_TRUE(GuideOverlay::windowNumbers(pid).contains(info->number));
-    ASSERT_TRUE(GuideOverlay::gameScreen(pid));
-    EXPECT_EQ(GuideOverlay::gameScreen(pid)->bounds, kLeft);
-    EXPECT_EQ(GuideOverlay::largestWindowElement(pid), info->number);
+    EXPECT_TRUE(GameWindows::windowNumbers(pid).contains(info->number));
+    ASSERT_TRUE(GameWindows::gameScreen(pid));
+    EXPECT_EQ(GameWindows::gameScreen(pid)->bounds, kLeft);
+    EXPECT_EQ(WindowControl::largestWindowElement(pid), info->number);
 
-    const auto before = GuideOverlay::gameWindowState(pid, kRight);
+    const auto before = WindowControl::gameWindowState(pid, kRight);
     ASSERT_TRUE(before);
     EXPECT_FALSE(before->onTarget);
     EXPECT_FALSE(before->fullScreen);
@@ -168,21 +171,21 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
     placementLog(QStringLiteral("move window %1 to %2").arg(describe(before->size), describe(kRight)));
     {
         ScopedWaitRecorder noSleeping; // the window manager takes the requests in order
-        GuideOverlay::moveWindowToScreen(pid, kRight, true);
+        WindowControl::moveWindowToScreen(pid, kRight, true);
         EXPECT_EQ(noSleeping.waits(), QList<double>{0.6});
     }
     const bool placed = test::waitUntil([&] {
-        const auto state = GuideOverlay::gameWindowState(pid, kRight);
-        const auto now = GuideOverlay::gameWindowInfo(pid);
+        const auto state = WindowControl::gameWindowState(pid, kRight);
+        const auto now = GameWindows::gameWindowInfo(pid);
         return state && state->onTarget && state->fullScreen && now && now->bounds == kRight;
     });
-    EXPECT_TRUE(placed) << describe(GuideOverlay::gameWindowInfo(pid).value_or(GameWindowInfo{}).bounds).toStdString();
+    EXPECT_TRUE(placed) << describe(GameWindows::gameWindowInfo(pid).value_or(GameWindowInfo{}).bounds).toStdString();
     placementLog(QStringLiteral("Quelm test window look 1: %1")
                      .arg(placed ? QStringLiteral("placed") : QStringLiteral("gave up")));
 
     EXPECT_EQ(windows->isFullScreen(info->number), true);
-    EXPECT_EQ(GuideOverlay::gameScreen(pid)->bounds, kRight);
-    EXPECT_EQ(GuideOverlay::gameWindowInfo(pid)->number, info->number);
+    EXPECT_EQ(GameWindows::gameScreen(pid)->bounds, kRight);
+    EXPECT_EQ(GameWindows::gameWindowInfo(pid)->number, info->number);
 
     // The log holds the matching lines, each with its time text first.
     const QStringList lines =
@@ -209,11 +212,11 @@ TEST_F(X11GuideTest, AChildsWindowIsFoundMovedToTheSecondScreenAndMadeFullScreen
     // Leaving full screen on the way back to the first screen, and full screen again there.
     {
         ScopedWaitRecorder noSleeping;
-        GuideOverlay::moveWindowToScreen(pid, kLeft, false);
+        WindowControl::moveWindowToScreen(pid, kLeft, false);
         EXPECT_EQ(noSleeping.waits(), (QList<double>{1.2, 0.6}));
     }
     EXPECT_TRUE(test::waitUntil([&] {
-        const auto now = GuideOverlay::gameWindowInfo(pid);
+        const auto now = GameWindows::gameWindowInfo(pid);
         return now && now->bounds == kLeft && windows->isFullScreen(info->number) == true;
     }));
 }
@@ -230,14 +233,14 @@ TEST_F(X11GuideTest, KeysReachTheGameOnlyWhileItIsActive) {
     // the focus.
     ASSERT_TRUE(activate(other));
     ASSERT_TRUE(activate(game));
-    EXPECT_TRUE(GuideOverlay::postKey(game.pid(), Keys::f1, Keys::shiftFlag));
+    EXPECT_TRUE(GameProcess::postKey(game.pid(), Keys::f1, Keys::shiftFlag));
     const auto line = game.waitForLine(QStringLiteral("key F1"));
     ASSERT_TRUE(line);
     EXPECT_TRUE(line->endsWith(QStringLiteral("state 1"))) << line->toStdString(); // with Shift held
 
     ASSERT_TRUE(activate(other));
     EXPECT_TRUE(handOverActivationChecked(other.pid()));
-    EXPECT_FALSE(GuideOverlay::postKey(game.pid(), Keys::f3, 0));
+    EXPECT_FALSE(GameProcess::postKey(game.pid(), Keys::f3, 0));
     EXPECT_FALSE(game.waitForLine(QStringLiteral("key F3"), 500));
     EXPECT_FALSE(other.waitForLine(QStringLiteral("key F3"), 500));
 }
@@ -264,10 +267,10 @@ TEST(X11GuideNoDisplay, EveryServiceAnswersAbsent) {
     EXPECT_FALSE(keyboard.post({Keys::f1, true, 0}));
 
     test::ScopedService<WindowSystem> windowsInPlace(windows);
-    EXPECT_FALSE(GuideOverlay::gameWindowInfo(1));
-    EXPECT_FALSE(GuideOverlay::gameWindowState(1, std::nullopt));
-    EXPECT_FALSE(GuideOverlay::postKey(1, Keys::f1, 0));
-    GuideOverlay::moveWindowToScreen(1, kRight, true);
+    EXPECT_FALSE(GameWindows::gameWindowInfo(1));
+    EXPECT_FALSE(WindowControl::gameWindowState(1, std::nullopt));
+    EXPECT_FALSE(GameProcess::postKey(1, Keys::f1, 0));
+    WindowControl::moveWindowToScreen(1, kRight, true);
 }
 
 } // namespace

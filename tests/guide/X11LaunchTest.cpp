@@ -4,9 +4,13 @@
 // curtain is a recording one. Skips when Xvfb or openbox is missing.
 #include "emulators/Emulators.h"
 #include "guide/FakeGuideCurtain.h"
+#include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePlacement.h"
+#include "guide/GuideQuit.h"
 #include "guide/PlacementLog.h"
 #include "guide/TwoMonitorServer.h"
+#include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/EmulatorServices.h"
@@ -76,13 +80,14 @@ protected:
         };
         library->setEmulators(services);
         library->setGuide(&guide);
-        guide.setCurtainFactory([this](GuideOverlay&) { return std::make_unique<test::FakeGuideCurtain>(curtain); });
+        guide.placement().setCurtainFactory(
+            [this](GuideOverlay&) { return std::make_unique<test::FakeGuideCurtain>(curtain); });
         guide.start(library.get(), &artwork, &appState, &buildStore, &controller);
     }
     void TearDown() override {
         for (const RunningApp& app : apps.runningApplications()) Emulators::forceTerminate(app);
         test::waitUntil([&] { return apps.runningApplications().isEmpty(); });
-        guide.placingApp.reset();
+        guide.placement().placingApp.reset();
         Background::waitUntilIdle(60000);
         library.reset();
     }
@@ -152,10 +157,10 @@ TEST_F(X11LaunchTest, TheGameEndsFullScreenOnTheProgramsMonitorUnderTheCurtain) 
     EXPECT_TRUE(test::waitUntil([&] { return curtain.contains(QStringLiteral("show (640.0, 0.0, 800.0, 600.0)")); }));
     ASSERT_TRUE(test::waitUntil([&] { return log().contains(QStringLiteral("Test Emulator look 1: placed")); }, 40000))
         << log().join(QLatin1Char('\n')).toStdString();
-    const auto info = GuideOverlay::gameWindowInfo(pid());
+    const auto info = GameWindows::gameWindowInfo(pid());
     ASSERT_TRUE(info);
     EXPECT_EQ(info->bounds, kRight);
-    const auto state = GuideOverlay::gameWindowState(pid(), kRight);
+    const auto state = WindowControl::gameWindowState(pid(), kRight);
     ASSERT_TRUE(state);
     EXPECT_TRUE(state->onTarget);
     EXPECT_TRUE(state->fullScreen);
@@ -185,13 +190,13 @@ TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule)
         30000))
         << log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(guide.hud().detail, QStringLiteral("B: cancel the launch"));
-    EXPECT_EQ(guide.launchQuestionPID(), pid());
+    EXPECT_EQ(guide.placement().launchQuestionPID(), pid());
     EXPECT_TRUE(log().contains(QStringLiteral("Test Emulator asks a question: handed over")));
     EXPECT_TRUE(!curtain.filter(QStringLiteral("fade")).isEmpty());
 
     // B calls the launch off: the emulator is asked to end, and does.
     EXPECT_TRUE(controller.onCancelLaunch());
-    EXPECT_FALSE(guide.launchQuestionPID());
+    EXPECT_FALSE(guide.placement().launchQuestionPID());
     EXPECT_EQ(guide.hud().text, QStringLiteral("Launch cancelled"));
     EXPECT_TRUE(test::waitUntil([&] { return emulator->isTerminated(); }));
 }
@@ -199,14 +204,13 @@ TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule)
 TEST_F(X11LaunchTest, AGameThatIgnoresTheRequestToEndIsForcedAfterFourSecondsAndItsSessionCloses) {
     ignoresTerm = true;
     startEmulator(nullptr);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return emulator != nullptr && GuideOverlay::gameWindowInfo(pid()).has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return emulator != nullptr && GameWindows::gameWindowInfo(pid()).has_value(); }));
     library->startSession(game.id, emulator);
     ASSERT_TRUE(library->isRunning(game.id));
 
     QElapsedTimer timer;
     timer.start();
-    guide.quitGame(game.id);
+    guide.quitting().quitGame(game.id);
     EXPECT_TRUE(guide.leaving());
     ASSERT_TRUE(test::waitUntil([&] { return emulator->isTerminated(); }, 20000));
     const double seconds = timer.elapsed() / 1000.0;

@@ -35,7 +35,7 @@ protected:
             return std::nullopt;
         };
         f.isBiosInstalled = [this](const BiosReq&) { return biosInstalled; };
-        f.setupProblem = [this](const QString& id) -> std::optional<QString> {
+        f.setupProblem = [this](const QString& id, const Console&) -> std::optional<QString> {
             if (problems.contains(id)) return problems.value(id);
             return std::nullopt;
         };

@@ -27,8 +27,8 @@ TEST_F(RemindersTest, EmulatorsInCodePointOrderWhateverTheTableOrder) {
         if (row.manual) manual << row.id;
     }
     EXPECT_EQ(names, (QStringList{"Azahar", "Cemu", "Dolphin", "DuckStation", "Flycast", "OpenEmu", "PCSX2", "PPSSPP",
-                                  "RPCS3", "mGBA", "melonDS", "shadPS4", "xemu"}));
-    for (const char* automatic : {"pcsx2", "duckstation", "flycast", "xemu", "mgba", "shadps4"})
+                                  "RPCS3", "RetroArch", "mGBA", "melonDS", "shadPS4", "xemu"}));
+    for (const char* automatic : {"pcsx2", "duckstation", "flycast", "xemu", "mgba", "shadps4", "retroarch"})
         EXPECT_FALSE(manual.contains(QString::fromLatin1(automatic))) << automatic;
     EXPECT_TRUE(manual.contains(QStringLiteral("rpcs3")));
 }

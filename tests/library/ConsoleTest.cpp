@@ -93,7 +93,7 @@ TEST(ConsoleCatalog, RowsAndTextsAreExact) {
     EXPECT_EQ(ps1.maker, Maker::sony);
     EXPECT_EQ(ps1.year, 1994);
     EXPECT_EQ(ps1.extensions, (QStringList{"iso", "chd", "cue", "bin", "img", "m3u", "pbp"}));
-    EXPECT_EQ(ps1.emulators, (QStringList{"duckstation", "openemu"}));
+    EXPECT_EQ(ps1.emulators, (QStringList{"duckstation", "openemu", "retroarch"}));
     ASSERT_TRUE(ps1.bios);
     EXPECT_EQ(ps1.bios->hint, QStringLiteral("scph5501.bin, scph1001.bin\u2026"));
     EXPECT_EQ(ps1.bios->dest, BiosDest::folder(QStringLiteral("Library/Application Support/DuckStation/bios")));

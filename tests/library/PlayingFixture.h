@@ -93,7 +93,7 @@ struct FakeLauncher {
             if (it == installed.constEnd()) return std::nullopt;
             return *it;
         };
-        s.setupProblem = [this](const QString& id) -> std::optional<QString> {
+        s.setupProblem = [this](const QString& id, const Console&) -> std::optional<QString> {
             const auto it = problems.constFind(id);
             if (it == problems.constEnd()) return std::nullopt;
             return *it;

@@ -9,6 +9,8 @@
 // guide's status line), "hud <window id>" and "hint <window id>" (the panel shown).
 #include "emulators/EmulatorServices.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePause.h"
+#include "guide/GuideScreenshots.h"
 #include "guide/views/ControllerHintView.h"
 #include "guide/views/GuideHudView.h"
 #include "guide/views/GuidePanelWindow.h"
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
     library.setGuide(&guide);
     guide.setPanelFactory(guidePanelFactory());
     ScreenshotStore screenshots;
-    guide.setScreenshots(&screenshots);
+    guide.screenshots().setStore(&screenshots);
     guide.start(&library, &artwork, &appState, &buildStore, &controller);
     GuideHudWindow hudWindow(guide);
     ControllerHintWindow hintWindow(guide);
@@ -103,8 +105,8 @@ int main(int argc, char** argv) {
             shown = guide.panelVisible();
             say(shown ? QStringLiteral("panel shown") : QStringLiteral("panel hidden"));
         }
-        if (guide.frozenPID() != frozen) {
-            frozen = guide.frozenPID();
+        if (guide.pausing().frozenPID() != frozen) {
+            frozen = guide.pausing().frozenPID();
             say(frozen ? QStringLiteral("frozen %1").arg(*frozen) : QStringLiteral("thawed"));
         }
     });
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
             if (command == QLatin1String("quit")) {
                 QCoreApplication::quit();
             } else if (command == QLatin1String("share")) {
-                guide.shareScreenshot();
+                guide.screenshots().shareScreenshot();
             } else if (command == QLatin1String("menu shot")) {
                 guide.activate(GuideItem::screenshot);
             } else if (command == QLatin1String("hud")) {

@@ -352,6 +352,13 @@ void ConsoleDetail::rebuild() {
     if (console.note)
         header->addWidget(makeSymbolLabel(QStringLiteral("info.circle"), localized(*console.note),
                                           Fonts::style(TextStyle::callout), Palette::grey(), true, content_));
+    // What the emulator lacks for this console (RetroArch's core) and how to get it.
+    if (!status_->look().detail.isEmpty()) {
+        QWidget* detail = makeSymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), status_->look().detail,
+                                          Fonts::style(TextStyle::callout), Palette::amber(), true, content_);
+        detail->setObjectName(QStringLiteral("EngineStatusDetail"));
+        header->addWidget(detail);
+    }
     const QList<ConsoleEmulator> installed = model_->emulators();
     if (installed.size() >= 2) {
         header->addSpacing(4);

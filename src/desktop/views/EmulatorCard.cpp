@@ -66,6 +66,12 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, std::function<void()> 
     auto* consoles = plainLabel(facts_.consoles, Fonts::style(TextStyle::caption), Palette::grey(), true, this);
     consoles->setMaximumHeight(QFontMetrics(consoles->font()).lineSpacing() * 3 + 2);
     column->addWidget(consoles);
+    if (!facts_.installRoad.isEmpty()) {
+        auto* road = plainLabel(facts_.installRoad, Fonts::style(TextStyle::caption), Palette::grey(), true, this);
+        road->setObjectName(QStringLiteral("installRoad"));
+        road->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(road);
+    }
 
     if (facts_.app) {
         auto* path =

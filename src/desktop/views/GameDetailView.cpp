@@ -5,6 +5,7 @@
 #include "desktop/views/GamePageParts.h"
 #include "desktop/views/GamePageTabs.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuideQuit.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/GameOnDisk.h"
@@ -275,7 +276,7 @@ void GameDetailView::askQuit() {
     QPointer<GuideOverlay> guide = stores_.guide;
     QMessageBox* box = quitBox_;
     connect(box, &QMessageBox::buttonClicked, this, [box, guide, id](QAbstractButton* button) {
-        if (box->buttonRole(button) == QMessageBox::DestructiveRole && guide) guide->quitGame(id);
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole && guide) guide->quitting().quitGame(id);
     });
     box->open();
 }

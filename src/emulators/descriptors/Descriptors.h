@@ -22,6 +22,7 @@ EmulatorDescriptor rpcs3();
 EmulatorDescriptor azahar();
 EmulatorDescriptor cemu();
 EmulatorDescriptor shadPS4();
+EmulatorDescriptor retroArch();
 
 // Every descriptor above.
 QList<EmulatorDescriptor> every();

@@ -1,6 +1,8 @@
 #include "guide/views/GuideMenuView.h"
 
 #include "emulators/views/GameSettingsView.h"
+#include "guide/GuideQuit.h"
+#include "guide/GuideStates.h"
 #include "guide/views/GuidePages.h"
 #include "guide/views/GuideStat.h"
 #include "l10n/DateTexts.h"
@@ -193,7 +195,7 @@ void GuideItemList::refresh() {
         model_.clear();
         for (int i = 0; i < items.size(); ++i) model_.appendRow(new QStandardItem);
     }
-    const bool reachable = guide_.hasSession() && guide_.canReachSaveStates();
+    const bool reachable = guide_.hasSession() && guide_.states().canReachSaveStates();
     for (int i = 0; i < items.size(); ++i) {
         const GuideItem item = items[i];
         QStandardItem* row = model_.item(i);
@@ -256,8 +258,8 @@ QSize GuideToastRow::sizeHint() const {
 }
 
 QString GuideToastRow::counterText() const {
-    if (!guide_.quitStarted()) return QString();
-    return QStringLiteral("%1 s").arg(hudCounterSeconds(*guide_.quitStarted(), quelm::now()));
+    if (!guide_.quitting().quitStarted()) return QString();
+    return QStringLiteral("%1 s").arg(hudCounterSeconds(*guide_.quitting().quitStarted(), quelm::now()));
 }
 
 void GuideToastRow::refresh() {
@@ -269,14 +271,14 @@ void GuideToastRow::refresh() {
         setVisible(true);
     }
     setFixedHeight(sizeHint().height());
-    spinner_->setVisible(guide_.quitStarted().has_value());
+    spinner_->setVisible(guide_.quitting().quitStarted().has_value());
     spinner_->move(14, (sizeHint().height() - spinner_->sizeHint().height()) / 2);
     // It appears and goes by fading; the text stays while it fades out.
     if (animate)
         opacity_.moveTo(on ? 1 : 0, GuideItemList::kEaseSeconds);
     else
         opacity_.jump(on ? 1 : 0);
-    tick(isVisible() && guide_.quitStarted().has_value());
+    tick(isVisible() && guide_.quitting().quitStarted().has_value());
     update();
 }
 
@@ -291,7 +293,7 @@ void GuideToastRow::faded() {
     update();
 }
 
-void GuideToastRow::showEvent(QShowEvent*) { tick(guide_.quitStarted().has_value()); }
+void GuideToastRow::showEvent(QShowEvent*) { tick(guide_.quitting().quitStarted().has_value()); }
 void GuideToastRow::hideEvent(QHideEvent*) { tick(false); }
 
 void GuideToastRow::tick(bool on) {
@@ -391,7 +393,7 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     connect(&guide_, &GuideOverlay::selectionChanged, rows_, &GuideItemList::refresh);
     connect(&guide_, &GuideOverlay::confirmQuitChanged, rows_, &GuideItemList::refresh);
     connect(&guide_, &GuideOverlay::toastChanged, toast_, &GuideToastRow::refresh);
-    connect(&guide_, &GuideOverlay::quitStartedChanged, toast_, &GuideToastRow::refresh);
+    connect(&guide_.quitting(), &GuideQuit::quitStartedChanged, toast_, &GuideToastRow::refresh);
     connect(&guide_, &GuideOverlay::sessionChanged, this, &GuideMenuView::refresh);
     refresh();
 }

@@ -2,6 +2,7 @@
 
 #include "emulators/views/ControllerGuideCard.h"
 #include "emulators/views/GameSettingsView.h"
+#include "guide/GuideQuit.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
@@ -76,7 +77,7 @@ void GuideSettingsPage::showGame(const GameEntry& game) {
     host.onRestart = [guide] {
         if (!guide) return;
         guide->setPage(GuidePage::menu);
-        guide->restartGame();
+        guide->quitting().restartGame();
     };
     host.dismiss = backToMenu; // after a successful 60 FPS unlock
     host.pad = guide_.settingsPad(); // the pulse already there is not acted on

@@ -1,7 +1,9 @@
 #include "guide/views/GuidePanelWindow.h"
 
+#include "guide/GuidePause.h"
 #include "l10n/Localization.h"
 #include "platform/AppWindows.h"
+#include "platform/WindowSystem.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"
 
@@ -111,7 +113,7 @@ void GuidePanelWindow::mousePressEvent(QMouseEvent* event) {
     // A click on the dimmed backdrop closes the guide.
     if (menu_->isVisible() && menu_->geometry().contains(event->position().toPoint())) return;
     if (guide_.session())
-        guide_.resumeGame(guide_.session()->app);
+        guide_.pausing().resumeGame(guide_.session()->app);
     else
         guide_.hideMenu();
 }

@@ -35,7 +35,7 @@
 namespace quelm {
 namespace {
 
-const QSet<QString> kAll{"openemu", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4", "ppsspp",
+const QSet<QString> kAll{"openemu", "retroarch", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4", "ppsspp",
                          "dolphin", "cemu", "melonds",     "azahar", "flycast", "xemu"};
 
 class EssentialsViewTest : public test::QuickAddFixture {
@@ -117,7 +117,7 @@ TEST_F(EssentialsViewTest, EveryEmulatorFound) {
     test::ScopedFoundEmulators found{kAll};
     access.setAll(true);
     auto& page = keep(new EssentialsView(stores()));
-    EXPECT_EQ(cardIDs(page), (QStringList{"openemu", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp",
+    EXPECT_EQ(cardIDs(page), (QStringList{"openemu", "retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp",
                                           "dolphin", "cemu", "melonds", "azahar", "flycast", "xemu"}));
     // The banner stays; with nothing missing it has no buttons.
     EXPECT_TRUE(page.content()->findChild<QWidget*>(QStringLiteral("banner")));

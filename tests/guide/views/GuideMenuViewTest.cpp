@@ -6,6 +6,8 @@
 #include "emulators/views/ControllerGuideCard.h"
 #include "emulators/views/GameSettingsView.h"
 #include "guide/GuideModelFixture.h"
+#include "guide/GuidePause.h"
+#include "guide/GuideQuit.h"
 #include "guide/views/GuidePages.h"
 #include "guide/views/GuidePanelWindow.h"
 #include "guide/views/OverGame.h"
@@ -76,7 +78,7 @@ TEST_F(GuideMenuViewTest, AQuitShowsItsStatusRowWithARunningCounter) {
     guide.setSelection(7);
     guide.handlePad(PadEvent::confirm);
     controllers.press(pad, PadElement::a); // the second A, held: the quit waits for its release
-    ASSERT_TRUE(guide.quitStarted().has_value());
+    ASSERT_TRUE(guide.quitting().quitStarted().has_value());
     GuideToastRow* toast = window->menu()->toastRow();
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->accessibleName(), QStringLiteral("Closing Ico…"));
@@ -102,7 +104,7 @@ TEST_F(GuideMenuViewTest, TheInfoPageListsFiveOrSixFacts) {
     saveOverGame(*window, QStringLiteral("guide-info-five-rows.png"));
 
     guide.handlePad(PadEvent::back);
-    guide.resumeGame(ico.app);
+    guide.pausing().resumeGame(ico.app);
     clock.scheduler.advance(1);
     QList<GameEntry> games = library->games();
     games.last().lastSessionSeconds = 47 * 60;
@@ -123,7 +125,7 @@ TEST_F(GuideMenuViewTest, AGameWithoutTintOrConsoleIsAllBlue) {
     saveOverGame(*window, QStringLiteral("guide-menu-blue.png"));
 
     RunningGame ico = playPCSX2(QStringLiteral("Ico"));
-    guide.resumeGame(odd.app);
+    guide.pausing().resumeGame(odd.app);
     clock.scheduler.advance(1);
     chord();
     EXPECT_EQ(window->menu()->accent(), color(Console::find(u"ps2")->maker));
@@ -164,7 +166,7 @@ TEST_F(GuideMenuViewTest, TheClockAndStatisticsRunOnlyWhileThePanelShows) {
     EXPECT_FALSE(window->menu()->clockText().isEmpty());
     clock.scheduler.advance(1);
     const std::size_t whileShown = clock.scheduler.pendingCount();
-    guide.resumeGame(ico.app);
+    guide.pausing().resumeGame(ico.app);
     clock.scheduler.advance(1);
     ASSERT_FALSE(window->isVisible());
     EXPECT_LE(clock.scheduler.pendingCount() + 2, whileShown);
@@ -282,7 +284,7 @@ TEST_F(GuideMenuViewTest, TheSettingsViewsCloseButtonReturnsToTheMenuAndRestartQ
     page->view()->model().setShowFPS(true);
     page->view()->restartButton()->click();
     EXPECT_TRUE(library->game(game.game.id)->settings->showFPS); // written before the restart
-    ASSERT_TRUE(guide.quitStarted().has_value()); // a game without save states is quit at once
+    ASSERT_TRUE(guide.quitting().quitStarted().has_value()); // a game without save states is quit at once
     EXPECT_EQ(guide.page(), GuidePage::menu); // where the status row shows it closing
     EXPECT_TRUE(window->menu()->toastRow()->isVisible());
     EXPECT_EQ(guide.toastText(), QStringLiteral("Closing Celeste…"));

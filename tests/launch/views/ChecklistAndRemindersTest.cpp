@@ -36,7 +36,7 @@ protected:
             return std::optional<QString>(id == "rpcs3" ? "RPCS3" : id.toUpper());
         };
         f.isBiosInstalled = [this](const BiosReq&) { return bios; };
-        f.setupProblem = [this](const QString& id) -> std::optional<QString> {
+        f.setupProblem = [this](const QString& id, const Console&) -> std::optional<QString> {
             if (problem)
                 return QStringLiteral("%1 needs its firmware: install it from its File menu.").arg(id.toUpper());
             return std::nullopt;

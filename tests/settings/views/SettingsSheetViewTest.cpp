@@ -390,7 +390,7 @@ TEST_F(SettingsSheetViewTest, AboutListsTheEmulatorsInCodePointOrder) {
     QStringList names;
     for (const EmulatorLink& link : aboutEmulatorLinks()) names << link.name;
     EXPECT_EQ(names, (QStringList{"Azahar", "Cemu", "Dolphin", "DuckStation", "Flycast", "OpenEmu", "PCSX2", "PPSSPP",
-                                  "RPCS3", "mGBA", "melonDS", "shadPS4", "xemu"}));
+                                  "RPCS3", "RetroArch", "mGBA", "melonDS", "shadPS4", "xemu"}));
     EXPECT_EQ(child<QLabel>("aboutVersion")->text(), QStringLiteral("Version 1.4 (812)"));
     EmulatorLinksView* grid = about->emulators();
     Q_EMIT grid->activated(grid->model()->index(2, 0));

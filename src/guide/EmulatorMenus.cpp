@@ -1,6 +1,8 @@
-#include "guide/GuideOverlay.h"
+#include "guide/EmulatorMenus.h"
 
+#include "guide/GameWindows.h"
 #include "platform/AccessibilityAttributes.h"
+#include "platform/WindowSystem.h"
 
 #include <algorithm>
 
@@ -101,7 +103,7 @@ AXElementPtr findMenuCommand(const AXElementPtr& element, int depth, const QStri
     return nullptr;
 }
 
-AXElementPtr GuideOverlay::findMenuItem(const AXElementPtr& element, int depth, const QStringList& prefixes) {
+AXElementPtr EmulatorMenus::findMenuItem(const AXElementPtr& element, int depth, const QStringList& prefixes) {
     if (depth > 4) return nullptr;
     for (const AXElementPtr& child : axChildren(element)) {
         if (axText(child, kRole) == QLatin1String("AXMenuItem")) {
@@ -117,7 +119,7 @@ AXElementPtr GuideOverlay::findMenuItem(const AXElementPtr& element, int depth, 
     return nullptr;
 }
 
-AXElementPtr GuideOverlay::findMenuItemContaining(const AXElementPtr& element, int depth, const QStringList& phrases) {
+AXElementPtr EmulatorMenus::findMenuItemContaining(const AXElementPtr& element, int depth, const QStringList& phrases) {
     if (depth > 4) return nullptr;
     for (const AXElementPtr& child : axChildren(element)) {
         const QString title = axText(child, kTitle).toLower();
@@ -131,7 +133,7 @@ AXElementPtr GuideOverlay::findMenuItemContaining(const AXElementPtr& element, i
     return nullptr;
 }
 
-bool GuideOverlay::hasTitledButton(const AXElementPtr& element, int depth) {
+bool EmulatorMenus::hasTitledButton(const AXElementPtr& element, int depth) {
     if (depth > 5) return false;
     for (const AXElementPtr& child : axChildren(element)) {
         if (axText(child, kRole) == QLatin1String("AXButton") && !axText(child, kTitle).trimmed().isEmpty())
@@ -143,7 +145,7 @@ bool GuideOverlay::hasTitledButton(const AXElementPtr& element, int depth) {
 
 // ---- title lists ----
 
-const QStringList& GuideOverlay::saveStateTitles() {
+const QStringList& EmulatorMenus::saveStateTitles() {
     static const QStringList titles = {
         QStringLiteral("save state"),           QStringLiteral("savestate"),
         QStringLiteral("quick save"),           QStringLiteral("save to oldest"),
@@ -153,7 +155,7 @@ const QStringList& GuideOverlay::saveStateTitles() {
     return titles;
 }
 
-const QStringList& GuideOverlay::loadStateTitles() {
+const QStringList& EmulatorMenus::loadStateTitles() {
     static const QStringList titles = {
         QStringLiteral("load state"),
         QStringLiteral("load savestate"),
@@ -166,7 +168,16 @@ const QStringList& GuideOverlay::loadStateTitles() {
     return titles;
 }
 
-const QStringList& GuideOverlay::fullScreenTitles() {
+const QStringList& EmulatorMenus::settingsMenuPrefixes() {
+    static const QStringList prefixes = {
+        QStringLiteral("settings…"),    QStringLiteral("preferences…"), QStringLiteral("réglages…"),
+        QStringLiteral("préférences…"), QStringLiteral("settings..."),  QStringLiteral("preferences..."),
+        QStringLiteral("configure…"),   QStringLiteral("configure..."), QStringLiteral("config"),
+    };
+    return prefixes;
+}
+
+const QStringList& EmulatorMenus::fullScreenTitles() {
     static const QStringList titles = {
         QStringLiteral("enter full screen"), QStringLiteral("full screen"),        QStringLiteral("fullscreen"),
         QStringLiteral("plein écran"),       QStringLiteral("toggle full screen"),
@@ -174,7 +185,7 @@ const QStringList& GuideOverlay::fullScreenTitles() {
     return titles;
 }
 
-const QStringList& GuideOverlay::confirmWords() {
+const QStringList& EmulatorMenus::confirmWords() {
     static const QStringList words = {
         QStringLiteral("yes"),        QStringLiteral("oui"),
         QStringLiteral("ok"),         QStringLiteral("quit"),
@@ -189,26 +200,26 @@ const QStringList& GuideOverlay::confirmWords() {
 
 // ---- presses and questions ----
 
-bool GuideOverlay::pressMenuItemWithPrefix(std::int32_t pid, const QStringList& prefixes) {
+bool EmulatorMenus::pressMenuItemWithPrefix(std::int32_t pid, const QStringList& prefixes) {
     const AXElementPtr menuBar = axElementAttribute(application(pid), kMenuBar);
     if (!menuBar) return false;
     return press(findMenuItem(menuBar, 0, prefixes));
 }
 
-bool GuideOverlay::pressStateMenuItem(std::int32_t pid, bool save) {
+bool EmulatorMenus::pressStateMenuItem(std::int32_t pid, bool save) {
     const QStringList& titles = save ? saveStateTitles() : loadStateTitles();
     const AXElementPtr menuBar = axElementAttribute(application(pid), kMenuBar);
     if (!menuBar) return false;
     return press(findMenuCommand(menuBar, 0, titles));
 }
 
-bool GuideOverlay::pressFullScreenMenuItem(std::int32_t pid) {
+bool EmulatorMenus::pressFullScreenMenuItem(std::int32_t pid) {
     const AXElementPtr menuBar = axElementAttribute(application(pid), kMenuBar);
     if (!menuBar) return false;
     return press(findMenuItemContaining(menuBar, 0, fullScreenTitles()));
 }
 
-bool GuideOverlay::pressQuestionConfirm(std::int32_t pid) {
+bool EmulatorMenus::pressQuestionConfirm(std::int32_t pid) {
     const QList<AXElementPtr> windows = axList(application(pid), kWindows);
     QList<AXElementPtr> candidates;
     for (const AXElementPtr& window : windows)
@@ -222,7 +233,7 @@ bool GuideOverlay::pressQuestionConfirm(std::int32_t pid) {
     return false;
 }
 
-bool GuideOverlay::questionShowing(std::int32_t pid, const QSet<std::uint32_t>& before) {
+bool EmulatorMenus::questionShowing(std::int32_t pid, const QSet<std::uint32_t>& before) {
     for (const AXElementPtr& window : axList(application(pid), kWindows)) {
         if (isDialogSubrole(axText(window, kSubrole))) return true;
         for (const AXElementPtr& child : axChildren(window))
@@ -232,11 +243,11 @@ bool GuideOverlay::questionShowing(std::int32_t pid, const QSet<std::uint32_t>& 
     if (!list) return false;
     const double limit = kSmallShare * mainDisplayArea();
     for (const WindowListEntry& entry : *list)
-        if (const auto area = newWindowArea(entry, pid, before); area && *area < limit) return true;
+        if (const auto area = GameWindows::newWindowArea(entry, pid, before); area && *area < limit) return true;
     return false;
 }
 
-bool GuideOverlay::launchQuestionShowing(std::int32_t pid) {
+bool EmulatorMenus::launchQuestionShowing(std::int32_t pid) {
     const double limit = kSmallShare * mainDisplayArea();
     const QList<AXElementPtr> windows = axList(application(pid), kWindows);
     for (const AXElementPtr& window : windows) {

@@ -1,9 +1,10 @@
-#include "guide/GuideOverlay.h"
+#include "guide/WindowControl.h"
 
 #include "platform/ActivationPolicy.h"
 #include "platform/AppActivation.h"
 #include "platform/Background.h"
-#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+#include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -46,7 +47,7 @@ void runOnMainAndWait(const std::function<void()>& fn) {
     QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
 }
 
-std::optional<std::uint32_t> GuideOverlay::largestWindowElement(std::int32_t pid) {
+std::optional<std::uint32_t> WindowControl::largestWindowElement(std::int32_t pid) {
     WindowSystem& windows = WindowSystem::shared();
     std::optional<std::uint32_t> best;
     double bestArea = -1;
@@ -61,7 +62,7 @@ std::optional<std::uint32_t> GuideOverlay::largestWindowElement(std::int32_t pid
     return best;
 }
 
-std::optional<GameWindowState> GuideOverlay::gameWindowState(std::int32_t pid, std::optional<QRectF> target) {
+std::optional<GameWindowState> WindowControl::gameWindowState(std::int32_t pid, std::optional<QRectF> target) {
     WindowSystem& windows = WindowSystem::shared();
     const auto list = windows.windowList(windowListExcludeDesktopElements);
     if (!list) return std::nullopt;
@@ -96,7 +97,7 @@ std::optional<GameWindowState> GuideOverlay::gameWindowState(std::int32_t pid, s
     return state;
 }
 
-void GuideOverlay::moveWindowToScreen(std::int32_t pid, QRectF target, bool fullScreen) {
+void WindowControl::moveWindowToScreen(std::int32_t pid, QRectF target, bool fullScreen) {
     const auto state = gameWindowState(pid, target);
     if (!state || state->onTarget) return;
     const auto window = largestWindowElement(pid);
@@ -126,7 +127,7 @@ void GuideOverlay::moveWindowToScreen(std::int32_t pid, QRectF target, bool full
     }
 }
 
-void GuideOverlay::enterFullScreenByAttribute(std::int32_t pid) {
+void WindowControl::enterFullScreenByAttribute(std::int32_t pid) {
     const auto window = largestWindowElement(pid);
     if (!window) return;
     WindowSystem& windows = WindowSystem::shared();
@@ -138,7 +139,7 @@ void GuideOverlay::enterFullScreenByAttribute(std::int32_t pid) {
 // Moving and raising another application's windows goes through the window manager here, which needs
 // no permission beyond the connection to the display.
 void raiseMainWindow(std::int32_t pid) {
-    const auto window = GuideOverlay::largestWindowElement(pid);
+    const auto window = WindowControl::largestWindowElement(pid);
     if (!window) return;
     WindowSystem& windows = WindowSystem::shared();
     windows.focus(*window);
@@ -159,7 +160,7 @@ bool handOverActivationChecked(std::int32_t pid) {
     return pid > 0 && WindowSystem::shared().activeProcess() == pid;
 }
 
-void GuideOverlay::activateAndRaise(std::int32_t pid) {
+void WindowControl::activateAndRaise(std::int32_t pid) {
     if (isMainThread() && QCoreApplication::instance()) return; // it waits for the main thread
     runOnMainAndWait([] { AppActivation::shared().activateIgnoringOtherApps(); });
     blockingWait(0.35);
@@ -171,21 +172,6 @@ void GuideOverlay::activateAndRaise(std::int32_t pid) {
         windows.focus(*window);
     }
     blockingWait(0.3);
-}
-
-void GuideOverlay::restoreRegularPolicy(double delay) {
-    QPointer<GuideOverlay> self(this);
-    auto schedule = [self, delay] {
-        Scheduler::shared().after(delay, [self] {
-            if (self && self->panelVisible()) return;
-            ActivationPolicyService& policy = ActivationPolicyService::shared();
-            if (policy.policy() != ActivationPolicy::regular) policy.setPolicy(ActivationPolicy::regular);
-        });
-    };
-    if (QThread::currentThread() == thread())
-        schedule();
-    else
-        QMetaObject::invokeMethod(this, schedule, Qt::QueuedConnection);
 }
 
 } // namespace quelm

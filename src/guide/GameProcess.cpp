@@ -1,6 +1,7 @@
-#include "guide/GuideOverlay.h"
+#include "guide/GameProcess.h"
 
 #include "platform/Controllers.h"
+#include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QThread>
 #include <csignal>
 #include <limits>
 #include <sys/stat.h>
@@ -79,7 +79,7 @@ bool ownedByThisUser(std::int32_t pid) {
 
 // ---- keys ----
 
-QList<KeyEvent> GuideOverlay::keyStrokes(std::uint16_t keyCode, std::uint64_t flags) {
+QList<KeyEvent> GameProcess::keyStrokes(std::uint16_t keyCode, std::uint64_t flags) {
     QList<std::uint16_t> modifiers;
     if (flags & kShiftFlag) modifiers.append(kShiftKey);
     if (flags & kCommandFlag) modifiers.append(kCommandKey);
@@ -91,7 +91,7 @@ QList<KeyEvent> GuideOverlay::keyStrokes(std::uint16_t keyCode, std::uint64_t fl
     return events;
 }
 
-bool GuideOverlay::postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uint64_t flags) {
+bool GameProcess::postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uint64_t flags) {
     // The strokes go to whatever is in front: send them only while that is the game itself.
     if (gamePid <= 0 || WindowSystem::shared().activeProcess() != gamePid) return false;
     KeyboardService& keyboard = KeyboardService::shared();
@@ -103,44 +103,14 @@ bool GuideOverlay::postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uin
     return keySent;
 }
 
-// ---- pointer ----
-
-void GuideOverlay::hideCursorOverGame() {
-    if (cursorHiddenOverGame_) return;
-    WindowSystem& windows = WindowSystem::shared();
-    windows.hidePointer();
-    cursorHiddenOverGame_ = true;
-    // The monitor is removed before this guide goes (showCursor), so it never outlives it.
-    cursorMonitor_ = windows.addMouseMonitor([this] { showCursorFromMonitor(); });
-}
-
-void GuideOverlay::showCursor() {
-    if (!cursorHiddenOverGame_) return;
-    cursorHiddenOverGame_ = false;
-    WindowSystem& windows = WindowSystem::shared();
-    windows.showPointer();
-    if (cursorMonitor_) {
-        windows.removeMouseMonitor(*cursorMonitor_);
-        cursorMonitor_.reset();
-    }
-}
-
-void GuideOverlay::showCursorFromMonitor() {
-    if (QThread::currentThread() == thread())
-        showCursor();
-    else
-        QMetaObject::invokeMethod(
-            this, [this] { showCursor(); }, Qt::QueuedConnection);
-}
-
 // ---- controllers ----
 
-bool GuideOverlay::anyControllerInputHeld() { return ControllerService::shared().anyInputHeld(kHeldAxis); }
+bool GameProcess::anyControllerInputHeld() { return ControllerService::shared().anyInputHeld(kHeldAxis); }
 
 // ---- helper processes ----
 
-QList<std::int32_t> GuideOverlay::processIdsFromOutput(const QByteArray& output, std::int32_t ownPid,
-                                                       std::int32_t appPid) {
+QList<std::int32_t> GameProcess::processIdsFromOutput(const QByteArray& output, std::int32_t ownPid,
+                                                      std::int32_t appPid) {
     QList<std::int32_t> pids;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(output);
@@ -162,7 +132,7 @@ QList<std::int32_t> GuideOverlay::processIdsFromOutput(const QByteArray& output,
     return pids;
 }
 
-QList<std::int32_t> GuideOverlay::ownProcessesNamed(const QString& name, const QList<std::int32_t>& excluded) {
+QList<std::int32_t> GameProcess::ownProcessesNamed(const QString& name, const QList<std::int32_t>& excluded) {
     QList<std::int32_t> result;
     if (name.isEmpty()) return result;
     QProcess pgrep;
@@ -189,7 +159,7 @@ QList<std::int32_t> GuideOverlay::ownProcessesNamed(const QString& name, const Q
     return result;
 }
 
-QList<std::int32_t> GuideOverlay::openEmuHelperPIDs(const RunningApp& app) {
+QList<std::int32_t> GameProcess::openEmuHelperPIDs(const RunningApp& app) {
     if (!app || app->bundleIdentifier() != openEmuBundleIdentifier) return {};
     return ownProcessesNamed(kHelperName, {static_cast<std::int32_t>(app->processIdentifier())});
 }
@@ -202,10 +172,6 @@ std::function<void()> terminateAction(std::int32_t pid) {
         if (pid <= 1 || pid == static_cast<std::int32_t>(::getpid())) return;
         ::kill(pid, SIGTERM);
     };
-}
-
-void GuideOverlay::forgetPlacingApp(const RunningApp& app) {
-    if (placingApp && app && placingApp->processIdentifier() == app->processIdentifier()) placingApp.reset();
 }
 
 } // namespace quelm

@@ -1,4 +1,4 @@
-#include "guide/GuideOverlay.h"
+#include "guide/GameWindows.h"
 
 #include <limits>
 
@@ -23,7 +23,7 @@ double intersectionArea(const QRectF& a, const QRectF& b) {
 }
 } // namespace
 
-std::optional<QRectF> GuideOverlay::appScreenBounds() {
+std::optional<QRectF> GameWindows::appScreenBounds() {
     for (const AppWindowInfo& w : ScreenService::shared().appWindows()) {
         if (w.panel || !w.canBecomeMain || !w.visible) continue;
         return w.screenBounds; // absent when the window has no screen
@@ -31,7 +31,7 @@ std::optional<QRectF> GuideOverlay::appScreenBounds() {
     return std::nullopt;
 }
 
-std::optional<AppWindowInfo> GuideOverlay::appMainWindow() {
+std::optional<AppWindowInfo> GameWindows::appMainWindow() {
     for (const AppWindowInfo& w : ScreenService::shared().appWindows())
         if (!w.panel && w.canBecomeMain) return w;
     return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<AppWindowInfo> GuideOverlay::appMainWindow() {
 
 void moveMouseToAppScreen() {
     if (ScreenService::shared().screens().size() < 2) return;
-    const auto target = GuideOverlay::appScreenBounds();
+    const auto target = GameWindows::appScreenBounds();
     if (!target) return;
     WindowSystem& windows = WindowSystem::shared();
     const auto location = windows.pointerLocation();
@@ -48,7 +48,7 @@ void moveMouseToAppScreen() {
     windows.warpPointer(target->center());
 }
 
-std::optional<GameWindowInfo> GuideOverlay::gameWindowInfo(std::int32_t pid) {
+std::optional<GameWindowInfo> GameWindows::gameWindowInfo(std::int32_t pid) {
     WindowSystem& windows = WindowSystem::shared();
     const auto list = windows.windowList(windowListOnScreenOnly | windowListExcludeDesktopElements);
     if (!list) return std::nullopt;
@@ -64,7 +64,7 @@ std::optional<GameWindowInfo> GuideOverlay::gameWindowInfo(std::int32_t pid) {
     return first;
 }
 
-std::optional<ScreenInfo> GuideOverlay::gameScreen(std::int32_t pid) {
+std::optional<ScreenInfo> GameWindows::gameScreen(std::int32_t pid) {
     const auto info = gameWindowInfo(pid);
     if (!info) return std::nullopt;
     const QList<ScreenInfo> screens = ScreenService::shared().screens();
@@ -86,7 +86,7 @@ std::optional<ScreenInfo> GuideOverlay::gameScreen(std::int32_t pid) {
     return *best;
 }
 
-std::optional<QRectF> GuideOverlay::screenForGame(std::optional<qint64> pid) {
+std::optional<QRectF> GameWindows::screenForGame(std::optional<qint64> pid) {
     if (pid && *pid > 0 && *pid <= std::numeric_limits<std::int32_t>::max()) {
         if (const auto screen = gameScreen(static_cast<std::int32_t>(*pid))) return screen->bounds;
     }
@@ -95,7 +95,7 @@ std::optional<QRectF> GuideOverlay::screenForGame(std::optional<qint64> pid) {
     return screens.first().bounds; // the main screen is listed first
 }
 
-QSet<std::uint32_t> GuideOverlay::windowNumbers(std::int32_t pid) {
+QSet<std::uint32_t> GameWindows::windowNumbers(std::int32_t pid) {
     QSet<std::uint32_t> numbers;
     const auto list = WindowSystem::shared().windowList(windowListOnScreenOnly | windowListExcludeDesktopElements);
     if (!list) return numbers;
@@ -104,13 +104,13 @@ QSet<std::uint32_t> GuideOverlay::windowNumbers(std::int32_t pid) {
     return numbers;
 }
 
-std::optional<std::uint32_t> GuideOverlay::layerZeroWindowNumber(const WindowListEntry& entry, std::int32_t pid) {
+std::optional<std::uint32_t> GameWindows::layerZeroWindowNumber(const WindowListEntry& entry, std::int32_t pid) {
     if (entry.ownerPid != pid || entry.layer != 0) return std::nullopt;
     return entry.number;
 }
 
-std::optional<double> GuideOverlay::newWindowArea(const WindowListEntry& entry, std::int32_t pid,
-                                                  const QSet<std::uint32_t>& before) {
+std::optional<double> GameWindows::newWindowArea(const WindowListEntry& entry, std::int32_t pid,
+                                                 const QSet<std::uint32_t>& before) {
     if (entry.ownerPid != pid || before.contains(entry.number) || entry.layer != 0) return std::nullopt;
     if (!(entry.bounds.width() > 100 && entry.bounds.height() > 60)) return std::nullopt;
     return entry.bounds.width() * entry.bounds.height();

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "emulators/EmulatorDescriptor.h"
+#include "library/Console.h"
+#include "library/QualityPreset.h"
+#include "platform/RunningApplications.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+// RetroArch, one front end over emulator cores: where each install keeps its configuration, what that
+// configuration says (its cores, save-state and screenshot folders), the core that plays each console,
+// the configuration appended to each of our starts, and its command interface (UDP on 127.0.0.1, enabled
+// by that appended configuration for our starts only). Main thread unless said otherwise.
+
+namespace quelm::Emulators::RetroArch {
+
+// ---- Its configuration ----------------------------------------------------------------------------------
+
+// The `key = "value"` lines of a retroarch.cfg text, quotes taken off, a later line winning; "#include"
+// lines read the named file at their place (relative to the including file's folder, a few levels deep
+// at most); other "#" lines are comments.
+QHash<QString, QString> parseConfig(const QString& text, const QString& folder);
+// The same for a file; empty when it cannot be read.
+QHash<QString, QString> readConfig(const QString& path);
+
+// The folder an install keeps its own files in: ~/.var/app/<id>/config/retroarch for a Flatpak, the XDG
+// config folder's "retroarch" for a program or an AppImage, its Application Support folder for a bundle.
+QString configFolder(const std::optional<EmulatorInstall>& install);
+// The configuration file that install reads: "retroarch.cfg" in that folder ("config/retroarch.cfg" for a
+// bundle); for a program without it, "~/.retroarch.cfg"; else the skeleton its first start copies
+// ("/etc/retroarch.cfg"). Nothing when there is none of them.
+std::optional<QString> configFile(const std::optional<EmulatorInstall>& install);
+
+// What the install's configuration says, its defaults filled in.
+struct Settings {
+    QString folder; // configFolder
+    QString coreFolder; // "libretro_directory"; empty when unset
+    QString stateFolder; // "savestate_directory", else "states" in the folder
+    QString screenshotFolder; // "screenshot_directory", else "screenshots" in the folder
+    QString systemFolder; // "system_directory", else "system" in the folder (BIOS files)
+    QString filterFolder; // "video_filter_dir"; empty when unset
+    bool statesInContentFolder = false; // "savestates_in_content_dir"
+    bool screenshotsInContentFolder = false; // "screenshots_in_content_dir"
+    bool statesSorted = false; // "sort_savestates_enable" or "sort_savestates_by_content_enable"
+};
+Settings settings(const std::optional<EmulatorInstall>& install);
+// The settings of the install the finder found (the default places when none is found).
+Settings foundSettings();
+
+// A path value as RetroArch reads it: empty or "default" is unset, a leading "~" is the home folder.
+std::optional<QString> pathValue(const QString& value);
+
+// ---- Cores ----------------------------------------------------------------------------------------------
+
+struct Core {
+    QString name; // the file is "<name>_libretro.so"
+    QString title; // as RetroArch's core downloader names it
+    QString debianPackage; // empty when Debian has no package of it
+    QString fileName() const { return name + QStringLiteral("_libretro.so"); }
+    friend bool operator==(const Core&, const Core&) = default;
+};
+
+// The cores that play a console, in order of preference; empty for a console RetroArch does not serve.
+QList<Core> cores(const QString& consoleID);
+// The consoles that have cores.
+QStringList servedConsoles();
+
+// The folders an install loads cores from, in order: its configuration's "libretro_directory", its own
+// "cores" folder, and for a program the system's libretro folders (Debian's
+// /usr/lib/<architecture>/libretro and the others of systemCoreFolders()).
+QStringList coreFolders(const std::optional<EmulatorInstall>& install);
+// The system's libretro folders.
+QStringList systemCoreFolders();
+// The system's places (its libretro folders and the skeleton configuration of a program install): tests
+// put their own in place; `resetSystemPlaces` restores the system's.
+void setSystemPlaces(const QStringList& coreFolders, const QString& skeletonConfig);
+void resetSystemPlaces();
+
+struct FoundCore {
+    Core core;
+    QString path;
+};
+// The first core of the console's list that is in one of the install's core folders.
+std::optional<FoundCore> installedCore(const QString& consoleID, const std::optional<EmulatorInstall>& install);
+
+// Why the install cannot play the console yet (no core of its list is there) and how to get one,
+// translated; nothing when a core is there or RetroArch does not serve the console.
+std::optional<QString> missingCoreProblem(const Console& console, const std::optional<EmulatorInstall>& install);
+
+// ---- Save states ----------------------------------------------------------------------------------------
+
+// The folders RetroArch writes a game's states into, as the found install's configuration says: the
+// game's folder ("savestates_in_content_dir"), else its state folder, with that folder's subfolders when
+// states are sorted into them.
+QStringList stateFolders(const QString& gamePath);
+// A state of the game: "<name>.state" or "<name>.state<slot>", the name being the game file's without its
+// last extension.
+bool isStateOfGame(const QString& fileName, const QString& gamePath);
+// The slot of a state file: 0 for ".state", N for ".stateN"; nothing for another file.
+std::optional<int> stateSlot(const QString& statePath);
+
+// ---- Our starts -----------------------------------------------------------------------------------------
+
+// The configuration appended to a start: the command interface on `port`, one press of quit, nothing
+// saved into the user's own configuration when RetroArch ends, the picture of the quality preset (its
+// filter taken from `filterFolder` when one is there) and, when given, the state slot to load from.
+QByteArray launchConfig(quint16 port, QualityPreset preset, const QString& filterFolder, std::optional<int> stateSlot);
+// Where that configuration is written for an install: "quelm-launch.cfg" in its folder, which a
+// Flatpak's sandbox sees too.
+QString launchConfigPath(const std::optional<EmulatorInstall>& install);
+// The preparation of a start (the descriptor's prepareLaunch): the console's core, the appended
+// configuration, a free command port.
+PreparedLaunch prepareLaunch(const LaunchSetup& setup);
+
+// What each quality preset looks like in RetroArch (English; translated when shown).
+std::array<QString, 3> qualityCaptions();
+
+// ---- Its command interface ------------------------------------------------------------------------------
+
+// A UDP port of 127.0.0.1 that nothing uses now (0 when none could be had).
+quint16 freeCommandPort();
+// The command port of a start, remembered when it runs (any thread); forgotten when it ends.
+void rememberCommandPort(const RunningApp& app, quint16 port);
+std::optional<quint16> commandPort(const RunningApp& app);
+// Sends one command ("SAVE_STATE", "LOAD_STATE", "SCREENSHOT", "QUIT", ...) to the RetroArch of a start
+// of ours; false when the start has no command port or the datagram could not be sent. RetroArch reads
+// it on its next frame (also after a pause through the process group ends).
+bool sendCommand(const RunningApp& app, const QByteArray& command);
+
+// Sends a command to a port, for tests and for the above.
+bool sendCommand(quint16 port, const QByteArray& command);
+
+} // namespace quelm::Emulators::RetroArch

@@ -1,0 +1,60 @@
+#pragma once
+
+// An emulator's menus, dialogs and questions, read and pressed through the accessibility interface:
+// the menu items the guide presses (save and load state, full screen, settings), the confirm button of
+// a closing question, and whether the emulator shows a question. Nothing here keeps state.
+
+#include "platform/Accessibility.h"
+
+#include <QList>
+#include <QSet>
+#include <QSizeF>
+#include <QStringList>
+#include <cstdint>
+
+namespace quelm {
+
+class EmulatorMenus {
+public:
+    static const QStringList& saveStateTitles();
+    static const QStringList& loadStateTitles();
+    static const QStringList& fullScreenTitles();
+    // The fourteen button titles that answer an emulator's question in favour of going on.
+    static const QStringList& confirmWords();
+    // The settings-menu title prefixes, in the order they are tried.
+    static const QStringList& settingsMenuPrefixes();
+
+    // Presses the first menu item whose lower-cased title starts with one of `prefixes`.
+    static bool pressMenuItemWithPrefix(std::int32_t pid, const QStringList& prefixes);
+    // Presses the emulator's save-state (or load-state) menu command.
+    static bool pressStateMenuItem(std::int32_t pid, bool save);
+    // Presses the menu item that enters full screen (never one that leaves it).
+    static bool pressFullScreenMenuItem(std::int32_t pid);
+    // Presses the confirm button of the emulator's dialog, sheet or question window.
+    static bool pressQuestionConfirm(std::int32_t pid);
+    // Whether the emulator shows a dialog or sheet, or a fairly small window that was not among `before`.
+    static bool questionShowing(std::int32_t pid, const QSet<std::uint32_t>& before);
+    // Whether the emulator shows a dialog, or a small window, with a titled button (a question at launch),
+    // or the window list holds a dialog window of its process.
+    static bool launchQuestionShowing(std::int32_t pid);
+
+    // Menu searches, depth first in menu order; callers start at depth 0.
+    static AXElementPtr findMenuItem(const AXElementPtr& element, int depth, const QStringList& prefixes);
+    static AXElementPtr findMenuItemContaining(const AXElementPtr& element, int depth, const QStringList& phrases);
+    static bool hasTitledButton(const AXElementPtr& element, int depth);
+};
+
+// Accessibility reads; an attribute that cannot be read gives the neutral answer.
+QList<AXElementPtr> axChildren(const AXElementPtr& element);
+QList<AXElementPtr> axChildrenOfAll(const QList<AXElementPtr>& elements);
+bool axEnabled(const AXElementPtr& element);
+// "AXTitle" lower-cased, with spaces and tabs (not line breaks) trimmed from both ends.
+QString axTitleFolded(const AXElementPtr& element);
+QSizeF axSize(const AXElementPtr& element);
+// The first button below `element` (at most eight levels) whose folded title is one of `words`.
+AXElementPtr findButton(const AXElementPtr& element, int depth, const QStringList& words);
+// The save or load command below a menu bar: the first enabled, titled submenu item of the first item
+// whose title contains one of `words`, or that item itself when it is enabled and has no children.
+AXElementPtr findMenuCommand(const AXElementPtr& element, int depth, const QStringList& words);
+
+} // namespace quelm

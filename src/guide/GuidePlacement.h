@@ -1,0 +1,103 @@
+#pragma once
+
+// Placing a launched game's window, under the calibration curtain, and cancelling a launch.
+
+#include "platform/RunningApplications.h"
+
+#include <QObject>
+#include <QRectF>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quelm {
+
+class GuideOverlay;
+
+// The window of the calibration curtain, as the guide drives it: made once (by the factory the app
+// object installs) and reused. It covers a screen above every other window (a full-screen game's
+// included), takes clicks (its button cancels the launch) and never the keyboard.
+class GuideCurtain {
+public:
+    virtual ~GuideCurtain();
+    // Covers `screen` (global display space), fully opaque, in front whether or not the program is active.
+    virtual void show(const QRectF& screen) = 0;
+    // Fades it to transparent over `seconds` (the guide takes it away once the fade is over).
+    virtual void fade(double seconds) = 0;
+    virtual void orderOut() = 0;
+    virtual bool isVisible() const = 0;
+};
+using GuideCurtainFactory = std::function<std::unique_ptr<GuideCurtain>(GuideOverlay&)>;
+
+// Puts a launched game's window on the program's screen (with several screens) and in full screen,
+// under the curtain when asked: a background worker looks at the window three times and moves it; a
+// question the game asks at start is handed to the user. Cancelling a launch calls all of it off and
+// ends the game's application. Part of the guide, which owns it; main thread unless said otherwise.
+class GuidePlacement : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kFirstWindowLimit = 90.0;
+    static constexpr double kFirstWindowPoll = 0.3;
+    static constexpr double kMoveTriesLimit = 30.0;
+    static constexpr double kSmallWindowPoll = 0.4;
+    static constexpr double kGoodCheckPoll = 0.5;
+    static constexpr int kGoodChecks = 3;
+    static constexpr double kAfterMove = 0.8;
+    static constexpr double kFullScreenInterval = 2.5;
+    static constexpr double kAfterLook = 0.9;
+    static constexpr double kQuestionPoll = 0.4;
+    static constexpr double kForwardPoll = 0.5;
+    static constexpr int kForwardTries = 4;
+    static constexpr double kCurtainFade = 0.45;
+    static constexpr double kCancelledToast = 1.8;
+    static constexpr double kOpenEmuStopWait = 1.0;
+    static constexpr double kStopForceAfter = 4.0;
+
+    explicit GuidePlacement(GuideOverlay& guide);
+    // Tells its background worker to stop.
+    ~GuidePlacement() override;
+
+    // The application whose window is being placed after a launch; null when none.
+    RunningApp placingApp;
+    // Clears `placingApp` when it is `app` (the same process).
+    void forgetPlacingApp(const RunningApp& app);
+    // The process whose start-up question has been handed to the user.
+    std::optional<qint64> launchQuestionPID() const { return launchQuestionPID_; }
+
+    // Puts the game's window on the program's screen (with several screens) and in full screen, under
+    // the curtain when asked; returns at once, the work goes on in the background.
+    void place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain);
+    // Activates the game (up to four attempts, 0.5 s apart), then lowers the curtain.
+    void bringGameForward(const RunningApp& app, int attempt);
+    // The placement's start-up question (asked by its background worker, on the main thread): handed
+    // to the user (the curtain down, the question's capsule up), and over (the curtain up again).
+    void showLaunchQuestion(qint64 pid, const QString& name);
+    void endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app);
+
+    // The curtain: its window (made at its first showing), whether it is up, and its token.
+    GuideCurtain* curtain() const { return curtain_.get(); }
+    bool curtainVisible() const { return curtain_ && curtain_->isVisible(); }
+    int curtainToken() const { return curtainToken_; }
+    void setCurtainFactory(GuideCurtainFactory factory) { curtainFactory_ = std::move(factory); }
+    // Shows the curtain over `screen` (global display space), and fades it out.
+    void showCurtain(const QRectF& screen);
+    void hideCurtain();
+
+    // Calls off the launch under way (the progress, the placement, a start-up question, the curtain)
+    // and ends its application; false when there was nothing to cancel.
+    bool cancelLaunch();
+
+private:
+    void stopLaunchingApp(const RunningApp& app);
+
+    GuideOverlay& guide_;
+    std::optional<qint64> launchQuestionPID_;
+    int curtainToken_ = 0;
+    GuideCurtainFactory curtainFactory_;
+    std::unique_ptr<GuideCurtain> curtain_;
+    // Set when the guide goes: its background placement steps stop asking the main thread.
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+} // namespace quelm

@@ -1,0 +1,64 @@
+#pragma once
+
+// Saving and loading states from the guide, and the state loaded once a continued game's window shows.
+
+#include "emulators/StateKeys.h"
+#include "platform/Date.h"
+#include "platform/RunningApplications.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+namespace quelm {
+
+class GuideOverlay;
+struct GuideSession;
+
+// Quick slot 1 of the session's emulator, saved or loaded with its shortcut sent to the game once it is
+// in front, or with its menu command through the accessibility interface; a save is checked in the
+// emulator's state folder. Part of the guide, which owns it; main thread.
+class GuideStates : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kStateCommandDelay = 0.35;
+    static constexpr double kStateCheckDelay = 2.5;
+    static constexpr double kStateSinceMargin = 1.0;
+    static constexpr double kActivePoll = 0.05;
+    static constexpr double kActiveLimit = 1.0;
+    static constexpr double kWatchPoll = 0.5;
+    static constexpr double kWatchLimit = 60.0;
+    static constexpr double kLoadAfterWindow = 5.0;
+
+    explicit GuideStates(GuideOverlay& guide);
+
+    // The save and load shortcuts of the session's emulator, when it has them.
+    std::optional<Emulators::StateKeys> stateKeys() const;
+    // Whether the guide can reach the session's save states: a shortcut, or the menu through the
+    // accessibility interface.
+    bool canReachSaveStates() const;
+    // The menu subtitle of the Save state and Load state rows.
+    QString stateSubtitle() const;
+    // Saves (or loads) quick slot 1 of the session's emulator; `then` is told whether the command went.
+    void saveOrLoadState(bool save, std::function<void(bool)> then = nullptr);
+    // Follows a continued game until its window shows, then loads its save state.
+    void watchLaunch(const RunningApp& app);
+    // Waits (on the scheduler, polling every 0.05 s, at most 1 s) until `pid` owns the active window,
+    // then posts the stroke; `done` is told whether it was sent.
+    void postKeyWhenActive(qint64 pid, Emulators::Key key, std::function<void(bool)> done);
+
+private:
+    std::optional<QString> sessionEmulatorID() const;
+    void sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
+                          const QString& name, std::function<void(bool)> then);
+    void stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
+                          std::function<void(bool)> then);
+    void verifyStateSaved(const GuideSession& session, const Date& since);
+    void watchLaunchStep(const RunningApp& app, const Date& start);
+    void loadStateAfterLaunch(const RunningApp& app);
+    void postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done);
+
+    GuideOverlay& guide_;
+};
+
+} // namespace quelm
