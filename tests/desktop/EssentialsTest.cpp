@@ -26,8 +26,8 @@
 namespace quelm {
 namespace {
 
-const QSet<QString> kAll{"openemu", "retroarch", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4", "ppsspp",
-                         "dolphin", "cemu", "melonds",     "azahar", "flycast", "xemu"};
+const QSet<QString> kAll{"openemu", "retroarch", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4",
+                         "ppsspp",  "dolphin",   "cemu", "melonds",     "azahar", "flycast", "xemu"};
 
 QStringList ids(const QList<const EmulatorDescriptor*>& defs) {
     QStringList out;
@@ -45,8 +45,8 @@ protected:
 TEST_F(EssentialsTest, KeepsItsOwnOrderOfEmulators) {
     // OpenEmu cannot be installed here: its card shows only once it is found all the same.
     EXPECT_EQ(ids(Essentials::essentialsEmulators()),
-              (QStringList{"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin",
-                           "cemu", "melonds", "azahar", "flycast", "xemu"}));
+              (QStringList{"retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp", "dolphin", "cemu",
+                           "melonds", "azahar", "flycast", "xemu"}));
     test::ScopedFoundEmulators found{{"openemu"}};
     EXPECT_EQ(ids(Essentials::essentialsEmulators()).mid(0, 3), (QStringList{"openemu", "retroarch", "mgba"}));
 }

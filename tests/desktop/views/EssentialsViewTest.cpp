@@ -35,8 +35,8 @@
 namespace quelm {
 namespace {
 
-const QSet<QString> kAll{"openemu", "retroarch", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4", "ppsspp",
-                         "dolphin", "cemu", "melonds",     "azahar", "flycast", "xemu"};
+const QSet<QString> kAll{"openemu", "retroarch", "mgba", "duckstation", "pcsx2",  "rpcs3",   "shadps4",
+                         "ppsspp",  "dolphin",   "cemu", "melonds",     "azahar", "flycast", "xemu"};
 
 class EssentialsViewTest : public test::QuickAddFixture {
 protected:
@@ -117,8 +117,8 @@ TEST_F(EssentialsViewTest, EveryEmulatorFound) {
     test::ScopedFoundEmulators found{kAll};
     access.setAll(true);
     auto& page = keep(new EssentialsView(stores()));
-    EXPECT_EQ(cardIDs(page), (QStringList{"openemu", "retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4", "ppsspp",
-                                          "dolphin", "cemu", "melonds", "azahar", "flycast", "xemu"}));
+    EXPECT_EQ(cardIDs(page), (QStringList{"openemu", "retroarch", "mgba", "duckstation", "pcsx2", "rpcs3", "shadps4",
+                                          "ppsspp", "dolphin", "cemu", "melonds", "azahar", "flycast", "xemu"}));
     // The banner stays; with nothing missing it has no buttons.
     EXPECT_TRUE(page.content()->findChild<QWidget*>(QStringLiteral("banner")));
     EXPECT_FALSE(page.websitesButton());
