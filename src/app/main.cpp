@@ -6,6 +6,7 @@
 #include "guide/views/ControllerHintView.h"
 #include "guide/views/GuideHudView.h"
 #include "guide/views/GuidePanelWindow.h"
+#include "platform/FirstFrame.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessPause.h"
 #include "platform/SingleInstance.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     // Games an earlier run paused and never resumed (it was killed) run again before anything shows.
     quelm::PausedProcesses::resumeRecordedPauses();
 
+    // The library is read once the window shows its first frame, so a big one does not hold it up.
+    quelm::FirstFrame::expect();
     quelm::VuzedEzaApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
     app.guide().placement().setCurtainFactory(quelm::curtainFactory());
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     quelm::Termination::quitOnSignal(&app);
     quelm::MainWindow window(app);
     window.show();
+    quelm::FirstFrame::watch(window.windowHandle());
     QObject::connect(&instance, &quelm::SingleInstance::activationRequested, &window, [&window] {
         if (window.isMinimized()) window.showNormal();
         window.show();

@@ -49,12 +49,12 @@ QList<ReportGameChoice> reportGameChoices(const QList<GameEntry>& games) {
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Keyed& a, const Keyed& b) { return a.key.compare(b.key) < 0; });
     // One catalogue lookup per console, not per game.
-    QHash<QString, QString> names;
+    QHash<PackedText, QString> names;
     QList<ReportGameChoice> out;
     out.reserve(games.size());
     for (const Keyed& k : keyed) {
         const GameEntry& game = games[k.index];
-        auto it = names.find(game.consoleID.toString());
+        auto it = names.find(game.consoleID);
         if (it == names.end()) it = names.insert(game.consoleID, consoleName(game.consoleID.toString()));
         out.append({game.id, game.title.toString() + dot() + *it});
     }

@@ -9,6 +9,7 @@
 #include "platform/AppBundle.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
+#include "platform/FirstFrame.h"
 #include "platform/Memory.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
@@ -94,11 +95,14 @@ void LibraryStore::start() {
     romFolders_ = UserDefaults::standard().stringList(romFoldersKey).value_or(QStringList());
 
     // Library file, read off the main thread: an unreadable one is kept aside by LibraryFile and never
-    // overwritten.
-    ++pendingTasks_;
-    writer_->load([this](LibraryFile::LoadResult result) {
-        --pendingTasks_;
-        libraryArrived(std::move(result));
+    // overwritten. The reading starts once the window is on screen: a big library's pages and decoding
+    // would otherwise hold up the window's first frame.
+    FirstFrame::later(this, [this] {
+        ++pendingTasks_;
+        writer_->load([this](LibraryFile::LoadResult result) {
+            --pendingTasks_;
+            libraryArrived(std::move(result));
+        });
     });
 }
 

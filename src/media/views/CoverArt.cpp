@@ -255,7 +255,7 @@ QPixmap CoverArt::placeholderPixmap(const QSizeF& size, double corner, const Gam
                             .arg(size.height())
                             .arg(corner)
                             .arg(dpr)
-                            .arg(game.title);
+                            .arg(game.title.toString());
     if (const QPixmap* found = placeholderCache().object(key)) return *found;
     QPixmap pixmap((size * dpr).toSize().expandedTo(QSize(1, 1)));
     pixmap.setDevicePixelRatio(dpr);
