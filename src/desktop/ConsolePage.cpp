@@ -340,7 +340,7 @@ void ConsolePageModel::apply(const DropPlan& plan) {
                 localized(QStringLiteral("This is an update or a DLC: add its game first, then drop it again.")));
             return;
         }
-        setMessage(format(localized(QStringLiteral("Copying to %@…")), game->title));
+        setMessage(format(localized(QStringLiteral("Copying to %@…")), game->title.toString()));
         const bool dlc = plan.addOnKind == ShadPS4::AddOnKind::dlc;
         const QString title = game->title.toString();
         QPointer<ConsolePageModel> self(this);

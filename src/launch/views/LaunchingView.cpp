@@ -192,7 +192,7 @@ LaunchingView::LaunchingView(const GameEntry& game, LibraryStore* library, Artwo
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(8);
-    auto* title = new FittingLabel(format(localized(QStringLiteral("Starting %@")), game_.title),
+    auto* title = new FittingLabel(format(localized(QStringLiteral("Starting %@")), game_.title.toString()),
                                    Fonts::rounded(30, QFont::Black), 2, 1.0, this);
     title->setAlignment(Qt::AlignHCenter);
     title->setMaximumWidth(900);
