@@ -31,12 +31,15 @@ QString libraryFile() { return benchHome() + QStringLiteral("/Library/Applicatio
 
 // library.json of `count` sample games (made once per count).
 void writeLibraryOf(int count) {
+    // Other benchmarks write libraries of their own to the same place: the file is written again unless
+    // it is still the one written here last.
     static int written = -1;
-    if (written == count && QFileInfo::exists(libraryFile())) return;
+    static qint64 writtenSize = -1;
+    if (written == count && QFileInfo(libraryFile()).size() == writtenSize) return;
     QDir().mkpath(QFileInfo(libraryFile()).path());
     QFile f(libraryFile());
     f.open(QIODevice::WriteOnly);
-    f.write(*encodeGames(sampleLibrary(count)));
+    writtenSize = f.write(*encodeGames(sampleLibrary(count)));
     written = count;
 }
 
@@ -99,7 +102,10 @@ void BM_LibraryUsable(benchmark::State& state) {
         const size_t before = mallinfo2().uordblks;
         auto store = std::make_unique<LibraryStore>(LibraryStore::Environment{});
         waitIdle(*store);
-        if (store->games().size() != count) state.SkipWithError("the library did not load");
+        if (store->games().size() != count) {
+            state.SkipWithError("the library did not load");
+            break;
+        }
         heapPerGame = double(mallinfo2().uordblks - before) / count;
         state.PauseTiming();
         store.reset();
@@ -118,7 +124,10 @@ void BM_LibraryFileLoad(benchmark::State& state) {
     for (auto _ : state) {
         LibraryFile file(libraryFile());
         LibraryFile::LoadResult result = file.load();
-        if (result.games.size() != count) state.SkipWithError("the library did not load");
+        if (result.games.size() != count) {
+            state.SkipWithError("the library did not load");
+            break;
+        }
         state.PauseTiming();
         result = {};
         state.ResumeTiming();

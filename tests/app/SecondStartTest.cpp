@@ -21,7 +21,7 @@ protected:
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program->setProcessEnvironment(environment);
-        program->setProgram(QStringLiteral(QUELM_PROGRAM));
+        program->setProgram(test::quelmProgram());
         program->setProcessChannelMode(QProcess::SeparateChannels);
         program->start(QIODevice::ReadOnly);
         EXPECT_TRUE(program->waitForStarted());

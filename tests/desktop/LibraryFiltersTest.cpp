@@ -11,7 +11,7 @@ using namespace quelm;
 
 namespace {
 
-QStringList titles(const QList<GameEntry>& games) {
+QStringList filterTitles(const QList<GameEntry>& games) {
     QStringList out;
     for (const GameEntry& g : games) out.append(g.title.toString());
     return out;
@@ -31,7 +31,7 @@ QStringList titlesOf(const QList<SidebarSection>& sections) {
     return titlesOf(copies);
 }
 
-GameEntry game(const QString& title, const QString& console = QStringLiteral("gba")) {
+GameEntry filterGame(const QString& title, const QString& console = QStringLiteral("gba")) {
     return GameEntry::make(title, console, QStringLiteral("/g/") + title + QLatin1Char('.') + console);
 }
 
@@ -77,8 +77,8 @@ TEST_F(LibraryFiltersTest, GameSortRawValuesLabelsAndStoredSetting) {
 }
 
 TEST_F(LibraryFiltersTest, SortOrdersAndTheirTies) {
-    QList<GameEntry> games{game(QStringLiteral("cherry")), game(QStringLiteral("apple")),
-                           game(QStringLiteral("Banana")), game(QStringLiteral("Zelda"))};
+    QList<GameEntry> games{filterGame(QStringLiteral("cherry")), filterGame(QStringLiteral("apple")),
+                           filterGame(QStringLiteral("Banana")), filterGame(QStringLiteral("Zelda"))};
     // recent: yesterday before last week, never played last; never-played ties by plain text order.
     games[0].lastPlayed = daysAgo(7);
     games[2].lastPlayed = daysAgo(1);
@@ -106,33 +106,33 @@ TEST_F(LibraryFiltersTest, SortOrdersAndTheirTies) {
     for (const Case& c : cases) {
         GridQuery query;
         query.sort = c.sort;
-        EXPECT_EQ(titles(visibleGames(games, query)), c.order) << rawValue(c.sort).toStdString();
-        EXPECT_EQ(titles(queries.visibleGames(query)), c.order) << rawValue(c.sort).toStdString();
+        EXPECT_EQ(filterTitles(visibleGames(games, query)), c.order) << rawValue(c.sort).toStdString();
+        EXPECT_EQ(filterTitles(queries.visibleGames(query)), c.order) << rawValue(c.sort).toStdString();
     }
 }
 
 TEST_F(LibraryFiltersTest, ConsoleOrderPutsUnknownConsolesLastAndTiesByTitle) {
     const QList<GameEntry> games{
-        game(QStringLiteral("b"), QStringLiteral("ps2")), game(QStringLiteral("x"), QStringLiteral("nope")),
-        game(QStringLiteral("A"), QStringLiteral("ps2")), game(QStringLiteral("z"), QStringLiteral("nes")),
-        game(QStringLiteral("w"), QStringLiteral("also-unknown"))};
+        filterGame(QStringLiteral("b"), QStringLiteral("ps2")), filterGame(QStringLiteral("x"), QStringLiteral("nope")),
+        filterGame(QStringLiteral("A"), QStringLiteral("ps2")), filterGame(QStringLiteral("z"), QStringLiteral("nes")),
+        filterGame(QStringLiteral("w"), QStringLiteral("also-unknown"))};
     GridQuery query;
     query.sort = GameSort::console;
     const QStringList expected{"z", "A", "b", "w", "x"};
-    EXPECT_EQ(titles(visibleGames(games, query)), expected);
+    EXPECT_EQ(filterTitles(visibleGames(games, query)), expected);
     LibraryStore library(LibraryStore::Environment{});
     library.setGames(games);
     LibraryQueries queries(library);
-    EXPECT_EQ(titles(queries.visibleGames(query)), expected);
+    EXPECT_EQ(filterTitles(queries.visibleGames(query)), expected);
 }
 
 TEST_F(LibraryFiltersTest, SearchAndFiltersWorkTogether) {
-    QList<GameEntry> games{game(QStringLiteral("The Legend of Zelda"), QStringLiteral("nes")),
-                           game(QStringLiteral("Pokémon Red"), QStringLiteral("gb")),
-                           game(QStringLiteral("Mario Kart 8"), QStringLiteral("wiiu")),
-                           game(QStringLiteral("Zelda Minish Cap")),
-                           game(QStringLiteral("Zelda Four Swords")),
-                           game(QStringLiteral("Golden Sun"))};
+    QList<GameEntry> games{filterGame(QStringLiteral("The Legend of Zelda"), QStringLiteral("nes")),
+                           filterGame(QStringLiteral("Pokémon Red"), QStringLiteral("gb")),
+                           filterGame(QStringLiteral("Mario Kart 8"), QStringLiteral("wiiu")),
+                           filterGame(QStringLiteral("Zelda Minish Cap")),
+                           filterGame(QStringLiteral("Zelda Four Swords")),
+                           filterGame(QStringLiteral("Golden Sun"))};
     games[3].favorite = true;
     games[4].favorite = false;
     games[5].favorite = true;
@@ -158,15 +158,15 @@ TEST_F(LibraryFiltersTest, SearchAndFiltersWorkTogether) {
     LibraryQueries queries(library);
     for (const Case& c : cases) {
         const GridQuery query{c.console, c.list, c.search, GameSort::title};
-        EXPECT_EQ(titles(visibleGames(games, query)), c.shown) << c.search.toStdString();
-        EXPECT_EQ(titles(queries.visibleGames(query)), c.shown) << c.search.toStdString();
+        EXPECT_EQ(filterTitles(visibleGames(games, query)), c.shown) << c.search.toStdString();
+        EXPECT_EQ(filterTitles(queries.visibleGames(query)), c.shown) << c.search.toStdString();
     }
 }
 
 TEST_F(LibraryFiltersTest, CountsAndOfferedConsolesCoverTheWholeLibrary) {
-    QList<GameEntry> games{game(QStringLiteral("a"), QStringLiteral("ps2")),
-                           game(QStringLiteral("b"), QStringLiteral("nes")),
-                           game(QStringLiteral("c"), QStringLiteral("unknown")), game(QStringLiteral("d"))};
+    QList<GameEntry> games{filterGame(QStringLiteral("a"), QStringLiteral("ps2")),
+                           filterGame(QStringLiteral("b"), QStringLiteral("nes")),
+                           filterGame(QStringLiteral("c"), QStringLiteral("unknown")), filterGame(QStringLiteral("d"))};
     games[0].favorite = true;
     games[1].favorite = true;
     games[2].status = GameStatus::completed;
@@ -189,10 +189,11 @@ TEST_F(LibraryFiltersTest, CountsAndOfferedConsolesCoverTheWholeLibrary) {
 }
 
 TEST_F(LibraryFiltersTest, SidebarMatchingAndSections) {
-    QList<GameEntry> games{
-        game(QStringLiteral("Élan"), QStringLiteral("ps2")), game(QStringLiteral("beta"), QStringLiteral("ps2")),
-        game(QStringLiteral("Alpha"), QStringLiteral("nes")), game(QStringLiteral("Orphan"), QStringLiteral("unknown")),
-        game(QStringLiteral("Running"), QStringLiteral("ps2"))};
+    QList<GameEntry> games{filterGame(QStringLiteral("Élan"), QStringLiteral("ps2")),
+                           filterGame(QStringLiteral("beta"), QStringLiteral("ps2")),
+                           filterGame(QStringLiteral("Alpha"), QStringLiteral("nes")),
+                           filterGame(QStringLiteral("Orphan"), QStringLiteral("unknown")),
+                           filterGame(QStringLiteral("Running"), QStringLiteral("ps2"))};
     games[1].lastPlayed = daysAgo(2);
     games[0].lastPlayed = daysAgo(1);
     games[2].favorite = true;
@@ -248,7 +249,8 @@ TEST_F(LibraryFiltersTest, KeptResultsMatchTheDirectComputationOverAMixedLibrary
     QList<GameEntry> games;
     const QStringList consoles{"nes", "ps2", "gba", "unknown", "switch"};
     for (int i = 0; i < 400; ++i) {
-        GameEntry g = game(QStringLiteral("%1 Game %2").arg(QChar(u'a' + (i * 7) % 26)).arg(i % 37), consoles[i % 5]);
+        GameEntry g =
+            filterGame(QStringLiteral("%1 Game %2").arg(QChar(u'a' + (i * 7) % 26)).arg(i % 37), consoles[i % 5]);
         if (i % 3 == 0) g.lastPlayed = daysAgo(i % 11);
         if (i % 4 == 0) g.playSeconds = double((i * 13) % 7) * 60;
         g.addedAt = daysAgo(i % 9);

@@ -15,7 +15,7 @@
 namespace quelm::test {
 
 // PARAM.SFO bytes with text entries (format 0x0204), in the order given.
-inline QByteArray sfoBytes(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+inline QByteArray textSfoBytes(const QList<std::pair<QByteArray, QByteArray>>& entries) {
     QByteArray keys, data, index;
     const auto le16 = [](QByteArray& out, quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
     const auto le32 = [](QByteArray& out, quint32 v) {
@@ -42,7 +42,7 @@ inline QByteArray sfoBytes(const QList<std::pair<QByteArray, QByteArray>>& entri
 // A PS4 folder (game, update or DLC) with its sce_sys/param.sfo and one content file.
 inline QString makePS4Folder(const QString& folder, const QList<std::pair<QByteArray, QByteArray>>& entries,
                              const QByteArray& content = "content") {
-    writeFile(folder + QStringLiteral("/sce_sys/param.sfo"), sfoBytes(entries));
+    writeFile(folder + QStringLiteral("/sce_sys/param.sfo"), textSfoBytes(entries));
     writeFile(folder + QStringLiteral("/eboot.bin"), content);
     return folder;
 }

@@ -17,7 +17,7 @@ inline QString s(const char* text) { return QString::fromUtf8(text); }
 // from what the code produces (then read the differences before committing them).
 
 inline QString goldenPath(const QString& relative) {
-    return QStringLiteral(QUELM_TEST_SOURCE_DIR "/emulators/fixtures/") + relative;
+    return test::sourcePath(QStringLiteral("emulators/fixtures/") + relative);
 }
 
 inline QByteArray golden(const QString& relative) {

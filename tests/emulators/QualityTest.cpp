@@ -14,18 +14,18 @@ using namespace test;
 
 const QList<QualityPreset> kPresets{QualityPreset::minimum, QualityPreset::medium, QualityPreset::maximum};
 
-struct QualityFile {
+struct QualityCase {
     const char* emulator;
     const char* golden; // "quality/<emulator>/before.<ext>" and after-<preset>.<ext>
     const char* ext;
     QStringList places; // where the emulator keeps it, under the home folder
 };
 
-class QualityGolden : public test::HomeTest, public ::testing::WithParamInterface<QualityFile> {};
+class QualityGolden : public test::HomeTest, public ::testing::WithParamInterface<QualityCase> {};
 class QualityFiles : public test::HomeTest {};
 
 TEST_P(QualityGolden, EachPresetWritesTheGoldenTextAndWritingAgainChangesNothing) {
-    const QualityFile& f = GetParam();
+    const QualityCase& f = GetParam();
     const QString dir = s("quality/") + s(f.golden);
     const QByteArray before = golden(dir + s("/before.") + s(f.ext));
     for (QualityPreset preset : kPresets) {
@@ -44,19 +44,19 @@ TEST_P(QualityGolden, EachPresetWritesTheGoldenTextAndWritingAgainChangesNothing
 INSTANTIATE_TEST_SUITE_P(
     Emulators, QualityGolden,
     ::testing::Values(
-        QualityFile{"pcsx2", "pcsx2", "ini", {s("Library/Application Support/PCSX2/inis/PCSX2.ini")}},
-        QualityFile{"duckstation", "duckstation", "ini", {s("Library/Application Support/DuckStation/settings.ini")}},
-        QualityFile{"ppsspp", "ppsspp", "ini", {s(".config/ppsspp/PSP/SYSTEM/ppsspp.ini")}},
-        QualityFile{"xemu", "xemu", "toml", {s("Library/Application Support/xemu/xemu/xemu.toml")}},
-        QualityFile{"flycast", "flycast", "cfg", {s("Library/Application Support/Flycast/emu.cfg")}},
+        QualityCase{"pcsx2", "pcsx2", "ini", {s("Library/Application Support/PCSX2/inis/PCSX2.ini")}},
+        QualityCase{"duckstation", "duckstation", "ini", {s("Library/Application Support/DuckStation/settings.ini")}},
+        QualityCase{"ppsspp", "ppsspp", "ini", {s(".config/ppsspp/PSP/SYSTEM/ppsspp.ini")}},
+        QualityCase{"xemu", "xemu", "toml", {s("Library/Application Support/xemu/xemu/xemu.toml")}},
+        QualityCase{"flycast", "flycast", "cfg", {s("Library/Application Support/Flycast/emu.cfg")}},
         // Lime3DS's file is absent here: it is skipped, not created.
-        QualityFile{"azahar",
+        QualityCase{"azahar",
                     "azahar",
                     "ini",
                     {s("Library/Application Support/Azahar/config/qt-config.ini"),
                      s("Library/Application Support/Citra/config/qt-config.ini")}},
-        QualityFile{"rpcs3", "rpcs3", "yml", {s("Library/Application Support/rpcs3/config.yml")}}),
-    [](const ::testing::TestParamInfo<QualityFile>& info) { return std::string(info.param.emulator); });
+        QualityCase{"rpcs3", "rpcs3", "yml", {s("Library/Application Support/rpcs3/config.yml")}}),
+    [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.emulator); });
 
 QStringList filesUnder(const QString& folder) {
     QStringList out;

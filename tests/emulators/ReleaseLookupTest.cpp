@@ -35,7 +35,7 @@ QByteArray release(const QString& tag, const QJsonArray& assets = {}, const QJso
     return QJsonDocument(o).toJson();
 }
 
-QJsonObject asset(const QString& repo, const QString& name, const QString& digest = {}) {
+QJsonObject lookupAsset(const QString& repo, const QString& name, const QString& digest = {}) {
     QJsonObject a{
         {"name", name},
         {"browser_download_url", QStringLiteral("https://github.com/%1/releases/download/v9/%2").arg(repo, name)}};
@@ -110,12 +110,13 @@ TEST_F(ReleaseRecordTest, ReadsARecordIntoAnUpdateOrAFailure) {
         {"no html_url", R"({"tag_name":"v9.0.0"})", true, false, {}, {}},
         {"not newer", release("v1.0.0"), false, false, {}, {}},
         {"a pre-release", release("v9.0.0", {}, {{"prerelease", true}}), false, false, {}, {}},
-        {"newer without a Mac asset", release("v9.0.0", {asset(repo, "pcsx2-windows.zip")}), false, true, {}, {}},
+        {"newer without a Mac asset", release("v9.0.0", {lookupAsset(repo, "pcsx2-windows.zip")}), false, true, {}, {}},
         {"newer with the arm64 build and its digest",
-         release("v9.0.0", {asset(repo, "pcsx2-macos-x64.zip"), asset(repo, "pcsx2-macos-arm64.zip", "sha256:" + sum)}),
+         release("v9.0.0", {lookupAsset(repo, "pcsx2-macos-x64.zip"),
+                            lookupAsset(repo, "pcsx2-macos-arm64.zip", "sha256:" + sum)}),
          false, true, QStringLiteral("pcsx2-macos-arm64.zip"), sum},
         {"a damaged digest is never downloaded",
-         release("v9.0.0", {asset(repo, "pcsx2-macos.zip", "sha256:xyz")}),
+         release("v9.0.0", {lookupAsset(repo, "pcsx2-macos.zip", "sha256:xyz")}),
          false,
          true,
          {},
@@ -190,7 +191,7 @@ protected:
 
 TEST_F(LookupServerTest, AsksTheRepositorysLatestReleaseOnce) {
     server.route(QStringLiteral("/repos/flyinghead/flycast/releases/latest"), 200,
-                 release("v2.5", {asset("flyinghead/flycast", "flycast-macOS-universal.zip")}));
+                 release("v2.5", {lookupAsset("flyinghead/flycast", "flycast-macOS-universal.zip")}));
     const UpdateLookup got =
         lookUp(QStringLiteral("flycast"), bundle(home, "Flycast", {{"CFBundleShortVersionString", "2.4"}}));
     ASSERT_TRUE(got.update);

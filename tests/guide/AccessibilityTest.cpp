@@ -8,7 +8,7 @@ using namespace quelm;
 
 namespace {
 
-constexpr std::int32_t kGame = 777;
+constexpr std::int32_t kAccessibilityGame = 777;
 using Element = std::shared_ptr<FakeAXElement>;
 
 Element item(const QString& title, bool enabled = true) {
@@ -37,7 +37,7 @@ Element submenu(const QString& title, QList<Element> slots) {
 
 class AccessibilityTest : public test::GuideTest {
 protected:
-    Element app() { return ax.app(kGame); }
+    Element app() { return ax.app(kAccessibilityGame); }
     void setMenuBar(QList<Element> menus) {
         auto bar = FakeAXElement::make(QStringLiteral("AXMenuBar"));
         for (auto& m : menus) bar->add(m);
@@ -105,7 +105,7 @@ TEST_F(AccessibilityTest, StateMenuInSeveralLanguages) {
     for (const Case& c : cases) {
         auto target = item(c.title);
         setMenuBar({menu(QStringLiteral("File"), {item(QStringLiteral("Open…")), target})});
-        EXPECT_EQ(EmulatorMenus::pressStateMenuItem(kGame, c.save), c.pressed) << c.what;
+        EXPECT_EQ(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, c.save), c.pressed) << c.what;
         EXPECT_EQ(target->performed.contains(QStringLiteral("AXPress")), c.pressed) << c.what;
     }
 }
@@ -117,7 +117,7 @@ TEST_F(AccessibilityTest, StateMenuWithSlotsPressesTheFirstEnabledSlot) {
     auto slot2 = item(QStringLiteral("Slot 2"));
     auto parent = submenu(QStringLiteral("Save State"), {empty, disabled, slot1, slot2});
     setMenuBar({menu(QStringLiteral("Emulation"), {parent})});
-    EXPECT_TRUE(EmulatorMenus::pressStateMenuItem(kGame, true));
+    EXPECT_TRUE(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, true));
     EXPECT_EQ(slot1->performed, QStringList{QStringLiteral("AXPress")});
     EXPECT_TRUE(parent->performed.isEmpty());
 
@@ -125,42 +125,42 @@ TEST_F(AccessibilityTest, StateMenuWithSlotsPressesTheFirstEnabledSlot) {
     auto first = item(QStringLiteral("Quick Save"));
     auto second = item(QStringLiteral("Save State"));
     setMenuBar({menu(QStringLiteral("File"), {first, second})});
-    EXPECT_TRUE(EmulatorMenus::pressStateMenuItem(kGame, true));
+    EXPECT_TRUE(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, true));
     EXPECT_FALSE(first->performed.isEmpty());
     EXPECT_TRUE(second->performed.isEmpty());
 }
 
 TEST_F(AccessibilityTest, StateMenuFailures) {
-    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true)); // no menu bar
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, true)); // no menu bar
     app()->set(QStringLiteral("AXMenuBar"), QStringLiteral("not an element"));
-    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true));
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, true));
 
     setMenuBar({menu(QStringLiteral("File"), {item(QStringLiteral("Save State"), false)})});
-    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true)); // a disabled plain item
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, true)); // a disabled plain item
 
     auto refused = item(QStringLiteral("Save State"));
     refused->actionResults.insert(QStringLiteral("AXPress"), false);
     setMenuBar({menu(QStringLiteral("File"), {refused})});
-    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true));
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, true));
 }
 
 TEST_F(AccessibilityTest, FullScreenMenuNeverLeavesFullScreen) {
     auto exit = item(QStringLiteral("Exit Full Screen"));
     auto enter = item(QStringLiteral("Enter Full Screen"));
     setMenuBar({menu(QStringLiteral("View"), {exit, enter})});
-    EXPECT_TRUE(EmulatorMenus::pressFullScreenMenuItem(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressFullScreenMenuItem(kAccessibilityGame));
     EXPECT_TRUE(exit->performed.isEmpty());
     EXPECT_FALSE(enter->performed.isEmpty());
 
     auto quitter = item(QStringLiteral("Quitter le plein écran"));
     auto plein = item(QStringLiteral("Plein écran"));
     setMenuBar({menu(QStringLiteral("Présentation"), {quitter, plein})});
-    EXPECT_TRUE(EmulatorMenus::pressFullScreenMenuItem(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressFullScreenMenuItem(kAccessibilityGame));
     EXPECT_TRUE(quitter->performed.isEmpty());
     EXPECT_FALSE(plein->performed.isEmpty());
 
     setMenuBar({menu(QStringLiteral("View"), {item(QStringLiteral("Exit Full Screen"))})});
-    EXPECT_FALSE(EmulatorMenus::pressFullScreenMenuItem(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressFullScreenMenuItem(kAccessibilityGame));
 }
 
 TEST_F(AccessibilityTest, MenuItemWithPrefix) {
@@ -168,14 +168,14 @@ TEST_F(AccessibilityTest, MenuItemWithPrefix) {
     auto about = item(QStringLiteral("About"));
     auto prefs = item(QStringLiteral("Preferences…"));
     setMenuBar({menu(QStringLiteral("App"), {about, prefs})});
-    EXPECT_TRUE(EmulatorMenus::pressMenuItemWithPrefix(kGame, prefixes));
+    EXPECT_TRUE(EmulatorMenus::pressMenuItemWithPrefix(kAccessibilityGame, prefixes));
     EXPECT_FALSE(prefs->performed.isEmpty());
 
     // Only menu items count, and a prefix must begin the title.
     auto notItem = FakeAXElement::make(QStringLiteral("AXButton"), QStringLiteral("Settings"));
     auto middle = item(QStringLiteral("Open Settings"));
     setMenuBar({menu(QStringLiteral("App"), {notItem, middle})});
-    EXPECT_FALSE(EmulatorMenus::pressMenuItemWithPrefix(kGame, prefixes));
+    EXPECT_FALSE(EmulatorMenus::pressMenuItemWithPrefix(kAccessibilityGame, prefixes));
 
     // At most four levels below the menu bar.
     auto deep = FakeAXElement::make(QStringLiteral("AXMenuBar"));
@@ -196,7 +196,7 @@ TEST_F(AccessibilityTest, QuestionSheetWithCancelAndQuit) {
     auto cancel = sheet->add(button(QStringLiteral("Cancel")));
     auto quit = sheet->add(FakeAXElement::make(QStringLiteral("AXGroup")))->add(button(QStringLiteral("Quit")));
     setWindows({gameWindow});
-    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kAccessibilityGame));
     EXPECT_TRUE(cancel->performed.isEmpty());
     EXPECT_EQ(quit->performed, QStringList{QStringLiteral("AXPress")});
 }
@@ -208,7 +208,7 @@ TEST_F(AccessibilityTest, QuestionCandidatesAndTheirOrder) {
     auto dialog = window(QStringLiteral("AXDialog"));
     auto ok = dialog->add(button(QStringLiteral("  OK ")));
     setWindows({withSheet, dialog});
-    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kAccessibilityGame));
     EXPECT_FALSE(ok->performed.isEmpty());
     EXPECT_TRUE(sheetYes->performed.isEmpty());
 
@@ -218,7 +218,7 @@ TEST_F(AccessibilityTest, QuestionCandidatesAndTheirOrder) {
     auto game = window(QString());
     auto gameButton = game->add(button(QStringLiteral("Quit")));
     setWindows({question, game});
-    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kGame));
+    EXPECT_TRUE(EmulatorMenus::pressQuestionConfirm(kAccessibilityGame));
     EXPECT_FALSE(closeButton->performed.isEmpty());
     EXPECT_TRUE(gameButton->performed.isEmpty());
 
@@ -226,42 +226,42 @@ TEST_F(AccessibilityTest, QuestionCandidatesAndTheirOrder) {
     auto alone = window(QString());
     auto aloneButton = alone->add(button(QStringLiteral("Quit")));
     setWindows({alone});
-    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kAccessibilityGame));
     EXPECT_TRUE(aloneButton->performed.isEmpty());
 
     // Okay is no confirm word; a refused press is a failure.
     auto okay = window(QStringLiteral("AXSystemDialog"));
     okay->add(button(QStringLiteral("Okay")));
     setWindows({okay});
-    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kAccessibilityGame));
     auto refused = window(QStringLiteral("AXDialog"));
     refused->add(button(QStringLiteral("Don't Save")))->actionResults.insert(QStringLiteral("AXPress"), false);
     setWindows({refused});
-    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kAccessibilityGame));
 }
 
 TEST_F(AccessibilityTest, QuestionShowingByDialogSheetOrNewSmallWindow) {
     windows.displays = {QRectF(0, 0, 1000, 1000)};
-    const auto gameWindow = windows.addWindow(kGame, QRectF(0, 0, 1000, 1000));
+    const auto gameWindow = windows.addWindow(kAccessibilityGame, QRectF(0, 0, 1000, 1000));
     const QSet<std::uint32_t> before{gameWindow};
-    EXPECT_FALSE(EmulatorMenus::questionShowing(kGame, before));
+    EXPECT_FALSE(EmulatorMenus::questionShowing(kAccessibilityGame, before));
 
     setWindows({window(QStringLiteral("AXDialog"))});
-    EXPECT_TRUE(EmulatorMenus::questionShowing(kGame, before));
+    EXPECT_TRUE(EmulatorMenus::questionShowing(kAccessibilityGame, before));
     auto withSheet = window(QString());
     withSheet->add(FakeAXElement::make(QStringLiteral("AXSheet")));
     setWindows({withSheet});
-    EXPECT_TRUE(EmulatorMenus::questionShowing(kGame, before));
+    EXPECT_TRUE(EmulatorMenus::questionShowing(kAccessibilityGame, before));
     setWindows({window(QString())});
 
     // A new window with a tenth of the display's area is a question; one with half of it is not.
-    const auto tenth = windows.addWindow(kGame, QRectF(100, 100, 400, 250));
-    EXPECT_TRUE(EmulatorMenus::questionShowing(kGame, before));
+    const auto tenth = windows.addWindow(kAccessibilityGame, QRectF(100, 100, 400, 250));
+    EXPECT_TRUE(EmulatorMenus::questionShowing(kAccessibilityGame, before));
     windows.window(tenth)->bounds = QRectF(0, 0, 1000, 500);
-    EXPECT_FALSE(EmulatorMenus::questionShowing(kGame, before));
+    EXPECT_FALSE(EmulatorMenus::questionShowing(kAccessibilityGame, before));
     // A small window that was there before the quit request is not new.
     windows.window(tenth)->bounds = QRectF(100, 100, 400, 250);
-    EXPECT_FALSE(EmulatorMenus::questionShowing(kGame, before + QSet<std::uint32_t>{tenth}));
+    EXPECT_FALSE(EmulatorMenus::questionShowing(kAccessibilityGame, before + QSet<std::uint32_t>{tenth}));
 }
 
 TEST_F(AccessibilityTest, LaunchQuestionNeedsADialogOrSmallWindowWithATitledButton) {
@@ -284,7 +284,7 @@ TEST_F(AccessibilityTest, LaunchQuestionNeedsADialogOrSmallWindowWithATitledButt
         auto w = window(c.subrole, c.size);
         w->add(FakeAXElement::make(QStringLiteral("AXGroup")))->add(button(c.buttonTitle));
         setWindows({w});
-        EXPECT_EQ(EmulatorMenus::launchQuestionShowing(kGame), c.showing) << c.what;
+        EXPECT_EQ(EmulatorMenus::launchQuestionShowing(kAccessibilityGame), c.showing) << c.what;
     }
 }
 
@@ -298,25 +298,25 @@ TEST_F(AccessibilityTest, WithoutTrustNothingIsFoundOrPressed) {
     windows.displays = {QRectF(0, 0, 1000, 1000)};
 
     ax.trusted = false;
-    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true));
-    EXPECT_FALSE(EmulatorMenus::pressFullScreenMenuItem(kGame));
-    EXPECT_FALSE(EmulatorMenus::pressMenuItemWithPrefix(kGame, {QStringLiteral("settings")}));
-    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
-    EXPECT_FALSE(EmulatorMenus::launchQuestionShowing(kGame));
-    EXPECT_FALSE(EmulatorMenus::questionShowing(kGame, {}));
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, true));
+    EXPECT_FALSE(EmulatorMenus::pressFullScreenMenuItem(kAccessibilityGame));
+    EXPECT_FALSE(EmulatorMenus::pressMenuItemWithPrefix(kAccessibilityGame, {QStringLiteral("settings")}));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kAccessibilityGame));
+    EXPECT_FALSE(EmulatorMenus::launchQuestionShowing(kAccessibilityGame));
+    EXPECT_FALSE(EmulatorMenus::questionShowing(kAccessibilityGame, {}));
     EXPECT_TRUE(target->performed.isEmpty());
     // The window list still shows a new small window.
-    windows.addWindow(kGame, QRectF(0, 0, 300, 200));
-    EXPECT_TRUE(EmulatorMenus::questionShowing(kGame, {}));
+    windows.addWindow(kAccessibilityGame, QRectF(0, 0, 300, 200));
+    EXPECT_TRUE(EmulatorMenus::questionShowing(kAccessibilityGame, {}));
 
     // This system's own accessibility service: never trusted, no elements.
     UnavailableAccessibilityService unavailable;
     test::ScopedService<AccessibilityService> unavailableInPlace(unavailable);
     EXPECT_FALSE(unavailable.isProcessTrusted(true));
-    EXPECT_EQ(unavailable.applicationElement(kGame), nullptr);
+    EXPECT_EQ(unavailable.applicationElement(kAccessibilityGame), nullptr);
     EXPECT_FALSE(unavailable.setMessagingTimeout(unavailable.systemWideElement(), 0.5));
-    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kGame, true));
-    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kGame));
+    EXPECT_FALSE(EmulatorMenus::pressStateMenuItem(kAccessibilityGame, true));
+    EXPECT_FALSE(EmulatorMenus::pressQuestionConfirm(kAccessibilityGame));
 }
 
 TEST_F(AccessibilityTest, TitledButtonAndFullScreenSearchDepths) {

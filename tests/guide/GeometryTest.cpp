@@ -6,21 +6,21 @@ using namespace quelm;
 
 namespace {
 
-constexpr std::int32_t kGame = 4242;
+constexpr std::int32_t kGeometryGame = 4242;
 
 class GeometryTest : public test::GuideTest {};
 
 TEST_F(GeometryTest, DisplayFillingWindowWinsOverALauncherInFront) {
     sideBySide();
-    const auto launcher = windows.addWindow(kGame, QRectF(200, 200, 400, 300));
-    const auto game = windows.addWindow(kGame, QRectF(1440, 0, 1920, 1080));
-    auto info = GameWindows::gameWindowInfo(kGame);
+    const auto launcher = windows.addWindow(kGeometryGame, QRectF(200, 200, 400, 300));
+    const auto game = windows.addWindow(kGeometryGame, QRectF(1440, 0, 1920, 1080));
+    auto info = GameWindows::gameWindowInfo(kGeometryGame);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->number, game);
     EXPECT_EQ(info->bounds, QRectF(1440, 0, 1920, 1080));
 
     windows.windows.removeLast(); // no display-filling window: the first one in front
-    info = GameWindows::gameWindowInfo(kGame);
+    info = GameWindows::gameWindowInfo(kGeometryGame);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->number, launcher);
 }
@@ -35,40 +35,40 @@ TEST_F(GeometryTest, WhichWindowsCountAsTheGames) {
         bool onScreen;
         bool counts;
     } cases[] = {
-        {"ordinary window", kGame, 0, QRectF(10, 10, 640, 480), true, true},
-        {"exactly 100 wide", kGame, 0, QRectF(10, 10, 100, 480), true, false},
-        {"exactly 100 high", kGame, 0, QRectF(10, 10, 480, 100), true, false},
-        {"101 by 101", kGame, 0, QRectF(10, 10, 101, 101), true, true},
-        {"another process", kGame + 1, 0, QRectF(10, 10, 640, 480), true, false},
-        {"floating layer", kGame, 3, QRectF(10, 10, 640, 480), true, false},
-        {"off screen", kGame, 0, QRectF(10, 10, 640, 480), false, false},
+        {"ordinary window", kGeometryGame, 0, QRectF(10, 10, 640, 480), true, true},
+        {"exactly 100 wide", kGeometryGame, 0, QRectF(10, 10, 100, 480), true, false},
+        {"exactly 100 high", kGeometryGame, 0, QRectF(10, 10, 480, 100), true, false},
+        {"101 by 101", kGeometryGame, 0, QRectF(10, 10, 101, 101), true, true},
+        {"another process", kGeometryGame + 1, 0, QRectF(10, 10, 640, 480), true, false},
+        {"floating layer", kGeometryGame, 3, QRectF(10, 10, 640, 480), true, false},
+        {"off screen", kGeometryGame, 0, QRectF(10, 10, 640, 480), false, false},
     };
     for (const Case& c : cases) {
         windows.windows.clear();
         const auto n = windows.addWindow(c.pid, c.bounds, c.layer);
         windows.window(n)->onScreen = c.onScreen;
-        EXPECT_EQ(GameWindows::gameWindowInfo(kGame).has_value(), c.counts) << c.what;
+        EXPECT_EQ(GameWindows::gameWindowInfo(kGeometryGame).has_value(), c.counts) << c.what;
     }
 }
 
 TEST_F(GeometryTest, CoveringADisplayAllowsTwoPointsOfTolerance) {
     sideBySide();
-    windows.addWindow(kGame, QRectF(100, 100, 300, 300));
+    windows.addWindow(kGeometryGame, QRectF(100, 100, 300, 300));
     // One point off the display's left edge and one point narrower: still covers it.
-    const auto nearlyFull = windows.addWindow(kGame, QRectF(1441, 0, 1919, 1080));
-    EXPECT_EQ(GameWindows::gameWindowInfo(kGame)->number, nearlyFull);
+    const auto nearlyFull = windows.addWindow(kGeometryGame, QRectF(1441, 0, 1919, 1080));
+    EXPECT_EQ(GameWindows::gameWindowInfo(kGeometryGame)->number, nearlyFull);
     // Three points narrower does not.
     windows.window(nearlyFull)->bounds = QRectF(1441, 0, 1917, 1080);
-    EXPECT_NE(GameWindows::gameWindowInfo(kGame)->number, nearlyFull);
+    EXPECT_NE(GameWindows::gameWindowInfo(kGeometryGame)->number, nearlyFull);
 }
 
 TEST_F(GeometryTest, NothingWhenTheWindowListCannotBeRead) {
     sideBySide();
-    windows.addWindow(kGame, QRectF(10, 10, 640, 480));
+    windows.addWindow(kGeometryGame, QRectF(10, 10, 640, 480));
     windows.listReadable = false;
-    EXPECT_FALSE(GameWindows::gameWindowInfo(kGame));
-    EXPECT_FALSE(GameWindows::gameScreen(kGame));
-    EXPECT_TRUE(GameWindows::windowNumbers(kGame).isEmpty());
+    EXPECT_FALSE(GameWindows::gameWindowInfo(kGeometryGame));
+    EXPECT_FALSE(GameWindows::gameScreen(kGeometryGame));
+    EXPECT_TRUE(GameWindows::windowNumbers(kGeometryGame).isEmpty());
 }
 
 TEST_F(GeometryTest, GameScreenSideBySideAndStacked) {
@@ -110,8 +110,8 @@ TEST_F(GeometryTest, GameScreenSideBySideAndStacked) {
         windows.windows.clear();
         windows.displays = c.displays;
         screens.setScreens(c.displays);
-        windows.addWindow(kGame, c.window);
-        const auto screen = GameWindows::gameScreen(kGame);
+        windows.addWindow(kGeometryGame, c.window);
+        const auto screen = GameWindows::gameScreen(kGeometryGame);
         ASSERT_TRUE(screen) << c.what;
         EXPECT_EQ(screen->bounds, c.displays[c.expected]) << c.what;
     }
@@ -127,21 +127,21 @@ TEST_F(GeometryTest, ScreenFramesAreUpsideDownFromTheFirstScreen) {
 
 TEST_F(GeometryTest, NoScreenWithoutWindowOrScreens) {
     sideBySide();
-    EXPECT_FALSE(GameWindows::gameScreen(kGame));
-    windows.addWindow(kGame, QRectF(10, 10, 640, 480));
+    EXPECT_FALSE(GameWindows::gameScreen(kGeometryGame));
+    windows.addWindow(kGeometryGame, QRectF(10, 10, 640, 480));
     screens.screenList.clear();
-    EXPECT_FALSE(GameWindows::gameScreen(kGame));
+    EXPECT_FALSE(GameWindows::gameScreen(kGeometryGame));
 }
 
 TEST_F(GeometryTest, WindowNumbersAreTheLayerZeroWindowsOnScreen) {
     sideBySide();
-    const auto a = windows.addWindow(kGame, QRectF(10, 10, 50, 50)); // small ones count here
-    const auto b = windows.addWindow(kGame, QRectF(10, 10, 640, 480));
-    windows.addWindow(kGame, QRectF(10, 10, 640, 480), 3);
-    windows.addWindow(kGame + 1, QRectF(10, 10, 640, 480));
-    const auto hidden = windows.addWindow(kGame, QRectF(10, 10, 640, 480));
+    const auto a = windows.addWindow(kGeometryGame, QRectF(10, 10, 50, 50)); // small ones count here
+    const auto b = windows.addWindow(kGeometryGame, QRectF(10, 10, 640, 480));
+    windows.addWindow(kGeometryGame, QRectF(10, 10, 640, 480), 3);
+    windows.addWindow(kGeometryGame + 1, QRectF(10, 10, 640, 480));
+    const auto hidden = windows.addWindow(kGeometryGame, QRectF(10, 10, 640, 480));
     windows.window(hidden)->onScreen = false;
-    EXPECT_EQ(GameWindows::windowNumbers(kGame), (QSet<std::uint32_t>{a, b}));
+    EXPECT_EQ(GameWindows::windowNumbers(kGeometryGame), (QSet<std::uint32_t>{a, b}));
 }
 
 TEST_F(GeometryTest, NewWindowArea) {
@@ -150,16 +150,16 @@ TEST_F(GeometryTest, NewWindowArea) {
         WindowListEntry entry;
         std::optional<double> area;
     } cases[] = {
-        {{8, kGame, 0, QRectF(0, 0, 200, 100), true}, 20000.0},
-        {{7, kGame, 0, QRectF(0, 0, 200, 100), true}, std::nullopt}, // there before
-        {{8, kGame + 1, 0, QRectF(0, 0, 200, 100), true}, std::nullopt}, // another process
-        {{8, kGame, 1, QRectF(0, 0, 200, 100), true}, std::nullopt}, // not layer 0
-        {{8, kGame, 0, QRectF(0, 0, 100, 100), true}, std::nullopt}, // not wider than 100
-        {{8, kGame, 0, QRectF(0, 0, 200, 60), true}, std::nullopt}, // not higher than 60
+        {{8, kGeometryGame, 0, QRectF(0, 0, 200, 100), true}, 20000.0},
+        {{7, kGeometryGame, 0, QRectF(0, 0, 200, 100), true}, std::nullopt}, // there before
+        {{8, kGeometryGame + 1, 0, QRectF(0, 0, 200, 100), true}, std::nullopt}, // another process
+        {{8, kGeometryGame, 1, QRectF(0, 0, 200, 100), true}, std::nullopt}, // not layer 0
+        {{8, kGeometryGame, 0, QRectF(0, 0, 100, 100), true}, std::nullopt}, // not wider than 100
+        {{8, kGeometryGame, 0, QRectF(0, 0, 200, 60), true}, std::nullopt}, // not higher than 60
     };
-    for (const Case& c : cases) EXPECT_EQ(GameWindows::newWindowArea(c.entry, kGame, before), c.area);
-    EXPECT_EQ(GameWindows::layerZeroWindowNumber({9, kGame, 0, QRectF(), true}, kGame), 9u);
-    EXPECT_FALSE(GameWindows::layerZeroWindowNumber({9, kGame, 2, QRectF(), true}, kGame));
+    for (const Case& c : cases) EXPECT_EQ(GameWindows::newWindowArea(c.entry, kGeometryGame, before), c.area);
+    EXPECT_EQ(GameWindows::layerZeroWindowNumber({9, kGeometryGame, 0, QRectF(), true}, kGeometryGame), 9u);
+    EXPECT_FALSE(GameWindows::layerZeroWindowNumber({9, kGeometryGame, 2, QRectF(), true}, kGeometryGame));
 }
 
 TEST_F(GeometryTest, AppScreenBoundsTakesTheFirstVisibleMainCapableWindow) {

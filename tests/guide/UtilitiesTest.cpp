@@ -16,7 +16,7 @@ using namespace quelm;
 
 namespace {
 
-constexpr std::int32_t kGame = 5150;
+constexpr std::int32_t kUtilitiesGame = 5150;
 
 // A running application of process `pid`.
 RunningApp app(std::int32_t pid, std::optional<QString> bundleIdentifier = std::nullopt, QString name = {}) {
@@ -26,7 +26,7 @@ RunningApp app(std::int32_t pid, std::optional<QString> bundleIdentifier = std::
 class UtilitiesTest : public test::GuideTest {
 protected:
     void makeGameActive() {
-        const auto n = windows.addWindow(kGame, QRectF(0, 0, 800, 600));
+        const auto n = windows.addWindow(kUtilitiesGame, QRectF(0, 0, 800, 600));
         windows.activeWindow = n;
     }
 };
@@ -60,15 +60,15 @@ TEST_F(UtilitiesTest, KeyStrokeOrderAndFlags) {
 
 TEST_F(UtilitiesTest, KeysGoToTheGameOnly) {
     // No active window: nothing is sent.
-    windows.addWindow(kGame, QRectF(0, 0, 800, 600));
-    EXPECT_FALSE(GameProcess::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    windows.addWindow(kUtilitiesGame, QRectF(0, 0, 800, 600));
+    EXPECT_FALSE(GameProcess::postKey(kUtilitiesGame, Keys::f1, Keys::shiftFlag));
     // Another application in front: nothing is sent.
-    windows.activeWindow = windows.addWindow(kGame + 1, QRectF(0, 0, 800, 600), 0, true);
-    EXPECT_FALSE(GameProcess::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    windows.activeWindow = windows.addWindow(kUtilitiesGame + 1, QRectF(0, 0, 800, 600), 0, true);
+    EXPECT_FALSE(GameProcess::postKey(kUtilitiesGame, Keys::f1, Keys::shiftFlag));
     EXPECT_TRUE(keyboard.events.isEmpty());
 
     windows.activeWindow = windows.windows.last().number;
-    EXPECT_TRUE(GameProcess::postKey(kGame, Keys::f1, Keys::shiftFlag));
+    EXPECT_TRUE(GameProcess::postKey(kUtilitiesGame, Keys::f1, Keys::shiftFlag));
     EXPECT_EQ(keyboard.events, GameProcess::keyStrokes(Keys::f1, Keys::shiftFlag));
     EXPECT_FALSE(GameProcess::postKey(0, Keys::f1, 0));
 }
@@ -76,11 +76,11 @@ TEST_F(UtilitiesTest, KeysGoToTheGameOnly) {
 TEST_F(UtilitiesTest, AKeyThatCannotBeMadeIsSkipped) {
     makeGameActive();
     keyboard.unmapped = {Keys::command};
-    EXPECT_TRUE(GameProcess::postKey(kGame, 1, Keys::commandFlag)); // the modifier is skipped
+    EXPECT_TRUE(GameProcess::postKey(kUtilitiesGame, 1, Keys::commandFlag)); // the modifier is skipped
     EXPECT_EQ(keyboard.events, (QList<KeyEvent>{down(1, Keys::commandFlag), up(1, Keys::commandFlag)}));
     keyboard.events.clear();
     keyboard.unmapped = {52};
-    EXPECT_FALSE(GameProcess::postKey(kGame, 52, 0)); // the key itself: not sent
+    EXPECT_FALSE(GameProcess::postKey(kUtilitiesGame, 52, 0)); // the key itself: not sent
 }
 
 TEST_F(UtilitiesTest, KeyTableMapsTheShortcutKeys) {
@@ -217,12 +217,12 @@ TEST_F(UtilitiesTest, AGuideThatGoesGivesThePointerBack) {
 
 TEST_F(UtilitiesTest, ForgetPlacingAppOnlyForTheSameApp) {
     GuideOverlay guide;
-    guide.placement().placingApp = app(kGame, std::nullopt, QStringLiteral("Emu"));
-    guide.placement().forgetPlacingApp(app(kGame + 1));
+    guide.placement().placingApp = app(kUtilitiesGame, std::nullopt, QStringLiteral("Emu"));
+    guide.placement().forgetPlacingApp(app(kUtilitiesGame + 1));
     EXPECT_TRUE(guide.placement().placingApp != nullptr);
     guide.placement().forgetPlacingApp(nullptr);
     EXPECT_TRUE(guide.placement().placingApp != nullptr);
-    guide.placement().forgetPlacingApp(app(kGame)); // another object for the same process
+    guide.placement().forgetPlacingApp(app(kUtilitiesGame)); // another object for the same process
     EXPECT_EQ(guide.placement().placingApp, nullptr);
 }
 

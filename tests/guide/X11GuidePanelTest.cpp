@@ -48,7 +48,7 @@ class Probe {
 public:
     explicit Probe(const QProcessEnvironment& env) {
         process_.setProcessEnvironment(env);
-        process_.setProgram(QStringLiteral(QUELM_GUIDE_PROBE));
+        process_.setProgram(test::guideProbeProgram());
         process_.start();
     }
     ~Probe() {
@@ -135,7 +135,7 @@ protected:
         QProcessEnvironment env = server->environment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QUELM_TEST_WINDOW"), QStringLiteral(QUELM_TEST_WINDOW));
+        env.insert(QStringLiteral("QUELM_TEST_WINDOW"), test::testWindowProgram());
         env.insert(QStringLiteral("QUELM_TEST_STATE_FILE"), stateFile);
         return env;
     }

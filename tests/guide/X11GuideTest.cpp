@@ -34,7 +34,7 @@ class TestWindow {
 public:
     TestWindow(const XServer& server, QRect geometry) {
         process_.setProcessEnvironment(server.environment());
-        process_.setProgram(QStringLiteral(QUELM_TEST_WINDOW));
+        process_.setProgram(test::testWindowProgram());
         process_.setArguments({QString::number(geometry.x()), QString::number(geometry.y()),
                                QString::number(geometry.width()), QString::number(geometry.height())});
         process_.start(QIODevice::ReadOnly);

@@ -95,7 +95,7 @@ protected:
     // The emulator: the test window on the first monitor, 520 x 320, as the application "Test Emulator".
     void startEmulator(EmulatorLaunchCompletion completion) {
         RunningApplications::OpenRequest request;
-        request.executable = QStringLiteral(QUELM_TEST_WINDOW);
+        request.executable = test::testWindowProgram();
         request.arguments = {QStringLiteral("40"), QStringLiteral("40"), QStringLiteral("520"), QStringLiteral("320")};
         if (withDialog) request.arguments << QStringLiteral("dialog");
         request.environment.insert(QStringLiteral("DISPLAY"), server->name());

@@ -8,7 +8,7 @@
 #include <ostream>
 
 // Readable texts in failure messages.
-static inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/QStringPrinter.h"
 
 namespace quelm::test {
 

@@ -1,6 +1,8 @@
 // Every literal text the program passes to the translation lookup must be one of the table keys, or it
 // would show in English in every language. This walks the sources and reports the literals that are not.
 
+#include "support/TestSupport.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -48,7 +50,7 @@ const QSet<QString>& englishOnly() {
 }
 
 TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
-    const QString root = QStringLiteral(QUELM_TEST_SOURCE_DIR "/../src");
+    const QString root = quelm::test::sourcePath(QStringLiteral("../src"));
     const QSet<QString> keys = readKeys(root + QStringLiteral("/l10n/keys.txt"));
     ASSERT_EQ(keys.size(), 1206);
     // localized("…"), localized(QStringLiteral("…")), localized(u"…"_s) and the like, and the files' own

@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <ostream>
 
-static inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/QStringPrinter.h"
 
 using namespace quelm;
 

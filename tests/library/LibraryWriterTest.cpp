@@ -240,7 +240,7 @@ TEST(LibraryTermination, SigtermDuringABurstLeavesTheLastStateOnDisk) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     child.setProcessEnvironment(environment);
-    child.setProgram(QStringLiteral(QUELM_TEST_LIBRARY_CHILD));
+    child.setProgram(test::libraryChildProgram());
     child.setArguments({path});
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();

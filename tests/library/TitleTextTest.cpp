@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-static inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/QStringPrinter.h"
 
 using namespace quelm;
 

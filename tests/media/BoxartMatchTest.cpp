@@ -1,4 +1,5 @@
 #include "media/Boxart.h"
+#include "support/TestSupport.h"
 
 #include "library/Console.h"
 #include "library/TitleText.h"
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-static inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/QStringPrinter.h"
 
 using namespace quelm;
 
@@ -95,7 +96,7 @@ TEST(BoxartMatchTest, MatchingTable) {
 // The lists write "&*/:\`<>?|" as "_": a title with "&" finds its own cover there, where reading "&" as
 // "and" alone found none or another game's ("SingStar R&B" got "SingStar (France)").
 TEST(BoxartMatchTest, ListNamesWriteAmpersandAsUnderscore) {
-    QFile file(QStringLiteral(QUELM_TEST_SOURCE_DIR "/media/fixtures/Sony_-_PlayStation_2.json"));
+    QFile file(test::sourcePath(QStringLiteral("media/fixtures/Sony_-_PlayStation_2.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto names = decodeBoxartListFile(file.readAll());
     ASSERT_TRUE(names);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The stand-in for the native Switch build tool (tests/fixtures/nxnative), for the test programs that
-// run builds. Header-only: it needs the test program's QUELM_TEST_SOURCE_DIR.
+// run builds. Header-only.
 
 #include "support/TestSupport.h"
 #include "switchbuild/BuildStore.h"
@@ -16,7 +16,7 @@ namespace quelm::test {
 
 // Copies the stand-in build script into `folder` ("scripts/build_ipa_from_nsp.py"); returns the folder.
 inline QString installFakeBuildTool(const QString& folder) {
-    QFile script(QStringLiteral(QUELM_TEST_SOURCE_DIR "/fixtures/nxnative/scripts/build_ipa_from_nsp.py"));
+    QFile script(test::sourcePath(QStringLiteral("fixtures/nxnative/scripts/build_ipa_from_nsp.py")));
     EXPECT_TRUE(script.open(QIODevice::ReadOnly));
     writeFile(folder + QStringLiteral("/scripts/build_ipa_from_nsp.py"), script.readAll());
     return folder;

@@ -3,6 +3,7 @@
 // Small Switch game files built in code: ".nup" containers, "main.npdm" files, dumps and tool lists.
 
 #include "l10n/Localization.h"
+#include "support/SfoBytes.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -12,16 +13,10 @@
 #include <optional>
 #include <ostream>
 
-static inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/QStringPrinter.h"
 
 namespace quelm::test {
 
-inline void putU16(QByteArray& b, qsizetype at, quint16 v) {
-    for (int i = 0; i < 2; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-inline void putU32(QByteArray& b, qsizetype at, quint32 v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
 inline void putU64(QByteArray& b, qsizetype at, quint64 v) {
     for (int i = 0; i < 8; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
 }

@@ -63,12 +63,10 @@ std::unique_ptr<QMimeData> filesDrag(const QStringList& paths) {
     return data;
 }
 
+QString outputRoot(); // made by the build beside the other paths
+
 QString outputDir() {
-#ifdef QUELM_TEST_OUTPUT_DIR
-    const QString dir = QStringLiteral(QUELM_TEST_OUTPUT_DIR);
-#else
-    const QString dir = QDir::tempPath() + QStringLiteral("/quelm-test-output");
-#endif
+    const QString dir = outputRoot();
     QDir().mkpath(dir);
     return dir;
 }

@@ -47,6 +47,17 @@ std::unique_ptr<QMimeData> filesDrag(const QStringList& paths);
 // Where tests put files for a person to look at (PNG renders of views and the like).
 QString outputDir();
 
+// The tests' source folder (tests/ of the checkout), with `relative` appended when given.
+QString sourceDir();
+inline QString sourcePath(const QString& relative) { return sourceDir() + QLatin1Char('/') + relative; }
+
+// The helper programs built beside the tests: the small X11 client used as "another application", the
+// guide probe, the program itself, and the library child ended by signal.
+QString testWindowProgram();
+QString guideProbeProgram();
+QString quelmProgram();
+QString libraryChildProgram();
+
 // Spins the Qt event loop until `done` returns true or `timeoutMs` passes (for work handed back to the
 // main thread from a background task). Returns the last value of `done`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
