@@ -284,7 +284,7 @@ void GameDetailView::askQuit() {
 void GameDetailView::askRemove() {
     if (!game_ || removeBox_) return;
     const QUuid id = gameID_;
-    removeBox_ = makeQuestion(format(l10n("Remove %@ from the library?"), game_->title),
+    removeBox_ = makeQuestion(format(l10n("Remove %@ from the library?"), game_->title.toString()),
                               l10n("The game file itself stays where it is."), l10n("Remove from library"));
     QMessageBox* box = removeBox_;
     QPointer<LibraryStore> library = stores_.library;
