@@ -70,7 +70,7 @@ TEST_F(MovedFileTest, FileOfAnotherGameNeverCounts) {
     GameEntry g = movedGame(u"Game"_s, u"BLUS30001"_s, u"EBOOT.BIN"_s);
     makeStore({other, g});
     search.answer = [&](const QString&, const FileNameQuery& q) {
-        return q.kind == FileNameQuery::Kind::exactName ? QStringList{other.path} : QStringList();
+        return q.kind == FileNameQuery::Kind::exactName ? QStringList{other.path.toString()} : QStringList();
     };
     store->launch(g);
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
