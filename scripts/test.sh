@@ -2,18 +2,35 @@
 # Installs what is missing, builds, and runs every test.
 #   --with-test-emulators  also installs the real emulators some tests start (setup.sh)
 #   --bench                also builds the benchmarks and runs each of them once, briefly, so they keep working
+#   --sanitize             builds into ./build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer
+#                          (see build.sh) and runs the same tests there; any report fails its test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 setup_args=()
 build_args=()
+sanitize=0
 for argument in "$@"; do
   case "$argument" in
     --bench) build_args+=(-DQUELM_BUILD_BENCH=ON) ;;
+    --sanitize) sanitize=1 ;;
     *) setup_args+=("$argument") ;;
   esac
 done
 bash scripts/setup.sh "${setup_args[@]}"
-bash scripts/build.sh "${build_args[@]}"
 jobs=$(nproc 2>/dev/null || echo 2)
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+if [ "$sanitize" -eq 0 ]; then
+  bash scripts/build.sh "${build_args[@]}"
+  cd build
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+  exit 0
+fi
+bash scripts/build.sh --sanitize "${build_args[@]}"
+# Every report ends the program that made it with a failure. Leaks are looked for too, except in the
+# system libraries named in the suppressions file (their caches live for the whole process).
+suppressions="$PWD/scripts/sanitize"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:print_summary=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$suppressions/lsan.supp:print_suppressions=0}"
+cd build-sanitize
+# The instrumented tests take more memory and time: half as many at once.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(( jobs > 2 ? jobs / 2 : 1 ))"

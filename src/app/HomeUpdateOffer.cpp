@@ -1,6 +1,6 @@
 #include "app/HomeUpdateOffer.h"
 
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 
 namespace quelm {
 

@@ -1,7 +1,7 @@
 #include "app/MenuCommands.h"
 
+#include "app/AppQuit.h"
 #include "app/QuelmUpdater.h"
-#include "app/QuitPath.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"

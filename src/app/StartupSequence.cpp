@@ -1,6 +1,6 @@
 #include "app/StartupSequence.h"
 
-#include "app/QuitPath.h"
+#include "app/AppQuit.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "emulators/Emulators.h"
 #include "feedback/SetupReminder.h"
@@ -41,20 +41,28 @@ void StartupSequence::setShowSetupReminder(bool on) {
     Q_EMIT showSetupReminderChanged(on);
 }
 
-void StartupSequence::windowAppeared() {
+void StartupSequence::readBuildPaths() {
     auto& defaults = UserDefaults::standard();
-    if (stores_.library && stores_.organizer) stores_.organizer->renameLegacy(*stores_.library);
     if (BuildStore* store = stores_.store) {
         if (auto path = defaults.string(QStringLiteral("nxnativePath")); path && *path != store->nxnativePath())
             store->setNxnativePath(*path);
         if (auto keys = defaults.string(QStringLiteral("keysPath")); keys && *keys != store->keysPath())
             store->setKeysPath(*keys);
     }
+}
+
+void StartupSequence::windowAppeared() {
+    if (stores_.library && stores_.organizer) {
+        // A rename put off while the organiser was busy (the start-up recovery) happens when it is done.
+        connect(stores_.organizer, &FolderOrganizer::legacyFolderRenamed, this, &StartupSequence::readBuildPaths,
+                Qt::UniqueConnection);
+        stores_.organizer->renameLegacy(*stores_.library);
+    }
+    readBuildPaths();
     Emulators::findMissingApps();
     if (stores_.guide)
         stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
-    RootViewRefs::weakAppState() = stores_.appState;
-    RootViewRefs::weakBuildStore() = stores_.store;
+    AppQuit::setStores(stores_.appState, stores_.store);
     // While Big Picture is shown (the content is built again on a language change) its screen keeps
     // the controller.
     if (stores_.controller && stores_.appState && !stores_.appState->bigPicture())

@@ -46,6 +46,9 @@ Q_SIGNALS:
     void showSetupReminderChanged(bool on);
 
 private:
+    // Reads the Switch build tool's folder and keys file again into the build store (a renamed Quelm
+    // folder rewrites them).
+    void readBuildPaths();
     void setShowSplash(bool on);
     void setShowXboxBanner(bool on);
     void afterIntroIn(double seconds);

@@ -1,4 +1,4 @@
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 #include "app/views/MainWindow.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
 
     // The library is read once the window shows its first frame, so a big one does not hold it up.
     quelm::FirstFrame::expect();
-    quelm::VuzedEzaApp app;
+    quelm::QuelmApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
     app.guide().placement().setCurtainFactory(quelm::curtainFactory());
     // The capsule and the controller hint over the game follow the guide.

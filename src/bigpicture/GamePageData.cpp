@@ -74,7 +74,7 @@ InfoSources infoSources(const GameEntry& game) {
     InfoSources sources{game, {}};
     const std::optional<Console> console = Console::find(game.consoleID);
     if (console && !isNativeGame(game, *console))
-        if (const std::optional<Emulators::FoundEmulator> installed = Emulators::lookup().installedEmulator(*console))
+        if (const std::optional<FoundEmulator> installed = Emulators::lookup().installedEmulator(*console))
             sources.emulatorApp = installed->appPath;
     // The readers below find the emulators' folders through the finder: ask it here, on the main thread,
     // so that the background readers only read what it already knows.
@@ -117,8 +117,7 @@ QList<GameFact> infoItems(const GameEntry& game, const InfoState& state) {
         const InfoReadings& r = *state.readings;
         if (isNativeGame(game, *console)) {
             items.append({QStringLiteral("cpu.fill"), l10n("Runs with"), l10n("Native Mac app, no emulator")});
-        } else if (const std::optional<Emulators::FoundEmulator> installed =
-                       Emulators::lookup().installedEmulator(*console)) {
+        } else if (const std::optional<FoundEmulator> installed = Emulators::lookup().installedEmulator(*console)) {
             QString value = installed->name;
             if (r.emulatorVersion) value += QLatin1Char(' ') + *r.emulatorVersion;
             items.append({QStringLiteral("cpu.fill"), l10n("Runs with"), value});

@@ -27,10 +27,29 @@ EmulatorInstall EmulatorInstall::fromPath(const QString& path) {
 
 namespace {
 
-// An XDG base folder: the variable's value when it is an absolute path, else the default under home.
-QString xdgFolder(const char* variable, const QString& fallback) {
+// A folder beside an AppImage that its runtime takes in place of a standard one, when it is there and
+// writable (else the runtime ignores it).
+std::optional<QString> besideAppImage(const EmulatorInstall& install, const char* suffix) {
+    if (install.kind != InstallKind::appImage) return std::nullopt;
+    const QString folder = QDir::cleanPath(install.path) + QLatin1String(suffix);
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable()) return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
+QString EmulatorInstall::homeFolder() const { return besideAppImage(*this, ".home").value_or(Files::homeFolder()); }
+
+std::optional<QString> EmulatorInstall::portableConfigFolder() const { return besideAppImage(*this, ".config"); }
+
+namespace {
+
+// An XDG base folder: the variable's value when it is an absolute path, else the default under the
+// install's home.
+QString xdgFolder(const char* variable, const QString& home, const QString& fallback) {
     const QString value = qEnvironmentVariable(variable);
-    return QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : Files::underHome(fallback);
+    return QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : QDir::cleanPath(home + QLatin1Char('/') + fallback);
 }
 
 QString baseFolder(LinuxPlace::Base base, const EmulatorInstall& install) {
@@ -39,10 +58,15 @@ QString baseFolder(LinuxPlace::Base base, const EmulatorInstall& install) {
         const QString own = Files::underHome(QStringLiteral(".var/app/") + install.flatpakID);
         return own + (base == LinuxPlace::Base::data ? QStringLiteral("/data") : QStringLiteral("/config"));
     }
+    // An AppImage with a portable configuration folder has it as its XDG config folder.
+    const std::optional<QString> portableConfig = install.portableConfigFolder();
+    const QString home = install.homeFolder();
     switch (base) {
-    case LinuxPlace::Base::config: return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
-    case LinuxPlace::Base::data: return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
-    case LinuxPlace::Base::configWhenSet: return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".local/share"));
+    case LinuxPlace::Base::config:
+        return portableConfig.value_or(xdgFolder("XDG_CONFIG_HOME", home, QStringLiteral(".config")));
+    case LinuxPlace::Base::data: return xdgFolder("XDG_DATA_HOME", home, QStringLiteral(".local/share"));
+    case LinuxPlace::Base::configWhenSet:
+        return portableConfig.value_or(xdgFolder("XDG_CONFIG_HOME", home, QStringLiteral(".local/share")));
     }
     return {};
 }
@@ -62,7 +86,7 @@ std::optional<QString> portableFolder(const EmulatorDescriptor& emulator, const 
             where = QFileInfo(install.path).absolutePath();
             break;
         case PortableMarker::Where::workingDirectory: where = Emulators::workingDirectory(install); break;
-        case PortableMarker::Where::home: where = Files::homeFolder(); break;
+        case PortableMarker::Where::home: where = install.homeFolder(); break;
         case PortableMarker::Where::environment: {
             // The variable reaches the emulator with the program's own environment; a relative folder
             // is taken from the folder it starts in.

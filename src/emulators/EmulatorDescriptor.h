@@ -107,6 +107,12 @@ struct EmulatorInstall {
     // What a found path is: a Flatpak install folder (".../flatpak/app/<id>", or any "app/<id>" folder
     // holding "current"), a ".app" bundle, an AppImage (by its extension, in any case) or else a program.
     static EmulatorInstall fromPath(const QString& path);
+    // The home folder it runs with: an AppImage's portable home ("<file>.home" beside it, a writable
+    // folder, which the AppImage makes its HOME), else the user's.
+    QString homeFolder() const;
+    // An AppImage's portable configuration folder ("<file>.config" beside it, a writable folder, which
+    // the AppImage makes its XDG_CONFIG_HOME); nothing for anything else.
+    std::optional<QString> portableConfigFolder() const;
     friend bool operator==(const EmulatorInstall&, const EmulatorInstall&) = default;
 };
 
@@ -124,7 +130,7 @@ struct LaunchSetup {
 struct PreparedLaunch {
     std::optional<QString> problem; // why the game cannot start (translated); nothing is started
     QStringList arguments; // in front of the others
-    std::optional<quint16> commandPort; // where the started emulator takes commands
+    bool commandInput = false; // the started emulator reads commands from its standard input
 };
 
 // Where an install that is not a bundle keeps one part of its files: the part, named as under the

@@ -33,7 +33,8 @@ QString regexLiteral(const QString& text) {
 
 QString updateScriptHeader() {
     // The values reach update_app as arguments and are only ever used as "$name"; messages go through
-    // printf so that no value is read as an escape sequence.
+    // printf so that no value is read as an escape sequence. The name and version are only shown, and
+    // come without control characters; the one path shown loses its own before it is.
     return QStringLiteral(R"SH(update_app() {
   name="$1"; url="$2"; dest="$3"; ver="$4"; sum="$5"; exe="$6"; running="$7"
   echo ""; printf '%s\n' "⬇︎  $name $ver"
@@ -78,7 +79,7 @@ QString updateScriptHeader() {
     if gio trash -- "$old"; then
       printf '%s\n' "✓ $name updated to $ver (the old version is in the Trash)"
     else
-      printf '%s\n' "✓ $name updated to $ver" "  The old version is still at $old: move it to the Trash yourself."
+      printf '%s\n' "✓ $name updated to $ver" "  The old version is still at ${old//[[:cntrl:]]/}: move it to the Trash yourself."
     fi
   } always {
     rm -rf -- "$tmp"
@@ -97,10 +98,10 @@ QString updateAppLine(const EmulatorUpdate& update) {
                                                        QStringLiteral("/Contents/MacOS/") + executable;
     const QString running =
         program.isEmpty() ? QString() : QLatin1Char('^') + regexLiteral(program) + QStringLiteral("( |$)");
-    const QStringList values{update.def ? update.def->name : QString(),
+    const QStringList values{terminalSafe(update.def ? update.def->name : QString()),
                              update.download ? update.download->toString(QUrl::FullyEncoded) : QString(),
                              update.app,
-                             update.latest,
+                             terminalSafe(update.latest),
                              update.sha256.value_or(QString()),
                              executable.contains(QLatin1Char('/')) ? QString() : executable,
                              running};

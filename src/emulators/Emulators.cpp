@@ -361,7 +361,7 @@ std::optional<QString> emulatorID(const RunningApp& app) {
     return std::nullopt;
 }
 
-bool takesCommands(const RunningApp& app) { return RetroArch::commandPort(app).has_value(); }
+bool takesCommands(const RunningApp& app) { return RetroArch::takesCommands(app); }
 
 bool sendCommand(const RunningApp& app, EmulatorCommand command) {
     switch (command) {
@@ -705,8 +705,8 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
     OpenConfiguration configuration;
     if (!plan.environment.isEmpty()) configuration.environment = plan.environment;
     const bool loadState = plan.loadStateAfterLaunch;
-    auto finish = [completion, loadState, port = prepared.commandPort](RunningApp app) {
-        if (port && app) RetroArch::rememberCommandPort(app, *port);
+    configuration.commandInput = prepared.commandInput;
+    auto finish = [completion, loadState](RunningApp app) {
         if (completion) completion(std::move(app), loadState);
     };
     if (plan.asDocument) {

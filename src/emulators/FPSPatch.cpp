@@ -42,6 +42,8 @@ const QString kRepositoryName = QStringLiteral("PS4-PS5-Game-Patch");
 const QString kVblankRaised = QStringLiteral("rpcs3VblankRaised");
 const HttpHeaders kUserAgent{{QByteArrayLiteral("User-Agent"), QByteArray(kHttpUserAgent)}};
 constexpr double kRequestTimeout = 60;
+// A lookup (a release record) ends within this, however its answer trickles in.
+constexpr double kLookupDeadline = 30;
 // The archive download has no time-out of its own; it only may not stay silent for longer than this.
 constexpr double kDownloadSilence = 60;
 constexpr qsizetype kMaxRecordBytes = 4 * 1024 * 1024;
@@ -488,7 +490,8 @@ void refreshPS4Patches(QObject* context, std::function<void(bool)> done) {
     handlers.onFinished = [record](const std::optional<QString>& error) {
         startPS4Download(error ? QStringLiteral("main") : safeBranch(*record));
     };
-    run.transfer = HttpClient::shared().getWithHeaders(url, kRequestTimeout, kUserAgent, std::move(handlers));
+    run.transfer =
+        HttpClient::shared().getWithDeadline(url, kRequestTimeout, kLookupDeadline, kUserAgent, std::move(handlers));
 }
 
 bool buildPS4Index(const QString& archivePath, const QString& repositoryFolder) {

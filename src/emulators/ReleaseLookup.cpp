@@ -288,6 +288,7 @@ private:
         HttpRequest r;
         r.url = url;
         r.timeoutSeconds = 60;
+        r.deadlineSeconds = 30; // a server that trickles its answer never keeps the page waiting
         r.userAgent = kHttpUserAgent;
         r.headers = {{"Accept", "application/vnd.github+json"}};
         r.maxBytes = 8 * 1024 * 1024;

@@ -6,13 +6,11 @@
 #include "platform/Log.h"
 #include "platform/TextFormat.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QMutex>
 #include <QSysInfo>
-#include <QUdpSocket>
 
 namespace quelm::Emulators::RetroArch {
 
@@ -29,7 +27,8 @@ QString unquoted(QString value) {
     return value;
 }
 
-void parseInto(QHash<QString, QString>& out, const QString& text, const QString& folder, int depth) {
+void parseInto(QHash<QString, QString>& out, const QString& text, const QString& folder, const QString& home,
+               int depth) {
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         const QString line = trimmed(raw);
         if (line.isEmpty()) continue;
@@ -37,10 +36,10 @@ void parseInto(QHash<QString, QString>& out, const QString& text, const QString&
             if (depth >= kIncludeDepth) continue;
             const QString named = unquoted(line.mid(8));
             if (named.isEmpty()) continue;
-            const QString path = QDir(folder).absoluteFilePath(pathValue(named).value_or(named));
+            const QString path = QDir(folder).absoluteFilePath(pathValue(named, home).value_or(named));
             QFile file(path);
             if (file.open(QIODevice::ReadOnly))
-                parseInto(out, QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath(), depth + 1);
+                parseInto(out, QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath(), home, depth + 1);
             continue;
         }
         if (line.startsWith(QLatin1Char('#'))) continue;
@@ -142,17 +141,6 @@ const QHash<QString, QList<Core>>& coreTable() {
     return table;
 }
 
-// The start of ours that each running RetroArch came from: its command port by process id.
-struct CommandPorts {
-    QMutex mutex;
-    QHash<qint64, quint16> byProcess;
-};
-
-CommandPorts& commandPorts() {
-    static CommandPorts ports;
-    return ports;
-}
-
 void appendUnique(QStringList& list, const QString& path) {
     if (path.isEmpty()) return;
     const QString clean = QDir::cleanPath(path);
@@ -163,16 +151,16 @@ void appendUnique(QStringList& list, const QString& path) {
 
 // ---- Its configuration ----------------------------------------------------------------------------------
 
-QHash<QString, QString> parseConfig(const QString& text, const QString& folder) {
+QHash<QString, QString> parseConfig(const QString& text, const QString& folder, const QString& home) {
     QHash<QString, QString> out;
-    parseInto(out, text, folder, 0);
+    parseInto(out, text, folder, home, 0);
     return out;
 }
 
-QHash<QString, QString> readConfig(const QString& path) {
+QHash<QString, QString> readConfig(const QString& path, const QString& home) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return parseConfig(QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath());
+    return parseConfig(QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath(), home);
 }
 
 QString configFolder(const std::optional<EmulatorInstall>& install) {
@@ -185,7 +173,7 @@ std::optional<QString> configFile(const std::optional<EmulatorInstall>& install)
     const QString own = folder + (bundle ? QStringLiteral("/config/retroarch.cfg") : QStringLiteral("/retroarch.cfg"));
     if (QFileInfo::exists(own)) return own;
     if (install && (install->kind == InstallKind::program || install->kind == InstallKind::appImage)) {
-        const QString old = Files::underHome(QStringLiteral(".retroarch.cfg"));
+        const QString old = install->homeFolder() + QStringLiteral("/.retroarch.cfg");
         if (QFileInfo::exists(old)) return old;
     }
     if (install && install->kind == InstallKind::program) {
@@ -195,32 +183,36 @@ std::optional<QString> configFile(const std::optional<EmulatorInstall>& install)
     return std::nullopt;
 }
 
-std::optional<QString> pathValue(const QString& value) {
+std::optional<QString> pathValue(const QString& value, const QString& home) {
     const QString v = value.trimmed();
     if (v.isEmpty() || v == QLatin1String("default")) return std::nullopt;
-    if (v == QLatin1String("~")) return Files::homeFolder();
-    if (v.startsWith(QLatin1String("~/"))) return QDir::cleanPath(Files::homeFolder() + v.mid(1));
+    const QString base = home.isEmpty() ? Files::homeFolder() : home;
+    if (v == QLatin1String("~")) return base;
+    if (v.startsWith(QLatin1String("~/"))) return QDir::cleanPath(base + v.mid(1));
     return QDir::cleanPath(v);
 }
 
 Settings settings(const std::optional<EmulatorInstall>& install) {
     Settings s;
     s.folder = configFolder(install);
+    // "~" is the home folder it runs with (an AppImage's portable one).
+    const QString home = install ? install->homeFolder() : Files::homeFolder();
     const std::optional<QString> file = configFile(install);
-    const QHash<QString, QString> config = file ? readConfig(*file) : QHash<QString, QString>();
+    const QHash<QString, QString> config = file ? readConfig(*file, home) : QHash<QString, QString>();
     const auto folderOf = [&](const char* key, const char* fallback) {
-        return pathValue(config.value(QLatin1String(key)))
+        return pathValue(config.value(QLatin1String(key)), home)
             .value_or(s.folder + QLatin1Char('/') + QLatin1String(fallback));
     };
-    s.coreFolder = pathValue(config.value(QStringLiteral("libretro_directory"))).value_or(QString());
+    s.coreFolder = pathValue(config.value(QStringLiteral("libretro_directory")), home).value_or(QString());
     s.stateFolder = folderOf("savestate_directory", "states");
     s.screenshotFolder = folderOf("screenshot_directory", "screenshots");
     s.systemFolder = folderOf("system_directory", "system");
-    s.filterFolder = pathValue(config.value(QStringLiteral("video_filter_dir"))).value_or(QString());
+    s.filterFolder = pathValue(config.value(QStringLiteral("video_filter_dir")), home).value_or(QString());
     s.statesInContentFolder = isTrue(config, QStringLiteral("savestates_in_content_dir"));
     s.screenshotsInContentFolder = isTrue(config, QStringLiteral("screenshots_in_content_dir"));
     s.statesSorted = isTrue(config, QStringLiteral("sort_savestates_enable")) ||
                      isTrue(config, QStringLiteral("sort_savestates_by_content_enable"));
+    s.screenshotsSorted = isTrue(config, QStringLiteral("sort_screenshots_by_content_enable"));
     return s;
 }
 
@@ -331,6 +323,47 @@ std::optional<int> stateSlot(const QString& statePath) {
     return slot;
 }
 
+// ---- Screenshots ----------------------------------------------------------------------------------------
+
+QString screenshotFolder(const QString& gamePath) {
+    const Settings s = foundSettings();
+    const QFileInfo game(gamePath);
+    if (s.screenshotsInContentFolder) return game.absolutePath();
+    if (s.screenshotsSorted) return s.screenshotFolder + QLatin1Char('/') + game.absoluteDir().dirName();
+    return s.screenshotFolder;
+}
+
+bool isScreenshotOfGame(const QString& fileName, const QString& gamePath) {
+    const QString name = QFileInfo(gamePath).completeBaseName();
+    if (fileName == name + QStringLiteral(".png")) return true;
+    // "-yymmdd-hhmmss.png" after the name.
+    if (!fileName.startsWith(name) || fileName.size() != name.size() + 18 || !fileName.endsWith(u".png")) return false;
+    const QStringView stamp = QStringView(fileName).mid(name.size(), 14);
+    for (qsizetype i = 0; i < stamp.size(); ++i) {
+        const bool dash = i == 0 || i == 7;
+        if (dash ? stamp[i] != QLatin1Char('-') : !stamp[i].isDigit()) return false;
+    }
+    return true;
+}
+
+QHash<QString, qint64> screenshotsOfGame(const QString& gamePath) {
+    QHash<QString, qint64> out;
+    const QDir folder(screenshotFolder(gamePath));
+    for (const QFileInfo& entry : folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files))
+        if (isScreenshotOfGame(entry.fileName(), gamePath))
+            out.insert(entry.filePath(), entry.lastModified().toMSecsSinceEpoch());
+    return out;
+}
+
+bool isCompletePNG(const QString& path) {
+    static const QByteArray signature = QByteArray::fromHex("89504e470d0a1a0a");
+    static const QByteArray lastChunk = QByteArray::fromHex("0000000049454e44ae426082"); // IEND
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < signature.size() + lastChunk.size()) return false;
+    if (file.read(signature.size()) != signature) return false;
+    return file.seek(file.size() - lastChunk.size()) && file.read(lastChunk.size()) == lastChunk;
+}
+
 // ---- Our starts -----------------------------------------------------------------------------------------
 
 std::array<QString, 3> qualityCaptions() {
@@ -338,17 +371,19 @@ std::array<QString, 3> qualityCaptions() {
             QStringLiteral("Smoothed and upscaled (2xBR)")};
 }
 
-QByteArray launchConfig(quint16 port, QualityPreset preset, const QString& filterFolder, std::optional<int> stateSlot) {
+QByteArray launchConfig(QualityPreset preset, const QString& filterFolder, std::optional<int> stateSlot) {
     QStringList lines{
         QStringLiteral("# Settings of a game started by Quelm: RetroArch reads them after its own configuration."),
         QStringLiteral("# Quelm writes this file anew for each game; RetroArch's own file is never changed."),
         QStringLiteral("config_save_on_exit = \"false\""),
         QStringLiteral("quit_press_twice = \"false\""),
+        // Commands come through standard input, which only Quelm writes to; the network commands would
+        // take them from anyone who can reach the machine.
+        QStringLiteral("stdin_cmd_enable = \"true\""),
+        QStringLiteral("network_cmd_enable = \"false\""),
+        // Its screenshots are the game's own frame, without its notifications drawn over the picture.
+        QStringLiteral("video_gpu_screenshot = \"false\""),
     };
-    if (port != 0) {
-        lines << QStringLiteral("network_cmd_enable = \"true\"")
-              << QStringLiteral("network_cmd_port = \"%1\"").arg(port);
-    }
     switch (preset) {
     case QualityPreset::minimum:
         lines << QStringLiteral("video_scale_integer = \"true\"") << QStringLiteral("video_smooth = \"false\"");
@@ -385,15 +420,14 @@ PreparedLaunch prepareLaunch(const LaunchSetup& setup) {
     }
     prepared.arguments = {QStringLiteral("-L"), found->path};
 
-    const quint16 port = freeCommandPort();
     const std::optional<int> slot = setup.resume && setup.state ? stateSlot(*setup.state) : std::nullopt;
     const QString path = launchConfigPath(install);
-    const QByteArray text = launchConfig(port, setup.settings.quality.value_or(defaultQualityPreset()),
-                                         settings(install).filterFolder, slot);
+    const QByteArray text =
+        launchConfig(setup.settings.quality.value_or(defaultQualityPreset()), settings(install).filterFolder, slot);
     QString error;
     if (Files::makeFolder(QFileInfo(path).absolutePath()) && Files::atomicWrite(path, text, &error)) {
         prepared.arguments << QStringLiteral("--appendconfig") << path;
-        if (port != 0) prepared.commandPort = port;
+        prepared.commandInput = true;
     } else {
         // The game still starts, with RetroArch's own settings and without its commands.
         Log::system(QStringLiteral("could not write ") + path + QStringLiteral(": ") + error);
@@ -403,42 +437,13 @@ PreparedLaunch prepareLaunch(const LaunchSetup& setup) {
 
 // ---- Its command interface ------------------------------------------------------------------------------
 
-quint16 freeCommandPort() {
-    // RetroArch listens on every address: the port must be free on all of them.
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::AnyIPv4, 0)) return 0;
-    return probe.localPort();
-}
-
-void rememberCommandPort(const RunningApp& app, quint16 port) {
-    if (!app || port == 0) return;
-    CommandPorts& ports = commandPorts();
-    QMutexLocker lock(&ports.mutex);
-    ports.byProcess.insert(app->processIdentifier(), port);
-}
-
-std::optional<quint16> commandPort(const RunningApp& app) {
-    if (!app) return std::nullopt;
-    CommandPorts& ports = commandPorts();
-    QMutexLocker lock(&ports.mutex);
-    const auto it = ports.byProcess.constFind(app->processIdentifier());
-    if (it == ports.byProcess.constEnd()) return std::nullopt;
-    if (app->isTerminated()) {
-        ports.byProcess.remove(app->processIdentifier());
-        return std::nullopt;
-    }
-    return it.value();
-}
-
-bool sendCommand(quint16 port, const QByteArray& command) {
-    if (port == 0 || command.isEmpty()) return false;
-    QUdpSocket socket;
-    return socket.writeDatagram(command, QHostAddress::LocalHost, port) == command.size();
+bool takesCommands(const RunningApp& app) {
+    return app && Emulators::emulatorID(app) == EmulatorID::retroarch && RunningApplications::shared().takesInput(app);
 }
 
 bool sendCommand(const RunningApp& app, const QByteArray& command) {
-    const std::optional<quint16> port = commandPort(app);
-    return port && sendCommand(*port, command);
+    if (command.isEmpty() || command.contains('\n') || !takesCommands(app)) return false;
+    return RunningApplications::shared().sendInput(app, command + '\n');
 }
 
 } // namespace quelm::Emulators::RetroArch

@@ -15,8 +15,9 @@
 
 // RetroArch, one front end over emulator cores: where each install keeps its configuration, what that
 // configuration says (its cores, save-state and screenshot folders), the core that plays each console,
-// the configuration appended to each of our starts, and its command interface (UDP on 127.0.0.1, enabled
-// by that appended configuration for our starts only). Main thread unless said otherwise.
+// the configuration appended to each of our starts, and its command interface: for our starts only,
+// RetroArch reads commands from its standard input, a private channel of this program (its network
+// commands, which would listen on every address of the machine, stay off). Main thread.
 
 namespace quelm::Emulators::RetroArch {
 
@@ -24,17 +25,18 @@ namespace quelm::Emulators::RetroArch {
 
 // The `key = "value"` lines of a retroarch.cfg text, quotes taken off, a later line winning; "#include"
 // lines read the named file at their place (relative to the including file's folder, a few levels deep
-// at most); other "#" lines are comments.
-QHash<QString, QString> parseConfig(const QString& text, const QString& folder);
+// at most, "~" being `home`, the user's home folder when empty); other "#" lines are comments.
+QHash<QString, QString> parseConfig(const QString& text, const QString& folder, const QString& home = QString());
 // The same for a file; empty when it cannot be read.
-QHash<QString, QString> readConfig(const QString& path);
+QHash<QString, QString> readConfig(const QString& path, const QString& home = QString());
 
 // The folder an install keeps its own files in: ~/.var/app/<id>/config/retroarch for a Flatpak, the XDG
-// config folder's "retroarch" for a program or an AppImage, its Application Support folder for a bundle.
+// config folder's "retroarch" for a program or an AppImage (an AppImage's portable ".config" or ".home"
+// folder beside it when there is one), its Application Support folder for a bundle.
 QString configFolder(const std::optional<EmulatorInstall>& install);
 // The configuration file that install reads: "retroarch.cfg" in that folder ("config/retroarch.cfg" for a
-// bundle); for a program without it, "~/.retroarch.cfg"; else the skeleton its first start copies
-// ("/etc/retroarch.cfg"). Nothing when there is none of them.
+// bundle); for a program or an AppImage without it, ".retroarch.cfg" in its home folder; for a program,
+// else the skeleton its first start copies ("/etc/retroarch.cfg"). Nothing when there is none of them.
 std::optional<QString> configFile(const std::optional<EmulatorInstall>& install);
 
 // What the install's configuration says, its defaults filled in.
@@ -48,13 +50,15 @@ struct Settings {
     bool statesInContentFolder = false; // "savestates_in_content_dir"
     bool screenshotsInContentFolder = false; // "screenshots_in_content_dir"
     bool statesSorted = false; // "sort_savestates_enable" or "sort_savestates_by_content_enable"
+    bool screenshotsSorted = false; // "sort_screenshots_by_content_enable"
 };
 Settings settings(const std::optional<EmulatorInstall>& install);
 // The settings of the install the finder found (the default places when none is found).
 Settings foundSettings();
 
-// A path value as RetroArch reads it: empty or "default" is unset, a leading "~" is the home folder.
-std::optional<QString> pathValue(const QString& value);
+// A path value as RetroArch reads it: empty or "default" is unset, a leading "~" is `home` (the user's
+// home folder when empty).
+std::optional<QString> pathValue(const QString& value, const QString& home = QString());
 
 // ---- Cores ----------------------------------------------------------------------------------------------
 
@@ -105,17 +109,34 @@ bool isStateOfGame(const QString& fileName, const QString& gamePath);
 // The slot of a state file: 0 for ".state", N for ".stateN"; nothing for another file.
 std::optional<int> stateSlot(const QString& statePath);
 
+// ---- Screenshots ----------------------------------------------------------------------------------------
+
+// The folder RetroArch writes a game's screenshots into, as the found install's configuration says: the
+// game's folder ("screenshots_in_content_dir"), else its screenshot folder, or in that the folder named
+// after the game's folder when screenshots are sorted by content.
+QString screenshotFolder(const QString& gamePath);
+// A screenshot of the game: "<name>-<yymmdd>-<hhmmss>.png", or "<name>.png" when RetroArch does not date
+// its names, the name being the game file's without its last extension.
+bool isScreenshotOfGame(const QString& fileName, const QString& gamePath);
+// The game's screenshots in that folder now, by path, with the moment each was last written (ms since
+// the epoch). Blocking file work; any thread.
+QHash<QString, qint64> screenshotsOfGame(const QString& gamePath);
+// Whether a file holds a whole PNG picture: its signature, and its last chunk written. Blocking; any
+// thread.
+bool isCompletePNG(const QString& path);
+
 // ---- Our starts -----------------------------------------------------------------------------------------
 
-// The configuration appended to a start: the command interface on `port`, one press of quit, nothing
-// saved into the user's own configuration when RetroArch ends, the picture of the quality preset (its
-// filter taken from `filterFolder` when one is there) and, when given, the state slot to load from.
-QByteArray launchConfig(quint16 port, QualityPreset preset, const QString& filterFolder, std::optional<int> stateSlot);
+// The configuration appended to a start: commands read from standard input (network commands off), one
+// press of quit, nothing saved into the user's own configuration when RetroArch ends, screenshots of the
+// game's own frame (without its notifications over it), the picture of the quality preset (its filter
+// taken from `filterFolder` when one is there) and, when given, the state slot to load from.
+QByteArray launchConfig(QualityPreset preset, const QString& filterFolder, std::optional<int> stateSlot);
 // Where that configuration is written for an install: "quelm-launch.cfg" in its folder, which a
 // Flatpak's sandbox sees too.
 QString launchConfigPath(const std::optional<EmulatorInstall>& install);
 // The preparation of a start (the descriptor's prepareLaunch): the console's core, the appended
-// configuration, a free command port.
+// configuration and, when that could be written, a command input.
 PreparedLaunch prepareLaunch(const LaunchSetup& setup);
 
 // What each quality preset looks like in RetroArch (English; translated when shown).
@@ -123,17 +144,12 @@ std::array<QString, 3> qualityCaptions();
 
 // ---- Its command interface ------------------------------------------------------------------------------
 
-// A UDP port of 127.0.0.1 that nothing uses now (0 when none could be had).
-quint16 freeCommandPort();
-// The command port of a start, remembered when it runs (any thread); forgotten when it ends.
-void rememberCommandPort(const RunningApp& app, quint16 port);
-std::optional<quint16> commandPort(const RunningApp& app);
+// Whether the application is a RetroArch of ours that reads our commands.
+bool takesCommands(const RunningApp& app);
 // Sends one command ("SAVE_STATE", "LOAD_STATE", "SCREENSHOT", "QUIT", ...) to the RetroArch of a start
-// of ours; false when the start has no command port or the datagram could not be sent. RetroArch reads
-// it on its next frame (also after a pause through the process group ends).
+// of ours, as one line of its standard input; false when it does not take commands or the line could not
+// be written. RetroArch reads it on its next frame (after a pause through the process group, once it
+// runs again).
 bool sendCommand(const RunningApp& app, const QByteArray& command);
-
-// Sends a command to a port, for tests and for the above.
-bool sendCommand(quint16 port, const QByteArray& command);
 
 } // namespace quelm::Emulators::RetroArch

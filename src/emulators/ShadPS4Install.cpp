@@ -72,6 +72,7 @@ std::shared_ptr<HttpCall> latestRelease(QObject* context, std::function<void(std
     HttpRequest request;
     request.url = latestReleaseURL();
     request.timeoutSeconds = 60;
+    request.deadlineSeconds = 30;
     request.userAgent = "Quelm";
     request.headers = {{"Accept", "application/vnd.github+json"}};
     request.maxBytes = 8 * 1024 * 1024;
@@ -113,8 +114,11 @@ QString installScript(const QUrl& archiveURL, const QString& version, const std:
     const auto line = [&s](const QString& text) { s += text + QLatin1Char('\n'); };
 
     // Every value the program gives the script is set once here, quoted, and only used as "$name" below.
-    line(QStringLiteral("version=") + word(version));
-    line(QStringLiteral("plist_version=") + word(version.toHtmlEscaped()));
+    // The version is shown in the terminal and written into the bundle's property list: without control
+    // characters.
+    const QString shownVersion = terminalSafe(version);
+    line(QStringLiteral("version=") + word(shownVersion));
+    line(QStringLiteral("plist_version=") + word(shownVersion.toHtmlEscaped()));
     line(QStringLiteral("url=") + word(accepted ? archiveURL.toString(QUrl::FullyEncoded) : QString()));
     line(QStringLiteral("sum=") + word(sum));
     line(QStringLiteral("dest=") + word(appPath()));

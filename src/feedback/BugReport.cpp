@@ -165,7 +165,7 @@ std::optional<QString> emulatorDescription(const std::optional<GameEntry>& game)
     if (!console) return std::nullopt;
     if (console->engine == Engine::nxnative || game->path.endsWith(QLatin1String(".app")))
         return localized(QStringLiteral("Native Mac app"));
-    const std::optional<Emulators::FoundEmulator> found = Emulators::lookup().installedEmulator(*console);
+    const std::optional<FoundEmulator> found = Emulators::lookup().installedEmulator(*console);
     if (!found) return localized(QStringLiteral("No emulator installed"));
     if (const std::optional<AppBundleInfo> bundle = AppBundle::read(found->appPath); bundle && bundle->shortVersion)
         return found->name + QLatin1Char(' ') + *bundle->shortVersion;

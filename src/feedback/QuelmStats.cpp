@@ -239,7 +239,7 @@ QByteArray QuelmStats::document(const QList<GameEntry>& games, const StatsFacts&
         for (const QString& consoleID : sortedConsoles) {
             const std::optional<Console> console = Console::find(consoleID);
             if (!console) continue;
-            if (const std::optional<Emulators::FoundEmulator> emulator = lookup.installedEmulator(*console))
+            if (const std::optional<FoundEmulator> emulator = lookup.installedEmulator(*console))
                 used.escapedMember(consoleID).string(emulator->id);
         }
         used.close();

@@ -175,6 +175,10 @@ QList<std::pair<QString, QString>> ReportForm::details() const {
     lines.append({localized(QStringLiteral("Log")), includeLog_
                                                         ? localized(QStringLiteral("The last minutes of Quelm's log"))
                                                         : localized(QStringLiteral("Not attached"))});
+    // Everything else that goes with the report: the installation's ID, and the address when one is given.
+    lines.append({localized(QStringLiteral("Install ID")), BugReport::installID()});
+    if (const std::optional<QString> address = sentEmail(email()))
+        lines.append({localized(QStringLiteral("Email")), *address});
     return lines;
 }
 

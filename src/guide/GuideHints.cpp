@@ -86,10 +86,11 @@ void GuideOverlay::openControllerHelp() {
     const auto first = library_->currentGame();
     if (!first) return;
     if (!panelVisible()) {
-        pausing_->freeze(first->app);
+        const bool paused = pausing_->freeze(first->app);
         library_->tick();
         const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
         showMenu(current.game, current.app, current.start);
+        if (!paused) setToast(GuidePause::refusedText());
     }
     setPage(GuidePage::controller);
 }

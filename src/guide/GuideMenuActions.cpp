@@ -63,10 +63,11 @@ void GuideOverlay::toggle() {
     }
     if (library_) {
         if (const auto first = library_->currentGame()) {
-            pausing_->freeze(first->app);
+            const bool paused = pausing_->freeze(first->app);
             library_->tick();
             const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
             showMenu(current.game, current.app, current.start);
+            if (!paused) setToast(GuidePause::refusedText());
             return;
         }
     }

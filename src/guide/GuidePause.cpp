@@ -6,6 +6,7 @@
 #include "guide/GuideOverlay.h"
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
+#include "l10n/Localization.h"
 #include "platform/Background.h"
 #include "platform/ProcessPause.h"
 #include "platform/Scheduler.h"
@@ -25,16 +26,22 @@ GuidePause::~GuidePause() {
     if (activeObserver_) WindowSystem::shared().removeActiveProcessObserver(*activeObserver_);
 }
 
-void GuidePause::freeze(const RunningApp& app) {
-    if (frozenPID_ || !app || app->isTerminated()) return;
+QString GuidePause::refusedText() {
+    return localized(QStringLiteral("The game wasn't paused: Quelm couldn't write down that it paused it."));
+}
+
+bool GuidePause::freeze(const RunningApp& app) {
+    if (frozenPID_ || !app || app->isTerminated()) return true;
     ProcessPause& pause = ProcessPause::shared();
-    if (!pause.pause(app->processIdentifier())) return; // its helpers are not paused without it
+    // Its helpers are not paused without it.
+    if (!pause.pause(app->processIdentifier())) return app->isTerminated();
     frozenPID_ = app->processIdentifier();
     QList<qint64> helpers;
     for (std::int32_t helper : GameProcess::openEmuHelperPIDs(app))
         if (pause.pause(helper)) helpers.append(helper);
     frozenHelpers_ = helpers;
     installObservers();
+    return true;
 }
 
 void GuidePause::installObservers() {
@@ -94,6 +101,7 @@ void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qin
     frozenHelpers_.clear();
     if (frozenPID_ == pid) pause.resume(pid); // not when it ended meanwhile (its id may be reused)
     frozenPID_.reset();
+    briefRun_.reset();
     Scheduler::shared().after(kAfterSignalDelay, [self, then] {
         if (self && then) then();
     });
@@ -127,8 +135,22 @@ void GuidePause::appTerminated(qint64 pid) {
     // The paused game ended: its helpers run on, and its id, free for reuse, is never signalled again.
     ProcessPause::shared().forget(pid);
     frozenPID_.reset();
+    briefRun_.reset();
     for (qint64 helper : std::as_const(frozenHelpers_)) ProcessPause::shared().resume(helper);
     frozenHelpers_.clear();
+}
+
+bool GuidePause::letRunBriefly(qint64 pid) {
+    if (!frozenPID_ || *frozenPID_ != pid) return false;
+    if (briefRun_ != pid && !ProcessPause::shared().resume(pid)) return false;
+    briefRun_ = pid;
+    return true;
+}
+
+void GuidePause::endBriefRun(qint64 pid) {
+    if (briefRun_ != pid) return;
+    briefRun_.reset();
+    if (frozenPID_ == pid) ProcessPause::shared().pause(pid);
 }
 
 } // namespace quelm

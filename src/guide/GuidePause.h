@@ -34,8 +34,12 @@ public:
     std::optional<qint64> frozenPID() const { return frozenPID_; }
     const QList<qint64>& frozenHelpers() const { return frozenHelpers_; }
 
-    // Pauses the game's process (nothing when one is paused already or it ended) and its helpers.
-    void freeze(const RunningApp& app);
+    // Pauses the game's process (nothing when one is paused already or it ended) and its helpers. False
+    // when the game runs on because it could not be paused (its pause could not be recorded, see
+    // ProcessPause): the guide then says so (refusedText).
+    bool freeze(const RunningApp& app);
+    // What the guide says then (translated).
+    static QString refusedText();
     // Resumes the paused process once the pad is let go (at most 2 s), then runs `then`.
     void thaw(bool waitForRelease, std::function<void()> then);
     void thawWhenReleased(bool waitForRelease, const Date& deadline, qint64 pid, std::function<void()> then);
@@ -49,6 +53,11 @@ public:
     void appTerminated(qint64 pid);
     // Resumes every paused process; nothing is cleared (the program is ending).
     void thawAllOnExit();
+    // Lets the paused game run for a moment while it stays the paused one (an emulator that acts on a
+    // command only while it runs); false when `pid` is not the paused game.
+    bool letRunBriefly(qint64 pid);
+    // Pauses it again after that moment, unless it was resumed or ended meanwhile.
+    void endBriefRun(qint64 pid);
 
 private:
     void installObservers();
@@ -57,6 +66,7 @@ private:
 
     GuideOverlay& guide_;
     std::optional<qint64> frozenPID_;
+    std::optional<qint64> briefRun_; // the paused game, running for a moment
     QList<qint64> frozenHelpers_;
     bool thawWatch_ = false;
     std::optional<int> activeObserver_;

@@ -2,8 +2,11 @@
 
 #include "guide/GuideScreenshots.h"
 
+#include "emulators/Emulators.h"
+#include "emulators/RetroArch.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
+#include "guide/GuidePause.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "media/ScreenshotStore.h"
@@ -138,6 +141,40 @@ const QString failedText() { return QStringLiteral("The screenshot couldn't be s
 
 } // namespace
 
+namespace {
+
+// What one look at an emulator's screenshot folder found.
+struct CommandShot {
+    bool appeared = false; // a new, whole picture of the game is there
+    std::optional<QString> written; // and it is in the screenshots folder now
+};
+
+// The newest screenshot of the game that is not in `before` (or was written again since), once it is
+// whole: written into the screenshots folder under the capture's name, the emulator's own file removed.
+CommandShot takeCommandShot(const QString& gamePath, const QHash<QString, qint64>& before, const QString& title,
+                            const QDateTime& time) {
+    const QHash<QString, qint64> now = Emulators::RetroArch::screenshotsOfGame(gamePath);
+    QString newest;
+    qint64 newestTime = std::numeric_limits<qint64>::min();
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+        const auto known = before.constFind(it.key());
+        if (known != before.constEnd() && known.value() == it.value()) continue;
+        if (it.value() > newestTime) {
+            newest = it.key();
+            newestTime = it.value();
+        }
+    }
+    if (newest.isEmpty() || !Emulators::RetroArch::isCompletePNG(newest)) return {};
+    CommandShot shot;
+    shot.appeared = true;
+    const QImage image(newest);
+    if (!image.isNull()) shot.written = writeScreenshot(image, screenshotsFolder(), title, time);
+    if (shot.written) QFile::remove(newest);
+    return shot;
+}
+
+} // namespace
+
 void GuideScreenshots::shareScreenshot() {
     LibraryStore* library = guide_.library();
     if (!library) return;
@@ -152,30 +189,66 @@ void GuideScreenshots::shareScreenshot() {
         }
         return;
     }
-    const std::optional<qint64> pid =
-        current->app ? std::optional<qint64>(current->app->processIdentifier()) : std::nullopt;
-    const CaptureSource source = sourceFor(windowOf(current->app), guide_.panel());
+    const RunningApp app = current->app;
     const QString title = current->game.title.toString();
+    if (Emulators::takesCommands(app)) {
+        const std::optional<qint64> pid = std::optional<qint64>(app->processIdentifier());
+        QPointer<GuideScreenshots> self(this);
+        commandScreenshot(app, current->game.path.toString(), title, quelm::now().toDateTime(),
+                          [self, app, title, pid](const std::optional<QString>& path) {
+                              if (!self) return;
+                              if (path)
+                                  self->shareDone(pid, path);
+                              else
+                                  self->shareByWindow(app, title);
+                          });
+        return;
+    }
+    shareByWindow(app, title);
+}
+
+void GuideScreenshots::shareByWindow(const RunningApp& app, const QString& title) {
+    const std::optional<qint64> pid = app ? std::optional<qint64>(app->processIdentifier()) : std::nullopt;
+    const CaptureSource source = sourceFor(windowOf(app), guide_.panel());
     const QDateTime time = quelm::now().toDateTime();
     runInBackground(
         this, [source, title, time] { return captureScreenshot(source, title, time); },
-        [this, pid](const std::optional<QString>& path) {
-            if (path) {
-                EventSound::shared().play(QStringLiteral("screen-capture"));
-                if (store_) store_->reload();
-                guide_.showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
-                                        QStringLiteral("camera.fill"), 2.0, pid);
-            } else {
-                guide_.showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
-            }
-        });
+        [this, pid](const std::optional<QString>& path) { shareDone(pid, path); });
+}
+
+void GuideScreenshots::shareDone(std::optional<qint64> pid, const std::optional<QString>& path) {
+    if (path) {
+        EventSound::shared().play(QStringLiteral("screen-capture"));
+        if (store_) store_->reload();
+        guide_.showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
+                                QStringLiteral("camera.fill"), 2.0, pid);
+    } else {
+        guide_.showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
+    }
 }
 
 void GuideScreenshots::takeScreenshot() {
     if (!guide_.session()) return;
     const GuideSession session = *guide_.session();
-    const std::optional<GameWindowInfo> window = windowOf(session.app);
     guide_.setToast(localized(QStringLiteral("Taking a screenshot…")));
+    if (Emulators::takesCommands(session.app)) {
+        // Its own picture of the game: nothing of the guide over it, with or without a compositor.
+        QPointer<GuideScreenshots> self(this);
+        commandScreenshot(session.app, session.game.path.toString(), session.game.title.toString(),
+                          quelm::now().toDateTime(), [self, session](const std::optional<QString>& path) {
+                              if (!self) return;
+                              if (path)
+                                  self->menuCaptureDone(false, true);
+                              else
+                                  self->captureByWindow(session);
+                          });
+        return;
+    }
+    captureByWindow(session);
+}
+
+void GuideScreenshots::captureByWindow(const GuideSession& session) {
+    const std::optional<GameWindowInfo> window = windowOf(session.app);
     if (window) {
         captureForMenu(session, window);
         return;
@@ -207,6 +280,50 @@ void GuideScreenshots::menuCaptureDone(bool hidPanel, bool saved) {
     }
     if (saved && store_) store_->reload();
     guide_.setToast(saved ? localized(QStringLiteral("Screenshot saved in Pictures → Quelm")) : failedText());
+}
+
+// ---- an emulator's own screenshot ----
+
+void GuideScreenshots::commandScreenshot(const RunningApp& app, const QString& gamePath, const QString& title,
+                                         const QDateTime& time, ShotDone done) {
+    QPointer<GuideScreenshots> self(this);
+    runInBackground(
+        this, [gamePath] { return Emulators::RetroArch::screenshotsOfGame(gamePath); },
+        [self, app, gamePath, title, time, done](const QHash<QString, qint64>& before) {
+            if (!self) return;
+            const qint64 pid = app ? app->processIdentifier() : 0;
+            // It reads the command only while it runs: a game the guide paused runs until the picture is
+            // there, and is paused again.
+            const bool ran = self->guide_.pausing().letRunBriefly(pid);
+            if (!Emulators::sendCommand(app, Emulators::EmulatorCommand::screenshot)) {
+                if (ran) self->guide_.pausing().endBriefRun(pid);
+                done(std::nullopt);
+                return;
+            }
+            self->commandScreenshotStep(app, gamePath, before, title, time,
+                                        quelm::now().addingSeconds(kCommandShotLimit), ran, done);
+        });
+}
+
+void GuideScreenshots::commandScreenshotStep(const RunningApp& app, const QString& gamePath,
+                                             const QHash<QString, qint64>& before, const QString& title,
+                                             const QDateTime& time, const Date& deadline, bool ran, ShotDone done) {
+    QPointer<GuideScreenshots> self(this);
+    Scheduler::shared().after(kCommandShotPoll, [=] {
+        if (!self) return;
+        runInBackground(
+            self.data(), [gamePath, before, title, time] { return takeCommandShot(gamePath, before, title, time); },
+            [self, app, gamePath, before, title, time, deadline, ran, done](const CommandShot& shot) {
+                if (!self) return;
+                const bool over = shot.appeared || !app || app->isTerminated() || quelm::now() >= deadline;
+                if (!over) {
+                    self->commandScreenshotStep(app, gamePath, before, title, time, deadline, ran, done);
+                    return;
+                }
+                if (ran && app) self->guide_.pausing().endBriefRun(app->processIdentifier());
+                done(shot.written);
+            });
+    });
 }
 
 } // namespace quelm

@@ -4,14 +4,18 @@
 // where the pixels come from, and writing them under their capture name.
 
 #include "guide/GameWindows.h"
+#include "platform/Date.h"
+#include "platform/RunningApplications.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace quelm {
@@ -57,6 +61,9 @@ class GuideScreenshots : public QObject {
     Q_OBJECT
 public:
     static constexpr double kWholeScreenCaptureDelay = 0.25;
+    // An emulator's own screenshot: how often its folder is looked at, and for how long.
+    static constexpr double kCommandShotPoll = 0.05;
+    static constexpr double kCommandShotLimit = 3.0;
 
     explicit GuideScreenshots(GuideOverlay& guide);
 
@@ -68,8 +75,24 @@ public:
     void takeScreenshot();
 
 private:
+    using ShotDone = std::function<void(std::optional<QString>)>;
+    // The Share button's capture of the window of the game in front, and what it says after.
+    void shareByWindow(const RunningApp& app, const QString& title);
+    void shareDone(std::optional<qint64> pid, const std::optional<QString>& path);
+    // The menu's capture of the window (the whole screen without one).
+    void captureByWindow(const GuideSession& session);
     void captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window);
     void menuCaptureDone(bool hidPanel, bool saved);
+    // An emulator that takes screenshots on command (RetroArch): it is told to, and the picture of the
+    // game it writes (without anything over it) goes into the screenshots folder under the capture's
+    // name, its own file removed. A game the guide paused runs just long enough for it.
+    // `done` gets the file written, or nothing when no picture came within the limit (the caller then
+    // captures the window).
+    void commandScreenshot(const RunningApp& app, const QString& gamePath, const QString& title, const QDateTime& time,
+                           ShotDone done);
+    void commandScreenshotStep(const RunningApp& app, const QString& gamePath, const QHash<QString, qint64>& before,
+                               const QString& title, const QDateTime& time, const Date& deadline, bool ran,
+                               ShotDone done);
 
     GuideOverlay& guide_;
     QPointer<ScreenshotStore> store_;

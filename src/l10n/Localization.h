@@ -83,6 +83,6 @@ QString tellingTranslation(const TellingRow& row, AppLanguage language);
 bool isTranslationTableBuilt(AppLanguage language);
 
 // The number of entries a table is made with room for.
-inline constexpr int kTranslationCount = 1206;
+inline constexpr int kTranslationCount = 1209;
 
 } // namespace quelm

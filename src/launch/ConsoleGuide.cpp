@@ -33,7 +33,7 @@ Facts realFacts() {
 }
 
 // "Open <emulator>", opening the application found for it.
-Tip::Action openAction(const Emulators::FoundEmulator& emulator) {
+Tip::Action openAction(const FoundEmulator& emulator) {
     const QString appPath = emulator.appPath;
     return {format(localized(QStringLiteral("Open %@")), emulator.name),
             [appPath] { facts().openApplication(appPath); }};
@@ -63,7 +63,7 @@ QList<Tip> tips(const GameEntry& game) {
     if (!console || console->engine != Engine::emulator) return {};
     const QString extension = QFileInfo(game.path.toString()).suffix().toLower();
     const Facts& f = facts();
-    const std::optional<Emulators::FoundEmulator> emulator = f.installedEmulator(*console);
+    const std::optional<FoundEmulator> emulator = f.installedEmulator(*console);
     if (!emulator) {
         QString name;
         for (const QString& id : console->emulators) {
@@ -114,7 +114,7 @@ QList<Tip> extraTips(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console) return {};
     const Facts& f = facts();
-    const std::optional<Emulators::FoundEmulator> emulator = f.installedEmulator(*console);
+    const std::optional<FoundEmulator> emulator = f.installedEmulator(*console);
     if (!emulator) return {};
     QList<Tip> list;
     switch (f.addOnsMode(emulator->id)) {

@@ -38,7 +38,7 @@ QList<Tip> extraTips(const GameEntry& game);
 // What the tips read of the emulator integration. Each field is always callable; tests replace them.
 struct Facts {
     // The emulator that would run the console's games and whose application is found.
-    std::function<std::optional<Emulators::FoundEmulator>(const Console&)> installedEmulator;
+    std::function<std::optional<FoundEmulator>(const Console&)> installedEmulator;
     // The display name of an emulator id the table knows, or nothing.
     std::function<std::optional<QString>(const QString& emulatorID)> emulatorName;
     std::function<bool(const BiosReq&)> isBiosInstalled;

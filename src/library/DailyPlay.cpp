@@ -77,7 +77,7 @@ DailyPlay::Record* DailyPlayBlocks::take(size_t bytes) {
         bytesMade_ += blockBytes_;
     }
     auto* record = reinterpret_cast<DailyPlay::Record*>(block_ + used_);
-    record->word = DailyPlay::Record::kShared | quint32(used_) << DailyPlay::Record::kOffsetShift;
+    record->setWord(DailyPlay::Record::kShared | quint32(used_) << DailyPlay::Record::kOffsetShift);
     used_ += bytes;
     reinterpret_cast<std::atomic<qint32>*>(block_)->fetch_add(1, std::memory_order_relaxed);
     return record;
@@ -160,7 +160,7 @@ void DailyPlay::rebuild(std::span<const Day> days, Others* others, DailyPlayBloc
     Record* r = nullptr;
     if (blocks && !others && n > 0 && quint32(n) <= Record::kMaxSharedDays) {
         r = blocks->take(sizeof(Record) + body);
-        if (r) r->word |= quint32(n);
+        if (r) r->setWord(r->word() | quint32(n));
     }
     if (!r) {
         auto* b = static_cast<OwnBlock*>(std::malloc(sizeof(OwnBlock) + body));
@@ -170,7 +170,7 @@ void DailyPlay::rebuild(std::span<const Day> days, Others* others, DailyPlayBloc
         }
         new (&b->ref) std::atomic<qint32>(1);
         r = &b->record;
-        r->word = quint32(n) | (others ? Record::kOthers : 0);
+        r->setWord(quint32(n) | (others ? Record::kOthers : 0));
     }
     uchar* out = r->body();
     if (others) {

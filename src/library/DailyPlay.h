@@ -181,7 +181,15 @@ private:
     // A record's word; what follows it is described above the class. Nothing in or after it is aligned
     // in a shared block, so it is read byte-wise (on this processor, a plain load).
     struct Record {
-        quint32 word;
+        // Four bytes, not a quint32: a record in a shared block may start at any byte, so the type has
+        // no alignment of its own.
+        uchar wordBytes[4];
+        quint32 word() const {
+            quint32 w;
+            std::memcpy(&w, wordBytes, sizeof w);
+            return w;
+        }
+        void setWord(quint32 w) { std::memcpy(wordBytes, &w, sizeof w); }
         static constexpr quint32 kOthers = 0x80000000u; // the pointer to the text keys follows
         static constexpr quint32 kShared = 0x40000000u; // in a shared block
         static constexpr quint32 kOwnSize = 0x3fffffffu; // the number of days, in a block of its own
@@ -191,12 +199,12 @@ private:
         static constexpr int kOffsetShift = 12;
         static constexpr quint32 kMaxSharedDays = kSharedSize;
 
-        bool inShared() const { return word & kShared; }
-        qint32 size() const { return qint32(word & (inShared() ? kSharedSize : kOwnSize)); }
-        bool hasOthers() const { return word & kOthers; }
-        size_t offset() const { return (word >> kOffsetShift) & 0xffffu; }
-        const uchar* body() const { return reinterpret_cast<const uchar*>(this) + sizeof word; }
-        uchar* body() { return reinterpret_cast<uchar*>(this) + sizeof word; }
+        bool inShared() const { return word() & kShared; }
+        qint32 size() const { return qint32(word() & (inShared() ? kSharedSize : kOwnSize)); }
+        bool hasOthers() const { return word() & kOthers; }
+        size_t offset() const { return (word() >> kOffsetShift) & 0xffffu; }
+        const uchar* body() const { return wordBytes + sizeof wordBytes; }
+        uchar* body() { return wordBytes + sizeof wordBytes; }
         Others* others() const {
             if (!hasOthers()) return nullptr;
             Others* o;
@@ -218,7 +226,7 @@ private:
             return day;
         }
     };
-    static_assert(sizeof(Record) == 4);
+    static_assert(sizeof(Record) == 4 && alignof(Record) == 1);
     // A record with a block of its own: its shared count (-1: the shared empty record, never freed) in
     // the 4 bytes before the word. Allocated 16-byte aligned, so the seconds that follow are aligned.
     struct OwnBlock {

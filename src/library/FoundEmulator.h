@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace quelm::Emulators {
+namespace quelm {
 
 // An emulator that serves a console and whose application was found: the emulator lookup's answer, as
 // the library's launch and the emulators' writers read it.
@@ -12,4 +12,4 @@ struct FoundEmulator {
     QString appPath; // its application bundle
 };
 
-} // namespace quelm::Emulators
+} // namespace quelm

@@ -4,7 +4,7 @@
 #include "library/LibraryLaunch.h"
 
 #include "l10n/Localization.h"
-#include "library/EmulatorServices.h"
+#include "library/EmulatorHooks.h"
 #include "library/LaunchGuide.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
@@ -23,10 +23,10 @@ bool isAppPath(const QString& path) { return path.endsWith(QLatin1String(".app")
 
 } // namespace
 
-bool supportsSaveStates(const GameEntry& game, const EmulatorServices& emulators) {
+bool supportsSaveStates(const GameEntry& game, const EmulatorHooks& emulators) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console || console->engine == Engine::nxnative || isAppPath(game.path.toString())) return false;
-    const std::optional<Emulators::FoundEmulator> emulator = emulators.installedEmulator(*console);
+    const std::optional<FoundEmulator> emulator = emulators.installedEmulator(*console);
     return emulator && emulators.guideHandlesStates(emulator->id);
 }
 
@@ -38,7 +38,7 @@ LibraryLaunch::LibraryLaunch(LibraryStore& store)
     : store_(store) {}
 
 void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
-    const EmulatorServices& emulators = store_.emulators();
+    const EmulatorHooks& emulators = store_.emulators();
 
     // Already running: resume it if the guide paused it, and bring it forward.
     if (auto it = store_.sessions().constFind(requested.id);
@@ -68,7 +68,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     }
 
     // Emulator ready.
-    const std::optional<Emulators::FoundEmulator> emulator = emulators.installedEmulator(*console);
+    const std::optional<FoundEmulator> emulator = emulators.installedEmulator(*console);
     if (console->engine == Engine::emulator && emulator) {
         if (const std::optional<QString> problem = emulators.setupProblem(emulator->id, *console)) {
             store_.setSetupIssue(LibraryStore::SetupIssue{emulator->id, *problem});
@@ -190,7 +190,7 @@ void LibraryLaunch::launched(quint64 serial, const QUuid& id, const RunningApp& 
 
     bool alreadyFullScreen = false;
     if (ScreenService::shared().screenCount() < 2) {
-        const EmulatorServices& emulators = store_.emulators();
+        const EmulatorHooks& emulators = store_.emulators();
         if (const std::optional<QString> emulatorID = emulators.emulatorID(app)) {
             alreadyFullScreen = !emulators.fullScreenArguments(*emulatorID).isEmpty();
         } else {

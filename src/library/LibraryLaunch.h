@@ -11,11 +11,11 @@
 
 namespace quelm {
 
-struct EmulatorServices;
+struct EmulatorHooks;
 
 // Whether the game's save states can be made and loaded through the in-game guide: its console is
 // known and played by an emulator that is installed and offers them.
-bool supportsSaveStates(const GameEntry& game, const EmulatorServices& emulators);
+bool supportsSaveStates(const GameEntry& game, const EmulatorHooks& emulators);
 
 // The play-time text of the statistics, translated, minutes truncated: "< 1 min", "%ld min",
 // "%ld h %02ld min".

@@ -141,7 +141,7 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     if (!romFolders_.isEmpty()) initialRescan();
 }
 
-void LibraryStore::setEmulators(EmulatorServices emulators) { emulators_ = std::move(emulators); }
+void LibraryStore::setEmulators(EmulatorHooks emulators) { emulators_ = std::move(emulators); }
 
 void LibraryStore::setGuide(LaunchGuide* guide) { guide_ = guide; }
 

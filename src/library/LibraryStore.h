@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/Console.h"
-#include "library/EmulatorServices.h"
+#include "library/EmulatorHooks.h"
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryWriter.h"
@@ -111,8 +111,8 @@ public:
     // ---- Services of the layers above (wired by the app object; tests hand fakes) -------------------
 
     // The emulator launcher the launch goes through; until one is set, a library without emulators.
-    void setEmulators(EmulatorServices emulators);
-    const EmulatorServices& emulators() const { return emulators_; }
+    void setEmulators(EmulatorHooks emulators);
+    const EmulatorHooks& emulators() const { return emulators_; }
     // The in-game guide of the launch and the play sessions; nullptr (the default) is the stand-in
     // LaunchGuide, which does nothing. The guide must outlive the store.
     void setGuide(LaunchGuide* guide);
@@ -291,7 +291,7 @@ private:
     const QList<qsizetype>& titleOrder() const;
 
     Environment env_;
-    EmulatorServices emulators_;
+    EmulatorHooks emulators_;
     LaunchGuide* guide_ = nullptr;
     LibraryFile::LoadResult load_;
     bool loading_ = true;

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
+#include "platform/Unawaited.h"
 
 #include <QFile>
 #include <QHash>
@@ -148,11 +149,20 @@ Screenshot ScreenshotStore::parseFile(const QString& path, const std::function<s
 QList<Screenshot> ScreenshotStore::scan(const QString& folder) {
     QStringList names;
     if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        const int dirFd = ::dirfd(dir);
         while (const dirent* entry = ::readdir(dir)) {
             if (entry->d_name[0] == '.') continue;
-            const QString name = QFile::decodeName(entry->d_name);
+            const QByteArray raw(entry->d_name);
+            const QString name = QFile::decodeName(raw);
+            // A name that does not come back to the same bytes (not valid UTF-8) could be neither shown
+            // nor opened nor deleted: it is left out.
+            if (QFile::encodeName(name) != raw) continue;
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            if (dot > 0 && isScreenshotExtension(QStringView(name).mid(dot + 1))) names.append(name);
+            if (dot <= 0 || !isScreenshotExtension(QStringView(name).mid(dot + 1))) continue;
+            // Pictures are files: a folder, a FIFO, a device or a link to anything but a file is none.
+            struct stat st {};
+            if (::fstatat(dirFd, raw.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+            names.append(name);
         }
         ::closedir(dir);
     }
@@ -196,12 +206,15 @@ QList<ScreenshotStore::TitleGroup> ScreenshotStore::groupByTitle(const QList<Scr
 
 void ScreenshotStore::reload() {
     deletedSinceReload_.clear();
-    runInBackground(
+    // A folder on a stalled network disk never keeps the program from quitting.
+    runInBackgroundUnawaited(
         this, listing_, listing_.next(), [folder = folder()] { return listing(folder); },
         [this](Listing result) { publish(std::move(result)); });
 }
 
 void ScreenshotStore::publish(Listing result) {
+    // A folder listed anew may hold a damaged picture mended (under the same name): it is tried again.
+    thumbnails_.forgetFailures();
     all_ = std::move(result.shots);
     titleGroups_ = std::move(result.byTitle);
     for (const QUrl& url : std::as_const(deletedSinceReload_)) forget(url);

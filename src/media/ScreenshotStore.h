@@ -101,12 +101,14 @@ public:
     // scan() and the grouping, for any thread.
     static Listing listing(const QString& folder);
     static QList<TitleGroup> groupByTitle(const QList<Screenshot>& shots);
-    // Publishes a listing (reload's hand-back; main thread): `all` and, the first time, `loaded`.
+    // Publishes a listing (reload's hand-back; main thread): `all` and, the first time, `loaded`; the
+    // pictures that failed to decode are tried again.
     void publish(Listing listing);
 
     // The listing, for any thread: direct entries of `folder` only, hidden ones skipped, "png", "jpg",
-    // "jpeg" and "heic" in any case (entries are not tested for being files), newest first, equal dates
-    // in file-name order. A folder that cannot be listed gives an empty list.
+    // "jpeg" and "heic" in any case, regular files only (or links to them), names that are valid UTF-8
+    // only, newest first, equal dates in file-name order. A folder that cannot be listed gives an empty
+    // list.
     static QList<Screenshot> scan(const QString& folder);
 
     // Reads the title and the capture time back from a file name. A base name of at least 21

@@ -1,12 +1,18 @@
 #include "media/Thumbnails.h"
 
-#include "platform/Background.h"
+#include "platform/Unawaited.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <libheif/heif.h>
 
@@ -28,18 +34,20 @@ QImage bounded(QImage image, int maxPixel) {
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-bool isHeif(QFile& file) {
-    const QByteArray head = file.peek(64);
+bool isHeif(const QByteArray& data) {
+    const QByteArray head = data.left(64);
     if (!mayBeHeif(head)) return false;
     const heif_filetype_result kind =
         heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
 
-std::optional<QImage> decodeHeif(const QString& path, int maxPixel) {
+std::optional<QImage> decodeHeif(const QByteArray& data, int maxPixel) {
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
     if (!context) return std::nullopt;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+    // `data` outlives the context.
+    if (heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr)
+            .code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) return std::nullopt;
@@ -72,20 +80,47 @@ bool mayBeHeif(const QByteArray& head) {
     return head.size() >= 12 && head.mid(4, 4) == "ftyp";
 }
 
-std::optional<QImage> decodeThumbnail(const QString& path, int maxPixel) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (isHeif(file)) {
-        file.close();
-        return decodeHeif(path, maxPixel);
-    }
-    QImageReader reader(&file);
+std::optional<QImage> decodeThumbnailData(const QByteArray& data, int maxPixel) {
+    if (isHeif(data)) return decodeHeif(data, maxPixel);
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid()) reader.setScaledSize(boundedSize(size, maxPixel));
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     return bounded(std::move(image), maxPixel);
+}
+
+static std::optional<QByteArray> readPictureFile(const QString& path) {
+    // Opened without waiting (a FIFO with nobody writing would block the open for ever), and read only
+    // when it is a regular file of a size a picture can have.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > allocationLimitBytes()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    data.truncate(got); // a file that shrank meanwhile is decoded as far as it goes
+    return data;
+}
+
+std::optional<QImage> decodeThumbnail(const QString& path, int maxPixel) {
+    const std::optional<QByteArray> data = readPictureFile(path);
+    if (!data) return std::nullopt;
+    return decodeThumbnailData(*data, maxPixel);
 }
 
 ThumbnailCache::ThumbnailCache(qint64 maxCostBytes, QObject* parent)
@@ -113,17 +148,32 @@ void ThumbnailCache::load(const QString& path, int maxPixel, QObject* context,
         done(std::move(hit));
         return;
     }
+    if (failed_.contains(key(maxPixel, path))) {
+        done(std::nullopt);
+        return;
+    }
     QPointer<QObject> caller(context);
-    runInBackground(
+    // A file of a stalled network folder never keeps the program from quitting.
+    runInBackgroundUnawaited(
         this, [path, maxPixel] { return decodeThumbnail(path, maxPixel); },
         [this, path, maxPixel, caller, generation = generation_, done = std::move(done)](std::optional<QImage> image) {
-            if (image && generation == generation_) insert(maxPixel, path, *image);
+            if (generation == generation_) {
+                if (image)
+                    insert(maxPixel, path, *image);
+                else
+                    failed_.insert(key(maxPixel, path));
+            }
             if (caller) done(std::move(image));
         });
 }
 
+bool ThumbnailCache::failed(int maxPixel, const QString& path) const { return failed_.contains(key(maxPixel, path)); }
+
+void ThumbnailCache::forgetFailures() { failed_.clear(); }
+
 void ThumbnailCache::clear() {
     cache_.clear();
+    failed_.clear();
     ++generation_;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Http.h"
 
+#include "platform/Scheduler.h"
+
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,6 +30,69 @@ private:
     QPointer<QNetworkReply> reply_;
 };
 } // namespace
+
+QString httpDeadlineMessage(double deadlineSeconds) {
+    return QStringLiteral("The answer took longer than %1 seconds.").arg(deadlineSeconds);
+}
+
+namespace {
+// A transfer with an overall deadline: whichever comes first, its own end or the deadline, ends it once.
+class DeadlineTransfer final : public HttpTransfer {
+public:
+    void cancel() override {
+        if (ended) return;
+        ended = true;
+        stopTimer();
+        if (inner) inner->cancel();
+    }
+    void stopTimer() {
+        if (timer) Scheduler::shared().cancel(timer);
+        timer = 0;
+    }
+    ~DeadlineTransfer() override { stopTimer(); }
+
+    std::shared_ptr<HttpTransfer> inner;
+    Scheduler::TimerId timer = 0;
+    bool ended = false;
+};
+} // namespace
+
+std::shared_ptr<HttpTransfer> HttpClient::getWithDeadline(const QUrl& url, double timeoutSeconds,
+                                                          double deadlineSeconds, const HttpHeaders& headers,
+                                                          HttpHandlers handlers) {
+    auto transfer = std::make_shared<DeadlineTransfer>();
+    std::weak_ptr<DeadlineTransfer> weak = transfer;
+    auto h = std::make_shared<HttpHandlers>(std::move(handlers));
+    HttpHandlers wrapped;
+    wrapped.onResponse = [weak, h](int status, qint64 length) {
+        if (auto t = weak.lock(); t && !t->ended && h->onResponse) h->onResponse(status, length);
+    };
+    wrapped.onData = [weak, h](const QByteArray& chunk) {
+        if (auto t = weak.lock(); t && !t->ended && h->onData) h->onData(chunk);
+    };
+    wrapped.onFinished = [weak, h](const std::optional<QString>& error) {
+        auto t = weak.lock();
+        if (!t || t->ended) return;
+        t->ended = true;
+        t->stopTimer();
+        if (h->onFinished) h->onFinished(error);
+    };
+    transfer->timer = Scheduler::shared().after(deadlineSeconds, [weak, h, deadlineSeconds] {
+        auto t = weak.lock();
+        if (!t || t->ended) return;
+        t->timer = 0;
+        t->ended = true;
+        if (t->inner) t->inner->cancel();
+        if (h->onFinished) h->onFinished(httpDeadlineMessage(deadlineSeconds));
+    });
+    auto inner = getWithHeaders(url, timeoutSeconds, headers, std::move(wrapped));
+    if (transfer->ended) {
+        // Ended before the call returned (a refused address): nothing to cancel later.
+        if (inner) inner->cancel();
+    }
+    transfer->inner = std::move(inner);
+    return transfer;
+}
 
 HttpClient& HttpClient::shared() {
     static NetworkHttpClient network;
@@ -151,7 +216,8 @@ public:
         handlers.onResponse = [self](int status, qint64 expectedLength) { self->response(status, expectedLength); };
         handlers.onData = [self](const QByteArray& chunk) { self->data(chunk); };
         handlers.onFinished = [self](const std::optional<QString>& error) { self->finish(error); };
-        transfer_ = client.getWithHeaders(request.url, request.timeoutSeconds, headers, std::move(handlers));
+        transfer_ = client.getWithDeadline(request.url, request.timeoutSeconds, request.deadlineSeconds, headers,
+                                           std::move(handlers));
     }
 
     void cancel() override {
@@ -252,15 +318,47 @@ namespace quelm {
 
 std::shared_ptr<HttpCall> NetworkHttp::post(const HttpPostRequest& request, QObject* context, Done done) {
     QPointer<QObject> guard(context);
-    auto transfer = client_.post(request, [guard, done = std::move(done)](const HttpResponse& answer) {
+    // The answer goes once: the server's, or the deadline's transport failure.
+    struct Once {
+        Done done;
+        Scheduler::TimerId timer = 0;
+        std::shared_ptr<HttpTransfer> transfer;
+        ~Once() {
+            if (timer) Scheduler::shared().cancel(timer);
+        }
+        void answer(const HttpResponse& response) {
+            if (!done) return;
+            if (timer) Scheduler::shared().cancel(timer);
+            timer = 0;
+            Done d = std::move(done);
+            done = nullptr;
+            d(response);
+        }
+    };
+    auto once = std::make_shared<Once>();
+    once->done = [guard, done = std::move(done)](const HttpResponse& answer) {
         if (!guard) return;
         if (guard->thread() == QThread::currentThread())
             done(answer);
         else
             QMetaObject::invokeMethod(
                 guard, [done, answer] { done(answer); }, Qt::QueuedConnection);
+    };
+    std::weak_ptr<Once> weak = once;
+    const double deadline = request.deadlineSeconds;
+    once->timer = Scheduler::shared().after(deadline, [weak, deadline] {
+        auto o = weak.lock();
+        if (!o || !o->done) return;
+        o->timer = 0;
+        if (o->transfer) o->transfer->cancel();
+        HttpResponse late;
+        late.error = httpDeadlineMessage(deadline);
+        late.errorDomain = QString::fromLatin1(kNetworkErrorDomain);
+        late.errorCode = int(QNetworkReply::TimeoutError);
+        o->answer(late);
     });
-    return std::make_shared<PostCall>(std::move(transfer));
+    once->transfer = client_.post(request, [once](const HttpResponse& answer) { once->answer(answer); });
+    return std::make_shared<PostCall>(once->transfer);
 }
 
 } // namespace quelm

@@ -42,6 +42,9 @@ public:
     virtual void cancel() = 0;
 };
 
+// The message of a request that ran past its deadline.
+QString httpDeadlineMessage(double deadlineSeconds);
+
 // HTTP GET for the program's downloads.
 class HttpClient {
 public:
@@ -54,6 +57,11 @@ public:
                                                          const HttpHeaders& headers, HttpHandlers handlers) {
         return get(url, timeoutSeconds, std::move(handlers));
     }
+
+    // The same, ended `deadlineSeconds` after it started however the answer trickles in: the transfer is
+    // cancelled and `onFinished` hears httpDeadlineMessage. The deadline runs on Scheduler::shared().
+    std::shared_ptr<HttpTransfer> getWithDeadline(const QUrl& url, double timeoutSeconds, double deadlineSeconds,
+                                                  const HttpHeaders& headers, HttpHandlers handlers);
 
     // The process-wide client (the network unless a test installed another).
     static HttpClient& shared();
@@ -85,6 +93,9 @@ private:
 struct HttpRequest {
     QUrl url;
     double timeoutSeconds = 20; // no data for this long ends the request with an error
+    // The whole request, from its start to the answer's last byte: longer ends it with an error, however
+    // the answer trickles in.
+    double deadlineSeconds = 30;
     QByteArray userAgent = kHttpUserAgent;
     QList<std::pair<QByteArray, QByteArray>> headers; // further headers
     qint64 maxBytes = 64 * 1024 * 1024; // a longer body ends the request with an error
@@ -110,6 +121,7 @@ struct HttpPostRequest {
     QByteArray body;
     QByteArray contentType;
     double timeoutSeconds = 20; // no data for this long ends the request with a transport failure
+    double deadlineSeconds = 60; // the whole request: longer ends it with a transport failure
     QByteArray userAgent = kHttpUserAgent;
     HttpHeaders headers; // further headers
 };

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Termination.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quelm {
@@ -131,19 +133,30 @@ bool SignalProcessPause::pause(qint64 pid) {
     const auto target = signalTarget(pid);
     if (!target) return false;
     {
-        // Written before the stop: a program that dies right after still finds it at its next start.
-        // An unreadable record is never overwritten; the pause then goes without one.
+        // Written before the stop: a program that dies right after still finds it at its next start. A
+        // pause that cannot be recorded (an unreadable record, never overwritten; a process whose start
+        // cannot be read; a failed write) does not happen: nothing could resume the game after a kill.
         std::lock_guard lock(g_recordMutex);
         bool unreadable = false;
         QList<PausedProcessRecord> records = readRecords(&unreadable);
         const auto start = PausedProcesses::startTime(pid);
         const auto boot = PausedProcesses::bootID();
+        QString refusal;
         if (unreadable) {
-            Log::system(QStringLiteral("the record of paused processes cannot be read; not recording %1").arg(pid));
-        } else if (start && boot) {
+            refusal =
+                QStringLiteral("the record of paused processes (%1) cannot be read").arg(PausedProcesses::recordPath());
+        } else if (!start || !boot) {
+            refusal = QStringLiteral("its start time cannot be read");
+        } else {
             records.removeIf([pid](const PausedProcessRecord& r) { return r.pid == pid; });
             records.append({pid, *start, *boot});
-            writeRecords(records);
+            if (!writeRecords(records))
+                refusal = QStringLiteral("the record of paused processes (%1) cannot be written")
+                              .arg(PausedProcesses::recordPath());
+        }
+        if (!refusal.isEmpty()) {
+            Log::system(QStringLiteral("Quelm: process %1 was not paused: %2").arg(pid).arg(refusal));
+            return false;
         }
     }
     rememberGroup(*target);
@@ -201,14 +214,56 @@ std::optional<QString> bootID() {
     return id;
 }
 
+bool startedByUs(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray marker = QByteArray(kStartedMarker) + "=1";
+    for (const QByteArray& entry : file.readAll().split('\0'))
+        if (entry == marker) return true;
+    return false;
+}
+
+QList<qint64> stoppedProcessesOfOurs() {
+    QList<qint64> found;
+    const uid_t uid = ::getuid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid <= 1 || pid == ::getpid()) continue;
+        struct stat st {};
+        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &st) != 0 || st.st_uid != uid)
+            continue;
+        QFile statFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!statFile.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = statFile.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        // Field 3, the state: "T" stopped by a signal.
+        if (close < 0 || text.size() < close + 3 || text[close + 2] != 'T') continue;
+        if (startedByUs(pid)) found.append(pid);
+    }
+    return found;
+}
+
 int resumeRecordedPauses() {
     std::lock_guard lock(g_recordMutex);
     bool unreadable = false;
     const QList<PausedProcessRecord> records = readRecords(&unreadable);
     if (unreadable) {
-        Log::system(QStringLiteral("the record of paused processes (%1) cannot be read; nothing was resumed")
-                        .arg(recordPath()));
-        return 0;
+        // Which processes it named is lost: every stopped process this program started (and what they
+        // started in turn) runs again, then the record is set aside so that pauses can be recorded again.
+        int resumed = 0;
+        for (const qint64 pid : stoppedProcessesOfOurs()) {
+            const auto target = signalTarget(pid);
+            if (target && ::kill(*target, SIGCONT) == 0) ++resumed;
+        }
+        const auto aside = Files::moveAsideDated(recordPath());
+        Log::system(QStringLiteral("Quelm: the record of paused processes (%1) could not be read; %2 stopped "
+                                   "processes started by Quelm were resumed, and the record was %3")
+                        .arg(recordPath())
+                        .arg(resumed)
+                        .arg(aside ? QStringLiteral("kept as ") + *aside : QStringLiteral("left in place")));
+        return resumed;
     }
     const auto boot = bootID();
     int resumed = 0;

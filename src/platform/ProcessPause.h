@@ -2,6 +2,7 @@
 
 #include "platform/ServiceReplacement.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -56,10 +57,17 @@ QString recordPath();
 // The start time of a process and the current boot's id; nothing when they cannot be read.
 std::optional<quint64> startTime(qint64 pid);
 std::optional<QString> bootID();
+// The environment variable (set to "1") of every process the program starts, inherited by what those
+// start: how a stopped game is known as ours when the record of paused processes is lost.
+inline constexpr char kStartedMarker[] = "QUELM_STARTED";
+
 // Resumes every recorded process whose boot id and start time still match, then empties the record.
-// A record that cannot be read is logged and left alone (nothing is signalled). Answers how many
+// When the record cannot be read, every stopped process of this user that carries kStartedMarker is
+// resumed instead, and the record is set aside (dated) and reported in the log. Answers how many
 // processes were resumed. Called once at start, before the window.
 int resumeRecordedPauses();
+// The stopped processes of this user started by the program (kStartedMarker in their environment).
+QList<qint64> stoppedProcessesOfOurs();
 
 } // namespace PausedProcesses
 

@@ -2,6 +2,7 @@
 
 #include "platform/AppBundle.h"
 #include "platform/Files.h"
+#include "platform/ProcessPause.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -112,21 +114,19 @@ RunningApplications& RunningApplications::shared() {
     return *real;
 }
 
-void RunningApplications::openBundle(const QString& bundlePath, QStringList arguments,
-                                     QMap<QString, QString> environment, OpenCompletion completion,
-                                     std::optional<QString> workingDirectory) {
+bool RunningApplications::takesInput(const RunningApp&) const { return false; }
+
+bool RunningApplications::sendInput(const RunningApp&, const QByteArray&) { return false; }
+
+void RunningApplications::openBundle(const QString& bundlePath, OpenRequest request, OpenCompletion completion) {
     const std::optional<AppBundleInfo> info = AppBundle::read(bundlePath);
     const QString bundleName = QFileInfo(bundlePath).completeBaseName();
     QString executable = info && info->executable && !info->executable->isEmpty() ? *info->executable : bundleName;
-    OpenRequest request;
     // The executable name comes from the bundle: it may not climb out of Contents/MacOS.
     if (executable.contains(QLatin1Char('/')) || executable == QLatin1String("..")) executable.clear();
     request.executable = bundlePath + QStringLiteral("/Contents/MacOS/") + executable;
-    request.arguments = std::move(arguments);
-    request.environment = std::move(environment);
     request.bundlePath = bundlePath;
-    request.workingDirectory = std::move(workingDirectory);
-    if (info) request.bundleIdentifier = info->identifier;
+    request.bundleIdentifier = info ? info->identifier : std::nullopt;
     request.name = info && info->displayName ? *info->displayName : info && info->name ? *info->name : bundleName;
     if (executable.isEmpty() || !QFileInfo(request.executable).isExecutable() ||
         QFileInfo(request.executable).isDir()) {
@@ -146,6 +146,7 @@ struct ProcessRunningApplications::Impl {
         RunningApp app;
         int pidfd = -1;
         QSocketNotifier* notifier = nullptr;
+        int input = -1; // the program's end of the child's command input
     };
     ProcessRunningApplications* owner = nullptr;
     std::map<qint64, Followed> followed; // by pid, in start order through `order`
@@ -170,6 +171,7 @@ struct ProcessRunningApplications::Impl {
             f.notifier->deleteLater();
         }
         if (f.pidfd >= 0) ::close(f.pidfd);
+        if (f.input >= 0) ::close(f.input);
         f.app->markTerminated();
         Q_EMIT owner->didTerminate(f.app);
     }
@@ -188,6 +190,7 @@ ProcessRunningApplications::~ProcessRunningApplications() {
     for (auto& [pid, f] : d_->followed) {
         delete f.notifier;
         if (f.pidfd >= 0) ::close(f.pidfd);
+        if (f.input >= 0) ::close(f.input);
     }
     d_->owner = nullptr;
 }
@@ -211,6 +214,8 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
         if (it.key().isEmpty() || it.key().contains(QLatin1Char('='))) continue;
         env[it.key().toLocal8Bit()] = it.value().toLocal8Bit();
     }
+    // Known as ours at the next start should the record of paused games be lost (ProcessPause.h).
+    env[QByteArray(PausedProcesses::kStartedMarker)] = "1";
     std::vector<QByteArray> envStore;
     for (const auto& [k, v] : env) envStore.push_back(k + '=' + v);
     std::vector<char*> envp;
@@ -229,10 +234,26 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
     posix_spawn_file_actions_init(&actions);
     const QByteArray directory = request.workingDirectory ? QFile::encodeName(*request.workingDirectory) : QByteArray();
     if (!directory.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    // A command input: both ends close on exec, so no other child inherits them; the child's end becomes
+    // its standard input (dup2 leaves that copy open), and the program keeps its own end.
+    // Without it (no descriptor left) the program is not started: it would read the program's own input.
+    int channel[2] = {-1, -1};
+    int rc = 0;
+    if (request.commandInput) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) == 0)
+            posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
+        else
+            rc = errno;
+    }
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+    if (rc == 0) rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    if (channel[1] >= 0) ::close(channel[1]);
+    if (rc != 0 && channel[0] >= 0) {
+        ::close(channel[0]);
+        channel[0] = -1;
+    }
 
     RunningApp app;
     if (rc == 0) {
@@ -240,6 +261,7 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
         app = std::make_shared<RunningApplication>(qint64(pid), request.bundleIdentifier, request.bundlePath, name);
         Impl::Followed f;
         f.app = app;
+        f.input = channel[0];
         f.pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
         if (f.pidfd >= 0) {
             ::fcntl(f.pidfd, F_SETFD, FD_CLOEXEC);
@@ -294,6 +316,21 @@ bool ProcessRunningApplications::activate(const RunningApp& app) {
     const std::vector<Window> windows = windowsOfProcess(x.display, app->processIdentifier());
     if (windows.empty()) return false;
     return activateWindow(x.display, windows.back());
+}
+
+bool ProcessRunningApplications::takesInput(const RunningApp& app) const {
+    if (!app || app->isTerminated()) return false;
+    const auto it = d_->followed.find(app->processIdentifier());
+    return it != d_->followed.end() && it->second.app == app && it->second.input >= 0;
+}
+
+bool ProcessRunningApplications::sendInput(const RunningApp& app, const QByteArray& bytes) {
+    if (bytes.isEmpty() || !takesInput(app)) return false;
+    const int input = d_->followed.find(app->processIdentifier())->second.input;
+    // A child that closed its end must not end the program with SIGPIPE, and a child that is paused or
+    // slow must not hold the main thread: the write neither signals nor waits.
+    const ssize_t written = ::send(input, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return written == ssize_t(bytes.size());
 }
 
 bool ProcessRunningApplications::terminate(const RunningApp& app) {

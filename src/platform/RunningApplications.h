@@ -59,6 +59,9 @@ public:
         std::optional<QString> bundleIdentifier;
         QString name; // the application's name; empty: the executable's file name
         std::optional<QString> workingDirectory; // unset: the program's own
+        // Its standard input is a private channel that only this program writes to (`sendInput`),
+        // for an emulator that reads commands there; else it shares the program's own.
+        bool commandInput = false;
     };
     using OpenCompletion = std::function<void(RunningApp)>;
 
@@ -78,12 +81,17 @@ public:
     virtual bool activate(const RunningApp& app) = 0;
     // Asks the application to end (SIGTERM). False when it already ended or the request failed.
     virtual bool terminate(const RunningApp& app) = 0;
+    // Whether the application was started with a command input and still runs.
+    virtual bool takesInput(const RunningApp& app) const;
+    // Writes `bytes` to the command input of an application started with one. Never blocks and never
+    // raises a signal: false when it has none, has ended, or the bytes could not all be taken now.
+    virtual bool sendInput(const RunningApp& app, const QByteArray& bytes);
 
     // Opens an application bundle: "Contents/MacOS/<CFBundleExecutable>" (the bundle's name without
-    // ".app" when the key is missing), named after the bundle's display name. Completes with nothing
-    // when the bundle has no such executable.
-    void openBundle(const QString& bundlePath, QStringList arguments, QMap<QString, QString> environment,
-                    OpenCompletion completion, std::optional<QString> workingDirectory = std::nullopt);
+    // ".app" when the key is missing), named after the bundle's display name, with the arguments,
+    // environment, working directory and command input of `request` (its other fields are the
+    // bundle's). Completes with nothing when the bundle has no such executable.
+    void openBundle(const QString& bundlePath, OpenRequest request, OpenCompletion completion);
 
     // The process-wide service (the real one unless a test installed another).
     static RunningApplications& shared();
@@ -109,6 +117,8 @@ public:
     RunningApp frontmostApplication() const override;
     bool activate(const RunningApp& app) override;
     bool terminate(const RunningApp& app) override;
+    bool takesInput(const RunningApp& app) const override;
+    bool sendInput(const RunningApp& app, const QByteArray& bytes) override;
 
 private:
     struct Impl;

@@ -13,8 +13,23 @@ Scheduler& Scheduler::shared() {
     return *real;
 }
 
+namespace {
+
+// A timer may go while its own timeout is being sent (an action that cancels its repeating timer, a
+// single-shot timer that ends): it is stopped and cut off at once, and deleted once control is back in
+// the event loop.
+struct DeleteTimerLater {
+    void operator()(QTimer* timer) const {
+        timer->stop();
+        QObject::disconnect(timer, nullptr, nullptr, nullptr);
+        timer->deleteLater();
+    }
+};
+
+} // namespace
+
 struct QtScheduler::Entry {
-    QTimer timer;
+    std::unique_ptr<QTimer, DeleteTimerLater> timer;
     Action action;
 };
 
@@ -28,18 +43,20 @@ Scheduler::TimerId QtScheduler::start(double seconds, Action action, bool repeat
     const TimerId id = next_++;
     auto entry = std::make_unique<Entry>();
     entry->action = std::move(action);
-    entry->timer.setSingleShot(!repeating);
-    entry->timer.setTimerType(Qt::PreciseTimer);
+    // A child of the scheduler, so that a timer whose deletion is still queued goes with it.
+    entry->timer.reset(new QTimer(this));
+    entry->timer->setSingleShot(!repeating);
+    entry->timer->setTimerType(Qt::PreciseTimer);
     const double ms = std::max(0.0, seconds * 1000.0);
-    entry->timer.setInterval(int(std::min(ms, double(std::numeric_limits<int>::max()))));
-    QObject::connect(&entry->timer, &QTimer::timeout, this, [this, id, repeating] {
+    entry->timer->setInterval(int(std::min(ms, double(std::numeric_limits<int>::max()))));
+    QObject::connect(entry->timer.get(), &QTimer::timeout, this, [this, id, repeating] {
         auto it = entries_.find(id);
         if (it == entries_.end()) return;
         Action action = it->second->action; // keep a copy: the action may cancel its own timer
         if (!repeating) entries_.erase(it);
         action();
     });
-    entry->timer.start();
+    entry->timer->start();
     entries_.emplace(id, std::move(entry));
     return id;
 }
@@ -52,10 +69,7 @@ Scheduler::TimerId QtScheduler::every(double seconds, Action action) { return st
 void QtScheduler::cancel(TimerId id) {
     auto it = entries_.find(id);
     if (it == entries_.end()) return;
-    it->second->timer.stop();
-    // Deleting the timer from inside its own timeout is unsafe; defer the deletion.
-    it->second.release()->timer.deleteLater();
-    entries_.erase(it);
+    entries_.erase(it); // the action goes now, the timer once its timeout (if being sent) is over
 }
 
 bool QtScheduler::isPending(TimerId id) const { return entries_.count(id) != 0; }

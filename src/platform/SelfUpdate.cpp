@@ -23,6 +23,8 @@ const QString kLastCheck = QStringLiteral("updateLastCheck");
 const QString kSkippedVersion = QStringLiteral("updateSkippedVersion");
 constexpr qsizetype kMaxFeedBytes = 8 * 1024 * 1024;
 constexpr double kTimeout = 60;
+// The feed lookup ends within this, however its answer trickles in.
+constexpr double kLookupDeadline = 30;
 
 // Wraps a reply so that only its first call counts.
 template <typename F>
@@ -157,7 +159,8 @@ void AppcastUpdater::begin(bool userInitiated) {
         else
             self->feedArrived(self->feedData_, url);
     };
-    transfer_ = http.get(url, kTimeout, std::move(handlers));
+    // However the feed trickles in, the lookup ends within its deadline.
+    transfer_ = http.getWithDeadline(url, kTimeout, kLookupDeadline, {}, std::move(handlers));
 }
 
 void AppcastUpdater::feedArrived(const QByteArray& data, const QUrl& feedUrl) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace quelm::Termination {
@@ -23,11 +24,43 @@ volatile std::sig_atomic_t g_pending = 0;
 constexpr int kActionSlots = 8;
 std::atomic<SignalSafeAction> g_actions[kActionSlots];
 
-extern "C" void onTerminationSignal(int signal) {
-    const int saved = errno;
+void runSignalSafeActions() {
     for (auto& slot : g_actions) {
         if (const SignalSafeAction action = slot.load()) action();
     }
+}
+
+// The fatal signals and what handled each before ours (set once, before ours is installed).
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_previousFatal[std::size(kFatalSignals)];
+std::atomic<bool> g_fatalInstalled{false};
+
+extern "C" void onFatalSignal(int signal, siginfo_t* info, void*) {
+    const int saved = errno;
+    runSignalSafeActions();
+    // What handled the signal before takes it: a fault raised by an instruction comes again when the
+    // handler returns; a signal sent (kill, raise, abort) is sent again, and waits until then.
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        if (kFatalSignals[i] != signal) continue;
+        ::sigaction(signal, &g_previousFatal[i], nullptr);
+        break;
+    }
+    if (!info || info->si_code <= 0) ::raise(signal);
+    errno = saved;
+}
+
+void installFatalSignalHandlers() {
+    if (g_fatalInstalled.exchange(true)) return;
+    struct sigaction action {};
+    action.sa_sigaction = &onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) ::sigaction(kFatalSignals[i], &action, &g_previousFatal[i]);
+}
+
+extern "C" void onTerminationSignal(int signal) {
+    const int saved = errno;
+    runSignalSafeActions();
     if (g_pending) {
         // Asked twice: the orderly end did not come; stop now.
         std::signal(signal, SIG_DFL);
@@ -59,6 +92,7 @@ void addSignalSafeAction(SignalSafeAction action) {
     for (auto& slot : g_actions) {
         if (slot.load() == action) return;
     }
+    installFatalSignalHandlers();
     for (auto& slot : g_actions) {
         SignalSafeAction empty = nullptr;
         if (slot.compare_exchange_strong(empty, action)) return;

@@ -19,6 +19,10 @@ void quitOnSignal(QObject* context);
 // Something to do inside the signal handler itself, before the program is asked to end: it must be
 // async-signal-safe (no allocation, no locks, no Qt). Registering the same action twice keeps one;
 // a small fixed number can be registered. Any thread.
+//
+// The actions also run when the program crashes: the first registration installs a handler of the
+// fatal signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) that runs them, then gives the signal to
+// whatever handled it before (by default, the end of the program with a core).
 using SignalSafeAction = void (*)();
 void addSignalSafeAction(SignalSafeAction action);
 

@@ -13,6 +13,7 @@ namespace {
 struct Entry {
     QString gecos;
     QString name;
+    QString shell;
     bool found = false;
 };
 
@@ -27,6 +28,7 @@ Entry currentEntry() {
         entry.found = true;
         if (result->pw_gecos) entry.gecos = QString::fromLocal8Bit(result->pw_gecos);
         if (result->pw_name) entry.name = QString::fromLocal8Bit(result->pw_name);
+        if (result->pw_shell) entry.shell = QString::fromLocal8Bit(result->pw_shell);
     }
     return entry;
 }
@@ -50,6 +52,14 @@ QString SystemUserAccount::loginName() const {
     const Entry entry = currentEntry();
     if (!entry.name.isEmpty()) return entry.name;
     return QString::fromLocal8Bit(qgetenv("USER"));
+}
+
+QString SystemUserAccount::loginShell() const {
+    const QString recorded = currentEntry().shell;
+    if (recorded.startsWith(QLatin1Char('/'))) return recorded;
+    const QString fromEnvironment = QString::fromLocal8Bit(qgetenv("SHELL"));
+    if (fromEnvironment.startsWith(QLatin1Char('/'))) return fromEnvironment;
+    return QStringLiteral("/bin/sh");
 }
 
 } // namespace quelm

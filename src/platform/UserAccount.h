@@ -14,6 +14,8 @@ public:
     virtual QString fullName() const = 0;
     // The login name; empty only when the account has none on record.
     virtual QString loginName() const = 0;
+    // The account's login shell (an absolute path): the password database's, else $SHELL, else /bin/sh.
+    virtual QString loginShell() const = 0;
 
     // The process-wide account (the system's one unless a test put another in its place).
     static UserAccount& shared();
@@ -29,6 +31,7 @@ class SystemUserAccount final : public UserAccount {
 public:
     QString fullName() const override;
     QString loginName() const override;
+    QString loginShell() const override;
 };
 
 } // namespace quelm

@@ -62,6 +62,7 @@ void startApplication(const QString& appPath, QStringList arguments, const OpenC
         request.name = configuration.name.isEmpty() ? target.fileName() : configuration.name;
         request.bundleIdentifier = configuration.identifier;
         request.workingDirectory = configuration.workingDirectory;
+        request.commandInput = configuration.commandInput;
         if (!target.isExecutable()) {
             later([done]() { done(nullptr); });
             return;
@@ -73,8 +74,12 @@ void startApplication(const QString& appPath, QStringList arguments, const OpenC
         later([done]() { done(nullptr); });
         return;
     }
-    RunningApplications::shared().openBundle(appPath, std::move(arguments), environment, std::move(done),
-                                             configuration.workingDirectory);
+    RunningApplications::OpenRequest request;
+    request.arguments = std::move(arguments);
+    request.environment = environment;
+    request.workingDirectory = configuration.workingDirectory;
+    request.commandInput = configuration.commandInput;
+    RunningApplications::shared().openBundle(appPath, std::move(request), std::move(done));
 }
 
 } // namespace

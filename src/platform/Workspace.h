@@ -30,6 +30,9 @@ struct OpenConfiguration {
     // Who a started program that is not a bundle is: the identifier and name it is followed under.
     std::optional<QString> identifier;
     QString name;
+    // Its standard input is a private channel the program writes commands to
+    // (RunningApplications::sendInput).
+    bool commandInput = false;
 
     friend bool operator==(const OpenConfiguration&, const OpenConfiguration&) = default;
 };

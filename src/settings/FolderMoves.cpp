@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quelm {
 
@@ -270,6 +272,81 @@ bool removeTree(const QString& path) {
         return ::rmdir(native(path).constData()) == 0 && ok;
     }
     return ::unlink(native(path).constData()) == 0;
+}
+
+namespace {
+
+bool sameFileContent(const QByteArray& a, const QByteArray& b, off_t size) {
+    const int fa = ::open(a.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fa < 0) return false;
+    const int fb = ::open(b.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fb < 0) {
+        ::close(fa);
+        return false;
+    }
+    constexpr size_t kChunk = 256 * 1024;
+    std::vector<char> ba(kChunk), bb(kChunk);
+    bool same = true;
+    off_t left = size;
+    auto readAll = [](int fd, char* into, size_t bytes) {
+        size_t got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::read(fd, into + got, bytes - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += size_t(n);
+        }
+        return true;
+    };
+    while (same && left > 0) {
+        const size_t bytes = size_t(std::min<off_t>(left, off_t(kChunk)));
+        same = readAll(fa, ba.data(), bytes) && readAll(fb, bb.data(), bytes) &&
+               std::memcmp(ba.data(), bb.data(), bytes) == 0;
+        left -= off_t(bytes);
+    }
+    // Nothing more in either (a file that grew meanwhile is not the same).
+    char extra;
+    if (same) same = ::read(fa, &extra, 1) == 0 && ::read(fb, &extra, 1) == 0;
+    ::close(fa);
+    ::close(fb);
+    return same;
+}
+
+std::optional<QByteArray> linkTarget(const QByteArray& path) {
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(path.constData(), target.data(), target.size());
+    if (n < 0 || n >= target.size()) return std::nullopt;
+    target.truncate(n);
+    return target;
+}
+
+} // namespace
+
+bool heldWhollyIn(const QString& part, const QString& whole) {
+    const QByteArray p = native(part), w = native(whole);
+    struct stat sp {
+    }, sw{};
+    if (::lstat(p.constData(), &sp) != 0 || ::lstat(w.constData(), &sw) != 0) return false;
+    if ((sp.st_mode & S_IFMT) != (sw.st_mode & S_IFMT)) return false;
+    if (sp.st_dev == sw.st_dev && sp.st_ino == sw.st_ino) return false; // one thing, not two copies
+    if (S_ISREG(sp.st_mode)) return sp.st_size == sw.st_size && sameFileContent(p, w, sp.st_size);
+    if (S_ISLNK(sp.st_mode)) {
+        const auto a = linkTarget(p), b = linkTarget(w);
+        return a && b && *a == *b;
+    }
+    if (!S_ISDIR(sp.st_mode)) return false;
+    DIR* dir = ::opendir(p.constData());
+    if (!dir) return false;
+    QStringList names;
+    while (dirent* entry = ::readdir(dir)) {
+        const QByteArray n(entry->d_name);
+        if (n == "." || n == "..") continue;
+        names.append(QFile::decodeName(n));
+    }
+    ::closedir(dir);
+    for (const QString& n : std::as_const(names))
+        if (!heldWhollyIn(part + QLatin1Char('/') + n, whole + QLatin1Char('/') + n)) return false;
+    return true;
 }
 
 // =====================================================================================================

@@ -83,6 +83,12 @@ FileResult makeFolderUnder(const QString& root, const QString& folder);
 // Removes a file, a link or a whole folder tree. Best effort.
 bool removeTree(const QString& path);
 
+// True when everything at `part` is also at `whole`, the same: a file of the same size and content, a
+// link with the same target, a folder each of whose entries is held so in the folder at `whole` (which
+// may hold more). Anything else (a missing or unreadable file, another kind of entry) is not held, so
+// `part` may be removed without losing anything only when this is true.
+bool heldWhollyIn(const QString& part, const QString& whole);
+
 // ---- One item -----------------------------------------------------------------------------------------
 
 struct ItemMoveResult {

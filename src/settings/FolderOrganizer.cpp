@@ -55,13 +55,10 @@ bool underMissingMount(const QString& path) {
 
 const QString kMoving = QStringLiteral("moving");
 const QString kUndoing = QStringLiteral("undoing");
+// An undo whose files are back and whose library was told, kept until the library file has it on disk.
+const QString kUndone = QStringLiteral("undone");
 
 bool lexists(const QString& path) { return Files::exists(path); }
-
-bool isRealFolder(const QString& path) {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
-}
 
 // Removes the rest of interrupted copies (".quelm-partial-…") from the folders given.
 void removePartialCopies(const QStringList& folders) {
@@ -100,21 +97,74 @@ void removeEmptyFolders(const FolderMove& record, const QString& root) {
     for (const QString& folder : folders) ::rmdir(QFile::encodeName(folder).constData());
 }
 
-// Moves one (before, after) pair back to its place before. True when the file is whole there.
-bool bringBack(const QStringList& pair, const SafeMover& safe) {
+// Where a pair's file is after bringBack.
+enum class Back {
+    before, // whole at its place before
+    after, // whole at its place after (it stays there)
+    split, // neither place holds it whole; nothing of it was removed
+};
+
+// Moves one (before, after) pair back to its place before, or, with `stay`, leaves it at its place
+// after. When both places hold something, only a copy known to be the same is removed: a file of the
+// same size and content, or the part of a folder whose every entry the other place holds the same (an
+// interrupted copy across volumes, or the rest of its removal); anything else in both places is left
+// as it is. `stay` is honoured only for two same copies.
+Back bringBack(const QStringList& pair, const SafeMover& safe, bool stay) {
     const QString before = Files::standardized(pair[0]), after = Files::standardized(pair[1]);
     const bool atBefore = lexists(before), atAfter = lexists(after);
-    if (atBefore && !atAfter) return true;
-    if (!atAfter) return false; // in neither place
+    if (!atAfter) return atBefore ? Back::before : Back::split;
+    if (!atBefore && stay) return Back::after;
     if (atBefore) {
-        // Both there: a copy across volumes was put in place and its source not yet (or not wholly)
-        // removed. A file is whole in both places; a folder is whole only in the copy.
-        if (!isRealFolder(before)) return removeTree(after);
+        const bool afterHeld = heldWhollyIn(after, before), beforeHeld = heldWhollyIn(before, after);
+        if (afterHeld && beforeHeld && stay) {
+            removeTree(before);
+            return lexists(before) ? Back::split : Back::after;
+        }
+        if (afterHeld) {
+            removeTree(after);
+            return lexists(after) ? Back::split : Back::before;
+        }
+        if (!beforeHeld) {
+            Log::system(QStringLiteral("Quelm: %1 and %2 hold different files; both are kept").arg(before, after));
+            return Back::split;
+        }
         removeTree(before);
+        if (lexists(before)) return Back::split;
     }
     const QString holder = QFileInfo(before).path();
     if (!Files::isDirectory(holder) && !underMissingMount(holder)) Files::makeFolder(holder);
-    return Files::isDirectory(holder) && bool(safe.move(after, before));
+    return Files::isDirectory(holder) && bool(safe.move(after, before)) ? Back::before : Back::split;
+}
+
+// Whether an item caught with its files in both places stays at its new place: the library (or the
+// emulator's stored location) names it there, every file is there, and those also at their old place
+// are the same there. Otherwise the item goes back.
+bool staysAfter(const FolderMove& record, const QString& libraryPath) {
+    if (libraryPath.isEmpty() || record.moves.isEmpty()) return false;
+    bool named = false, inBoth = false;
+    for (const QStringList& pair : record.moves) {
+        if (pair.size() < 2) return false;
+        const QString before = Files::standardized(pair[0]), after = Files::standardized(pair[1]);
+        if (comparablePath(libraryPath) == comparablePath(after) || pathInside(libraryPath, after)) named = true;
+        if (!lexists(after)) return false;
+        if (!lexists(before)) continue;
+        if (!heldWhollyIn(after, before) || !heldWhollyIn(before, after)) return false;
+        inBoth = true;
+    }
+    return named && inBoth;
+}
+
+// Where an item's files are once every pair was brought back (or left, with `stay`): all in one place,
+// or split.
+Back bringBackItem(const FolderMove& record, const SafeMover& safe, bool stay) {
+    bool allBefore = true, allAfter = true;
+    for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
+        const Back where = record.moves[p].size() < 2 ? Back::split : bringBack(record.moves[p], safe, stay);
+        if (where != Back::before) allBefore = false;
+        if (where != Back::after) allAfter = false;
+    }
+    if (record.moves.isEmpty()) return Back::split;
+    return allBefore ? Back::before : allAfter ? Back::after : Back::split;
 }
 
 } // namespace
@@ -186,7 +236,12 @@ void FolderOrganizer::runOnWorker(std::function<void()> work) {
         [this, work = std::move(work)] {
             if (!stopping_) work();
         },
-        [this] { --pendingWork_; });
+        [this] {
+            if (--pendingWork_ > 0 || progress_ || !renameWaiting_) return;
+            LibraryStore* library = renameWaiting_.data();
+            renameWaiting_.clear();
+            renameLegacy(*library);
+        });
 }
 
 SafeMover FolderOrganizer::mover() const { return SafeMover(FolderServices::hooks().volumeIdentifier, faults_); }
@@ -235,9 +290,23 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
     if (!Files::isDirectory(root)) return 0;
     int unrecovered = 0;
 
+    // Where the library (or the emulator's stored location) names a record's item now.
+    auto namedPath = [&](const FolderMove& record) {
+        QString path;
+        onMain([&] {
+            if (record.gameID) {
+                if (lib)
+                    if (const auto game = lib->game(*record.gameID)) path = game->path;
+            } else if (record.emulatorID) {
+                path = UserDefaults::standard().string(kEmulatorPath + *record.emulatorID).value_or(QString());
+            }
+        });
+        return path;
+    };
+
     // An item interrupted on its way: finished when every file reached its new place, else rolled back.
     // A record whose files never left (or had all arrived and the library follows already) is settled
-    // without a word.
+    // without a word. The library follows only an item whole in one place.
     auto settleMoving = [&](FolderMove& record) -> bool /* finished */ {
         bool allMoved = !record.moves.isEmpty();
         bool anyMoved = false;
@@ -252,12 +321,12 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
                                 .arg(record.newPath.value_or(QString())));
             return true;
         }
-        bool whole = true;
-        for (qsizetype p = record.moves.size() - 1; p >= 0; --p)
-            if (record.moves[p].size() < 2 || !bringBack(record.moves[p], safe)) whole = false;
-        removeEmptyFolders(record, root);
+        const Back where = bringBackItem(record, safe, anyMoved && staysAfter(record, namedPath(record)));
         removePartialCopies(foldersOf(record));
-        const bool followed = settleRecord(record, false, lib);
+        if (where == Back::after) return true; // the library names it there already
+        removeEmptyFolders(record, root);
+        const bool whole = where == Back::before;
+        const bool followed = whole && settleRecord(record, false, lib);
         if (!whole) ++unrecovered;
         if (anyMoved || followed || !whole)
             Log::system(
@@ -265,36 +334,63 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
                     .arg(record.oldPath, whole ? QString() : QStringLiteral(" (some files could not go back)")));
         return false;
     };
-    // An item interrupted on its way back: its undo is finished.
-    auto settleUndoing = [&](const FolderMove& record) -> bool /* back */ {
-        bool whole = true;
-        for (qsizetype p = record.moves.size() - 1; p >= 0; --p)
-            if (record.moves[p].size() < 2 || !bringBack(record.moves[p], safe)) whole = false;
+    // An item interrupted on its way back: its undo is finished, unless the item is whole in both places
+    // and the library still names the new one (it then stays, and keeps its journal record).
+    auto settleUndoing = [&](const FolderMove& record) -> Back {
+        const Back where = bringBackItem(record, safe, staysAfter(record, namedPath(record)));
         removePartialCopies(foldersOf(record));
-        if (whole) settleRecord(record, false, lib);
-        return whole;
+        if (where == Back::before) settleRecord(record, false, lib);
+        return where;
+    };
+    // An undo whose files were back and whose library was told, before the library file had it: the
+    // library follows only when nothing has changed since (the item's new place is empty, its old place
+    // holds it, and the library still names the new place). Files are never touched.
+    auto settleUndone = [&](const FolderMove& record) {
+        if (!record.gameID) return;
+        QString newPlace;
+        for (const QStringList& pair : record.moves)
+            if (pair.size() >= 2 && comparablePath(pair[0]) == comparablePath(record.oldPath)) newPlace = pair[1];
+        if (newPlace.isEmpty() || lexists(newPlace) || !lexists(record.oldPath)) return;
+        onMain([&] {
+            if (!lib) return;
+            const auto at = lib->index(*record.gameID);
+            if (!at) return;
+            GameEntry game = lib->games().at(*at);
+            if (comparablePath(game.path) != comparablePath(newPlace)) return;
+            game.path = record.oldPath;
+            lib->setGame(*at, game);
+            lib->save();
+        });
     };
 
     // The placing file: automatic placements and undos under way.
     const JournalRead placing = readPlacing(root);
     QList<FolderMove> undone; // records whose undo was finished here, to leave the journal
-    QList<FolderMove> stillOut; // undos that could not be finished: they stay in the journal
     if (placing.status == JournalRead::Status::read) {
+        QList<FolderMove> settled;
         for (FolderMove record : placing.records) {
-            if (record.state == kUndoing) {
-                if (settleUndoing(record))
+            if (record.state == kUndone) {
+                settleUndone(record);
+            } else if (record.state == kUndoing) {
+                const Back where = settleUndoing(record);
+                if (where == Back::before) {
                     undone << record;
-                else
+                    record.state = kUndone; // finished: never to be undone again
+                } else if (where == Back::split) {
                     ++unrecovered;
+                } else {
+                    continue; // it stayed, whole, where the library names it: the undo is off
+                }
             } else {
                 settleMoving(record);
             }
+            settled << record;
         }
         // What the library was told stays recorded until it is on disk (the records here include any
         // kept from earlier hand-backs: the file held them).
         placedUnsaved_.clear();
-        keepUntilSaved(root, placing.records, lib);
-        if (placing.records.isEmpty()) writePlacingKeeping(root, {});
+        keepUntilSaved(root, settled, lib);
+        writePlacingKeeping(root, {});
     } else if (placing.status == JournalRead::Status::unreadable) {
         const QString path = root + QLatin1Char('/') + placingFileName;
         if (const auto aside = Files::moveAsideDated(path))
@@ -716,10 +812,13 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             }
             if (stopping_) return;
             writeRemaining(r);
-            if (record.gameID)
-                keepUntilSaved(root, {marked}, lib); // the file holds it until the library has it on disk
-            else
-                writePlacingKeeping(root, {});
+            if (record.gameID) {
+                // The file holds it until the library has it on disk, as an undo that is over.
+                FolderMove over = marked;
+                over.state = kUndone;
+                keepUntilSaved(root, {over}, lib);
+            }
+            writePlacingKeeping(root, {});
         }
         const QString journalPath = root + QLatin1Char('/') + journalFileName;
         if (kept.isEmpty())
@@ -931,8 +1030,12 @@ void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const 
 }
 
 void FolderOrganizer::renameLegacy(LibraryStore& library) {
-    // Not while files are being moved into or out of the folder.
-    if (progress_ || pendingWork_ > 0) return;
+    // Not while files are being moved into or out of the folder: once they are.
+    if (progress_ || pendingWork_ > 0) {
+        renameWaiting_ = &library;
+        return;
+    }
+    renameWaiting_.clear();
     const QString folder = Files::standardized(quelmFolderPath());
     if (QFileInfo(folder).fileName() != QLatin1String("VuzedEza")) return;
     if (!Files::exists(folder)) return;
@@ -980,6 +1083,7 @@ void FolderOrganizer::renameLegacy(LibraryStore& library) {
     library.writePortableLibrary();
     clearFinderCache();
     setReport(localized(QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed.")));
+    Q_EMIT legacyFolderRenamed();
 }
 
 // =====================================================================================================

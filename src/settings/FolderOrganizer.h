@@ -88,8 +88,10 @@ public:
     void placeAdditionsOf(LibraryStore& library);
 
     // Gives a Quelm folder still named "VuzedEza" the name "Quelm" beside it, and makes every stored
-    // path follow. Synchronous; stops silently while anything runs or the name is taken. Called by the
-    // window root each time it is shown, on the app object's organiser.
+    // path follow. Synchronous; stops silently while a game or an application inside the folder runs or
+    // the name is taken. While the organiser's own work runs (the start-up recovery, a move, an undo) the
+    // rename waits and happens as soon as that work is done. Called by the window root each time it is
+    // shown, on the app object's organiser.
     void renameLegacy(LibraryStore& library);
 
     // Makes `folder` the Quelm folder and brings in its portable library, emulators, artwork and games
@@ -107,6 +109,8 @@ Q_SIGNALS:
     void planningChanged();
     void progressChanged();
     void reportChanged();
+    // The legacy folder was renamed (the stored paths followed).
+    void legacyFolderRenamed();
 
 private:
     void setPlan(std::optional<FolderPlan> plan);
@@ -148,6 +152,8 @@ private:
 
     MoveFaults faults_;
     int pendingWork_ = 0;
+    // The library whose legacy rename waits for the organiser's work to end.
+    QPointer<LibraryStore> renameWaiting_;
     // The worker's waits for the main thread: a step's end or the organiser going away wakes them.
     QMutex stepMutex_;
     QWaitCondition stepDone_;

@@ -28,7 +28,10 @@ void SupportersStore::wallAppeared() {
 std::optional<QUrl> SupportersStore::supportersAddress(const QString& address) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    // Over https only, as updates are, unless plain http was allowed for updates too (a local test server).
+    const bool plainAllowed = UserDefaults::standard().boolValue(QString::fromLatin1(kAllowsPlainHttpKey));
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && !(plainAllowed && scheme == QLatin1String("http"))))
         return std::nullopt;
     QUrl out;
     out.setScheme(scheme);
@@ -74,6 +77,7 @@ void SupportersStore::ask(QList<QUrl> remaining) {
     HttpRequest request;
     request.url = remaining.takeFirst();
     request.timeoutSeconds = kTimeoutSeconds;
+    request.deadlineSeconds = kTimeoutSeconds; // a host that trickles its answer is left for the next
     request.maxBytes = kMaxBytes;
     // The client keeps no local cache, so the server is always asked.
     call_ = Http::shared().get(request, this, [this, remaining](const HttpResponse& response) {

@@ -20,7 +20,9 @@ class SupportersStore : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kCacheKey = "supporters"; // list of texts
-    static constexpr double kTimeoutSeconds = 10;
+    static constexpr double kTimeoutSeconds = 10; // the longest a host may take to answer whole
+    // The setting that lets updates go over plain http (tests with a local server); the list follows it.
+    static constexpr const char* kAllowsPlainHttpKey = "updateAllowsPlainHttp";
     static constexpr qint64 kMaxBytes = 256 * 1024;
 
     // Gives the address of the update feed (the maker's web site), asked at each refresh.
@@ -43,8 +45,8 @@ public:
 
     // The two addresses in the order they are asked; an address that cannot be formed is missing.
     QList<QUrl> endpoints() const;
-    // "/supporters.json" on the scheme, host and port of `address`; none unless it is an http(s)
-    // address with a host.
+    // "/supporters.json" on the scheme, host and port of `address`; none unless it is an https address
+    // with a host (or http, when "updateAllowsPlainHttp" is set).
     static std::optional<QUrl> supportersAddress(const QString& address);
     // The names of a served document ({"names": [texts]}), trimmed, the empty ones dropped, duplicates
     // and order kept; none when the document does not decode.

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
+#include "platform/UserAccount.h"
 #include "shell/DependencyChecker.h"
 
 #include <QFileInfo>
@@ -36,6 +37,17 @@ QString shellQuoted(const QString& value) {
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
+QString terminalSafe(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f)) continue;
+        out += c;
+    }
+    return out;
+}
+
 CommandRunner& CommandRunner::shared() {
     static LoginShellRunner loginShell;
     if (CommandRunner* r = replacement.get()) return *r;
@@ -49,7 +61,7 @@ ShellResult LoginShellRunner::run(const QString& command) {
     // other text, so it is refused instead.
     if (command.contains(QChar(0))) return {-1, QStringLiteral("The command holds a NUL character and was not run.")};
     QProcess process;
-    process.setProgram(QStringLiteral("/bin/zsh"));
+    process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({QStringLiteral("-lc"), loginShellPrefix() + command});
     // One pipe for both streams, so their texts keep the order in which the process wrote them.
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -93,9 +105,10 @@ PythonChoice findPython3Now(const QStringList& requirements, const QStringList& 
     const QString privatePython = DependencyChecker::privatePython();
     QStringList candidates{privatePython};
 
-    // The python3 an interactive login shell of the user finds; only the last line counts (start-up
-    // messages may come first) and only when it is a path.
-    const ShellResult lookup = runLoginShell(QStringLiteral("/bin/zsh -ic 'command -v python3' 2>/dev/null"));
+    // The python3 an interactive shell of the user's own login shell finds; only the last line counts
+    // (start-up messages may come first) and only when it is a path.
+    const ShellResult lookup = runLoginShell(shellQuoted(UserAccount::shared().loginShell()) +
+                                             QStringLiteral(" -ic 'command -v python3' 2>/dev/null"));
     QStringList lines = lookup.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!lines.isEmpty() && lines.last().startsWith(QLatin1Char('/'))) candidates << lines.last();
     candidates << fixedCandidates;

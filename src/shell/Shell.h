@@ -29,6 +29,11 @@ struct ShellResult {
 // do that instead.
 QString shellQuoted(const QString& value);
 
+// A value as it may be shown in a terminal: without control characters (C0, DEL and C1), so that text
+// from outside (a release tag, a file name) cannot move the cursor, clear the screen, set the title or
+// write lines of its own.
+QString terminalSafe(const QString& value);
+
 // Runs one command line and waits for it. Every command the program hands to a shell goes through the
 // shared runner, so a test can answer commands from a table instead of starting shells.
 class CommandRunner {
@@ -44,7 +49,7 @@ public:
     static inline ServiceReplacement<CommandRunner> replacement;
 };
 
-// The real runner: "/bin/zsh" "-lc" with the search-path prefix before the command, both output
+// The real runner: "/bin/sh" "-lc" with the search-path prefix before the command, both output
 // streams in one pipe, read to its end; no time-out.
 class LoginShellRunner final : public CommandRunner {
 public:

@@ -310,7 +310,7 @@ void BuildStore::build(bool retry) {
     Q_EMIT outputChanged();
 
     auto* process = new QProcess(this);
-    process->setProgram(QStringLiteral("/bin/zsh"));
+    process->setProgram(QStringLiteral("/bin/sh"));
     process->setArguments({QStringLiteral("-lc"), buildCommand(chosenPython(), run_->toolFolder, arguments)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
@@ -662,10 +662,12 @@ void BuildStore::setAsideBlockingFiles(const QString& quotedFolder, std::functio
     const qint64 seconds = qint64(now().unixSeconds());
     const QString command =
         QStringLiteral("cd ") + quotedFolder + QStringLiteral(" && b=.quelm-backup/") + QString::number(seconds) +
-        QStringLiteral(" && (grep -qx '.quelm-backup/' .git/info/exclude 2>/dev/null || echo '.quelm-backup/' >> "
-                       ".git/info/exclude) && comm -12 <(git diff --name-only --no-renames --diff-filter=A HEAD "
-                       "'@{u}' | sort) <(git ls-files --others --exclude-standard | sort) | while IFS= read -r f; do "
-                       "mkdir -p \"$b/$(dirname \"$f\")\" && mv \"$f\" \"$b/$f\" && printf '%s\\n' \"$f\"; done");
+        QStringLiteral(
+            " && (grep -qx '.quelm-backup/' .git/info/exclude 2>/dev/null || echo '.quelm-backup/' >> "
+            ".git/info/exclude) && t=$(mktemp) && git ls-files --others --exclude-standard | sort > \"$t\" && "
+            "git diff --name-only --no-renames --diff-filter=A HEAD '@{u}' | sort | comm -12 - \"$t\" | "
+            "while IFS= read -r f; do mkdir -p \"$b/$(dirname \"$f\")\" && mv \"$f\" \"$b/$f\" && "
+            "printf '%s\\n' \"$f\"; done; rm -f \"$t\"");
     run(this, command, [log, then](const ShellResult& result) {
         const int moved = int(nonEmptyLines(result.output).size());
         if (moved > 0 && log)

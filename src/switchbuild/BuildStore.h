@@ -158,7 +158,7 @@ public:
     void appendLog(const QString& line);
     void handleOutputLine(const QString& line);
 
-    // The command a build runs through "/bin/zsh -lc", and its log echo, for a run and interpreter.
+    // The command a build runs through "/bin/sh -lc", and its log echo, for a run and interpreter.
     static QStringList buildArguments(const BuildRun& run, const std::optional<QString>& keys, const QString& language,
                                       Platform platform, bool showFPS);
     static QString buildCommand(const QString& interpreter, const QString& toolFolder, const QStringList& arguments);

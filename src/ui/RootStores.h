@@ -16,7 +16,7 @@ class ScreenshotStore;
 class SupportersStore;
 
 // What the window root is handed: the five stores, in the order it holds them, and beside them the
-// app object's other long-lived model objects. All are owned by the app object (VuzedEzaApp). Every
+// app object's other long-lived model objects. All are owned by the app object (QuelmApp). Every
 // screen is built over these; a view includes the headers of the objects it uses.
 struct RootStores {
     AppState* appState = nullptr;

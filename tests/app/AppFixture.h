@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/QuitPath.h"
+#include "app/AppQuit.h"
 #include "app/StartupSequence.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "feedback/SetupReminder.h"
@@ -40,8 +40,7 @@ protected:
     AppTest() {
         bigPictureSwitchState() = {};
         reminderShownThisRun() = false;
-        RootViewRefs::weakAppState() = nullptr;
-        RootViewRefs::weakBuildStore() = nullptr;
+        AppQuit::setStores(nullptr, nullptr);
     }
     ~AppTest() override {
         bigPictureSwitchState() = {};

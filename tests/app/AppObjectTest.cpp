@@ -1,4 +1,4 @@
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 
 #include "AppFixture.h"
 
@@ -69,7 +69,7 @@ TEST_F(AppObjectTest, MigrationUnderTheLegacyIdentifierCopiesNothingAndLeavesThe
 
 TEST_F(AppObjectTest, StoresAreMadeOnFirstReadInTheirOrderAfterTheMigration) {
     writeLegacy({{QStringLiteral("nxnativePath"), QStringLiteral("/legacy/nxnative")}});
-    VuzedEzaApp app;
+    QuelmApp app;
     EXPECT_TRUE(app.creationOrder().isEmpty()); // nothing before the window content is built
 
     QStringList migratedWhenMade;
@@ -90,7 +90,7 @@ TEST_F(AppObjectTest, StoresAreMadeOnFirstReadInTheirOrderAfterTheMigration) {
 }
 
 TEST_F(AppObjectTest, TheLibraryReachesTheGuideStatisticsDonationPromptAndOrganiser) {
-    VuzedEzaApp app;
+    QuelmApp app;
     LibraryStore& library = app.library();
     test::waitUntil([&] { return library.pendingTasks() == 0 && !library.scanning(); });
 
@@ -116,7 +116,7 @@ TEST_F(AppObjectTest, TheLibraryReachesTheGuideStatisticsDonationPromptAndOrgani
 TEST_F(AppObjectTest, TheAppObjectMakesTheScreenshotStoreWithItsThumbnails) {
     const QString shot =
         test::writeFile(ScreenshotStore::folder() + QStringLiteral("/Okami 2025-03-07 21.04.09.png"), "x");
-    VuzedEzaApp app;
+    QuelmApp app;
     ScreenshotStore& screenshots = app.screenshots();
     EXPECT_EQ(&app.screenshots(), &screenshots); // one store for the life of the app object
     EXPECT_TRUE(app.creationOrder().isEmpty()); // made with the app object, not as one of the five stores

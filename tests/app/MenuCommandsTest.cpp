@@ -136,10 +136,10 @@ TEST_F(MenuCommandsTest, CheckForUpdatesAsksTheUpdaterItIsGiven) {
     EXPECT_EQ(appState->settings(), SettingsSection::general);
 }
 
-TEST_F(MenuCommandsTest, QuitGoesThroughTheQuitPath) {
+TEST_F(MenuCommandsTest, QuitGoesThroughTheOneQuit) {
     int terminated = 0;
     setTerminateAction([&] { ++terminated; });
-    RootViewRefs::weakAppState() = appState.get();
+    AppQuit::setStores(appState.get(), nullptr);
     MenuCommands::run(Command::quit, *appState, updater);
     EXPECT_TRUE(appState->quitting()); // the closing overlay first
     EXPECT_EQ(terminated, 0);

@@ -177,8 +177,8 @@ TEST_F(StartupSequenceTest, AppearingSetsThePathsReferencesGuideAndMenuHandler) 
     EXPECT_EQ(guide.startCount(), 1);
     EXPECT_EQ(guide.library(), library.get());
     EXPECT_EQ(Emulators::findMissingAppsCalls(), searches + 1);
-    EXPECT_EQ(RootViewRefs::weakAppState(), appState.get());
-    EXPECT_EQ(RootViewRefs::weakBuildStore(), store.get());
+    EXPECT_EQ(AppQuit::appState(), appState.get());
+    EXPECT_EQ(AppQuit::buildStore(), store.get());
     ASSERT_TRUE(controller->onEvent);
 
     // Only the Menu button switches to Big Picture.

@@ -131,13 +131,12 @@ protected:
         if (version) plist += QStringLiteral("<key>CFBundleShortVersionString</key><string>%1</string>").arg(*version);
         plist += QStringLiteral("</dict></plist>");
         writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist.toUtf8());
-        Emulators::lookup().installedEmulator =
-            [name, bundle](const Console& console) -> std::optional<Emulators::FoundEmulator> {
-            return Emulators::FoundEmulator{console.emulators.value(0), name, bundle};
+        Emulators::lookup().installedEmulator = [name, bundle](const Console& console) -> std::optional<FoundEmulator> {
+            return FoundEmulator{console.emulators.value(0), name, bundle};
         };
     }
     void noEmulator() {
-        Emulators::lookup().installedEmulator = [](const Console&) -> std::optional<Emulators::FoundEmulator> {
+        Emulators::lookup().installedEmulator = [](const Console&) -> std::optional<FoundEmulator> {
             return std::nullopt;
         };
     }

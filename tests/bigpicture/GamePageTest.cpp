@@ -4,7 +4,7 @@
 #include "bigpicture/BigPictureFixture.h"
 
 #include "emulators/ControllerSetup.h"
-#include "library/EmulatorServices.h"
+#include "library/EmulatorHooks.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedFoundEmulators.h"
@@ -292,7 +292,7 @@ TEST_F(GamePageTest, ThePageFollowsItsGameNotAPosition) {
 }
 
 TEST_F(GamePageTest, PlayStartsThePageGameEvenAfterTheShelfChanged) {
-    EmulatorServices services;
+    EmulatorHooks services;
     QStringList launched;
     services.launch = [&launched](const EmulatorLaunchRequest& request, EmulatorLaunchCompletion) {
         launched.append(request.path);

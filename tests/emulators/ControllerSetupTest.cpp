@@ -215,9 +215,9 @@ TEST(ControllerTables, StepsAndHints) {
 // ---- Guide for a game ----
 
 TEST_F(ControllerTest, GuideOfAGame) {
-    Emulators::lookup().installedEmulator = [](const Console& console) -> std::optional<Emulators::FoundEmulator> {
-        if (console.id == u"wiiu") return Emulators::FoundEmulator{s("cemu"), s("Cemu"), s("/Applications/Cemu.app")};
-        if (console.id == u"ps2") return Emulators::FoundEmulator{s("pcsx2"), s("PCSX2"), s("/Applications/PCSX2.app")};
+    Emulators::lookup().installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
+        if (console.id == u"wiiu") return FoundEmulator{s("cemu"), s("Cemu"), s("/Applications/Cemu.app")};
+        if (console.id == u"ps2") return FoundEmulator{s("pcsx2"), s("PCSX2"), s("/Applications/PCSX2.app")};
         return std::nullopt;
     };
 

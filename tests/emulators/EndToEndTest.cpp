@@ -3,8 +3,8 @@
 // script that records its arguments and environment and runs until the test lets it end.
 
 #include "emulators/ControllerSetup.h"
-#include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
+#include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
 #include "library/LibraryStore.h"
 #include "platform/ProgramFolders.h"
@@ -60,7 +60,7 @@ protected:
         env.libraryPath = home(QStringLiteral("library.json"));
         env.applicationFolders = {home(QStringLiteral("NoApps"))};
         store = std::make_unique<LibraryStore>(env);
-        store->setEmulators(Emulators::libraryServices());
+        store->setEmulators(Emulators::libraryHooks());
         store->setGuide(&guide);
         ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
     }

@@ -71,11 +71,11 @@ protected:
         QDir().mkpath(env.applicationFolders.first());
         library = std::make_unique<LibraryStore>(env);
         waitUntil([&] { return !library->loading() && library->pendingTasks() == 0 && !library->scanning(); });
-        EmulatorServices emulators;
-        emulators.installedEmulator = [](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+        EmulatorHooks emulators;
+        emulators.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
             if (console.emulators.isEmpty()) return std::nullopt;
             const QString id = console.emulators.first();
-            return Emulators::FoundEmulator{id, id, QStringLiteral("/Applications/") + id + QStringLiteral(".app")};
+            return FoundEmulator{id, id, QStringLiteral("/Applications/") + id + QStringLiteral(".app")};
         };
         emulators.automaticSetup = [](const QString&) { return std::optional<bool>(true); };
         emulators.launch = [this](const EmulatorLaunchRequest& request, EmulatorLaunchCompletion completion) {

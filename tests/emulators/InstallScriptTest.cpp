@@ -7,6 +7,7 @@
 #include "emulators/ShadPS4Install.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "shell/Shell.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -174,8 +175,11 @@ TEST_F(InstallScriptTest, InstallsInASandboxTakingEveryValueLiterally) {
     EXPECT_EQ(marks(), QStringList{});
     EXPECT_EQ(QString::fromUtf8(test::readFile(calls + QStringLiteral(".url"))),
               QUrl(url).toString(QUrl::FullyEncoded) + QLatin1Char('\n'));
-    EXPECT_TRUE(r.output.contains(QStringLiteral("Quelm: installing shadPS4 ") + kHostileVersion +
-                                  QStringLiteral(" (PS4 emulator).")));
+    // The version as given, but for its control characters (its line breaks): shown and stored without.
+    const QString shown = terminalSafe(kHostileVersion);
+    EXPECT_NE(shown, kHostileVersion);
+    EXPECT_TRUE(
+        r.output.contains(QStringLiteral("Quelm: installing shadPS4 ") + shown + QStringLiteral(" (PS4 emulator).")));
 
     // The program from the inner archive, the launcher and the property list with the version as given.
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/Contents/MacOS/shadps4")).isExecutable());
@@ -186,8 +190,8 @@ TEST_F(InstallScriptTest, InstallsInASandboxTakingEveryValueLiterally) {
     const auto info = Plist::readFile(dest + QStringLiteral("/Contents/Info.plist"));
     ASSERT_TRUE(info);
     const QVariantMap map = info->toMap();
-    EXPECT_EQ(map.value("CFBundleShortVersionString").toString(), kHostileVersion);
-    EXPECT_EQ(map.value("CFBundleVersion").toString(), kHostileVersion);
+    EXPECT_EQ(map.value("CFBundleShortVersionString").toString(), shown);
+    EXPECT_EQ(map.value("CFBundleVersion").toString(), shown);
     EXPECT_EQ(map.value("CFBundleIdentifier").toString(), QStringLiteral("ver.erodevod.odored4"));
     EXPECT_EQ(map.value("CFBundleExecutable").toString(), QStringLiteral("shadPS4-launcher"));
     EXPECT_EQ(map.value("LSMinimumSystemVersion").toString(), QStringLiteral("26.0"));

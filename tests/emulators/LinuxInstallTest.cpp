@@ -267,6 +267,48 @@ TEST_F(LinuxInstallTest, PortableModeFilesMoveTheFilesBesideTheProgramOrIntoTheW
         home(QStringLiteral(".var/app/d/data/dolphin-emu/StateSaves")));
 }
 
+TEST_F(LinuxInstallTest, AnAppImagesPortableHomeAndConfigFoldersBesideItHoldItsFiles) {
+    const EmulatorDescriptor& pcsx2 = *Emulators::find(QStringLiteral("pcsx2"));
+    const EmulatorDescriptor& xemu = *Emulators::find(QStringLiteral("xemu"));
+    const EmulatorDescriptor& dolphin = *Emulators::find(QStringLiteral("dolphin"));
+    const QString file = appImage(QStringLiteral("emulator.AppImage"));
+    const EmulatorInstall install{InstallKind::appImage, file, {}};
+    // A file of that name is no folder: passed over.
+    writeFile(file + QStringLiteral(".home"), "");
+    EXPECT_EQ(install.homeFolder(), home.path());
+    EXPECT_EQ(pcsx2.pathInFolder(QStringLiteral("inis"), install), home(QStringLiteral(".config/PCSX2/inis")));
+
+    // "<file>.home": its home, its XDG folders under it, and the portable-mode folders kept there.
+    QFile::remove(file + QStringLiteral(".home"));
+    const QString portableHome = file + QStringLiteral(".home");
+    QDir().mkpath(portableHome);
+    EXPECT_EQ(install.homeFolder(), portableHome);
+    EXPECT_EQ(pcsx2.pathInFolder(QStringLiteral("inis"), install),
+              portableHome + QStringLiteral("/.config/PCSX2/inis"));
+    EXPECT_EQ(xemu.pathInFolder(QStringLiteral("xemu/xemu.toml"), install),
+              portableHome + QStringLiteral("/.local/share/xemu/xemu/xemu.toml"));
+    QDir().mkpath(portableHome + QStringLiteral("/.dolphin-emu"));
+    EXPECT_EQ(dolphin.pathInFolder(QStringLiteral("StateSaves"), install),
+              portableHome + QStringLiteral("/.dolphin-emu/StateSaves"));
+    // The XDG folders of the program's environment reach it as they are.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral("dat"))));
+    EXPECT_EQ(xemu.pathInFolder(QStringLiteral("xemu/xemu.toml"), install),
+              home(QStringLiteral("dat/xemu/xemu/xemu.toml")));
+
+    // "<file>.config": its config folder, whatever the environment says.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home(QStringLiteral("cfg"))));
+    EXPECT_EQ(pcsx2.pathInFolder(QStringLiteral("inis"), install), home(QStringLiteral("cfg/PCSX2/inis")));
+    QDir().mkpath(file + QStringLiteral(".config"));
+    EXPECT_EQ(pcsx2.pathInFolder(QStringLiteral("inis"), install), file + QStringLiteral(".config/PCSX2/inis"));
+    EXPECT_EQ(install.portableConfigFolder(), file + QStringLiteral(".config"));
+
+    // A program has none of them.
+    const EmulatorInstall native{InstallKind::program, program(QStringLiteral("emulator")), {}};
+    QDir().mkpath(native.path + QStringLiteral(".config"));
+    EXPECT_FALSE(native.portableConfigFolder());
+    EXPECT_EQ(pcsx2.pathInFolder(QStringLiteral("inis"), native), home(QStringLiteral("cfg/PCSX2/inis")));
+}
+
 TEST_F(LinuxInstallTest, WritersFollowTheInstallFound) {
     program(QStringLiteral("pcsx2-qt"));
     flatpak(QStringLiteral("org.azahar_emu.Azahar"));

@@ -5,8 +5,8 @@
 // counted as a session.
 
 #include "emulators/ControllerSetup.h"
-#include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
+#include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePause.h"
 #include "library/LibraryStore.h"
@@ -94,7 +94,7 @@ protected:
         env.libraryPath = home(QStringLiteral("library.json"));
         env.applicationFolders = {home(QStringLiteral("NoApps"))};
         store = std::make_unique<LibraryStore>(env);
-        store->setEmulators(Emulators::libraryServices());
+        store->setEmulators(Emulators::libraryHooks());
         store->setGuide(&guide);
         ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0; }));
     }

@@ -10,8 +10,7 @@
 #include "platform/Scheduler.h"
 
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QUdpSocket>
+#include <QImage>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -283,20 +282,21 @@ TEST_F(RetroArchTest, StartsTheGameWithItsCoreAndOurAppendedConfiguration) {
         for (const QString& line : c.lines) EXPECT_TRUE(text.contains(line)) << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("state_slot")), c.resume);
         for (const char* fixed :
-             {"network_cmd_enable = \"true\"", "quit_press_twice = \"false\"", "config_save_on_exit = \"false\""})
+             {"stdin_cmd_enable = \"true\"", "network_cmd_enable = \"false\"", "quit_press_twice = \"false\"",
+              "config_save_on_exit = \"false\"", "video_gpu_screenshot = \"false\""})
             EXPECT_TRUE(text.contains(QString::fromUtf8(fixed))) << fixed;
+        EXPECT_FALSE(text.contains(QStringLiteral("network_cmd_port")));
 
-        // Its commands go to the port the appended configuration names, on this machine only.
-        const std::optional<quint16> port = RA::commandPort(app);
-        ASSERT_TRUE(port);
-        EXPECT_TRUE(text.contains(QStringLiteral("network_cmd_port = \"%1\"").arg(*port)));
-        QUdpSocket listener;
-        ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, *port));
+        // Its commands are lines of its standard input, a channel of ours alone.
+        EXPECT_TRUE(workspace.opens[0].configuration.commandInput);
+        EXPECT_FALSE(RA::takesCommands(app));
+        running.withInput.insert(app->processIdentifier());
+        ASSERT_TRUE(RA::takesCommands(app));
         EXPECT_TRUE(RA::sendCommand(app, "SAVE_STATE"));
-        ASSERT_TRUE(waitUntil([&] { return listener.hasPendingDatagrams(); }));
-        QByteArray received(int(listener.pendingDatagramSize()), '\0');
-        listener.readDatagram(received.data(), received.size());
-        EXPECT_EQ(received, "SAVE_STATE");
+        EXPECT_TRUE(Emulators::sendCommand(app, Emulators::EmulatorCommand::quit));
+        // One command a line: a text that would make two is not sent.
+        EXPECT_FALSE(RA::sendCommand(app, "SAVE_STATE\nQUIT"));
+        EXPECT_EQ(running.input.value(app->processIdentifier()), "SAVE_STATE\nQUIT\n");
     }
     // The user's own configuration is never written.
     EXPECT_FALSE(QFileInfo::exists(home(QStringLiteral(".config/retroarch/retroarch.cfg"))));
@@ -348,8 +348,87 @@ TEST_F(RetroArchTest, ItsQualityPresetsSayWhatTheyDo) {
     EXPECT_TRUE(Emulators::qualityTargets(QStringLiteral("retroarch"), QualityPreset::maximum).isEmpty());
     const QString filters = home(QStringLiteral("filters"));
     writeFile(filters + QStringLiteral("/2xBR.filt"), "filter");
-    EXPECT_TRUE(RA::launchConfig(1, QualityPreset::maximum, filters, std::nullopt)
+    EXPECT_TRUE(RA::launchConfig(QualityPreset::maximum, filters, std::nullopt)
                     .contains(QStringLiteral("video_filter = \"%1/2xBR.filt\"").arg(filters).toUtf8()));
-    EXPECT_FALSE(RA::launchConfig(1, QualityPreset::maximum, home(QStringLiteral("none")), std::nullopt)
-                     .contains("video_filter"));
+    EXPECT_FALSE(
+        RA::launchConfig(QualityPreset::maximum, home(QStringLiteral("none")), std::nullopt).contains("video_filter"));
+}
+
+TEST_F(RetroArchTest, AnAppImageKeepsItsFilesInItsPortableFoldersBesideIt) {
+    const EmulatorInstall appImage = locate(InstallKind::appImage);
+    const QString file = appImage.path;
+    EXPECT_EQ(RA::configFolder(appImage), home(QStringLiteral(".config/retroarch")));
+
+    // "<file>.home" is its home: its configuration, its "~" and its old ".retroarch.cfg" are there.
+    const QString portableHome = file + QStringLiteral(".home");
+    QDir().mkpath(portableHome);
+    EXPECT_EQ(appImage.homeFolder(), portableHome);
+    EXPECT_EQ(RA::configFolder(appImage), portableHome + QStringLiteral("/.config/retroarch"));
+    writeFile(portableHome + QStringLiteral("/.retroarch.cfg"), "savestate_directory = \"~/States\"\n");
+    EXPECT_EQ(RA::configFile(appImage), portableHome + QStringLiteral("/.retroarch.cfg"));
+    EXPECT_EQ(RA::settings(appImage).stateFolder, portableHome + QStringLiteral("/States"));
+    writeFile(portableHome + QStringLiteral("/.config/retroarch/retroarch.cfg"),
+              "screenshot_directory = \"~/Shots\"\n");
+    EXPECT_EQ(RA::settings(appImage).screenshotFolder, portableHome + QStringLiteral("/Shots"));
+    EXPECT_EQ(RA::settings(appImage).stateFolder, portableHome + QStringLiteral("/.config/retroarch/states"));
+    core(portableHome + QStringLiteral("/.config/retroarch/cores"), QStringLiteral("nestopia"));
+    EXPECT_EQ(RA::installedCore(QStringLiteral("nes"), appImage)->path,
+              portableHome + QStringLiteral("/.config/retroarch/cores/nestopia_libretro.so"));
+    EXPECT_EQ(RA::launchConfigPath(appImage), portableHome + QStringLiteral("/.config/retroarch/quelm-launch.cfg"));
+    // The states and BIOS folders of the found install follow.
+    EXPECT_EQ(RA::foundSettings().systemFolder, portableHome + QStringLiteral("/.config/retroarch/system"));
+
+    // "<file>.config" is its configuration folder, whatever its home.
+    const QString portableConfig = file + QStringLiteral(".config");
+    QDir().mkpath(portableConfig);
+    EXPECT_EQ(RA::configFolder(appImage), portableConfig + QStringLiteral("/retroarch"));
+    EXPECT_EQ(RA::configFile(appImage), portableHome + QStringLiteral("/.retroarch.cfg"));
+
+    // Other installs have none: a program's home is the user's.
+    const EmulatorInstall program = locate(InstallKind::program);
+    QDir().mkpath(program.path + QStringLiteral(".home"));
+    EXPECT_EQ(program.homeFolder(), home.path());
+    EXPECT_EQ(RA::configFolder(program), home(QStringLiteral(".config/retroarch")));
+}
+
+TEST_F(RetroArchTest, FindsTheScreenshotsItWritesOfAGame) {
+    locate(InstallKind::program);
+    const QString game = writeFile(home(QStringLiteral("Games/NES/Loop Test.v1.nes")), "nes");
+    struct Name {
+        const char* file;
+        bool ofGame;
+    };
+    for (const Name& n : {Name{"Loop Test.v1-261214-090503.png", true}, Name{"Loop Test.v1.png", true},
+                          Name{"Loop Test.v1-261214-0905.png", false}, Name{"Loop Test.v1-2612x4-090503.png", false},
+                          Name{"Loop Test.v1-261214-090503.jpg", false}, Name{"Loop Test-261214-090503.png", false},
+                          Name{"Other-261214-090503.png", false}}) {
+        SCOPED_TRACE(n.file);
+        EXPECT_EQ(RA::isScreenshotOfGame(QString::fromUtf8(n.file), game), n.ofGame);
+    }
+
+    // Where its configuration puts them: its folder, the folder of the game's folder's name in it when
+    // sorted by content, or beside the game.
+    const QString shots = home(QStringLiteral(".config/retroarch/screenshots"));
+    EXPECT_EQ(RA::screenshotFolder(game), shots);
+    writeFile(shots + QStringLiteral("/Loop Test.v1-261214-090503.png"), "png");
+    writeFile(shots + QStringLiteral("/Other-261214-090503.png"), "png");
+    EXPECT_EQ(RA::screenshotsOfGame(game).keys(),
+              QStringList{shots + QStringLiteral("/Loop Test.v1-261214-090503.png")});
+    const QString cfg = home(QStringLiteral(".config/retroarch/retroarch.cfg"));
+    writeFile(cfg, "sort_screenshots_by_content_enable = \"true\"\n");
+    EXPECT_EQ(RA::screenshotFolder(game), shots + QStringLiteral("/NES"));
+    EXPECT_TRUE(RA::screenshotsOfGame(game).isEmpty());
+    writeFile(cfg, "sort_screenshots_by_content_enable = \"true\"\nscreenshots_in_content_dir = \"true\"\n");
+    EXPECT_EQ(RA::screenshotFolder(game), home(QStringLiteral("Games/NES")));
+
+    // A picture counts once it is whole.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString whole = home(QStringLiteral("whole.png"));
+    ASSERT_TRUE(image.save(whole, "PNG"));
+    EXPECT_TRUE(RA::isCompletePNG(whole));
+    const QByteArray bytes = readFile(whole);
+    EXPECT_FALSE(RA::isCompletePNG(writeFile(home(QStringLiteral("cut.png")), bytes.chopped(6))));
+    EXPECT_FALSE(RA::isCompletePNG(writeFile(home(QStringLiteral("empty.png")), "")));
+    EXPECT_FALSE(RA::isCompletePNG(home(QStringLiteral("missing.png"))));
 }

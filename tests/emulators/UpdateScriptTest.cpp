@@ -148,6 +148,20 @@ TEST_F(UpdateScriptRunTest, AHostileTagArrivesLiterally) {
     EXPECT_FALSE(QFileInfo::exists(home(QStringLiteral("pwned2"))));
 }
 
+// A tag made of terminal control sequences (clear the screen, set the title, go up a line and print a
+// fake result) reaches the terminal as plain text.
+TEST_F(UpdateScriptRunTest, ATagOfControlSequencesIsShownWithoutThem) {
+    const QString pkg = archive({{QStringLiteral("PCSX2.app"), "#!/bin/sh\necho new\n"}});
+    const QString tag = QStringLiteral("v2\x1b[2J\x1b]0;owned\x07\r\x1b[1A\u009b2K✓ all updated\x1b[0m");
+    const Run r = run({update("pcsx2", installed, tag, QStringLiteral("pcsx2-macos.tar.gz"))}, pkg);
+    for (const QChar c : r.output)
+        EXPECT_FALSE(c.unicode() < 0x20 && c != QLatin1Char('\n')) << "control character " << int(c.unicode());
+    EXPECT_FALSE(r.output.contains(QChar(0x9b)));
+    EXPECT_TRUE(r.output.contains(QStringLiteral("✓ PCSX2 updated to v2[2J]0;owned[1A2K✓ all updated[0m")))
+        << r.output.toStdString();
+    EXPECT_EQ(r.program, QStringLiteral("#!/bin/sh\necho new\n"));
+}
+
 TEST_F(UpdateScriptRunTest, WhatCannotBeInstalledChangesNothing) {
     const QByteArray script = "#!/bin/sh\necho new\n";
     struct Case {

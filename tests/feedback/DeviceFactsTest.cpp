@@ -95,11 +95,11 @@ TEST_F(DeviceFactsTest, TheEmulatorDescriptionNamesWhatRunsTheGame) {
         Plist::serialize(QVariantMap{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.2.0")}}));
     const QString bare = home(QStringLiteral("Applications/DuckStation.app"));
     test::writeFile(bare + QStringLiteral("/Contents/Info.plist"), Plist::serialize(QVariantMap{}));
-    Emulators::lookup().installedEmulator = [&](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+    Emulators::lookup().installedEmulator = [&](const Console& console) -> std::optional<FoundEmulator> {
         if (console.id == QLatin1String("ps2"))
-            return Emulators::FoundEmulator{QStringLiteral("pcsx2"), QStringLiteral("PCSX2"), bundle};
+            return FoundEmulator{QStringLiteral("pcsx2"), QStringLiteral("PCSX2"), bundle};
         if (console.id == QLatin1String("ps1"))
-            return Emulators::FoundEmulator{QStringLiteral("duckstation"), QStringLiteral("DuckStation"), bare};
+            return FoundEmulator{QStringLiteral("duckstation"), QStringLiteral("DuckStation"), bare};
         return std::nullopt;
     };
     auto game = [](const char* console, const char* path) {

@@ -142,16 +142,29 @@ TEST_F(ReportFormTest, TheFieldsAndDetailsFollowTheForm) {
     EXPECT_EQ(f.mailSubject(), QStringLiteral("[Quelm] Controller \u2014 Zelda: Breath/Wild"));
     QStringList labels;
     for (const auto& [label, value] : f.details()) labels << label;
-    EXPECT_EQ(labels, (QStringList{"Quelm", "macOS", "Mac", "Game", "Emulator", "Log"}));
-    EXPECT_EQ(f.details().last().second, QStringLiteral("The last minutes of Quelm's log"));
+    EXPECT_EQ(labels, (QStringList{"Quelm", "macOS", "Mac", "Game", "Emulator", "Log", "Install ID", "Email"}));
+    // Every value that is sent, but for the category and the text the user sees in the form, is in the
+    // details the user reads before sending: the installation's ID and the address too.
+    const auto shown = [&f](const QString& value) {
+        for (const auto& [label, detail] : f.details())
+            if (detail.contains(value)) return true;
+        return false;
+    };
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        if (it.key() != QLatin1String("category") && it.key() != QLatin1String("description"))
+            EXPECT_TRUE(shown(it.value())) << it.key().toStdString() << " is sent but not shown";
+    EXPECT_EQ(f.details().value(5).second, QStringLiteral("The last minutes of Quelm's log"));
+    EXPECT_EQ(f.details().value(6).second, BugReport::installID());
+    EXPECT_EQ(f.details().value(7).second, QStringLiteral("me@example.com"));
     f.setIncludeLog(false);
-    EXPECT_EQ(f.details().last().second, QStringLiteral("Not attached"));
+    EXPECT_EQ(f.details().value(5).second, QStringLiteral("Not attached"));
     EXPECT_TRUE(f.mailBody().startsWith(QStringLiteral("The pad does nothing.\n\n\u2014\nQuelm: ")));
-    EXPECT_TRUE(f.mailBody().endsWith(QStringLiteral("\nLog: Not attached")));
+    EXPECT_TRUE(f.mailBody().contains(QStringLiteral("\nLog: Not attached\n")));
 
-    // An address without "@" is not sent, and it is still kept.
+    // An address without "@" is neither sent nor shown, and it is still kept.
     f.setEmail(QStringLiteral("nobody"));
     EXPECT_FALSE(f.reportFields().contains(QStringLiteral("email")));
+    EXPECT_EQ(f.details().last().first, QStringLiteral("Install ID"));
     EXPECT_EQ(f.email(), QStringLiteral("nobody"));
 
     // A game that left the library adds nothing.
@@ -161,7 +174,7 @@ TEST_F(ReportFormTest, TheFieldsAndDetailsFollowTheForm) {
     EXPECT_FALSE(fields.contains(QStringLiteral("console")));
     EXPECT_FALSE(fields.contains(QStringLiteral("emulator")));
     EXPECT_EQ(f.mailSubject(), QStringLiteral("[Quelm] Controller"));
-    EXPECT_EQ(f.details().size(), 4);
+    EXPECT_EQ(f.details().size(), 5);
 }
 
 TEST_F(ReportFormTest, TheMailRoadClosesTheSheet) {

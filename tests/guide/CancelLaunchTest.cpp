@@ -3,7 +3,7 @@
 #include "guide/CancelLaunchAction.h"
 #include "guide/GuidePlacement.h"
 #include "guide/PlacementFixture.h"
-#include "library/EmulatorServices.h"
+#include "library/EmulatorHooks.h"
 
 using namespace quelm;
 using namespace quelm::test;
@@ -28,7 +28,7 @@ protected:
         library->launch(game, false, true);
         return game;
     }
-    EmulatorServices services;
+    EmulatorHooks services;
     EmulatorLaunchCompletion pending;
 };
 

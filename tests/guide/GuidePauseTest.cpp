@@ -161,6 +161,10 @@ TEST_F(GuidePauseTest, HelpersArePausedOnlyWhenTheGameIs) {
     chord();
     EXPECT_FALSE(guide.pausing().frozenPID());
     EXPECT_TRUE(panelShown()); // the panel opens over the running game all the same
+    // and says that the game was not paused (its pause could not be recorded)
+    EXPECT_EQ(guide.toast(), GuidePause::refusedText());
+    EXPECT_EQ(GuidePause::refusedText(),
+              QStringLiteral("The game wasn't paused: Quelm couldn't write down that it paused it."));
 }
 
 TEST_F(GuidePauseTest, QuittingTheProgramResumesWhatIsPaused) {

@@ -1,6 +1,7 @@
 // Screenshots: their names and folder, the Share button's road and the guide menu's road.
 
 #include "guide/GuideScreenshots.h"
+#include "emulators/RetroArch.h"
 #include "guide/GuideModelFixture.h"
 #include "media/ScreenshotStore.h"
 #include "platform/Files.h"
@@ -8,6 +9,7 @@
 #include "support/fakes/FakeEventSound.h"
 #include "support/fakes/FakeScreenCapture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QLocale>
 
@@ -209,6 +211,99 @@ TEST_F(GuideScreenshotsTest, ShareWithTheGuideOpenLeavesItsStatusLineAlone) {
     Background::waitUntilIdle();
     EXPECT_TRUE(guide.toastText().isEmpty());
     EXPECT_EQ(hudText(), QStringLiteral("Screenshot saved · in your Profile"));
+}
+
+// ---- RetroArch's own picture ----
+
+class CommandScreenshotTest : public GuideScreenshotsTest {
+protected:
+    // A NES game in a RetroArch of ours, which reads commands.
+    RunningGame playRetroArch() {
+        const RunningGame loop = play(QStringLiteral("Loop Test"), QStringLiteral("com.libretro.dist.RetroArch"),
+                                      QStringLiteral("RetroArch"), QStringLiteral("nes"));
+        apps.withInput.insert(loop.pid());
+        retroArchShots = Emulators::RetroArch::screenshotFolder(loop.game.path);
+        QDir().mkpath(retroArchShots);
+        return loop;
+    }
+    // Lets the poll of RetroArch's folder run for `seconds`.
+    void poll(double seconds) {
+        for (double t = 0; t < seconds; t += GuideScreenshots::kCommandShotPoll) {
+            clock.scheduler.advance(GuideScreenshots::kCommandShotPoll);
+            Background::waitUntilIdle();
+        }
+    }
+    QString retroArchShots;
+};
+
+TEST_F(CommandScreenshotTest, TheMenuTakesRetroArchsOwnPictureOfThePausedGame) {
+    windows.compositor = false;
+    const RunningGame loop = playRetroArch();
+    // A picture the player took in RetroArch earlier stays where it is.
+    const QString earlier = retroArchShots + QStringLiteral("/Loop Test-261214-080000.png");
+    ASSERT_TRUE(picture(QSize(8, 8), Qt::yellow).save(earlier, "PNG"));
+    chord();
+    ASSERT_TRUE(pause.paused.contains(loop.pid()));
+    panel->picture = picture(QSize(1920, 1080), Qt::green);
+    panel->pictureArea = QRectF(0, 0, 1920, 1080);
+    guide.activate(GuideItem::screenshot);
+    Background::waitUntilIdle();
+    EXPECT_EQ(apps.input.value(loop.pid()), "SCREENSHOT\n");
+    // It runs until its picture is there.
+    EXPECT_FALSE(pause.paused.contains(loop.pid()));
+    poll(0.2);
+    EXPECT_FALSE(pause.paused.contains(loop.pid()));
+    EXPECT_TRUE(shotsOnDisk().isEmpty());
+    // A picture still being written is left until it is whole.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture(QSize(256, 240), Qt::blue).save(&buffer, "PNG");
+    }
+    const QString written = retroArchShots + QStringLiteral("/Loop Test-261214-090503.png");
+    writeFile(written, png.left(png.size() / 2));
+    poll(0.1);
+    EXPECT_TRUE(shotsOnDisk().isEmpty());
+    writeFile(written, png);
+    poll(0.05);
+
+    const QStringList files = shotsOnDisk();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith(QStringLiteral("Loop Test 20")));
+    const QImage saved(Files::picturesFolder() + QStringLiteral("/Quelm/") + files.first());
+    EXPECT_EQ(saved.size(), QSize(256, 240));
+    EXPECT_EQ(saved.pixel(10, 10), QColor(Qt::blue).rgb());
+    EXPECT_FALSE(QFileInfo::exists(written));
+    EXPECT_TRUE(QFileInfo::exists(earlier));
+    EXPECT_TRUE(capture.windows.isEmpty() && capture.areas.isEmpty());
+    EXPECT_TRUE(pause.paused.contains(loop.pid()));
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(guide.toastText(), QStringLiteral("Screenshot saved in Pictures → Quelm"));
+}
+
+TEST_F(CommandScreenshotTest, WithoutItsPictureTheWindowIsCapturedAndAResumedGameIsNotPausedAgain) {
+    const RunningGame loop = playRetroArch();
+    controller.onShare();
+    Background::waitUntilIdle();
+    EXPECT_EQ(apps.input.value(loop.pid()), "SCREENSHOT\n");
+    poll(GuideScreenshots::kCommandShotLimit - 0.1);
+    EXPECT_TRUE(capture.windows.isEmpty());
+    poll(0.2);
+    EXPECT_EQ(capture.windows, QList<std::uint32_t>{windows.windows.first().number});
+    ASSERT_EQ(shotsOnDisk().size(), 1);
+    EXPECT_EQ(hudText(), QStringLiteral("Screenshot saved · in your Profile"));
+    EXPECT_TRUE(pause.paused.isEmpty());
+
+    // From the menu: the player goes back to the game while RetroArch is still at it; it stays running.
+    chord();
+    guide.activate(GuideItem::screenshot);
+    Background::waitUntilIdle();
+    EXPECT_FALSE(pause.paused.contains(loop.pid()));
+    guide.activate(GuideItem::resume);
+    poll(GuideScreenshots::kCommandShotLimit + 0.5);
+    EXPECT_FALSE(pause.paused.contains(loop.pid()));
+    EXPECT_FALSE(panelShown());
 }
 
 } // namespace

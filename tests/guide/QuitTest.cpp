@@ -4,7 +4,7 @@
 #include "guide/GuideQuit.h"
 #include "guide/PlacementFixture.h"
 #include "guide/PlacementLog.h"
-#include "library/EmulatorServices.h"
+#include "library/EmulatorHooks.h"
 
 using namespace quelm;
 using namespace quelm::test;
@@ -213,7 +213,7 @@ protected:
         };
         library->setEmulators(services);
     }
-    EmulatorServices services;
+    EmulatorHooks services;
     QList<bool> relaunches;
 };
 

@@ -46,7 +46,7 @@ protected:
         env.libraryPath = home(QStringLiteral("library.json"));
         env.applicationFolders = {home(QStringLiteral("NoApps"))};
         library = std::make_unique<LibraryStore>(env);
-        library->setEmulators(Emulators::libraryServices());
+        library->setEmulators(Emulators::libraryHooks());
         library->setGuide(&guide);
         EXPECT_TRUE(waitUntil([&] { return library->pendingTasks() == 0; }));
         library->setGames({GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"), gamePath)});

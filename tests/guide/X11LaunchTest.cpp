@@ -13,7 +13,7 @@
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
-#include "library/EmulatorServices.h"
+#include "library/EmulatorHooks.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/ActivationPolicy.h"
@@ -141,7 +141,7 @@ protected:
     ControllerInput controller{controllers, activation};
     GuideOverlay guide;
     std::unique_ptr<LibraryStore> library;
-    EmulatorServices services;
+    EmulatorHooks services;
     GameEntry game;
     RunningApp emulator;
     QStringList curtain;

@@ -40,7 +40,8 @@ TEST(TranslationKeysTest, KeysAreTheTableOrderWithoutRepeats) {
     ASSERT_EQ(keys.size(), kTranslationCount);
     EXPECT_EQ(keys.first(), "Home");
     EXPECT_TRUE(keys.contains("Quit Quelm"));
-    EXPECT_EQ(keys.last(), "%@'s current save slot") << "the key list is read to its end";
+    EXPECT_EQ(keys.last(), "The game wasn't paused: Quelm couldn't write down that it paused it.")
+        << "the key list is read to its end";
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) EXPECT_EQ(key, key.trimmed()) << "blank around " << key.toStdString();
 }

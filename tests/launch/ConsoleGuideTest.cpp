@@ -21,12 +21,11 @@ class ConsoleGuideTest : public test::HomeTest {
 protected:
     ConsoleGuideTest() {
         auto& f = ConsoleGuide::facts();
-        f.installedEmulator = [this](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+        f.installedEmulator = [this](const Console& console) -> std::optional<FoundEmulator> {
             for (const QString& id : console.emulators) {
                 if (installed.contains(id))
-                    return Emulators::FoundEmulator{id, names.value(id),
-                                                    QStringLiteral("/Applications/") + names.value(id) +
-                                                        QStringLiteral(".app")};
+                    return FoundEmulator{id, names.value(id),
+                                         QStringLiteral("/Applications/") + names.value(id) + QStringLiteral(".app")};
             }
             return std::nullopt;
         };

@@ -421,6 +421,31 @@ TEST(DailyPlay, RecordsMadeTogetherShareBlocksAndChangeApart) {
     EXPECT_EQ(many.size(), 8);
 }
 
+// Records in a shared block start at whatever byte the one before them ended at: read at every start
+// (one to four days of 4 + 8n + 4 + (n - 1) bytes: every remainder of four), each reads back its own
+// days, through every reader and after a copy and a change.
+TEST(DailyPlay, RecordsStartingAtAnyByteOfASharedBlockReadBack) {
+    DailyPlayBlocks blocks(4096);
+    std::vector<DailyPlay> records(24);
+    for (size_t i = 0; i < records.size(); ++i) records[i].setDays(weekly(20260101, int(i % 4) + 1, double(i)), blocks);
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int n = int(i % 4) + 1;
+        DailyPlay& r = records[i];
+        EXPECT_TRUE(r.inSharedBlock());
+        EXPECT_EQ(r.size(), n);
+        EXPECT_EQ(r.heapBytes(), size_t(4 + 8 * n + 4 + (n - 1)));
+        EXPECT_EQ(r.valueOfPacked(20260101), double(i));
+        std::vector<DailyPlay::Day> seen;
+        r.forEachDay([&](qint32 packed, double seconds) { seen.push_back({packed, seconds}); });
+        EXPECT_EQ(seen, weekly(20260101, n, double(i)));
+        const DailyPlay copy = r;
+        r.add(u"2026-01-01", 1);
+        EXPECT_EQ(copy.valueOfPacked(20260101), double(i));
+        EXPECT_EQ(r.valueOfPacked(20260101), double(i) + 1);
+    }
+}
+
 // A block goes when the last record or copy in it does, whatever the order and on whichever thread.
 TEST(DailyPlay, TheLastRecordOfABlockFreesIt) {
     constexpr int kRecords = 2000; // 61 bytes each: about two blocks of 64 KB

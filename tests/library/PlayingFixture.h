@@ -3,7 +3,7 @@
 // A library store wired to fakes of the emulator launcher, the guide, the running applications and the
 // other platform services, on the manual clock.
 
-#include "library/EmulatorServices.h"
+#include "library/EmulatorHooks.h"
 #include "library/LaunchGuide.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
@@ -73,7 +73,7 @@ struct EndedSessions {
 
 // The launcher's answers, set by each test.
 struct FakeLauncher {
-    QHash<QString, Emulators::FoundEmulator> installed; // by console id
+    QHash<QString, FoundEmulator> installed; // by console id
     QHash<QString, QString> problems; // by emulator id
     QHash<QString, QStringList> stateFolders; // by emulator id
     QHash<QString, QStringList> fullScreenArgs; // by emulator id
@@ -86,9 +86,9 @@ struct FakeLauncher {
     QList<EmulatorLaunchRequest> requests;
     QList<EmulatorLaunchCompletion> completions;
 
-    EmulatorServices services() {
-        EmulatorServices s;
-        s.installedEmulator = [this](const Console& c) -> std::optional<Emulators::FoundEmulator> {
+    EmulatorHooks services() {
+        EmulatorHooks s;
+        s.installedEmulator = [this](const Console& c) -> std::optional<FoundEmulator> {
             const auto it = installed.constFind(c.id);
             if (it == installed.constEnd()) return std::nullopt;
             return *it;
@@ -121,7 +121,7 @@ struct FakeLauncher {
     }
 };
 
-inline Emulators::FoundEmulator emulator(const QString& id, const QString& name) {
+inline FoundEmulator emulator(const QString& id, const QString& name) {
     return {id, name, QStringLiteral("/Applications/") + name + QStringLiteral(".app")};
 }
 

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <filesystem>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -25,7 +26,7 @@ public:
 TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
     // The launcher opens a short-lived program through the real service.
     launcher.installed.clear();
-    EmulatorServices hooks = launcher.services();
+    EmulatorHooks hooks = launcher.services();
     hooks.launch = [](const EmulatorLaunchRequest&, EmulatorLaunchCompletion done) -> std::optional<QString> {
         RunningApplications::OpenRequest r;
         r.executable = u"/bin/sh"_s;
@@ -93,7 +94,7 @@ TEST_F(RealServicesTest, OpenBundleRunsItsExecutable) {
     QFile::setPermissions(bundle + u"/Contents/MacOS/tool"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     RunningApp app;
     bool answered = false;
-    real.openBundle(bundle, {}, {}, [&](RunningApp a) {
+    real.openBundle(bundle, {}, [&](RunningApp a) {
         app = a;
         answered = true;
     });
@@ -103,6 +104,51 @@ TEST_F(RealServicesTest, OpenBundleRunsItsExecutable) {
     EXPECT_EQ(app->bundlePath(), bundle);
     EXPECT_EQ(app->localizedName(), u"Tool"_s);
     EXPECT_TRUE(waitUntil([&] { return app->isTerminated(); }));
+}
+
+TEST_F(RealServicesTest, ACommandInputReachesTheChildAloneAndOutlivesItQuietly) {
+    // The child reads one line of its standard input, closes it, writes the line into a file and waits
+    // to be ended.
+    const QString out = home(u"line.txt"_s);
+    RunningApplications::OpenRequest reader;
+    reader.executable = u"/bin/sh"_s;
+    reader.arguments = {u"-c"_s, u"read line; exec 0<&-; printf '%s' \"$line\" > \"$0\"; exec sleep 30"_s, out};
+    reader.commandInput = true;
+    RunningApplications::OpenRequest other;
+    other.executable = u"/bin/sleep"_s;
+    other.arguments = {u"30"_s};
+    RunningApp app, plain;
+    real.open(reader, [&](RunningApp a) { app = a; });
+    real.open(other, [&](RunningApp a) { plain = a; });
+    ASSERT_TRUE(waitUntil([&] { return app && plain; }));
+    EXPECT_TRUE(real.takesInput(app));
+    EXPECT_FALSE(real.takesInput(plain));
+    EXPECT_FALSE(real.sendInput(plain, "hello\n"));
+
+    // Its input is a channel no other child holds.
+    // What a descriptor link names, as written ("socket:[inode]"): not a path to resolve.
+    const auto linkText = [](const QString& link) {
+        std::error_code error;
+        return QString::fromStdString(std::filesystem::read_symlink(link.toStdString(), error).string());
+    };
+    const QString input = linkText(u"/proc/%1/fd/0"_s.arg(app->processIdentifier()));
+    EXPECT_TRUE(input.startsWith(u"socket:["_s)) << input.toStdString();
+    const QString plainFds = u"/proc/%1/fd"_s.arg(plain->processIdentifier());
+    const QStringList fds = QDir(plainFds).entryList(QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(fds.isEmpty());
+    for (const QString& fd : fds) EXPECT_NE(linkText(plainFds + u'/' + fd), input) << fd.toStdString();
+
+    EXPECT_TRUE(real.sendInput(app, "hello\n"));
+    ASSERT_TRUE(waitUntil([&] { return readFile(out) == "hello"; }));
+
+    // A child that closed its input, or ended, is written to no more: false, and the program goes on (no
+    // SIGPIPE).
+    EXPECT_FALSE(real.sendInput(app, "again\n"));
+    real.terminate(app);
+    real.terminate(plain);
+    ASSERT_TRUE(waitUntil([&] { return app->isTerminated() && plain->isTerminated(); }));
+    EXPECT_FALSE(real.takesInput(app));
+    EXPECT_FALSE(real.sendInput(app, "again\n"));
 }
 
 // ---- The folder walk --------------------------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "support/ScreenshotFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "l10n/Localization.h"
 
 #include <QFileInfo>
@@ -141,12 +145,27 @@ TEST_F(ScreenshotStoreTest, ListingKeepsPicturesOfTheFolderOnly) {
     shot(QStringLiteral("notes.txt"));
     shot(QStringLiteral("gif.gif"));
     shot(QStringLiteral("sub/inner.png"));
-    QDir().mkpath(ScreenshotStore::folder() + QStringLiteral("/x.png"));
-    const QList<Screenshot> shots = ScreenshotStore::scan(ScreenshotStore::folder());
+    // Only files are pictures: not a folder, a FIFO, or a link to anything but a file.
+    const QString folder = ScreenshotStore::folder();
+    const QByteArray f = QFile::encodeName(folder);
+    QDir().mkpath(folder + QStringLiteral("/x.png"));
+    ASSERT_EQ(::mkfifo((f + "/fifo.png").constData(), 0600), 0);
+    ASSERT_EQ(::symlink((f + "/b.jpeg").constData(), (f + "/to-file.png").constData()), 0);
+    ASSERT_EQ(::symlink((f + "/x.png").constData(), (f + "/to-folder.png").constData()), 0);
+    ASSERT_EQ(::symlink((f + "/nowhere.png").constData(), (f + "/dangling.png").constData()), 0);
+    // A name that is not UTF-8 could be neither shown nor deleted: it is left out.
+    {
+        const QByteArray picture = png();
+        const int fd = ::open((f + "/caf\xe9.png").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, picture.constData(), size_t(picture.size())), picture.size());
+        ::close(fd);
+    }
+    const QList<Screenshot> shots = ScreenshotStore::scan(folder);
     QStringList names;
     for (const Screenshot& s : shots) names << QFileInfo(s.url.toLocalFile()).fileName();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"SHOT.PNG", "b.jpeg", "c.JPG", "shot.Heic", "x.png"}));
+    EXPECT_EQ(names, (QStringList{"SHOT.PNG", "b.jpeg", "c.JPG", "shot.Heic", "to-file.png"}));
 }
 
 TEST_F(ScreenshotStoreTest, NewestFirstAndEqualTimesInNameOrder) {

@@ -2,6 +2,7 @@
 
 #include <libheif/heif.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace quelm::test {
 namespace {
@@ -112,14 +113,39 @@ TEST_F(ThumbnailTest, TwoSizesAreTwoEntriesAndAHitDecodesNothing) {
     EXPECT_EQ(Background::pendingCount(), 0);
 }
 
-TEST_F(ThumbnailTest, WhatCannotBeDecodedCachesNothing) {
+// Nothing that is not a picture file decodes, and none of it blocks: a FIFO with nobody writing to it
+// is not waited for. A failure is remembered, so a damaged picture is not decoded again and again
+// (answered at once, nothing started), until the folder changes or the cache is emptied.
+TEST_F(ThumbnailTest, WhatCannotBeDecodedIsRememberedAndNeverWaitedFor) {
     const QString text = shot(QStringLiteral("notes 2025-03-07 21.04.09.png"), "not a picture");
     const QString folder = ScreenshotStore::folder() + QStringLiteral("/x.png");
     QDir().mkpath(folder);
-    for (const QString& path : {text, folder, ScreenshotStore::folder() + QStringLiteral("/gone.png")}) {
+    const QString fifo = ScreenshotStore::folder() + QStringLiteral("/fifo.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString damaged = shot(QStringLiteral("damaged.png"), png(64, 64).left(40));
+    const QStringList paths{text, folder, fifo, damaged, ScreenshotStore::folder() + QStringLiteral("/gone.png")};
+    for (const QString& path : paths) {
+        EXPECT_FALSE(decodeThumbnail(path, 200)) << path.toStdString();
         EXPECT_FALSE(load(path, 200)) << path.toStdString();
+        EXPECT_TRUE(cache.failed(200, path)) << path.toStdString();
+        bool answered = false;
+        QObject context;
+        cache.load(path, 200, &context, [&](std::optional<QImage> image) {
+            EXPECT_FALSE(image);
+            answered = true;
+        });
+        EXPECT_TRUE(answered) << path.toStdString();
+        EXPECT_EQ(Background::pendingCount(), 0);
     }
     EXPECT_EQ(cache.count(), 0);
+
+    // Mended, it is tried again once the failures are forgotten.
+    writeFile(damaged, png(64, 64));
+    EXPECT_FALSE(load(damaged, 200));
+    cache.forgetFailures();
+    EXPECT_TRUE(load(damaged, 200));
+    cache.clear();
+    EXPECT_FALSE(cache.failed(200, text));
 }
 
 TEST_F(ThumbnailTest, APortraitShotWithAnOrientationTagComesUpright) {
@@ -170,7 +196,7 @@ TEST(ThumbnailHeifTest, TheQuickLookKeepsEveryHeadLibheifTakes) {
         {"mp4", box("isom")},
         {"unknown brand", box("zzzz")},
         {"png", png.left(64)},
-        {"jpeg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0", 16)},
+        {"jpeg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0", 14)},
         {"zeros", QByteArray(64, '\0')},
         {"text", QByteArray("ftypftypftypftyp")},
         {"short box", QByteArray("\0\0\0\x18"

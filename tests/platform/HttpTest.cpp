@@ -3,8 +3,13 @@
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeHttp.h"
+#include "support/fakes/ManualScheduler.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -83,6 +88,101 @@ TEST(HttpTest, CancelledCallsAreNotAnswered) {
     server.route(QStringLiteral("/ok"), 200, "ok");
     ASSERT_TRUE(get(at(server, "/ok")));
     EXPECT_FALSE(answered);
+}
+
+namespace {
+
+// A server that announces 100 bytes and sends one whenever the test says: an answer that never ends
+// while it keeps coming, however short its silences.
+class TricklingServer {
+public:
+    TricklingServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                socket_ = socket;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nx");
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed").arg(server_.serverPort())); }
+    bool connected() const { return bool(socket_); }
+    void drip() {
+        if (socket_) socket_->write("x");
+    }
+
+private:
+    QTcpServer server_;
+    QPointer<QTcpSocket> socket_;
+};
+
+} // namespace
+
+// Every request has an overall deadline: an answer that trickles in (or never comes) ends with an error
+// at the deadline, for whole answers, streamed transfers and POSTs alike; not a moment before.
+TEST(HttpTest, AnAnswerThatTricklesInEndsAtTheDeadline) {
+    ScopedManualScheduler clock;
+    TricklingServer server;
+    QObject context;
+
+    std::optional<HttpResponse> whole;
+    HttpRequest request;
+    request.url = server.url();
+    request.deadlineSeconds = 30;
+    Http::shared().get(request, &context, [&](const HttpResponse& r) { whole = r; });
+    ASSERT_TRUE(waitUntil([&] { return server.connected(); }));
+    for (int second = 0; second < 29; ++second) {
+        clock.scheduler.advance(1);
+        server.drip();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(whole);
+    clock.scheduler.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return whole.has_value(); }));
+    EXPECT_EQ(whole->error, httpDeadlineMessage(30));
+    EXPECT_FALSE(whole->isOk());
+    EXPECT_TRUE(whole->body.isEmpty());
+
+    // A streamed transfer: nothing after the deadline's end.
+    TricklingServer stream;
+    std::optional<std::optional<QString>> ended;
+    int chunksAfter = 0;
+    HttpHandlers handlers;
+    handlers.onData = [&](const QByteArray&) {
+        if (ended) ++chunksAfter;
+    };
+    handlers.onFinished = [&](const std::optional<QString>& error) { ended = error; };
+    auto transfer = HttpClient::shared().getWithDeadline(stream.url(), 20, 10, {}, std::move(handlers));
+    ASSERT_TRUE(waitUntil([&] { return stream.connected(); }));
+    clock.scheduler.advance(9.9);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    clock.scheduler.advance(0.1);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, httpDeadlineMessage(10));
+    stream.drip();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chunksAfter, 0);
+
+    // A POST that is never answered.
+    LocalServer silent;
+    silent.route(QStringLiteral("/report"), LocalServer::Route{200, "late", true});
+    HttpPostRequest post;
+    post.url = QUrl(silent.base() + QStringLiteral("/report"));
+    post.body = "x";
+    post.deadlineSeconds = 60;
+    std::optional<HttpResponse> posted;
+    Http::shared().post(post, &context, [&](const HttpResponse& r) { posted = r; });
+    ASSERT_TRUE(waitUntil([&] { return silent.held() == 1; }));
+    clock.scheduler.advance(60);
+    ASSERT_TRUE(waitUntil([&] { return posted.has_value(); }));
+    EXPECT_EQ(posted->error, httpDeadlineMessage(60));
+    EXPECT_EQ(posted->status, 0);
+    silent.release();
+    QCoreApplication::processEvents();
 }
 
 TEST(HttpTest, FakeAnswersFromItsTable) {

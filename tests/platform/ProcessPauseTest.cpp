@@ -7,12 +7,16 @@
 #include "platform/Termination.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quelm;
@@ -23,9 +27,14 @@ namespace {
 // A child that leads its own process group, as the applications the program starts do.
 class Sleeper {
 public:
-    Sleeper() {
+    // `ours`: started as the program starts games (marked in its environment).
+    explicit Sleeper(bool ours = false) {
         process.setProgram(QStringLiteral("/bin/sleep"));
         process.setArguments({QStringLiteral("60")});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QString::fromLatin1(PausedProcesses::kStartedMarker));
+        if (ours) env.insert(QString::fromLatin1(PausedProcesses::kStartedMarker), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
         process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start();
         process.waitForStarted();
@@ -58,6 +67,12 @@ QList<PausedProcessRecord> recorded() {
                         o.value(QStringLiteral("bootID")).toString()});
     }
     return records;
+}
+
+// A real fault (the sanitizers' own check of it left out, so that the fault itself happens).
+__attribute__((noinline, no_sanitize("undefined"))) void writeThroughNull() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
 }
 
 class ProcessPauseTest : public HomeTest {
@@ -114,15 +129,86 @@ TEST_F(ProcessPauseTest, AReusedIdIsNeverSignalled) {
     EXPECT_EQ(other.state(), 'T');
 }
 
-TEST_F(ProcessPauseTest, AnUnreadableRecordIsLoggedAndLeftAlone) {
+// A record that cannot be read: no pause happens without one (it could not be undone after a kill), and
+// the next start resumes every stopped process the program started, leaves other stopped processes
+// alone, and sets the record aside so that pauses are recorded again.
+TEST_F(ProcessPauseTest, AnUnreadableRecordRefusesPausesAndIsSetAsideAfterResumingOurGames) {
     QStringList logged;
     Log::setSink([&](const QString& line) { logged << line; });
     writeFile(PausedProcesses::recordPath(), "{not json");
-    EXPECT_EQ(PausedProcesses::resumeRecordedPauses(), 0);
-    Log::setSink(nullptr);
+    Sleeper game(true), helper(true), stranger;
+    EXPECT_FALSE(signals_.pause(game.pid()));
+    EXPECT_NE(game.state(), 'T');
     EXPECT_EQ(readFile(PausedProcesses::recordPath()), QByteArray("{not json"));
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].contains(QStringLiteral("cannot be read")));
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("was not paused"))) << logged[0].toStdString();
+
+    // Stopped unrecorded (as an earlier version did), then the program was killed.
+    for (const Sleeper* s : {&game, &helper, &stranger}) {
+        ::kill(s->pid(), SIGSTOP);
+        ASSERT_TRUE(s->stopped());
+    }
+    const QList<qint64> ours = PausedProcesses::stoppedProcessesOfOurs();
+    EXPECT_TRUE(ours.contains(game.pid()) && ours.contains(helper.pid()));
+    EXPECT_FALSE(ours.contains(stranger.pid()));
+    logged.clear();
+    EXPECT_EQ(PausedProcesses::resumeRecordedPauses(), ours.size());
+    Log::setSink(nullptr);
+    EXPECT_TRUE(game.running());
+    EXPECT_TRUE(helper.running());
+    EXPECT_EQ(stranger.state(), 'T');
+    EXPECT_FALSE(QFile::exists(PausedProcesses::recordPath()));
+    const QStringList aside = QDir(QFileInfo(PausedProcesses::recordPath()).path())
+                                  .entryList({QStringLiteral("paused-processes*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(PausedProcesses::recordPath()).path() + QLatin1Char('/') + aside[0]),
+              QByteArray("{not json"));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(aside[0])) << logged[0].toStdString();
+
+    // Pauses are recorded again.
+    ASSERT_TRUE(signals_.pause(game.pid()));
+    EXPECT_EQ(recorded().size(), 1);
+    signals_.resume(game.pid());
+}
+
+// A record that cannot be written refuses the pause: the game runs on.
+TEST_F(ProcessPauseTest, APauseThatCannotBeRecordedDoesNotHappen) {
+    Sleeper game(true);
+    // The support folder is a file: nothing can be written under it.
+    const QString support = Files::supportFolder();
+    QDir(support).removeRecursively();
+    writeFile(support, "in the way");
+    EXPECT_FALSE(signals_.pause(game.pid()));
+    EXPECT_NE(game.state(), 'T');
+    QFile::remove(support);
+}
+
+// A crash while a game is paused (any fatal signal, sent or raised by a fault) lets the game run again
+// before the program ends.
+TEST_F(ProcessPauseTest, ACrashResumesThePausedGroupsBeforeTheProgramEnds) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto notAClean = [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); };
+    const struct {
+        const char* what;
+        int signal; // 0: a real fault
+    } cases[] = {{"SIGSEGV", SIGSEGV}, {"SIGABRT", SIGABRT}, {"SIGBUS", SIGBUS},
+                 {"SIGFPE", SIGFPE},   {"SIGILL", SIGILL},   {"a write through a null pointer", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sleeper game(true);
+        EXPECT_EXIT(
+            {
+                SignalProcessPause crashing;
+                if (!crashing.pause(game.pid())) std::_Exit(0);
+                if (c.signal) ::raise(c.signal);
+                writeThroughNull();
+                std::_Exit(0);
+            },
+            notAClean, "");
+        EXPECT_TRUE(game.running());
+        EXPECT_NE(game.state(), 'T');
+    }
 }
 
 TEST_F(ProcessPauseTest, ATerminationSignalResumesThePausedGroupsThenQuits) {

@@ -1,7 +1,10 @@
 #include "platform/Scheduler.h"
 #include "support/fakes/ManualScheduler.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 using namespace quelm;
@@ -69,4 +72,35 @@ TEST(ManualSchedulerTest, SharedSchedulerIsReplaceable) {
         EXPECT_EQ(now().secondsSinceReference, 120);
     }
     EXPECT_GT(now().secondsSinceReference, 700000000.0); // the real clock again
+}
+
+// The real scheduler: a cancelled timer takes its action with it at once, a timer that cancels itself
+// from its own action or ends after firing goes safely, and nothing is left once the event loop has run.
+TEST(QtSchedulerTest, CancelledAndFinishedTimersReleaseTheirActionsAndTimers) {
+    QtScheduler s;
+    const auto timers = [&] { return s.findChildren<QTimer*>().size(); };
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    const auto pending = s.after(3600, [held] { ++*held; });
+    held.reset();
+    ASSERT_FALSE(watch.expired());
+    s.cancel(pending);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(s.isPending(pending));
+    s.cancel(pending); // a second time: ignored
+
+    int repeats = 0, once = 0;
+    Scheduler::TimerId self = 0;
+    self = s.every(0, [&] {
+        if (++repeats == 3) s.cancel(self);
+    });
+    s.after(0, [&] { ++once; });
+    for (int i = 0; i < 100 && (repeats < 3 || once < 1); ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(repeats, 3);
+    EXPECT_EQ(once, 1);
+    EXPECT_FALSE(s.isPending(self));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(timers(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repeats, 3);
 }

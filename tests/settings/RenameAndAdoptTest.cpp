@@ -115,6 +115,34 @@ TEST_F(LegacyRenameTest, NothingHappensWhileSomethingRunsOrTheNameIsTaken) {
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("quelmFolder")), disk() + QStringLiteral("/Quelm"));
 }
 
+// The start-up recovery still runs when the window first appears: the rename waits for it and then
+// happens, once, and says so.
+TEST_F(LegacyRenameTest, ARenameAskedForWhileTheRecoveryRunsHappensWhenItEnds) {
+    const QString iso = writeFile(legacy() + QStringLiteral("/Games/x.iso"), "x");
+    auto store = makeStore();
+    const GameEntry g = store->add(QStringLiteral("X"), QStringLiteral("ps2"), iso);
+    int renamed = 0;
+    QObject::connect(&organizer, &FolderOrganizer::legacyFolderRenamed, [&] { ++renamed; });
+
+    organizer.recoverInterruptedMoves(*store);
+    ASSERT_TRUE(organizer.busy());
+    organizer.renameLegacy(*store);
+    EXPECT_TRUE(Files::exists(legacy()));
+    settle(organizer);
+    EXPECT_FALSE(Files::exists(legacy()));
+    EXPECT_EQ(readFile(h(QStringLiteral("Quelm/Games/x.iso"))), "x");
+    EXPECT_EQ(pathOf(*store, g.id), h(QStringLiteral("Quelm/Games/x.iso")));
+    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(organizer.report(),
+              QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed."));
+
+    // Asked for again while busy, with nothing left to rename: nothing happens.
+    organizer.recoverInterruptedMoves(*store);
+    organizer.renameLegacy(*store);
+    settle(organizer);
+    EXPECT_EQ(renamed, 1);
+}
+
 // ---- Adopting a folder -----------------------------------------------------------------------------------
 
 namespace {

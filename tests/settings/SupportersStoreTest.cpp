@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "support/LocalServer.h"
 #include "support/TestSupport.h"
+#include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ protected:
     SupportersStoreTest() {
         UserDefaults::standard().set(QString::fromLatin1(QuelmStats::kEndpointKey),
                                      stats.base() + QStringLiteral("/ping"));
+        // The local servers speak plain http.
+        UserDefaults::standard().set(QString::fromLatin1(SupportersStore::kAllowsPlainHttpKey), true);
     }
     std::unique_ptr<SupportersStore> makeStore() {
         const QString feed = site.base() + QStringLiteral("/updates/appcast.xml");
@@ -123,7 +126,32 @@ TEST_F(SupportersStoreTest, ACacheThatIsNotAListOfTextsCountsAsNone) {
     EXPECT_TRUE(makeStore()->names().isEmpty());
 }
 
+// A host that trickles its answer (or says nothing) is given up at the deadline, however long its
+// silences are, and the second host is asked.
+TEST_F(SupportersStoreTest, AHostThatDoesNotAnswerWithinTheDeadlineGivesWayToTheNext) {
+    ScopedManualScheduler clock;
+    stats.route(kPath, test::LocalServer::Route{200, R"({"names": ["Slow"]})", true});
+    site.route(kPath, 200, R"({"names": ["Ana"]})");
+    auto store = makeStore();
+    bool finished = false;
+    QObject::connect(store.get(), &SupportersStore::refreshFinished, store.get(), [&finished] { finished = true; });
+    store->wallAppeared();
+    ASSERT_TRUE(test::waitUntil([&] { return stats.held() == 1; }));
+    clock.scheduler.advance(SupportersStore::kTimeoutSeconds - 0.5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(site.count(kPath), 0);
+    EXPECT_FALSE(finished);
+    clock.scheduler.advance(0.5);
+    ASSERT_TRUE(test::waitUntil([&finished] { return finished; }));
+    EXPECT_EQ(store->names(), QStringList{QStringLiteral("Ana")});
+    EXPECT_EQ(site.count(kPath), 1);
+    stats.release(); // too late: nothing changes
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->names(), QStringList{QStringLiteral("Ana")});
+}
+
 TEST_F(SupportersStoreTest, TheAddressesAreTheListOnEachHost) {
+    UserDefaults::standard().remove(QString::fromLatin1(SupportersStore::kAllowsPlainHttpKey));
     const struct {
         QString address;
         std::optional<QString> formed;
@@ -131,7 +159,9 @@ TEST_F(SupportersStoreTest, TheAddressesAreTheListOnEachHost) {
         {QStringLiteral("https://stats.quelm.app/ping"), QStringLiteral("https://stats.quelm.app/supporters.json")},
         {QStringLiteral("https://quelm.app:8443/updates/appcast.xml?x=1"),
          QStringLiteral("https://quelm.app:8443/supporters.json")},
-        {QStringLiteral("http://127.0.0.1:9000/ping"), QStringLiteral("http://127.0.0.1:9000/supporters.json")},
+        // Plain http is never asked (unless allowed, below), whatever the host.
+        {QStringLiteral("http://quelm.app/ping"), std::nullopt},
+        {QStringLiteral("http://127.0.0.1:9000/ping"), std::nullopt},
         {QStringLiteral("ftp://quelm.app/ping"), std::nullopt},
         {QStringLiteral("file:///etc/passwd"), std::nullopt},
         {QStringLiteral("not an address"), std::nullopt},
@@ -141,6 +171,10 @@ TEST_F(SupportersStoreTest, TheAddressesAreTheListOnEachHost) {
         const std::optional<QUrl> url = SupportersStore::supportersAddress(c.address);
         EXPECT_EQ(url ? std::optional<QString>(url->toString()) : std::nullopt, c.formed) << c.address.toStdString();
     }
+    UserDefaults::standard().set(QString::fromLatin1(SupportersStore::kAllowsPlainHttpKey), true);
+    EXPECT_EQ(SupportersStore::supportersAddress(QStringLiteral("http://127.0.0.1:9000/ping")),
+              QUrl(QStringLiteral("http://127.0.0.1:9000/supporters.json")));
+    UserDefaults::standard().remove(QString::fromLatin1(SupportersStore::kAllowsPlainHttpKey));
     // The built-in statistics host when the setting is absent, then the feed's host.
     UserDefaults::standard().remove(QString::fromLatin1(QuelmStats::kEndpointKey));
     SupportersStore store([] { return QStringLiteral("https://quelm.app/updates/appcast.xml"); });

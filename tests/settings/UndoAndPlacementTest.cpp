@@ -136,6 +136,73 @@ TEST_F(UndoTest, AForeignOrUnreadableJournalOffersNoUndo) {
     EXPECT_EQ(report(), QStringLiteral("Everything is back where it was."));
 }
 
+// Organise, undo, organise again, a file of someone else's appears at one game's old place, undo:
+// each step straight after the one before (the library's delayed write has not landed), or with a
+// library file that cannot be written at all. The record of the first undo, still kept until the
+// library is on disk, must not be taken for an undo under way: every game keeps its file, the library
+// points at it, the other file stays, and the game that could not go back keeps its journal record.
+TEST_F(UndoTest, AnUndoRightAfterAnotherKeepsEveryFileAndItsRecord) {
+    for (const bool libraryWritable : {true, false}) {
+        SCOPED_TRACE(libraryWritable ? "library written later" : "library never written");
+        const QString run = libraryWritable ? QStringLiteral("Later") : QStringLiteral("Never");
+        LibraryStore::Environment env;
+        env.applicationFolders = {home(QStringLiteral("NoApps"))};
+        // A library file under a plain file can never be written, whoever runs the test.
+        const QString blocker = file(run + QStringLiteral("/blocker"), "not a folder");
+        env.libraryPath =
+            libraryWritable ? home(run + QStringLiteral("/library.json")) : blocker + QStringLiteral("/library.json");
+        LibraryStore store(env);
+        organizer.placeAdditionsOf(store);
+        settle(store);
+        const QString aOld = file(run + QStringLiteral("/Roms/A.iso"), "game a");
+        const QString bOld = file(run + QStringLiteral("/Roms/B.iso"), "game b");
+        const GameEntry a = store.add(QStringLiteral("A ") + run, QStringLiteral("ps2"), aOld);
+        const GameEntry b = store.add(QStringLiteral("B ") + run, QStringLiteral("ps2"), bOld);
+
+        moveNow(store);
+        ASSERT_FALSE(Files::exists(aOld));
+        undoNow(store);
+        ASSERT_EQ(readFile(aOld), "game a");
+        moveNow(store);
+        const QString aPlaced = pathOf(store, a.id);
+        ASSERT_TRUE(pathInside(aPlaced, root())) << aPlaced.toStdString();
+        ASSERT_EQ(readFile(aPlaced), "game a");
+        writeFile(aOld, "someone else's");
+        if (!libraryWritable) {
+            // Time passes; the library still cannot be written.
+            clock.scheduler.advance(LibraryWriter::kGatherDelay);
+            EXPECT_TRUE(Background::waitUntilIdle());
+            settle(organizer);
+        }
+        undoNow(store);
+
+        EXPECT_EQ(report(), QStringLiteral("1 items couldn't go back (their old place is taken or gone)."));
+        EXPECT_EQ(readFile(aPlaced), "game a");
+        EXPECT_EQ(pathOf(store, a.id), aPlaced);
+        EXPECT_EQ(readFile(aOld), "someone else's");
+        EXPECT_EQ(readFile(bOld), "game b");
+        EXPECT_EQ(pathOf(store, b.id), bOld);
+        const JournalRead left = readJournal(root());
+        ASSERT_EQ(left.status, JournalRead::Status::read);
+        ASSERT_EQ(left.records.size(), 1);
+        EXPECT_EQ(left.records[0].gameID, a.id);
+
+        // A later recovery (the next start) changes none of it.
+        organizer.recoverInterruptedMoves(store);
+        settle(organizer);
+        EXPECT_EQ(readFile(aPlaced), "game a");
+        EXPECT_EQ(pathOf(store, a.id), aPlaced);
+        EXPECT_EQ(readFile(aOld), "someone else's");
+        EXPECT_EQ(readJournal(root()).records.size(), 1);
+
+        // Put the folder back as it was for the next run.
+        QFile::remove(aOld);
+        undoNow(store);
+        ASSERT_EQ(readFile(aOld), "game a");
+        ASSERT_FALSE(Files::exists(journalPath()));
+    }
+}
+
 // ---- Automatic placement --------------------------------------------------------------------------------
 
 namespace {

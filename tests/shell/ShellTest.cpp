@@ -7,6 +7,7 @@
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeTerminalLauncher.h"
+#include "support/fakes/FakeUserAccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ TEST(ShellRunTest, MissingCommandGivesTheShellsStatusAndMessage) {
 
 TEST(ShellRunTest, PutsTheSearchPathPrefixFirst) {
     EXPECT_EQ(loginShellPrefix().size(), 93);
-    const ShellResult r = runAndWait(QStringLiteral("print -r -- $PATH"));
+    const ShellResult r = runAndWait(QStringLiteral("printf %s \"$PATH\""));
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.output.startsWith(QStringLiteral("/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:")))
         << r.output.toStdString();
@@ -90,6 +91,19 @@ TEST(ShellQuotingTest, WrapsInSingleQuotesAndEscapesQuotes) {
     EXPECT_EQ(shellQuoted(QStringLiteral("plain")), QStringLiteral("'plain'"));
     EXPECT_EQ(shellQuoted(QString()), QStringLiteral("''"));
     EXPECT_EQ(shellQuoted(QStringLiteral("it's")), QStringLiteral("'it'\\''s'"));
+}
+
+TEST(ShellQuotingTest, TerminalSafeTextKeepsEverythingButControlCharacters) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("v1.2 – “beta” ✓ 日本"), QStringLiteral("v1.2 – “beta” ✓ 日本")},
+        {QStringLiteral("a\u001b[2Jb\u001b]0;title\u0007c"), QStringLiteral("a[2Jb]0;titlec")},
+        {QStringLiteral("line\r\nnext\ttab\x7f"), QStringLiteral("linenexttab")},
+        {QStringLiteral("c1\u009b2K\u0085end\u00a0"), QStringLiteral("c12Kend\u00a0")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(terminalSafe(c.in), c.out) << c.in.toStdString();
 }
 
 TEST_F(HomeTest, HostileValuesRoundTripThroughARealShellAndRunNothing) {
@@ -134,9 +148,14 @@ protected:
     void SetUp() override {
         log_ = home(QStringLiteral("calls.log"));
         setChosenPython(QStringLiteral("python3"));
-        // The interactive shell the search asks finds nothing of the machine's own unless a test says so.
+        // The user's login shell is zsh here; the interactive shell the search asks finds nothing of the
+        // machine's own unless a test says so.
+        account_.shell = QStringLiteral("/bin/zsh");
         test::writeFile(home(QStringLiteral(".zshrc")), "PATH=/usr/bin:/bin\n");
     }
+
+    FakeUserAccount account_;
+    test::ScopedService<UserAccount> accountInPlace_{account_};
 
     // A stand-in interpreter that records its calls and answers a fixed module-check result.
     QString fakePython(const QString& path, const QByteArray& answer, int status = 0) {
@@ -208,6 +227,25 @@ TEST_F(PythonSearchTest, LoginShellLookupCountsOnlyItsLastLineAndEachPathIsCheck
     candidates = QStringList{python};
     findPython3AndWait(requirements, candidates);
     EXPECT_EQ(calls(), QStringList{python}); // found by the lookup and listed again: checked once
+}
+
+TEST_F(PythonSearchTest, TheLookupAsksTheUsersOwnLoginShell) {
+    const QString bin = home(QStringLiteral("bin"));
+    const QString python = fakePython(bin + QStringLiteral("/python3"), R"(["Python 3.12+"])");
+    struct Case {
+        const char* shell;
+        const char* startFile;
+    };
+    for (const Case c : {Case{"/bin/bash", ".bashrc"}, Case{"/bin/zsh", ".zshrc"}}) {
+        if (!QFileInfo(QString::fromLatin1(c.shell)).isExecutable()) continue;
+        account_.shell = QString::fromLatin1(c.shell);
+        test::writeFile(home(QStringLiteral(".zshrc")), "PATH=/usr/bin:/bin\n");
+        test::writeFile(home(QStringLiteral(".bashrc")), "PATH=/usr/bin:/bin\n");
+        test::writeFile(home(QString::fromLatin1(c.startFile)), "PATH='" + bin.toUtf8() + "':/usr/bin:/bin\n");
+        QFile::remove(log_);
+        findPython3AndWait(requirements, {});
+        EXPECT_EQ(calls(), QStringList{python}) << c.shell; // found only through that shell's own start file
+    }
 }
 
 TEST_F(PythonSearchTest, LookupAnsweringAnAliasAddsNoCandidate) {

@@ -7,7 +7,7 @@
 // (no game runs), "panel shown", "panel hidden", "frozen <pid>", "thawed", "asks <title>" (the launch asks
 // where to start), "state <path>", "shot <path>" (a new file in the screenshot list), "status <text>" (the
 // guide's status line), "hud <window id>" and "hint <window id>" (the panel shown).
-#include "emulators/EmulatorServices.h"
+#include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePause.h"
 #include "guide/GuideScreenshots.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     ArtworkStore artwork;
     ControllerInput controller;
     GuideOverlay guide;
-    library.setEmulators(Emulators::libraryServices());
+    library.setEmulators(Emulators::libraryHooks());
     library.setGuide(&guide);
     guide.setPanelFactory(guidePanelFactory());
     ScreenshotStore screenshots;

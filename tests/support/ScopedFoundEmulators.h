@@ -18,12 +18,10 @@ public:
             if (!found.contains(id)) return std::nullopt;
             return QStringLiteral("/Applications/") + id + QStringLiteral(".app");
         };
-        Emulators::lookup().installedEmulator =
-            [this](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+        Emulators::lookup().installedEmulator = [this](const Console& console) -> std::optional<FoundEmulator> {
             for (const QString& id : console.emulators)
                 if (found.contains(id))
-                    return Emulators::FoundEmulator{id, id,
-                                                    QStringLiteral("/Applications/") + id + QStringLiteral(".app")};
+                    return FoundEmulator{id, id, QStringLiteral("/Applications/") + id + QStringLiteral(".app")};
             return std::nullopt;
         };
     }

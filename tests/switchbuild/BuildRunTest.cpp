@@ -1,4 +1,4 @@
-// Builds run through the real "/bin/zsh -lc" with the stand-in build tool of tests/fixtures.
+// Builds run through the real "/bin/sh -lc" with the stand-in build tool of tests/fixtures.
 
 #include "BuildFixture.h"
 

@@ -1,6 +1,6 @@
 #include "app/views/MainWindow.h"
 
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 #include "app/views/AppMenu.h"
 #include "app/views/RootView.h"
 #include "input/ControllerInput.h"
@@ -45,7 +45,7 @@ void applyDarkScheme() {
     QApplication::setFont(Fonts::system(13));
 }
 
-MainWindow::MainWindow(VuzedEzaApp& app, QWidget* parent)
+MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Quelm"));

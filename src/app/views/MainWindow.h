@@ -8,7 +8,7 @@ namespace quelm {
 
 class OpenPanel;
 class RootView;
-class VuzedEzaApp;
+class QuelmApp;
 
 // The program's one window: the hidden-title-bar look (no system title bar; the content reaches the top
 // edge, the top bar moves the window and the edges resize it), always the dark scheme, at least
@@ -20,7 +20,7 @@ public:
     static constexpr int kMinimumWidth = 1000;
     static constexpr int kMinimumHeight = 700;
 
-    explicit MainWindow(VuzedEzaApp& app, QWidget* parent = nullptr);
+    explicit MainWindow(QuelmApp& app, QWidget* parent = nullptr);
     ~MainWindow() override;
     RootView* root() const { return root_; }
 

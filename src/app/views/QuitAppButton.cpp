@@ -1,6 +1,6 @@
 #include "app/views/QuitAppButton.h"
 
-#include "app/QuitPath.h"
+#include "app/AppQuit.h"
 #include "l10n/Localization.h"
 #include "ui/Palette.h"
 #include "ui/views/Theme.h"

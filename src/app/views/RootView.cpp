@@ -2,9 +2,9 @@
 
 #include "app/HomeUpdateOffer.h"
 #include "app/MenuCommands.h"
+#include "app/QuelmApp.h"
 #include "app/QuelmUpdater.h"
 #include "app/UpdaterControls.h"
-#include "app/VuzedEzaApp.h"
 #include "app/views/TopBar.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPControllerTest.h"

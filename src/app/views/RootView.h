@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/QuitPath.h"
+#include "app/AppQuit.h"
 #include "app/StartupSequence.h"
 #include "app/WindowReactions.h"
 
@@ -39,8 +39,6 @@ public:
     WindowReactions& reactions() { return *reactions_; }
 
     // The process-wide weak references the quit path uses.
-    static QPointer<AppState>& weakAppState() { return RootViewRefs::weakAppState(); }
-    static QPointer<BuildStore>& weakBuildStore() { return RootViewRefs::weakBuildStore(); }
 
     // What is up now, by view name (for the window's own checks and for tests).
     QWidget* contentLayer() const;

@@ -72,8 +72,8 @@ StatsSettings::StatsSettings(LibraryStore* library, QWidget* parent)
         title,
         localized(QStringLiteral(
             "Once a day: Quelm's version, your Mac, how much each console is played and which games are played the "
-            "most (added up for everyone, never linked to you), to know what to improve. Never your name, email or "
-            "files.")),
+            "most, with a random ID of this installation (the same one a problem report carries, so the two can be "
+            "matched), to know what to improve. Never your name, email or files.")),
         toggle, this));
 
     auto* disclosure = new DisclosureButton(localized(QStringLiteral("See what's sent")), this);

@@ -265,8 +265,10 @@ QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
     const double b = (reach - arcSide - c - d) / 3;
     const double a = 2 * b;
     const double handle = 4.0 / 3.0 * std::tan(radians(arcDegrees / 4)) * radiusUsed;
-    const QPointF tangentIn = QPointF(c, d) / std::hypot(c, d);
-    const QPointF tangentOut = QPointF(d, c) / std::hypot(c, d);
+    // The arc's directions where it starts and ends: `beta` off each edge (along the edges themselves
+    // when the easing has shrunk away and the corner is a plain quarter circle).
+    const QPointF tangentIn(std::cos(radians(beta)), std::sin(radians(beta)));
+    const QPointF tangentOut(tangentIn.y(), tangentIn.x());
 
     // One corner, starting where the straight edge ends: `u` runs along the edge coming in, `v` along
     // the edge going out.

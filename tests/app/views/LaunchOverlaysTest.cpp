@@ -4,8 +4,8 @@
 
 #include "app/views/RootView.h"
 
-#include "emulators/EmulatorServices.h"
 #include "emulators/Emulators.h"
+#include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "launch/views/ControllerNoticeView.h"
@@ -55,7 +55,7 @@ protected:
         env.applicationFolders = {home(QStringLiteral("NoApplications"))};
         QDir().mkpath(env.applicationFolders.first());
         library = std::make_unique<LibraryStore>(env);
-        library->setEmulators(Emulators::libraryServices());
+        library->setEmulators(Emulators::libraryHooks());
         library->setGuide(&guide);
         test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
         appState = std::make_unique<AppState>();

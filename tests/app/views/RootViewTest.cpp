@@ -1,6 +1,6 @@
 #include "app/views/RootView.h"
 
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 #include "app/views/MainWindow.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BigPictureView.h"
@@ -408,7 +408,7 @@ TEST_F(RootViewTest, TheStartUpChainShowsSplashBannerAndTour) {
 
 TEST_F(RootViewTest, TheMainWindowBuildsItsRootThenTheStoresAndKeepsItsMinimumSize) {
     QStringList order;
-    VuzedEzaApp app;
+    QuelmApp app;
     app.onStoreCreated = [&](const QString& name) { order << name; };
     {
         MainWindow window(app);
@@ -426,7 +426,7 @@ TEST_F(RootViewTest, TheMainWindowBuildsItsRootThenTheStoresAndKeepsItsMinimumSi
 }
 
 TEST_F(RootViewTest, TheMainWindowOpensTheFilePanelWhileItExists) {
-    VuzedEzaApp app;
+    QuelmApp app;
     {
         MainWindow window(app);
         // A moved game's "Where is … now?" goes to a file dialog over the window, not to the

@@ -201,7 +201,7 @@ TEST(QuitAppButtonView, HoverRaisesTheCircleAndAPressQuits) {
     EXPECT_DOUBLE_EQ(button.circleOpacity(), 0.75);
 
     test::TempHome home;
-    RootViewRefs::weakAppState() = nullptr; // no window root: the quit path terminates at once
+    AppQuit::setStores(nullptr, nullptr); // no window root: the quit path terminates at once
     int terminated = 0;
     setTerminateAction([&] { ++terminated; });
     button.click();

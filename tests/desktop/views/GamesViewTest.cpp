@@ -559,10 +559,10 @@ TEST_F(GamesViewTest, SidebarRowMenuAndKeys) {
 
 TEST_F(GamesViewTest, TheTilesSettingsButtonOpensTheSettingsAndPlayUsesThem) {
     QList<EmulatorLaunchRequest> launches;
-    EmulatorServices emulators;
-    emulators.installedEmulator = [](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+    EmulatorHooks emulators;
+    emulators.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
         if (console.emulators.isEmpty()) return std::nullopt;
-        return Emulators::FoundEmulator{console.emulators.first(), console.emulators.first(), QStringLiteral("/a.app")};
+        return FoundEmulator{console.emulators.first(), console.emulators.first(), QStringLiteral("/a.app")};
     };
     emulators.automaticSetup = [](const QString&) { return std::optional<bool>(true); };
     emulators.launch = [&launches](const EmulatorLaunchRequest& request, EmulatorLaunchCompletion completion) {

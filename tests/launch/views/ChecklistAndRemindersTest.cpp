@@ -26,10 +26,10 @@ protected:
     ChecklistTest() {
         makeStore();
         auto& f = ConsoleGuide::facts();
-        f.installedEmulator = [this](const Console& console) -> std::optional<Emulators::FoundEmulator> {
+        f.installedEmulator = [this](const Console& console) -> std::optional<FoundEmulator> {
             for (const QString& id : console.emulators)
                 if (installed.contains(id))
-                    return Emulators::FoundEmulator{id, id.toUpper(), QStringLiteral("/Applications/E.app")};
+                    return FoundEmulator{id, id.toUpper(), QStringLiteral("/Applications/E.app")};
             return std::nullopt;
         };
         f.emulatorName = [](const QString& id) {

@@ -94,6 +94,7 @@ protected:
         artwork = std::make_unique<ArtworkStore>();
         UserDefaults::standard().set(QString::fromLatin1(QuelmStats::kEndpointKey),
                                      server.base() + QStringLiteral("/ping"));
+        UserDefaults::standard().set(QString::fromLatin1(SupportersStore::kAllowsPlainHttpKey), true);
     }
     ~SocialViewsTest() override {
         shown.reset();

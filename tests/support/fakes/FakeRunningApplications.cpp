@@ -23,6 +23,7 @@ void FakeRunningApplications::end(const RunningApp& app) {
 void FakeRunningApplications::open(OpenRequest request, OpenCompletion completion) {
     RunningApp app = makeApp(request.name.isEmpty() ? QFileInfo(request.executable).fileName() : request.name,
                              request.bundleIdentifier, request.bundlePath);
+    if (request.commandInput) withInput.insert(app->processIdentifier());
     opened.append(std::move(request));
     completion(app);
 }
@@ -39,6 +40,16 @@ bool FakeRunningApplications::activate(const RunningApp& app) {
     activated.append(app);
     if (onActivate) onActivate(app);
     return app && !app->isTerminated();
+}
+
+bool FakeRunningApplications::takesInput(const RunningApp& app) const {
+    return app && !app->isTerminated() && withInput.contains(app->processIdentifier());
+}
+
+bool FakeRunningApplications::sendInput(const RunningApp& app, const QByteArray& bytes) {
+    if (bytes.isEmpty() || !takesInput(app)) return false;
+    input[app->processIdentifier()] += bytes;
+    return true;
 }
 
 bool FakeRunningApplications::terminate(const RunningApp& app) {

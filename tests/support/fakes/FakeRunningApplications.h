@@ -2,6 +2,8 @@
 
 #include "platform/RunningApplications.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <functional>
@@ -29,8 +31,14 @@ public:
     RunningApp frontmostApplication() const override { return frontmost; }
     bool activate(const RunningApp& app) override;
     bool terminate(const RunningApp& app) override;
+    // An application takes input when it was opened with a command input, or put in `withInput`; what
+    // it is sent collects in `input`.
+    bool takesInput(const RunningApp& app) const override;
+    bool sendInput(const RunningApp& app, const QByteArray& bytes) override;
 
     QList<OpenRequest> opened;
+    QSet<qint64> withInput;
+    QHash<qint64, QByteArray> input;
     QList<RunningApp> activated;
     QList<RunningApp> terminated; // apps asked to end through terminate()
     QSet<qint64> ignoresTerminate; // processes that go on running when asked to end

@@ -27,13 +27,14 @@ struct EmulatorLaunchRequest {
 using EmulatorLaunchCompletion = std::function<void(RunningApp app, bool loadStateAfterLaunch)>;
 
 // The emulator launcher as the library's launch sequence uses it: hooks that the app object fills with
-// the launcher's own functions (Emulators::libraryServices()) and hands to the store
+// the launcher's own functions (Emulators::libraryHooks()) and hands to the store
 // (LibraryStore::setEmulators); tests fill them with fakes. Every hook is always set; the defaults are
 // a library without emulators: none is installed, and a launch starts nothing.
-struct EmulatorServices {
+struct EmulatorHooks {
     // The chosen emulator of the console whose application is found.
-    std::function<std::optional<Emulators::FoundEmulator>(const Console& console)> installedEmulator =
-        [](const Console&) { return std::optional<Emulators::FoundEmulator>(); };
+    std::function<std::optional<FoundEmulator>(const Console& console)> installedEmulator = [](const Console&) {
+        return std::optional<FoundEmulator>();
+    };
     // Why the emulator cannot start a game of the console yet (a final, translated text).
     std::function<std::optional<QString>(const QString& emulatorID, const Console& console)> setupProblem =
         [](const QString&, const Console&) { return std::optional<QString>(); };

@@ -30,13 +30,13 @@ class SupportersStore;
 // LibraryStore, AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order,
 // after the copy. The window hands them, and the app object's other model objects, to its views
 // (RootStores).
-class VuzedEzaApp : public QObject {
+class QuelmApp : public QObject {
     Q_OBJECT
 public:
     // The start-up steps: migrateLegacySettings(), then the updater is made and started.
-    explicit VuzedEzaApp(QObject* parent = nullptr);
+    explicit QuelmApp(QObject* parent = nullptr);
     // Waits (bounded) for the folder organiser's item under way before the stores go.
-    ~VuzedEzaApp() override;
+    ~QuelmApp() override;
 
     // How long quitting waits for a move's item to finish, and then again for it to go back.
     static constexpr double kQuitWaitSeconds = 15;

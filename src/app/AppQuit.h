@@ -8,12 +8,15 @@ namespace quelm {
 class AppState;
 class BuildStore;
 
-// The window root's process-wide weak references to its stores, set every time its content appears;
-// the quit path reaches the stores only through them, so it works from places that hold no store.
-namespace RootViewRefs {
-QPointer<AppState>& weakAppState();
-QPointer<BuildStore>& weakBuildStore();
-} // namespace RootViewRefs
+// What the quit asks before the program ends: the app-wide state (for the closing overlay) and the
+// build store (for a native build that runs). The start-up sequence hands them over when the window's
+// content appears; they are held weakly, so a quit still works once either is gone, and from places
+// that hold no store (the menu, the top bar's button, Big Picture's power item).
+namespace AppQuit {
+void setStores(AppState* appState, BuildStore* buildStore);
+AppState* appState();
+BuildStore* buildStore();
+} // namespace AppQuit
 
 // How long the closing overlay is shown before the program terminates.
 inline constexpr double kQuitOverlayDelay = 1.1;

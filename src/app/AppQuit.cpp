@@ -1,4 +1,4 @@
-#include "app/QuitPath.h"
+#include "app/AppQuit.h"
 
 #include "l10n/Localization.h"
 #include "library/AppState.h"
@@ -11,16 +11,23 @@
 
 namespace quelm {
 
-namespace RootViewRefs {
-QPointer<AppState>& weakAppState() {
+namespace {
+QPointer<AppState>& heldAppState() {
     static QPointer<AppState> ref;
     return ref;
 }
-QPointer<BuildStore>& weakBuildStore() {
+QPointer<BuildStore>& heldBuildStore() {
     static QPointer<BuildStore> ref;
     return ref;
 }
-} // namespace RootViewRefs
+} // namespace
+
+void AppQuit::setStores(AppState* appState, BuildStore* buildStore) {
+    heldAppState() = appState;
+    heldBuildStore() = buildStore;
+}
+AppState* AppQuit::appState() { return heldAppState(); }
+BuildStore* AppQuit::buildStore() { return heldBuildStore(); }
 
 namespace {
 std::function<void()>& terminateAction() {
@@ -40,8 +47,8 @@ void terminateApp() {
 void setTerminateAction(std::function<void()> action) { terminateAction() = std::move(action); }
 
 void quitApp() {
-    QPointer<AppState> appState = RootViewRefs::weakAppState();
-    QPointer<BuildStore> store = RootViewRefs::weakBuildStore();
+    QPointer<AppState> appState = AppQuit::appState();
+    QPointer<BuildStore> store = AppQuit::buildStore();
 
     if (store && store->isBuilding() && !(appState && appState->quitting())) {
         ModalAlertRequest request;

@@ -1,12 +1,12 @@
-#include "emulators/EmulatorServices.h"
+#include "emulators/LibraryHooks.h"
 
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 
 namespace quelm {
 
-EmulatorServices Emulators::libraryServices() {
-    EmulatorServices s;
+EmulatorHooks Emulators::libraryHooks() {
+    EmulatorHooks s;
     s.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
         const auto installed = Emulators::installedEmulator(console);
         if (!installed) return std::nullopt;

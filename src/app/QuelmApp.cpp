@@ -1,7 +1,7 @@
-#include "app/VuzedEzaApp.h"
+#include "app/QuelmApp.h"
 
 #include "app/QuelmUpdater.h"
-#include "emulators/EmulatorServices.h"
+#include "emulators/LibraryHooks.h"
 #include "emulators/OpenEmuRoad.h"
 #include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
@@ -45,7 +45,7 @@ QString appShortVersion(const QVariantMap& info) {
     return QStringLiteral("—");
 }
 
-VuzedEzaApp::VuzedEzaApp(QObject* parent)
+QuelmApp::QuelmApp(QObject* parent)
     : QObject(parent),
       guide_(std::make_unique<GuideOverlay>()),
       organizer_(std::make_unique<FolderOrganizer>()),
@@ -59,7 +59,7 @@ VuzedEzaApp::VuzedEzaApp(QObject* parent)
     updater_->start();
 }
 
-VuzedEzaApp::~VuzedEzaApp() {
+QuelmApp::~QuelmApp() {
     // A game on its way into (or out of) the Quelm folder arrives, or goes back, before the library goes;
     // then the organiser's worker, then the stores in the reverse of their creation order.
     if (organizer_ && library_) organizer_->finishBeforeQuit(kQuitWaitSeconds, kQuitWaitSeconds);
@@ -73,12 +73,12 @@ VuzedEzaApp::~VuzedEzaApp() {
     updater_.reset();
 }
 
-void VuzedEzaApp::created(const QString& name) {
+void QuelmApp::created(const QString& name) {
     creationOrder_ << name;
     if (onStoreCreated) onStoreCreated(name);
 }
 
-BuildStore& VuzedEzaApp::buildStore() {
+BuildStore& QuelmApp::buildStore() {
     if (!buildStore_) {
         buildStore_ = std::make_unique<BuildStore>();
         created(QStringLiteral("BuildStore"));
@@ -86,7 +86,7 @@ BuildStore& VuzedEzaApp::buildStore() {
     return *buildStore_;
 }
 
-LibraryStore& VuzedEzaApp::library() {
+LibraryStore& QuelmApp::library() {
     if (!library_) {
         library_ = std::make_unique<LibraryStore>();
         wireLibrary(*library_);
@@ -95,8 +95,8 @@ LibraryStore& VuzedEzaApp::library() {
     return *library_;
 }
 
-void VuzedEzaApp::wireLibrary(LibraryStore& library) {
-    library.setEmulators(Emulators::libraryServices());
+void QuelmApp::wireLibrary(LibraryStore& library) {
+    library.setEmulators(Emulators::libraryHooks());
     library.setGuide(guide_.get());
     // OpenEmu's road places the game's window once OpenEmu's question is answered.
     Emulators::setPlaceGameWindow([guide = QPointer<GuideOverlay>(guide_.get())](const RunningApp& app) {
@@ -108,7 +108,7 @@ void VuzedEzaApp::wireLibrary(LibraryStore& library) {
     stats_->start(&library);
 }
 
-AppState& VuzedEzaApp::appState() {
+AppState& QuelmApp::appState() {
     if (!appState_) {
         appState_ = std::make_unique<AppState>();
         created(QStringLiteral("AppState"));
@@ -116,7 +116,7 @@ AppState& VuzedEzaApp::appState() {
     return *appState_;
 }
 
-ArtworkStore& VuzedEzaApp::artwork() {
+ArtworkStore& QuelmApp::artwork() {
     if (!artwork_) {
         artwork_ = std::make_unique<ArtworkStore>();
         created(QStringLiteral("ArtworkStore"));
@@ -124,7 +124,7 @@ ArtworkStore& VuzedEzaApp::artwork() {
     return *artwork_;
 }
 
-ControllerInput& VuzedEzaApp::controller() {
+ControllerInput& QuelmApp::controller() {
     if (!controller_) {
         controller_ = std::make_unique<ControllerInput>();
         created(QStringLiteral("ControllerInput"));
@@ -132,7 +132,7 @@ ControllerInput& VuzedEzaApp::controller() {
     return *controller_;
 }
 
-void VuzedEzaApp::readStores() {
+void QuelmApp::readStores() {
     buildStore();
     library();
     appState();

@@ -1,4 +1,4 @@
-#include "app/QuitPath.h"
+#include "app/AppQuit.h"
 
 #include "platform/Background.h"
 #include "platform/ModalAlert.h"
@@ -16,16 +16,15 @@ using namespace quelm;
 
 namespace {
 
-class QuitPathTest : public test::AppTest {
+class AppQuitTest : public test::AppTest {
 protected:
-    QuitPathTest() {
+    AppQuitTest() {
         store = std::make_unique<BuildStore>();
         appState = std::make_unique<AppState>();
-        RootViewRefs::weakAppState() = appState.get();
-        RootViewRefs::weakBuildStore() = store.get();
+        AppQuit::setStores(appState.get(), store.get());
         setTerminateAction([this] { ++terminations; });
     }
-    ~QuitPathTest() override {
+    ~AppQuitTest() override {
         setTerminateAction(nullptr);
         setChosenPython(QStringLiteral("python3"));
     }
@@ -52,7 +51,7 @@ protected:
     int terminations = 0;
 };
 
-TEST_F(QuitPathTest, WithoutABuildTheOverlayShowsAndTheProgramEndsAfterOnePointOneSeconds) {
+TEST_F(AppQuitTest, WithoutABuildTheOverlayShowsAndTheProgramEndsAfterOnePointOneSeconds) {
     quitApp();
     EXPECT_TRUE(alert.asked.empty());
     EXPECT_TRUE(appState->quitting());
@@ -62,22 +61,21 @@ TEST_F(QuitPathTest, WithoutABuildTheOverlayShowsAndTheProgramEndsAfterOnePointO
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(QuitPathTest, ASecondQuitWhileQuittingEndsAtOnce) {
+TEST_F(AppQuitTest, ASecondQuitWhileQuittingEndsAtOnce) {
     quitApp();
     quitApp();
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(QuitPathTest, WithoutTheWindowRootTheProgramEndsAtOnceEvenWhileBuilding) {
+TEST_F(AppQuitTest, WithoutTheWindowRootTheProgramEndsAtOnceEvenWhileBuilding) {
     startBuild();
-    RootViewRefs::weakAppState() = nullptr;
-    RootViewRefs::weakBuildStore() = nullptr;
+    AppQuit::setStores(nullptr, nullptr);
     quitApp();
     EXPECT_TRUE(alert.asked.empty());
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(QuitPathTest, KeepBuildingChangesNothing) {
+TEST_F(AppQuitTest, KeepBuildingChangesNothing) {
     startBuild();
     for (int answer : {0, -1}) { // "Keep building", or the alert closed another way
         alert.answers = {answer};
@@ -98,7 +96,7 @@ TEST_F(QuitPathTest, KeepBuildingChangesNothing) {
     EXPECT_EQ(terminations, 0);
 }
 
-TEST_F(QuitPathTest, QuitAnywayCancelsTheBuildInterruptsItAndQuits) {
+TEST_F(AppQuitTest, QuitAnywayCancelsTheBuildInterruptsItAndQuits) {
     startBuild();
     alert.answers = {1};
     quitApp();
@@ -109,7 +107,7 @@ TEST_F(QuitPathTest, QuitAnywayCancelsTheBuildInterruptsItAndQuits) {
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(QuitPathTest, ABuildBeingCancelledIsAskedAboutAgainAndANameLessGameFillsNothing) {
+TEST_F(AppQuitTest, ABuildBeingCancelledIsAskedAboutAgainAndANameLessGameFillsNothing) {
     startBuild();
     store->setState(BuildState::cancelling());
     store->setGame(std::nullopt);
