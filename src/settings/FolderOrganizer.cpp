@@ -296,7 +296,7 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
         onMain([&] {
             if (record.gameID) {
                 if (lib)
-                    if (const auto game = lib->game(*record.gameID)) path = game->path;
+                    if (const auto game = lib->game(*record.gameID)) path = game->path.toString();
             } else if (record.emulatorID) {
                 path = UserDefaults::standard().string(kEmulatorPath + *record.emulatorID).value_or(QString());
             }
@@ -356,7 +356,7 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
             const auto at = lib->index(*record.gameID);
             if (!at) return;
             GameEntry game = lib->games().at(*at);
-            if (comparablePath(game.path) != comparablePath(newPlace)) return;
+            if (comparablePath(game.path.toString()) != comparablePath(newPlace)) return;
             game.path = record.oldPath;
             lib->setGame(*at, game);
             lib->save();
