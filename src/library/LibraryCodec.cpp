@@ -190,8 +190,9 @@ bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 
 class Decoder {
 public:
-    explicit Decoder(const FileContents& text)
-        : begin_(text.data()),
+    Decoder(const FileContents& text, od::parser& parser)
+        : parser_(parser),
+          begin_(text.data()),
           end_(text.data() + text.size()) {}
 
     bool decode(QList<GameEntry>& games) {
@@ -726,9 +727,9 @@ private:
         return true;
     }
 
+    od::parser& parser_;
     const char* begin_;
     const char* end_;
-    od::parser parser_;
     od::document* doc_ = nullptr;
     QString error_;
     qsizetype gameIndex_ = 0;
@@ -745,12 +746,19 @@ private:
 } // namespace
 
 std::optional<QList<GameEntry>> decodeGames(const FileContents& text, QString* error) {
+    // simdjson's parser is made to be used again: its buffers are kept for the next file read on this
+    // thread, unless they grew past the size of a large library (a 100,000-game file gives them back).
+    constexpr size_t kKeptCapacity = 16 * 1024 * 1024;
+    thread_local od::parser parser;
     QList<GameEntry> games;
-    Decoder decoder(text);
-    if (!decoder.decode(games)) {
-        if (error) *error = decoder.error();
-        return std::nullopt;
+    bool read = false;
+    {
+        Decoder decoder(text, parser);
+        read = decoder.decode(games);
+        if (!read && error) *error = decoder.error();
     }
+    if (parser.capacity() > kKeptCapacity) parser = od::parser();
+    if (!read) return std::nullopt;
     return games;
 }
 
