@@ -28,8 +28,8 @@ QList<GameEntry> sampleLibrary(int count) {
         g.title = (i % 7 == 0 ? QStringLiteral("Pokémon Édition ") : QStringLiteral("The Legend of Game ")) +
                   QString::number(i);
         g.consoleID = console;
-        g.path =
-            QStringLiteral("/Users/player/Quelm/Games/%1/%2 (Europe) (En,Fr,De).iso").arg(console.toUpper(), g.title);
+        g.path = QStringLiteral("/Users/player/Quelm/Games/%1/%2 (Europe) (En,Fr,De).iso")
+                     .arg(console.toUpper(), g.title.toString());
         g.addedAt = Date::fromSecondsSinceReference(700000000.0 + i * 37.123456);
         g.lastPlayed = Date::fromSecondsSinceReference(760000000.0 + seconds(rng));
         GameSettings s;

@@ -19,7 +19,6 @@
 #include "media/Thumbnails.h"
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
-#include "platform/PictureMemory.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedService.h"
 #include "support/fakes/FakeAppActivation.h"
@@ -210,9 +209,6 @@ void BM_BPGridWalkMemory10k(benchmark::State& state) {
     const struct mallinfo2 heap = mallinfo2();
     state.counters["heapFreeMB"] = double(heap.fordblks) / (1024 * 1024);
     state.counters["heapUsedMB"] = double(heap.uordblks) / (1024 * 1024);
-    const PictureMemoryUse pictureMemory = pictureMemoryUse();
-    state.counters["pictureMemoryMappedMB"] = double(pictureMemory.mapped) / (1024 * 1024);
-    state.counters["pictureMemoryUsedMB"] = double(pictureMemory.inUse) / (1024 * 1024);
     malloc_trim(0);
     state.counters["trimmedMB"] = double(residentKilobytes()) / 1024;
     state.counters["backdropsMB"] = CoverBackdrops::shared().keptMegabytes();

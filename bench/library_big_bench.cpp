@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
-#include <simdjson.h>
 
 #include <dirent.h>
 #include <malloc.h>
@@ -135,20 +134,6 @@ void BM_LibraryFileLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LibraryFileLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The reference for reading: simdjson parsing the same 10,000-game text into its document.
-void BM_SimdjsonParse10k(benchmark::State& state) {
-    const QByteArray bytes = *encodeGames(sampleLibrary(10000));
-    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
-    simdjson::dom::parser parser;
-    for (auto _ : state) {
-        simdjson::dom::element doc;
-        if (parser.parse(padded).get(doc)) state.SkipWithError("simdjson could not parse");
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_SimdjsonParse10k)->Unit(benchmark::kMillisecond);
 
 // New games found by a rescan and placed into an organised library of 10,000 games, end to end (with
 // the placement's 1.5 s wait), until their new paths are on disk.

@@ -1,11 +1,12 @@
 #include "BenchSupport.h"
-#include "library/LibraryFile.h"
+#include "library/LibraryCodec.h"
 
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <random>
+#include <simdjson.h>
 
 using namespace quelm;
 using quelm::bench::sampleLibrary;
@@ -32,14 +33,16 @@ void BM_EncodeLibrary10k(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeLibrary10k)->Unit(benchmark::kMillisecond);
 
-// Reading 10,000 games, and 100,000 to see that reading grows with the file and nothing more.
+// Reading 10,000 games, and 100,000 to see that reading grows with the file and nothing more. The text
+// is in memory as the library file is read (with the parser's spare bytes after it).
 void BM_DecodeLibrary(benchmark::State& state) {
     const int count = int(state.range(0));
     const QByteArray bytes = count == 10000 ? libraryBytes() : *encodeGames(sampleLibrary(count));
+    const FileContents text = FileContents::copyOf(bytes);
     double heapPerGame = 0;
     for (auto _ : state) {
         const size_t before = mallinfo2().uordblks;
-        auto games = decodeGames(bytes);
+        auto games = decodeGames(text);
         heapPerGame = double(mallinfo2().uordblks - before) / count;
         if (!games || games->size() != count) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(games);
@@ -52,6 +55,21 @@ void BM_DecodeLibrary(benchmark::State& state) {
     state.counters["heapBytesPerGame"] = heapPerGame;
 }
 BENCHMARK(BM_DecodeLibrary)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The reference for reading: simdjson parsing the same 10,000-game text into its document (the parser
+// made once, as a reader that reads many files would).
+void BM_SimdjsonParse10k(benchmark::State& state) {
+    const QByteArray& bytes = libraryBytes();
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element doc;
+        if (parser.parse(padded).get(doc)) state.SkipWithError("simdjson could not parse");
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SimdjsonParse10k)->Unit(benchmark::kMillisecond);
 
 // For comparison: parsing the same text into a generic JSON document only.
 void BM_QJsonDocumentParseOnly10k(benchmark::State& state) {

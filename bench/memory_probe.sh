@@ -15,11 +15,12 @@ shape=${4:-}
 probe="$build/bench/quelm_start_probe"
 program=${PROGRAM:-$build/src/quelm}
 scratch=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# The X server picks a free display itself and tells it once it is ready.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$quelm" 2>/dev/null; kill "$xvfb" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+display=:$(head -n 1 "$scratch/display")
 export DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 home="$scratch/home"
 mkdir -p "$home"

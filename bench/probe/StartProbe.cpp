@@ -170,7 +170,8 @@ QList<quelm::GameEntry> plainLibrary(int count) {
         plain.id = g.id;
         plain.title = g.title;
         plain.consoleID = g.consoleID;
-        plain.path = QStringLiteral("/Users/player/Quelm/Games/%1/%2.iso").arg(g.consoleID.toUpper(), g.title);
+        plain.path =
+            QStringLiteral("/Users/player/Quelm/Games/%1/%2.iso").arg(g.consoleID.toUpper(), g.title.toString());
         plain.addedAt = g.addedAt;
         plain.lastPlayed = g.lastPlayed;
         plain.playSeconds = g.playSeconds;

@@ -57,7 +57,7 @@ std::optional<AlertSpec> WindowReactions::missingFileAlert() const {
         localized(QStringLiteral("Game file not found")),
         format(localized(QStringLiteral("“%@” isn't at its usual place anymore, and Quelm couldn't find it on your "
                                         "Mac. It was maybe moved to an external drive, renamed or deleted.")),
-               QFileInfo(game.path).fileName()),
+               QFileInfo(game.path.toString()).fileName()),
         {}};
     shown.buttons.append({localized(QStringLiteral("Relocate…")), AlertButton::Role::normal, [library, game] {
                               if (library) relocate(*library, game);
@@ -107,7 +107,8 @@ void WindowReactions::dismiss(const AlertSpec& shown, int button) {
 std::optional<GameEntry> WindowReactions::readyToPlayGame() const {
     if (!stores_.library || !stores_.library->justAdded()) return std::nullopt;
     const GameEntry& game = *stores_.library->justAdded();
-    if (UserDefaults::standard().boolValue(QStringLiteral("hideAddedTips.") + game.consoleID)) return std::nullopt;
+    if (UserDefaults::standard().boolValue(QStringLiteral("hideAddedTips.") + game.consoleID.toString()))
+        return std::nullopt;
     if (!tips || tips(game).isEmpty()) return std::nullopt;
     return game;
 }

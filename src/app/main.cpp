@@ -7,6 +7,7 @@
 #include "guide/views/GuideHudView.h"
 #include "guide/views/GuidePanelWindow.h"
 #include "platform/Files.h"
+#include "platform/FirstFrame.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessPause.h"
 #include "platform/SelfInstall.h"
@@ -39,6 +40,8 @@ int run(int argc, char** argv) {
     // Games an earlier run paused and never resumed (it was killed) run again before anything shows.
     quelm::PausedProcesses::resumeRecordedPauses();
 
+    // The library is read once the window shows its first frame, so a big one does not hold it up.
+    quelm::FirstFrame::expect();
     quelm::QuelmApp app;
     app.guide().setPanelFactory(quelm::guidePanelFactory());
     app.guide().placement().setCurtainFactory(quelm::curtainFactory());
@@ -50,6 +53,7 @@ int run(int argc, char** argv) {
     quelm::Termination::quitOnSignal(&app);
     quelm::MainWindow window(app);
     window.show();
+    quelm::FirstFrame::watch(window.windowHandle());
     QObject::connect(&instance, &quelm::SingleInstance::activationRequested, &window, [&window] {
         if (window.isMinimized()) window.showNormal();
         window.show();

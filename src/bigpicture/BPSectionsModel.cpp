@@ -158,7 +158,7 @@ QList<PickerEntry> BPSectionsModel::pickerEntriesWithCounts() const {
     const QList<GameEntry>& games = library_.games();
     QHash<QString, int> counts;
     counts.reserve(64);
-    for (const GameEntry& game : games) ++counts[game.consoleID];
+    for (const GameEntry& game : games) ++counts[game.consoleID.toString()];
     QList<PickerEntry> entries{{std::nullopt, int(games.size())}};
     for (const Console& console : Console::catalog())
         if (const int n = counts.value(console.id); n > 0) entries.append({console.id, n});

@@ -137,7 +137,7 @@ QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
         return dropped.game.isNull() && dropped.coverKey == 0; // another plain backdrop
     });
     if (image.isNull()) {
-        image = mappedImage(size);
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(base);
     }
     const GlowShare& glow = glowShare(size);
@@ -159,9 +159,7 @@ QImage CoverBackdrops::plain(const QSize& size, const QColor& accent) {
 
 QImage CoverBackdrops::make(const QImage& cover, const QSize& size, const QColor& accent) {
     if (size.isEmpty()) return {};
-    // A cover's backdrop is made in the background, in memory handed back when it is dropped; the plain
-    // one on the main thread reuses the heap's memory (fresh pages cost more than the painting).
-    QImage out = cover.isNull() ? QImage(size, QImage::Format_ARGB32_Premultiplied) : mappedImage(size);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
     paintLayers(out, cover, accent);
     return out;
 }

@@ -91,14 +91,14 @@ InfoReadings readInfo(const InfoSources& sources) {
             out.emulatorVersion = bundle->shortVersion;
     std::optional<std::pair<QString, std::optional<QString>>> title;
     if (game.consoleID == QLatin1String("ps4")) {
-        title = FPSPatch::ps4TitleIDAndVersion(game.path);
+        title = FPSPatch::ps4TitleIDAndVersion(game.path.toString());
         if (const std::optional<ShadPS4::InstalledUpdate> update = ShadPS4::installedUpdate(game)) {
             out.update = true;
             out.updateVersion = update->version;
         }
         out.dlcCount = int(ShadPS4::installedDLC(game).size());
     } else if (game.consoleID == QLatin1String("ps3")) {
-        title = FPSPatch::ps3TitleIDAndVersion(game.path);
+        title = FPSPatch::ps3TitleIDAndVersion(game.path.toString());
     }
     if (title) {
         out.titleID = title->first;
@@ -109,7 +109,7 @@ InfoReadings readInfo(const InfoSources& sources) {
 
 QList<GameFact> infoItems(const GameEntry& game, const InfoState& state) {
     QList<GameFact> items;
-    items.append({QStringLiteral("doc.fill"), l10n("File"), QFileInfo(game.path).fileName()});
+    items.append({QStringLiteral("doc.fill"), l10n("File"), QFileInfo(game.path.toString()).fileName()});
     items.append({QStringLiteral("internaldrive.fill"), l10n("Size"), state.size});
     const std::optional<Console> console = Console::find(game.consoleID);
     if (console) items.append({QStringLiteral("gamecontroller.fill"), l10n("Console"), console->name});
@@ -152,7 +152,7 @@ QString infoPatchText(const FPSPatch::Status& status) {
 }
 
 QString infoFolderText(const GameEntry& game) {
-    const QString folder = QFileInfo(QDir::cleanPath(game.path)).path();
+    const QString folder = QFileInfo(QDir::cleanPath(game.path.toString())).path();
     const QString home = QDir::cleanPath(Files::homeFolder());
     if (folder == home) return QStringLiteral("~");
     if (folder.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + folder.mid(home.size());

@@ -301,7 +301,7 @@ void ConsolePageModel::handleDrop(const QString& path) {
     QList<PS4GameRef> ps4Games;
     if (console_.id == kPS4)
         for (const GameEntry& game : library_->games())
-            if (game.consoleID == kPS4) ps4Games.append(PS4GameRef{game.id, game.path});
+            if (game.consoleID == kPS4) ps4Games.append(PS4GameRef{game.id, game.path.toString()});
     ++pendingDrops_;
     const Console console = console_;
     runInBackground(
@@ -317,10 +317,10 @@ void ConsolePageModel::apply(const DropPlan& plan) {
     case DropPlan::Kind::report: setMessage(plan.message); return;
     case DropPlan::Kind::add: {
         const GameEntry entry = library_->add(plan.title, plan.consoleID, plan.path);
-        setMessage(kCheck + (plan.otherConsoleName
-                                 ? format(localized(QStringLiteral("%@ is a %@ game: added there.")), entry.title,
-                                          *plan.otherConsoleName)
-                                 : format(localized(QStringLiteral("%@ added to your library.")), entry.title)));
+        setMessage(kCheck + (plan.otherConsoleName ? format(localized(QStringLiteral("%@ is a %@ game: added there.")),
+                                                            entry.title.toString(), *plan.otherConsoleName)
+                                                   : format(localized(QStringLiteral("%@ added to your library.")),
+                                                            entry.title.toString())));
         library_->setJustAdded(entry);
         return;
     }
@@ -331,9 +331,9 @@ void ConsolePageModel::apply(const DropPlan& plan) {
                 localized(QStringLiteral("This is an update or a DLC: add its game first, then drop it again.")));
             return;
         }
-        setMessage(format(localized(QStringLiteral("Copying to %@…")), game->title));
+        setMessage(format(localized(QStringLiteral("Copying to %@…")), game->title.toString()));
         const bool dlc = plan.addOnKind == ShadPS4::AddOnKind::dlc;
-        const QString title = game->title;
+        const QString title = game->title.toString();
         QPointer<ConsolePageModel> self(this);
         addOnInstaller(*library_).install(
             plan.addOnFolder, *game, plan.addOnKind, [self, dlc, title](std::optional<QString> failure) {

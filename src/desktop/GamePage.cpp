@@ -145,6 +145,6 @@ ReportRequest gameReportRequest(const QUuid& gameID) {
     return ReportRequest::make(gameID, BugReport::Category::game, QString());
 }
 
-bool gameFilePresent(const GameEntry& game) { return !game.path.isEmpty() && Files::exists(game.path); }
+bool gameFilePresent(const GameEntry& game) { return !game.path.isEmpty() && Files::exists(game.path.toString()); }
 
 } // namespace quelm

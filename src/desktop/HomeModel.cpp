@@ -52,7 +52,7 @@ QList<qsizetype> favoritesInTitleOrder(const QList<GameEntry>& games) {
         const QCollator collator = titleCollatorFor(titleLocale());
         std::vector<QCollatorSortKey> keys;
         keys.reserve(size_t(positions.size()));
-        for (qsizetype i : positions) keys.push_back(collator.sortKey(games[i].title));
+        for (qsizetype i : positions) keys.push_back(collator.sortKey(games[i].title.toString()));
         std::vector<qsizetype> order(keys.size());
         std::iota(order.begin(), order.end(), qsizetype(0));
         std::stable_sort(order.begin(), order.end(),

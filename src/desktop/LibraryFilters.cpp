@@ -143,7 +143,7 @@ QList<GameEntry> visibleGames(const QList<GameEntry>& games, const GridQuery& qu
     for (const GameEntry& game : games) {
         if (query.console && game.consoleID != *query.console) continue;
         if (!query.list.keeps(game)) continue;
-        if (search.active && !search.keeps(searchKey(game.title))) continue;
+        if (search.active && !search.keeps(searchKey(game.title.toString()))) continue;
         out.append(game);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -153,7 +153,7 @@ QList<GameEntry> visibleGames(const QList<GameEntry>& games, const GridQuery& qu
 
 QList<Console> offeredConsoles(const QList<GameEntry>& games) {
     QSet<QString> ids;
-    for (const GameEntry& game : games) ids.insert(game.consoleID);
+    for (const GameEntry& game : games) ids.insert(game.consoleID.toString());
     QList<Console> out;
     for (const Console& console : Console::catalog())
         if (ids.contains(console.id)) out.append(console);
@@ -252,7 +252,7 @@ QList<GameEntry> matchingGames(const QList<GameEntry>& games, const QSet<QUuid>&
     QList<GameEntry> out;
     for (const GameEntry& game : games) {
         if (!passesSidebarFilter(game, running, filter)) continue;
-        if (!key.isEmpty() && !searchKey(game.title).contains(key)) continue;
+        if (!key.isEmpty() && !searchKey(game.title.toString()).contains(key)) continue;
         out.append(game);
     }
     return out;
@@ -260,7 +260,7 @@ QList<GameEntry> matchingGames(const QList<GameEntry>& games, const QSet<QUuid>&
 
 QList<ConsoleGames> sidebarSections(const QList<GameEntry>& matching, SidebarFilter filter) {
     QHash<QString, QList<GameEntry>> byConsole;
-    for (const GameEntry& game : matching) byConsole[game.consoleID].append(game);
+    for (const GameEntry& game : matching) byConsole[game.consoleID.toString()].append(game);
     QList<ConsoleGames> out;
     for (const Console& console : Console::catalog()) {
         auto it = byConsole.find(console.id);

@@ -374,8 +374,8 @@ void setEndpoints(const Endpoints& e) { endpointStore() = e; }
 // ---- lookup -------------------------------------------------------------------------------------------
 
 void status(QObject* context, const GameEntry& game, const QString& emulatorID, std::function<void(Status)> done) {
-    const QString path = game.path;
-    const QString title = game.title;
+    const QString path = game.path.toString();
+    const QString title = game.title.toString();
     if (emulatorID == EmulatorID::shadps4) {
         runInBackground(
             context, [path] { return ps4TitleIDAndVersion(path).has_value(); },

@@ -309,7 +309,7 @@ void GameSettingsModel::checkPatch() {
 
 void GameSettingsModel::unlockAndRebuild() {
     if (!unlockEnabled()) return;
-    if (game_.sourceFolder) return startUnlock(*game_.sourceFolder);
+    if (game_.sourceFolder) return startUnlock(game_.sourceFolder->toString());
     OpenPanel::Request request;
     request.message = localized(QStringLiteral("Choose the folder holding this game's .nsp files"));
     request.canChooseFiles = false;

@@ -37,7 +37,7 @@ QString contentRoot(const QString& dropped) {
 }
 
 std::optional<QString> gameFolder(const GameEntry& game) {
-    const auto found = Emulators::ps4GameFolder(game.path);
+    const auto found = Emulators::ps4GameFolder(game.path.toString());
     if (!found) return std::nullopt;
     return QFileInfo(found->first).absoluteFilePath();
 }

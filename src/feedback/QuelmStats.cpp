@@ -188,10 +188,10 @@ QByteArray QuelmStats::document(const QList<GameEntry>& games, const StatsFacts&
     for (const GameEntry& game : games) {
         // Libraries hold runs of one console's games: the last group is looked up again only on a change.
         if (!lastConsole || *lastConsole != game.consoleID) {
-            auto it = groups.find(game.consoleID);
+            auto it = groups.find(game.consoleID.toString());
             if (it == groups.end()) {
-                it = groups.insert(game.consoleID, Group{});
-                order.append(game.consoleID);
+                it = groups.insert(game.consoleID.toString(), Group{});
+                order.append(game.consoleID.toString());
             }
             lastConsole = &game.consoleID;
             lastGroup = &*it;
@@ -301,11 +301,12 @@ QByteArray QuelmStats::document(const QList<GameEntry>& games, const StatsFacts&
                 if (!first) w.raw(',');
                 first = false;
                 JsonObjectWriter entry(w);
-                entry.string("console", game.consoleID);
+                entry.string("console", game.consoleID.toString());
                 entry.string("day", days[i]);
                 entry.integer("seconds", qint64(std::trunc(seconds)));
-                entry.string("title", game.title.size() <= kTitleLength ? game.title.toString()
-                                                                        : firstCharacters(game.title, kTitleLength));
+                entry.string("title", game.title.size() <= kTitleLength
+                                          ? game.title.toString()
+                                          : firstCharacters(game.title.toString(), kTitleLength));
                 entry.close();
             }
         }

@@ -45,18 +45,18 @@ QList<ReportGameChoice> reportGameChoices(const QList<GameEntry>& games) {
     };
     std::vector<Keyed> keyed;
     keyed.reserve(games.size());
-    for (qsizetype i = 0; i < games.size(); ++i) keyed.push_back({collator.sortKey(games[i].title), i});
+    for (qsizetype i = 0; i < games.size(); ++i) keyed.push_back({collator.sortKey(games[i].title.toString()), i});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Keyed& a, const Keyed& b) { return a.key.compare(b.key) < 0; });
     // One catalogue lookup per console, not per game.
-    QHash<QString, QString> names;
+    QHash<PackedText, QString> names;
     QList<ReportGameChoice> out;
     out.reserve(games.size());
     for (const Keyed& k : keyed) {
         const GameEntry& game = games[k.index];
         auto it = names.find(game.consoleID);
-        if (it == names.end()) it = names.insert(game.consoleID, consoleName(game.consoleID));
-        out.append({game.id, game.title + dot() + *it});
+        if (it == names.end()) it = names.insert(game.consoleID, consoleName(game.consoleID.toString()));
+        out.append({game.id, game.title.toString() + dot() + *it});
     }
     return out;
 }
@@ -151,8 +151,8 @@ QMap<QString, QString> ReportForm::reportFields() const {
         {QStringLiteral("installID"), BugReport::installID()},
     };
     if (const std::optional<GameEntry> chosen = game()) {
-        fields.insert(QStringLiteral("game"), chosen->title);
-        fields.insert(QStringLiteral("console"), consoleName(chosen->consoleID));
+        fields.insert(QStringLiteral("game"), chosen->title.toString());
+        fields.insert(QStringLiteral("console"), consoleName(chosen->consoleID.toString()));
         if (const std::optional<QString> emulator = BugReport::emulatorDescription(chosen))
             fields.insert(QStringLiteral("emulator"), *emulator);
     }
@@ -167,7 +167,8 @@ QList<std::pair<QString, QString>> ReportForm::details() const {
         {localized(QStringLiteral("Computer")), BugReport::deviceDescription()},
     };
     if (const std::optional<GameEntry> chosen = game()) {
-        lines.append({localized(QStringLiteral("Game")), chosen->title + dot() + consoleName(chosen->consoleID)});
+        lines.append({localized(QStringLiteral("Game")),
+                      chosen->title.toString() + dot() + consoleName(chosen->consoleID.toString())});
         if (const std::optional<QString> emulator = BugReport::emulatorDescription(chosen))
             lines.append({localized(QStringLiteral("Emulator")), *emulator});
     }
@@ -193,7 +194,8 @@ QString ReportForm::categoryLabel(BugReport::Category category) {
 
 QString ReportForm::mailSubject() const {
     QString subject = QStringLiteral("[Quelm] ") + categoryLabel(category_);
-    if (const std::optional<GameEntry> chosen = game()) subject += QStringLiteral(" \u2014 ") + chosen->title;
+    if (const std::optional<GameEntry> chosen = game())
+        subject += QStringLiteral(" \u2014 ") + chosen->title.toString();
     return subject;
 }
 
@@ -216,7 +218,7 @@ std::optional<Screenshot> ReportForm::lastScreenshot(const QString& gameTitle, c
 std::optional<QString> ReportForm::lastScreenshot() const {
     const std::optional<GameEntry> chosen = game();
     if (!chosen || !screenshots_) return std::nullopt;
-    const std::optional<Screenshot> shot = lastScreenshot(chosen->title, screenshots_->all());
+    const std::optional<Screenshot> shot = lastScreenshot(chosen->title.toString(), screenshots_->all());
     if (!shot) return std::nullopt;
     return shot->url.toLocalFile();
 }

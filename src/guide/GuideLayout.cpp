@@ -81,7 +81,7 @@ QList<GuideFact> guideInfoRows(const GameEntry& game, const QString& appName, co
         {QStringLiteral("cpu.fill"), localized(QStringLiteral("Runs with")), appName},
         {QStringLiteral("calendar.badge.plus"), localized(QStringLiteral("Added")), longDateText(game.addedAt)},
         {QStringLiteral("internaldrive.fill"), localized(QStringLiteral("Size")), sizeText},
-        {QStringLiteral("doc.fill"), localized(QStringLiteral("File")), QFileInfo(game.path).fileName()},
+        {QStringLiteral("doc.fill"), localized(QStringLiteral("File")), QFileInfo(game.path.toString()).fileName()},
     };
     if (game.lastSessionSeconds)
         rows.append({QStringLiteral("hourglass"), localized(QStringLiteral("Last session")),

@@ -79,8 +79,8 @@ void GuideQuit::quit(const RunningApp& app, const GameEntry& game, std::function
     guide_.setLeaving(true);
     if (ControllerInput* controller = guide_.controller())
         controller->overlayHandler = [](PadEvent) {}; // pad input is swallowed meanwhile
-    guide_.setToast(format(localized(QStringLiteral("Closing %@…")), game.title));
-    quittingTitle_ = game.title;
+    guide_.setToast(format(localized(QStringLiteral("Closing %@…")), game.title.toString()));
+    quittingTitle_ = game.title.toString();
     setQuitStarted(quelm::now());
     QPointer<GuideQuit> self(this);
     auto request = [self, app, then] {

@@ -191,11 +191,11 @@ void GuideScreenshots::shareScreenshot() {
         return;
     }
     const RunningApp app = current->app;
-    const QString title = current->game.title;
+    const QString title = current->game.title.toString();
     if (Emulators::takesCommands(app)) {
         const std::optional<qint64> pid = std::optional<qint64>(app->processIdentifier());
         QPointer<GuideScreenshots> self(this);
-        commandScreenshot(app, current->game.path, title, quelm::now().toDateTime(),
+        commandScreenshot(app, current->game.path.toString(), title, quelm::now().toDateTime(),
                           [self, app, title, pid](const std::optional<QString>& path) {
                               if (!self) return;
                               if (path)
@@ -235,8 +235,8 @@ void GuideScreenshots::takeScreenshot() {
     if (Emulators::takesCommands(session.app)) {
         // Its own picture of the game: nothing of the guide over it, with or without a compositor.
         QPointer<GuideScreenshots> self(this);
-        commandScreenshot(session.app, session.game.path, session.game.title, quelm::now().toDateTime(),
-                          [self, session](const std::optional<QString>& path) {
+        commandScreenshot(session.app, session.game.path.toString(), session.game.title.toString(),
+                          quelm::now().toDateTime(), [self, session](const std::optional<QString>& path) {
                               if (!self) return;
                               if (path)
                                   self->menuCaptureDone(false, true);
@@ -264,7 +264,7 @@ void GuideScreenshots::captureByWindow(const GuideSession& session) {
 
 void GuideScreenshots::captureForMenu(const GuideSession& session, std::optional<GameWindowInfo> window) {
     const CaptureSource source = sourceFor(window, guide_.panel());
-    const QString title = session.game.title;
+    const QString title = session.game.title.toString();
     const QDateTime time = quelm::now().toDateTime();
     const bool hidPanel = !window;
     runInBackground(

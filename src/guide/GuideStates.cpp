@@ -166,7 +166,7 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
                                    std::optional<Emulators::Key> again) {
     const auto id = Emulators::emulatorID(session.app);
     if (!id) return;
-    if (Emulators::saveStateFolders(*id, session.game.path).isEmpty()) {
+    if (Emulators::saveStateFolders(*id, session.game.path.toString()).isEmpty()) {
         // Nothing to look at: the save is recorded as made.
         LibraryStore* library = guide_.library();
         if (library && library->game(session.game.id)) library->markStateSaved(session.game.id, std::nullopt);
@@ -175,7 +175,7 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
     QPointer<GuideStates> self(this);
     Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since, again] {
         if (!self) return;
-        if (const auto path = Emulators::newestStatePath(id, session.game.path, since)) {
+        if (const auto path = Emulators::newestStatePath(id, session.game.path.toString(), since)) {
             if (LibraryStore* library = self->guide_.library()) library->markStateSaved(session.game.id, *path);
             return;
         }

@@ -61,7 +61,7 @@ void resetFacts() { facts() = realFacts(); }
 QList<Tip> tips(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console || console->engine != Engine::emulator) return {};
-    const QString extension = QFileInfo(game.path).suffix().toLower();
+    const QString extension = QFileInfo(game.path.toString()).suffix().toLower();
     const Facts& f = facts();
     const std::optional<FoundEmulator> emulator = f.installedEmulator(*console);
     if (!emulator) {

@@ -259,10 +259,11 @@ static_assert(std::is_trivially_copyable_v<CompactOptional<double>> &&
 // An optional text kept in the eight bytes of one PackedText: a null text is "unset". A value that is
 // set is never null (a null string given as a value is kept as the empty text), so an entry saves the
 // flag and its padding and every set value, empty or not, reads back as it was given. The text is read
-// through * (a QString) and ->, and changed only by assigning a new one.
+// through * and -> (the PackedText), and changed only by assigning a new one; toOptionalString() and
+// value_or() make strings.
 class OptionalText {
 public:
-    using value_type = QString;
+    using value_type = PackedText;
 
     OptionalText() noexcept = default;
     OptionalText(std::nullopt_t) noexcept {}
@@ -301,32 +302,23 @@ public:
 
     // The text as it is kept (null when unset).
     const PackedText& packed() const noexcept { return text_; }
-    QString operator*() const { return text_.toString(); }
-    // Reads a member of the text's QString: opt->isEmpty().
-    struct Arrow {
-        QString text;
-        const QString* operator->() const noexcept { return &text; }
-    };
-    Arrow operator->() const { return Arrow{text_.toString()}; }
-    QString value() const {
+    const PackedText& operator*() const noexcept { return text_; }
+    const PackedText* operator->() const noexcept { return &text_; }
+    const PackedText& value() const {
         if (!has_value()) throw std::bad_optional_access();
-        return text_.toString();
+        return text_;
     }
+    // A string of the text, or of `fallback` when unset.
     template <class U>
     QString value_or(U&& fallback) const {
         return has_value() ? text_.toString() : QString(std::forward<U>(fallback));
     }
-
-    void reset() noexcept { text_ = PackedText(); }
-    template <class... Args>
-    QString emplace(Args&&... args) {
-        text_ = set(PackedText(QString(std::forward<Args>(args)...)));
-        return text_.toString();
-    }
-
-    operator std::optional<QString>() const {
+    // A string of the text, or nothing when unset.
+    std::optional<QString> toOptionalString() const {
         return has_value() ? std::optional<QString>(text_.toString()) : std::nullopt;
     }
+
+    void reset() noexcept { text_ = PackedText(); }
 
     friend bool operator==(const OptionalText& a, const OptionalText& b) {
         return a.has_value() == b.has_value() && a.text_ == b.text_;

@@ -9,11 +9,11 @@
 namespace quelm {
 
 qint64 gameDiskSize(const GameEntry& game, const QStringList& protectedFolders) {
-    if (game.path.endsWith(QLatin1String(".app"))) return folderSize(game.path);
+    if (game.path.endsWith(QLatin1String(".app"))) return folderSize(game.path.toString());
     const std::optional<Console> console = Console::find(game.consoleID);
-    if (!console) return fileSize(game.path);
+    if (!console) return fileSize(game.path.toString());
     const std::optional<GameFootprint> footprint = gameFootprint(game, *console, protectedFolders);
-    if (!footprint) return fileSize(game.path);
+    if (!footprint) return fileSize(game.path.toString());
     return footprintDiskSize(*footprint);
 }
 
@@ -36,6 +36,6 @@ void lookUpGameSizeText(QObject* context, const GameEntry& game, const QStringLi
         [then = std::move(then)](qint64 bytes) { then(gameSizeText(bytes)); });
 }
 
-void revealInFinder(const GameEntry& game) { FileReveal::shared().reveal(game.path); }
+void revealInFinder(const GameEntry& game) { FileReveal::shared().reveal(game.path.toString()); }
 
 } // namespace quelm

@@ -126,7 +126,7 @@ GameFootprint folderFootprint(const QString& root, const QString& file) {
 
 std::optional<GameFootprint> gameFootprint(const GameEntry& game, const Console& console,
                                            const QStringList& protectedFolders) {
-    const QString file = Files::standardized(game.path);
+    const QString file = Files::standardized(game.path.toString());
     if (file.isEmpty() || !Files::exists(file)) return std::nullopt;
     const QStringList parts = components(file);
 

@@ -26,7 +26,7 @@ bool isAppPath(const QString& path) { return path.endsWith(QLatin1String(".app")
 
 bool supportsSaveStates(const GameEntry& game, const EmulatorHooks& emulators) {
     const std::optional<Console> console = Console::find(game.consoleID);
-    if (!console || console->engine == Engine::nxnative || isAppPath(game.path)) return false;
+    if (!console || console->engine == Engine::nxnative || isAppPath(game.path.toString())) return false;
     const std::optional<FoundEmulator> emulator = emulators.installedEmulator(*console);
     return emulator && emulators.guideHandlesStates(emulator->id);
 }
@@ -63,7 +63,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     }
 
     // File present, else its recovery.
-    if (!Files::exists(game.path)) {
+    if (!Files::exists(game.path.toString())) {
         recoverMissingFile(game, resume, skipControllerNotice);
         return;
     }
@@ -78,8 +78,8 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     }
 
     // Controller notice, once per emulator that the user maps by hand.
-    if (!resume && !skipControllerNotice && console->engine != Engine::nxnative && !isAppPath(game.path) && emulator &&
-        !emulators.automaticSetup(emulator->id).has_value()) {
+    if (!resume && !skipControllerNotice && console->engine != Engine::nxnative && !isAppPath(game.path.toString()) &&
+        emulator && !emulators.automaticSetup(emulator->id).has_value()) {
         UserDefaults& defaults = UserDefaults::standard();
         if (!defaults.boolValue(QStringLiteral("hideControllerNotice.") + emulator->id) &&
             !defaults.boolValue(QStringLiteral("controllerConfigured.") + emulator->id)) {
@@ -90,8 +90,8 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     store_.setControllerNotice(std::nullopt);
 
     // Stale save state: one whose file is gone is forgotten, and the game starts normally.
-    if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path).isEmpty() &&
-        (!game.statePath || !Files::exists(*game.statePath))) {
+    if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path.toString()).isEmpty() &&
+        (!game.statePath || !Files::exists(game.statePath->toString()))) {
         store_.clearSaveState(game.id);
         GameEntry again = store_.game(game.id).value_or(game);
         // The record relaunched with carries no state either, also when the game is not in the library:
@@ -110,7 +110,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     store_.setPendingLaunch(std::nullopt);
 
     // Progress.
-    const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path);
+    const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path.toString());
     const quint64 serial = ++launchSerial_;
     publishLaunching(
         Launching{game.id, quelm::now(), isApp || !emulator ? QString() : emulator->name, false, std::nullopt}, serial);
@@ -120,12 +120,12 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
 
     // Start.
     EmulatorLaunchRequest request;
-    request.path = game.path;
+    request.path = game.path.toString();
     request.console = *console;
     request.settings = game.effectiveSettings();
     request.resume = resume.value_or(false);
-    request.statePath = game.statePath;
-    request.title = game.title;
+    request.statePath = game.statePath.toOptionalString();
+    request.title = game.title.toString();
     QPointer<LibraryLaunch> self(this);
     const QUuid id = game.id;
     awaitingApplication_.insert(serial);

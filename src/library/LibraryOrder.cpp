@@ -4,6 +4,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 
 namespace quelm {
 
@@ -58,13 +60,44 @@ void sortByAdded(QList<GameEntry>& games) {
     });
 }
 
-int plainTextCompare(const QString& a, const QString& b) {
-    const QString na = a.normalized(QString::NormalizationForm_C);
-    const QString nb = b.normalized(QString::NormalizationForm_C);
-    const QList<uint> ua = na.toUcs4();
-    const QList<uint> ub = nb.toUcs4();
-    const auto r = std::lexicographical_compare_three_way(ua.cbegin(), ua.cend(), ub.cbegin(), ub.cend());
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+namespace {
+
+// Whether the text is in normalisation form C (nearly every text is): asked without making a copy.
+bool isComposed(QStringView text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status)) return false;
+    const UBool composed =
+        unorm2_isNormalized(nfc, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &status);
+    return U_SUCCESS(status) && composed;
+}
+
+int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+} // namespace
+
+int plainTextCompare(QStringView a, QStringView b) {
+    // By Unicode scalar values (not UTF-16 units) of the composed forms.
+    if (isComposed(a) && isComposed(b))
+        return sign(u_strCompare(reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                                 reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()), true));
+    const QString na = a.toString().normalized(QString::NormalizationForm_C);
+    const QString nb = b.toString().normalized(QString::NormalizationForm_C);
+    return sign(u_strCompare(reinterpret_cast<const UChar*>(na.utf16()), int32_t(na.size()),
+                             reinterpret_cast<const UChar*>(nb.utf16()), int32_t(nb.size()), true));
+}
+
+int plainTextCompare(const PackedText& a, const PackedText& b) {
+    // Latin-1 text is composed, and its characters order as its bytes do.
+    if (a.isLatin1() && b.isLatin1()) {
+        const QAnyStringView av = a.view(), bv = b.view();
+        const auto* ab = static_cast<const uchar*>(av.data());
+        const auto* bb = static_cast<const uchar*>(bv.data());
+        const auto order = std::lexicographical_compare_three_way(ab, ab + av.size(), bb, bb + bv.size());
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    return a.withUtf16(
+        [&](QStringView av) { return b.withUtf16([&](QStringView bv) { return plainTextCompare(av, bv); }); });
 }
 
 bool planOrderLessThan(const QString& groupA, const QString& titleA, const QString& groupB, const QString& titleB) {

@@ -9,6 +9,7 @@
 #include "platform/AppBundle.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
+#include "platform/FirstFrame.h"
 #include "platform/Memory.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
@@ -31,8 +32,8 @@ const QString romFoldersKey = QStringLiteral("romFolders");
 
 // Paths are compared as text, canonically equivalent forms being equal.
 QString pathKey(const QString& path) {
-    // Plain ASCII is already in its normal form; skip the normaliser for it.
-    if (QtPrivate::isAscii(QStringView(path))) return path;
+    // Latin-1 text is already in its normal form (no character of it decomposes): no normaliser for it.
+    if (std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x100; })) return path;
     return path.normalized(QString::NormalizationForm_C);
 }
 
@@ -94,11 +95,14 @@ void LibraryStore::start() {
     romFolders_ = UserDefaults::standard().stringList(romFoldersKey).value_or(QStringList());
 
     // Library file, read off the main thread: an unreadable one is kept aside by LibraryFile and never
-    // overwritten.
-    ++pendingTasks_;
-    writer_->load([this](LibraryFile::LoadResult result) {
-        --pendingTasks_;
-        libraryArrived(std::move(result));
+    // overwritten. The reading starts once the window is on screen: a big library's pages and decoding
+    // would otherwise hold up the window's first frame.
+    FirstFrame::later(this, [this] {
+        ++pendingTasks_;
+        writer_->load([this](LibraryFile::LoadResult result) {
+            --pendingTasks_;
+            libraryArrived(std::move(result));
+        });
     });
 }
 
@@ -115,7 +119,7 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
                             load_.problem));
     bool added = false;
     for (const GameEntry& g : std::as_const(meanwhile)) {
-        if (index(g.id) || indexOfPath(g.path)) continue;
+        if (index(g.id) || indexOfPath(g.path.toString())) continue;
         games_.append(g);
         gamesDidChange(true, true);
         added = true;
@@ -422,7 +426,7 @@ qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& entries) {
     bool changed = false;
     for (const GameEntry& entry : entries) {
         const std::optional<qsizetype> byId = index(entry.id);
-        const std::optional<qsizetype> byPath = indexOfPath(entry.path);
+        const std::optional<qsizetype> byPath = indexOfPath(entry.path.toString());
         std::optional<qsizetype> found = byId;
         if (byPath && (!found || *byPath < *found)) found = byPath;
         if (found) {
@@ -528,7 +532,7 @@ const QList<qsizetype>& LibraryStore::titleOrder() const {
     const QCollator collator = titleCollatorFor(titleLocale());
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(games_.size()));
-    for (const GameEntry& g : games_) keys.push_back(collator.sortKey(g.title));
+    for (const GameEntry& g : games_) keys.push_back(collator.sortKey(g.title.toString()));
     titleOrder_.resize(games_.size());
     for (qsizetype i = 0; i < games_.size(); ++i) titleOrder_[i] = i;
     std::stable_sort(titleOrder_.begin(), titleOrder_.end(),

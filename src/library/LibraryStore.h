@@ -444,8 +444,13 @@ void sortByAdded(QList<GameEntry>& games);
 // Plan order of the folder organiser: by group, then by title, both in plain text order (canonically
 // equivalent texts equal, otherwise by Unicode scalar values; case-sensitive).
 bool planOrderLessThan(const QString& groupA, const QString& titleA, const QString& groupB, const QString& titleB);
-// Plain text order of two texts as above.
-int plainTextCompare(const QString& a, const QString& b);
+// Plain text order of two texts as above: below zero when `a` comes first. Texts in composed form (nearly
+// all) are compared as they stand, without a copy.
+int plainTextCompare(QStringView a, QStringView b);
+inline int plainTextCompare(const QString& a, const QString& b) {
+    return plainTextCompare(QStringView(a), QStringView(b));
+}
+int plainTextCompare(const PackedText& a, const PackedText& b);
 
 // ---- Applications and files ---------------------------------------------------------------------------
 

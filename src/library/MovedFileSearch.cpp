@@ -44,13 +44,13 @@ std::optional<QString> inOldFolder(const QStringList& paths, const QString& oldF
 } // namespace
 
 void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
-    const QFileInfo file(game.path);
+    const QFileInfo file(game.path.toString());
     const QString folder = file.path();
     const QString name = file.fileName();
 
     // An evicted cloud file: fetch every evicted item of its folder and start the game once they are in.
     CloudFiles& cloud = CloudFiles::shared();
-    if (cloud.isAvailable() && Files::exists(CloudFiles::placeholderPath(game.path))) {
+    if (cloud.isAvailable() && Files::exists(CloudFiles::placeholderPath(game.path.toString()))) {
         for (const QString& placeholder : placeholdersIn(folder)) {
             cloud.startDownloading(folder + QLatin1Char('/') + *CloudFiles::evictedName(placeholder));
         }
@@ -63,7 +63,7 @@ void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool
 
     // Otherwise a search by name, off the main thread; nothing is shown meanwhile.
     const QString ext = file.suffix();
-    const QString title = game.title;
+    const QString title = game.title.toString();
     const QString home = Files::homeFolder();
     const LibraryStore::MovedFileContext context = movedFileContext(game);
     runInBackground(
@@ -76,9 +76,9 @@ void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool
 
 LibraryStore::MovedFileContext LibraryLaunch::movedFileContext(const GameEntry& game) const {
     LibraryStore::MovedFileContext context;
-    context.oldFolderName = QFileInfo(QFileInfo(game.path).path()).fileName();
+    context.oldFolderName = QFileInfo(QFileInfo(game.path.toString()).path()).fileName();
     for (const GameEntry& g : store_.games()) {
-        if (g.id != game.id) context.takenPaths.insert(Files::standardized(g.path));
+        if (g.id != game.id) context.takenPaths.insert(Files::standardized(g.path.toString()));
     }
     return context;
 }
@@ -92,7 +92,7 @@ void LibraryLaunch::waitForDownload(const GameEntry& game, const QString& folder
         publishLaunching(std::nullopt, 0);
         return;
     }
-    if (Files::exists(game.path) && placeholdersIn(folder).isEmpty()) {
+    if (Files::exists(game.path.toString()) && placeholdersIn(folder).isEmpty()) {
         publishLaunching(std::nullopt, 0);
         relaunch(game, resume, skipControllerNotice);
         return;
@@ -179,12 +179,12 @@ void LibraryLaunch::relaunch(const GameEntry& game, std::optional<bool> resume, 
 void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
     store_.setMissingFile(std::nullopt);
 
-    QString start = QFileInfo(game.path).path();
+    QString start = QFileInfo(game.path.toString()).path();
     while (!Files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty())
         start = QFileInfo(start).path();
 
     OpenPanel::Request request;
-    request.message = format(localized(QStringLiteral("Where is “%@” now?")), game.title);
+    request.message = format(localized(QStringLiteral("Where is “%@” now?")), game.title.toString());
     request.prompt = localized(QStringLiteral("Choose"));
     request.startFolder = start;
     request.canChooseFiles = true;
@@ -193,7 +193,7 @@ void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
 
     QPointer<LibraryLaunch> self(this);
     const QUuid id = game.id;
-    const QString consoleID = game.consoleID;
+    const QString consoleID = game.consoleID.toString();
     OpenPanel::shared().run(request, [self, id, consoleID, launchAfter](std::optional<QString> answer) {
         if (!self || !answer || answer->isEmpty()) return;
         QString chosen = *answer;

@@ -3,53 +3,32 @@
 #include <QByteArray>
 #include <QHashFunctions>
 
-#include <algorithm>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <ostream>
 #include <string_view>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace quelm {
 
-namespace {
-
-using Block = QTypedArrayData<char16_t>;
-
-// A block's first bytes point back to its header, so a record finds the block it sits in.
-constexpr size_t kBackPointer = sizeof(QArrayData*);
-
-void freeBlock(QArrayData* block) noexcept {
-    if (!block->deref()) Block::deallocate(static_cast<Block*>(block));
-}
-
-// A block of its own for one record of `recordBytes`: where its places count from.
-char* ownBlock(size_t recordBytes) {
-    auto [block, data] = Block::allocate(qsizetype((kBackPointer + recordBytes + 1) / 2));
-    if (!block) qBadAlloc();
-    char* base = reinterpret_cast<char*>(data);
-    QArrayData* header = block;
-    std::memcpy(base, &header, sizeof header);
+char* PackedText::newBlock(size_t bytes) noexcept {
+    char* base = static_cast<char*>(std::malloc(bytes));
+    if (!base) return nullptr;
+    new (base) BlockCount{1};
     return base;
 }
 
-} // namespace
+void PackedText::releaseBlock(BlockCount* block) noexcept {
+    if (block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~BlockCount();
+        std::free(block);
+    }
+}
 
 bool fitsLatin1(const char16_t* units, qsizetype size) noexcept {
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i high = _mm_set1_epi16(qint16(0xFF00));
-    __m128i any = _mm_setzero_si128();
-    for (; i + 8 <= size; i += 8)
-        any = _mm_or_si128(any, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), high));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) return false;
-#endif
-    for (; i < size; ++i)
-        if (units[i] > 0xFF) return false;
-    return true;
+    char16_t any = 0;
+    for (qsizetype i = 0; i < size; ++i) any |= units[i];
+    return any < 0x100;
 }
 
 // Writes the header of a record at `at`, `base` being where its block's places count from; returns
@@ -80,8 +59,9 @@ const quint32* PackedText::writeRecord(char* base, char* at, const char16_t* uni
 }
 
 const quint32* PackedText::ownRecord(const char16_t* units, qsizetype size, bool wide) {
-    char* base = ownBlock(recordSize(size, wide));
-    return writeRecord(base, base + kBackPointer, units, size, wide);
+    char* base = newBlock(kCountBytes + recordSize(size, wide));
+    if (!base) throw std::bad_alloc();
+    return writeRecord(base, base + kCountBytes, units, size, wide);
 }
 
 PackedText::PackedText(QStringView text) {
@@ -97,14 +77,11 @@ PackedText::PackedText(QStringView text) {
 const quint32* PackedText::lookupRecord(char* room, QStringView text) noexcept {
     if (text.isNull()) return nullptr;
     if (text.isEmpty()) return &kEmptyRecord;
-    // The block's header as QArrayData lays it out, held once by nobody: the text's release never
-    // brings its count to zero.
-    auto* block = new (room) QArrayData{};
-    block->ref_.storeRelaxed(2);
-    char* base = room + sizeof(QArrayData);
-    std::memcpy(base, &block, sizeof block);
+    // A block held once by nobody: the text's release never brings its count to zero, so the room is
+    // never freed.
+    new (room) BlockCount{2};
     const auto* units = reinterpret_cast<const char16_t*>(text.data());
-    return writeRecord(base, base + kBackPointer, units, text.size(), !fitsLatin1(units, text.size()));
+    return writeRecord(room, room + kCountBytes, units, text.size(), !fitsLatin1(units, text.size()));
 }
 
 PackedText::PackedText(const QString& text)
@@ -116,8 +93,9 @@ PackedText::PackedText(QLatin1StringView text) {
         r_ = &kEmptyRecord;
         return;
     }
-    char* base = ownBlock(recordSize(text.size(), false));
-    char* at = base + kBackPointer;
+    char* base = newBlock(kCountBytes + recordSize(text.size(), false));
+    if (!base) throw std::bad_alloc();
+    char* at = base + kCountBytes;
     std::memcpy(writeHeader(base, at, text.size(), false), text.data(), size_t(text.size()));
     r_ = reinterpret_cast<const quint32*>(at);
 }
@@ -126,16 +104,14 @@ PackedText::PackedText(const char* utf8)
     : PackedText(utf8 ? QString::fromUtf8(utf8) : QString()) {}
 
 void PackedText::release() noexcept {
-    if (r_ && r_ != &kEmptyRecord) freeBlock(blockOf(r_));
+    if (r_ && r_ != &kEmptyRecord) releaseBlock(blockOf(r_));
     r_ = nullptr;
 }
 
 QString PackedText::toString() const {
     if (!r_) return QString();
     if (!wide(*r_)) return QString::fromLatin1(latin1Chars(), size());
-    QArrayData* block = blockOf(r_);
-    block->ref();
-    return QString(QString::DataPointer(static_cast<Block*>(block), const_cast<char16_t*>(wideChars()), size()));
+    return QString(reinterpret_cast<const QChar*>(wideChars()), size());
 }
 
 QByteArray PackedText::toUtf8() const {
@@ -169,57 +145,77 @@ bool PackedText::shareBlock(const PackedText& a, const PackedText& b) noexcept {
 PackedTextMaker::~PackedTextMaker() { releaseBlock(); }
 
 void PackedTextMaker::releaseBlock() {
-    // The reference this maker held since the block was made; the texts made in it hold their own.
-    if (block_) freeBlock(block_);
+    // The hold this maker kept since the block was made; the texts made in it hold their own.
+    if (block_) PackedText::releaseBlock(block_);
     block_ = nullptr;
     base_ = next_ = end_ = nullptr;
 }
 
 void PackedTextMaker::newBlock() {
     releaseBlock();
-    auto [block, data] = Block::allocate(kBlockBytes / 2);
-    if (!block) return; // out of memory: texts get blocks of their own
-    block_ = block;
-    base_ = reinterpret_cast<char*>(data);
-    std::memcpy(base_, &block_, sizeof block_);
-    next_ = base_ + kBackPointer;
+    char* base = PackedText::newBlock(size_t(kBlockBytes));
+    if (!base) return; // out of memory: texts get blocks of their own
+    block_ = std::launder(reinterpret_cast<PackedText::BlockCount*>(base));
+    base_ = base;
+    next_ = base_ + PackedText::kCountBytes;
     end_ = base_ + kBlockBytes;
-    bytesMade_ += sizeof(QArrayData) + size_t(kBlockBytes);
+    bytesMade_ += size_t(kBlockBytes);
+}
+
+char* PackedTextMaker::roomFor(size_t bytes) {
+    if (size_t(end_ - next_) < bytes) newBlock();
+    if (!block_) return nullptr;
+    char* at = next_;
+    next_ += bytes;
+    PackedText::retainBlock(block_);
+    return at;
 }
 
 PackedText PackedTextMaker::text(const char16_t* units, qsizetype size) {
     if (size == 0) return PackedText(&PackedText::kEmptyRecord);
     const bool wide = !fitsLatin1(units, size);
     const size_t bytes = PackedText::recordSize(size, wide);
-    if (bytes > size_t(kBlockBytes / 4)) return PackedText(PackedText::ownRecord(units, size, wide));
-    if (size_t(end_ - next_) < bytes) newBlock();
-    if (!block_) return PackedText(PackedText::ownRecord(units, size, wide));
-    const quint32* record = PackedText::writeRecord(base_, next_, units, size, wide);
-    next_ += bytes;
-    block_->ref();
-    return PackedText(record);
+    char* at = bytes > size_t(kBlockBytes / 4) ? nullptr : roomFor(bytes);
+    if (!at) return PackedText(PackedText::ownRecord(units, size, wide));
+    return PackedText(PackedText::writeRecord(base_, at, units, size, wide));
+}
+
+PackedText PackedTextMaker::text(QLatin1StringView chars) {
+    const qsizetype size = chars.size();
+    if (size == 0) return PackedText(&PackedText::kEmptyRecord);
+    const size_t bytes = PackedText::recordSize(size, false);
+    char* at = bytes > size_t(kBlockBytes / 4) ? nullptr : roomFor(bytes);
+    if (!at) return PackedText(chars);
+    std::memcpy(PackedText::writeHeader(base_, at, size, false), chars.data(), size_t(size));
+    return PackedText(reinterpret_cast<const quint32*>(at));
 }
 
 void PrintTo(const PackedText& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-PackedText PackedTextMaker::textWithin(const PackedText& host, const char16_t* units, qsizetype size) {
+PackedText PackedTextMaker::textWithin(const PackedText& host, QLatin1StringView chars) {
     constexpr qsizetype kMost = 256;
+    const qsizetype size = chars.size();
     const quint32* h = host.r_;
     if (size == 0 || size > kMost || !h || h == &PackedText::kEmptyRecord ||
-        (*h & (PackedText::kWideBit | PackedText::kViewBit)) || PackedText::blockOf(h) != block_ || end_ - next_ < 8 ||
-        !fitsLatin1(units, size))
-        return text(units, size);
-    char narrow[kMost];
-    for (qsizetype i = 0; i < size; ++i) narrow[i] = char(units[i]);
-    const std::string_view chars(host.latin1Chars(), size_t(host.size()));
-    const size_t at = chars.find(std::string_view(narrow, size_t(size)));
-    if (at == std::string_view::npos) return text(units, size);
+        (*h & (PackedText::kWideBit | PackedText::kViewBit)) || PackedText::baseOf(h) != base_ || end_ - next_ < 8)
+        return text(chars);
+    const std::string_view within(host.latin1Chars(), size_t(host.size()));
+    const size_t at = within.find(std::string_view(chars.data(), size_t(size)));
+    if (at == std::string_view::npos) return text(chars);
     auto* record = reinterpret_cast<quint32*>(next_);
     record[0] = quint32((next_ - base_) / 4) | PackedText::kViewBit | (quint32(size) << PackedText::kLengthShift);
-    record[1] = quint32(chars.data() + at - base_);
+    record[1] = quint32(within.data() + at - base_);
     next_ += 8;
-    block_->ref();
+    PackedText::retainBlock(block_);
     return PackedText(record);
+}
+
+PackedText PackedTextMaker::textWithin(const PackedText& host, const char16_t* units, qsizetype size) {
+    constexpr qsizetype kMost = 256;
+    if (size > kMost || !fitsLatin1(units, size)) return text(units, size);
+    char narrow[kMost];
+    for (qsizetype i = 0; i < size; ++i) narrow[i] = char(units[i]);
+    return textWithin(host, QLatin1StringView(narrow, size));
 }
 
 } // namespace quelm

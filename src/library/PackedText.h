@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <compare>
 #include <cstring>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace quelm {
@@ -19,16 +21,15 @@ namespace quelm {
 // UTF-16. Each text is a record in a block: a four-byte header (where the record sits in its block, its
 // length and its form), then its characters. Texts read together from a file sit side by side in
 // shared blocks of about 64 KB (see PackedTextMaker); a text made any other way has a block of its own.
-// A block counts the texts that hold it and goes with the last of them, so copies are a pointer and a
-// reference, like a QString's. A text never changes: assigning makes a new one.
+// A block starts with the count of the texts that hold it and goes with the last of them, so a copy is
+// a pointer and a count. A text never changes: assigning makes a new one.
 //
-// Reads as a QString wherever one is wanted (a UTF-16 text hands out its own characters, sharing its
-// block; a Latin-1 one is widened into a new string); compares, hashes and searches without one.
-// Like a QString it may be null (nothing given) or empty, and the two are equal.
+// It compares, hashes and searches without becoming a QString; toString() makes one, a copy, for what
+// needs a string. Like a QString it may be null (nothing given) or empty, and the two are equal.
 class PackedText {
 public:
     PackedText() noexcept = default;
-    PackedText(const QString& text); // NOLINT: reads as the string it was made from
+    PackedText(const QString& text); // NOLINT: a game's text is given as a string
     explicit PackedText(QStringView text);
     explicit PackedText(QLatin1StringView text);
     PackedText(const char* utf8); // NOLINT: literals, as a QString takes them
@@ -92,8 +93,8 @@ public:
         return std::forward<F>(f)(std::as_const(made));
     }
 
+    // A new string holding a copy of the characters.
     QString toString() const;
-    operator QString() const { return toString(); } // NOLINT: wherever a string is wanted
     QByteArray toUtf8() const;
     QChar at(qsizetype i) const noexcept {
         return r_ && wide(*r_) ? QChar(wideChars()[i]) : QChar(uchar(latin1Chars()[i]));
@@ -218,14 +219,23 @@ private:
     const char* latin1Chars() const noexcept { return r_ ? static_cast<const char*>(chars()) : ""; }
     const char16_t* wideChars() const noexcept { return static_cast<const char16_t*>(chars()); }
 
-    static QArrayData* blockOf(const quint32* record) noexcept {
-        QArrayData* block;
-        std::memcpy(&block, baseOf(record), sizeof block);
-        return block;
+    // A block begins with the count of the texts that hold it (and the maker filling it); its records
+    // follow.
+    struct BlockCount {
+        std::atomic<quint32> holders;
+        quint32 unused = 0;
+    };
+    static constexpr size_t kCountBytes = sizeof(BlockCount);
+    static BlockCount* blockOf(const quint32* record) noexcept {
+        return std::launder(reinterpret_cast<BlockCount*>(const_cast<char*>(baseOf(record))));
     }
+    // A new block of `bytes` (the count included), held once; null when there is no memory.
+    static char* newBlock(size_t bytes) noexcept;
+    static void retainBlock(BlockCount* block) noexcept { block->holders.fetch_add(1, std::memory_order_relaxed); }
+    static void releaseBlock(BlockCount* block) noexcept;
     static constexpr qsizetype kStackUnits = 256;
     static constexpr qsizetype kLookupUnits = 256;
-    static constexpr size_t kLookupRoom = sizeof(QArrayData) + 8 + 8 + 2 * (kLookupUnits + 1) + 8;
+    static constexpr size_t kLookupRoom = kCountBytes + 8 + 2 * (kLookupUnits + 1) + 8;
     // Makes in `room` a block that is never freed (it counts one holder more than there are) holding
     // the record of `text`; null for a null text.
     static const quint32* lookupRecord(char* room, QStringView text) noexcept;
@@ -233,7 +243,7 @@ private:
     void widenInto(char16_t* out) const noexcept;
 
     void retain() const noexcept {
-        if (r_ && r_ != &kEmptyRecord) blockOf(r_)->ref();
+        if (r_ && r_ != &kEmptyRecord) retainBlock(blockOf(r_));
     }
     void release() noexcept;
     size_t hash(size_t seed) const noexcept;
@@ -253,9 +263,12 @@ public:
 
     // The text of the `size` UTF-16 units at `units`: Latin-1 when every unit fits in a byte.
     PackedText text(const char16_t* units, qsizetype size);
+    // The text of Latin-1 characters.
+    PackedText text(QLatin1StringView chars);
     // The same, kept as a view of `host`'s characters when they hold it: `host` made last by this
     // maker, both Latin-1 (a game's title inside its path costs 8 bytes instead of its characters).
     PackedText textWithin(const PackedText& host, const char16_t* units, qsizetype size);
+    PackedText textWithin(const PackedText& host, QLatin1StringView chars);
     // The bytes of the blocks made so far.
     size_t bytesMade() const { return bytesMade_; }
 
@@ -264,8 +277,11 @@ public:
 private:
     void newBlock();
     void releaseBlock();
+    // Room for a record of `bytes` in the block being filled (a new one when it is full); null when
+    // there is no memory for a block.
+    char* roomFor(size_t bytes);
 
-    QArrayData* block_ = nullptr;
+    PackedText::BlockCount* block_ = nullptr;
     char* base_ = nullptr; // where the records' places count from
     char* next_ = nullptr;
     char* end_ = nullptr;

@@ -123,14 +123,8 @@ std::shared_ptr<HttpCall> ArtworkStore::fetchData(const QUrl& url,
 
 void ArtworkStore::decodeInBackground(std::function<std::optional<QImage>()> job,
                                       std::function<void(std::optional<QImage>)> then) {
-    // Decoded pictures are kept in memory handed back when they are dropped (see inMappedMemory).
     runInBackground(
-        this,
-        [job = std::move(job)] {
-            std::optional<QImage> image = job();
-            if (image) image = inMappedMemory(*image);
-            return image;
-        },
+        this, [job = std::move(job)] { return job(); },
         [then = std::move(then)](std::optional<QImage> image) { then(std::move(image)); });
 }
 
@@ -191,12 +185,12 @@ void ArtworkStore::loadCover(const GameEntry& game) {
 }
 
 void ArtworkStore::coverFromApplication(const GameEntry& game, quint64 generation) {
-    if (!game.path.endsWith(QLatin1String(".app")) || !Files::exists(game.path))
+    if (!game.path.endsWith(QLatin1String(".app")) || !Files::exists(game.path.toString()))
         return coverFromBoxart(game, generation);
 
     // An existing application never goes on to box art.
-    const QString path = game.path;
-    const std::optional<QString> sourceFolder = game.sourceFolder;
+    const QString path = game.path.toString();
+    const std::optional<QString> sourceFolder = game.sourceFolder.toOptionalString();
     decodeInBackground(
         [path, sourceFolder]() -> std::optional<QImage> {
             if (sourceFolder)
@@ -228,7 +222,7 @@ void ArtworkStore::coverFromBoxart(const GameEntry& game, quint64 generation) {
 
 void ArtworkStore::downloadBoxart(const GameEntry& game, quint64 generation, const QString& repository) {
     const auto index = boxartIndex(repository);
-    const auto name = index ? index->bestMatch(game.title) : std::nullopt;
+    const auto name = index ? index->bestMatch(game.title.toString()) : std::nullopt;
     const QUrl url = name ? boxartURL(repository, *name) : QUrl();
     if (!url.isValid()) return finishCover(game.id, generation);
     const QUuid id = game.id;
@@ -479,7 +473,7 @@ QString ArtworkStore::chooseLogoMessage(const Console& console) {
 // User covers, crop and tint
 
 QString ArtworkStore::chooseCoverMessage(const GameEntry& game) {
-    return format(localized(QStringLiteral("Choose a cover for %@")), game.title);
+    return format(localized(QStringLiteral("Choose a cover for %@")), game.title.toString());
 }
 
 std::function<void(std::optional<QImage>)> ArtworkStore::askToFrame(const GameEntry& game,

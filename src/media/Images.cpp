@@ -1,7 +1,5 @@
 #include "media/Images.h"
 
-#include "platform/PictureMemory.h"
-
 #include "platform/DesktopIcons.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
@@ -196,53 +194,11 @@ std::optional<QImage> installIconImage(const QString& installPath, int side) {
     return decodeFrom(reader, side);
 }
 
-namespace {
-
-// Pixels for a picture from the pictures' own memory (clear), with the image that hands them back when
-// its last copy goes.
-QImage mappedPixels(const QSize& size, qsizetype bytesPerLine, QImage::Format format) {
-    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
-    const PictureBlock block = takePictureMemory(bytes);
-    if (!block.pixels) return {};
-    return QImage(
-        static_cast<uchar*>(block.pixels), size.width(), size.height(), bytesPerLine, format,
-        [](void* info) {
-            const auto* taken = static_cast<PictureBlock*>(info);
-            givePictureMemory(taken->pixels, taken->bytes);
-            delete taken;
-        },
-        new PictureBlock(block));
-}
-
-// Below this a picture stays on the heap (a mapping takes whole pages).
-constexpr qsizetype kMappedFromBytes = 256 * 1024;
-// Below this a new clear picture stays on the heap: a few pages, which the allocator uses again.
-constexpr qsizetype kPooledFromBytes = 64 * 1024;
-
-} // namespace
-
-QImage mappedImage(const QSize& size) {
+QImage clearImage(const QSize& size) {
     if (size.isEmpty()) return {};
-    QImage image;
-    if (qsizetype(size.width()) * size.height() * 4 >= kPooledFromBytes)
-        image = mappedPixels(size, qsizetype(size.width()) * 4, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     return image;
-}
-
-QImage inMappedMemory(const QImage& image) {
-    if (image.isNull() || image.sizeInBytes() < kMappedFromBytes) return image;
-    QImage out = mappedPixels(image.size(), image.bytesPerLine(), image.format());
-    if (out.isNull()) return image;
-    std::memcpy(out.bits(), image.constBits(), size_t(image.sizeInBytes()));
-    if (!image.colorTable().isEmpty()) out.setColorTable(image.colorTable());
-    out.setDevicePixelRatio(image.devicePixelRatio());
-    out.setDotsPerMeterX(image.dotsPerMeterX());
-    out.setDotsPerMeterY(image.dotsPerMeterY());
-    return out;
 }
 
 } // namespace quelm

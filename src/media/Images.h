@@ -26,16 +26,8 @@ inline std::optional<QImage> makeThumbnailFromFile(const QString& path) {
     return decodeImageFile(path, kThumbnailMaxPixels);
 }
 
-// A clear ARGB32 premultiplied image of `size` in the pictures' own memory (platform/PictureMemory.h):
-// taken from the system in huge pages, shared by pictures of about the same size and handed back once a
-// whole page is unused. Large pictures made and dropped over and over (the covers as they come in
-// sight, Big Picture's backdrops and tiles) would otherwise leave their freed blocks in the allocator's
-// heaps, which stay in the process, and touch a fresh page every 4 KB. Small ones are ordinary images.
-// Any thread.
-QImage mappedImage(const QSize& size);
-// `image` in such memory (same format, size and pixels) when it is large; a small one as it is. Any
-// thread.
-QImage inMappedMemory(const QImage& image);
+// A clear (transparent) ARGB32 premultiplied image of `size`; null for an empty size. Any thread.
+QImage clearImage(const QSize& size);
 
 // PNG bytes of a picture; empty when it cannot be encoded.
 QByteArray pngBytes(const QImage& image);

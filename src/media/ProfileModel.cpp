@@ -57,7 +57,7 @@ QString memberSinceText(const QList<GameEntry>& games) {
 
 qsizetype consoleCount(const QList<GameEntry>& games) {
     QSet<QString> ids;
-    for (const GameEntry& game : games) ids.insert(game.consoleID);
+    for (const GameEntry& game : games) ids.insert(game.consoleID.toString());
     return ids.size();
 }
 
@@ -68,10 +68,10 @@ std::optional<FavoriteConsole> favoriteConsole(const QList<GameEntry>& games) {
     QHash<QString, qsizetype> position;
     QList<std::pair<QString, double>> totals;
     for (const GameEntry& game : games) {
-        auto it = position.constFind(game.consoleID);
+        auto it = position.constFind(game.consoleID.toString());
         if (it == position.constEnd()) {
-            it = position.insert(game.consoleID, totals.size());
-            totals.append({game.consoleID, 0.0});
+            it = position.insert(game.consoleID.toString(), totals.size());
+            totals.append({game.consoleID.toString(), 0.0});
         }
         totals[*it].second += game.playSeconds.value_or(0);
     }

@@ -246,7 +246,8 @@ QList<ScreenshotGroup> ScreenshotStore::groups(const QList<GameEntry>& games) co
     QHash<QString, qsizetype> gameByTitle;
     gameByTitle.reserve(games.size());
     // Walked backwards, so that of games sharing a file-name title the first one stays.
-    for (qsizetype i = games.size() - 1; i >= 0; --i) gameByTitle.insert(canonical(fileSafeTitle(games[i].title)), i);
+    for (qsizetype i = games.size() - 1; i >= 0; --i)
+        gameByTitle.insert(canonical(fileSafeTitle(games[i].title.toString())), i);
 
     QList<ScreenshotGroup> result;
     result.reserve(titleGroups_.size());
@@ -257,7 +258,7 @@ QList<ScreenshotGroup> ScreenshotStore::groups(const QList<GameEntry>& games) co
         const auto found = gameByTitle.constFind(canonical(collected.title));
         if (found != gameByTitle.cend()) {
             group.game = games[*found];
-            group.title = group.game->title;
+            group.title = group.game->title.toString();
         } else {
             group.title = collected.title;
         }

@@ -1,6 +1,5 @@
 #include "media/Thumbnails.h"
 
-#include "platform/SharedLibrary.h"
 #include "platform/Unawaited.h"
 
 #include <QBuffer>
@@ -35,69 +34,38 @@ QImage bounded(QImage image, int maxPixel) {
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// libheif and its codecs (HEVC, AV1 and what those need) are mapped only once a picture might be HEIF:
-// most users never have one, and the program should not carry them from the start.
-#define HEIF_FUNCTIONS(X)                                                                                              \
-    X(heif_check_filetype)                                                                                             \
-    X(heif_context_alloc)                                                                                              \
-    X(heif_context_free)                                                                                               \
-    X(heif_context_read_from_memory_without_copy)                                                                      \
-    X(heif_context_get_primary_image_handle)                                                                           \
-    X(heif_image_handle_release)                                                                                       \
-    X(heif_image_handle_get_width)                                                                                     \
-    X(heif_image_handle_get_height)                                                                                    \
-    X(heif_decode_image)                                                                                               \
-    X(heif_image_release)                                                                                              \
-    X(heif_image_get_plane_readonly)                                                                                   \
-    X(heif_image_get_width)                                                                                            \
-    X(heif_image_get_height)
-struct HeifLibrary {
-    HEIF_FUNCTIONS(QUELM_LIBRARY_FUNCTION)
-};
-
-const HeifLibrary* heifLibrary() {
-    return openLibrary<HeifLibrary>(
-        "libheif.so.1", [](void* handle, HeifLibrary& library) { return HEIF_FUNCTIONS(QUELM_BIND_FUNCTION) true; });
-}
-
 bool isHeif(const QByteArray& data) {
     const QByteArray head = data.left(64);
     if (!mayBeHeif(head)) return false;
-    const HeifLibrary* heif = heifLibrary();
-    if (!heif) return false;
     const heif_filetype_result kind =
-        heif->heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
+        heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
 
 std::optional<QImage> decodeHeif(const QByteArray& data, int maxPixel) {
-    const HeifLibrary* heif = heifLibrary();
-    if (!heif) return std::nullopt;
-    std::unique_ptr<heif_context, decltype(heif->heif_context_free)> context(heif->heif_context_alloc(),
-                                                                             heif->heif_context_free);
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
     if (!context) return std::nullopt;
     // `data` outlives the context.
-    if (heif->heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr)
+    if (heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr)
             .code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* rawHandle = nullptr;
-    if (heif->heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        return std::nullopt;
-    std::unique_ptr<heif_image_handle, decltype(heif->heif_image_handle_release)> handle(
-        rawHandle, heif->heif_image_handle_release);
-    const qint64 width = heif->heif_image_handle_get_width(handle.get());
-    const qint64 height = heif->heif_image_handle_get_height(handle.get());
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) return std::nullopt;
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
+                                                                                    heif_image_handle_release);
+    const qint64 width = heif_image_handle_get_width(handle.get());
+    const qint64 height = heif_image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0 || width * height * 4 > allocationLimitBytes()) return std::nullopt;
     // The default options apply the file's rotation and mirroring.
     heif_image* rawImage = nullptr;
-    if (heif->heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
-            .code != heif_error_Ok)
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+        heif_error_Ok)
         return std::nullopt;
-    std::unique_ptr<heif_image, decltype(heif->heif_image_release)> image(rawImage, heif->heif_image_release);
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
     int stride = 0;
-    const uint8_t* pixels = heif->heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int w = heif->heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int h = heif->heif_image_get_height(image.get(), heif_channel_interleaved);
+    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || w <= 0 || h <= 0) return std::nullopt;
     QImage out(w, h, QImage::Format_RGBA8888);
     if (out.isNull()) return std::nullopt;

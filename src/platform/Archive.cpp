@@ -1,7 +1,6 @@
 #include "platform/Archive.h"
 
 #include "platform/Files.h"
-#include "platform/SharedLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,43 +13,6 @@
 namespace quelm {
 
 namespace {
-
-// libarchive and what it needs (XML, compression, ACL libraries) are mapped only once an archive is
-// unpacked.
-#define QUELM_ARCHIVE_FUNCTIONS(X)                                                                                     \
-    X(archive_entry_filetype)                                                                                          \
-    X(archive_entry_hardlink)                                                                                          \
-    X(archive_entry_pathname)                                                                                          \
-    X(archive_entry_set_hardlink)                                                                                      \
-    X(archive_entry_set_pathname)                                                                                      \
-    X(archive_entry_size)                                                                                              \
-    X(archive_entry_size_is_set)                                                                                       \
-    X(archive_entry_symlink)                                                                                           \
-    X(archive_error_string)                                                                                            \
-    X(archive_read_data_block)                                                                                         \
-    X(archive_read_free)                                                                                               \
-    X(archive_read_new)                                                                                                \
-    X(archive_read_next_header)                                                                                        \
-    X(archive_read_open_filename)                                                                                      \
-    X(archive_read_support_filter_all)                                                                                 \
-    X(archive_read_support_format_all)                                                                                 \
-    X(archive_write_data_block)                                                                                        \
-    X(archive_write_disk_new)                                                                                          \
-    X(archive_write_disk_set_options)                                                                                  \
-    X(archive_write_disk_set_standard_lookup)                                                                          \
-    X(archive_write_finish_entry)                                                                                      \
-    X(archive_write_free)                                                                                              \
-    X(archive_write_header)
-
-struct ArchiveLibrary {
-    QUELM_ARCHIVE_FUNCTIONS(QUELM_LIBRARY_FUNCTION)
-};
-
-const ArchiveLibrary* archiveLibrary() {
-    return openLibrary<ArchiveLibrary>("libarchive.so.13", [](void* handle, ArchiveLibrary& library) {
-        return QUELM_ARCHIVE_FUNCTIONS(QUELM_BIND_FUNCTION) true;
-    });
-}
 
 // A path inside an archive that would land outside the folder: empty, absolute or with a ".." part.
 bool unsafeEntryPath(const QString& path) {
@@ -122,29 +84,27 @@ private:
 } // namespace
 
 std::optional<QString> unpackArchive(const QString& archivePath, const QString& folder, UnpackLimits limits) {
-    const ArchiveLibrary* lib = archiveLibrary();
-    if (!lib) return QStringLiteral("archives cannot be unpacked on this system (libarchive is missing)");
-    struct archive* in = lib->archive_read_new();
-    struct archive* out = lib->archive_write_disk_new();
-    lib->archive_read_support_format_all(in);
-    lib->archive_read_support_filter_all(in);
-    lib->archive_write_disk_set_options(out, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                 ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    struct archive* in = archive_read_new();
+    struct archive* out = archive_write_disk_new();
+    archive_read_support_format_all(in);
+    archive_read_support_filter_all(in);
+    archive_write_disk_set_options(out, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                            ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     // Entry paths are checked below and then made absolute under the folder, so the library's own
     // refusal of absolute paths cannot be used.
-    lib->archive_write_disk_set_standard_lookup(out);
+    archive_write_disk_set_standard_lookup(out);
     std::optional<QString> error;
     auto finish = [&] {
-        lib->archive_read_free(in);
-        lib->archive_write_free(out);
+        archive_read_free(in);
+        archive_write_free(out);
         return error;
     };
     if (!Files::makeFolder(folder)) {
         error = QStringLiteral("could not create %1").arg(folder);
         return finish();
     }
-    if (lib->archive_read_open_filename(in, QFile::encodeName(archivePath).constData(), 65536) != ARCHIVE_OK) {
-        error = QString::fromUtf8(lib->archive_error_string(in));
+    if (archive_read_open_filename(in, QFile::encodeName(archivePath).constData(), 65536) != ARCHIVE_OK) {
+        error = QString::fromUtf8(archive_error_string(in));
         return finish();
     }
     // Entries are written under the folder's real path: the home folder may itself be reached through
@@ -164,17 +124,17 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
         return limits.maxTotalBytes > 0 && totalBytes > limits.maxTotalBytes;
     };
     for (;;) {
-        const int r = lib->archive_read_next_header(in, &entry);
+        const int r = archive_read_next_header(in, &entry);
         if (r == ARCHIVE_EOF) break;
         if (r < ARCHIVE_WARN) {
-            error = QString::fromUtf8(lib->archive_error_string(in));
+            error = QString::fromUtf8(archive_error_string(in));
             return finish();
         }
         if (limits.maxEntries > 0 && entries >= limits.maxEntries) {
             error = QStringLiteral("the archive holds more than %1 entries").arg(limits.maxEntries);
             return finish();
         }
-        const QString path = QString::fromUtf8(lib->archive_entry_pathname(entry));
+        const QString path = QString::fromUtf8(archive_entry_pathname(entry));
         if (unsafeEntryPath(path)) {
             error = QStringLiteral("the archive holds an unsafe path: %1").arg(path);
             return finish();
@@ -183,14 +143,14 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
             error = QStringLiteral("the archive holds a path through a link: %1").arg(path);
             return finish();
         }
-        const char* hardlink = lib->archive_entry_hardlink(entry);
-        const auto type = hardlink ? AE_IFREG : lib->archive_entry_filetype(entry);
+        const char* hardlink = archive_entry_hardlink(entry);
+        const auto type = hardlink ? AE_IFREG : archive_entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
             error = QStringLiteral("the archive holds a special file: %1").arg(path);
             return finish();
         }
         if (type == AE_IFLNK) {
-            const char* link = lib->archive_entry_symlink(entry);
+            const char* link = archive_entry_symlink(entry);
             const QString target = link ? QString::fromUtf8(link) : QString();
             if (links.linkIsUnsafe(path, target)) {
                 error = QStringLiteral("the archive holds a link that leaves the folder: %1 -> %2").arg(path, target);
@@ -198,7 +158,7 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
             }
             links.add(path);
         }
-        lib->archive_entry_set_pathname(entry, (base + QFile::encodeName(path)).constData());
+        archive_entry_set_pathname(entry, (base + QFile::encodeName(path)).constData());
         if (hardlink) {
             const QString target = QString::fromUtf8(hardlink);
             // A hard link to a symbolic link would be a copy of that link at another place, where its
@@ -207,14 +167,14 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
                 error = QStringLiteral("the archive holds an unsafe link: %1").arg(target);
                 return finish();
             }
-            lib->archive_entry_set_hardlink(entry, (base + QFile::encodeName(target)).constData());
+            archive_entry_set_hardlink(entry, (base + QFile::encodeName(target)).constData());
         }
-        if (lib->archive_entry_size_is_set(entry) && overLimit(lib->archive_entry_size(entry))) {
+        if (archive_entry_size_is_set(entry) && overLimit(archive_entry_size(entry))) {
             error = QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
             return finish();
         }
-        if (lib->archive_write_header(out, entry) < ARCHIVE_WARN) {
-            error = QString::fromUtf8(lib->archive_error_string(out));
+        if (archive_write_header(out, entry) < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(out));
             return finish();
         }
         if (type == AE_IFREG) {
@@ -222,13 +182,12 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
             size_t size = 0;
             la_int64_t offset = 0;
             qint64 written = 0;
-            const qint64 announced = lib->archive_entry_size_is_set(entry) ? lib->archive_entry_size(entry) : 0;
+            const qint64 announced = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
             for (;;) {
-                const int d = lib->archive_read_data_block(in, &buffer, &size, &offset);
+                const int d = archive_read_data_block(in, &buffer, &size, &offset);
                 if (d == ARCHIVE_EOF) break;
-                if (d < ARCHIVE_WARN || lib->archive_write_data_block(out, buffer, size, offset) < ARCHIVE_WARN) {
-                    error = QString::fromUtf8(d < ARCHIVE_WARN ? lib->archive_error_string(in)
-                                                               : lib->archive_error_string(out));
+                if (d < ARCHIVE_WARN || archive_write_data_block(out, buffer, size, offset) < ARCHIVE_WARN) {
+                    error = QString::fromUtf8(d < ARCHIVE_WARN ? archive_error_string(in) : archive_error_string(out));
                     return finish();
                 }
                 written += qint64(size);
@@ -239,8 +198,8 @@ std::optional<QString> unpackArchive(const QString& archivePath, const QString& 
                 }
             }
         }
-        if (lib->archive_write_finish_entry(out) < ARCHIVE_WARN) {
-            error = QString::fromUtf8(lib->archive_error_string(out));
+        if (archive_write_finish_entry(out) < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(out));
             return finish();
         }
         ++entries;

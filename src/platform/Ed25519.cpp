@@ -1,7 +1,5 @@
 #include "platform/Ed25519.h"
 
-#include "platform/SharedLibrary.h"
-
 #include <openssl/evp.h>
 
 #include <memory>
@@ -9,39 +7,11 @@
 namespace quelm::Ed25519 {
 
 namespace {
-// The crypto library is mapped only once a signature is checked or made.
-#define QUELM_CRYPTO_FUNCTIONS(X)                                                                                      \
-    X(EVP_DigestSign)                                                                                                  \
-    X(EVP_DigestSignInit)                                                                                              \
-    X(EVP_DigestVerify)                                                                                                \
-    X(EVP_DigestVerifyInit)                                                                                            \
-    X(EVP_MD_CTX_free)                                                                                                 \
-    X(EVP_MD_CTX_new)                                                                                                  \
-    X(EVP_PKEY_CTX_free)                                                                                               \
-    X(EVP_PKEY_CTX_new_id)                                                                                             \
-    X(EVP_PKEY_free)                                                                                                   \
-    X(EVP_PKEY_get_raw_private_key)                                                                                    \
-    X(EVP_PKEY_get_raw_public_key)                                                                                     \
-    X(EVP_PKEY_keygen)                                                                                                 \
-    X(EVP_PKEY_keygen_init)                                                                                            \
-    X(EVP_PKEY_new_raw_private_key)                                                                                    \
-    X(EVP_PKEY_new_raw_public_key)
-
-struct CryptoLibrary {
-    QUELM_CRYPTO_FUNCTIONS(QUELM_LIBRARY_FUNCTION)
-};
-
-const CryptoLibrary* crypto() {
-    return openLibrary<CryptoLibrary>("libcrypto.so.3", [](void* handle, CryptoLibrary& library) {
-        return QUELM_CRYPTO_FUNCTIONS(QUELM_BIND_FUNCTION) true;
-    });
-}
-
 struct PkeyFree {
-    void operator()(EVP_PKEY* k) const { crypto()->EVP_PKEY_free(k); }
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
 struct CtxFree {
-    void operator()(EVP_MD_CTX* c) const { crypto()->EVP_MD_CTX_free(c); }
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using Ctx = std::unique_ptr<EVP_MD_CTX, CtxFree>;
@@ -51,48 +21,42 @@ constexpr qsizetype kSignatureSize = 64;
 
 bool verify(const uchar* message, qsizetype length, const QByteArray& signature, const QByteArray& publicKey) {
     if (publicKey.size() != kKeySize || signature.size() != kSignatureSize || length < 0) return false;
-    const CryptoLibrary* lib = crypto();
-    if (!lib) return false;
-    Pkey key(lib->EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                              reinterpret_cast<const uchar*>(publicKey.constData()), kKeySize));
-    Ctx ctx(lib->EVP_MD_CTX_new());
+    Pkey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                         reinterpret_cast<const uchar*>(publicKey.constData()), kKeySize));
+    Ctx ctx(EVP_MD_CTX_new());
     if (!key || !ctx) return false;
-    if (lib->EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+    if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
     static const uchar empty = 0;
-    return lib->EVP_DigestVerify(ctx.get(), reinterpret_cast<const uchar*>(signature.constData()), kSignatureSize,
-                                 length ? message : &empty, size_t(length)) == 1;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const uchar*>(signature.constData()), kSignatureSize,
+                            length ? message : &empty, size_t(length)) == 1;
 }
 
 KeyPair generateKeyPair() {
-    const CryptoLibrary* lib = crypto();
-    if (!lib) return {};
     EVP_PKEY* raw = nullptr;
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&::EVP_PKEY_CTX_free)> ctx(
-        lib->EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), lib->EVP_PKEY_CTX_free);
-    if (!ctx || lib->EVP_PKEY_keygen_init(ctx.get()) != 1 || lib->EVP_PKEY_keygen(ctx.get(), &raw) != 1) return {};
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&::EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr),
+                                                                      EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1) return {};
     Pkey key(raw);
     KeyPair pair;
     pair.publicKey.resize(kKeySize);
     pair.privateKey.resize(kKeySize);
     size_t pubLen = kKeySize, privLen = kKeySize;
-    if (lib->EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<uchar*>(pair.publicKey.data()), &pubLen) != 1 ||
-        lib->EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<uchar*>(pair.privateKey.data()), &privLen) != 1)
+    if (EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<uchar*>(pair.publicKey.data()), &pubLen) != 1 ||
+        EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<uchar*>(pair.privateKey.data()), &privLen) != 1)
         return {};
     return pair;
 }
 
 QByteArray sign(const QByteArray& message, const QByteArray& privateKey) {
     if (privateKey.size() != kKeySize) return {};
-    const CryptoLibrary* lib = crypto();
-    if (!lib) return {};
-    Pkey key(lib->EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
-                                               reinterpret_cast<const uchar*>(privateKey.constData()), kKeySize));
-    Ctx ctx(lib->EVP_MD_CTX_new());
-    if (!key || !ctx || lib->EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return {};
+    Pkey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
+                                          reinterpret_cast<const uchar*>(privateKey.constData()), kKeySize));
+    Ctx ctx(EVP_MD_CTX_new());
+    if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return {};
     QByteArray signature(kSignatureSize, Qt::Uninitialized);
     size_t len = kSignatureSize;
-    if (lib->EVP_DigestSign(ctx.get(), reinterpret_cast<uchar*>(signature.data()), &len,
-                            reinterpret_cast<const uchar*>(message.constData()), size_t(message.size())) != 1)
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<uchar*>(signature.data()), &len,
+                       reinterpret_cast<const uchar*>(message.constData()), size_t(message.size())) != 1)
         return {};
     return signature;
 }

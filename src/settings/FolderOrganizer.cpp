@@ -266,7 +266,7 @@ bool FolderOrganizer::settleRecord(const FolderMove& record, bool finished, cons
             const auto at = lib->index(*record.gameID);
             if (!at) return;
             GameEntry game = lib->games().at(*at);
-            const QString wanted = finished ? record.newPath.value_or(game.path) : record.oldPath;
+            const QString wanted = finished ? record.newPath.value_or(game.path.toString()) : record.oldPath;
             if (wanted.isEmpty() || game.path == wanted) return;
             if (!finished && record.newPath && game.path != *record.newPath && game.path != record.oldPath) return;
             game.path = wanted;
@@ -296,7 +296,7 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
         onMain([&] {
             if (record.gameID) {
                 if (lib)
-                    if (const auto game = lib->game(*record.gameID)) path = game->path;
+                    if (const auto game = lib->game(*record.gameID)) path = game->path.toString();
             } else if (record.emulatorID) {
                 path = UserDefaults::standard().string(kEmulatorPath + *record.emulatorID).value_or(QString());
             }
@@ -356,7 +356,7 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
             const auto at = lib->index(*record.gameID);
             if (!at) return;
             GameEntry game = lib->games().at(*at);
-            if (comparablePath(game.path) != comparablePath(newPlace)) return;
+            if (comparablePath(game.path.toString()) != comparablePath(newPlace)) return;
             game.path = record.oldPath;
             lib->setGame(*at, game);
             lib->save();
@@ -509,7 +509,7 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
                 if (one.item)
                     plan.games.append(*one.item);
                 else if (one.reason)
-                    plan.stay.append({game.title, *one.reason});
+                    plan.stay.append({game.title.toString(), *one.reason});
             }
             std::stable_sort(plan.games.begin(), plan.games.end(), folderItemOrder);
             for (const Installed& emulator : installed) {
@@ -604,7 +604,8 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
                     setProgress(Progress{i, int(items.size()), item.title});
                     busy = inUse(item, lib.data());
                     if (item.kind.isGame() && lib)
-                        if (const auto at = lib->index(item.kind.gameID)) oldPath = lib->games().at(*at).path;
+                        if (const auto at = lib->index(item.kind.gameID))
+                            oldPath = lib->games().at(*at).path.toString();
                 }))
                 return;
             if (!rootReady) {
@@ -908,7 +909,7 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
                 if (placement.move.error) continue;
                 FolderMove record;
                 record.gameID = game.id;
-                record.oldPath = game.path;
+                record.oldPath = game.path.toString();
                 record.moves = placement.move.planned;
                 record.state = kMoving;
                 record.newPath = placement.move.newPath;
@@ -1017,8 +1018,9 @@ void FolderOrganizer::keepUntilSaved(const QString& root, const QList<FolderMove
 void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const QString& newFolder) {
     QList<GameEntry> games = library.games();
     for (GameEntry& game : games) {
-        game.path = rewriteFolderPath(game.path, oldFolder, newFolder);
-        if (game.sourceFolder) game.sourceFolder = rewriteFolderPath(*game.sourceFolder, oldFolder, newFolder);
+        game.path = rewriteFolderPath(game.path.toString(), oldFolder, newFolder);
+        if (game.sourceFolder)
+            game.sourceFolder = rewriteFolderPath(game.sourceFolder->toString(), oldFolder, newFolder);
     }
     library.setGames(games);
     QStringList folders = library.romFolders();
@@ -1118,7 +1120,7 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
             if (!entry.path.startsWith(QLatin1Char('/'))) {
                 // A relative path names a place inside the folder; one that would lead out of it is not
                 // taken.
-                const QString resolved = Files::standardized(folder + QLatin1Char('/') + entry.path);
+                const QString resolved = Files::standardized(folder + QLatin1Char('/') + entry.path.toString());
                 if (!pathInside(resolved, folder)) continue;
                 entry.path = resolved;
             }

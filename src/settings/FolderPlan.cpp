@@ -35,7 +35,7 @@ GamePlan planGame(const GameEntry& game, const QString& root, const PlanContext&
         plan.reason = localized(QStringLiteral("Mac app, not a game file"));
         return plan;
     }
-    const QString path = comparablePath(game.path);
+    const QString path = comparablePath(game.path.toString());
     if (pathInside(path, root)) return plan;
     const QString library = comparablePath(Files::homeFolder()) + QStringLiteral("/Library");
     if (path.startsWith(library + QStringLiteral("/Mobile Documents/"))) {
@@ -55,7 +55,7 @@ GamePlan planGame(const GameEntry& game, const QString& root, const PlanContext&
     FolderPlanItem item;
     item.id = QUuid::createUuid();
     item.kind = FolderPlanItem::Kind::game(game.id);
-    item.title = game.title;
+    item.title = game.title.toString();
     item.group = console->name;
     item.sources = footprint->sources;
     const QString folder = consoleFolder(root, console->name);

@@ -79,7 +79,7 @@ protected:
     }
     // Starts a play session of the game; the application is in front when `front`.
     RunningApp play(const GameEntry& game, bool front) {
-        RunningApp app = apps.makeApp(game.title);
+        RunningApp app = apps.makeApp(game.title.toString());
         library->startSession(game.id, app);
         if (front) apps.frontmost = app;
         return app;
@@ -95,7 +95,7 @@ protected:
 
     std::optional<QString> selectedTitle() const {
         const std::optional<Selection> s = model->selection();
-        return s ? std::optional(s->game.title) : std::nullopt;
+        return s ? std::optional(s->game.title.toString()) : std::nullopt;
     }
     const BigPictureState& state() const { return model->state(); }
 

@@ -85,13 +85,12 @@ TEST(CoverBackdropsTest, APlainBackdropReusesTheDroppedOnesPixelsOnlyWhenNothing
     EXPECT_GT(red.red(), red.green() + 20);
 }
 
-// Small pictures on the heap, tile-sized ones in shared pages (where a block comes back with what the
-// last picture drew in it), full-screen ones mapped apart: every one starts clear.
-TEST(CoverBackdropsTest, AMappedImageStartsClearAndOutlivesItsCopies) {
+// A picture a tile or a backdrop is drawn into starts clear, whatever was drawn in the one before it.
+TEST(CoverBackdropsTest, AClearImageStartsClear) {
     for (const QSize size : {QSize(64, 48), QSize(232, 332), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
         for (int round = 0; round < 2; ++round) {
-            QImage image = mappedImage(size);
+            QImage image = clearImage(size);
             ASSERT_EQ(image.size(), size);
             EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
             const auto* pixels = reinterpret_cast<const QRgb*>(image.constBits());
@@ -103,7 +102,7 @@ TEST(CoverBackdropsTest, AMappedImageStartsClearAndOutlivesItsCopies) {
             EXPECT_EQ(copy.pixelColor(size.width() - 1, size.height() - 1), QColor(Qt::red));
         }
     }
-    EXPECT_TRUE(mappedImage({0, 10}).isNull());
+    EXPECT_TRUE(clearImage({0, 10}).isNull());
 }
 
 } // namespace

@@ -13,7 +13,7 @@ using ShelvesTest = BigPictureTest;
 
 QStringList titles(const QList<GameEntry>& games) {
     QStringList out;
-    for (const GameEntry& g : games) out.append(g.title);
+    for (const GameEntry& g : games) out.append(g.title.toString());
     return out;
 }
 

@@ -151,10 +151,10 @@ TEST_F(GamePageTest, ReportRequestIsAboutTheGame) {
 TEST_F(GamePageTest, FilePresenceCountsFolders) {
     GameEntry game = GameEntry::make(QStringLiteral("G"), QStringLiteral("ps2"), home(QStringLiteral("a.iso")));
     EXPECT_FALSE(gameFilePresent(game));
-    test::writeFile(game.path, "x");
+    test::writeFile(game.path.toString(), "x");
     EXPECT_TRUE(gameFilePresent(game));
     game.path = home(QStringLiteral("Bundle.app"));
-    QDir().mkpath(game.path);
+    QDir().mkpath(game.path.toString());
     EXPECT_TRUE(gameFilePresent(game));
 }
 

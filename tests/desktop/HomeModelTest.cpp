@@ -22,7 +22,7 @@ GameEntry game(const QString& title, const QString& console = QStringLiteral("ps
 
 QStringList titles(const QList<GameEntry>& games) {
     QStringList out;
-    for (const GameEntry& g : games) out << g.title;
+    for (const GameEntry& g : games) out << g.title.toString();
     return out;
 }
 QStringList titles(const GamePlaces& games) { return titles(games.toList()); }

@@ -13,7 +13,7 @@ namespace {
 
 QStringList filterTitles(const QList<GameEntry>& games) {
     QStringList out;
-    for (const GameEntry& g : games) out.append(g.title);
+    for (const GameEntry& g : games) out.append(g.title.toString());
     return out;
 }
 
@@ -21,7 +21,7 @@ QStringList titlesOf(const QList<ConsoleGames>& sections) {
     QStringList out;
     for (const ConsoleGames& s : sections) {
         out.append(s.console.id + QLatin1Char(':'));
-        for (const GameEntry& g : s.games) out.append(g.title);
+        for (const GameEntry& g : s.games) out.append(g.title.toString());
     }
     return out;
 }

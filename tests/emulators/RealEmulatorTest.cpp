@@ -200,9 +200,9 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
               lines({QStringLiteral("-C"), QStringLiteral("Graphics.Settings.InternalResolution=2"),
                      QStringLiteral("-C"), QStringLiteral("Graphics.Settings.wideScreenHack=False"),
                      QStringLiteral("-C"), QStringLiteral("Dolphin.Display.Fullscreen=True"), QStringLiteral("-b"),
-                     QStringLiteral("-e"), game.path}));
+                     QStringLiteral("-e"), game.path.toString()}));
     // Dolphin makes its folders where the program looks for its save states.
-    const QString states = Emulators::saveStateFolders(QStringLiteral("dolphin"), game.path).value(0);
+    const QString states = Emulators::saveStateFolders(QStringLiteral("dolphin"), game.path.toString()).value(0);
     EXPECT_EQ(states.toStdString(), home(QStringLiteral(".local/share/dolphin-emu/StateSaves")).toStdString());
     EXPECT_TRUE(waitUntil([&] { return QDir(states).exists(); }, 30000));
     // It reads the settings written for it: it keeps them where the program wrote them.

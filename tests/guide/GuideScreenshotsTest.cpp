@@ -246,7 +246,7 @@ protected:
         const RunningGame loop = play(QStringLiteral("Loop Test"), QStringLiteral("com.libretro.dist.RetroArch"),
                                       QStringLiteral("RetroArch"), QStringLiteral("nes"));
         apps.withInput.insert(loop.pid());
-        retroArchShots = Emulators::RetroArch::screenshotFolder(loop.game.path);
+        retroArchShots = Emulators::RetroArch::screenshotFolder(loop.game.path.toString());
         QDir().mkpath(retroArchShots);
         return loop;
     }

@@ -142,7 +142,7 @@ void writeStateFile(const QString& folder, const QString& name, const Date& when
 
 TEST_F(GuideStatesTest, ASaveIsRecordedWhenAStateFileDatesFromOneSecondBeforeTheKey) {
     const RunningGame ico = playPCSX2();
-    const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path).value(0);
+    const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path.toString()).value(0);
     ASSERT_FALSE(folder.isEmpty());
     press(GuideItem::saveState);
     const Date keyTime = quelm::now();
@@ -155,7 +155,7 @@ TEST_F(GuideStatesTest, ASaveIsRecordedWhenAStateFileDatesFromOneSecondBeforeThe
 
 TEST_F(GuideStatesTest, AStateFileFromOneAndAHalfSecondsBeforeTheKeyIsNotTheSave) {
     const RunningGame ico = playPCSX2();
-    const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path).value(0);
+    const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path.toString()).value(0);
     press(GuideItem::saveState);
     writeStateFile(folder, QStringLiteral("Ico.p2s"), quelm::now().addingSeconds(-1.5));
     clock.scheduler.advance(0.5);

@@ -283,7 +283,7 @@ TEST_F(X11RetroArchTest, PlaysANESGamePausedSavedQuitAndContinuedByTheGuide) {
     EXPECT_TRUE(taken.first().startsWith(QStringLiteral("Loop Test 20")));
     // The console's frame (256 pixels wide), not the 800-pixel window with RetroArch's notice of the save.
     EXPECT_EQ(QImage(shots + QLatin1Char('/') + taken.first()).width(), 256);
-    EXPECT_TRUE(Emulators::RetroArch::screenshotsOfGame(game.path).isEmpty()); // moved, not copied
+    EXPECT_TRUE(Emulators::RetroArch::screenshotsOfGame(game.path.toString()).isEmpty()); // moved, not copied
     EXPECT_TRUE(test::waitUntil([&] { return isStopped(pid); }, kRetroArchWait)) << test::processState(pid);
     guide.activate(GuideItem::resume);
     EXPECT_TRUE(test::waitUntil([&] { return !isStopped(pid) && !guide.leaving(); }, kRetroArchWait));

@@ -199,7 +199,7 @@ TEST(GameEntryRecord, OptionalFieldsKeepUnsetApartFromEveryValue) {
         GameEntry t;
         t.statePath = text;
         EXPECT_EQ(t.statePath.has_value(), text.has_value());
-        const std::optional<QString> back = t.statePath;
+        const std::optional<QString> back = t.statePath.toOptionalString();
         EXPECT_EQ(back, text);
         if (text) {
             EXPECT_FALSE(t.statePath->isNull());
@@ -347,7 +347,7 @@ size_t hashAsOptional(const GameEntry& e, size_t seed) {
     h = date(e.lastPlayed, h);
     const std::optional<GameSettings> settings = e.settings;
     h = settings ? settingsHashAsOptional(*settings, qHashMulti(h, true)) : qHashMulti(h, false);
-    h = hashAsOptional(std::optional<QString>(e.sourceFolder), h);
+    h = hashAsOptional(e.sourceFolder.toOptionalString(), h);
     h = hashAsOptional(asOptional(e.playSeconds), h);
     h = hashAsOptional(asOptional(e.sessionCount), h);
     h = hashAsOptional(asOptional(e.lastSessionSeconds), h);
@@ -356,7 +356,7 @@ size_t hashAsOptional(const GameEntry& e, size_t seed) {
     const std::optional<GameStatus> status = e.status;
     h = status ? qHashMulti(h, true, int(*status)) : qHashMulti(h, false);
     h = date(e.stateSavedAt, h);
-    return hashAsOptional(std::optional<QString>(e.statePath), h);
+    return hashAsOptional(e.statePath.toOptionalString(), h);
 }
 } // namespace
 

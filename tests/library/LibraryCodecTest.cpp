@@ -1,4 +1,4 @@
-#include "library/LibraryFile.h"
+#include "library/LibraryCodec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,6 +73,10 @@ TEST(LibraryCodec, EmptyLibraryIsAnEmptyArray) {
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(decoded->isEmpty());
     EXPECT_TRUE(decodeGames(" \n[ ]\t"));
+    // A byte order mark before the array is skipped; one inside a text is a character of it.
+    const auto marked = decodeGames("\xEF\xBB\xBF" + variant(R"("title":"Ico")", "\"title\":\"\xEF\xBB\xBFIco\""));
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->first().title, QStringLiteral("\uFEFFIco"));
 }
 
 TEST(LibraryCodec, FiveKeyEntryRoundTripsWithNothingAdded) {
@@ -150,7 +154,7 @@ TEST(LibraryCodec, ABigLibraryReadsAndWritesBackByteIdentical) {
         GameEntry g = fullEntry();
         g.id = QUuid::createUuid();
         g.title = (i % 5 ? QStringLiteral("Game \"%1\" / Ünïcødé 🎮") : QStringLiteral("Plain %1")).arg(i);
-        g.path = QStringLiteral("/Users/me/Games/%1/%2.iso").arg(i % 7).arg(g.title);
+        g.path = QStringLiteral("/Users/me/Games/%1/%2.iso").arg(i % 7).arg(g.title.toString());
         g.playSeconds = std::bit_cast<double>(random() >> 2); // any finite bit pattern
         g.lastSessionSeconds = double(random() % 100000) / 7;
         DailyPlay daily;
@@ -338,7 +342,7 @@ TEST(LibraryCodec, ATitleInsideItsPathIsKeptAsAViewOfItsCharacters) {
         {R"("title":"Ico")", R"("title":"Ico")", "Ico", true},
         {R"("title":"Ico")", R"("title":"games")", "games", true},
         {R"("title":"Ico")", R"("title":"Shadow")", "Shadow", false}, // not in the path
-        {R"("title":"Ico")", R"("title":"\u0049co")", "Ico", false}, // read the general way
+        {R"("title":"Ico")", R"("title":"\u0049co")", "Ico", true}, // written with an escape
         {R"("title":"Ico","consoleID":"ps2","path":"\/games\/Ico.iso")",
          R"("path":"\/games\/Ico.iso","consoleID":"ps2","title":"Ico")", "Ico", true}, // path first
         {R"("title":"Ico")", R"("title":"Ico","title":"Ic")", "Ic", true}, // the last of two
@@ -391,11 +395,10 @@ TEST(LibraryCodec, TextsReadToExactlyTheirLength) {
             ASSERT_TRUE(decoded) << f.key << " " << c.json;
             const PackedText& read = decoded->first().*f.field;
             EXPECT_EQ(read, c.text) << f.key << " " << c.json;
-            // A text read in one pass sits beside the game's other texts in one shared block; any other
-            // has a block of its own. Latin-1 text takes a byte a character.
+            // A text sits beside the game's other texts in one shared block, whatever its form in the
+            // file. Latin-1 text takes a byte a character.
             const PackedText& other = &f == &fields[0] ? decoded->first().path : decoded->first().title;
-            EXPECT_EQ(PackedText::shareBlock(read, other), !QByteArray(c.json).contains("\\u") && !read.isEmpty())
-                << f.key << " " << c.json;
+            EXPECT_EQ(PackedText::shareBlock(read, other), !read.isEmpty()) << f.key << " " << c.json;
             EXPECT_EQ(read.isLatin1(),
                       std::all_of(c.text.begin(), c.text.end(), [](QChar ch) { return ch.unicode() < 0x100; }))
                 << f.key << " " << c.json;
@@ -666,6 +669,15 @@ TEST(LibraryCodec, StrictnessTable) {
         {"invalid UTF-8", variant(R"("title":"Ico")", "\"title\":\"I\xC3\x28o\"")},
         {"bad escape", variant(R"("title":"Ico")", R"("title":"\q")")},
         {"deep nesting", withMembers(("\"x\":" + QByteArray(1000, '[') + QByteArray(1000, ']')).constData())},
+        {"unknown value malformed", withMembers(R"("x":[1,{"y":tru}])")},
+        {"unknown value with a bad escape", withMembers(R"("x":{"y":["\q"]})")},
+        {"unknown key with a bad escape", withMembers(R"("\ud800x":1)")},
+        {"unknown number out of range", withMembers(R"("x":-1e999)")},
+        {"another array after the array", good + ",[]"},
+        {"a closing bracket too many", good + "]"},
+        {"byte order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + good},
+        {"missing comma between members", variant(R"(,"consoleID")", R"( "consoleID")")},
+        {"missing colon", variant(R"("consoleID":)", R"("consoleID" )")},
     };
     for (const Case& c : cases) {
         QString error;

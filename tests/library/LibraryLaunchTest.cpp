@@ -44,7 +44,7 @@ TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
     const auto withState = [](LaunchTest& t, GameEntry& g, bool fileThere) {
         g.stateSavedAt = quelm::now();
         g.statePath = t.home(u"States/"_s + uuidText(g.id) + u".p2s"_s);
-        if (fileThere) writeFile(*g.statePath, "state");
+        if (fileThere) writeFile(g.statePath->toString(), "state");
     };
     const std::vector<CheckCase> cases = {
         {"unknown console",
@@ -156,7 +156,7 @@ TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
          [&](LaunchTest& t, GameEntry& g) {
              psp(t, g);
              g.path = t.home(u"Apps/Game.app"_s);
-             QDir().mkpath(g.path);
+             QDir().mkpath(g.path.toString());
          },
          std::nullopt,
          false,

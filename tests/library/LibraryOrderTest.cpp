@@ -12,7 +12,7 @@ namespace {
 
 QStringList titles(const QList<GameEntry>& games) {
     QStringList out;
-    for (const GameEntry& g : games) out.append(g.title);
+    for (const GameEntry& g : games) out.append(g.title.toString());
     return out;
 }
 

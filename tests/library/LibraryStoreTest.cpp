@@ -435,7 +435,7 @@ TEST_F(LibraryStoreTest, ReleasedListsComeBackTheSameAndAreNoLongerKept) {
     store->toggleFavorite(a.id);
     const auto titles = [](const QList<GameEntry>& games) {
         QStringList out;
-        for (const GameEntry& g : games) out << g.title;
+        for (const GameEntry& g : games) out << g.title.toString();
         return out;
     };
     const QList<GameEntry> sorted = store->titleSortedGames();

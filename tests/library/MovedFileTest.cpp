@@ -70,7 +70,7 @@ TEST_F(MovedFileTest, FileOfAnotherGameNeverCounts) {
     GameEntry g = movedGame(u"Game"_s, u"BLUS30001"_s, u"EBOOT.BIN"_s);
     makeStore({other, g});
     search.answer = [&](const QString&, const FileNameQuery& q) {
-        return q.kind == FileNameQuery::Kind::exactName ? QStringList{other.path} : QStringList();
+        return q.kind == FileNameQuery::Kind::exactName ? QStringList{other.path.toString()} : QStringList();
     };
     store->launch(g);
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
@@ -180,7 +180,7 @@ TEST_F(MovedFileTest, EvictedFileIsDownloadedWithItsCompanionsAndTheGameStarts) 
 
     clock.scheduler.advance(3);
     QFile::remove(home(u"Cloud/.crash.cue.icloud"_s));
-    writeFile(g.path, "cue");
+    writeFile(g.path.toString(), "cue");
     clock.scheduler.advance(3); // the companion is still downloading
     EXPECT_TRUE(launcher.requests.isEmpty());
     QFile::remove(home(u"Cloud/.crash.bin.icloud"_s));
@@ -196,7 +196,7 @@ TEST_F(MovedFileTest, DismissedDownloadWaitStartsNothing) {
     store->launch(g);
     store->cancelLaunch();
     QFile::remove(home(u"Cloud/.crash.app.icloud"_s));
-    writeFile(g.path, "x");
+    writeFile(g.path.toString(), "x");
     clock.scheduler.advance(5);
     EXPECT_TRUE(launcher.requests.isEmpty());
     EXPECT_FALSE(store->missingFile().has_value());
@@ -292,7 +292,7 @@ TEST_F(MovedFileTest, RelocateFromTheAlertStartsTheGameAskingAboutItsState) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Gone/okami.iso"_s, false);
     g.stateSavedAt = quelm::now();
     g.statePath = home(u"States/okami.p2s"_s);
-    writeFile(*g.statePath, "s");
+    writeFile(g.statePath->toString(), "s");
     makeStore({g});
     writeFile(home(u"New/okami.iso"_s), "x");
     panel.answer = home(u"New/okami.iso"_s);

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <thread>
 #include <vector>
 
 using namespace quelm;
@@ -46,7 +47,6 @@ TEST(PackedText, EveryFormReadsBackAndBehavesAsItsString) {
         const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
         for (const PackedText& packed : {byMaker[size_t(i)], byString[size_t(i)]}) {
             EXPECT_EQ(packed.toString(), text);
-            EXPECT_EQ(QString(packed), text);
             EXPECT_EQ(packed.size(), text.size());
             EXPECT_EQ(packed.isLatin1(), latin1);
             EXPECT_EQ(packed.toUtf8(), text.toUtf8());
@@ -77,35 +77,46 @@ TEST(PackedText, TextsMadeTogetherShareABlockAndOutliveTheMaker) {
     {
         PackedTextMaker maker;
         for (const QString& text : given) texts.push_back(made(maker, text));
-        EXPECT_EQ(maker.bytesMade(), sizeof(QArrayData) + size_t(PackedTextMaker::kBlockBytes));
+        EXPECT_EQ(maker.bytesMade(), size_t(PackedTextMaker::kBlockBytes));
     }
     for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].toString(), given[qsizetype(i)]);
     for (size_t i = 1; i + 1 < texts.size(); ++i) EXPECT_TRUE(PackedText::shareBlock(texts[i], texts[0]));
     EXPECT_FALSE(texts.back().isNull()); // an empty text read from a file is empty, not null
     EXPECT_TRUE(texts.back().isEmpty());
 
-    // A UTF-16 text hands out its own characters, ended as every string's are; a change to the string
-    // copies it first and leaves the text and its block alone.
-    QString wide = texts[2];
-    EXPECT_EQ(wide.utf16()[wide.size()], 0);
+    // A string of a text is a copy of its own: changing it leaves the text and its block alone, and it
+    // outlives them.
+    QString wide = texts[2].toString();
+    EXPECT_NE(static_cast<const void*>(wide.constData()), static_cast<const void*>(texts[2].view().data()));
     wide.append(QStringLiteral(" and more"));
     wide[0] = QLatin1Char('W');
     EXPECT_EQ(texts[2].toString(), QStringLiteral("🎮 x"));
     EXPECT_EQ(texts[3].toString(), QStringLiteral("a"));
+    texts.clear();
+    EXPECT_EQ(wide.size(), 4 + 9);
+    EXPECT_TRUE(wide.endsWith(QStringLiteral(" x and more")));
 }
 
-TEST(PackedText, AStringOutlivingItsTextsMayGrowInTheirBlock) {
-    QString last;
+TEST(PackedText, TextsOfOneBlockGoWithTheirLastHolderOnAnyThread) {
+    // Copies made and dropped on several threads at once: the block's count stays exact, and the
+    // block goes with the last copy (a miscount shows as a use after free or a leak under the
+    // sanitizers, and as a wrong text here).
+    std::vector<PackedText> texts;
     {
         PackedTextMaker maker;
-        const PackedText gone = made(maker, QStringLiteral("ゼルダ"));
-        last = made(maker, QStringLiteral("最後"));
+        for (int i = 0; i < 64; ++i) texts.push_back(made(maker, QStringLiteral("Game %1").arg(i)));
     }
-    // Only the string holds the block now; it grows in place or moves out (checked by the sanitizers).
-    for (int i = 0; i < 20000; ++i) last.append(QLatin1Char(char('a' + i % 26)));
-    last.prepend(QStringLiteral(">> "));
-    EXPECT_EQ(last.size(), 20005);
-    EXPECT_TRUE(last.startsWith(QStringLiteral(">> 最後abc")));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&texts] {
+            for (int round = 0; round < 2000; ++round) {
+                std::vector<PackedText> copies(texts.begin(), texts.end());
+                copies.erase(copies.begin(), copies.begin() + round % 64);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(texts[size_t(i)], QStringLiteral("Game %1").arg(i));
 }
 
 TEST(PackedText, FullBlocksLongTextsNullAndEmpty) {
@@ -115,7 +126,7 @@ TEST(PackedText, FullBlocksLongTextsNullAndEmpty) {
     for (int i = 0; i < 400; ++i) texts.push_back(made(maker, name + QString::number(i)));
     for (int i = 0; i < 400; ++i) EXPECT_EQ(texts[size_t(i)], name + QString::number(i));
     EXPECT_FALSE(PackedText::shareBlock(texts.front(), texts.back())); // a full block was followed by another
-    EXPECT_EQ(maker.bytesMade() % (sizeof(QArrayData) + size_t(PackedTextMaker::kBlockBytes)), 0u);
+    EXPECT_EQ(maker.bytesMade() % size_t(PackedTextMaker::kBlockBytes), 0u);
 
     const PackedText own = made(maker, QString(20000, QLatin1Char('w'))); // more than a quarter of a block
     EXPECT_FALSE(PackedText::shareBlock(own, texts.back()));
@@ -135,6 +146,9 @@ TEST(PackedText, FullBlocksLongTextsNullAndEmpty) {
     EXPECT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->isEmpty());
     EXPECT_EQ(*some, QStringLiteral("Saves/one.state"));
+    EXPECT_EQ(some.toOptionalString(), QStringLiteral("Saves/one.state"));
+    EXPECT_EQ(unset.toOptionalString(), std::nullopt);
+    EXPECT_EQ(unset.value_or(QStringLiteral("none")), QStringLiteral("none"));
     EXPECT_NE(unset, empty);
     EXPECT_EQ(some, QStringLiteral("Saves/one.state"));
 }
@@ -150,7 +164,7 @@ TEST(PackedText, CopiesAndAssignmentsKeepTheirOwnText) {
     c = c; // NOLINT: assigning a text to itself keeps it
     EXPECT_EQ(c, QStringLiteral("Ōkami"));
     QHash<QString, int> byString{{QStringLiteral("Ōkami"), 1}};
-    EXPECT_EQ(byString.value(c), 1);
+    EXPECT_EQ(byString.value(c.toString()), 1);
 }
 
 TEST(PackedText, ATextInsideTheTextMadeBeforeItIsKeptAsAViewOfIt) {
@@ -209,7 +223,7 @@ TEST(PackedText, ATextMadeForALookupFindsWhatItsStringWould) {
     }
     EXPECT_FALSE(
         PackedText::forLookup(u"/Games/Other.iso", [&](const PackedText& key) { return index.contains(key); }));
-    // Made again and again on the stack: nothing is freed that was not allocated (checked by the sanitizers).
+    // Made again and again on the stack: nothing is freed that was not allocated (the sanitizer run checks).
     for (int i = 0; i < 1000; ++i)
         PackedText::forLookup(QStringLiteral("/Games/%1.iso").arg(i), [](const PackedText& key) { return key.size(); });
 }

@@ -283,19 +283,6 @@ TEST_F(CoverLookupTest, CoversInSightOutlastTheByteBudgetUntilTheyLeaveIt) {
     EXPECT_FALSE(store.covers().contains(shown[0].id));
 }
 
-TEST(CoverMemoryTest, ALargePictureMovesIntoMappedMemoryWithItsPixels) {
-    QImage picture(400, 300, QImage::Format_RGB32);
-    picture.fill(QColor(10, 200, 30));
-    picture.setPixelColor(399, 299, Qt::red);
-    const QImage moved = inMappedMemory(picture);
-    EXPECT_NE(moved.constBits(), picture.constBits());
-    EXPECT_EQ(moved, picture);
-    EXPECT_EQ(moved.format(), QImage::Format_RGB32);
-    QImage small(20, 20, QImage::Format_ARGB32);
-    small.fill(Qt::red);
-    EXPECT_EQ(inMappedMemory(small).constBits(), small.constBits());
-}
-
 // A lookup that ends after the user framed or reset the cover must not replace the user's choice.
 TEST_F(CoverLookupTest, LateLookupNeverReplacesTheUsersCover) {
     serveList(kSnes, {kStarMoon});

@@ -328,7 +328,7 @@ TEST_F(ScreenshotStoreTest, HiddenAndOverlongTitlesKeepTheirShotsAndGames) {
     ASSERT_GT(longTitle.title.toUtf8().size(), 300);
     const QDateTime time(QDate(2025, 3, 7), QTime(21, 4, 9));
     for (const GameEntry& g : {hack, longTitle}) {
-        QFile file(ScreenshotStore::folder() + QLatin1Char('/') + screenshotFileName(g.title, time));
+        QFile file(ScreenshotStore::folder() + QLatin1Char('/') + screenshotFileName(g.title.toString(), time));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.errorString().toStdString();
         file.write(png());
     }

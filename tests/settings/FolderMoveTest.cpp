@@ -98,7 +98,7 @@ TEST_F(FolderMoveTest, SingleFilesAndMultiFileGamesMoveAsOne) {
     const auto portable = decodeGames(readFile(root() + QStringLiteral("/Quelm Library.json")));
     ASSERT_TRUE(portable.has_value());
     QStringList paths;
-    for (const GameEntry& g : *portable) paths << g.path;
+    for (const GameEntry& g : *portable) paths << g.path.toString();
     EXPECT_TRUE(paths.contains(QStringLiteral("Games/PlayStation 2/Okami.iso")));
 }
 

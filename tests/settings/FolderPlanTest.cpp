@@ -46,11 +46,11 @@ TEST_F(FolderPlanTest, ReasonsFiltersAndOrder) {
               (QStringList{QStringLiteral("Sonic"), QStringLiteral("Crash"), QStringLiteral("Alpha"),
                            QStringLiteral("Sibling"), QStringLiteral("beta")}));
     const QList<FolderPlan::Stay> expected{
-        {unknown.title, QStringLiteral("Unknown console")},
-        {native.title, QStringLiteral("Native app, not a game file")},
-        {icloud.title, QStringLiteral("In iCloud Drive: moving it would download it")},
-        {inside.title, QStringLiteral("Installed inside its emulator")},
-        {missing.title, QStringLiteral("File not found")},
+        {unknown.title.toString(), QStringLiteral("Unknown console")},
+        {native.title.toString(), QStringLiteral("Native app, not a game file")},
+        {icloud.title.toString(), QStringLiteral("In iCloud Drive: moving it would download it")},
+        {inside.title.toString(), QStringLiteral("Installed inside its emulator")},
+        {missing.title.toString(), QStringLiteral("File not found")},
     };
     EXPECT_EQ(plan.stay, expected);
     for (const auto& item : plan.games) EXPECT_NE(item.kind.gameID, placed.id);

@@ -252,7 +252,7 @@ protected:
         QDir().mkpath(container);
         FolderMove record;
         record.gameID = game.id;
-        record.oldPath = game.path;
+        record.oldPath = game.path.toString();
         record.installation = installationTag();
         record.state = QStringLiteral("moving");
         record.newPath = container + QLatin1Char('/') + name + QStringLiteral(".cue");

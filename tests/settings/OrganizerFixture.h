@@ -114,6 +114,8 @@ protected:
     QStringList logged;
 };
 
-inline QString pathOf(const LibraryStore& store, const QUuid& id) { return store.game(id).value_or(GameEntry{}).path; }
+inline QString pathOf(const LibraryStore& store, const QUuid& id) {
+    return store.game(id).value_or(GameEntry{}).path.toString();
+}
 
 } // namespace quelm::test

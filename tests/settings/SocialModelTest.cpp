@@ -20,7 +20,7 @@ GameEntry game(const char* title, std::optional<double> played) {
 
 QStringList titles(const QList<GameEntry>& games) {
     QStringList out;
-    for (const GameEntry& g : games) out << g.title;
+    for (const GameEntry& g : games) out << g.title.toString();
     return out;
 }
 

@@ -76,12 +76,12 @@ int main(int argc, char** argv) {
                 say(QStringLiteral("running %1").arg(app->processIdentifier()));
     });
     QObject::connect(&library, &LibraryStore::pendingLaunchChanged, &library, [&] {
-        if (library.pendingLaunch()) say(QStringLiteral("asks ") + library.pendingLaunch()->title);
+        if (library.pendingLaunch()) say(QStringLiteral("asks ") + library.pendingLaunch()->title.toString());
     });
     QObject::connect(&library, &LibraryStore::gamesChanged, &library, [&, last = QStringList()]() mutable {
         QStringList states;
         for (const GameEntry& game : library.games())
-            if (game.statePath) states << *game.statePath;
+            if (game.statePath) states << game.statePath->toString();
         for (const QString& path : states)
             if (!last.contains(path)) say(QStringLiteral("state ") + path);
         last = states;
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
             } else if (command == QLatin1String("hud")) {
                 if (const auto current = library.currentGame()) {
                     GuideHUD hud;
-                    hud.text = QStringLiteral("Closing ") + current->game.title + QStringLiteral("…");
+                    hud.text = QStringLiteral("Closing ") + current->game.title.toString() + QStringLiteral("…");
                     hud.busy = true;
                     hud.since = quelm::now();
                     hud.forceAfter = 4;

@@ -14,7 +14,6 @@
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
 #include "platform/Background.h"
-#include "platform/PictureMemory.h"
 #include "platform/TextFormat.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
@@ -167,7 +166,7 @@ void BPCoverImages::fitTo(qint64 coverBytes, qint64 pictureBytes) {
 QImage BPCoverImages::picture(const PictureKey& key, qreal ratio, const std::function<void(QPainter&)>& paint) {
     if (key.pixels.isEmpty()) return {};
     if (const QImage* hit = pictures_.object(key)) return *hit;
-    QImage image = mappedImage(key.pixels);
+    QImage image = clearImage(key.pixels);
     image.setDevicePixelRatio(ratio);
     {
         QPainter p(&image);
@@ -201,7 +200,7 @@ QImage BPCoverImages::scaled(const QUuid& game, const QImage& cover, const QSize
         [cover, size, corner] {
             if (const std::function<void()>& hook = scaleHook()) hook();
             // Filled: the cover scaled to cover the frame, centred, its corners cut.
-            QImage out = mappedImage(size);
+            QImage out = clearImage(size);
             QPainter p(&out);
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -482,11 +481,6 @@ void BPCoverGrid::paintEvent(QPaintEvent*) {
     const int first = firstRow * columns();
     const int last = std::min(count - 1, (lastRow + 1) * columns() - 1);
     const int selected = selectedShown_ ? position_ : -1;
-    // When the grid first shows or jumps, a screenful of resting tiles' pictures is about to be made.
-    const QSizeF resting = tileRect(first).size() + QSizeF(2 * kTileMargin, 2 * kTileMargin);
-    const qreal dpr = viewport()->devicePixelRatioF();
-    expectPictures(size_t(std::ceil(resting.width() * dpr)) * size_t(std::ceil(resting.height() * dpr)) * 4,
-                   size_t(last - first + 1));
     for (int i = first; i <= last; ++i) {
         if (i == selected || i == previous_) continue;
         paintTile(p, i, 0);
@@ -654,8 +648,8 @@ void BPSelectedGamePanel::setGame(const GameEntry& game, const QColor& accent, b
     accent_ = accent;
     running_ = running;
     if (same) return;
-    setAccessibleName(game.title);
-    title_->setText(game.title);
+    setAccessibleName(game.title.toString());
+    title_->setText(game.title.toString());
     relayout();
     update();
 }

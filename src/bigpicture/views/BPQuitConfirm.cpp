@@ -54,7 +54,9 @@ BPQuitConfirm::BPQuitConfirm(const GameEntry& game, const QColor& accent, Artwor
     setGame(game, accent);
 }
 
-QString BPQuitConfirm::titleText() const { return format(localized(QStringLiteral("Quit %@?")), game_.title); }
+QString BPQuitConfirm::titleText() const {
+    return format(localized(QStringLiteral("Quit %@?")), game_.title.toString());
+}
 
 void BPQuitConfirm::setGame(const GameEntry& game, const QColor& accent) {
     game_ = game;

@@ -566,7 +566,7 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    auto* title = new FittingLabel(game.title, Fonts::rounded(44, QFont::Black), 2, 0.5, tab);
+    auto* title = new FittingLabel(game.title.toString(), Fonts::rounded(44, QFont::Black), 2, 0.5, tab);
     title->setColor(Palette::nearWhite());
     column->addWidget(title);
     const QFont cardTitle = Fonts::style(TextStyle::title3, QFont::Bold);
@@ -796,7 +796,7 @@ void BPNeighborChip::setGame(const std::optional<GameEntry>& game) {
     if (game_ == game) return;
     game_ = game;
     setVisible(game.has_value());
-    setAccessibleName(game ? button_ + QStringLiteral(": ") + game->title : QString());
+    setAccessibleName(game ? button_ + QStringLiteral(": ") + game->title.toString() : QString());
     setToolTip(game ? game->title.toString() : QString());
     setFixedSize(sizeHint());
     update();
@@ -812,7 +812,7 @@ void BPNeighborChip::setCompact(bool compact) {
 QSize BPNeighborChip::sizeHint() const {
     const QFont title = Fonts::system(14, QFont::DemiBold);
     const double titleWidth =
-        game_ && !compact_ ? std::min(170.0, preparedText(title, game_->title).size.width()) + 10 : 0;
+        game_ && !compact_ ? std::min(170.0, preparedText(title, game_->title.toString()).size.width()) + 10 : 0;
     const double badge = preparedText(Fonts::rounded(13, QFont::Black), button_).size.width() + 18;
     return {int(std::ceil(10 + badge + 10 + 42 + titleWidth + 10)), 68};
 }
@@ -827,7 +827,8 @@ void BPNeighborChip::paintEvent(QPaintEvent*) {
     const QFont badgeFont = Fonts::rounded(13, QFont::Black);
     const QFont titleFont = Fonts::system(14, QFont::DemiBold);
     const double badgeWidth = preparedText(badgeFont, button_).size.width() + 18;
-    const double titleWidth = compact_ ? 0 : std::min(170.0, preparedText(titleFont, game_->title).size.width());
+    const double titleWidth =
+        compact_ ? 0 : std::min(170.0, preparedText(titleFont, game_->title.toString()).size.width());
     double x = 10;
     auto badge = [&] {
         const QRectF b(x, r.center().y() - 14, badgeWidth, 28);
@@ -842,7 +843,7 @@ void BPNeighborChip::paintEvent(QPaintEvent*) {
     };
     auto title = [&] {
         if (compact_) return;
-        const QString text = QFontMetricsF(titleFont).elidedText(game_->title, Qt::ElideRight, 170);
+        const QString text = QFontMetricsF(titleFont).elidedText(game_->title.toString(), Qt::ElideRight, 170);
         p.setFont(titleFont);
         p.setPen(Palette::grey());
         p.drawText(QRectF(x, 0, titleWidth, r.height()), (leading_ ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
@@ -972,7 +973,7 @@ void BigPictureLaunch::refresh(const QColor& accent) {
     const BigPictureState& s = model_.state();
     const bool accentChanged = accent != accent_;
     accent_ = accent;
-    setAccessibleName(game->title);
+    setAccessibleName(game->title.toString());
 
     for (BPTabChip* chip : tabs_) chip->setState(chip->tab() == s.tab, accent);
     auto topIs = [&s](BPLaunchTop::Kind kind, BPTab tab = BPTab::play) {

@@ -156,7 +156,7 @@ BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryS
             }
         },
         24, this);
-    title_ = new FittingLabel(game.title, Fonts::rounded(50, QFont::Black), 2, 0.5, this);
+    title_ = new FittingLabel(game.title.toString(), Fonts::rounded(50, QFont::Black), 2, 0.5, this);
     title_->setColor(Palette::nearWhite());
     playLine_ = new PaintedRow(
         [this](QPainter& p, const QRectF& r) {
@@ -210,12 +210,12 @@ QList<BannerTag> BPGameBanner::statusTags() const {
     return bannerStatusTags(game, library_.running().contains(game.id));
 }
 
-QString BPGameBanner::titleText() const { return shownGame().title; }
+QString BPGameBanner::titleText() const { return shownGame().title.toString(); }
 
 void BPGameBanner::refresh() {
     const GameEntry game = shownGame();
-    title_->setText(game.title);
-    setAccessibleName(game.title);
+    title_->setText(game.title.toString());
+    setAccessibleName(game.title.toString());
     tags_->update();
     playLine_->update();
     update();

@@ -214,7 +214,7 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
     const double titleWidth =
         std::min(tile.width() - discWidth, titleMetrics.horizontalAdvance(game.title.toString()) + 1);
     drawElidedLine(painter, QRectF(tile.left(), y, titleWidth, titleHeight()), titleFont(), QColor(245, 245, 250),
-                   game.title);
+                   game.title.toString());
     if (!disc.isEmpty())
         drawElidedLine(painter, QRectF(tile.left() + titleWidth, y, discWidth, titleHeight()), titleFont(),
                        Palette::grey(), disc);
@@ -249,7 +249,7 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
     auto* menu = new QMenu(parent);
     QPointer<LibraryStore> libraryRef(&library);
     QPointer<ArtworkStore> artworkRef(&artwork);
-    menu->setAccessibleName(game.title);
+    menu->setAccessibleName(game.title.toString());
     const bool hasSource = QFileInfo::exists(ArtworkStore::coverSourcePath(game.id));
     const std::function<void(QMenu*, const QList<TileMenuEntry>&)> fill = [&](QMenu* target,
                                                                               const QList<TileMenuEntry>& entries) {

@@ -171,7 +171,7 @@ void GameDetailView::refresh() {
     }
     ArtworkStore* artwork = stores_.artwork;
     if (artwork && !artwork->covers().contains(gameID_)) artwork->loadCover(*game_);
-    accent_ = gamePageAccent(artwork ? artwork->tint(gameID_) : std::nullopt, game_->consoleID);
+    accent_ = gamePageAccent(artwork ? artwork->tint(gameID_) : std::nullopt, game_->consoleID.toString());
     if (!cover_) {
         cover_ = new CoverArea(*this, *game_, accent_, column_);
         header_ = new HeaderCard(*this, column_);
@@ -297,7 +297,7 @@ QMessageBox* GameDetailView::makeQuestion(const QString& title, const QString& m
 void GameDetailView::askQuit() {
     if (!game_ || quitBox_) return;
     const QUuid id = gameID_;
-    quitBox_ = makeQuestion(format(l10n("Quit %@?"), game_->title),
+    quitBox_ = makeQuestion(format(l10n("Quit %@?"), game_->title.toString()),
                             l10n("The game will close. Save in the game first if you want to keep your progress."),
                             l10n("Quit game"));
     QPointer<GuideOverlay> guide = stores_.guide;
@@ -311,7 +311,7 @@ void GameDetailView::askQuit() {
 void GameDetailView::askRemove() {
     if (!game_ || removeBox_) return;
     const QUuid id = gameID_;
-    removeBox_ = makeQuestion(format(l10n("Remove %@ from the library?"), game_->title),
+    removeBox_ = makeQuestion(format(l10n("Remove %@ from the library?"), game_->title.toString()),
                               l10n("The game file itself stays where it is."), l10n("Remove from library"));
     QMessageBox* box = removeBox_;
     QPointer<LibraryStore> library = stores_.library;
@@ -361,7 +361,7 @@ void GameDetailView::setTitleDraft(const QString& draft) { titleDraft_ = draft; 
 
 void GameDetailView::startRename() {
     if (!game_) return;
-    titleDraft_ = game_->title;
+    titleDraft_ = game_->title.toString();
     editingTitle_ = true;
     header_->setEditing(true, titleDraft_);
 }

@@ -333,7 +333,8 @@ void GamesView::refresh() {
     messageLabel_->setText(addMessage_.value_or(QString()));
     rebuildChips();
     model_->setRows(queries_->visible(query()));
-    emptyLibrary_->setVisible(lib.games().isEmpty());
+    // While the library is read at start, its games are not known to be none.
+    emptyLibrary_->setVisible(lib.games().isEmpty() && !lib.loading());
     nothingHere_->setVisible(!lib.games().isEmpty() && model_->rows().isEmpty());
     header_->layout()->activate();
     grid_->relayout();

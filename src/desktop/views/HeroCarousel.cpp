@@ -134,7 +134,7 @@ HeroSlide::HeroSlide(const GameEntry& game, LibraryStore& library, AppState& app
     tagRow->addStretch(1);
     info->addLayout(tagRow);
 
-    auto* title = new FittingLabel(game.title, Fonts::rounded(54, QFont::Black), 2, 0.55, this);
+    auto* title = new FittingLabel(game.title.toString(), Fonts::rounded(54, QFont::Black), 2, 0.55, this);
     title->setObjectName(QStringLiteral("title"));
     title->setColor(Palette::nearWhite());
     info->addWidget(title);
@@ -170,7 +170,7 @@ HeroSlide::HeroSlide(const GameEntry& game, LibraryStore& library, AppState& app
     cover->setObjectName(QStringLiteral("cover"));
     cover->setFixedSize(255, 340);
     cover->setCursor(Qt::PointingHandCursor);
-    cover->setAccessibleName(game.title);
+    cover->setAccessibleName(game.title.toString());
     cover->installEventFilter(this);
     new Underlay(cover, blurReach(26) + 14, [](QPainter& p, const QRectF& r) {
         paintBlurredRoundedRect(p, r.translated(0, 14), 20, QColor(0, 0, 0, 128), 26);
@@ -256,7 +256,7 @@ void HeroCarousel::showPage(bool animated) {
         slide_ = new HeroSlide(*game, *library_, *appState_, *artwork_, this);
         slide_->setGeometry(rect());
         slide_->show();
-        setAccessibleName(game->title);
+        setAccessibleName(game->title.toString());
         if (artwork_) artwork_->loadCover(*game);
     }
     const bool moving = animated && Motion::enabled() && old && slide_ && old->game().id != slide_->game().id;
@@ -294,7 +294,7 @@ void HeroCarousel::rebuildDots() {
     const int count = model_->pageCount();
     const int shown = model_->shownIndex();
     for (int i = 0; i < count; ++i) {
-        auto* dot = new PageDot(i == shown, model_->games()[i].title, dotsRow_);
+        auto* dot = new PageDot(i == shown, model_->games()[i].title.toString(), dotsRow_);
         connect(dot, &QAbstractButton::clicked, model_, [this, i] { model_->select(i); });
         row->addWidget(dot);
         dots_ << dot;

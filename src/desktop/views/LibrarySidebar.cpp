@@ -345,8 +345,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const QString discText = gameDiscText(sidebar_.library(), game);
         const QString disc = discText.isEmpty() ? QString() : QStringLiteral(" · ") + discText;
         const double discWidth = disc.isEmpty() ? 0 : std::min(width / 2, metrics.horizontalAdvance(disc) + 1);
-        const QString shown = metrics.elidedText(game.title, Qt::ElideRight, width - discWidth);
-        painter->setPen(sidebar_.presence().isMissing(game.path) ? Palette::grey() : Palette::nearWhite());
+        const QString shown = metrics.elidedText(game.title.toString(), Qt::ElideRight, width - discWidth);
+        painter->setPen(sidebar_.presence().isMissing(game.path.toString()) ? Palette::grey() : Palette::nearWhite());
         painter->drawText(QRectF(left, r.top(), width - discWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           shown);
         if (!disc.isEmpty()) {
@@ -509,7 +509,7 @@ QMenu* SidebarListView::gameMenu(int row, QWidget* parent) {
     const GameEntry game = *found;
     LibraryStore* library = &sidebar_.library();
     auto* menu = new QMenu(parent);
-    menu->setAccessibleName(game.title);
+    menu->setAccessibleName(game.title.toString());
     connect(addLabelledAction(menu, localizedLabel(QStringLiteral("Play"), QStringLiteral("play.fill"))),
             &QAction::triggered, menu, [library, game] { library->launch(game); });
     const LocalizedLabel favorite =

@@ -79,7 +79,7 @@ GameSettingsView::GameSettingsView(const GameEntry& game, GameSettingsModel::Hos
                                    AppState& appState, ArtworkStore* artwork, FPSUnlocker* unlocker, QWidget* parent)
     : QWidget(parent) {
     setAccessibleRole(this, QAccessible::Dialog);
-    setAccessibleName(game.title);
+    setAccessibleName(game.title.toString());
     if (!host.dismiss) host.dismiss = [this] { SheetPanel::dismiss(this); };
     model_ = new GameSettingsModel(game, std::move(host), library, appState, unlocker, this);
     build(artwork);
@@ -143,7 +143,7 @@ void GameSettingsView::build(ArtworkStore* artwork) {
         auto* header = new QHBoxLayout;
         auto* titles = new QVBoxLayout;
         titles->setSpacing(4);
-        auto* title = new FittingLabel(m.game().title, Fonts::rounded(26, QFont::ExtraBold), 2, 1.0, this);
+        auto* title = new FittingLabel(m.game().title.toString(), Fonts::rounded(26, QFont::ExtraBold), 2, 1.0, this);
         title->setColor(Palette::nearWhite());
         titles->addWidget(title);
         titles->addWidget(makeWrappingLabel(m.headerLine(), Fonts::style(TextStyle::callout), Palette::grey(), this));

@@ -528,8 +528,8 @@ void GuideMenuView::refresh() {
 void GuideMenuView::refreshCover() {
     const GameEntry current = game();
     if (cover_) cover_->setGame(current);
-    title_->setText(current.title);
-    title_->setAccessibleName(current.title);
+    title_->setText(current.title.toString());
+    title_->setAccessibleName(current.title.toString());
     delete consoleTag_;
     consoleTag_ = nullptr;
     if (const auto console = Console::find(current.consoleID)) {
@@ -572,7 +572,7 @@ void GuideMenuView::refreshInfo() {
         // Measured once per showing, off the main thread (a bundle is walked).
         sizeFor_ = current.id;
         sizeText_ = QStringLiteral("…");
-        const QString path = current.path;
+        const QString path = current.path.toString();
         const QUuid id = current.id;
         runInBackground(
             this, [path] { return guideSizeText(path); },

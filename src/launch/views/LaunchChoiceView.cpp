@@ -154,7 +154,7 @@ LaunchChoiceView::LaunchChoiceView(const GameEntry& game, LibraryStore* library,
     column->addWidget(makeTextLabel(localized(QStringLiteral("Where do you want to start?")),
                                     Fonts::style(TextStyle::callout, QFont::DemiBold), Palette::grey(), false,
                                     columnWidget));
-    column->addWidget(new FittingLabel(game_.title, Fonts::rounded(32, QFont::Black), 2, 0.6, columnWidget));
+    column->addWidget(new FittingLabel(game_.title.toString(), Fonts::rounded(32, QFont::Black), 2, 0.6, columnWidget));
     rows_ << new ChoiceRow(this, 0, QStringLiteral("clock.arrow.circlepath"),
                            localized(QStringLiteral("Continue from your save state")), savedText_);
     rows_ << new ChoiceRow(this, 1, QStringLiteral("play.fill"), localized(QStringLiteral("Start the game normally")),

@@ -19,7 +19,7 @@ QWidget* makeShadowedCover(ArtworkStore* artwork, const GameEntry& game, double 
         cover = new CoverArt(*artwork, game, corner, parent);
     } else {
         cover = new QWidget(parent);
-        cover->setAccessibleName(game.title);
+        cover->setAccessibleName(game.title.toString());
     }
     cover->setFixedSize(size);
     if (radius <= 0) return cover;

@@ -176,7 +176,7 @@ LaunchingView::LaunchingView(const GameEntry& game, LibraryStore* library, Artwo
       accent_(LaunchTexts::accentColor(game, artwork)) {
     setObjectName(QStringLiteral("LaunchingView"));
     setAccessibleRole(this, QAccessible::Dialog);
-    setAccessibleName(format(localized(QStringLiteral("Starting %@")), game_.title));
+    setAccessibleName(format(localized(QStringLiteral("Starting %@")), game_.title.toString()));
     setFocusPolicy(Qt::NoFocus);
     if (library_ && library_->launching()) launching_ = *library_->launching();
 
@@ -192,7 +192,7 @@ LaunchingView::LaunchingView(const GameEntry& game, LibraryStore* library, Artwo
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(8);
-    auto* title = new FittingLabel(format(localized(QStringLiteral("Starting %@")), game_.title),
+    auto* title = new FittingLabel(format(localized(QStringLiteral("Starting %@")), game_.title.toString()),
                                    Fonts::rounded(30, QFont::Black), 2, 1.0, this);
     title->setAlignment(Qt::AlignHCenter);
     title->setMaximumWidth(900);

@@ -73,7 +73,7 @@ ReadyToPlaySheet::ReadyToPlaySheet(const GameEntry& game, LibraryStore* library,
     titles->addWidget(makeSymbolLabel(QStringLiteral("checkmark.circle.fill"),
                                       localized(QStringLiteral("Added to your library")),
                                       Fonts::style(TextStyle::callout, QFont::DemiBold), Palette::green(), this));
-    titles->addWidget(new FittingLabel(game_.title, Fonts::rounded(24, QFont::Black), 2, 1.0, this));
+    titles->addWidget(new FittingLabel(game_.title.toString(), Fonts::rounded(24, QFont::Black), 2, 1.0, this));
     titles->addWidget(
         makeTextLabel(countText(tips.size()), Fonts::style(TextStyle::callout), Palette::grey(), true, this));
     header->addLayout(titles, 1);
@@ -133,7 +133,7 @@ bool ReadyToPlaySheet::dontShow() const { return dontShow_->isChecked(); }
 void ReadyToPlaySheet::setDontShow(bool on) { dontShow_->setChecked(on); }
 
 void ReadyToPlaySheet::gotIt() {
-    if (dontShow()) UserDefaults::standard().set(QStringLiteral("hideAddedTips.") + game_.consoleID, true);
+    if (dontShow()) UserDefaults::standard().set(QStringLiteral("hideAddedTips.") + game_.consoleID.toString(), true);
     if (library_) library_->setJustAdded(std::nullopt);
     SheetPanel::dismiss(this);
 }

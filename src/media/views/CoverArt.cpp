@@ -56,7 +56,7 @@ PlaceholderLayout placeholderLayout(const QRectF& rect, const GameEntry& game, c
     if (rect.width() < kSmallestPlaceholder) return layout;
     const QFontMetricsF metrics(titleFont());
     const double width = std::max(1.0, rect.width() - 2 * kTitleMargin);
-    layout.lines = titleLines(game.title, width);
+    layout.lines = titleLines(game.title.toString(), width);
     const double textHeight = layout.lines.size() * metrics.height();
     QSizeF logo;
     if (console) {
@@ -233,12 +233,12 @@ void CoverArt::paintPlaceholder(QPainter& painter, const QRectF& rect, double co
 
 QPixmap CoverArt::placeholderPixmap(const QSizeF& size, double corner, const GameEntry& game, qreal dpr) {
     const QString key = QStringLiteral("%1|%2|%3|%4x%5|%6|%7")
-                            .arg(game.id.toString(QUuid::WithoutBraces), game.consoleID)
+                            .arg(game.id.toString(QUuid::WithoutBraces), game.consoleID.toString())
                             .arg(size.width())
                             .arg(size.height())
                             .arg(corner)
                             .arg(dpr)
-                            .arg(game.title);
+                            .arg(game.title.toString());
     if (const QPixmap* found = placeholderCache().object(key)) return *found;
     QPixmap pixmap((size * dpr).toSize().expandedTo(QSize(1, 1)));
     pixmap.setDevicePixelRatio(dpr);
@@ -304,7 +304,7 @@ CoverArt::CoverArt(ArtworkStore& artwork, const GameEntry& game, double corner, 
       game_(game),
       corner_(corner) {
     setAccessibleRole(this, QAccessible::Graphic);
-    setAccessibleName(game.title);
+    setAccessibleName(game.title.toString());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&artwork, &ArtworkStore::coversChanged, this, qOverload<>(&QWidget::update));
     connect(&artwork, &ArtworkStore::squareCoversChanged, this, qOverload<>(&QWidget::update));
@@ -317,7 +317,7 @@ void CoverArt::setGame(const GameEntry& game) {
     const bool reload = game.id != game_.id;
     if (reload && artwork_ && isVisible()) artwork_->cancelCover(game_.id);
     game_ = game;
-    setAccessibleName(game.title);
+    setAccessibleName(game.title.toString());
     if (reload && artwork_ && isVisible()) artwork_->loadCover(game_);
     update();
 }

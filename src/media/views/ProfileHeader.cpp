@@ -421,7 +421,7 @@ void ProfileHighlights::refresh() {
     if (const std::optional<GameEntry> most = library_->mostPlayed()) {
         auto* cover = new CoverArt(*artwork_, *most, 8);
         mostPlayed_ = new HighlightCard(cover, QStringLiteral("trophy.fill"), localized(QStringLiteral("Most played")),
-                                        most->title, durationText(most->playSeconds.value_or(0)), cards_);
+                                        most->title.toString(), durationText(most->playSeconds.value_or(0)), cards_);
         mostPlayed_->setObjectName(QStringLiteral("mostPlayed"));
         cards->insertWidget(at++, mostPlayed_);
     }

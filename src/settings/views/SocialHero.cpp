@@ -127,7 +127,7 @@ void SocialHero::rebuildStrip() {
     for (const GameEntry& game : games_) {
         const qint64 cover = artwork_ ? artwork_->covers().value(game.id).cacheKey() : 0;
         composedCovers_.insert(game.id, cover);
-        key += QLatin1Char('|') + game.id.toString(QUuid::WithoutBraces) + QLatin1Char(':') + game.title +
+        key += QLatin1Char('|') + game.id.toString(QUuid::WithoutBraces) + QLatin1Char(':') + game.title.toString() +
                QLatin1Char(':') + QString::number(cover);
     }
     if (key == wantedKey_) return;

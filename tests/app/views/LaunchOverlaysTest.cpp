@@ -168,7 +168,7 @@ TEST_F(LaunchOverlaysTest, ASaveStateAsksWherePadDownThenAStartsNormallyAndXHide
     install(QStringLiteral("pcsx2"));
     GameEntry game = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
                                      test::writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
-    const QStringList stateFolders = Emulators::saveStateFolders(QStringLiteral("pcsx2"), game.path);
+    const QStringList stateFolders = Emulators::saveStateFolders(QStringLiteral("pcsx2"), game.path.toString());
     ASSERT_FALSE(stateFolders.isEmpty());
     game.stateSavedAt = quelm::now().addingSeconds(-3600);
     game.statePath = test::writeFile(stateFolders.first() + QStringLiteral("/Okami.p2s"), "state");

@@ -124,7 +124,7 @@ protected:
             QPainter p(&cover);
             p.setPen(Qt::white);
             p.setFont(Fonts::rounded(40, QFont::Black));
-            p.drawText(cover.rect(), Qt::AlignCenter | Qt::TextWordWrap, game.title);
+            p.drawText(cover.rect(), Qt::AlignCenter | Qt::TextWordWrap, game.title.toString());
             p.end();
             artwork.storeCover(cover, game.id);
             if (++i >= 40) break;

@@ -371,7 +371,7 @@ TEST_F(GameDetailViewTest, RemoveConfirmedKeepsTheFileAndReturnsToTheGrid) {
     settle();
     EXPECT_FALSE(library->game(games[1].id));
     EXPECT_EQ(appState->detailGame(), std::nullopt);
-    EXPECT_TRUE(QFileInfo::exists(games[1].path));
+    EXPECT_TRUE(QFileInfo::exists(games[1].path.toString()));
 }
 
 // ---- the header ------------------------------------------------------------------------------------------------
@@ -439,7 +439,7 @@ TEST_F(GameDetailViewTest, MoreMenuOrderReportAndReveal) {
     EXPECT_TRUE(appState->report()->note.isEmpty());
     more = zelda.header()->moreButton()->popUp();
     action(more, QStringLiteral("Show in Files"))->trigger();
-    EXPECT_EQ(reveal.revealed, QStringList{games[0].path});
+    EXPECT_EQ(reveal.revealed, QStringList{games[0].path.toString()});
     // A game without an own cover starts with its one cover entry.
     GameDetailView& wipeout = open(games[2]);
     more = wipeout.header()->moreButton()->popUp();

@@ -86,7 +86,7 @@ protected:
 
 TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     const QUuid ico = startWithIco();
-    const QString gamePath = library->games().first().path;
+    const QString gamePath = library->games().first().path.toString();
     appState.setTab(AppTab::games);
 
     view = std::make_unique<LibraryView>(RootStores{.appState = &appState,

@@ -57,7 +57,7 @@ protected:
     }
     QStringList gridTitles() {
         QStringList out;
-        for (qsizetype i : games().model()->rows()) out << library->games()[i].title;
+        for (qsizetype i : games().model()->rows()) out << library->games()[i].title.toString();
         return out;
     }
     void drop(QWidget* target, const QPoint& at, const QStringList& paths) {
@@ -100,8 +100,8 @@ TEST_F(GamesViewTest, TwelveGamesRender) {
         settle();
         EXPECT_EQ(gridTitles().size(), 12);
         EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("ConsoleChips"))->isVisibleTo(view.get()));
-        EXPECT_TRUE(games().presence().isKnown(twelve[8].path));
-        EXPECT_TRUE(games().presence().isMissing(twelve[8].path));
+        EXPECT_TRUE(games().presence().isKnown(twelve[8].path.toString()));
+        EXPECT_TRUE(games().presence().isMissing(twelve[8].path.toString()));
         // Only the tiles in sight have asked for their covers.
         EXPECT_FALSE(artwork->hasTriedCover(twelve[0].id) && size.height() == 700);
         // 1000 points: the window less the sidebar gives three columns; 1600: six.
@@ -366,7 +366,7 @@ TEST_F(GamesViewTest, TileClicksMenusAndTooltips) {
     menu->actions()[3]->menu()->actions()[0]->trigger(); // Playing, which it is on: off every list
     EXPECT_FALSE(library->game(twelve[0].id)->status);
     menu->actions()[8]->trigger();
-    EXPECT_EQ(reveal.revealed, QStringList{twelve[0].path});
+    EXPECT_EQ(reveal.revealed, QStringList{twelve[0].path.toString()});
     menu->actions()[2]->trigger();
     EXPECT_FALSE(library->game(twelve[0].id)->isFavorite());
     menu.reset();

@@ -84,7 +84,8 @@ protected:
     QList<GameEntry> sevenGroups() {
         const QList<GameEntry> games = addTwelve();
         for (int g = 0; g < 7; ++g)
-            for (int s = 0; s < (g == 0 ? 5 : 2); ++s) shot(games[g].title, g * 100 + s * 10, g * 50 + s * 20);
+            for (int s = 0; s < (g == 0 ? 5 : 2); ++s)
+                shot(games[g].title.toString(), g * 100 + s * 10, g * 50 + s * 20);
         reload();
         return games;
     }

@@ -70,7 +70,7 @@ public:
         p.fillRect(image.rect(), gradient);
         p.setPen(Qt::white);
         p.setFont(Fonts::rounded(34, QFont::Black));
-        p.drawText(image.rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, g.title);
+        p.drawText(image.rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, g.title.toString());
         p.end();
         const QString path = ArtworkStore::userCoverPath(g.id);
         QDir().mkpath(QFileInfo(path).absolutePath());

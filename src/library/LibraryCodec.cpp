@@ -1,0 +1,769 @@
+#include "library/LibraryCodec.h"
+
+#include "platform/JsonWriter.h"
+
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quelm {
+
+// =====================================================================================================
+// Writer
+// =====================================================================================================
+
+namespace {
+
+using Writer = JsonWriter;
+using ObjectWriter = JsonObjectWriter;
+
+void writeSettings(Writer& w, const GameSettings& s) {
+    ObjectWriter o(w);
+    o.integer("resolutionScale", s.resolutionScale);
+    o.boolean("fps60", s.fps60);
+    o.boolean("widescreen", s.widescreen);
+    o.boolean("showFPS", s.showFPS);
+    o.boolean("fullScreen", s.fullScreen);
+    if (s.quality) o.string("quality", rawValue(*s.quality));
+    o.close();
+}
+
+bool writeDaily(Writer& w, const DailyPlay& daily) {
+    w.raw('{');
+    bool first = true, finite = true;
+    daily.forEachEntry(
+        [&](qint32 packed, double seconds) {
+            char key[13] = {'"'};
+            DailyPlay::writeDayText(packed, key + 1);
+            key[11] = '"';
+            key[12] = ':';
+            if (!first) w.raw(',');
+            first = false;
+            w.raw(std::string_view(key, 13));
+            finite = w.number(seconds) && finite;
+        },
+        [&](const QString& key, double seconds) {
+            if (!first) w.raw(',');
+            first = false;
+            w.string(key);
+            w.raw(':');
+            finite = w.number(seconds) && finite;
+        });
+    w.raw('}');
+    return finite;
+}
+
+// A game's text, straight from the form it is kept in.
+void writeText(ObjectWriter& o, std::string_view key, const PackedText& text) {
+    text.visit([&](auto chars) { o.string(key, chars); });
+}
+void writeText(ObjectWriter& o, std::string_view key, const OptionalText& text) {
+    if (text) writeText(o, key, text.packed());
+}
+
+bool writeGame(Writer& w, const GameEntry& g) {
+    ObjectWriter o(w);
+    o.uuid("id", g.id);
+    writeText(o, "title", g.title);
+    writeText(o, "consoleID", g.consoleID);
+    writeText(o, "path", g.path);
+    if (!o.date("addedAt", g.addedAt) || !o.date("lastPlayed", g.lastPlayed)) return false;
+    if (g.settings) writeSettings(o.member("settings"), *g.settings);
+    writeText(o, "sourceFolder", g.sourceFolder);
+    if (!o.number("playSeconds", g.playSeconds)) return false;
+    o.integer("sessionCount", g.sessionCount);
+    if (!o.number("lastSessionSeconds", g.lastSessionSeconds)) return false;
+    if (g.daily && !writeDaily(o.member("daily"), *g.daily)) return false;
+    o.boolean("favorite", g.favorite);
+    if (g.status) o.string("status", rawValue(*g.status));
+    if (!o.date("stateSavedAt", g.stateSavedAt)) return false;
+    writeText(o, "statePath", g.statePath);
+    o.close();
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeGames(const QList<GameEntry>& games) {
+    Writer w(games.size() * 640 + 64);
+    w.raw('[');
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        if (i) w.raw(',');
+        if (!writeGame(w, games[i])) return std::nullopt;
+    }
+    w.raw(']');
+    return w.take();
+}
+
+// =====================================================================================================
+// Reader: simdjson's On-Demand parser, walked into the records directly (no document in between). Its
+// answers to bad input are turned into the reader's own: the kind of problem and the byte where it is.
+// =====================================================================================================
+
+namespace {
+
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+
+static_assert(FileContents::kSpareBytes >= simdjson::SIMDJSON_PADDING, "the parser looks this far past the end");
+
+// Unknown values nested deeper than this make the file unreadable.
+constexpr int kMaxDepth = 256;
+
+enum class GameKey {
+    other,
+    id,
+    title,
+    consoleID,
+    path,
+    addedAt,
+    lastPlayed,
+    settings,
+    sourceFolder,
+    playSeconds,
+    sessionCount,
+    lastSessionSeconds,
+    daily,
+    favorite,
+    status,
+    stateSavedAt,
+    statePath,
+};
+
+// The game field a key names (exactly, case-sensitively), found by its length and first letter.
+GameKey gameKey(std::string_view k) {
+    const auto is = [&](std::string_view name, GameKey key) { return k == name ? key : GameKey::other; };
+    switch (k.size()) {
+    case 2: return is("id", GameKey::id);
+    case 4: return is("path", GameKey::path);
+    case 5: return k[0] == 't' ? is("title", GameKey::title) : is("daily", GameKey::daily);
+    case 6: return is("status", GameKey::status);
+    case 7: return is("addedAt", GameKey::addedAt);
+    case 8: return k[0] == 's' ? is("settings", GameKey::settings) : is("favorite", GameKey::favorite);
+    case 9: return k[0] == 'c' ? is("consoleID", GameKey::consoleID) : is("statePath", GameKey::statePath);
+    case 10: return is("lastPlayed", GameKey::lastPlayed);
+    case 11: return is("playSeconds", GameKey::playSeconds);
+    case 12:
+        if (k[0] != 's') return GameKey::other;
+        if (k[1] == 'o') return is("sourceFolder", GameKey::sourceFolder);
+        return k[2] == 's' ? is("sessionCount", GameKey::sessionCount) : is("stateSavedAt", GameKey::stateSavedAt);
+    case 18: return is("lastSessionSeconds", GameKey::lastSessionSeconds);
+    default: return GameKey::other;
+    }
+}
+
+bool isAscii(std::string_view s) {
+    // Eight bytes at a time, then the rest.
+    quint64 any = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, s.data() + i, 8);
+        any |= word;
+    }
+    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+// Exactly 8-4-4-4-12 hexadecimal digits (either case); no braces, no blanks.
+bool isUuidText(std::string_view s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const bool ok = i == 8 || i == 13 || i == 18 || i == 23
+                            ? c == '-'
+                            : (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+class Decoder {
+public:
+    Decoder(const FileContents& text, od::parser& parser)
+        : parser_(parser),
+          begin_(text.data()),
+          end_(text.data() + text.size()) {}
+
+    bool decode(QList<GameEntry>& games) {
+        // A UTF-8 byte order mark is tolerated.
+        const char* start = begin_;
+        if (end_ - start >= 3 && std::memcmp(start, "\xEF\xBB\xBF", 3) == 0) start += 3;
+        const auto length = size_t(end_ - start);
+        od::document doc;
+        if (const error_code e = parser_.iterate(start, length, length + FileContents::kSpareBytes).get(doc))
+            return failure(e, nullptr);
+        doc_ = &doc;
+        od::json_type type;
+        if (const error_code e = doc.type().get(type)) return failure(e, start);
+        if (type != od::json_type::array) return fail(QStringLiteral("the library must be a JSON array"));
+        od::array list;
+        if (const error_code e = doc.get_array().get(list)) return failure(e, start);
+        size_t count = 0;
+        if (const error_code e = list.count_elements().get(count)) return failure(e, location());
+        games.reserve(games.size() + qsizetype(count));
+        for (auto element : list) {
+            od::value value;
+            if (const error_code e = std::move(element).get(value)) return failure(e, location());
+            if (!typeOf(value, type)) return false;
+            if (type != od::json_type::object)
+                return fail(QStringLiteral("game %1 is not a JSON object").arg(games.size() + 1));
+            od::object object;
+            if (const error_code e = value.get_object().get(object)) return failure(e, location());
+            GameEntry& game = games.emplace_back();
+            if (!readGame(object, game, games.size())) return false;
+        }
+        // Anything after the array.
+        if (const char* rest = nullptr; !doc.current_location().get(rest)) return malformedAt(rest);
+        return true;
+    }
+
+    const QString& error() const { return error_; }
+
+private:
+    // ---- problems -----------------------------------------------------------------------------------
+
+    bool fail(const QString& message) {
+        if (error_.isEmpty()) error_ = message;
+        return false;
+    }
+
+    qint64 offset(const char* at) const { return qint64(at - begin_); }
+
+    bool malformedAt(const char* at) {
+        if (!at || at >= end_) return fail(QStringLiteral("the JSON text ends too early"));
+        return fail(QStringLiteral("malformed JSON at byte %1").arg(offset(at)));
+    }
+
+    // Where the parser stands (null at the end of the text or when it cannot tell).
+    const char* location() {
+        const char* at = nullptr;
+        if (!doc_ || doc_->current_location().get(at)) return nullptr;
+        return at;
+    }
+
+    // The parser's error `e`, met at `at` (null when unknown), told as the reader tells it.
+    bool failure(error_code e, const char* at) {
+        switch (e) {
+        case simdjson::UTF8_ERROR: return invalidUtf8();
+        case simdjson::UNESCAPED_CHARS: return malformedAt(unescapedControl());
+        case simdjson::EMPTY:
+        case simdjson::UNCLOSED_STRING: return fail(QStringLiteral("the JSON text ends too early"));
+        case simdjson::INCOMPLETE_ARRAY_OR_OBJECT:
+            return fail(QStringLiteral("the JSON text ends too early, or goes on after the list of games"));
+        case simdjson::DEPTH_ERROR: return fail(QStringLiteral("JSON nested too deeply"));
+        case simdjson::MEMALLOC: return fail(QStringLiteral("there is not enough memory to read the library"));
+        case simdjson::CAPACITY: return fail(QStringLiteral("the library file is too large to read"));
+        default: return malformedAt(at ? at : location());
+        }
+    }
+
+    // The first byte that does not begin a valid UTF-8 character.
+    bool invalidUtf8() {
+        for (const char* p = begin_; p < end_;) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x80) {
+                ++p;
+                continue;
+            }
+            const ptrdiff_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (end_ - p < n || !simdjson::validate_utf8(p, size_t(n)))
+                return fail(QStringLiteral("invalid UTF-8 at byte %1").arg(offset(p)));
+            p += n;
+        }
+        return fail(QStringLiteral("invalid UTF-8"));
+    }
+
+    // The first control character inside a string.
+    const char* unescapedControl() const {
+        bool inString = false;
+        for (const char* p = begin_; p < end_; ++p) {
+            const char c = *p;
+            if (!inString) {
+                inString = c == '"';
+            } else if (c == '\\') {
+                ++p;
+            } else if (c == '"') {
+                inString = false;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                return p;
+            }
+        }
+        return nullptr;
+    }
+
+    // The parser's error `e` for the string whose opening quote is at `quote`: a bad escape is told
+    // where it goes wrong.
+    bool stringFailure(error_code e, const char* quote) {
+        if (e != simdjson::STRING_ERROR) return failure(e, quote);
+        const auto surrogate = [&](const char* at) {
+            return fail(QStringLiteral("invalid \\u escape (unpaired surrogate) at byte %1").arg(offset(at)));
+        };
+        // Four hexadecimal digits at `at`: their value, or -1 with the problem told.
+        const auto hex4 = [&](const char* at) -> int {
+            int value = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (at + i >= end_ || !isHexDigit(at[i])) {
+                    malformedAt(at + i);
+                    return -1;
+                }
+                const char c = at[i];
+                value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+            }
+            return value;
+        };
+        for (const char* p = quote + 1; p < end_ && *p != '"';) {
+            if (*p != '\\') {
+                ++p;
+                continue;
+            }
+            if (p + 1 >= end_) return malformedAt(p + 1);
+            const char escaped = p[1];
+            if (escaped && std::strchr("\"\\/bfnrt", escaped)) {
+                p += 2;
+                continue;
+            }
+            if (escaped != 'u') return malformedAt(p + 1);
+            const int unit = hex4(p + 2);
+            if (unit < 0) return false;
+            p += 6;
+            if (unit >= 0xDC00 && unit <= 0xDFFF) return surrogate(p);
+            if (unit < 0xD800 || unit > 0xDBFF) continue;
+            if (end_ - p < 2 || p[0] != '\\' || p[1] != 'u') return surrogate(p);
+            const int low = hex4(p + 2);
+            if (low < 0) return false;
+            p += 6;
+            if (low < 0xDC00 || low > 0xDFFF) return surrogate(p);
+        }
+        return malformedAt(quote);
+    }
+
+    // The parser's error `e` for the number at `at`.
+    bool numberFailure(error_code e, const char* at) {
+        if (e == simdjson::NUMBER_ERROR) {
+            double value;
+            if (std::from_chars(at, end_, value).ec == std::errc::result_out_of_range)
+                return fail(QStringLiteral("number out of range at byte %1").arg(offset(at)));
+        }
+        return malformedAt(at);
+    }
+
+    bool wrongType(const char* key, const char* expected) {
+        return fail(QStringLiteral("game %1: \"%2\" is not %3")
+                        .arg(gameIndex_)
+                        .arg(QLatin1String(key), QLatin1String(expected)));
+    }
+
+    // ---- values ---------------------------------------------------------------------------------------
+
+    static const char* tokenOf(od::value& v) { return v.raw_json_token().data(); }
+
+    bool typeOf(od::value& v, od::json_type& type) {
+        if (const error_code e = v.type().get(type)) return failure(e, location());
+        return true;
+    }
+
+    bool expect(od::value& v, od::json_type wanted, const char* key, const char* expected) {
+        od::json_type type;
+        if (!typeOf(v, type)) return false;
+        return type == wanted || wrongType(key, expected);
+    }
+
+    // Whether the value is null (then stepped over); false with `ok` cleared when it is malformed.
+    bool isNull(od::value& v, bool& ok) {
+        od::json_type type;
+        if (!typeOf(v, type)) return !(ok = false);
+        if (type != od::json_type::null) return false;
+        bool null = false;
+        if (v.is_null().get(null) || !null) ok = malformedAt(tokenOf(v));
+        return true;
+    }
+
+    // An optional field: null (unset) or what `read` makes of the value.
+    template <typename O, typename Read>
+    bool readOptional(od::value& v, O& out, Read read) {
+        bool ok = true;
+        if (isNull(v, ok)) {
+            if (ok) out.reset();
+            return ok;
+        }
+        if (!ok) return false;
+        typename O::value_type value{};
+        if (!read(value)) return false;
+        out = std::move(value);
+        return true;
+    }
+
+    // The UTF-8 text of a string (escapes replaced), valid while the parser lives.
+    bool readUtf8(od::value& v, const char* key, std::string_view& out) {
+        if (!expect(v, od::json_type::string, key, "a string")) return false;
+        const char* quote = tokenOf(v);
+        if (const error_code e = v.get_string().get(out)) return stringFailure(e, quote);
+        return true;
+    }
+
+    // UTF-8 text (checked by the parser) as UTF-16 in units_; the number of units.
+    qsizetype widen(std::string_view utf8) {
+        const auto bytes = QByteArrayView(utf8.data(), qsizetype(utf8.size()));
+        units_.resize(size_t(utf8Decoder_.requiredSpace(bytes.size())));
+        const QChar* end = utf8Decoder_.appendToBuffer(reinterpret_cast<QChar*>(units_.data()), bytes);
+        return qsizetype(end - reinterpret_cast<const QChar*>(units_.data()));
+    }
+
+    // A game's text, made beside the others read from the file.
+    PackedText textOf(std::string_view utf8) {
+        if (isAscii(utf8)) return texts_.text(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
+        return texts_.text(units_.data(), widen(utf8));
+    }
+
+    QString stringOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+    bool readText(od::value& v, const char* key, PackedText& out) {
+        std::string_view utf8;
+        if (!readUtf8(v, key, utf8)) return false;
+        out = textOf(utf8);
+        return true;
+    }
+
+    // The same for a value many games repeat (their console, the folder they came from): equal texts
+    // share one text instead of each game holding its own copy.
+    bool readSharedText(od::value& v, const char* key, PackedText& out) {
+        std::string_view utf8;
+        if (!readUtf8(v, key, utf8)) return false;
+        if (const auto seen = shared_.find(utf8); seen != shared_.end()) {
+            out = seen->second;
+            return true;
+        }
+        out = textOf(utf8);
+        // Bounded: a file whose every game has its own folder shares nothing and keeps no more.
+        if (shared_.size() < kMaxSharedTexts) shared_.emplace(utf8, out);
+        return true;
+    }
+
+    template <typename Read>
+    bool readOptionalText(od::value& v, OptionalText& out, Read read) {
+        bool ok = true;
+        if (isNull(v, ok)) {
+            if (ok) out.reset();
+            return ok;
+        }
+        if (!ok) return false;
+        PackedText text;
+        if (!read(text)) return false;
+        out = text;
+        return true;
+    }
+
+    bool readNumber(od::value& v, const char* key, double& out) {
+        if (!expect(v, od::json_type::number, key, "a number")) return false;
+        const char* at = tokenOf(v);
+        if (const error_code e = v.get_double().get(out)) return numberFailure(e, at);
+        return true;
+    }
+
+    // A number that holds a 64-bit integer (3, 3.0 and 3e2 do).
+    bool readInteger(od::value& v, const char* key, qint64& out) {
+        if (!expect(v, od::json_type::number, key, "an integer")) return false;
+        const char* at = tokenOf(v);
+        int64_t integer = 0;
+        const error_code e = v.get_int64().get(integer);
+        if (!e) {
+            out = integer;
+            return true;
+        }
+        if (e != simdjson::INCORRECT_TYPE && e != simdjson::NUMBER_OUT_OF_RANGE) return numberFailure(e, at);
+        // Written with a fraction or an exponent, or beyond 64 bits.
+        double value = 0;
+        if (const error_code de = v.get_double().get(value)) return numberFailure(de, at);
+        if (value != std::trunc(value) || value < -9.223372036854775808e18 || value >= 9.223372036854775808e18)
+            return wrongType(key, "a 64-bit integer");
+        out = qint64(value);
+        return true;
+    }
+
+    bool readDate(od::value& v, const char* key, Date& out) {
+        double seconds;
+        if (!readNumber(v, key, seconds)) return false;
+        out = Date::fromSecondsSinceReference(seconds);
+        return true;
+    }
+
+    bool readBool(od::value& v, const char* key, bool& out) {
+        if (!expect(v, od::json_type::boolean, key, "true or false")) return false;
+        const char* at = tokenOf(v);
+        if (v.get_bool().get(out)) return malformedAt(at);
+        return true;
+    }
+
+    bool readUuid(od::value& v, QUuid& out) {
+        std::string_view text;
+        if (!readUtf8(v, "id", text)) return false;
+        if (!isUuidText(text)) return fail(QStringLiteral("game %1: \"id\" is not a UUID").arg(gameIndex_));
+        out = QUuid::fromString(QLatin1StringView(text.data(), qsizetype(text.size())));
+        return true;
+    }
+
+    // A string holding one of an enumeration's raw values (all short ASCII texts).
+    template <typename E>
+    bool readRawValue(od::value& v, const char* key, std::optional<E> (*fromRawValue)(QStringView), E& out) {
+        std::string_view utf8;
+        if (!readUtf8(v, key, utf8)) return false;
+        std::optional<E> value;
+        if (char16_t units[32]; utf8.size() <= std::size(units) && isAscii(utf8)) {
+            for (size_t i = 0; i < utf8.size(); ++i) units[i] = char16_t(utf8[i]);
+            value = fromRawValue(QStringView(units, qsizetype(utf8.size())));
+        }
+        if (!value)
+            return fail(
+                QStringLiteral("game %1: unknown %2 \"%3\"").arg(gameIndex_).arg(QLatin1String(key), stringOf(utf8)));
+        out = *value;
+        return true;
+    }
+
+    // The name of an object's member: where it stands in the file when it holds no escape, else as the
+    // parser unescapes it.
+    bool keyOf(od::field& field, std::string_view& name) {
+        const char* raw = field.key().raw();
+        const auto* quote = static_cast<const char*>(std::memchr(raw, '"', size_t(end_ - raw)));
+        if (quote && !std::memchr(raw, '\\', size_t(quote - raw))) {
+            name = std::string_view(raw, size_t(quote - raw));
+            return true;
+        }
+        if (const error_code e = field.unescaped_key().get(name)) return stringFailure(e, raw - 1);
+        return true;
+    }
+
+    // Calls `member(name, value)` for each member of the object; stops at the first that fails.
+    template <typename Member>
+    bool forEachMember(od::object& object, Member member) {
+        for (auto each : object) {
+            od::field field;
+            if (const error_code e = std::move(each).get(field)) return failure(e, location());
+            std::string_view name;
+            if (!keyOf(field, name) || !member(name, field.value())) return false;
+        }
+        return true;
+    }
+
+    bool objectOf(od::value& v, const char* key, od::object& out) {
+        if (!expect(v, od::json_type::object, key, "an object")) return false;
+        const char* at = tokenOf(v);
+        if (const error_code e = v.get_object().get(out)) return failure(e, at);
+        return true;
+    }
+
+    // A value no field reads: checked whole all the same, so a damaged file is never half read.
+    bool checkValue(od::value& v, int depth) {
+        if (depth > kMaxDepth) return fail(QStringLiteral("JSON nested too deeply"));
+        od::json_type type;
+        if (!typeOf(v, type)) return false;
+        const char* at = tokenOf(v);
+        switch (type) {
+        case od::json_type::object: {
+            od::object object;
+            if (const error_code e = v.get_object().get(object)) return failure(e, at);
+            return forEachMember(object,
+                                 [&](std::string_view, od::value& member) { return checkValue(member, depth + 1); });
+        }
+        case od::json_type::array: {
+            od::array array;
+            if (const error_code e = v.get_array().get(array)) return failure(e, at);
+            for (auto element : array) {
+                od::value value;
+                if (const error_code e = std::move(element).get(value)) return failure(e, location());
+                if (!checkValue(value, depth + 1)) return false;
+            }
+            return true;
+        }
+        case od::json_type::string: {
+            std::string_view text;
+            if (const error_code e = v.get_string().get(text)) return stringFailure(e, at);
+            return true;
+        }
+        case od::json_type::number: {
+            double number;
+            if (const error_code e = v.get_double().get(number)) return numberFailure(e, at);
+            return true;
+        }
+        case od::json_type::boolean: {
+            bool flag;
+            if (v.get_bool().get(flag)) return malformedAt(at);
+            return true;
+        }
+        case od::json_type::null: {
+            bool ok = true;
+            isNull(v, ok);
+            return ok;
+        }
+        }
+        return malformedAt(at);
+    }
+
+    bool readDaily(od::value& v, DailyPlay& out) {
+        od::object object;
+        if (!objectOf(v, "daily", object)) return false;
+        // The days are gathered first and the record is made once, at exactly their number, beside the
+        // other games' records; keys kept as text go in as they come.
+        scratchDays_.clear();
+        const bool read = forEachMember(object, [&](std::string_view name, od::value& value) {
+            double seconds;
+            if (!readNumber(value, "daily", seconds)) return false;
+            if (const std::optional<qint32> packed = DailyPlay::packedDay(name))
+                scratchDays_.push_back(DailyPlay::Day{*packed, seconds});
+            else
+                out.insert(stringOf(name), seconds);
+            return true;
+        });
+        if (!read) return false;
+        out.setDays(scratchDays_, days_);
+        return true;
+    }
+
+    bool readSettings(od::value& v, GameSettings& out) {
+        od::object object;
+        if (!objectOf(v, "settings", object)) return false;
+        GameSettings s;
+        unsigned seen = 0;
+        const bool read = forEachMember(object, [&](std::string_view name, od::value& value) {
+            if (name == "resolutionScale") {
+                seen |= 1;
+                qint64 scale;
+                if (!readInteger(value, "resolutionScale", scale)) return false;
+                s.resolutionScale = scale;
+                return true;
+            }
+            if (name == "fps60") return (seen |= 2), readBool(value, "fps60", s.fps60);
+            if (name == "widescreen") return (seen |= 4), readBool(value, "widescreen", s.widescreen);
+            if (name == "showFPS") return (seen |= 8), readBool(value, "showFPS", s.showFPS);
+            if (name == "fullScreen")
+                return readOptional(value, s.fullScreen, [&](bool& b) { return readBool(value, "fullScreen", b); });
+            if (name == "quality")
+                return readOptional(value, s.quality, [&](QualityPreset& q) {
+                    return readRawValue(value, "quality", &qualityPresetFromRawValue, q);
+                });
+            return checkValue(value, 2);
+        });
+        if (!read) return false;
+        static const char* const names[] = {"resolutionScale", "fps60", "widescreen", "showFPS"};
+        for (int i = 0; i < 4; ++i) {
+            if (!(seen & (1u << i)))
+                return fail(
+                    QStringLiteral("game %1: \"settings\" lacks \"%2\"").arg(gameIndex_).arg(QLatin1String(names[i])));
+        }
+        out = s;
+        return true;
+    }
+
+    bool readGame(od::object& object, GameEntry& g, qsizetype index) {
+        gameIndex_ = index;
+        unsigned seen = 0;
+        std::optional<std::string_view> title; // kept once the path is known (see below)
+        const bool read = forEachMember(object, [&](std::string_view name, od::value& v) {
+            const GameKey key = gameKey(name);
+            if (key >= GameKey::id && key <= GameKey::addedAt) seen |= 1u << (int(key) - int(GameKey::id));
+            switch (key) {
+            case GameKey::id: return readUuid(v, g.id);
+            case GameKey::title: {
+                std::string_view text;
+                if (!readUtf8(v, "title", text)) return false;
+                title = text;
+                return true;
+            }
+            case GameKey::consoleID: return readSharedText(v, "consoleID", g.consoleID);
+            case GameKey::path: return readText(v, "path", g.path);
+            case GameKey::addedAt: return readDate(v, "addedAt", g.addedAt);
+            case GameKey::lastPlayed:
+                return readOptional(v, g.lastPlayed, [&](Date& d) { return readDate(v, "lastPlayed", d); });
+            case GameKey::settings:
+                return readOptional(v, g.settings, [&](GameSettings& s) { return readSettings(v, s); });
+            case GameKey::sourceFolder:
+                return readOptionalText(v, g.sourceFolder,
+                                        [&](PackedText& t) { return readSharedText(v, "sourceFolder", t); });
+            case GameKey::playSeconds:
+                return readOptional(v, g.playSeconds, [&](double& d) { return readNumber(v, "playSeconds", d); });
+            case GameKey::sessionCount:
+                return readOptional(v, g.sessionCount, [&](qint64& n) { return readInteger(v, "sessionCount", n); });
+            case GameKey::lastSessionSeconds:
+                return readOptional(v, g.lastSessionSeconds,
+                                    [&](double& d) { return readNumber(v, "lastSessionSeconds", d); });
+            case GameKey::daily: return readOptional(v, g.daily, [&](DailyPlay& d) { return readDaily(v, d); });
+            case GameKey::favorite:
+                return readOptional(v, g.favorite, [&](bool& b) { return readBool(v, "favorite", b); });
+            case GameKey::status:
+                return readOptional(
+                    v, g.status, [&](GameStatus& s) { return readRawValue(v, "status", &gameStatusFromRawValue, s); });
+            case GameKey::stateSavedAt:
+                return readOptional(v, g.stateSavedAt, [&](Date& d) { return readDate(v, "stateSavedAt", d); });
+            case GameKey::statePath:
+                return readOptionalText(v, g.statePath, [&](PackedText& t) { return readText(v, "statePath", t); });
+            case GameKey::other: break;
+            }
+            return checkValue(v, 1);
+        });
+        if (!read) return false;
+        // A title is usually its file's name, or a part of it: then it is kept as a view of the path's
+        // characters.
+        if (title) {
+            if (isAscii(*title))
+                g.title = texts_.textWithin(g.path, QLatin1StringView(title->data(), qsizetype(title->size())));
+            else
+                g.title = texts_.textWithin(g.path, units_.data(), widen(*title));
+        }
+        static const char* const names[] = {"id", "title", "consoleID", "path", "addedAt"};
+        for (int i = 0; i < 5; ++i) {
+            if (!(seen & (1u << i)))
+                return fail(QStringLiteral("game %1 lacks \"%2\"").arg(index).arg(QLatin1String(names[i])));
+        }
+        return true;
+    }
+
+    od::parser& parser_;
+    const char* begin_;
+    const char* end_;
+    od::document* doc_ = nullptr;
+    QString error_;
+    qsizetype gameIndex_ = 0;
+    QStringDecoder utf8Decoder_{QStringDecoder::Utf8,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    std::vector<char16_t> units_;
+    static constexpr size_t kMaxSharedTexts = 1024;
+    std::unordered_map<std::string_view, PackedText> shared_; // keyed by texts the parser keeps
+    std::vector<DailyPlay::Day> scratchDays_;
+    DailyPlayBlocks days_; // the games' play records, side by side
+    PackedTextMaker texts_; // the games' own texts, side by side
+};
+
+} // namespace
+
+std::optional<QList<GameEntry>> decodeGames(const FileContents& text, QString* error) {
+    // simdjson's parser is made to be used again: its buffers are kept for the next file read on this
+    // thread, unless they grew past the size of a large library (a 100,000-game file gives them back).
+    constexpr size_t kKeptCapacity = 16 * 1024 * 1024;
+    thread_local od::parser parser;
+    QList<GameEntry> games;
+    bool read = false;
+    {
+        Decoder decoder(text, parser);
+        read = decoder.decode(games);
+        if (!read && error) *error = decoder.error();
+    }
+    if (parser.capacity() > kKeptCapacity) parser = od::parser();
+    if (!read) return std::nullopt;
+    return games;
+}
+
+std::optional<QList<GameEntry>> decodeGames(QByteArrayView bytes, QString* error) {
+    return decodeGames(FileContents::copyOf(bytes), error);
+}
+
+} // namespace quelm
