@@ -23,6 +23,9 @@ class GuideStates : public QObject {
 public:
     static constexpr double kStateCommandDelay = 0.35;
     static constexpr double kStateCheckDelay = 2.5;
+    // A busy computer or a big state can take longer: the folder is looked at again until this long
+    // after the key before the save is called missing.
+    static constexpr double kStateCheckLimit = 15.0;
     static constexpr double kStateSinceMargin = 1.0;
     static constexpr double kActivePoll = 0.05;
     static constexpr double kActiveLimit = 1.0;
@@ -54,6 +57,7 @@ private:
     void stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
                           std::function<void(bool)> then);
     void verifyStateSaved(const GuideSession& session, const Date& since);
+    void lookForState(const QString& emulatorID, const GuideSession& session, const Date& since, const Date& deadline);
     void watchLaunchStep(const RunningApp& app, const Date& start);
     void loadStateAfterLaunch(const RunningApp& app);
     void postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done);

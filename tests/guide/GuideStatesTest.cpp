@@ -156,9 +156,25 @@ TEST_F(GuideStatesTest, AStateFileFromOneAndAHalfSecondsBeforeTheKeyIsNotTheSave
     const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path).value(0);
     press(GuideItem::saveState);
     writeStateFile(folder, QStringLiteral("Ico.p2s"), quelm::now().addingSeconds(-1.5));
-    clock.scheduler.advance(2.5);
+    clock.scheduler.advance(GuideStates::kStateCheckLimit - 0.5);
+    EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+    clock.scheduler.advance(1.0);
     EXPECT_FALSE(library->game(ico.game.id)->statePath);
     EXPECT_EQ(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+}
+
+TEST_F(GuideStatesTest, AStateWrittenSlowlyIsStillRecorded) {
+    // A busy computer: the emulator writes the file eight seconds after the key.
+    const RunningGame ico = playPCSX2();
+    const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path).value(0);
+    press(GuideItem::saveState);
+    clock.scheduler.advance(8.0);
+    EXPECT_FALSE(library->game(ico.game.id)->statePath);
+    writeStateFile(folder, QStringLiteral("Ico.p2s"), quelm::now());
+    clock.scheduler.advance(0.5);
+    EXPECT_EQ(library->game(ico.game.id)->statePath, folder + QStringLiteral("/Ico.p2s"));
+    clock.scheduler.advance(GuideStates::kStateCheckLimit);
+    EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
 }
 
 TEST_F(GuideStatesTest, OpenEmusSaveIsRecordedAtOnceUnchecked) {
