@@ -172,8 +172,9 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
         if (library && library->game(session.game.id)) library->markStateSaved(session.game.id, std::nullopt);
         return;
     }
+    const Date deadline = quelm::now().addingSeconds(kStateCheckLimit);
     QPointer<GuideStates> self(this);
-    Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since, again] {
+    Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since, again, deadline] {
         if (!self) return;
         if (const auto path = Emulators::newestStatePath(id, session.game.path.toString(), since)) {
             if (LibraryStore* library = self->guide_.library()) library->markStateSaved(session.game.id, *path);
@@ -186,11 +187,27 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
             });
             return;
         }
-        const QString name = session.app ? session.app->localizedName() : QString();
-        self->guide_.showPlainCapsule(
-            format(localized(QStringLiteral("%@ didn't create the save state. Check its save state shortcuts.")), name),
-            kWarningIcon, 4.0, session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
+        self->lookForState(id, session, since, deadline);
     });
+}
+
+void GuideStates::lookForState(const QString& emulatorID, const GuideSession& session, const Date& since,
+                               const Date& deadline) {
+    if (const auto path = Emulators::newestStatePath(emulatorID, session.game.path.toString(), since)) {
+        if (LibraryStore* library = guide_.library()) library->markStateSaved(session.game.id, *path);
+        return;
+    }
+    if (quelm::now() < deadline) {
+        QPointer<GuideStates> self(this);
+        Scheduler::shared().after(kWatchPoll, [self, emulatorID, session, since, deadline] {
+            if (self) self->lookForState(emulatorID, session, since, deadline);
+        });
+        return;
+    }
+    const QString name = session.app ? session.app->localizedName() : QString();
+    guide_.showPlainCapsule(
+        format(localized(QStringLiteral("%@ didn't create the save state. Check its save state shortcuts.")), name),
+        kWarningIcon, 4.0, session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
 }
 
 // ---- keys for the game in front ----

@@ -75,7 +75,7 @@ void PlaySessions::countSession(const QUuid& id, double length) {
     updated.sessionCount = updated.sessionCount.value_or(0) + 1;
     updated.lastSessionSeconds = length;
     store_.setGame(*at, updated);
-    Q_EMIT store_.sessionEnded(updated.title, length);
+    Q_EMIT store_.sessionEnded(updated.title.toString(), length);
 }
 
 void PlaySessions::takeBackRunningGames() {

@@ -167,9 +167,26 @@ TEST_F(GuideStatesTest, AStateFileFromOneAndAHalfSecondsBeforeTheKeyIsNotTheSave
     // warning.
     EXPECT_EQ(keyboard.events.size(), 2 * strokes);
     EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
-    clock.scheduler.advance(3.0);
+    // The folder is looked at until the limit: a busy emulator may write late.
+    clock.scheduler.advance(GuideStates::kStateCheckLimit - 1.0);
+    EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+    clock.scheduler.advance(1.5);
     EXPECT_EQ(keyboard.events.size(), 2 * strokes) << "twice at most";
     EXPECT_EQ(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+}
+
+TEST_F(GuideStatesTest, AStateWrittenSlowlyIsStillRecorded) {
+    // A busy computer: the emulator writes the file eight seconds after the key.
+    const RunningGame ico = playPCSX2();
+    const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path.toString()).value(0);
+    press(GuideItem::saveState);
+    clock.scheduler.advance(8.0);
+    EXPECT_FALSE(library->game(ico.game.id)->statePath);
+    writeStateFile(folder, QStringLiteral("Ico.p2s"), quelm::now());
+    clock.scheduler.advance(0.5);
+    EXPECT_EQ(library->game(ico.game.id)->statePath, folder + QStringLiteral("/Ico.p2s"));
+    clock.scheduler.advance(GuideStates::kStateCheckLimit);
+    EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
 }
 
 TEST_F(GuideStatesTest, OpenEmusSaveIsRecordedAtOnceUnchecked) {

@@ -100,16 +100,18 @@ public:
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                socket_ = socket;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     socket->readAll();
+                    if (socket_ == socket) return;
                     socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nx");
+                    socket_ = socket;
                 });
             }
         });
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed").arg(server_.serverPort())); }
-    bool connected() const { return bool(socket_); }
+    // The request was read and the answer's head sent: the drips that follow are its body.
+    bool answering() const { return bool(socket_); }
     void drip() {
         if (socket_) socket_->write("x");
     }
@@ -133,7 +135,7 @@ TEST(HttpTest, AnAnswerThatTricklesInEndsAtTheDeadline) {
     request.url = server.url();
     request.deadlineSeconds = 30;
     Http::shared().get(request, &context, [&](const HttpResponse& r) { whole = r; });
-    ASSERT_TRUE(waitUntil([&] { return server.connected(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.answering(); }));
     for (int second = 0; second < 29; ++second) {
         clock.scheduler.advance(1);
         server.drip();
@@ -156,7 +158,7 @@ TEST(HttpTest, AnAnswerThatTricklesInEndsAtTheDeadline) {
     };
     handlers.onFinished = [&](const std::optional<QString>& error) { ended = error; };
     auto transfer = HttpClient::shared().getWithDeadline(stream.url(), 20, 10, {}, std::move(handlers));
-    ASSERT_TRUE(waitUntil([&] { return stream.connected(); }));
+    ASSERT_TRUE(waitUntil([&] { return stream.answering(); }));
     clock.scheduler.advance(9.9);
     QCoreApplication::processEvents();
     EXPECT_FALSE(ended);
