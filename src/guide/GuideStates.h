@@ -55,16 +55,12 @@ private:
     void sendStateCommand(std::optional<Emulators::StateKeys> row, bool save, const GuideSession& session,
                           const QString& name, std::function<void(bool)> then);
     void stateCommandSent(bool sent, bool save, const GuideSession& session, const QString& name,
-<<<<<<< HEAD
                           std::function<void(bool)> then, std::optional<Emulators::Key> key = std::nullopt);
     // `again`: the save's stroke to send once more when no state file came of the first (an emulator
     // busy when the key went by can miss it); the warning comes after that one.
     void verifyStateSaved(const GuideSession& session, const Date& since, std::optional<Emulators::Key> again);
-=======
-                          std::function<void(bool)> then);
-    void verifyStateSaved(const GuideSession& session, const Date& since);
+    // Looks in the state folder until `deadline`, then warns that no save came.
     void lookForState(const QString& emulatorID, const GuideSession& session, const Date& since, const Date& deadline);
->>>>>>> main
     void watchLaunchStep(const RunningApp& app, const Date& start);
     void loadStateAfterLaunch(const RunningApp& app);
     void postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done);
