@@ -140,8 +140,9 @@ ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const
         on ? Palette::green() : accent, on ? Palette::green() : Palette::grey(), 16, 14, parent);
 }
 
-// On a short screen the column has less height than its cards ask for: the controller's picture goes,
-// so that the steps and the tick row stay whole, and comes back when there is room for it.
+// On a short screen the column has less height than its cards ask for: the controller's picture goes
+// first, then the numbered steps (the Controller tab shows them whole), so that the card's title and
+// the tick row stay whole; they come back when there is room for them.
 class ControllerColumn final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -149,15 +150,27 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
+        if (!layout()) return;
         ControllerPicture* picture = findChild<ControllerPicture*>();
-        if (!picture || !layout()) return;
-        const int pictureRoom = std::max(picture->minimumHeight(), picture->sizeHint().height()) + kPictureSpacing;
-        const int whole = layout()->minimumSize().height() + (picture->isHidden() ? pictureRoom : 0);
-        picture->setHidden(whole > height());
+        const QList<QWidget*> steps = findChildren<QWidget*>(QStringLiteral("ControllerGuideCard.step"));
+        if (picture) picture->setHidden(false);
+        for (QWidget* step : steps) step->setHidden(false);
+        if (picture && needed(picture) > height()) picture->setHidden(true);
+        if (!steps.isEmpty() && needed() > height())
+            for (QWidget* step : steps) step->setHidden(true);
     }
 
 private:
-    static constexpr int kPictureSpacing = 14; // the card's spacing and the room above the picture
+    // The height the column's cards ask for at its width (wrapped texts included); the picture at its
+    // least height.
+    int needed(const ControllerPicture* picture = nullptr) {
+        QLayout* column = layout();
+        column->invalidate();
+        int height = column->minimumSize().height();
+        if (column->hasHeightForWidth()) height = std::max(height, column->heightForWidth(width()));
+        if (picture) height += std::max(0, picture->minimumHeight() - picture->height());
+        return height;
+    }
 };
 
 // The right column of the Play and Stats tabs: the emulator's set-up card and, for a manual set-up,

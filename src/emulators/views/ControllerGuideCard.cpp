@@ -171,9 +171,12 @@ void ControllerGuideCard::build() {
     } else {
         auto* steps = new QVBoxLayout;
         steps->setSpacing(m.stepSpacing);
-        for (int i = 0; i < guide.steps.size(); ++i)
-            steps->addWidget(
-                makeNumberedRow(i, guide.steps[i], accent_, m.badge, m.badgeNumber, m.stepText, 10, content_));
+        for (int i = 0; i < guide.steps.size(); ++i) {
+            QWidget* step =
+                makeNumberedRow(i, guide.steps[i], accent_, m.badge, m.badgeNumber, m.stepText, 10, content_);
+            step->setObjectName(QStringLiteral("ControllerGuideCard.step"));
+            steps->addWidget(step);
+        }
         column->addLayout(steps);
     }
 

@@ -163,9 +163,7 @@ public:
     }
 
 protected:
-    void name() {
-        setAccessibleName(QStringLiteral("%1 / %2").arg(step_ + 1).arg(WelcomeTour::kCount));
-    }
+    void name() { setAccessibleName(QStringLiteral("%1 / %2").arg(step_ + 1).arg(WelcomeTour::kCount)); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

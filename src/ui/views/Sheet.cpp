@@ -49,6 +49,9 @@ SheetPanel::SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     // The content scrolls inside the card where the window is too small for it.
     scroll_->setObjectName(QStringLiteral("sheetScroll"));
+    // The panel keeps the keys; Tab moves into the content, and the area scrolls to the control it reaches.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setAccessibleName(content->accessibleName());
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -232,9 +232,10 @@ TEST_F(LaunchOverlaysTest, InBigPictureTheKeysComeBackAfterEachWayOutOfTheLaunch
     GameEntry game = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
                                      test::writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
     game.stateSavedAt = quelm::now().addingSeconds(-3600);
-    game.statePath = test::writeFile(Emulators::saveStateFolders(QStringLiteral("pcsx2"), game.path.toString()).first() +
-                                         QStringLiteral("/Okami.p2s"),
-                                     "state");
+    game.statePath =
+        test::writeFile(Emulators::saveStateFolders(QStringLiteral("pcsx2"), game.path.toString()).first() +
+                            QStringLiteral("/Okami.p2s"),
+                        "state");
     const GameEntry other = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"),
                                             test::writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
     library->setGames({game, other});
