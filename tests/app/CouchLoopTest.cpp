@@ -406,6 +406,7 @@ protected:
             return panel && screen->stackPlace(*panel) > screen->stackPlace(game) && screen->hasKeyboard(*panel);
         });
         EXPECT_TRUE(above) << "the guide is not above the game with the keyboard";
+        if (!above) screen->save(QStringLiteral("no-guide"));
         return above ? panel : std::nullopt;
     }
 

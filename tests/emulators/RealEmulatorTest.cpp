@@ -217,7 +217,14 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
     EXPECT_FALSE(guide.pausing().frozenPID());
     EXPECT_TRUE(waitUntil([&] { return processState(pid) != "T"; })) << processState(pid).toStdString();
 
-    ASSERT_TRUE(waitUntil([&] { return !store->launching(); }, 30000)) << "the launch never saw the game's window";
+    // The launch looks for the window on the test's clock.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            clock.scheduler.advance(LibraryStore::kLaunchWatchPoll);
+            return !store->launching();
+        },
+        30000))
+        << "the launch never saw the game's window";
     endAndFollow();
     ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
     EXPECT_EQ(store->game(game.id)->sessionCount, 1);
