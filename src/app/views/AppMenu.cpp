@@ -66,6 +66,7 @@ QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& update
                        const std::function<void()>& openGuide) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("commandMenu"));
+    menu->setAccessibleName(QStringLiteral("Quelm")); // the program's menu, as the top bar is named
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AppState> state = &appState;
     QPointer<QuelmUpdater> updates = &updater;

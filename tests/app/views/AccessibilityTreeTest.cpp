@@ -2,6 +2,7 @@
 // every control named in plain words, every button, tab and menu item pressable, every list and grid
 // item openable, popovers and menus in the tree, and what lies under a sheet not showing.
 
+#include "app/QuelmUpdater.h"
 #include "app/views/RootView.h"
 
 #include "bigpicture/BigPictureModel.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -51,6 +53,7 @@ protected:
     test::ScopedService<Http> httpInPlace{http};
     FakeHttpClient httpClient;
     test::ScopedService<HttpClient> httpClientInPlace{httpClient};
+    QuelmUpdater updater; // the top bar's menu offers the update commands
 
     AccessibilityTreeTest() {
         Motion::setEnabled(false);
@@ -86,6 +89,7 @@ protected:
                                 .store = store.get(),
                                 .controller = controller.get(),
                                 .artwork = artwork.get(),
+                                .updater = &updater,
                                 .guide = &guide,
                                 .nudge = &nudge});
         root->resize(size);
@@ -203,7 +207,9 @@ TEST_F(AccessibilityTreeTest, PopoversAndMenusSitUnderWhatOpensThem) {
             if (QAccessibleInterface* child = owner->child(i); child && child->role() == QAccessible::PopupMenu)
                 popup = child;
         ASSERT_TRUE(popup) << what << " has no menu among its children";
-        EXPECT_EQ(popup->parent(), owner) << what;
+        // A popover names its owner as its parent; a menu is a window of its own, whose parent the
+        // toolkit reports as the application (it is listed under its owner all the same).
+        if (!qobject_cast<QMenu*>(popup->object())) EXPECT_EQ(popup->parent(), owner) << what;
         int items = 0;
         for (QAccessibleInterface* item : test::showingAccessibles(popup))
             if (item->role() == QAccessible::MenuItem) ++items;
