@@ -13,7 +13,7 @@ namespace quelm {
 
 QString gameDiscText(const LibraryStore& library, const GameEntry& game) {
     // The file name first: most games name no disc, and then the library need not be looked at.
-    const QString number = discNumber(game.path);
+    const QString number = discNumber(game.path.toString());
     if (number.isEmpty()) return {};
     // Equal titles lie side by side in the title order (a list the library keeps between calls).
     const QList<GameEntry> sorted = library.titleSortedGames();

@@ -268,8 +268,8 @@ BPCoverGrid::BPCoverGrid(BigPictureModel& model, ArtworkStore* artwork, BPCoverI
     access.itemRole = QAccessible::ListItem;
     access.open = [this](const QModelIndex& index) {
         const std::optional<Selection> selected = model_.selection();
-        if (selected && selected->position != index.row()) model_.tapGame(index.row());
-        model_.tapGame(index.row());
+        if (selected && selected->position != index.row()) model_.sections().tapGame(index.row());
+        model_.sections().tapGame(index.row());
     };
     setAccessibleItems(this, std::move(access));
 }

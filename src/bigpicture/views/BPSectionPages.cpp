@@ -472,7 +472,7 @@ bool BPSettingsPage::menuOpen(int position) const {
 }
 
 void BPSettingsPage::pressRow(int position) {
-    if (position >= 0 && position < kSettingRowCount) model_.tapSettingsRow(position);
+    if (position >= 0 && position < kSettingRowCount) model_.sections().tapSettingsRow(position);
 }
 
 QAccessibleInterface* BPSettingsPage::accessibleRow(int position) {

@@ -192,7 +192,7 @@ public:
         setObjectName(QStringLiteral("BigPictureLaunch.playButton"));
         setAccessibleRole(this, QAccessible::Button);
         setAccessibleName(l10n("Play"));
-        setAccessiblePress(this, [this] { model_.play(); });
+        setAccessiblePress(this, [this] { model_.page().play(); });
         setFixedHeight(86);
         setCursor(Qt::PointingHandCursor);
     }

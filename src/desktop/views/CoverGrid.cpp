@@ -135,7 +135,7 @@ void CoverTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     state.hover = view_.hoverProgress(game->id);
     state.dropTarget = view_.dropTargetGame() == game->id;
     state.running = games_.library().running().contains(game->id);
-    state.missing = games_.presence().isMissing(game->path);
+    state.missing = games_.presence().isMissing(game->path.toString());
     state.pulse = view_.pulseValue_;
     state.status = tileStatusText(*game);
     state.disc = gameDiscText(games_.library(), *game);
@@ -447,7 +447,7 @@ bool CoverGridView::viewportEvent(QEvent* event) {
                 tip = localized(QStringLiteral("Play"));
             else if (settingsButtonRect(tile).translated(lift).contains(help->pos()))
                 tip = localized(QStringLiteral("Game settings"));
-            else if (games_.presence().isMissing(game->path) && missingMarkRect(tile).contains(help->pos()))
+            else if (games_.presence().isMissing(game->path.toString()) && missingMarkRect(tile).contains(help->pos()))
                 tip = localized(QStringLiteral("File not found"));
             if (!tip.isEmpty()) {
                 QToolTip::showText(help->globalPos(), tip, viewport());

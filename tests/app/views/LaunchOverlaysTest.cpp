@@ -232,7 +232,7 @@ TEST_F(LaunchOverlaysTest, InBigPictureTheKeysComeBackAfterEachWayOutOfTheLaunch
     GameEntry game = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
                                      test::writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
     game.stateSavedAt = quelm::now().addingSeconds(-3600);
-    game.statePath = test::writeFile(Emulators::saveStateFolders(QStringLiteral("pcsx2"), game.path).first() +
+    game.statePath = test::writeFile(Emulators::saveStateFolders(QStringLiteral("pcsx2"), game.path.toString()).first() +
                                          QStringLiteral("/Okami.p2s"),
                                      "state");
     const GameEntry other = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"),
