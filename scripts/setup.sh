@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth openbox x11-utils
   libicu-dev dbus-daemon libatspi2.0-dev at-spi2-core
+  # zsh: the tests of the search that asks the user's own login shell run a real one.
   zsh fonts-dejavu-core fonts-noto-core
   python3 python3-venv git
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji

@@ -31,7 +31,9 @@ QString flatpakInstallScript(const QList<const EmulatorDescriptor*>& emulators) 
         if (!emulator->debianPackages.isEmpty())
             fallback += QStringLiteral(" (or Debian's package: sudo apt install ") + emulator->debianPackages.first() +
                         QLatin1Char(')');
-        installs << QStringLiteral("flatpak install --user -y flathub %1 && ok+=(%2) || ko+=(%3)")
+        // Each outcome adds its line to the list it belongs to; the lists are shown at the end.
+        installs << QStringLiteral("flatpak install --user -y flathub %1 && ok=\"$ok  ✓ \"%2\"$nl\" || "
+                                   "ko=\"$ko  ✗ \"%3\"$nl\"")
                         .arg(word(*id), word(emulator->name), word(fallback));
     }
     if (installs.isEmpty()) return {};
@@ -49,13 +51,12 @@ QString flatpakInstallScript(const QList<const EmulatorDescriptor*>& emulators) 
         QStringLiteral(R"(fi)"),
         QStringLiteral("flatpak remote-add --user --if-not-exists flathub ") +
             word(QString::fromLatin1(kFlathubRepository)),
-        QStringLiteral("ok=(); ko=()"),
+        QStringLiteral("ok=''; ko=''; nl='\n'"),
     };
     lines << installs;
-    lines << QStringLiteral(R"(echo "")")
-          << QStringLiteral(R"(echo "=== Installed ==="; for x in "${ok[@]}"; do echo "  ✓ $x"; done)")
-          << QStringLiteral(R"(if [ ${#ko[@]} -gt 0 ]; then echo ""; echo "=== Not installed: get them from )"
-                            R"(their website ==="; for x in "${ko[@]}"; do echo "  ✗ $x"; done; fi)")
+    lines << QStringLiteral(R"(echo "")") << QStringLiteral(R"(echo "=== Installed ==="; printf '%s' "$ok")")
+          << QStringLiteral(R"(if [ -n "$ko" ]; then echo ""; echo "=== Not installed: get them from )"
+                            R"(their website ==="; printf '%s' "$ko"; fi)")
           << QStringLiteral(R"(echo "")")
           << QStringLiteral(R"(echo "=== Done! Go back to Quelm: it checks again by itself. ===")");
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

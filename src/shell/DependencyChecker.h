@@ -69,7 +69,7 @@ public:
     // Writes the Terminal installer for the tools and the build tool's checkout at `destination`, opens
     // it, forgets the automatic installs tried so far and checks again.
     void installEverything(const QString& destination);
-    // The installer script (without the "#!/bin/zsh" line that `runInTerminal` adds).
+    // The installer script (without the "#!/bin/sh" line that `runInTerminal` adds).
     QString installerScript(const QString& destination) const;
 
     // "Library/Application Support/VuzedEza/python" under the home folder, and its "bin/python3".

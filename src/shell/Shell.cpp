@@ -153,7 +153,7 @@ void runInTerminal(const QString& script, const QString& name) {
     Files::makeFolder(Files::supportFolder());
     const QString path = terminalScriptPath(name);
     QString error;
-    const QByteArray text = QByteArrayLiteral("#!/bin/zsh\n") + script.toUtf8();
+    const QByteArray text = QByteArrayLiteral("#!/bin/sh\n") + script.toUtf8();
     if (!Files::atomicWrite(path, text, &error, 0755)) {
         Log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": ") + error);
         return;

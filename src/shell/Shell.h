@@ -91,9 +91,10 @@ void findPython3(QObject* context, const QStringList& requirements, std::functio
 PythonChoice findPython3Now(const QStringList& requirements,
                             const QStringList& fixedCandidates = fixedPythonCandidates(), PythonFloor floor = {});
 
-// Writes "#!/bin/zsh", a line feed and `script` into "<name>.command" in the support folder (atomically,
-// mode 0755, replacing an earlier file) and opens it in a terminal. Failures go to the system log. A
-// name that is not a plain file name (empty, with a slash, or starting with a dot) is refused.
+// Writes "#!/bin/sh", a line feed and `script` into "<name>.command" in the support folder (atomically,
+// mode 0755, replacing an earlier file) and opens it in a terminal, so `script` is plain POSIX sh (dash
+// runs it). Failures go to the system log. A name that is not a plain file name (empty, with a slash, or
+// starting with a dot) is refused.
 void runInTerminal(const QString& script, const QString& name);
 // The path `runInTerminal` writes for a name.
 QString terminalScriptPath(const QString& name);

@@ -1,4 +1,4 @@
-// The Flatpak install script, run by zsh against a stub "flatpak" program that records its command lines.
+// The Flatpak install script, run by /bin/sh against a stub "flatpak" program that records its command lines.
 
 #include "emulators/FlatpakInstall.h"
 #include "emulators/Emulators.h"
@@ -38,7 +38,7 @@ protected:
     QString run(const QString& script, const QString& path) {
         QDir().mkpath(home(QStringLiteral("bin")));
         QDir().mkpath(home(QStringLiteral("work")));
-        const QString file = test::writeFile(home(QStringLiteral("script.zsh")), script.toUtf8());
+        const QString file = test::writeFile(home(QStringLiteral("script.sh")), script.toUtf8());
         QProcess p;
         QProcessEnvironment env;
         env.insert(QStringLiteral("HOME"), home.path());
@@ -46,7 +46,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(home(QStringLiteral("work")));
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("/usr/bin/zsh"), {QStringLiteral("-f"), file});
+        p.start(QStringLiteral("/bin/sh"), {file});
         EXPECT_TRUE(p.waitForFinished(30000));
         return QString::fromUtf8(p.readAll());
     }

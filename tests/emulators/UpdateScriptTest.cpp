@@ -1,11 +1,14 @@
-// The "update-emulators" script: its text, and what it does when zsh runs it in a temporary home with
-// stub tools first on the search path (the download, the Trash, the process list, the copy).
+// The "update-emulators" script: its text, and what it does when /bin/sh runs it in a temporary home with
+// stub tools first on the search path (the download, the Trash, the process list, the copy). Also: every
+// script the program opens in a terminal is one /bin/sh reads.
 
 #include "Golden.h"
 
 #include "emulators/EmulatorUpdateScript.h"
 #include "emulators/Emulators.h"
+#include "emulators/FlatpakInstall.h"
 #include "platform/TerminalLauncher.h"
+#include "shell/DependencyChecker.h"
 #include "shell/Shell.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
@@ -48,7 +51,7 @@ QByteArray infoPlist(const QString& executable) {
 class UpdateScriptRunTest : public test::HomeTest {
 protected:
     void SetUp() override {
-        for (const char* tool : {"zsh", "tar", "sha256sum", "find", "head", "mktemp"})
+        for (const char* tool : {"tar", "sha256sum", "find", "head", "od", "tr", "sed", "mktemp"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is needed to run the script in a sandbox";
         bin = home(QStringLiteral("stub-bin"));
@@ -110,7 +113,7 @@ protected:
         p.setProcessEnvironment(e);
         p.setWorkingDirectory(home.path());
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("zsh"), {QStringLiteral("-f"), terminalScriptPath(QStringLiteral("update-emulators"))});
+        p.start(QStringLiteral("/bin/sh"), {terminalScriptPath(QStringLiteral("update-emulators"))});
         EXPECT_TRUE(p.waitForFinished(60000));
         return {QString::fromUtf8(p.readAll()),
                 QString::fromUtf8(test::readFile(installed + QStringLiteral("/Contents/MacOS/pcsx2-qt")))};
@@ -211,6 +214,12 @@ TEST_F(UpdateScriptRunTest, WhatCannotBeInstalledChangesNothing) {
          {},
          {},
          "✗ PCSX2: no app in the download"},
+        {"a bundle name with a line break",
+         {{"PCSX2.app", script}, {"Two\nlines.app", script}},
+         "pcsx2-macos.tar.gz",
+         {},
+         {},
+         "✗ PCSX2: a name in the download has a line break. Nothing changed."},
         {"an extension in capitals",
          {{"PCSX2.app", script}},
          "pcsx2-macos.TAR.GZ",
@@ -240,6 +249,42 @@ TEST_F(UpdateScriptRunTest, TakesTheBundleNamedLikeTheInstalledOne) {
     EXPECT_EQ(r.program, QStringLiteral("#!/bin/sh\necho new\n"));
 }
 
+// Spaces and quotes in the installed bundle's folder and name, and in the downloaded bundles' names: the
+// bundle named like the installed one is taken, else the only one; the old one goes to the Trash whole.
+TEST_F(UpdateScriptRunTest, NamesWithSpacesAndQuotesAreTakenWhole) {
+    struct Case {
+        const char* what;
+        QMap<QString, QByteArray> bundles;
+    };
+    const QString base = QStringLiteral("PCSX2 (it's \"new\").app");
+    const QList<Case> cases = {
+        {"the bundle named like the installed one",
+         {{base, "#!/bin/sh\necho new\n"}, {QStringLiteral("Other one.app"), "#!/bin/sh\necho other\n"}}},
+        {"the only bundle", {{QStringLiteral("The 'only' one.app"), "#!/bin/sh\necho new\n"}}},
+    };
+    const QString folder = home(QStringLiteral("My Emu's Apps"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder).removeRecursively();
+        QDir(home(QStringLiteral("Trash"))).removeRecursively();
+        installed = folder + QLatin1Char('/') + base;
+        test::writeFile(installed + QStringLiteral("/Contents/Info.plist"), infoPlist(QStringLiteral("pcsx2-qt")));
+        test::writeFile(installed + QStringLiteral("/Contents/MacOS/pcsx2-qt"), "#!/bin/sh\necho old\n");
+        const QString pkg =
+            archive(c.bundles, QString::fromUtf8(c.what).replace(QLatin1Char(' '), QLatin1Char('-')) + ".tar.gz");
+        const Run r =
+            run({update("pcsx2", installed, QStringLiteral("v9"), QStringLiteral("pcsx2-macos.tar.gz"))}, pkg);
+        EXPECT_TRUE(r.output.contains(QStringLiteral("✓ PCSX2 updated to v9 (the old version is in the Trash)")))
+            << r.output.toStdString();
+        EXPECT_EQ(r.program, QStringLiteral("#!/bin/sh\necho new\n"));
+        EXPECT_EQ(test::readFile(
+                      home(QStringLiteral("Trash/.") + base + QStringLiteral(".quelm-old/Contents/MacOS/pcsx2-qt"))),
+                  QByteArray("#!/bin/sh\necho old\n"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{base});
+        EXPECT_TRUE(QDir(home(QStringLiteral("tmp"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+}
+
 class UpdateScriptTextTest : public test::HomeTest {
 protected:
     FakeTerminalLauncher terminal;
@@ -264,7 +309,7 @@ TEST_F(UpdateScriptTextTest, IsTheHeaderThenOneLinePerDownloadInRowOrder) {
     runEmulatorUpdates(updates);
     EXPECT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("update-emulators"))});
     EXPECT_EQ(test::readFile(terminalScriptPath(QStringLiteral("update-emulators"))),
-              QByteArray("#!/bin/zsh\n") + script.toUtf8());
+              QByteArray("#!/bin/sh\n") + script.toUtf8());
 }
 
 // An installed bundle's program is named, with the pattern that finds it running in the process list.
@@ -305,6 +350,39 @@ TEST_F(UpdateScriptTextTest, ShadPS4GoesThroughItsOwnInstaller) {
 
     runEmulatorUpdates({update("pcsx2", QStringLiteral("/A.app"), QStringLiteral("v9"), {})});
     EXPECT_TRUE(terminal.opened.isEmpty());
+}
+
+// /bin/sh (dash here) reads every script the program opens in a terminal, values full of quotes included.
+TEST_F(UpdateScriptTextTest, EveryTerminalScriptIsOneShReads) {
+    const QString app = home(QStringLiteral("My Emu's Apps/Fly cast.app"));
+    test::writeFile(app + QStringLiteral("/Contents/Info.plist"), infoPlist(QStringLiteral("Fly'cast")));
+    EmulatorDescriptor quoted = *Emulators::find(QStringLiteral("pcsx2"));
+    quoted.name = QStringLiteral("It's \"quoted\" $(x) `y`");
+    DependencyChecker::Environment environment;
+    environment.baseCandidates = {QStringLiteral("/opt/it's/python3")};
+    struct Case {
+        const char* what;
+        QString script;
+    };
+    const QList<Case> cases = {
+        {"update-emulators",
+         updateEmulatorsScript({update("flycast", app, QStringLiteral("v2'5"), QStringLiteral("flycast-macos.zip"),
+                                       QString(64, QLatin1Char('a')))})},
+        {"Flatpak install", flatpakInstallScript({Emulators::find(QStringLiteral("dolphin")), &quoted})},
+        {"Switch build tools", DependencyChecker(environment).installerScript(home(QStringLiteral("it's here/nx")))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.script.isEmpty());
+        const QString file = test::writeFile(home(QStringLiteral("check.sh")), c.script.toUtf8());
+        QProcess sh;
+        sh.setProcessChannelMode(QProcess::MergedChannels);
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-n"), file});
+        ASSERT_TRUE(sh.waitForFinished(30000));
+        const QByteArray complaints = sh.readAll();
+        EXPECT_EQ(sh.exitCode(), 0) << complaints.toStdString();
+        EXPECT_TRUE(complaints.isEmpty()) << complaints.toStdString();
+    }
 }
 
 } // namespace

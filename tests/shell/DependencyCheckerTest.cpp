@@ -247,12 +247,12 @@ TEST_F(CheckerTest, TheInstallerQuotesTheDestinationAndClonesOutsideTheMac) {
         ASSERT_EQ(git.exitCode(), 0);
     }
     UserDefaults::standard().set(QStringLiteral("nxnativeRepository"), repository);
-    QProcess zsh;
-    zsh.setProcessChannelMode(QProcess::MergedChannels);
-    zsh.start(QStringLiteral("/bin/zsh"), {QStringLiteral("-c"), make().installerScript(destination)});
-    ASSERT_TRUE(zsh.waitForFinished(60000));
-    const QString output = QString::fromUtf8(zsh.readAll());
-    EXPECT_EQ(zsh.exitCode(), 0) << output.toStdString();
+    QProcess sh;
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), make().installerScript(destination)});
+    ASSERT_TRUE(sh.waitForFinished(60000));
+    const QString output = QString::fromUtf8(sh.readAll());
+    EXPECT_EQ(sh.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("not available on this system"))) << output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(destination + QStringLiteral("/scripts/build_ipa_from_nsp.py")));
 }

@@ -306,12 +306,12 @@ unsigned modeOf(const QString& path) {
 TEST_F(TerminalTest, WritesTheCommandFileExecutableAndOpensIt) {
     runInTerminal(QStringLiteral("echo first\n"), QStringLiteral("install-switch-tools"));
     const QString path = Files::supportFolder() + QStringLiteral("/install-switch-tools.command");
-    EXPECT_EQ(test::readFile(path), QByteArray("#!/bin/zsh\necho first\n"));
+    EXPECT_EQ(test::readFile(path), QByteArray("#!/bin/sh\necho first\n"));
     EXPECT_EQ(modeOf(path), 0755u);
     EXPECT_EQ(launcher.opened, QStringList{path});
 
     runInTerminal(QStringLiteral("echo second"), QStringLiteral("install-switch-tools"));
-    EXPECT_EQ(test::readFile(path), QByteArray("#!/bin/zsh\necho second"));
+    EXPECT_EQ(test::readFile(path), QByteArray("#!/bin/sh\necho second"));
     EXPECT_EQ(modeOf(path), 0755u);
     EXPECT_EQ(launcher.opened.size(), 2);
     EXPECT_TRUE(logged.isEmpty());
