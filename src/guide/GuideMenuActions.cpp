@@ -44,10 +44,12 @@ bool appWindowFullScreen() {
 
 void GuideOverlay::hotKeyPressed() {
     if (controller_) controller_->noteKeyboardInput(); // the guide's hints then show the keys too
+    if (holdUntilLibraryRead(HeldPress::hotKey)) return;
     if (panelVisible() || (library_ && library_->currentGame())) toggle();
 }
 
 void GuideOverlay::toggle() {
+    if (holdUntilLibraryRead(HeldPress::chord)) return;
     if (leaving_) {
         if (!quitting_->handedOver()) return; // a resume or a quit is under way; the chord waits for it
         quitting_->abandonQuit(); // the user answers the emulator's question in the guide instead
@@ -83,6 +85,22 @@ void GuideOverlay::toggle() {
     windows.activateIgnoringOtherApps();
     if (AppWindows::Window* window = windows.mainWindow()) window->makeKeyAndOrderFront();
     if (appState_) appState_->setBigPicture(true);
+}
+
+bool GuideOverlay::holdUntilLibraryRead(HeldPress press) {
+    if (!library_ || !library_->loading() || panelVisible()) return false;
+    heldPress_ = press; // presses made meanwhile count as one
+    return true;
+}
+
+void GuideOverlay::releaseHeldPress() {
+    if (!heldPress_ || !library_ || library_->loading()) return;
+    const HeldPress press = *heldPress_;
+    heldPress_.reset();
+    if (press == HeldPress::hotKey)
+        hotKeyPressed();
+    else
+        toggle();
 }
 
 void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const Date& start) {

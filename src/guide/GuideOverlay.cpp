@@ -138,6 +138,14 @@ void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState*
     ax.setMessagingTimeout(ax.systemWideElement(), kMessagingTimeout);
 
     library_ = library;
+    QObject::disconnect(libraryRead_);
+    heldPress_.reset();
+    if (library) {
+        // Queued: the store takes back the games an earlier run left running after it tells that its
+        // games are in, within the same step.
+        libraryRead_ = connect(library, &LibraryStore::loadingChanged, this, &GuideOverlay::releaseHeldPress,
+                               Qt::QueuedConnection);
+    }
     artwork_ = artwork;
     appState_ = appState;
     store_ = store;

@@ -200,6 +200,9 @@ public:
 
     // ---- Opening and closing the panel ----
 
+    // Control+Escape and the controller's chord. Pressed while the library is still being read (just
+    // after the start), a press waits for it: a game an earlier run left running is only known once the
+    // library has taken it back.
     void hotKeyPressed();
     void toggle();
     void showMenu(const GameEntry& game, const RunningApp& app, const Date& start);
@@ -289,6 +292,10 @@ private:
     void setHudVisible(bool visible);
     void bringAppForward(int attempt);
     void setHintPhase(HintPhase phase);
+    enum class HeldPress { hotKey, chord };
+    // Holds `press` while the library is being read; false when it can be handled now.
+    bool holdUntilLibraryRead(HeldPress press);
+    void releaseHeldPress();
 
     QPointer<LibraryStore> library_;
     QPointer<ArtworkStore> artwork_;
@@ -318,6 +325,8 @@ private:
     int hintToken_ = 0;
     QSet<qint64> hintDone_;
     int hintPresses_ = 0;
+    std::optional<HeldPress> heldPress_;
+    QMetaObject::Connection libraryRead_;
 
     std::unique_ptr<GuidePause> pausing_;
     std::unique_ptr<GuideStates> states_;

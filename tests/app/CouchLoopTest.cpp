@@ -398,11 +398,16 @@ protected:
     // Control+Escape over the running game: it stops, and the guide's panel comes above its window with
     // the keyboard; answers the panel.
     std::optional<Window> openGuide(qint64 emulator, Window game) {
+        // The program's windows on screen before: its own window may cover the screen too (a desktop
+        // window the size of the screen), and is no panel.
+        std::vector<Window> shownBefore;
+        for (Window w : screen->windowsOf(pid))
+            if (screen->viewable(w)) shownBefore.push_back(w);
         screen->press({XK_Control_L, XK_Escape});
         EXPECT_TRUE(eventually([&] { return stateOf(emulator) == 'T'; })) << "the game was not paused";
         std::optional<Window> panel;
         const bool above = eventually([&] {
-            panel = guidePanel();
+            panel = guidePanel(shownBefore);
             return panel && screen->stackPlace(*panel) > screen->stackPlace(game) && screen->hasKeyboard(*panel);
         });
         EXPECT_TRUE(above) << "the guide is not above the game with the keyboard";
@@ -421,16 +426,17 @@ protected:
         EXPECT_TRUE(eventually([&] { return screen->hasKeyboard(game); })) << "the keyboard did not go back";
     }
 
-    // The guide's panel: the program's window that covers the whole screen and is not Big Picture's.
-    std::optional<Window> guidePanel() {
+    // The guide's panel: the program's window that covers the whole screen and is not Big Picture's
+    // nor any other shown before the guide was asked for.
+    std::optional<Window> guidePanel(const std::vector<Window>& shownBefore) {
+        std::vector<Window> candidates;
         for (Window w : screen->windowsOf(pid))
-            if (screen->viewable(w) && screen->title(w) == QLatin1String("Quelm") &&
-                screen->geometry(w) == QRect(0, 0, 1280, 720) && !screen->fullScreen(w))
-                return w;
-        for (Window w : screen->windowsOf(pid))
-            if (screen->viewable(w) && screen->title(w) == QLatin1String("Quelm") &&
-                screen->geometry(w) == QRect(0, 0, 1280, 720))
-                return w;
+            if (std::find(shownBefore.begin(), shownBefore.end(), w) == shownBefore.end() && screen->viewable(w) &&
+                screen->title(w) == QLatin1String("Quelm") && screen->geometry(w) == QRect(0, 0, 1280, 720))
+                candidates.push_back(w);
+        for (Window w : candidates)
+            if (!screen->fullScreen(w)) return w;
+        if (!candidates.empty()) return candidates.front();
         return std::nullopt;
     }
 

@@ -4,10 +4,12 @@
 #include "emulators/FPSPatch.h"
 #include "guide/GuideModelFixture.h"
 #include "guide/PlacementLog.h"
+#include "library/RunningGamesRecord.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -277,6 +279,54 @@ TEST_F(GuidePauseTest, AnOlderExpiryLeavesANewerCapsuleAlone) {
     clock.scheduler.advance(5.0);
     EXPECT_TRUE(guide.hudVisible());
     EXPECT_EQ(guide.hud().text, QStringLiteral("State saved"));
+}
+
+TEST_F(GuidePauseTest, AHotKeyPressedBeforeTheLibraryIsReadOpensTheGuideOverTheGameAnEarlierRunLeftRunning) {
+    // The earlier run: its library holds the game, its record the emulator that still runs.
+    const GameEntry ico = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"),
+                                          writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
+    {
+        auto earlier = settledHomeLibrary(home, LibraryFileIn::home);
+        earlier->setGames({ico});
+        earlier->save();
+        earlier->flush();
+    }
+    QProcess emulator;
+    emulator.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(emulator.waitForStarted());
+    const qint64 pid = emulator.processId();
+    RunningGameRecord record;
+    record.game = ico.id;
+    record.pid = pid;
+    record.startTime = PausedProcesses::startTime(pid).value_or(1);
+    record.bootID = PausedProcesses::bootID().value_or(QStringLiteral("boot"));
+    record.name = QStringLiteral("PCSX2");
+    record.start = quelm::now().addingSeconds(-60);
+    record.last = quelm::now().addingSeconds(-10);
+    ASSERT_TRUE(RunningGamesRecord::write({record}));
+    windows.addWindow(std::int32_t(pid), QRectF(0, 0, 1920, 1080));
+
+    // The next start: Control+Escape comes while the library is still being read.
+    std::unique_ptr<LibraryStore> next = homeLibrary(home, LibraryFileIn::home);
+    next->setGuide(&guide);
+    guide.start(next.get(), &artwork, &appState, &buildStore, &controller);
+    library.swap(next);
+    next.reset();
+    ASSERT_TRUE(library->loading());
+    guide.hotKeyPressed();
+    guide.hotKeyPressed(); // pressed again while waiting: still one press
+    EXPECT_FALSE(panelShown());
+    EXPECT_TRUE(pause.sent().isEmpty());
+
+    // Once read, the game is taken back and the press opens the guide over it.
+    ASSERT_TRUE(settle(*library));
+    ASSERT_TRUE(waitUntil([&] { return panelShown(); })) << "the press was lost";
+    EXPECT_EQ(pause.sent(), QStringList{QStringLiteral("stop %1").arg(pid)});
+    ASSERT_TRUE(guide.session());
+    EXPECT_EQ(guide.session()->game.id, ico.id);
+
+    emulator.kill();
+    emulator.waitForFinished();
 }
 
 } // namespace
