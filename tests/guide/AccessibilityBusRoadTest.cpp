@@ -84,7 +84,7 @@ protected:
     // Whether the program has said `line` (read as it comes).
     bool said(const QString& line) {
         while (emulator.canReadLine()) heard << QString::fromUtf8(emulator.readLine()).trimmed();
-        emulator.waitForReadyRead(20);
+        emulator.waitForReadyRead(realWaitMs);
         while (emulator.canReadLine()) heard << QString::fromUtf8(emulator.readLine()).trimmed();
         return heard.contains(line);
     }
@@ -95,6 +95,8 @@ protected:
     std::unique_ptr<AtSpiAccessibilityService> service;
     std::unique_ptr<ScopedService<AccessibilityService>> serviceInPlace;
     QStringList heard;
+    // How long `said` gives the other program to answer: a step of virtual time never outruns it.
+    int realWaitMs = 20;
 };
 
 } // namespace
@@ -120,6 +122,9 @@ TEST_F(AccessibilityBusRoadTest, TheMenuRoadSavesAndTheQuitRoadPressesTheQuestio
     ASSERT_TRUE(runUntil([&] { return !apps.terminated.isEmpty(); }));
     ::kill(pid_t(emulator.processId()), SIGTERM); // what the polite request does to a started program
     ASSERT_TRUE(runUntil([&] { return said(QStringLiteral("asking")); }));
+    // The guide looks for the question on its own clock: the program gets as long in real time to put
+    // it on the bus as the guide waits for it.
+    realWaitMs = 250;
     ASSERT_TRUE(runUntil([&] { return said(QStringLiteral("confirmed")); }, 0.25, 40))
         << heard.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(heard.contains(QStringLiteral("kept")));
