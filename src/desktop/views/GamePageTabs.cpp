@@ -225,7 +225,7 @@ void PlayTab::placeTiles(const GameEntry& game) {
         auto* tile = new StatTile(l10n("Play time"), time, QStringLiteral("clock.fill"), side);
         tile->setObjectName(QStringLiteral("GameDetailView.playTime"));
         if (playTime_) {
-            side_->replaceWidget(playTime_, tile);
+            delete side_->replaceWidget(playTime_, tile); // the old tile's layout item is ours to delete
             playTime_->deleteLater();
         } else {
             side_->insertWidget(0, tile);
@@ -236,7 +236,7 @@ void PlayTab::placeTiles(const GameEntry& game) {
         auto* tile = new StatTile(l10n("Sessions"), count, QStringLiteral("repeat"), side);
         tile->setObjectName(QStringLiteral("GameDetailView.sessions"));
         if (sessions_) {
-            side_->replaceWidget(sessions_, tile);
+            delete side_->replaceWidget(sessions_, tile);
             sessions_->deleteLater();
         } else {
             side_->insertWidget(1, tile);
