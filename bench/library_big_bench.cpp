@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryStore.h"
+#include "library/LibraryWriter.h"
 #include "library/RomScanner.h"
 #include "platform/UserDefaults.h"
 #include "settings/FolderOrganizer.h"

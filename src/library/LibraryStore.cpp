@@ -1,4 +1,5 @@
 #include "library/LibraryStore.h"
+#include "library/LibraryWriter.h"
 
 #include "l10n/Localization.h"
 #include "library/LaunchGuide.h"

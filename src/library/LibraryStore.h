@@ -4,15 +4,11 @@
 #include "library/EmulatorHooks.h"
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
-#include "library/LibraryWriter.h"
 #include "platform/Date.h"
 #include "platform/RunningApplications.h"
-#include "platform/Scheduler.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QList>
-#include <QLocale>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -22,7 +18,12 @@
 #include <memory>
 #include <optional>
 
+class QCollator;
+class QLocale;
+
 namespace quelm {
+
+class LibraryWriter;
 
 struct FileNameQuery;
 class LaunchGuide;

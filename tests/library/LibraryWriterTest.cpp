@@ -1,4 +1,5 @@
 // The library writer: bursts of changes, failed writes, the last state at the end, the loading state.
+#include "library/LibraryWriter.h"
 #include "library/LibraryStore.h"
 
 #include "library/LibraryFile.h"

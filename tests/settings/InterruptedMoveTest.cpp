@@ -4,6 +4,7 @@
 #include "OrganizerFixture.h"
 
 #include "library/CompanionFiles.h"
+#include "library/LibraryWriter.h"
 #include "platform/Background.h"
 #include "settings/FolderMoves.h"
 

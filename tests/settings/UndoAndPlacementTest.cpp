@@ -1,5 +1,6 @@
 #include "OrganizerFixture.h"
 
+#include "library/LibraryWriter.h"
 #include "platform/Background.h"
 #include "settings/FolderMoves.h"
 
