@@ -5,6 +5,9 @@
 // opened again and the game quit, and at last the program quit.
 
 #include "support/AccessibilityBus.h"
+#include "emulators/Emulators.h"
+#include "library/GameEntry.h"
+#include "library/LibraryStore.h"
 #include "platform/UserDefaults.h"
 #include "support/ScriptEmulator.h"
 #include "support/TestSupport.h"
@@ -19,6 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <atspi/atspi.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -142,8 +149,62 @@ auto named(AtspiRole role, const QString& name, bool prefix = false) {
     };
 }
 
+// The object the program last said has the focus (what a screen reader reads out), from its focus events.
+struct FocusFollower {
+    FocusFollower() {
+        listener = atspi_event_listener_new(
+            [](AtspiEvent* event, void* data) {
+                auto* self = static_cast<FocusFollower*>(data);
+                if (event->detail1 == 1 && event->source)
+                    self->focused = Node(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+                g_boxed_free(ATSPI_TYPE_EVENT, event);
+            },
+            this, nullptr);
+        atspi_event_listener_register(listener, "object:state-changed:focused", nullptr);
+    }
+    ~FocusFollower() {
+        atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
+        g_object_unref(listener);
+    }
+    // What a failure reports: the focused object's role and name.
+    QString describe() const {
+        if (!focused) return QStringLiteral("nothing");
+        gchar* role = atspi_accessible_get_role_name(focused.get(), nullptr);
+        const QString out = QString::fromUtf8(role ? role : "?") + QStringLiteral(" \"") + focused.name() + '"';
+        g_free(role);
+        return out;
+    }
+    AtspiEventListener* listener = nullptr;
+    Node focused;
+};
+
+// Presses keys on the X server as a keyboard would (the last given first let go).
+void typeKeys(Display* display, std::initializer_list<KeySym> keys) {
+    std::vector<KeyCode> codes;
+    for (KeySym sym : keys) codes.push_back(XKeysymToKeycode(display, sym));
+    for (KeyCode c : codes) XTestFakeKeyEvent(display, c, True, CurrentTime);
+    XSync(display, False);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XSync(display, False);
+}
+
 class AccessibilityBusTest : public HomeTest {
 protected:
+    void SetUp() override {
+        // libatspi keeps its first bus for the life of the process: each of these tests runs in a process
+        // of its own (as ctest runs them).
+        if (joinedABus) GTEST_SKIP() << "libatspi joins one accessibility bus per process: run this test on its own";
+    }
+    // The client side joins the private bus before anything asks for it.
+    void join(const AccessibilityBus& bus) {
+        qputenv("AT_SPI_BUS_ADDRESS", bus.address().toUtf8());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.sessionAddress().toUtf8());
+        joinedABus = true;
+        ASSERT_EQ(atspi_init(), 0);
+        atspiUp = true;
+        atspi_set_timeout(20000, 60000);
+    }
+    static inline bool joinedABus = false;
     void TearDown() override {
         // Never leave the emulator running: its window, which took the script's place.
         const qint64 emulatorPid = readFile(home(QStringLiteral("record/pid"))).trimmed().toLongLong();
@@ -231,12 +292,8 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
                             "hideControllerNotice.pcsx2", "hideAddedTips.pcsx2", "hideAddedTips.ps2"})
         defaults.set(QString::fromLatin1(key), true);
 
-    // The client side joins the private bus before anything asks for it.
-    qputenv("AT_SPI_BUS_ADDRESS", bus.address().toUtf8());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.sessionAddress().toUtf8());
-    ASSERT_EQ(atspi_init(), 0);
-    atspiUp = true;
-    atspi_set_timeout(20000, 60000);
+    join(bus);
+    if (HasFatalFailure()) return;
 
     QProcessEnvironment environment = bus.environment(x.environment());
     environment.insert(QStringLiteral("HOME"), home.path());
@@ -334,4 +391,133 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     ASSERT_TRUE(quitApp.act(QStringLiteral("Press")));
     EXPECT_TRUE(waitUntil([&] { return program->state() == QProcess::NotRunning; }, kStepMs));
     EXPECT_EQ(program->exitCode(), 0);
+}
+
+// Big Picture's launch choice from the keyboard: each answer (B, the title screen) leaves the focus a
+// screen reader follows on the game in the grid, and the arrows move it on.
+TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture) {
+    XvfbServer x("1280x720x24");
+    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
+    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
+    AccessibilityBus bus(x.environment());
+    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
+    ASSERT_TRUE(display);
+    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
+
+    // Two games, the first with a save state; an emulator that is a script showing a window of its own.
+    const QString record = home(QStringLiteral("record"));
+    const QString emulator =
+        writeScriptEmulator(home(QStringLiteral("Emulators/PCSX2.app")), record,
+                            QStringLiteral("echo $$ > \"$dir/pid.tmp\"; mv \"$dir/pid.tmp\" \"$dir/pid\"\n"
+                                           "exec '%1' 0 0 1280 720 > /dev/null\n")
+                                .arg(test::testWindowProgram()));
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.set(QStringLiteral("emulatorPath.pcsx2"), emulator);
+    defaults.set(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder",
+                            "hideControllerNotice.pcsx2", "hideAddedTips.pcsx2", "hideAddedTips.ps2"})
+        defaults.set(QString::fromLatin1(key), true);
+    GameEntry okami = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
+                                      writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
+    const QStringList stateFolders = Emulators::saveStateFolders(QStringLiteral("pcsx2"), okami.path.toString());
+    ASSERT_FALSE(stateFolders.isEmpty());
+    okami.stateSavedAt = quelm::now().addingSeconds(-3600);
+    okami.statePath = writeFile(stateFolders.first() + QStringLiteral("/Okami.p2s"), "state");
+    const GameEntry ico = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"),
+                                          writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
+    {
+        LibraryStore library;
+        ASSERT_TRUE(waitUntil([&] { return library.pendingTasks() == 0; }, kStepMs));
+        library.setGames({okami, ico});
+        library.save();
+        library.flush();
+    }
+
+    join(bus);
+    if (HasFatalFailure()) return;
+    FocusFollower focus;
+
+    QProcessEnvironment environment = bus.environment(x.environment());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION"})
+        environment.remove(QString::fromLatin1(name));
+    program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(environment);
+    program->setProcessChannelMode(QProcess::ForwardedChannels);
+    program->start(test::quelmProgram(), {});
+    ASSERT_TRUE(program->waitForStarted(30000));
+    app = application();
+    ASSERT_TRUE(app) << "the program never joined the accessibility bus";
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
+
+    // The focus a screen reader follows lands on the game named `title` in Big Picture's grid.
+    const auto focusOn = [&](const QString& title) {
+        const bool there = waitUntil(
+            [&] {
+                pump();
+                return focus.focused && focus.focused.role() == ATSPI_ROLE_LIST_ITEM &&
+                       focus.focused.name().startsWith(title);
+            },
+            kStepMs);
+        return there ? ::testing::AssertionSuccess()
+                     : ::testing::AssertionFailure() << "the focus is on " << focus.describe().toStdString();
+    };
+    const auto choiceShown = [&] {
+        return bool(waitFor(named(ATSPI_ROLE_DIALOG, QStringLiteral("Where do you want to start?"))));
+    };
+    const auto choiceGone = [&] {
+        return waitUntil(
+            [&] {
+                pump();
+                return !findShowing(app, named(ATSPI_ROLE_DIALOG, QStringLiteral("Where do you want to start?")));
+            },
+            kStepMs);
+    };
+
+    typeKeys(display, {XK_Control_L, XK_Shift_L, XK_b});
+    ASSERT_TRUE(focusOn(QStringLiteral("Ico")));
+
+    // B: the question goes, the game keeps the focus, and an arrow moves it.
+    typeKeys(display, {XK_Right});
+    ASSERT_TRUE(focusOn(QStringLiteral("Okami")));
+    typeKeys(display, {XK_Return});
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play"))));
+    typeKeys(display, {XK_Return});
+    ASSERT_TRUE(choiceShown()) << "no question; showing:\n" << showingTree(app).toStdString();
+    typeKeys(display, {XK_Escape});
+    ASSERT_TRUE(choiceGone());
+    EXPECT_TRUE(focusOn(QStringLiteral("Okami")));
+    typeKeys(display, {XK_Left});
+    EXPECT_TRUE(focusOn(QStringLiteral("Ico")));
+    typeKeys(display, {XK_Right});
+    EXPECT_TRUE(focusOn(QStringLiteral("Okami")));
+
+    // The title screen: the game starts and ends; back in Big Picture, the focus is on it again.
+    typeKeys(display, {XK_Return});
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play"))));
+    typeKeys(display, {XK_Return});
+    ASSERT_TRUE(choiceShown());
+    typeKeys(display, {XK_Down});
+    typeKeys(display, {XK_Return});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(record + QStringLiteral("/pid")); }, kStepMs))
+        << "the emulator never started";
+    const qint64 pid = readFile(record + QStringLiteral("/pid")).trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    // The launch's progress goes once the program has seen the game's window: the game plays.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return !findShowing(app, named(ATSPI_ROLE_DIALOG, QStringLiteral("Starting Okami")));
+        },
+        kStepMs));
+    ASSERT_FALSE(QByteArrayLiteral("?Z").contains(processState(pid))) << "the game ended by itself";
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return QByteArrayLiteral("?Z").contains(processState(pid)); }, kStepMs));
+    EXPECT_TRUE(focusOn(QStringLiteral("Okami")));
+    typeKeys(display, {XK_Left});
+    EXPECT_TRUE(focusOn(QStringLiteral("Ico")));
 }

@@ -148,19 +148,36 @@ public:
         if (children) XFree(children);
         return place;
     }
-    // What the screen shows, into the tests' output folder (for a person to look at).
-    void save(const QString& name) {
+    // What the screen shows.
+    QImage grab() {
         const Window root = DefaultRootWindow(d_);
         XWindowAttributes a{};
         XGetWindowAttributes(d_, root, &a);
         XImage* image = XGetImage(d_, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-        if (!image) return;
+        if (!image) return {};
         QImage picture(a.width, a.height, QImage::Format_RGB32);
         for (int y = 0; y < a.height; ++y)
             for (int x = 0; x < a.width; ++x) picture.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
         XDestroyImage(image);
-        picture.save(test::outputDir() + QStringLiteral("/couch-%1.png").arg(name));
+        return picture;
     }
+    // What the screen shows once it has stopped moving (the fades and slides are over).
+    QImage still() {
+        QImage last = grab();
+        QElapsedTimer since;
+        since.start();
+        eventually([&] {
+            const QImage now = grab();
+            if (now != last) {
+                last = now;
+                since.restart();
+            }
+            return since.elapsed() >= 600;
+        });
+        return last;
+    }
+    // What the screen shows, into the tests' output folder (for a person to look at).
+    void save(const QString& name) { grab().save(test::outputDir() + QStringLiteral("/couch-%1.png").arg(name)); }
     // Asks the window manager to make `w` the active window, as a click on it would.
     void activate(Window w) {
         XEvent event{};
@@ -528,6 +545,93 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     if (!saved) screen->save(QStringLiteral("dolphin-no-state"));
     EXPECT_TRUE(saved) << "Dolphin made no save state in " << states.toStdString();
     EXPECT_TRUE(eventually([&] { return stateOf(*emulator) != 'T'; }));
+}
+
+// The launch choice of a game with a save state, answered from the keyboard each way the player can (B,
+// the save state, the title screen): afterwards Big Picture answers the arrows, Escape and Menu with no
+// click, also once the game started from the choice has ended.
+TEST_F(CouchLoopTest, BigPictureAnswersTheKeysAfterEachAnswerToTheLaunchChoice) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    GameEntry tiny = GameEntry::make(QStringLiteral("Tiny"), QStringLiteral("gba"),
+                                     test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    const QStringList stateFolders = Emulators::saveStateFolders(QStringLiteral("mgba"), tiny.path.toString());
+    ASSERT_FALSE(stateFolders.isEmpty()) << "mGBA keeps no save states";
+    tiny.stateSavedAt = quelm::now().addingSeconds(-3600);
+    tiny.statePath = test::writeFile(stateFolders.first() + QStringLiteral("/Tiny.ss1"), "state");
+    const GameEntry other = GameEntry::make(QStringLiteral("Wee"), QStringLiteral("gba"),
+                                            test::writeFile(home(QStringLiteral("Games/Wee.gba")), tinyCartridge()));
+    {
+        LibraryStore library;
+        ASSERT_TRUE(eventually([&] { return library.pendingTasks() == 0; }));
+        library.setGames({tiny, other});
+        library.save();
+        library.flush();
+    }
+    startProgram();
+
+    enum class Answer { cancel, saveState, titleScreen };
+    const std::pair<Answer, const char*> answers[] = {
+        {Answer::cancel, "B"}, {Answer::saveState, "the save state"}, {Answer::titleScreen, "the title screen"}};
+    for (const auto& [answer, name] : answers) {
+        SCOPED_TRACE(name);
+        openBigPicture();
+        const Window big = *mainWindow();
+        // Tiny's page, and Play on it: the question comes up.
+        screen->still();
+        screen->press({XK_Return});
+        screen->still();
+        screen->press({XK_Return});
+        const QImage asked = screen->still();
+        ASSERT_FALSE(emulatorPid(QStringLiteral("mgba-qt"))) << "the game started without the question";
+        switch (answer) {
+        case Answer::cancel: screen->press({XK_Escape}); break;
+        case Answer::saveState: screen->press({XK_Return}); break;
+        case Answer::titleScreen:
+            screen->press({XK_Down});
+            screen->press({XK_Return});
+            break;
+        }
+        if (answer != Answer::cancel) {
+            std::optional<qint64> mgba;
+            ASSERT_TRUE(
+                eventually([&] { return (mgba = emulatorPid(QStringLiteral("mgba-qt"))).has_value(); }, kStartBound))
+                << "the answer did not start the game";
+            const QByteArray arguments = test::readFile(QStringLiteral("/proc/%1/cmdline").arg(*mgba));
+            EXPECT_EQ(arguments.contains("Tiny.ss1"), answer == Answer::saveState) << arguments.toStdString();
+            const std::optional<Window> game = gameWindow(*mgba);
+            ASSERT_TRUE(game);
+            ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+            // The game plays (the guide opens over it and closes), then the player closes the emulator: Big
+            // Picture comes back with the keyboard.
+            const std::optional<Window> panel = openGuide(*mgba, *game);
+            ASSERT_TRUE(panel);
+            resumeFromGuide(*mgba, *game, *panel);
+            ::kill(pid_t(*mgba), SIGTERM);
+            ASSERT_TRUE(eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; }));
+        }
+        ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(big); })) << "Big Picture did not get the keyboard";
+        // Play closed the game's page: the grid again. An arrow moves the highlight, and back.
+        const QImage grid = screen->still();
+        EXPECT_NE(grid, asked) << "the question stayed";
+        screen->press({XK_Right});
+        const QImage moved = screen->still();
+        if (moved == grid) screen->save(QStringLiteral("choice-%1-no-arrow").arg(int(answer)));
+        EXPECT_NE(moved, grid) << "an arrow did nothing";
+        screen->press({XK_Left});
+        // Return opens the game's page, Escape goes back to the grid, still in Big Picture.
+        screen->press({XK_Return});
+        const QImage page = screen->still();
+        EXPECT_NE(page, grid) << "Return did nothing";
+        screen->press({XK_Escape});
+        EXPECT_NE(screen->still(), page) << "Escape did nothing";
+        EXPECT_TRUE(screen->fullScreen(big)) << "Escape left Big Picture from the game's page";
+        // Menu on the grid leaves Big Picture.
+        screen->press({XK_Menu});
+        const bool left = eventually([&] { return !screen->fullScreen(big); });
+        if (!left) screen->save(QStringLiteral("choice-%1-no-menu").arg(int(answer)));
+        ASSERT_TRUE(left) << "Menu did nothing";
+    }
 }
 
 TEST_F(CouchLoopTest, AGameLeftRunningByAKilledFrontEndIsTakenBackAndItsSessionCounted) {

@@ -661,6 +661,29 @@ QString BPSelectedGamePanel::buttonText() const {
 QRectF BPSelectedGamePanel::buttonRect() const { return {0, height() - kButtonHeight, double(width()), kButtonHeight}; }
 
 namespace {
+// The play button's parts across: the A disc (22 in, 38 wide, 14 to the label), the symbol at the end.
+constexpr double kButtonLabelLeft = 22 + 38 + 14;
+constexpr double kButtonSymbolWidth = 30;
+} // namespace
+
+double BPSelectedGamePanel::buttonLabelWidth() const {
+    return std::max(0.0, buttonRect().width() - 36 - kButtonSymbolWidth - kButtonLabelLeft);
+}
+
+QFont BPSelectedGamePanel::buttonFont() const {
+    QFont font = Fonts::rounded(28, QFont::Black);
+    const double full = QFontMetricsF(font).horizontalAdvance(buttonText());
+    const double room = buttonLabelWidth();
+    if (full <= room || full <= 0) return font;
+    const double scale = std::max(0.6, room / full);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
+namespace {
 constexpr double kTagRowHeight = 26;
 QFont playLineFont() { return Fonts::style(TextStyle::title3); }
 QFont emulatorFont() { return Fonts::style(TextStyle::callout); }
@@ -814,14 +837,13 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
         q.setBrush(buttonColor(QStringLiteral("A")).value_or(accent_));
         q.drawEllipse(a);
         drawPreparedText(q, a, Qt::AlignHCenter, Fonts::rounded(18, QFont::Black), Qt::white, QStringLiteral("A"));
-        const QFont labelFont = Fonts::rounded(28, QFont::Black);
-        const double labelLeft = a.right() + 14;
-        const double symbolWidth = 30;
+        const QFont labelFont = buttonFont();
+        const double labelLeft = button.left() + kButtonLabelLeft;
+        const double symbolWidth = kButtonSymbolWidth;
         drawPreparedText(
             q, QRectF(labelLeft, button.top(), button.right() - 22 - symbolWidth - labelLeft, button.height()),
             Qt::AlignLeft, labelFont, Palette::nearWhite(),
-            QFontMetrics(labelFont).elidedText(buttonText(), Qt::ElideRight,
-                                               int(button.right() - 36 - symbolWidth - labelLeft)));
+            QFontMetrics(labelFont).elidedText(buttonText(), Qt::ElideRight, int(buttonLabelWidth())));
         drawSymbol(q, running_ ? QStringLiteral("play.fill") : QStringLiteral("slider.horizontal.3"),
                    QRectF(button.right() - 22 - symbolWidth, button.top(), symbolWidth, button.height()), 22,
                    Palette::nearWhite());

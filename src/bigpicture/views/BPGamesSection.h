@@ -190,6 +190,10 @@ public:
     const GameEntry& game() const { return game_; }
     QString buttonText() const;
     QRectF buttonRect() const;
+    // The button's label: its font, smaller where the text is long, down to 60 % before the text is cut
+    // short, and the width it has.
+    QFont buttonFont() const;
+    double buttonLabelWidth() const;
     QRectF coverRect() const;
 
 protected:

@@ -10,6 +10,7 @@
 #include "bigpicture/views/BigPictureView.h"
 
 #include "bigpicture/BPSectionsModel.h"
+#include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
 #include "media/views/CoverArt.h"
@@ -278,6 +279,23 @@ TEST_F(SectionsViewTest, ClicksOnTilesAndThePanelButton) {
     BPSelectedGamePanel* panel = view->gamesSection()->panel();
     QTest::mouseClick(panel, Qt::LeftButton, {}, panel->buttonRect().center().toPoint());
     EXPECT_TRUE(shown().prelaunch);
+}
+
+// The panel's play button says its whole text in every language at the smallest sizes: a long
+// translation is set smaller rather than cut short.
+TEST_F(SectionsViewTest, ThePlayButtonsTextStaysWholeInEveryLanguageAtSmallSizes) {
+    addGames({{"Okami", "ps2"}});
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 720)}) {
+        show(size);
+        BPSelectedGamePanel* panel = view->gamesSection()->panel();
+        for (const AppLanguage language : allAppLanguages()) {
+            setCurrentLanguage(language);
+            const QString text = panel->buttonText();
+            EXPECT_LE(QFontMetricsF(panel->buttonFont()).horizontalAdvance(text), panel->buttonLabelWidth())
+                << text.toStdString() << " at " << size.width() << "x" << size.height();
+        }
+        setCurrentLanguage(AppLanguage::english);
+    }
 }
 
 TEST_F(SectionsViewTest, RendersThePickerAndScrollsItToTheHighlight) {
