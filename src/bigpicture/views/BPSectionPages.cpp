@@ -485,8 +485,23 @@ void BPSettingsPage::resizeEvent(QResizeEvent*) { layoutRows(); }
 void BPSettingsPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // On a page too short for the whole block the rows scroll with the focus; what the page cuts is not
+    // drawn (the header and rows come back whole as the focus moves to them).
+    const auto shown = [this](int position) { return QRectF(rect()).contains(rowRect(position)); };
     // Header.
     double y = headerTop_ - offset_;
+    if (y >= 0) paintHeader(p, y);
+    const BigPictureState& s = model_.state();
+    for (int i = 0; i < kSettingRowCount; ++i)
+        if ((!s.settingsMenu || int(*s.settingsMenu) != i) && shown(i)) paintRow(p, i);
+    // The row with the open list is drawn above its neighbours, and its list above everything.
+    if (s.settingsMenu) {
+        paintRow(p, int(*s.settingsMenu));
+        paintList(p);
+    }
+}
+
+void BPSettingsPage::paintHeader(QPainter& p, double y) {
     drawSymbol(p, QStringLiteral("gearshape.fill"), QRectF(0, y, width(), 40), 40, Palette::blue());
     y += 48;
     const QFont titleFont = Fonts::rounded(44, QFont::Black);
@@ -497,14 +512,6 @@ void BPSettingsPage::paintEvent(QPaintEvent*) {
     const QFont subFont = Fonts::style(TextStyle::title3);
     drawPreparedText(p, QRectF(0, y, width(), QFontMetricsF(subFont).height()), Qt::AlignHCenter, subFont,
                      Palette::grey(), localized(QStringLiteral("Everything here is set with the controller.")));
-    const BigPictureState& s = model_.state();
-    for (int i = 0; i < kSettingRowCount; ++i)
-        if (!s.settingsMenu || int(*s.settingsMenu) != i) paintRow(p, i);
-    // The row with the open list is drawn above its neighbours, and its list above everything.
-    if (s.settingsMenu) {
-        paintRow(p, int(*s.settingsMenu));
-        paintList(p);
-    }
 }
 
 void BPSettingsPage::paintRow(QPainter& p, int position) {
@@ -616,7 +623,7 @@ void BPSettingsPage::mousePressEvent(QMouseEvent* event) {
                 if (optionRect(k).contains(at)) return model_.sections().pickSettingOption(*s.settingsMenu, k);
     }
     for (int i = 0; i < kSettingRowCount; ++i)
-        if (rowRect(i).contains(at)) return model_.sections().tapSettingsRow(i);
+        if (rowRect(i).contains(at) && QRectF(rect()).contains(rowRect(i))) return model_.sections().tapSettingsRow(i);
 }
 
 // =====================================================================================================

@@ -97,6 +97,8 @@ private:
     double headerHeight() const;
     void layoutRows();
     void paintRow(QPainter& p, int position);
+    // The symbol, title and line over the rows, from `top`.
+    void paintHeader(QPainter& p, double top);
     void paintList(QPainter& p);
 
     BigPictureModel& model_;

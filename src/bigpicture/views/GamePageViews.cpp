@@ -137,19 +137,32 @@ BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryS
     tags_ = new PaintedRow(
         [this](QPainter& p, const QRectF& r) {
             const GameEntry game = shownGame();
+            const std::optional<Console> console = Console::find(game.consoleID);
+            std::optional<TagContent> quality = console ? qualityTagContent(*console) : std::nullopt;
+            QList<TagContent> status;
+            for (const BannerTag& tag : statusTags()) status.append({tag.text, tag.fill, tag.fg, tag.icon});
+            // A narrow banner gives way one tag at a time: the quality tag first, then the status tags
+            // from the front; the console's tag and the last status tag (a running game's) always show.
+            const auto needed = [&] {
+                double w = console ? consoleTagSize(*console).width() + 8 : 0;
+                if (quality) w += tagSize(*quality).width() + 8;
+                for (const TagContent& tag : status) w += tagSize(tag).width() + 8;
+                return w - 8;
+            };
+            if (needed() > r.width()) quality.reset();
+            while (status.size() > 1 && needed() > r.width()) status.removeFirst();
             double x = r.left();
-            if (const std::optional<Console> console = Console::find(game.consoleID)) {
+            if (console) {
                 const QSizeF size = consoleTagSize(*console);
                 paintConsoleTag(p, QRectF(QPointF(x, r.center().y() - size.height() / 2), size), *console);
                 x += size.width() + 8;
-                if (const std::optional<TagContent> quality = qualityTagContent(*console)) {
+                if (quality) {
                     const QSizeF q = tagSize(*quality);
                     paintTag(p, QRectF(QPointF(x, r.center().y() - q.height() / 2), q), *quality);
                     x += q.width() + 8;
                 }
             }
-            for (const BannerTag& tag : statusTags()) {
-                const TagContent content{tag.text, tag.fill, tag.fg, tag.icon};
+            for (const TagContent& content : status) {
                 const QSizeF size = tagSize(content);
                 paintTag(p, QRectF(QPointF(x, r.center().y() - size.height() / 2), size), content);
                 x += size.width() + 8;

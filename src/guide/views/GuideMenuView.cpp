@@ -223,8 +223,10 @@ void GuideItemList::refresh() {
         row->setData(guideItemSymbol(item), SymbolRole);
         row->setData(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle, Qt::AccessibleTextRole);
     }
-    setFixedHeight(int(items.size()) * (kRowHeight + kRowGap));
+    const int step = kRowHeight + kRowGap;
+    setFixedHeight(std::min(int(items.size()), std::max(3, room_ / step)) * step);
     selectionModel()->setCurrentIndex(model_.index(guide_.selection(), 0), QItemSelectionModel::ClearAndSelect);
+    scrollTo(model_.index(guide_.selection(), 0));
     // The selection moves with an ease-out while the rows are on screen, and at once otherwise.
     if (emphasis_.size() != std::size_t(items.size())) {
         emphasis_.clear();
@@ -239,6 +241,12 @@ void GuideItemList::refresh() {
             emphasis_[i]->jump(target);
     }
     viewport()->update();
+}
+
+void GuideItemList::setRoom(int height) {
+    if (height == room_) return;
+    room_ = height;
+    refresh();
 }
 
 double GuideItemList::emphasis(int row) const {
@@ -421,13 +429,16 @@ void GuideMenuView::resizeEvent(QResizeEvent* event) {
 }
 
 void GuideMenuView::fitCover() {
-    if (!cover_) return;
-    auto* column = static_cast<QVBoxLayout*>(cover_->parentWidget()->layout());
+    // The room between the header and the hints: the rows, with the status row under them, and the
+    // cover column share it.
     const QMargins margins = layout()->contentsMargins();
     const int spacing = layout()->spacing();
     const int headerHeight = std::max(34, clock_->sizeHint().height());
     const int room = height() - margins.top() - margins.bottom() - headerHeight - spacing * 2 -
                      (hintsBar_ ? hintsBar_->sizeHint().height() : 0);
+    rows_->setRoom(room - toast_->sizeHint().height() - menuColumn_->layout()->spacing());
+    if (!cover_) return;
+    auto* column = static_cast<QVBoxLayout*>(cover_->parentWidget()->layout());
     const int below = column->spacing() * 3 + title_->heightForWidth(cover_->parentWidget()->width()) +
                       consoleRow_->sizeHint().height() + statsGrid_->sizeHint().height();
     const int tall = std::clamp(room - below, 120, 400);

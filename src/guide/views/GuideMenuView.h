@@ -52,9 +52,13 @@ public:
     void refresh();
     // How selected a row is drawn, from 0 (not) to 1 (selected, scaled 1.02).
     double emphasis(int row) const;
+    // The height the rows may take: on a short screen the list shows the whole rows that fit and
+    // scrolls to keep the selection in sight.
+    void setRoom(int height);
 
 private:
     GuideOverlay& guide_;
+    int room_ = 1 << 20;
     QStandardItemModel model_;
     std::vector<std::unique_ptr<EasedValue>> emphasis_;
 };

@@ -22,6 +22,7 @@
 #include "settings/views/SettingsSheet.h"
 #include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
+#include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
 #include "support/fakes/FakeAppWindows.h"
@@ -102,6 +103,7 @@ protected:
         const QImage image = root->grab().toImage();
         EXPECT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(test::outputDir() + QLatin1Char('/') + name));
+        test::expectScreenFits(*root, name);
     }
     QString pillText(const QString& objectName) const {
         auto* pill = root->findChild<Pill*>(objectName);

@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/views/SettingsController.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ScreenChecks.h"
 #include "support/ViewSupport.h"
 #include "ui/Palette.h"
 #include "ui/views/FocusRing.h"
@@ -96,15 +97,17 @@ protected:
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    void save(const QString& name) {
-        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+    // Renders the view at each size into the output folder, and checks each render as a user would.
+    void save(const QString& name, const QList<QSize>& sizes = {QSize(1920, 1080), QSize(1280, 720)}) {
+        for (const QSize size : sizes) {
             view->resize(size);
             settle();
             settle();
             const QImage image = view->grab().toImage();
             ASSERT_FALSE(image.isNull());
-            EXPECT_TRUE(image.save(outputDir() +
-                                   QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+            const QString file = QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
+            EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + file + QStringLiteral(".png")));
+            expectScreenFits(*view, file);
         }
         view->resize(1920, 1080);
         settle();
@@ -252,6 +255,34 @@ TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
                 }
             }
         }
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
+TEST_F(GamePageViewTest, TheBannerOfAGameBeingPlayedShowsItsBadgesWhole) {
+    withGames();
+    // Shadow of the Colossus carries every badge: 60 FPS, the favourite's and, once it runs, the
+    // running one, the longest of them in German.
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        setCurrentLanguage(language);
+        show({1920, 1080}).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
+        keyPress(Qt::Key_Return, QStringLiteral("\r"));
+        ASSERT_TRUE(page());
+        const RunningApp app = play(gameTitled(QStringLiteral("Shadow of the Colossus")), false);
+        settle();
+        auto* banner = view->findChild<BPGameBanner*>();
+        ASSERT_TRUE(banner);
+        ASSERT_EQ(banner->statusTags().size(), 3);
+        EXPECT_EQ(banner->statusTags().last().text, language == AppLanguage::german ? u"LÄUFT" : u"PLAYING");
+        // The banner heads Play, Stats and Info & files.
+        for (const QString tab :
+             {QStringLiteral("play"), QStringLiteral("controller"), QStringLiteral("stats"), QStringLiteral("info")}) {
+            if (tab != u"controller") save(QStringLiteral("bp-page-playing-%1-%2").arg(tab, rawValue(language)));
+            keyPress(Qt::Key_E, QStringLiteral("e"));
+        }
+        apps.end(app);
+        library->tick();
     }
     setCurrentLanguage(AppLanguage::english);
 }

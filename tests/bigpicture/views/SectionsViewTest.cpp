@@ -20,6 +20,7 @@
 #include "settings/DonationNudge.h"
 #include "settings/SupportersStore.h"
 #include "settings/views/SocialView.h"
+#include "support/ScreenChecks.h"
 #include "support/fakes/FakeHttp.h"
 #include "ui/views/Theme.h"
 
@@ -372,6 +373,30 @@ TEST_F(SectionsViewTest, RendersTheSettingsAndItsOptionList) {
     const int width = view->gamesSection()->grid()->viewport()->width();
     EXPECT_EQ(shown().gridColumns, BPSectionsModel::gridColumnsFor(width, 2));
     EXPECT_LT(shown().gridColumns, mediumColumns);
+}
+
+TEST_F(SectionsViewTest, TheSettingsRowsScrollWithTheFocusOnAShortScreen) {
+    // The block of rows is taller than a 720p page in the longer languages: the focused row is always
+    // whole in sight, and no row is drawn cut by the page's edge.
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german, AppLanguage::french}) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        setCurrentLanguage(language);
+        show({1280, 720});
+        view->model().selectSection(BPSection::settings);
+        view->model().mutableState().settingsIndex = 0;
+        view->model().notify();
+        settle();
+        BPSettingsPage* page = view->settingsPage();
+        ASSERT_TRUE(page);
+        for (int row = 0; row < 8; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(page->focusedRow(), row);
+            EXPECT_TRUE(QRectF(page->rect()).contains(page->rowRect(row)));
+            expectScreenFits(*page, QStringLiteral("the settings with row %1 focused").arg(row));
+            keyPress(Qt::Key_Down);
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(SectionsViewTest, RendersTheSocialPageAndFollowsTheFocus) {

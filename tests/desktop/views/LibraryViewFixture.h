@@ -9,6 +9,7 @@
 #include "platform/OpenPanel.h"
 #include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
+#include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeFileReveal.h"
@@ -177,8 +178,11 @@ protected:
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    // Renders `widget` into the output folder and checks it as a user would (texts whole, children inside
+    // their parents, no neighbours overlapping).
     static bool save(QWidget& widget, const QString& name) {
         const QImage image = widget.grab().toImage();
+        expectScreenFits(widget, name);
         return !image.isNull() && image.save(outputDir() + QLatin1Char('/') + name);
     }
 

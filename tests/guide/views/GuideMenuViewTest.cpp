@@ -76,14 +76,24 @@ TEST_F(GuideMenuViewTest, TheMenuPageShowsRowsCoverStatisticsAndHints) {
     saveOverGame(*window, QStringLiteral("guide-menu-confirm-quit.png"));
 }
 
-TEST_F(GuideMenuViewTest, EveryPageFitsA720pScreenAndTheCoverLeavesTheTitleAndTilesAlone) {
-    windows.displays = {QRectF(0, 0, 1280, 720)};
+// The shortest screens the guide opens on: the cover shrinks so that the title, the console row and
+// the tiles keep their room under it.
+class GuideMenuOnShortScreensTest : public GuideMenuViewTest, public testing::WithParamInterface<QSize> {};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GuideMenuOnShortScreensTest, testing::Values(QSize(1280, 720), QSize(1024, 700)),
+                         [](const testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTilesAlone) {
+    const QSize size = GetParam();
+    windows.displays = {QRectF(QPointF(0, 0), size)};
     screens.setScreens(windows.displays);
     RunningGame ico = playPCSX2(QStringLiteral("Ico: a title long enough to take two lines in the guide"));
-    windows.windows.first().bounds = QRectF(0, 0, 1280, 720);
+    windows.windows.first().bounds = QRectF(QPointF(0, 0), size);
     GuidePanelWindow* window = openOver(ico);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(window->geometry(), QRect(0, 0, 1280, 720));
+    ASSERT_EQ(window->geometry(), QRect(QPoint(0, 0), size));
     GuideMenuView* menu = window->menu();
     const auto rectIn = [&](const QWidget* w) { return QRect(w->mapTo(menu, QPoint(0, 0)), w->size()); };
     for (const GuidePage page : {GuidePage::menu, GuidePage::info, GuidePage::settings, GuidePage::controller}) {
@@ -102,18 +112,21 @@ TEST_F(GuideMenuViewTest, EveryPageFitsA720pScreenAndTheCoverLeavesTheTitleAndTi
                 << " + " << rectIn(w).height();
         }
         if (menu->coverShown()) {
+            // The cover, the title, the console row and the tiles stand one under the other.
             QWidget* cover = menu->findChild<QWidget*>(QStringLiteral("guideCoverColumn"));
             ASSERT_TRUE(cover);
-            const QList<QWidget*> parts = cover->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-            const auto solid = [](const QWidget* w) { return w->isVisible() && !qobject_cast<const Underlay*>(w); };
-            for (int i = 0; i < parts.size(); ++i)
-                for (int j = i + 1; j < parts.size(); ++j)
-                    if (solid(parts[i]) && solid(parts[j])) // a glow may lie under its neighbours
-                        EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
-                            << parts[i]->metaObject()->className() << " overlaps "
-                            << parts[j]->metaObject()->className();
+            EXPECT_EQ(overlappingSiblings(*cover).join(u'\n').toStdString(), "");
         }
-        saveOverGame(*window, QStringLiteral("guide-page-%1-1280x720.png").arg(int(page)));
+        saveOverGame(*window,
+                     QStringLiteral("guide-page-%1-%2x%3.png").arg(int(page)).arg(size.width()).arg(size.height()));
+    }
+    // Rows that do not all fit scroll with the selection: each one is whole in sight when selected.
+    guide.setPage(GuidePage::menu);
+    GuideItemList* rows = menu->rows();
+    for (int row = 0; row < rows->model()->rowCount(); ++row) {
+        guide.setSelection(row);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        EXPECT_TRUE(rows->viewport()->rect().contains(rows->visualRect(rows->model()->index(row, 0)))) << row;
     }
 }
 
