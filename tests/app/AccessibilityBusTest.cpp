@@ -8,6 +8,7 @@
 #include "emulators/Emulators.h"
 #include "library/GameEntry.h"
 #include "library/LibraryStore.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/ScriptEmulator.h"
 #include "support/TestSupport.h"

@@ -9,6 +9,7 @@
 #include "library/LibraryFile.h"
 #include "library/LibraryStore.h"
 #include "library/RunningGamesRecord.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
