@@ -5,6 +5,7 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "shell/Shell.h"
 #include "support/ScopedService.h"
@@ -72,6 +73,11 @@ void BM_OpenGuideOverALargeLibrary(benchmark::State& state) {
         LibraryStore::Environment env;
         env.applicationFolders = {home.path() + QStringLiteral("/NoApps")};
         LibraryStore library(env);
+        // The (empty) library file is read first: the guide holds a press while the library is read.
+        while (library.loading()) {
+            Background::waitUntilIdle();
+            QCoreApplication::processEvents();
+        }
         QList<GameEntry> games;
         games.reserve(10000);
         for (int i = 0; i < 10000; ++i)
