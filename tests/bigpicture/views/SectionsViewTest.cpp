@@ -4,9 +4,13 @@
 // keyboard alone through every section, the picker, an option list, the viewer and the confirmation.
 
 #include "bigpicture/BigPictureFixture.h"
+#include "bigpicture/views/BPConsolePicker.h"
 #include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BPProfilePage.h"
-#include "bigpicture/views/BPSectionPages.h"
+#include "bigpicture/views/BPSettingsPage.h"
+#include "bigpicture/views/BPSocialPage.h"
+#include "bigpicture/views/BPThanksBanner.h"
+#include "bigpicture/views/BPUpdateOverlay.h"
 #include "bigpicture/views/BigPictureView.h"
 
 #include "bigpicture/BPSectionsModel.h"

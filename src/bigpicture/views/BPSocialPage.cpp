@@ -1,0 +1,127 @@
+#include "bigpicture/views/BPSocialPage.h"
+
+#include "bigpicture/BPSectionsModel.h"
+#include "bigpicture/BigPictureModel.h"
+#include "l10n/Localization.h"
+#include "settings/SocialModel.h"
+#include "settings/views/CommunityRows.h"
+#include "settings/views/DonationCard.h"
+#include "settings/views/SocialHero.h"
+#include "settings/views/SocialView.h"
+#include "ui/views/AccessibleRole.h"
+#include "ui/views/Theme.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace quelm {
+
+namespace {
+// The social column's side margin and the gap between its blocks.
+constexpr int kSocialSide = 8;
+constexpr int kSocialGap = 30;
+} // namespace
+
+BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, ArtworkStore* artwork,
+                           SupportersStore* supporters, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      scroll_(new QScrollArea(this)),
+      scrollAnimation_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("BigPictureView.socialPage"));
+    setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(localized(QStringLiteral("Social")));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->viewport()->setAutoFillBackground(false);
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    // The column keeps 8 points on each side and 30 between its blocks. The feature cards' row takes the
+    // side margins and the gaps above and below it inside its own frame instead: the focused card's ring
+    // and glow, drawn past the card, are cut at that frame's edges.
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(0);
+    auto inset = [layout](QWidget* block) {
+        auto* sides = new QHBoxLayout;
+        sides->setContentsMargins(kSocialSide, 0, kSocialSide, 0);
+        sides->addWidget(block);
+        layout->addLayout(sides);
+    };
+    auto* hero = new SocialHero(true, library, artwork, column);
+    hero->setObjectName(QStringLiteral("hero"));
+    hero->setFixedHeight(300);
+    hero_ = hero;
+    inset(hero);
+    features_ = new QWidget(column);
+    features_->setObjectName(QStringLiteral("features"));
+    auto* row = new QHBoxLayout(features_);
+    row->setContentsMargins(kSocialSide, kSocialGap, kSocialSide, kSocialGap);
+    row->setSpacing(18);
+    const std::optional<int> focus = model_.sections().socialFocus();
+    const QList<SocialFeature> features = socialFeatures();
+    for (int i = 0; i < features.size(); ++i) {
+        auto* card = new SocialFeatureCard(features[i], focus == i, true, features_);
+        cards_.append(card);
+        row->addWidget(card, 1, Qt::AlignTop);
+    }
+    layout->addWidget(features_);
+    donation_ = new DonationCard(true, focus && *focus >= 4 ? std::optional(*focus - 4) : std::nullopt, column);
+    donation_->setObjectName(QStringLiteral("donate"));
+    inset(donation_);
+    layout->addSpacing(kSocialGap);
+    auto* wall = new SupportersWall(true, supporters, column);
+    wall->setObjectName(QStringLiteral("wall"));
+    inset(wall);
+    layout->addStretch(1);
+    scroll_->setWidget(column);
+    column->setAutoFillBackground(false); // setWidget turns it on: the screen's backdrop shows through
+    scrollAnimation_->setEasingCurve(Motion::easeInOut());
+    scrollAnimation_->setDuration(300);
+    connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { scroll_->verticalScrollBar()->setValue(int(std::lround(v.toDouble()))); });
+    // Clicks change nothing on the controller's page: the donate button still opens the donation page.
+}
+
+void BPSocialPage::resizeEvent(QResizeEvent*) {
+    scroll_->setGeometry(rect());
+    follow(false);
+}
+
+int BPSocialPage::targetScroll() const {
+    const int index = model_.state().socialIndex;
+    if (index < 4) return 0;
+    const int centre = donation_->geometry().center().y() - scroll_->viewport()->height() / 2;
+    return std::clamp(centre, 0, scroll_->verticalScrollBar()->maximum());
+}
+
+void BPSocialPage::follow(bool animated) {
+    const int target = targetScroll();
+    scrollAnimation_->stop();
+    if (!animated || !Motion::enabled() || !isVisible()) {
+        scroll_->verticalScrollBar()->setValue(target);
+        return;
+    }
+    scrollAnimation_->setStartValue(double(scroll_->verticalScrollBar()->value()));
+    scrollAnimation_->setEndValue(double(target));
+    scrollAnimation_->start();
+}
+
+void BPSocialPage::refresh() {
+    const std::optional<int> focus = model_.sections().socialFocus();
+    for (int i = 0; i < cards_.size(); ++i) cards_[i]->setFocused(focus == i);
+    donation_->setFocusIndex(focus && *focus >= 4 ? std::optional(*focus - 4) : std::nullopt);
+    const bool firstRow = model_.state().socialIndex < 4;
+    if (focus != shownFocus_ && firstRow != shownFirstRow_) follow(true);
+    shownFocus_ = focus;
+    shownFirstRow_ = firstRow;
+}
+
+} // namespace quelm

@@ -1,0 +1,52 @@
+#pragma once
+
+// Big Picture's social page. It draws the screen's state; it takes no keyboard focus.
+
+#include <QWidget>
+#include <optional>
+
+class QScrollArea;
+class QVariantAnimation;
+
+namespace quelm {
+
+class ArtworkStore;
+class BigPictureModel;
+class DonationCard;
+class LibraryStore;
+class SocialFeatureCard;
+class SupportersStore;
+
+// The social page: the hero, the four planned features, the donation card and the supporters' wall in
+// one scrolling column; the controller's focus rings a feature card or a donation choice.
+class BPSocialPage : public QWidget {
+    Q_OBJECT
+public:
+    BPSocialPage(BigPictureModel& model, LibraryStore* library, ArtworkStore* artwork, SupportersStore* supporters,
+                 QWidget* parent = nullptr);
+
+    void refresh();
+    QScrollArea* scroller() const { return scroll_; }
+    const QList<SocialFeatureCard*>& cards() const { return cards_; }
+    DonationCard* donation() const { return donation_; }
+    // The scroll position the focus asks for: the hero at the top, or the donation card centred.
+    int targetScroll() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void follow(bool animated);
+
+    BigPictureModel& model_;
+    QScrollArea* scroll_;
+    QWidget* hero_;
+    QWidget* features_;
+    QList<SocialFeatureCard*> cards_;
+    DonationCard* donation_;
+    QVariantAnimation* scrollAnimation_;
+    std::optional<int> shownFocus_;
+    bool shownFirstRow_ = true;
+};
+
+} // namespace quelm
