@@ -5,6 +5,7 @@
 #include "bigpicture/CoverBackdrops.h"
 #include "bigpicture/views/BPConsolePicker.h"
 #include "bigpicture/views/BPControllerTest.h"
+#include "bigpicture/views/BPGamePage.h"
 #include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BPPowerConfirm.h"
 #include "bigpicture/views/BPProfilePage.h"
@@ -14,7 +15,6 @@
 #include "bigpicture/views/BPThanksBanner.h"
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/BPUpdateOverlay.h"
-#include "bigpicture/views/BigPictureLaunch.h"
 #include "feedback/views/BPGuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
@@ -107,7 +107,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     social_ = new BPSocialPage(*model_, stores.library, stores.artwork, stores.supporters, this);
     settings_ = new BPSettingsPage(*model_, this);
     picker_ = new BPConsolePicker(*model_, stores.artwork, this);
-    gamePage_ = new BigPictureLaunch(*model_, stores.artwork, this);
+    gamePage_ = new BPGamePage(*model_, stores.artwork, this);
     picker_->hide();
     gamePage_->hide();
     setAccessibleCovering(picker_);

@@ -19,7 +19,7 @@ class QVariantAnimation;
 
 namespace quelm {
 
-class BigPictureLaunch;
+class BPGamePage;
 class BPConsolePicker;
 class BPGamesSection;
 class BPHintsRow;
@@ -94,7 +94,7 @@ private:
     BPSocialPage* social_;
     BPSettingsPage* settings_;
     BPConsolePicker* picker_;
-    BigPictureLaunch* gamePage_;
+    BPGamePage* gamePage_;
     QMap<QString, QPointer<QWidget>> overlays_;
     bool appeared_ = false;
     std::optional<BPSection> shownSection_;

@@ -1,6 +1,7 @@
 #include "bigpicture/views/GamePageViews.h"
 
 #include "bigpicture/BannerBlurs.h"
+#include "bigpicture/views/PaintedRow.h"
 #include "emulators/views/QualityTag.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
@@ -31,28 +32,6 @@
 namespace quelm {
 
 namespace {
-
-// A row drawn by a function, as high as it says.
-class PaintedRow final : public QWidget {
-public:
-    PaintedRow(std::function<void(QPainter&, const QRectF&)> paint, int height, QWidget* parent)
-        : QWidget(parent),
-          paint_(std::move(paint)) {
-        setFixedHeight(height);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint_(p, QRectF(rect()));
-    }
-
-private:
-    std::function<void(QPainter&, const QRectF&)> paint_;
-};
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));

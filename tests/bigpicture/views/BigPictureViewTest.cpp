@@ -152,7 +152,7 @@ TEST_F(BigPictureViewTest, ClicksOnTabsChipsAndTiles) {
     EXPECT_EQ(view->model().selection()->position, 2);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
     EXPECT_TRUE(shown().prelaunch);
-    EXPECT_EQ(view->contentName(), QStringLiteral("BigPictureLaunch"));
+    EXPECT_EQ(view->contentName(), QStringLiteral("BPGamePage"));
     keyPress(Qt::Key_Escape, QStringLiteral("\x1b"));
     EXPECT_FALSE(shown().prelaunch);
 

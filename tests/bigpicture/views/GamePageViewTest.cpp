@@ -4,9 +4,9 @@
 #include "bigpicture/BannerBlurs.h"
 #include "bigpicture/BigPictureFixture.h"
 #include "bigpicture/views/BPControllerTest.h"
+#include "bigpicture/views/BPGamePage.h"
 #include "bigpicture/views/BPQuitConfirm.h"
 #include "bigpicture/views/BPTopBar.h"
-#include "bigpicture/views/BigPictureLaunch.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/views/GamePageViews.h"
 
@@ -121,7 +121,7 @@ protected:
         view->model().handle(event);
         settle();
     }
-    BigPictureLaunch* page() const { return view->findChild<BigPictureLaunch*>(); }
+    BPGamePage* page() const { return view->findChild<BPGamePage*>(); }
     const BigPictureState& shown() const { return view->model().state(); }
 
     // A cover: a diagonal gradient with a few bands, so the blurred banner shows colour.
@@ -165,13 +165,13 @@ TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
     keyPress(Qt::Key_Return, QStringLiteral("\r"));
     ASSERT_TRUE(shown().prelaunch);
     ASSERT_TRUE(page());
-    EXPECT_EQ(view->contentName(), QStringLiteral("BigPictureLaunch"));
-    EXPECT_EQ(page()->bodyName(), QStringLiteral("BigPictureLaunch.playBody"));
+    EXPECT_EQ(view->contentName(), QStringLiteral("BPGamePage"));
+    EXPECT_EQ(page()->bodyName(), QStringLiteral("BPGamePage.playBody"));
     EXPECT_FALSE(page()->previousChip()->isHidden());
     EXPECT_EQ(page()->previousChip()->game()->title, u"Okami");
     EXPECT_EQ(page()->nextChip()->game()->title, u"The Legend of Zelda: The Wind Waker");
-    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.qualityRow")));
-    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.hudRow")));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.qualityRow")));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.hudRow")));
     auto* banner = view->findChild<BPGameBanner*>();
     ASSERT_TRUE(banner);
     EXPECT_TRUE(waitUntil([&] {
@@ -183,19 +183,19 @@ TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
 
     keyPress(Qt::Key_E, QStringLiteral("e"));
     EXPECT_EQ(page()->bodyName(), QStringLiteral("BPGameScreen"));
-    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.nothingToSetUp")))
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.nothingToSetUp")))
         << "PCSX2 is set up by the program";
     save(QStringLiteral("bp-page-controller"));
 
     keyPress(Qt::Key_E, QStringLiteral("e"));
-    EXPECT_EQ(page()->bodyName(), QStringLiteral("BigPictureLaunch.statsTab"));
+    EXPECT_EQ(page()->bodyName(), QStringLiteral("BPGamePage.statsTab"));
     auto* stats = view->findChild<BPStatsPage*>();
     ASSERT_TRUE(stats);
     EXPECT_EQ(stats->tiles()[3].value, QStringLiteral("22 min"));
     save(QStringLiteral("bp-page-stats"));
 
     keyPress(Qt::Key_E, QStringLiteral("e"));
-    EXPECT_EQ(page()->bodyName(), QStringLiteral("BigPictureLaunch.infoTab"));
+    EXPECT_EQ(page()->bodyName(), QStringLiteral("BPGamePage.infoTab"));
     auto* info = view->findChild<BPInfoPage*>();
     ASSERT_TRUE(info);
     EXPECT_TRUE(waitUntil([&] {
@@ -305,13 +305,13 @@ TEST_F(GamePageViewTest, AManualSetUpShowsTheTickAndOpenCardsAndTheColumnsTickRo
     withGames();
     show({1920, 1080}).model().mutableState().itemIndex[QStringLiteral("games:all")] = 2; // Wind Waker: Dolphin
     send(PadEvent::confirm);
-    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.controllerTick")));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.controllerTick")));
     send(PadEvent::nextShelf);
-    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.tickCard")));
-    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.openCard")));
-    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.nothingToSetUp")));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.tickCard")));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.openCard")));
+    EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("BPGamePage.nothingToSetUp")));
     send(PadEvent::favorite);
-    auto* tick = view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.tickCard"));
+    auto* tick = view->findChild<QWidget*>(QStringLiteral("BPGamePage.tickCard"));
     ASSERT_TRUE(tick);
     EXPECT_TRUE(tick->accessibleDescription().startsWith(QStringLiteral("Done: no more reminder in")));
     save(QStringLiteral("bp-page-controller-manual"));
@@ -372,7 +372,7 @@ TEST_F(GamePageViewTest, ClicksOnTabsNeighboursAndPlay) {
     EXPECT_TRUE(page()->nextChip()->accessibleName().contains(QStringLiteral("Zelda")));
     QTest::mouseClick(page()->tabChips()[0], Qt::LeftButton);
     settle();
-    auto* playRow = view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.playButton"));
+    auto* playRow = view->findChild<QWidget*>(QStringLiteral("BPGamePage.playButton"));
     ASSERT_TRUE(playRow);
     QTest::mouseClick(playRow, Qt::LeftButton);
     settle();
@@ -389,7 +389,7 @@ TEST_F(GamePageViewTest, TheSixtyFPSRowShowsItsValueAndThePatchLookup) {
     library->setGame(*library->index(game.id), game);
     show({1920, 1080});
     send(PadEvent::confirm);
-    auto* row = view->findChild<QWidget*>(QStringLiteral("BigPictureLaunch.fpsRow"));
+    auto* row = view->findChild<QWidget*>(QStringLiteral("BPGamePage.fpsRow"));
     ASSERT_TRUE(row);
     EXPECT_TRUE(waitUntil([&] {
         settle();

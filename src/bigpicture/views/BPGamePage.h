@@ -24,7 +24,7 @@ class FocusRing;
 class BPTabChip;
 class BPNeighborChip;
 
-class BigPictureLaunch : public QWidget {
+class BPGamePage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPadSide = 60;
@@ -37,7 +37,7 @@ public:
     static constexpr int kHeaderSpacing = 16;
     static constexpr int kTightHeaderSpacing = 8;
 
-    BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork, QWidget* parent = nullptr);
+    BPGamePage(BigPictureModel& model, ArtworkStore* artwork, QWidget* parent = nullptr);
 
     // Draws the model's page state again with the screen's accent.
     void refresh(const QColor& accent);

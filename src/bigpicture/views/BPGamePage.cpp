@@ -1,10 +1,12 @@
-#include "bigpicture/views/BigPictureLaunch.h"
+#include "bigpicture/views/BPGamePage.h"
 
 #include "bigpicture/BPGamePageModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/GamePageData.h"
+#include "bigpicture/views/BPColors.h"
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/GamePageViews.h"
+#include "bigpicture/views/PaintedRow.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "emulators/GameSettingsModel.h"
@@ -48,10 +50,7 @@ constexpr double kSlide = 0.25;
 
 QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
+using bp::alpha;
 
 // A vertical scroll view without indicators around `content`.
 QScrollArea* scrollOf(QWidget* content, QWidget* parent) {
@@ -177,20 +176,20 @@ private:
 // the tick row. On Stats, Y marks the favourite, so the row carries no Y badge there.
 QWidget* controllerColumn(const GameEntry& game, const QColor& accent, bool withBadge, QWidget* parent) {
     auto* column = new ControllerColumn(parent);
-    column->setObjectName(QStringLiteral("BigPictureLaunch.controllerColumn"));
+    column->setObjectName(QStringLiteral("BPGamePage.controllerColumn"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
     layout->addWidget(new ControllerGuideCard(game, accent, true, column));
     if (const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game); guide && guide->manual) {
         ControllerCard* tick = controllerTickRow(*guide, accent, column);
-        tick->setObjectName(QStringLiteral("BigPictureLaunch.controllerTick"));
+        tick->setObjectName(QStringLiteral("BPGamePage.controllerTick"));
         if (!withBadge)
             for (ButtonBadge* badge : tick->findChildren<ButtonBadge*>()) badge->hide();
         layout->addWidget(tick);
     }
     layout->addStretch(1);
-    column->setFixedWidth(BigPictureLaunch::kColumnWidth);
+    column->setFixedWidth(BPGamePage::kColumnWidth);
     return column;
 }
 
@@ -202,7 +201,7 @@ public:
     PlayButton(BigPictureModel& model, QWidget* parent)
         : QWidget(parent),
           model_(model) {
-        setObjectName(QStringLiteral("BigPictureLaunch.playButton"));
+        setObjectName(QStringLiteral("BPGamePage.playButton"));
         setAccessibleRole(this, QAccessible::Button);
         setAccessibleName(l10n("Play"));
         setAccessiblePress(this, [this] { model_.page().play(); });
@@ -225,8 +224,8 @@ protected:
         paintCachedShape(p, r, QStringLiteral("BPPlayRow|%1|%2").arg(accent.rgba(), 8, 16).arg(focused),
                          [focused, accent](QPainter& c, const QRectF& box) {
                              QLinearGradient fill(box.topLeft(), box.topRight());
-                             fill.setColorAt(0, withAlpha(accent, focused ? 0.6 : 0.3));
-                             fill.setColorAt(1, withAlpha(accent, 0.12));
+                             fill.setColorAt(0, alpha(accent, focused ? 0.6 : 0.3));
+                             fill.setColorAt(1, alpha(accent, 0.12));
                              c.fillPath(continuousRoundedRect(box, 26), fill);
                              if (focused)
                                  strokeContinuousRoundedRectInside(c, box, 26, QPen(Qt::white, 3));
@@ -294,27 +293,6 @@ void paintValueCapsule(QPainter& p, const QRectF& right, bool on) {
     drawPreparedText(p, capsule, Qt::AlignHCenter, font, on ? QColor::fromRgbF(0, 0, 0, 0.85f) : Palette::grey(), text);
 }
 
-// A row of content drawn by a function from the page's current values.
-class RowContent final : public QWidget {
-public:
-    RowContent(std::function<void(QPainter&, const QRectF&)> paint, int height, QWidget* parent)
-        : QWidget(parent),
-          paint_(std::move(paint)) {
-        setFixedHeight(height);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint_(p, QRectF(rect()));
-    }
-
-private:
-    std::function<void(QPainter&, const QRectF&)> paint_;
-};
-
 QString presetName(QualityPreset preset) {
     switch (preset) {
     case QualityPreset::minimum: return l10n("Minimum");
@@ -356,7 +334,7 @@ public:
         : QWidget(parent),
           model_(model),
           game_(game) {
-        setObjectName(QStringLiteral("BigPictureLaunch.playTab"));
+        setObjectName(QStringLiteral("BPGamePage.playTab"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(4, 4, 4, 4);
         column->setSpacing(16);
@@ -365,9 +343,9 @@ public:
         const Emulators::SettingsSupport support = supportOf(game);
         if (support.quality) {
             quality_ = new BPRow(this);
-            quality_->setObjectName(QStringLiteral("BigPictureLaunch.qualityRow"));
+            quality_->setObjectName(QStringLiteral("BPGamePage.qualityRow"));
             quality_->setAccessibleName(l10n("Quality"));
-            quality_->column()->addWidget(new RowContent(
+            quality_->column()->addWidget(new PaintedRow(
                 [this](QPainter& p, const QRectF& r) {
                     const QString caption = Emulators::qualityCaption(supportOf(shown()).emulatorID, currentPreset());
                     const QFont captionFont = Fonts::style(TextStyle::callout);
@@ -380,7 +358,7 @@ public:
                                QFontMetricsF(captionFont).elidedText(caption, Qt::ElideRight, cw));
                 },
                 22, quality_));
-            quality_->column()->addWidget(new RowContent(
+            quality_->column()->addWidget(new PaintedRow(
                 [this](QPainter& p, const QRectF& r) {
                     const QualityPreset current = currentPreset();
                     const double w = (r.width() - 20) / 3;
@@ -412,9 +390,9 @@ public:
         }
         if (support.fps) {
             fps_ = new BPRow(this);
-            fps_->setObjectName(QStringLiteral("BigPictureLaunch.fpsRow"));
+            fps_->setObjectName(QStringLiteral("BPGamePage.fpsRow"));
             fps_->setAccessibleName(QStringLiteral("60 FPS"));
-            fps_->column()->addWidget(new RowContent(
+            fps_->column()->addWidget(new PaintedRow(
                 [this](QPainter& p, const QRectF& r) {
                     paintTitleLabel(p, r, QStringLiteral("speedometer"), QStringLiteral("60 FPS"));
                     paintValueCapsule(p, r, shown().effectiveSettings().fps60);
@@ -436,9 +414,9 @@ public:
         }
         if (support.hud) {
             hud_ = new BPRow(this);
-            hud_->setObjectName(QStringLiteral("BigPictureLaunch.hudRow"));
+            hud_->setObjectName(QStringLiteral("BPGamePage.hudRow"));
             hud_->setAccessibleName(l10n("Show FPS"));
-            hud_->column()->addWidget(new RowContent(
+            hud_->column()->addWidget(new PaintedRow(
                 [this](QPainter& p, const QRectF& r) {
                     const QRectF top(r.left(), r.top(), r.width() - 80, 22);
                     paintTitleLabel(p, top, QStringLiteral("gauge.with.dots.needle.67percent"), l10n("Show FPS"));
@@ -476,7 +454,7 @@ public:
             advice_->setState(settings, settings.fps60 ? s.launchStatus : std::optional<FPSPatch::Status>(),
                               support.quality);
         }
-        for (QWidget* w : findChildren<RowContent*>()) w->update();
+        for (QWidget* w : findChildren<PaintedRow*>()) w->update();
     }
 
 private:
@@ -535,13 +513,12 @@ public:
     BannerBody(BigPictureModel& model, ArtworkStore* artwork, const GameEntry& game, const QColor& accent, bool stats,
                QWidget* parent)
         : PageBody(parent) {
-        setObjectName(stats ? QStringLiteral("BigPictureLaunch.statsTab")
-                            : QStringLiteral("BigPictureLaunch.playBody"));
+        setObjectName(stats ? QStringLiteral("BPGamePage.statsTab") : QStringLiteral("BPGamePage.playBody"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(22);
         banner_ = new BPGameBanner(game, accent, model.library(), artwork, this);
-        banner_->setFixedHeight(BigPictureLaunch::kBannerHeight);
+        banner_->setFixedHeight(BPGamePage::kBannerHeight);
         column->addWidget(banner_);
         auto* row = new QHBoxLayout;
         row->setSpacing(26);
@@ -575,7 +552,7 @@ private:
 // The Controller tab's middle: the title, the test card, then the notice or the tick and open cards.
 QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* parent) {
     auto* tab = new QWidget(parent);
-    tab->setObjectName(QStringLiteral("BigPictureLaunch.controllerTab"));
+    tab->setObjectName(QStringLiteral("BPGamePage.controllerTab"));
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
@@ -588,14 +565,14 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
         new ControllerCard(QStringLiteral("gamecontroller.fill"), 26, cardTitle, l10n("Test the controller"), cardSub,
                            l10n("Every button lights up, nothing else happens. To leave: press LS and RS together."),
                            QStringLiteral("A"), accent, accent, 20, 16, tab);
-    test->setObjectName(QStringLiteral("BigPictureLaunch.testCard"));
+    test->setObjectName(QStringLiteral("BPGamePage.testCard"));
     column->addWidget(test);
     const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game);
     if (!guide || !guide->manual) {
         QWidget* notice = makeSymbolLabel(
             QStringLiteral("checkmark.seal.fill"), l10n("Nothing to set up: the Xbox controller works by itself here."),
             Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), true, tab);
-        notice->setObjectName(QStringLiteral("BigPictureLaunch.nothingToSetUp"));
+        notice->setObjectName(QStringLiteral("BPGamePage.nothingToSetUp"));
         column->addWidget(notice);
     } else {
         const bool on = guide->configured;
@@ -605,13 +582,13 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
             l10n("My controller is set up"), cardSub,
             format(on ? l10n("Done: no more reminder in %@.") : l10n("Tick it once it works in %@."), guide->name),
             QStringLiteral("Y"), c, c, 20, 16, tab);
-        tick->setObjectName(QStringLiteral("BigPictureLaunch.tickCard"));
+        tick->setObjectName(QStringLiteral("BPGamePage.tickCard"));
         column->addWidget(tick);
         auto* open =
             new ControllerCard(QStringLiteral("arrow.up.forward.app.fill"), 26, cardTitle,
                                format(l10n("Open %@ to set it up"), guide->name), cardSub,
                                l10n("The steps are on the right."), QStringLiteral("X"), accent, accent, 20, 16, tab);
-        open->setObjectName(QStringLiteral("BigPictureLaunch.openCard"));
+        open->setObjectName(QStringLiteral("BPGamePage.openCard"));
         column->addWidget(open);
     }
     column->addStretch(1);
@@ -652,7 +629,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF cover(cover_->geometry());
-        paintBlurredShape(p, cover.translated(0, 24), withAlpha(accent_, 0.6), 50,
+        paintBlurredShape(p, cover.translated(0, 24), alpha(accent_, 0.6), 50,
                           QStringLiteral("BPGameScreen.cover.%1x%2").arg(cover.width()).arg(cover.height()),
                           [](QPainter& painter, const QRectF& r) {
                               painter.setPen(Qt::NoPen);
@@ -693,7 +670,7 @@ protected:
         resize(parentWidget()->size());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        strokeContinuousRoundedRectInside(p, QRectF(rect()), 30, QPen(withAlpha(accent_, 0.5), 2));
+        strokeContinuousRoundedRectInside(p, QRectF(rect()), 30, QPen(alpha(accent_, 0.5), 2));
     }
 
 private:
@@ -705,7 +682,7 @@ public:
     InfoBody(BigPictureModel& model, ArtworkStore* artwork, const GameEntry& game, const QColor& accent,
              QWidget* parent)
         : PageBody(parent) {
-        setObjectName(QStringLiteral("BigPictureLaunch.infoTab"));
+        setObjectName(QStringLiteral("BPGamePage.infoTab"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* holder = new QWidget(this);
@@ -747,7 +724,7 @@ BPTabChip::BPTabChip(BPTab tab, std::function<void()> action, QWidget* parent)
     : QWidget(parent),
       tab_(tab),
       action_(std::move(action)) {
-    setObjectName(QStringLiteral("BigPictureLaunch.tabChip.") + tabTitleText(tab));
+    setObjectName(QStringLiteral("BPGamePage.tabChip.") + tabTitleText(tab));
     setAccessibleRole(this, QAccessible::PageTab);
     setAccessibleName(localized(tabTitleText(tab)));
     setAccessibleSelected(this, false);
@@ -795,8 +772,7 @@ BPNeighborChip::BPNeighborChip(const QString& button, bool leading, ArtworkStore
       leading_(leading),
       artwork_(artwork),
       action_(std::move(action)) {
-    setObjectName(leading ? QStringLiteral("BigPictureLaunch.previousGame")
-                          : QStringLiteral("BigPictureLaunch.nextGame"));
+    setObjectName(leading ? QStringLiteral("BPGamePage.previousGame") : QStringLiteral("BPGamePage.nextGame"));
     setAccessibleRole(this, QAccessible::Button);
     setAccessiblePress(this, [this] {
         if (action_) action_();
@@ -874,7 +850,7 @@ void BPNeighborChip::paintEvent(QPaintEvent*) {
     }
 }
 
-QWidget* BigPictureLaunch::accessibleFocusWidget() const {
+QWidget* BPGamePage::accessibleFocusWidget() const {
     const BigPictureState& s = model_.state();
     if (s.launchTop) {
         switch (s.launchTop->kind) {
@@ -888,8 +864,8 @@ QWidget* BigPictureLaunch::accessibleFocusWidget() const {
         }
     }
     if (body_ && bodyTab_ == BPTab::play) {
-        static const char* const kRows[] = {"BigPictureLaunch.playButton", "BigPictureLaunch.qualityRow",
-                                            "BigPictureLaunch.fpsRow", "BigPictureLaunch.hudRow"};
+        static const char* const kRows[] = {"BPGamePage.playButton", "BPGamePage.qualityRow", "BPGamePage.fpsRow",
+                                            "BPGamePage.hudRow"};
         if (QWidget* row = body_->findChild<QWidget*>(QString::fromLatin1(kRows[int(s.launchFocus)]))) return row;
     }
     for (BPTabChip* chip : tabs_)
@@ -905,18 +881,18 @@ void BPNeighborChip::mousePressEvent(QMouseEvent*) {
 // The page
 // =====================================================================================================
 
-BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork, QWidget* parent)
+BPGamePage::BPGamePage(BigPictureModel& model, ArtworkStore* artwork, QWidget* parent)
     : QWidget(parent),
       model_(model),
       artwork_(artwork) {
-    setObjectName(QStringLiteral("BigPictureLaunch"));
+    setObjectName(QStringLiteral("BPGamePage"));
     setAccessibleRole(this, QAccessible::Pane);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadSide, kPadTop, kPadSide, kPadBottom);
     column->setSpacing(kSpacing);
 
     header_ = new QWidget(this);
-    header_->setObjectName(QStringLiteral("BigPictureLaunch.header"));
+    header_->setObjectName(QStringLiteral("BPGamePage.header"));
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(kHeaderSpacing);
@@ -950,7 +926,7 @@ BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork
     column->addWidget(header_);
 
     bodyHost_ = new BodyHost(this);
-    bodyHost_->setObjectName(QStringLiteral("BigPictureLaunch.body"));
+    bodyHost_->setObjectName(QStringLiteral("BPGamePage.body"));
     column->addWidget(bodyHost_, 1);
 
     hints_ = new BPHintsRow(this);
@@ -958,13 +934,13 @@ BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork
     for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
 }
 
-QList<FocusRing*> BigPictureLaunch::headerRings() const {
+QList<FocusRing*> BPGamePage::headerRings() const {
     QList<FocusRing*> rings = tabRings_;
     rings << prevRing_ << nextRing_ << exitRing_;
     return rings;
 }
 
-void BigPictureLaunch::resizeEvent(QResizeEvent* event) {
+void BPGamePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Below this width the neighbours' titles leave room for the tabs and the exit chip.
     const bool compact = width() < 1700;
@@ -978,9 +954,9 @@ void BigPictureLaunch::resizeEvent(QResizeEvent* event) {
     }
 }
 
-QString BigPictureLaunch::bodyName() const { return body_ ? body_->objectName() : QString(); }
+QString BPGamePage::bodyName() const { return body_ ? body_->objectName() : QString(); }
 
-void BigPictureLaunch::refresh(const QColor& accent) {
+void BPGamePage::refresh(const QColor& accent) {
     const std::optional<GameEntry> game = model_.page().pageGame();
     if (!game) return;
     const BigPictureState& s = model_.state();
@@ -1009,20 +985,20 @@ void BigPictureLaunch::refresh(const QColor& accent) {
     hints_->setHints(hints.leading, hints.trailing);
 }
 
-void BigPictureLaunch::refreshBody() {
+void BPGamePage::refreshBody() {
     auto* body = dynamic_cast<PageBody*>(body_);
     if (!body) return;
     body->refresh(accent_);
     // The Play tab's rows bring the focused one into view themselves; the other tabs scroll with the pad.
     if (model_.state().tab != BPTab::play) {
-        QPointer<BigPictureLaunch> self(this);
+        QPointer<BPGamePage> self(this);
         body->scrollSteps(model_.state().pageScroll, [self](int steps) {
             if (self) self->model_.setPageScrollSteps(steps);
         });
     }
 }
 
-void BigPictureLaunch::rebuildBody(BPTab tab, const GameEntry& game, int direction, bool animate) {
+void BPGamePage::rebuildBody(BPTab tab, const GameEntry& game, int direction, bool animate) {
     PageBody* made = nullptr;
     switch (tab) {
     case BPTab::play: made = new BannerBody(model_, artwork_, game, accent_, false, bodyHost_); break;
