@@ -1,5 +1,6 @@
 #include "guide/GuideLayout.h"
 
+#include "guide/GuideOverlay.h"
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"

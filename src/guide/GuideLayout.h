@@ -3,7 +3,6 @@
 // What the guide's views show, worked out without widgets: the capsule's frame and its counters, the
 // hint banner's frame, the accent of a game, the statistics, the info rows and the hints of each page.
 
-#include "guide/GuideOverlay.h"
 #include "library/GameEntry.h"
 #include "platform/Date.h"
 
@@ -16,6 +15,9 @@
 namespace quelm {
 
 class ArtworkStore;
+struct GuideHUD;
+enum class GuideItem;
+enum class GuidePage;
 
 // Elapsed time as the guide shows it: "m:ss", or "h:mm:ss" from an hour on; the seconds are truncated
 // and a negative value reads 0:00. Not translated.

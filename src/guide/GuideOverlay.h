@@ -8,7 +8,6 @@
 #include "platform/RunningApplications.h"
 
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QImage;
 
 namespace quelm {
 

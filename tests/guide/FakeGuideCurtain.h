@@ -1,6 +1,5 @@
 #pragma once
 
-#include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
 #include "platform/WindowSystem.h"
 

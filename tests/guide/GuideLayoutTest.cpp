@@ -2,6 +2,7 @@
 // frames, the statistics and the info rows.
 
 #include "guide/GuideLayout.h"
+#include "guide/GuideOverlay.h"
 #include "library/Console.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,7 @@
 #include "guide/views/CalibrationCurtain.h"
 
 #include "guide/CancelLaunchAction.h"
+#include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
 #include "l10n/Localization.h"
 #include "ui/ControllerButtons.h"

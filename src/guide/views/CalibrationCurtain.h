@@ -1,6 +1,5 @@
 #pragma once
 
-#include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
 
 #include <QPushButton>
@@ -10,10 +9,9 @@
 class QVariantAnimation;
 
 namespace quelm {
-class ProgressSpinner;
-}
 
-namespace quelm {
+class GuideOverlay;
+class ProgressSpinner;
 
 // The curtain's "Cancel the launch" button: a capsule of white at 8 % with a thin white outline, the
 // red "B" badge and the text. Drawn without any system chrome; takes clicks only, never the focus.

@@ -1,6 +1,7 @@
 #include "guide/views/GuideMenuView.h"
 
 #include "emulators/views/GameSettingsView.h"
+#include "guide/GuideOverlay.h"
 #include "guide/GuideQuit.h"
 #include "guide/GuideStates.h"
 #include "guide/views/GuidePages.h"

@@ -12,7 +12,6 @@
 // Its clock and its statistics run only while it is shown.
 
 #include "guide/GuideLayout.h"
-#include "guide/GuideOverlay.h"
 #include "guide/views/EasedValue.h"
 #include "platform/Scheduler.h"
 
@@ -20,6 +19,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QStandardItemModel>
+#include <QUuid>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -34,6 +34,7 @@ namespace quelm {
 
 class CoverArt;
 class FittingLabel;
+class GuideOverlay;
 class GuideStat;
 class GuideControllerPage;
 class GuideSettingsPage;

@@ -2,6 +2,7 @@
 
 #include "emulators/views/ControllerGuideCard.h"
 #include "emulators/views/GameSettingsView.h"
+#include "guide/GuideOverlay.h"
 #include "guide/GuideQuit.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"

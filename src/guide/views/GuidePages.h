@@ -11,7 +11,6 @@
 // is made anew each time the page is shown.
 
 #include "emulators/views/GameSettingsView.h"
-#include "guide/GuideOverlay.h"
 
 #include <QColor>
 #include <QPointer>
@@ -23,6 +22,7 @@ class QScrollArea;
 namespace quelm {
 
 class ControllerGuideCard;
+class GuideOverlay;
 
 class GuideSettingsPage final : public QWidget {
     Q_OBJECT

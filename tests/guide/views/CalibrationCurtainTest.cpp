@@ -1,5 +1,6 @@
 // The calibration curtain: rendered in English and French, its button, and its window.
 #include "guide/views/CalibrationCurtain.h"
+#include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
 #include "support/TestSupport.h"
 #include "ui/views/Theme.h"
