@@ -224,6 +224,44 @@ protected:
         if (atspiUp) atspi_exit();
     }
 
+    // PCSX2 as a script that shows the suite's test window (at 0,0, `width` x `height`) under the script's
+    // process id and writes that id to "record/pid"; the program past its first run, in English. Returns
+    // the record folder.
+    QString useScriptEmulator(int width, int height) {
+        const QString record = home(QStringLiteral("record"));
+        const QString emulator =
+            writeScriptEmulator(home(QStringLiteral("Emulators/PCSX2.app")), record,
+                                QStringLiteral("echo $$ > \"$dir/pid.tmp\"; mv \"$dir/pid.tmp\" \"$dir/pid\"\n"
+                                               "exec '%1' 0 0 %2 %3 > /dev/null\n")
+                                    .arg(test::testWindowProgram())
+                                    .arg(width)
+                                    .arg(height));
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.set(QStringLiteral("emulatorPath.pcsx2"), emulator);
+        defaults.set(QStringLiteral("appLanguage"), QStringLiteral("en"));
+        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder",
+                                "hideControllerNotice.pcsx2", "hideAddedTips.pcsx2", "hideAddedTips.ps2"})
+            defaults.set(QString::fromLatin1(key), true);
+        return record;
+    }
+    // Starts the program in the temporary home on the display of `x`, with `bus` as its accessibility bus
+    // and no desktop's platform theme, and waits until its application object is on the bus (`app`).
+    void startProgram(const AccessibilityBus& bus, const XvfbServer& x) {
+        QProcessEnvironment environment = bus.environment(x.environment());
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION"})
+            environment.remove(QString::fromLatin1(name));
+        program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(environment);
+        program->setProcessChannelMode(QProcess::ForwardedChannels);
+        program->start(test::quelmProgram(), {});
+        ASSERT_TRUE(program->waitForStarted(30000));
+        app = application();
+        ASSERT_TRUE(app) << "the program never joined the accessibility bus";
+    }
     // The program's application object on the bus, once it is there.
     Node application() {
         Node found;
@@ -280,36 +318,13 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     // under the script's process id), and a program that starts straight on its window.
     writeFile(home(QStringLiteral("Games/PS2/Okami (USA).iso")), "game");
     writeFile(home(QStringLiteral("Games/PS2/Ico (USA).iso")), "game");
-    const QString record = home(QStringLiteral("record"));
-    const QString emulator =
-        writeScriptEmulator(home(QStringLiteral("Emulators/PCSX2.app")), record,
-                            QStringLiteral("echo $$ > \"$dir/pid.tmp\"; mv \"$dir/pid.tmp\" \"$dir/pid\"\n"
-                                           "exec '%1' 0 0 1280 800 > /dev/null\n")
-                                .arg(test::testWindowProgram()));
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.set(QStringLiteral("emulatorPath.pcsx2"), emulator);
-    defaults.set(QStringLiteral("appLanguage"), QStringLiteral("en"));
-    for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder",
-                            "hideControllerNotice.pcsx2", "hideAddedTips.pcsx2", "hideAddedTips.ps2"})
-        defaults.set(QString::fromLatin1(key), true);
+    const QString record = useScriptEmulator(1280, 800);
 
     join(bus);
     if (HasFatalFailure()) return;
 
-    QProcessEnvironment environment = bus.environment(x.environment());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION"})
-        environment.remove(QString::fromLatin1(name));
-    program = std::make_unique<QProcess>();
-    program->setProcessEnvironment(environment);
-    program->setProcessChannelMode(QProcess::ForwardedChannels);
-    program->start(test::quelmProgram(), {});
-    ASSERT_TRUE(program->waitForStarted(30000));
-    app = application();
-    ASSERT_TRUE(app) << "the program never joined the accessibility bus";
+    startProgram(bus, x);
+    if (HasFatalFailure()) return;
 
     // The Games tab, its "Add games" popover, its folder row.
     Node games = waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs);
@@ -407,18 +422,7 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
     const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
 
     // Two games, the first with a save state; an emulator that is a script showing a window of its own.
-    const QString record = home(QStringLiteral("record"));
-    const QString emulator =
-        writeScriptEmulator(home(QStringLiteral("Emulators/PCSX2.app")), record,
-                            QStringLiteral("echo $$ > \"$dir/pid.tmp\"; mv \"$dir/pid.tmp\" \"$dir/pid\"\n"
-                                           "exec '%1' 0 0 1280 720 > /dev/null\n")
-                                .arg(test::testWindowProgram()));
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.set(QStringLiteral("emulatorPath.pcsx2"), emulator);
-    defaults.set(QStringLiteral("appLanguage"), QStringLiteral("en"));
-    for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder",
-                            "hideControllerNotice.pcsx2", "hideAddedTips.pcsx2", "hideAddedTips.ps2"})
-        defaults.set(QString::fromLatin1(key), true);
+    const QString record = useScriptEmulator(1280, 720);
     GameEntry okami = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
                                       writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
     const QStringList stateFolders = Emulators::saveStateFolders(QStringLiteral("pcsx2"), okami.path.toString());
@@ -439,20 +443,8 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
     if (HasFatalFailure()) return;
     FocusFollower focus;
 
-    QProcessEnvironment environment = bus.environment(x.environment());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION"})
-        environment.remove(QString::fromLatin1(name));
-    program = std::make_unique<QProcess>();
-    program->setProcessEnvironment(environment);
-    program->setProcessChannelMode(QProcess::ForwardedChannels);
-    program->start(test::quelmProgram(), {});
-    ASSERT_TRUE(program->waitForStarted(30000));
-    app = application();
-    ASSERT_TRUE(app) << "the program never joined the accessibility bus";
+    startProgram(bus, x);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
 
     // The focus a screen reader follows lands on the game named `title` in Big Picture's grid.

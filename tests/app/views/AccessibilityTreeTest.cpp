@@ -6,34 +6,22 @@
 #include "app/views/RootView.h"
 
 #include "bigpicture/BigPictureModel.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BigPictureView.h"
-#include "guide/GuideOverlay.h"
-#include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
 #include "library/ReportRequest.h"
-#include "media/ArtworkStore.h"
-#include "platform/AppWindows.h"
-#include "platform/Http.h"
 #include "platform/UserDefaults.h"
-#include "settings/DonationNudge.h"
 #include "support/AccessibleTree.h"
-#include "support/ScopedService.h"
+#include "support/RootViewFixture.h"
 #include "support/TestSupport.h"
-#include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeCommandRunner.h"
-#include "support/fakes/FakeHttp.h"
 #include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -45,64 +33,16 @@ using QAI = QAccessibleActionInterface;
 
 namespace {
 
-class AccessibilityTreeTest : public test::HomeTest {
+class AccessibilityTreeTest : public test::RootViewFixture {
 protected:
-    FakeCommandRunner shells;
-    test::ScopedService<CommandRunner> shellsInPlace{shells};
-    FakeHttp http;
-    test::ScopedService<Http> httpInPlace{http};
-    FakeHttpClient httpClient;
-    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
-    QuelmUpdater updater; // the top bar's menu offers the update commands
-
     AccessibilityTreeTest() {
-        Motion::setEnabled(false);
-        bigPictureSwitchState() = {};
-        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
-            UserDefaults::standard().set(QString::fromLatin1(key), true);
-        store = std::make_unique<BuildStore>();
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        makeStores();
         for (const auto& [title, console] : {std::pair{"Okami", "ps2"}, {"Metroid Prime", "gc"}, {"Wipeout", "psx"}})
             library->add(QString::fromLatin1(title), QString::fromLatin1(console),
                          test::writeFile(home(QStringLiteral("Games/%1.iso").arg(QString::fromLatin1(title))), "g"));
-        appState = std::make_unique<AppState>();
-        artwork = std::make_unique<ArtworkStore>();
-        controller = std::make_unique<ControllerInput>();
-    }
-    ~AccessibilityTreeTest() override {
-        root.reset();
-        bigPictureSwitchState() = {};
-        BigPictureModel::lastSection() = BPSection::games;
-        BigPictureModel::lastSettingsIndex() = 0;
-        setCurrentLanguage(AppLanguage::english);
-        Motion::setEnabled(true);
+        updater = std::make_unique<QuelmUpdater>(); // the top bar's menu offers the update commands
     }
 
-    RootView& show(const QSize& size = {1280, 800}) {
-        root = std::make_unique<RootView>();
-        root->attach(RootStores{.appState = appState.get(),
-                                .library = library.get(),
-                                .store = store.get(),
-                                .controller = controller.get(),
-                                .artwork = artwork.get(),
-                                .updater = &updater,
-                                .guide = &guide,
-                                .nudge = &nudge});
-        root->resize(size);
-        root->show();
-        settle();
-        return *root;
-    }
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
     // The first showing interface of this role and name in the window or an open popup.
     QAccessibleInterface* find(QAccessible::Role role, const QString& name, bool prefix = false) {
         settle();
@@ -124,18 +64,6 @@ protected:
         out.removeDuplicates();
         return out;
     }
-
-    ScopedManualScheduler clock;
-    FakeAppWindows windows;
-    test::ScopedService<AppWindows> windowsInPlace{windows};
-    GuideOverlay guide;
-    DonationNudge nudge;
-    std::unique_ptr<BuildStore> store;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<AppState> appState;
-    std::unique_ptr<ArtworkStore> artwork;
-    std::unique_ptr<ControllerInput> controller;
-    std::unique_ptr<RootView> root;
 };
 
 std::string lines(const QStringList& problems) { return problems.join(QLatin1Char('\n')).toStdString(); }

@@ -2,17 +2,12 @@
 
 #include "app/QuelmApp.h"
 #include "app/views/MainWindow.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "feedback/Notices.h"
-#include "guide/GuideOverlay.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
-#include "media/ArtworkStore.h"
-#include "platform/AppWindows.h"
-#include "platform/Http.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
 #include "platform/Scheduler.h"
@@ -21,22 +16,17 @@
 #include "settings/DonationNudge.h"
 #include "settings/views/SettingsSheet.h"
 #include "support/HomeLibrary.h"
-#include "support/ScopedService.h"
+#include "support/RootViewFixture.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
-#include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeCommandRunner.h"
-#include "support/fakes/FakeHttp.h"
 #include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
 #include "ui/views/Pill.h"
 #include "ui/views/SettingsRows.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -47,58 +37,15 @@ using namespace quelm;
 
 namespace {
 
-class RootViewTest : public test::HomeTest {
+class RootViewTest : public test::RootViewFixture {
 protected:
-    FakeCommandRunner shells; // the build store's tool checks start no shell
-    test::ScopedService<CommandRunner> shellsInPlace{shells};
-    FakeHttp http; // the Games tab's covers look for box art
-    test::ScopedService<Http> httpInPlace{http};
-    FakeHttpClient httpClient;
-    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
-
     RootViewTest() {
-        Motion::setEnabled(false);
-        bigPictureSwitchState() = {};
-        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
-            UserDefaults::standard().set(QString::fromLatin1(key), true);
-        store = std::make_unique<BuildStore>();
-        library = test::settledHomeLibrary(home);
+        makeStores();
         for (const auto& [title, console] : {std::pair{"Ico", "ps2"}, {"Metroid Prime", "gc"}, {"Wipeout", "psx"}})
             library->add(QString::fromLatin1(title), QString::fromLatin1(console),
                          home(QStringLiteral("Games/%1.iso").arg(QString::fromLatin1(title))));
-        appState = std::make_unique<AppState>();
-        artwork = std::make_unique<ArtworkStore>();
-        controller = std::make_unique<ControllerInput>();
-    }
-    ~RootViewTest() override {
-        root.reset();
-        bigPictureSwitchState() = {};
-        BigPictureModel::lastSection() = BPSection::games;
-        BigPictureModel::lastSettingsIndex() = 0;
-        setCurrentLanguage(AppLanguage::english);
-        Motion::setEnabled(true);
     }
 
-    RootView& show(const QSize& size) {
-        root = std::make_unique<RootView>();
-        root->attach(RootStores{.appState = appState.get(),
-                                .library = library.get(),
-                                .store = store.get(),
-                                .controller = controller.get(),
-                                .artwork = artwork.get(),
-                                .guide = &guide,
-                                .nudge = &nudge});
-        root->resize(size);
-        root->show();
-        settle();
-        return *root;
-    }
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
     void save(const QString& name) {
         const QImage image = root->grab().toImage();
         EXPECT_FALSE(image.isNull());
@@ -109,18 +56,6 @@ protected:
         auto* pill = root->findChild<Pill*>(objectName);
         return pill ? pill->text() : QString();
     }
-
-    ScopedManualScheduler clock;
-    FakeAppWindows windows;
-    test::ScopedService<AppWindows> windowsInPlace{windows};
-    GuideOverlay guide;
-    DonationNudge nudge;
-    std::unique_ptr<BuildStore> store;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<AppState> appState;
-    std::unique_ptr<ArtworkStore> artwork;
-    std::unique_ptr<ControllerInput> controller;
-    std::unique_ptr<RootView> root;
 };
 
 TEST_F(RootViewTest, RendersTheDesktopAtTheSmallestAndALargeSize) {

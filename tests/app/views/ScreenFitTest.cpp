@@ -6,36 +6,23 @@
 
 #include "app/QuelmUpdater.h"
 #include "app/StartupSequence.h"
-#include "bigpicture/BigPictureSwitch.h"
 #include "desktop/views/GameSettingsSheet.h"
 #include "feedback/views/OnboardingView.h"
-#include "guide/GuideOverlay.h"
-#include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
-#include "media/ArtworkStore.h"
-#include "platform/AppWindows.h"
-#include "platform/Http.h"
 #include "platform/UserDefaults.h"
-#include "settings/DonationNudge.h"
+#include "support/RootViewFixture.h"
 #include "support/ScopedFoundEmulators.h"
-#include "support/ScopedService.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
-#include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeCommandRunner.h"
-#include "support/fakes/FakeHttp.h"
-#include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -61,29 +48,14 @@ std::string lookName(const ::testing::TestParamInfo<Look>& info) {
         .toStdString();
 }
 
-class ScreenFitTest : public test::HomeTest, public ::testing::WithParamInterface<Look> {
+class ScreenFitTest : public test::RootViewFixture, public ::testing::WithParamInterface<Look> {
 protected:
-    FakeCommandRunner shells; // the build store's tool checks start no shell
-    test::ScopedService<CommandRunner> shellsInPlace{shells};
-    FakeHttp http; // covers look for box art
-    test::ScopedService<Http> httpInPlace{http};
-    FakeHttpClient httpClient;
-    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
     test::ScopedFoundEmulators emulators{
         {QStringLiteral("pcsx2"), QStringLiteral("dolphin"), QStringLiteral("duckstation"), QStringLiteral("rpcs3")}};
 
     ScreenFitTest() {
-        Motion::setEnabled(false);
-        bigPictureSwitchState() = {};
-        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
-            UserDefaults::standard().set(QString::fromLatin1(key), true);
         setCurrentLanguage(GetParam().language);
-        store = std::make_unique<BuildStore>();
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        makeStores();
         // Names as they come from dumps: long ones, discs of one game, a native Switch build.
         const QList<std::pair<const char*, const char*>> games{
             {"Bob the Builder - Can We Fix It (USA).chd", "ps1"},
@@ -105,41 +77,15 @@ protected:
             library->add(name.left(name.lastIndexOf(QLatin1Char('.'))).remove(QStringLiteral(" (USA)")),
                          QString::fromLatin1(console), path);
         }
-        appState = std::make_unique<AppState>();
         appState->setLanguage(GetParam().language);
-        artwork = std::make_unique<ArtworkStore>();
-        controller = std::make_unique<ControllerInput>();
     }
     ~ScreenFitTest() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(w)) menu->close();
-        root.reset();
-        bigPictureSwitchState() = {};
-        setCurrentLanguage(AppLanguage::english);
-        Motion::setEnabled(true);
+        root.reset(); // while the found emulators are still in place
     }
 
-    RootView& show() {
-        root = std::make_unique<RootView>();
-        root->attach(RootStores{.appState = appState.get(),
-                                .library = library.get(),
-                                .store = store.get(),
-                                .controller = controller.get(),
-                                .artwork = artwork.get(),
-                                .updater = updater.get(),
-                                .guide = &guide,
-                                .nudge = &nudge});
-        root->resize(GetParam().size);
-        root->show();
-        settle();
-        return *root;
-    }
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    RootView& show() { return RootViewFixture::show(GetParam().size); }
     QString look() const {
         return QStringLiteral("%1x%2-%3")
             .arg(GetParam().size.width())
@@ -188,19 +134,6 @@ protected:
         settle();
         return sheet;
     }
-
-    ScopedManualScheduler clock;
-    FakeAppWindows windows;
-    test::ScopedService<AppWindows> windowsInPlace{windows};
-    GuideOverlay guide;
-    DonationNudge nudge;
-    std::unique_ptr<BuildStore> store;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<AppState> appState;
-    std::unique_ptr<ArtworkStore> artwork;
-    std::unique_ptr<ControllerInput> controller;
-    std::unique_ptr<QuelmUpdater> updater; // only where a test asks for the update commands
-    std::unique_ptr<RootView> root;
 };
 
 TEST_P(ScreenFitTest, EveryTabFitsAndScrollsClean) {

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/QuelmUpdater.h"
+#include "app/views/RootView.h"
+#include "bigpicture/BigPictureModel.h"
+#include "bigpicture/BigPictureSwitch.h"
+#include "guide/GuideOverlay.h"
+#include "input/ControllerInput.h"
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "library/LibraryStore.h"
+#include "media/ArtworkStore.h"
+#include "platform/AppWindows.h"
+#include "platform/Http.h"
+#include "platform/UserDefaults.h"
+#include "settings/DonationNudge.h"
+#include "support/HomeLibrary.h"
+#include "support/ScopedService.h"
+#include "support/TestSupport.h"
+#include "support/fakes/FakeAppWindows.h"
+#include "support/fakes/FakeCommandRunner.h"
+#include "support/fakes/FakeHttp.h"
+#include "support/fakes/ManualScheduler.h"
+#include "switchbuild/BuildStore.h"
+#include "ui/views/Theme.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace quelm::test {
+
+// The window root in a temporary home, over the stores the app object hands it: no shell is started,
+// nothing goes to the network, time is the test's, animations are off, and the first-run screens and
+// reminders count as seen. A test makes the stores (`makeStores`, once it has set what they start
+// with), adds its games, then shows the root.
+class RootViewFixture : public HomeTest {
+protected:
+    FakeCommandRunner shells; // the build store's tool checks start no shell
+    ScopedService<CommandRunner> shellsInPlace{shells};
+    FakeHttp http; // covers look for box art
+    ScopedService<Http> httpInPlace{http};
+    FakeHttpClient httpClient;
+    ScopedService<HttpClient> httpClientInPlace{httpClient};
+
+    RootViewFixture() {
+        Motion::setEnabled(false);
+        bigPictureSwitchState() = {};
+        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
+            UserDefaults::standard().set(QString::fromLatin1(key), true);
+    }
+    ~RootViewFixture() override {
+        root.reset();
+        bigPictureSwitchState() = {};
+        BigPictureModel::lastSection() = BPSection::games;
+        BigPictureModel::lastSettingsIndex() = 0;
+        setCurrentLanguage(AppLanguage::english);
+        Motion::setEnabled(true);
+    }
+
+    // The stores in the order the app object makes them; the library empty and settled over the home.
+    void makeStores() {
+        store = std::make_unique<BuildStore>();
+        library = settledHomeLibrary(home);
+        appState = std::make_unique<AppState>();
+        artwork = std::make_unique<ArtworkStore>();
+        controller = std::make_unique<ControllerInput>();
+    }
+
+    // The root over the stores (and the updater when the test made one), shown at `size`.
+    RootView& show(const QSize& size = {1280, 800}) {
+        root = std::make_unique<RootView>();
+        root->attach(RootStores{.appState = appState.get(),
+                                .library = library.get(),
+                                .store = store.get(),
+                                .controller = controller.get(),
+                                .artwork = artwork.get(),
+                                .updater = updater.get(),
+                                .guide = &guide,
+                                .nudge = &nudge});
+        root->resize(size);
+        root->show();
+        settle();
+        return *root;
+    }
+    // Runs what the root posted, deferred deletions included.
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    ScopedManualScheduler clock;
+    FakeAppWindows windows;
+    ScopedService<AppWindows> windowsInPlace{windows};
+    GuideOverlay guide;
+    DonationNudge nudge;
+    std::unique_ptr<BuildStore> store;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<AppState> appState;
+    std::unique_ptr<ArtworkStore> artwork;
+    std::unique_ptr<ControllerInput> controller;
+    std::unique_ptr<QuelmUpdater> updater; // only where a test wants the update commands in the menus
+    std::unique_ptr<RootView> root;
+};
+
+} // namespace quelm::test
