@@ -1,5 +1,6 @@
-// The Big Picture screen built offscreen: its renders at 1920 x 1080 and 1280 x 720, its parts by state,
-// keys, clicks, names and roles, and a language change that keeps the section and rows.
+// The Big Picture screen built offscreen: its renders at 1920 x 1080, 1280 x 720 and 1024 x 700, each
+// checked as a user would look at it, its parts by state, keys, clicks, names and roles, and a language
+// change that keeps the section and rows.
 
 #include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/BigPictureFixture.h"
@@ -10,6 +11,7 @@
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
 #include "settings/DonationNudge.h"
+#include "support/ScreenChecks.h"
 #include "support/fakes/FakeCommandRunner.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/views/Theme.h"
@@ -56,13 +58,14 @@ protected:
     }
     void save(const QString& name) {
         settle();
-        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(1024, 700)}) {
             view->resize(size);
             settle();
             const QImage image = view->grab().toImage();
             ASSERT_FALSE(image.isNull());
-            EXPECT_TRUE(image.save(outputDir() +
-                                   QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+            const QString file = QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
+            EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + file + QStringLiteral(".png")));
+            expectScreenFits(*view, file);
         }
     }
     template <typename T = QWidget>
