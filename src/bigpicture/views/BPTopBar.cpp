@@ -34,6 +34,7 @@ constexpr int kPad = 3; // around the chips and tabs, where the focus ring goes
 constexpr double kFocusEase = 0.12; // the focus moves between the bar's items with an ease-out
 constexpr int kItemHeight = 42;
 constexpr int kTabSpacing = 8;
+constexpr int kTightTabSpacing = 4;
 constexpr int kMinFlexible = 10;
 
 // "LB" and "RB": heavy 12-point text on a faint capsule, 26 high.
@@ -110,9 +111,10 @@ public:
     double naturalTextWidth() const { return preparedText(font(), text_).size.width(); }
     // The chip's width with `room` for its text: the whole text when there is room for it, else cut
     // with "…"; none at all (0) leaves the symbols and the badge.
+    // Less than none (negative) leaves out the chevron too: the symbol and the badge alone.
     int widthFor(double room) const {
         const double text = std::min(room, naturalTextWidth());
-        const double w = 16 + 16 + 10 + (text > 0 ? text + 10 : 0) + 12 + 10 + 24 + 8;
+        const double w = 16 + 16 + 10 + (text > 0 ? text + 10 : 0) + (room < 0 ? 0 : 12 + 10) + 24 + 8;
         return int(std::ceil(w)) + 2 * kPad;
     }
     void setTextRoom(double room) {
@@ -131,7 +133,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const bool filtered = model_.state().consoleFilter.has_value();
-        kept_.draw(painter, *this, shown_ + QLatin1Char(filtered ? 'f' : '-') + QLatin1Char(hover() ? 'h' : '-'),
+        kept_.draw(painter, *this,
+                   shown_ + QLatin1Char(filtered ? 'f' : '-') + QLatin1Char(hover() ? 'h' : '-') +
+                       QLatin1Char(room_ < 0 ? 'm' : '-'),
                    [this, filtered](QPainter& p) { paintChip(p, filtered); });
     }
 
@@ -151,8 +155,10 @@ private:
                              Palette::nearWhite(), text);
             x += text.size.width() + 10;
         }
-        drawSymbol(p, QStringLiteral("chevron.down"), QRectF(x, r.top(), 12, r.height()), 12, Palette::nearWhite());
-        x += 12 + 10;
+        if (room_ >= 0) {
+            drawSymbol(p, QStringLiteral("chevron.down"), QRectF(x, r.top(), 12, r.height()), 12, Palette::nearWhite());
+            x += 12 + 10;
+        }
         const QRectF badge(x, r.center().y() - 12, 24, 24);
         p.setPen(Qt::NoPen);
         p.setBrush(buttonColor(QStringLiteral("Y")).value_or(Palette::amber()));
@@ -439,6 +445,12 @@ QWidget* BPTopBar::itemWidget(const BPTopItem& item) const {
     return nullptr;
 }
 
+QString BPTopBar::shownTabTitle(BPSection section) const {
+    for (BPSectionTab* tab : tabs_)
+        if (tab->section() == section) return tab->shownTitle();
+    return {};
+}
+
 void BPTopBar::resizeEvent(QResizeEvent*) { relayout(); }
 
 void BPTopBar::relayout() {
@@ -448,18 +460,21 @@ void BPTopBar::relayout() {
     constexpr double kWhole = std::numeric_limits<double>::infinity();
     // How the bar gives way on a narrow screen or in a long language, step by step: the tabs turn into
     // symbols and the controller status shrinks; then the items close up; then the console filter's
-    // name is cut short and the exit chip keeps only its symbols; then the filter shows no name; last,
-    // the titles still shown (the current and the focused tab) are cut with "…". Nothing ever overlaps.
+    // name is cut short and the exit chip keeps only its symbols; then the filter shows no name, the tabs
+    // close up, the filter loses its chevron and the clock goes; last, the titles still shown (the
+    // current and the focused tab) are cut with "…". Nothing ever overlaps.
     struct Form {
         bool compactTabs = false;
         int status = 0;
         int spacing = kSpacing;
         bool compactExit = false;
         double filterRoom = kWhole;
+        int tabSpacing = kTabSpacing;
+        bool clock = true;
         double titleRoom = kWhole;
     };
     const auto widthOf = [&](const Form& f) {
-        int strip = kTabSpacing * (int(tabs_.size()) - 1);
+        int strip = f.tabSpacing * (int(tabs_.size()) - 1);
         for (BPSectionTab* tab : tabs_) strip += tab->widthFor(f.compactTabs, f.titleRoom);
         int w = logo_->width() + f.spacing + lb_->width() + f.spacing + strip + f.spacing + rb_->width();
         w += f.spacing + kMinFlexible;
@@ -467,7 +482,7 @@ void BPTopBar::relayout() {
         w += f.spacing + exitChip->sizeFor(f.compactExit).width() + 2 * kPad;
         w += f.spacing + power_->width();
         if (const int status = status_->widthFor(f.status); status > 0) w += f.spacing + status;
-        return w + f.spacing + clock_->width();
+        return f.clock ? w + f.spacing + clock_->width() : w;
     };
     const auto fits = [&](const Form& f) { return widthOf(f) <= width(); };
     // The filter's name cut to the room the rest leaves it, when that is enough to read a little.
@@ -492,8 +507,14 @@ void BPTopBar::relayout() {
     if (!chosen && fits(symbolsExit)) chosen = symbolsExit;
     if (!chosen && games) chosen = withCutFilter(symbolsExit);
     if (!chosen) {
+        // The filter without its name, then the tabs closer together and the filter without its chevron;
+        // only then are titles cut.
         Form last = symbolsExit;
         last.filterRoom = 0;
+        if (!fits(last)) last.tabSpacing = kTightTabSpacing;
+        if (!fits(last) && games) last.filterRoom = -1;
+        // The clock tells nothing the player acts on: it gives its room to the tabs' titles.
+        if (!fits(last)) last.clock = false;
         if (!fits(last)) {
             // The titles shown give up the last of the room they need, down to their first letters.
             double longest = 0;
@@ -522,14 +543,17 @@ void BPTopBar::relayout() {
     x += lb_->width() + spacing;
     for (BPSectionTab* tab : tabs_) {
         tab->move(x, centreY(tab));
-        x += tab->width() + kTabSpacing;
+        x += tab->width() + chosen->tabSpacing;
     }
-    x += spacing - kTabSpacing;
+    x += spacing - chosen->tabSpacing;
     rb_->move(x, centreY(rb_));
 
     int right = width();
-    clock_->move(right - clock_->width(), centreY(clock_));
-    right -= clock_->width() + spacing;
+    clock_->setVisible(chosen->clock);
+    if (chosen->clock) {
+        clock_->move(right - clock_->width(), centreY(clock_));
+        right -= clock_->width() + spacing;
+    }
     if (statusForm_ != 2) {
         status_->move(right - status_->width(), centreY(status_));
         right -= status_->width() + spacing;

@@ -34,6 +34,8 @@ public:
     int chipForm() const { return form_; }
     // The widget of a focusable item (a tab, the console filter, exit, power).
     QWidget* itemWidget(const BPTopItem& item) const;
+    // A tab's title as it shows: whole, cut with "…", or none (the symbol alone).
+    QString shownTabTitle(BPSection section) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -214,6 +214,47 @@ TEST_F(BigPictureViewTest, TheTopBarNarrowsTabsToSymbolsAndTheStatusShrinks) {
     save(QStringLiteral("bp-shell-narrow"));
 }
 
+// From 1024 points wide, in English and German, whatever the section and wherever the top bar's focus
+// is: the bar's items never overlap nor leave it, and every tab that shows a title shows it whole.
+TEST_F(BigPictureViewTest, TheTopBarFitsFrom1024PointsWhateverTheSectionAndFocus) {
+    addNumberedGames(3);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)}) {
+            show(size);
+            auto* bar = child<BPTopBar>(QStringLiteral("BPTopBar"));
+            for (const BPSection section : kAllSections) {
+                QList<std::optional<BPTopItem>> focuses{std::nullopt, BPTopItem::picker(), BPTopItem::exit(),
+                                                        BPTopItem::power()};
+                for (const BPSection tab : kAllSections) focuses.append(BPTopItem::tab(tab));
+                for (const std::optional<BPTopItem>& focus : focuses) {
+                    if (focus == BPTopItem::picker() && section != BPSection::games) continue;
+                    const QString where = QStringLiteral("%1 at %2, section %3, focus %4")
+                                              .arg(rawValue(language))
+                                              .arg(size.width())
+                                              .arg(int(section))
+                                              .arg(focus ? int(focus->kind) * 10 + int(focus->section) : -1);
+                    SCOPED_TRACE(where.toStdString());
+                    view->model().mutableState().section = section;
+                    view->model().mutableState().topFocus = focus;
+                    view->model().notify();
+                    settle();
+                    expectScreenFits(*bar, where);
+                    EXPECT_LE(bar->childrenRect().right(), bar->width() - 1);
+                    for (const BPSection each : kAllSections) {
+                        const QString title = localized(sectionTitleText(each));
+                        const QString shown = bar->shownTabTitle(each);
+                        EXPECT_TRUE(shown.isEmpty() || shown == title) << shown.toStdString();
+                        if (each == section || focus == BPTopItem::tab(each))
+                            EXPECT_EQ(shown, title) << "the current and the focused tab name themselves";
+                    }
+                }
+            }
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(BigPictureViewTest, AnOldScreenGoingLateLeavesTheNewOnesHooks) {
     addNumberedGames(3);
     show({1280, 720});
