@@ -27,6 +27,7 @@
 #include "ui/views/FocusRing.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
+#include "ui/views/Underlay.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
@@ -654,6 +655,19 @@ public:
     }
     QRect coverRect() const { return cover_ ? cover_->geometry() : QRect(); }
     QRect sideRect() const { return side_->geometry(); }
+    // The cover's glow, drawn by the page under the whole body: it reaches past the body's edges into
+    // the page's margins, where the body would cut it straight.
+    void paintCoverGlow(QPainter& p, const QPointF& origin) const {
+        if (!cover_) return;
+        const QRectF cover = QRectF(cover_->geometry()).translated(origin);
+        paintBlurredShape(p, cover.translated(0, 24), withAlpha(accent_, 0.6), 50,
+                          QStringLiteral("BPGameScreen.cover.%1x%2").arg(cover.width()).arg(cover.height()),
+                          [](QPainter& painter, const QRectF& r) {
+                              painter.setPen(Qt::NoPen);
+                              painter.setBrush(Qt::black);
+                              painter.drawPath(continuousRoundedRect(r, 30));
+                          });
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -673,18 +687,12 @@ protected:
         }
         side_->setGeometry(width() - s, 0, s, height());
     }
-    void paintEvent(QPaintEvent*) override {
-        if (!cover_) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF cover(cover_->geometry());
-        paintBlurredShape(p, cover.translated(0, 24), withAlpha(accent_, 0.6), 50,
-                          QStringLiteral("BPGameScreen.cover.%1x%2").arg(cover.width()).arg(cover.height()),
-                          [](QPainter& painter, const QRectF& r) {
-                              painter.setPen(Qt::NoPen);
-                              painter.setBrush(Qt::black);
-                              painter.drawPath(continuousRoundedRect(r, 30));
-                          });
+    void moveEvent(QMoveEvent*) override {
+        // The glow under the body follows it as it slides in.
+        QWidget* host = parentWidget();
+        if (!host || !host->parentWidget()) return;
+        for (Underlay* glow : host->parentWidget()->findChildren<Underlay*>(Qt::FindDirectChildrenOnly))
+            if (glow->element() == host) glow->update();
     }
 
 private:
@@ -991,6 +999,13 @@ BigPictureLaunch::BigPictureLaunch(BigPictureModel& model, ArtworkStore* artwork
     bodyHost_ = new BodyHost(this);
     bodyHost_->setObjectName(QStringLiteral("BigPictureLaunch.body"));
     column->addWidget(bodyHost_, 1);
+    // The Controller tab's cover glows past the body into the page's margins.
+    glow_ = new Underlay(bodyHost_, kPadSide, [this](QPainter& p, const QRectF& host) {
+        if (auto* screen = dynamic_cast<BPGameScreen*>(body_); screen && screen->isVisible()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            screen->paintCoverGlow(p, host.topLeft() + QPointF(screen->pos()));
+        }
+    });
 
     hints_ = new BPHintsRow(this);
     column->addWidget(hints_);
@@ -1100,6 +1115,7 @@ void BigPictureLaunch::rebuildBody(BPTab tab, const GameEntry& game, int directi
     }
     for (QWidget* child : made->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
     made->setGeometry(bodyHost_->rect());
+    glow_->update();
     QWidget* old = body_;
     body_ = made;
     bodyGame_ = game.id;

@@ -80,6 +80,7 @@ private:
     QWidget* exit_;
     FocusRing* exitRing_;
     QWidget* bodyHost_;
+    QWidget* glow_;
     QWidget* body_ = nullptr;
     std::optional<QUuid> bodyGame_;
     BPTab bodyTab_ = BPTab::play;
