@@ -29,6 +29,7 @@
 #include "ui/views/FocusRing.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
+#include "ui/views/Underlay.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
@@ -111,7 +112,8 @@ public:
         row->addWidget(new SymbolView(symbol, symbolPoints, symbolColor, int(symbolPoints) + 8, this));
         auto* column = new QVBoxLayout;
         column->setSpacing(symbolPoints > 27 ? 2 : 4);
-        column->addWidget(makeTextLabel(title, titleFont, Palette::nearWhite(), false, this));
+        // Both texts wrap: a long language on a narrow screen never widens the card past its column.
+        column->addWidget(makeTextLabel(title, titleFont, Palette::nearWhite(), true, this));
         column->addWidget(makeTextLabel(sub, subFont, Palette::grey(), true, this));
         row->addLayout(column, 1);
         const QColor fill = buttonColor(button).value_or(color);
@@ -478,27 +480,32 @@ public:
     virtual void refresh(const QColor&) {}
 
     // The pad scrolls the tab's content by half a screen a step: `steps` down from its top. Tells
-    // `stepsChanged` how many steps there are whenever the content's height or the room changes.
+    // `stepsChanged` how many steps there are whenever the content's height or the room changes. Each
+    // column that scrolls (the Controller tab's middle and its set-up card) moves with the same steps,
+    // each as far as it goes.
     void scrollSteps(int steps, std::function<void(int)> stepsChanged) {
-        QScrollArea* area = findChild<QScrollArea*>();
-        if (!area) return;
+        const QList<QScrollArea*> areas = findChildren<QScrollArea*>();
+        if (areas.isEmpty()) return;
         steps_ = steps;
         stepsChanged_ = std::move(stepsChanged);
         if (!following_) {
             following_ = true;
-            connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applySteps(); });
+            for (QScrollArea* area : areas)
+                connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applySteps(); });
         }
         applySteps();
     }
 
 private:
     void applySteps() {
-        QScrollArea* area = findChild<QScrollArea*>();
-        if (!area) return;
-        QScrollBar* bar = area->verticalScrollBar();
-        const int step = std::max(80, area->viewport()->height() / 2);
-        const int count = bar->maximum() > 0 ? (bar->maximum() + step - 1) / step : 0;
-        bar->setValue(std::min(bar->maximum(), std::min(steps_, count) * step));
+        int count = 0;
+        for (QScrollArea* area : findChildren<QScrollArea*>()) {
+            QScrollBar* bar = area->verticalScrollBar();
+            const int step = std::max(80, area->viewport()->height() / 2);
+            const int steps = bar->maximum() > 0 ? (bar->maximum() + step - 1) / step : 0;
+            bar->setValue(std::min(bar->maximum(), std::min(steps_, steps) * step));
+            count = std::max(count, steps);
+        }
         if (stepsChanged_) stepsChanged_(count);
     }
 
@@ -541,6 +548,15 @@ public:
     }
     void refresh(const QColor& accent) override {
         if (rows_) rows_->refresh(accent);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        // A short screen gives the banner less height (its title then takes one line), so that the rows
+        // and the controller column under it keep their room and never run under it.
+        banner_->setFixedHeight(
+            std::clamp(int(height() * 0.45), BPGamePage::kSmallestBannerHeight, BPGamePage::kBannerHeight));
+        PageBody::resizeEvent(event);
     }
 
 private:
@@ -604,14 +620,31 @@ public:
         setObjectName(QStringLiteral("BPGameScreen"));
         if (artwork) cover_ = new CoverArt(*artwork, game, 30, this);
         scroll_ = scrollOf(middle, this);
-        side_ = new QWidget(this);
-        auto* sideLayout = new QVBoxLayout(side_);
+        auto* sideContent = new QWidget;
+        auto* sideLayout = new QVBoxLayout(sideContent);
         sideLayout->setContentsMargins(0, 0, 0, 0);
-        sideLayout->addWidget(new ControllerGuideCard(game, accent, true, side_));
+        card_ = new ControllerGuideCard(game, accent, true, sideContent);
+        sideLayout->addWidget(card_);
         sideLayout->addStretch(1);
+        // The set-up steps show whole here: on a short screen the controller's picture goes first, then
+        // the card scrolls with the pad like the middle.
+        side_ = scrollOf(sideContent, this);
     }
     QRect coverRect() const { return cover_ ? cover_->geometry() : QRect(); }
     QRect sideRect() const { return side_->geometry(); }
+    // The cover's glow, drawn by the page under the whole body: it reaches past the body's edges into
+    // the page's margins, where the body would cut it straight.
+    void paintCoverGlow(QPainter& p, const QPointF& origin) const {
+        if (!cover_) return;
+        const QRectF cover = QRectF(cover_->geometry()).translated(origin);
+        paintBlurredShape(p, cover.translated(0, 24), alpha(accent_, 0.6), 50,
+                          QStringLiteral("BPGameScreen.cover.%1x%2").arg(cover.width()).arg(cover.height()),
+                          [](QPainter& painter, const QRectF& r) {
+                              painter.setPen(Qt::NoPen);
+                              painter.setBrush(Qt::black);
+                              painter.drawPath(continuousRoundedRect(r, 30));
+                          });
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -622,27 +655,29 @@ protected:
         const int middleLeft = c + 40;
         const int middleWidth = std::max(0, width() - s - 40 - middleLeft);
         scroll_->setGeometry(middleLeft, 0, middleWidth, height());
+        if (ControllerPicture* picture = card_->findChild<ControllerPicture*>()) {
+            picture->setHidden(false);
+            QLayout* layout = card_->layout();
+            layout->invalidate();
+            const int needed = layout->hasHeightForWidth() ? layout->heightForWidth(s) : layout->minimumSize().height();
+            picture->setHidden(needed > height());
+        }
         side_->setGeometry(width() - s, 0, s, height());
     }
-    void paintEvent(QPaintEvent*) override {
-        if (!cover_) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF cover(cover_->geometry());
-        paintBlurredShape(p, cover.translated(0, 24), alpha(accent_, 0.6), 50,
-                          QStringLiteral("BPGameScreen.cover.%1x%2").arg(cover.width()).arg(cover.height()),
-                          [](QPainter& painter, const QRectF& r) {
-                              painter.setPen(Qt::NoPen);
-                              painter.setBrush(Qt::black);
-                              painter.drawPath(continuousRoundedRect(r, 30));
-                          });
+    void moveEvent(QMoveEvent*) override {
+        // The glow under the body follows it as it slides in.
+        QWidget* host = parentWidget();
+        if (!host || !host->parentWidget()) return;
+        for (Underlay* glow : host->parentWidget()->findChildren<Underlay*>(Qt::FindDirectChildrenOnly))
+            if (glow->element() == host) glow->update();
     }
 
 private:
     QColor accent_;
     CoverArt* cover_ = nullptr;
     QScrollArea* scroll_;
-    QWidget* side_;
+    ControllerGuideCard* card_;
+    QScrollArea* side_;
 };
 
 // Holds the tab's body at its own size (a sliding body is moved, never laid out).
@@ -736,6 +771,7 @@ BPTabChip::BPTabChip(BPTab tab, std::function<void()> action, QWidget* parent)
 }
 
 QSize BPTabChip::sizeHint() const {
+    if (symbolOnly_) return {42, 42};
     const QFont font = Fonts::system(17, QFont::Bold);
     const double w = 18 + 20 + 8 + preparedText(font, localized(tabTitleText(tab_))).size.width() + 18;
     return {int(std::ceil(w)), 42};
@@ -749,6 +785,13 @@ void BPTabChip::setState(bool selected, const QColor& accent) {
     update();
 }
 
+void BPTabChip::setSymbolOnly(bool symbolOnly) {
+    if (symbolOnly == symbolOnly_) return;
+    symbolOnly_ = symbolOnly;
+    setFixedSize(sizeHint());
+    update();
+}
+
 void BPTabChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -756,6 +799,10 @@ void BPTabChip::paintEvent(QPaintEvent*) {
     fillCapsule(p, r, selected_ ? accent_ : QColor::fromRgbF(1, 1, 1, 0.06f));
     const QColor fg = selected_ ? QColor::fromRgbF(0, 0, 0, 0.85f) : Palette::grey();
     const QFont font = Fonts::system(17, selected_ ? QFont::Bold : QFont::Medium);
+    if (symbolOnly_) {
+        drawSymbol(p, tabIcon(tab_), r, 16, fg);
+        return;
+    }
     drawSymbol(p, tabIcon(tab_), QRectF(18, 0, 20, r.height()), 16, fg);
     drawPreparedText(p, QRectF(18 + 28, 0, r.width() - 46 - 18, r.height()), Qt::AlignLeft, font, fg,
                      localized(tabTitleText(tab_)));
@@ -928,6 +975,13 @@ BPGamePage::BPGamePage(BigPictureModel& model, ArtworkStore* artwork, QWidget* p
     bodyHost_ = new BodyHost(this);
     bodyHost_->setObjectName(QStringLiteral("BPGamePage.body"));
     column->addWidget(bodyHost_, 1);
+    // The Controller tab's cover glows past the body into the page's margins.
+    glow_ = new Underlay(bodyHost_, kPadSide, [this](QPainter& p, const QRectF& host) {
+        if (auto* screen = dynamic_cast<BPGameScreen*>(body_); screen && screen->isVisible()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            screen->paintCoverGlow(p, host.topLeft() + QPointF(screen->pos()));
+        }
+    });
 
     hints_ = new BPHintsRow(this);
     column->addWidget(hints_);
@@ -942,15 +996,35 @@ QList<FocusRing*> BPGamePage::headerRings() const {
 
 void BPGamePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitHeader();
+}
+
+void BPGamePage::fitHeader() {
     // Below this width the neighbours' titles leave room for the tabs and the exit chip.
     const bool compact = width() < 1700;
     prev_->setCompact(compact);
     next_->setCompact(compact);
-    // A long language on a narrow screen: the header's chips close up so that the exit chip stays whole.
-    if (auto* row = qobject_cast<QHBoxLayout*>(header_->layout())) {
-        row->setSpacing(kHeaderSpacing);
+    auto* row = qobject_cast<QHBoxLayout*>(header_->layout());
+    if (!row) return;
+    // A long language or a narrow screen: the header's chips close up, then the tabs other than the
+    // shown and the focused one keep only their symbols, then the exit chip too; nothing overlaps.
+    const std::optional<BPLaunchTop>& top = model_.state().launchTop;
+    struct Form {
+        int spacing;
+        bool symbolTabs;
+        bool compactExit;
+    };
+    auto* exitChip = static_cast<ExitBigPictureChip*>(exit_);
+    for (const Form form : {Form{kHeaderSpacing, false, false}, Form{kTightHeaderSpacing, false, false},
+                            Form{kTightHeaderSpacing, true, false}, Form{kTightHeaderSpacing, true, true}}) {
+        row->setSpacing(form.spacing);
+        for (BPTabChip* chip : tabs_) {
+            const bool focused = top && *top == BPLaunchTop{BPLaunchTop::Kind::tab, chip->tab()};
+            chip->setSymbolOnly(form.symbolTabs && !chip->selected() && !focused);
+        }
+        exitChip->setCompact(form.compactExit);
         row->invalidate();
-        if (row->sizeHint().width() > width() - 2 * kPadSide) row->setSpacing(kTightHeaderSpacing);
+        if (row->sizeHint().width() <= width() - 2 * kPadSide) break;
     }
 }
 
@@ -980,6 +1054,8 @@ void BPGamePage::refresh(const QColor& accent) {
         rebuildBody(s.tab, *game, s.launchDirection, otherGame && body_ && bodyTab_ == s.tab);
     else
         refreshBody();
+
+    fitHeader();
 
     const BigPictureModel::Hints hints = model_.page().hints();
     hints_->setHints(hints.leading, hints.trailing);
@@ -1015,6 +1091,7 @@ void BPGamePage::rebuildBody(BPTab tab, const GameEntry& game, int direction, bo
     }
     for (QWidget* child : made->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
     made->setGeometry(bodyHost_->rect());
+    glow_->update();
     QWidget* old = body_;
     body_ = made;
     bodyGame_ = game.id;

@@ -32,6 +32,8 @@ public:
     static constexpr int kPadBottom = 32;
     static constexpr int kSpacing = 26;
     static constexpr int kBannerHeight = 250;
+    // The banner of a short screen (under 1080 points high) gives way down to this height.
+    static constexpr int kSmallestBannerHeight = 170;
     static constexpr int kColumnWidth = 420;
     // Between the header's chips, and where a long language leaves no room for that.
     static constexpr int kHeaderSpacing = 16;
@@ -61,6 +63,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitHeader();
     void rebuildBody(BPTab tab, const GameEntry& game, int direction, bool animate);
     void refreshBody();
 
@@ -77,6 +80,7 @@ private:
     QWidget* exit_;
     FocusRing* exitRing_;
     QWidget* bodyHost_;
+    QWidget* glow_;
     QWidget* body_ = nullptr;
     std::optional<QUuid> bodyGame_;
     BPTab bodyTab_ = BPTab::play;
@@ -92,6 +96,9 @@ public:
     void setState(bool selected, const QColor& accent);
     BPTab tab() const { return tab_; }
     bool selected() const { return selected_; }
+    // Only the symbol, where the header has no room for every title (never the selected or focused tab).
+    void setSymbolOnly(bool symbolOnly);
+    bool symbolOnly() const { return symbolOnly_; }
     QSize sizeHint() const override;
 
 protected:
@@ -102,6 +109,7 @@ private:
     BPTab tab_;
     std::function<void()> action_;
     bool selected_ = false;
+    bool symbolOnly_ = false;
     QColor accent_;
 };
 

@@ -17,20 +17,24 @@
 #include "ui/views/KeptPainting.h"
 #include "ui/views/Theme.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <limits>
 
 namespace quelm {
 
 namespace {
 
 constexpr int kSpacing = 18;
+constexpr int kTightSpacing = 10; // where the bar runs out of room
 constexpr int kPad = 3; // around the chips and tabs, where the focus ring goes
 constexpr double kFocusEase = 0.12; // the focus moves between the bar's items with an ease-out
 constexpr int kItemHeight = 42;
 constexpr int kTabSpacing = 8;
+constexpr int kTightTabSpacing = 4;
 constexpr int kMinFlexible = 10;
 
 // "LB" and "RB": heavy 12-point text on a faint capsule, 26 high.
@@ -100,18 +104,38 @@ public:
         text_ = console ? console->name : localized(QStringLiteral("All consoles"));
         setAccessibleName(text_);
         setToolTip(localized(QStringLiteral("Show the games of…")));
-        const double w = 16 + 16 + 10 + preparedText(font(), text_).size.width() + 10 + 12 + 10 + 24 + 8;
-        setFixedSize(int(std::ceil(w)) + 2 * kPad, kItemHeight + 2 * kPad);
-        update();
+        setTextRoom(room_);
     }
     const QString& text() const { return text_; }
     static QFont font() { return Fonts::system(16, QFont::DemiBold); }
+    double naturalTextWidth() const { return preparedText(font(), text_).size.width(); }
+    // The chip's width with `room` for its text: the whole text when there is room for it, else cut
+    // with "…"; none at all (0) leaves the symbols and the badge.
+    // Less than none (negative) leaves out the chevron too: the symbol and the badge alone.
+    int widthFor(double room) const {
+        const double text = std::min(room, naturalTextWidth());
+        const double w = 16 + 16 + 10 + (text > 0 ? text + 10 : 0) + (room < 0 ? 0 : 12 + 10) + 24 + 8;
+        return int(std::ceil(w)) + 2 * kPad;
+    }
+    void setTextRoom(double room) {
+        room_ = room;
+        const double natural = naturalTextWidth();
+        shown_ = room <= 0         ? QString()
+                 : room >= natural ? text_
+                                   : QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, std::floor(room));
+        setFixedSize(widthFor(room), kItemHeight + 2 * kPad);
+        update();
+    }
+    // The text as it shows (cut or left out on a narrow bar).
+    const QString& shownText() const { return shown_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const bool filtered = model_.state().consoleFilter.has_value();
-        kept_.draw(painter, *this, text_ + QLatin1Char(filtered ? 'f' : '-') + QLatin1Char(hover() ? 'h' : '-'),
+        kept_.draw(painter, *this,
+                   shown_ + QLatin1Char(filtered ? 'f' : '-') + QLatin1Char(hover() ? 'h' : '-') +
+                       QLatin1Char(room_ < 0 ? 'm' : '-'),
                    [this, filtered](QPainter& p) { paintChip(p, filtered); });
     }
 
@@ -125,12 +149,16 @@ private:
         drawSymbol(p, QStringLiteral("square.grid.2x2.fill"), QRectF(x, r.top(), 16, r.height()), 16,
                    Palette::nearWhite());
         x += 16 + 10;
-        const PreparedText text = preparedText(font(), text_);
-        drawPreparedText(p, QRectF(x, r.top(), text.size.width(), r.height()), Qt::AlignLeft, font(),
-                         Palette::nearWhite(), text);
-        x += text.size.width() + 10;
-        drawSymbol(p, QStringLiteral("chevron.down"), QRectF(x, r.top(), 12, r.height()), 12, Palette::nearWhite());
-        x += 12 + 10;
+        if (!shown_.isEmpty()) {
+            const PreparedText text = preparedText(font(), shown_);
+            drawPreparedText(p, QRectF(x, r.top(), text.size.width(), r.height()), Qt::AlignLeft, font(),
+                             Palette::nearWhite(), text);
+            x += text.size.width() + 10;
+        }
+        if (room_ >= 0) {
+            drawSymbol(p, QStringLiteral("chevron.down"), QRectF(x, r.top(), 12, r.height()), 12, Palette::nearWhite());
+            x += 12 + 10;
+        }
         const QRectF badge(x, r.center().y() - 12, 24, 24);
         p.setPen(Qt::NoPen);
         p.setBrush(buttonColor(QStringLiteral("Y")).value_or(Palette::amber()));
@@ -141,6 +169,8 @@ private:
 
     BigPictureModel& model_;
     QString text_;
+    QString shown_;
+    double room_ = std::numeric_limits<double>::infinity();
     KeptPainting kept_;
 };
 
@@ -167,24 +197,34 @@ public:
     bool symbolOnly(bool compact) const { return compact && !current() && !focusedTab(); }
 
     static QFont titleFont(bool bold) { return Fonts::system(17, bold ? QFont::Bold : QFont::Medium); }
-    // The width of the tab with its padding.
-    int widthFor(bool compact) const {
+    QString title() const { return localized(sectionTitleText(section_)); }
+    double naturalTitleWidth() const { return preparedText(titleFont(current()), title()).size.width(); }
+    // The width of the tab with its padding, its title given at most `titleRoom`.
+    int widthFor(bool compact, double titleRoom = std::numeric_limits<double>::infinity()) const {
         if (symbolOnly(compact)) return kItemHeight + 2 * kPad;
-        double w = 18 + 22 + 8 + preparedText(titleFont(current()), localized(sectionTitleText(section_))).size.width();
+        double w = 18 + 22 + 8 + std::min(titleRoom, naturalTitleWidth());
         if (section_ == BPSection::social) w += 8 + 16;
         return int(std::ceil(w + 18)) + 2 * kPad;
     }
-    void setCompact(bool compact) {
+    // `titleRoom`: where even the symbols leave the bar too little room, the title is cut with "…".
+    void setCompact(bool compact, double titleRoom = std::numeric_limits<double>::infinity()) {
         compact_ = compact;
-        setFixedSize(widthFor(compact), kItemHeight + 2 * kPad);
+        titleRoom_ = titleRoom;
+        setFixedSize(widthFor(compact, titleRoom), kItemHeight + 2 * kPad);
         update();
+    }
+    // The title as it shows: whole, cut with "…", or none (the symbol alone).
+    QString shownTitle() const {
+        if (symbolOnly(compact_)) return {};
+        if (titleRoom_ >= naturalTitleWidth()) return title();
+        return QFontMetricsF(titleFont(current())).elidedText(title(), Qt::ElideRight, std::floor(titleRoom_));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const int look = int(current()) | int(hover()) << 1 | int(symbolOnly(compact_)) << 2;
-        kept_.draw(painter, *this, QString::number(look), [this](QPainter& p) { paintTab(p); });
+        kept_.draw(painter, *this, QString::number(look) + shownTitle(), [this](QPainter& p) { paintTab(p); });
     }
 
 private:
@@ -206,7 +246,7 @@ private:
         drawSymbol(p, sectionIcon(section_), QRectF(x, r.top(), 22, r.height()), 17, fg);
         x += 22 + 8;
         const QFont font = titleFont(isCurrent);
-        const PreparedText title = preparedText(font, localized(sectionTitleText(section_)));
+        const PreparedText title = preparedText(font, shownTitle());
         drawPreparedText(p, QRectF(x, r.top(), title.size.width(), r.height()), Qt::AlignLeft, font, fg, title);
         x += title.size.width() + 8;
         if (social) {
@@ -226,6 +266,7 @@ private:
     BigPictureModel& model_;
     BPSection section_;
     bool compact_ = false;
+    double titleRoom_ = std::numeric_limits<double>::infinity();
     KeptPainting kept_;
 };
 
@@ -404,65 +445,123 @@ QWidget* BPTopBar::itemWidget(const BPTopItem& item) const {
     return nullptr;
 }
 
+QString BPTopBar::shownTabTitle(BPSection section) const {
+    for (BPSectionTab* tab : tabs_)
+        if (tab->section() == section) return tab->shownTitle();
+    return {};
+}
+
 void BPTopBar::resizeEvent(QResizeEvent*) { relayout(); }
 
 void BPTopBar::relayout() {
     const bool games = model_.state().section == BPSection::games;
-    auto stripWidth = [this](bool compact) {
-        int w = 0;
-        for (BPSectionTab* tab : tabs_) w += tab->widthFor(compact);
-        return w + kTabSpacing * (int(tabs_.size()) - 1);
+    auto* filter = static_cast<FilterChip*>(filter_);
+    auto* exitChip = static_cast<ExitBigPictureChip*>(exit_);
+    constexpr double kWhole = std::numeric_limits<double>::infinity();
+    // How the bar gives way on a narrow screen or in a long language, step by step: the tabs turn into
+    // symbols and the controller status shrinks; then the items close up; then the console filter's
+    // name is cut short and the exit chip keeps only its symbols; then the filter shows no name, the tabs
+    // close up, the filter loses its chevron and the clock goes; last, the titles still shown (the
+    // current and the focused tab) are cut with "…". Nothing ever overlaps.
+    struct Form {
+        bool compactTabs = false;
+        int status = 0;
+        int spacing = kSpacing;
+        bool compactExit = false;
+        double filterRoom = kWhole;
+        int tabSpacing = kTabSpacing;
+        bool clock = true;
+        double titleRoom = kWhole;
     };
-    auto trailing = [&](int form) {
-        int w = kMinFlexible + kSpacing + exit_->width() + kSpacing + power_->width();
-        if (games) w += filter_->width() + kSpacing;
-        const int status = status_->widthFor(form);
-        if (status > 0) w += kSpacing + status;
-        return w + kSpacing + clock_->width();
+    const auto widthOf = [&](const Form& f) {
+        int strip = f.tabSpacing * (int(tabs_.size()) - 1);
+        for (BPSectionTab* tab : tabs_) strip += tab->widthFor(f.compactTabs, f.titleRoom);
+        int w = logo_->width() + f.spacing + lb_->width() + f.spacing + strip + f.spacing + rb_->width();
+        w += f.spacing + kMinFlexible;
+        if (games) w += f.spacing + filter->widthFor(f.filterRoom);
+        w += f.spacing + exitChip->sizeFor(f.compactExit).width() + 2 * kPad;
+        w += f.spacing + power_->width();
+        if (const int status = status_->widthFor(f.status); status > 0) w += f.spacing + status;
+        return f.clock ? w + f.spacing + clock_->width() : w;
     };
-    const int lead = logo_->width() + kSpacing + lb_->width() + kSpacing;
-    const int afterStrip = kSpacing + rb_->width() + kSpacing;
-    compact_ = true;
-    statusForm_ = 2;
-    bool placed = false;
-    for (bool compact : {false, true}) {
-        for (int form : {0, 1, 2}) {
-            if (lead + stripWidth(compact) + afterStrip + trailing(form) <= width()) {
-                compact_ = compact;
-                statusForm_ = form;
-                placed = true;
-                break;
-            }
+    const auto fits = [&](const Form& f) { return widthOf(f) <= width(); };
+    // The filter's name cut to the room the rest leaves it, when that is enough to read a little.
+    constexpr double kLeastFilterText = 48;
+    const auto withCutFilter = [&](Form f) -> std::optional<Form> {
+        f.filterRoom = 0;
+        const double room = width() - widthOf(f) - 10;
+        if (room < kLeastFilterText) return std::nullopt;
+        f.filterRoom = room;
+        return f;
+    };
+
+    std::optional<Form> chosen;
+    for (bool compact : {false, true})
+        for (int form : {0, 1, 2})
+            if (!chosen && fits(Form{.compactTabs = compact, .status = form})) chosen = Form{compact, form};
+    const Form tight{.compactTabs = true, .status = 2, .spacing = kTightSpacing};
+    if (!chosen && fits(tight)) chosen = tight;
+    if (!chosen && games) chosen = withCutFilter(tight);
+    Form symbolsExit = tight;
+    symbolsExit.compactExit = true;
+    if (!chosen && fits(symbolsExit)) chosen = symbolsExit;
+    if (!chosen && games) chosen = withCutFilter(symbolsExit);
+    if (!chosen) {
+        // The filter without its name, then the tabs closer together and the filter without its chevron;
+        // only then are titles cut.
+        Form last = symbolsExit;
+        last.filterRoom = 0;
+        if (!fits(last)) last.tabSpacing = kTightTabSpacing;
+        if (!fits(last) && games) last.filterRoom = -1;
+        // The clock tells nothing the player acts on: it gives its room to the tabs' titles.
+        if (!fits(last)) last.clock = false;
+        if (!fits(last)) {
+            // The titles shown give up the last of the room they need, down to their first letters.
+            double longest = 0;
+            for (BPSectionTab* tab : tabs_)
+                if (!tab->symbolOnly(true)) longest = std::max(longest, tab->naturalTitleWidth());
+            last.titleRoom = std::floor(longest);
+            while (last.titleRoom > 24 && !fits(last)) last.titleRoom -= 2;
         }
-        if (placed) break;
+        chosen = last;
     }
+    form_ = chosen->compactExit ? 2 : chosen->filterRoom < kWhole ? 1 : 0;
+    compact_ = chosen->compactTabs;
+    statusForm_ = chosen->status;
+    const int spacing = chosen->spacing;
     status_->setForm(statusForm_);
-    for (BPSectionTab* tab : tabs_) tab->setCompact(compact_);
+    for (BPSectionTab* tab : tabs_) tab->setCompact(compact_, chosen->titleRoom);
+    filter->setTextRoom(chosen->filterRoom);
+    exitChip->setCompact(chosen->compactExit);
+    exitChip->setFixedSize(exitChip->sizeFor(chosen->compactExit) + QSize(2 * kPad, 2 * kPad));
 
     auto centreY = [this](QWidget* w) { return (height() - w->height()) / 2; };
     int x = 0;
     logo_->move(x, centreY(logo_));
-    x += logo_->width() + kSpacing;
+    x += logo_->width() + spacing;
     lb_->move(x, centreY(lb_));
-    x += lb_->width() + kSpacing;
+    x += lb_->width() + spacing;
     for (BPSectionTab* tab : tabs_) {
         tab->move(x, centreY(tab));
-        x += tab->width() + kTabSpacing;
+        x += tab->width() + chosen->tabSpacing;
     }
-    x += kSpacing - kTabSpacing;
+    x += spacing - chosen->tabSpacing;
     rb_->move(x, centreY(rb_));
 
     int right = width();
-    clock_->move(right - clock_->width(), centreY(clock_));
-    right -= clock_->width() + kSpacing;
+    clock_->setVisible(chosen->clock);
+    if (chosen->clock) {
+        clock_->move(right - clock_->width(), centreY(clock_));
+        right -= clock_->width() + spacing;
+    }
     if (statusForm_ != 2) {
         status_->move(right - status_->width(), centreY(status_));
-        right -= status_->width() + kSpacing;
+        right -= status_->width() + spacing;
     }
     power_->move(right - power_->width(), centreY(power_));
-    right -= power_->width() + kSpacing;
+    right -= power_->width() + spacing;
     exit_->move(right - exit_->width(), centreY(exit_));
-    right -= exit_->width() + kSpacing;
+    right -= exit_->width() + spacing;
     if (games) filter_->move(right - filter_->width(), centreY(filter_));
 }
 

@@ -29,8 +29,13 @@ public:
     bool compactTabs() const { return compact_; }
     // 0: the status lines, 1: the controller symbol, 2: nothing.
     int statusForm() const { return statusForm_; }
+    // How far the chips gave way: 0 whole, 1 the console filter's name cut short, 2 the exit chip's
+    // symbols alone as well (and further, the filter without its name).
+    int chipForm() const { return form_; }
     // The widget of a focusable item (a tab, the console filter, exit, power).
     QWidget* itemWidget(const BPTopItem& item) const;
+    // A tab's title as it shows: whole, cut with "…", or none (the symbol alone).
+    QString shownTabTitle(BPSection section) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -56,6 +61,7 @@ private:
     Clock* clock_;
     bool compact_ = false;
     int statusForm_ = 0;
+    int form_ = 0;
 };
 
 // The hints row: the context's hints, then "LB RB" Tabs and "▲" Turn off / exit, and "B" Exit at the

@@ -38,31 +38,32 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
-// One fact or tile: its symbol, label and value, on a faint rounded card.
-void paintFact(QPainter& p, const QRectF& box, const GameFact& fact, const QColor& accent, bool tile) {
-    const double radius = tile ? 20 : 18;
-    p.fillPath(continuousRoundedRect(box, radius), QColor::fromRgbF(1, 1, 1, 0.06f));
-    if (tile) {
-        // Bubble, label, value at the trailing edge.
-        const QRectF bubble(box.left() + 20, box.center().y() - 23, 46, 46);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(accent, 0.2));
-        p.drawEllipse(bubble);
-        drawSymbol(p, fact.icon, bubble, 20, accent);
-        const QFont labelFont = Fonts::style(TextStyle::title3, QFont::DemiBold);
-        const double labelLeft = bubble.right() + 16;
-        const double labelWidth = preparedText(labelFont, fact.label).size.width();
-        const double valueRoom = std::max(10.0, box.right() - 20 - (labelLeft + labelWidth + 10));
-        QFont valueFont = Fonts::rounded(24, QFont::Black);
-        const double natural = QFontMetricsF(valueFont).horizontalAdvance(fact.value);
-        if (natural > valueRoom) valueFont.setPointSizeF(std::max(24 * 0.6, 24 * valueRoom / natural));
-        const QString value = QFontMetricsF(valueFont).elidedText(fact.value, Qt::ElideRight, valueRoom + 1);
-        drawPreparedText(p, QRectF(labelLeft, box.top(), labelWidth, box.height()), Qt::AlignLeft, labelFont,
-                         Palette::grey(), fact.label);
-        drawPreparedText(p, QRectF(box.right() - 20 - valueRoom, box.top(), valueRoom, box.height()), Qt::AlignRight,
-                         valueFont, Palette::nearWhite(), value);
-        return;
-    }
+// The tiles' texts and the room around them.
+QFont tileLabelFont() { return Fonts::style(TextStyle::title3, QFont::DemiBold); }
+constexpr int kTileValueSize = 24;
+QFont tileValueFont(int size = kTileValueSize) { return Fonts::rounded(size, QFont::Black); }
+// The least size a value is set at before it is cut.
+int leastTileValueSize() { return int(std::ceil(kTileValueSize * BPStatsPage::kLeastValueScale)); }
+constexpr double kTilePad = 20;
+constexpr double kTileBubble = 46;
+constexpr double kTileGap = 16; // between the bubble and the texts
+constexpr double kTileSpacer = 10; // the least room between the label and the value beside it
+
+// A tile of the statistics: the bubble, then its label and value.
+void paintTile(QPainter& p, const BPStatsPage::TileText& text, const QString& icon, const QColor& accent) {
+    p.fillPath(continuousRoundedRect(text.box, 20), QColor::fromRgbF(1, 1, 1, 0.06f));
+    const QRectF bubble(text.box.left() + kTilePad, text.box.center().y() - kTileBubble / 2, kTileBubble, kTileBubble);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(accent, 0.2));
+    p.drawEllipse(bubble);
+    drawSymbol(p, icon, bubble, 20, accent);
+    drawPreparedText(p, text.label, Qt::AlignLeft, tileLabelFont(), Palette::grey(), text.shownLabel);
+    drawPreparedText(p, text.value, Qt::AlignLeft, text.valueFont, Palette::nearWhite(), text.shownValue);
+}
+
+// One fact of Info & files: its symbol, label and value, on a faint rounded card.
+void paintFact(QPainter& p, const QRectF& box, const GameFact& fact, const QColor& accent) {
+    p.fillPath(continuousRoundedRect(box, 18), QColor::fromRgbF(1, 1, 1, 0.06f));
     const QRectF inner = box.adjusted(16, 16, -16, -16);
     const QRectF icon(inner.left(), inner.top(), 26, inner.height());
     drawSymbol(p, fact.icon, icon, 18, accent);
@@ -300,11 +301,84 @@ void BPStatsPage::setGame(const GameEntry& game, const QColor& accent) {
 
 GameEntry BPStatsPage::shownGame() const { return library_.game(game_.id).value_or(game_); }
 
-int BPStatsPage::columns() const { return width() >= 4 * kMinTileWidth + 3 * kSpacing ? 4 : 2; }
+BPStatsPage::TileForm BPStatsPage::tileForm(double width) const {
+    const QList<GameFact> all = tiles();
+    const QFont labelFont = tileLabelFont();
+    const QFontMetricsF valueMetrics(tileValueFont(leastTileValueSize()));
+    // Whether every tile of a form shows its label whole and its value whole, set at least at the least
+    // scale.
+    const auto fits = [&](const TileForm& form) {
+        const double tile = (width - (form.columns - 1) * kSpacing) / form.columns;
+        if (form.columns > 2 && tile < kMinTileWidth) return false;
+        const double room = tile - 2 * kTilePad - kTileBubble - kTileGap;
+        for (const GameFact& fact : all) {
+            const double label = preparedText(labelFont, fact.label).size.width();
+            const double value = valueMetrics.horizontalAdvance(fact.value);
+            if (form.stacked ? std::max(label, value) > room : label + kTileSpacer + value > room) return false;
+        }
+        return true;
+    };
+    for (const TileForm form :
+         {TileForm{4, false}, TileForm{4, true}, TileForm{2, false}, TileForm{2, true}, TileForm{1, false}})
+        if (fits(form)) return form;
+    return {1, true};
+}
+
+int BPStatsPage::columns() const { return tileForm(width()).columns; }
+
+bool BPStatsPage::stackedTiles() const { return tileForm(width()).stacked; }
 
 int BPStatsPage::rows() const {
     const int count = int(tiles().size());
     return std::max(1, (count + columns() - 1) / columns());
+}
+
+QList<BPStatsPage::TileText> BPStatsPage::tileTexts() const {
+    const QList<GameFact> all = tiles();
+    const TileForm form = tileForm(width());
+    const double w = (width() - (form.columns - 1) * kSpacing) / form.columns;
+    const QFont labelFont = tileLabelFont();
+    const QFontMetricsF labelMetrics(labelFont);
+    QList<TileText> out;
+    for (int i = 0; i < all.size(); ++i) {
+        const GameFact& fact = all[i];
+        TileText text;
+        text.box =
+            QRectF((i % form.columns) * (w + kSpacing), (i / form.columns) * (kTileHeight + kSpacing), w, kTileHeight);
+        const double left = text.box.left() + kTilePad + kTileBubble + kTileGap;
+        const double right = text.box.right() - kTilePad;
+        const PreparedText label = preparedText(labelFont, fact.label);
+        const double labelWidth = std::min(label.size.width(), right - left);
+        // The value takes the room the label leaves it (beside it, or the tile's width under it); a
+        // value wider than that is set smaller, and only past the least size cut short.
+        const double valueRoom =
+            std::max(10.0, form.stacked ? right - left : right - (left + labelWidth + kTileSpacer));
+        QFont valueFont = tileValueFont();
+        for (int size = kTileValueSize - 1;
+             size >= leastTileValueSize() && QFontMetricsF(valueFont).horizontalAdvance(fact.value) > valueRoom; --size)
+            valueFont = tileValueFont(size);
+        const QFontMetricsF valueMetrics(valueFont);
+        text.valueFont = valueFont;
+        text.shownLabel = labelWidth < label.size.width()
+                              ? labelMetrics.elidedText(fact.label, Qt::ElideRight, labelWidth)
+                              : fact.label;
+        text.shownValue = valueMetrics.horizontalAdvance(fact.value) > valueRoom
+                              ? valueMetrics.elidedText(fact.value, Qt::ElideRight, valueRoom)
+                              : fact.value;
+        const double valueWidth = std::min(valueRoom, valueMetrics.horizontalAdvance(text.shownValue));
+        if (form.stacked) {
+            const double labelHeight = labelMetrics.height();
+            const double valueHeight = valueMetrics.height();
+            const double top = text.box.center().y() - (labelHeight + 2 + valueHeight) / 2;
+            text.label = QRectF(left, top, labelWidth, labelHeight);
+            text.value = QRectF(left, top + labelHeight + 2, valueWidth, valueHeight);
+        } else {
+            text.label = QRectF(left, text.box.top(), labelWidth, text.box.height());
+            text.value = QRectF(right - valueWidth, text.box.top(), valueWidth, text.box.height());
+        }
+        out.append(text);
+    }
+    return out;
 }
 
 QSize BPStatsPage::sizeHint() const {
@@ -326,12 +400,8 @@ void BPStatsPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QList<GameFact> all = tiles();
-    const int across = columns();
-    const double w = (width() - (across - 1) * kSpacing) / across;
-    for (int i = 0; i < all.size(); ++i) {
-        const QRectF box((i % across) * (w + kSpacing), (i / across) * (kTileHeight + kSpacing), w, kTileHeight);
-        paintFact(p, box, all[i], accent_, true);
-    }
+    const QList<TileText> texts = tileTexts();
+    for (int i = 0; i < texts.size(); ++i) paintTile(p, texts[i], all[i].icon, accent_);
 }
 
 // =====================================================================================================
@@ -439,7 +509,7 @@ void BPInfoPage::paintEvent(QPaintEvent*) {
     const double top = gridTop();
     for (int i = 0; i < all.size(); ++i) {
         const QRectF box((i % 3) * (w + kSpacing), top + (i / 3) * (kItemHeight + kSpacing), w, kItemHeight);
-        paintFact(p, box, all[i], accent_, false);
+        paintFact(p, box, all[i], accent_);
     }
 
     // Location: the folder, and how to show the file.

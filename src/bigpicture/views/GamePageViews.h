@@ -70,17 +70,33 @@ public:
     static constexpr double kTileHeight = 76;
     static constexpr double kSpacing = 14;
     // The narrowest tile: a page wide enough for four of them lays the tiles out four to a row (two rows
-    // instead of four, so that the chart fits under them on a 1280 x 720 screen).
+    // instead of four, so that the chart fits under them on a wide screen).
     static constexpr double kMinTileWidth = 230;
+    // A value too long for its tile is set smaller, down to this share of its size, before the tiles
+    // take another form.
+    static constexpr double kLeastValueScale = 0.6;
 
     BPStatsPage(const GameEntry& game, const QColor& accent, LibraryStore& library, QWidget* parent = nullptr);
     void setGame(const GameEntry& game, const QColor& accent);
     GameEntry shownGame() const;
     QList<GameFact> tiles() const { return statsTiles(shownGame()); }
     ActivityChart* chart() const { return chart_; }
-    // Tiles to a row at the page's width, and the tiles' rows.
+    // Tiles to a row at the page's width, and the tiles' rows. Each tile shows its label and its whole
+    // value: four to a row where they fit, else two, else one; in each, the label beside the value, or
+    // above it where the tile is too narrow for both on one line.
     int columns() const;
     int rows() const;
+    bool stackedTiles() const;
+    // Where one tile's texts are drawn, and what they read.
+    struct TileText {
+        QRectF box;
+        QRectF label;
+        QRectF value;
+        QString shownLabel;
+        QString shownValue;
+        QFont valueFont;
+    };
+    QList<TileText> tileTexts() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -89,6 +105,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct TileForm {
+        int columns = 2;
+        bool stacked = false;
+    };
+    TileForm tileForm(double width) const;
     void relayout();
     GameEntry game_;
     QColor accent_;

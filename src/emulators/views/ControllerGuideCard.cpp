@@ -160,8 +160,10 @@ void ControllerGuideCard::build() {
                                QFont::Bold, m.headerCircle, withAlpha(state, 0.2), state, content_));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(
-        makeTextLabel(localized(QStringLiteral("Controller")), m.title, Palette::nearWhite(), false, content_));
+    // A narrow card sets its title a little smaller rather than cutting it.
+    auto* title = new FittingLabel(localized(QStringLiteral("Controller")), m.title, 1, 0.75, content_);
+    title->setColor(Palette::nearWhite());
+    titles->addWidget(title);
     titles->addWidget(makeWrappingLabel(look.cardSubtitle, m.subtitle, state, content_));
     header->addLayout(titles, 1);
     column->addLayout(header);

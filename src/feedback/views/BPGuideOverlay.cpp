@@ -104,8 +104,27 @@ void BPGuideOverlay::showPage() {
 }
 
 QRectF BPGuideOverlay::rowRect(double position) const {
-    return {kPadding, kPadding + kTitleHeight + kTitleBottom + kRowSpacing + position * (kRowHeight + kRowSpacing),
+    return {kPadding, listTop() - listOffset() + kRowSpacing + position * (kRowHeight + kRowSpacing),
             double(kColumnWidth), double(kRowHeight)};
+}
+
+double BPGuideOverlay::listTop() const { return kPadding + kTitleHeight + kTitleBottom; }
+
+double BPGuideOverlay::hintsTop() const {
+    const double under = listTop() + kRowSpacing + double(guideArticles().size()) * (kRowHeight + kRowSpacing);
+    return std::min(under, height() - kPadding - kHintsHeight);
+}
+
+double BPGuideOverlay::listOffset() const {
+    // A screen too short for every article scrolls the list so that the white row stays in its middle,
+    // between the title and the hints.
+    const double room = hintsTop() - listTop();
+    const double count = double(guideArticles().size());
+    const double total = kRowSpacing + count * (kRowHeight + kRowSpacing);
+    if (total <= room) return 0;
+    const double shown = std::clamp(shownIndex_, 0.0, std::max(count - 1, 0.0));
+    const double centred = kRowSpacing + shown * (kRowHeight + kRowSpacing) + kRowHeight / 2 - room / 2;
+    return std::clamp(centred, 0.0, total - room);
 }
 
 void BPGuideOverlay::resizeEvent(QResizeEvent*) {
@@ -127,9 +146,13 @@ void BPGuideOverlay::paintEvent(QPaintEvent*) {
     const int at = chosen();
     // The white row moves with the index (clamped to the list while it is drawn).
     const double shown = std::clamp(shownIndex_, 0.0, double(std::max(count - 1, 0)));
+    p.save();
+    p.setClipRect(QRectF(0, listTop(), width(), hintsTop() - listTop()));
     if (count > 0) p.fillPath(continuousRoundedRect(rowRect(shown), 14), Qt::white);
     for (int i = 0; i < count; ++i) {
         const QRectF row = rowRect(i);
+        // Only whole rows: one the scrolled list cuts at its edges is left out.
+        if (row.top() < listTop() || row.bottom() > hintsTop()) continue;
         const bool on = i == at;
         const QColor ink = on ? Palette::nearBlack() : Palette::grey();
         drawSymbol(p, articles[i].icon, QRectF(row.left() + 16, row.top(), 28, row.height()), 17, ink);
@@ -140,12 +163,13 @@ void BPGuideOverlay::paintEvent(QPaintEvent*) {
         drawPreparedText(p, QRectF(textLeft, row.top(), row.right() - 16 - textLeft, row.height()), Qt::AlignLeft, font,
                          ink, title);
     }
+    p.restore();
 
     // The hints under the list.
     const QFont hintFont = Fonts::style(TextStyle::callout);
     const QString choose = localized(QStringLiteral("Choose"));
     const QString close = localized(QStringLiteral("Close"));
-    const double y = rowRect(count).top();
+    const double y = hintsTop();
     const double x = paintHint(p, QPointF(kPadding, y), QStringLiteral("▲ ▼"), choose, hintFont, Palette::grey());
     paintHint(p, QPointF(kPadding + x + 22, y), QStringLiteral("B"), close, hintFont, Palette::grey());
 }

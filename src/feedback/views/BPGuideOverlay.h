@@ -3,7 +3,8 @@
 // The help guide inside Big Picture: the thirteen articles as a list on the left with the chosen one
 // (`index`, clamped when drawn) in white, the hints, and the chosen article in its large form on the
 // right. It takes no keys and no clicks: Big Picture's pad handler moves the index and closes it. The
-// article column scrolls with the wheel only.
+// article column scrolls with the wheel only; the list scrolls with the chosen article where the screen
+// is too short for all of it.
 
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,7 @@ public:
     static constexpr int kColumnWidth = 400;
     static constexpr int kRowHeight = 46;
     static constexpr int kRowSpacing = 6;
+    static constexpr int kHintsHeight = 28;
 
     explicit BPGuideOverlay(int index, QWidget* parent = nullptr);
     void setIndex(int index);
@@ -38,6 +40,10 @@ protected:
 private:
     void showPage();
     QRectF rowRect(double position) const;
+    // The list of articles lies between these two heights; it scrolls by the offset on a short screen.
+    double listTop() const;
+    double hintsTop() const;
+    double listOffset() const;
 
     int index_;
     double shownIndex_; // follows index_ with the ease-out move

@@ -33,15 +33,25 @@ ExitBigPictureChip::ExitBigPictureChip(std::function<void()> action, QWidget* pa
     });
 }
 
-QSize ExitBigPictureChip::sizeHint() const {
-    const double text = preparedText(chipFont(), chipText()).size.width();
-    const double width = 2 * kPadding + symbolBox(kMenuPoints) + kSpacing + text + kSpacing + symbolBox(kLeavePoints);
+QSize ExitBigPictureChip::sizeHint() const { return sizeFor(compact_); }
+
+QSize ExitBigPictureChip::sizeFor(bool compact) const {
+    const double text = compact ? 0 : preparedText(chipFont(), chipText()).size.width() + kSpacing;
+    const double width = 2 * kPadding + symbolBox(kMenuPoints) + kSpacing + text + symbolBox(kLeavePoints);
     return QSize(int(std::ceil(width)), int(kHeight));
+}
+
+void ExitBigPictureChip::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    setFixedSize(sizeHint());
+    update();
 }
 
 void ExitBigPictureChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    kept_.draw(painter, *this, QString::number(int(hover())), [this](QPainter& p) { paintChip(p); });
+    kept_.draw(painter, *this, QString::number(int(hover()) | int(compact_) << 1),
+               [this](QPainter& p) { paintChip(p); });
 }
 
 void ExitBigPictureChip::paintChip(QPainter& p) const {
@@ -54,9 +64,11 @@ void ExitBigPictureChip::paintChip(QPainter& p) const {
     drawSymbol(p, QStringLiteral("line.3.horizontal.circle.fill"), QRectF(x, 0, symbolBox(kMenuPoints), r.height()),
                kMenuPoints, foreground);
     x += symbolBox(kMenuPoints) + kSpacing;
-    const PreparedText text = preparedText(chipFont(), chipText());
-    drawPreparedText(p, QRectF(x, 0, text.size.width(), r.height()), Qt::AlignLeft, chipFont(), foreground, text);
-    x += text.size.width() + kSpacing;
+    if (!compact_) {
+        const PreparedText text = preparedText(chipFont(), chipText());
+        drawPreparedText(p, QRectF(x, 0, text.size.width(), r.height()), Qt::AlignLeft, chipFont(), foreground, text);
+        x += text.size.width() + kSpacing;
+    }
     drawSymbol(p, QStringLiteral("rectangle.portrait.and.arrow.right"),
                QRectF(x, 0, symbolBox(kLeavePoints), r.height()), kLeavePoints, Palette::grey());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The chip that leaves Big Picture: the Menu button's symbol, "Exit Big Picture" on one line and the
-// leaving symbol in grey, on a capsule. Its tooltip tells the controller's way out.
+// leaving symbol in grey, on a capsule. Its tooltip tells the controller's way out. Where a narrow
+// screen leaves no room for its words it shows only its two symbols (still named for assistive tools).
 
 #include "ui/views/HoverButton.h"
 #include "ui/views/KeptPainting.h"
@@ -16,6 +17,11 @@ public:
     explicit ExitBigPictureChip(std::function<void()> action, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Only the symbols (true) or the symbols and the words; the chip takes its size for the form.
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
+    // The chip's size in a form, without changing it.
+    QSize sizeFor(bool compact) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +29,7 @@ protected:
 private:
     void paintChip(QPainter& painter) const;
     KeptPainting kept_;
+    bool compact_ = false;
 };
 
 } // namespace quelm

@@ -61,8 +61,14 @@ public:
         setAccessibleRole(this, QAccessible::StaticText);
         const double height = look.tileMargin * 2 + look.iconPoints + 6 + QFontMetricsF(valueFont(1)).height() + 6 +
                               QFontMetricsF(Fonts::style(look.tileLabel)).height();
-        setFixedSize(look.tileWidth, int(std::ceil(height)));
+        setFixedHeight(int(std::ceil(height)));
+        // A narrow header narrows its tiles, never below their label's width (the value shrinks first).
+        const double labelWidth = QFontMetricsF(Fonts::style(look.tileLabel)).horizontalAdvance(label_);
+        setMinimumWidth(std::min(look.tileWidth, int(std::ceil(labelWidth + 2 * look.tileMargin + 2))));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
+    QSize sizeHint() const override { return {look_.tileWidth, height()}; }
+    QSize minimumSizeHint() const override { return {minimumWidth(), height()}; }
     void setValue(const QString& value) {
         value_ = value;
         setAccessibleName(label_ + QStringLiteral(": ") + value);

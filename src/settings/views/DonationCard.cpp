@@ -190,8 +190,9 @@ DonationCard::DonationCard(bool large, std::optional<int> focus, QWidget* parent
     header->addLayout(names, 1);
     left->addLayout(header);
     auto* quote = new QHBoxLayout;
+    // No alignment of its own: an aligned row keeps to the height its texts ask at their preferred width,
+    // and a narrower card would cut the message's last lines. The stretch under it keeps it at the top.
     quote->setSpacing(10);
-    quote->setAlignment(Qt::AlignTop);
     auto* mark = new QLabel(this);
     mark->setPixmap(
         symbolPixmap(QStringLiteral("quote.opening"), m.quote, translucent(Palette::gold(), 0.8), devicePixelRatioF()));

@@ -138,7 +138,9 @@ WrappedText::WrappedText(const QString& text, const QFont& font, const QColor& c
     setFont(font);
     setAccessibleRole(this, QAccessible::StaticText);
     setAccessibleName(text);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Not a fixed height: that would hold it to its height at its preferred width, and a narrower
+    // column would cut its last lines. Its height follows the width it is given.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }

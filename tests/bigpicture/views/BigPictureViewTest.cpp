@@ -1,5 +1,6 @@
-// The Big Picture screen built offscreen: its renders at 1920 x 1080 and 1280 x 720, its parts by state,
-// keys, clicks, names and roles, and a language change that keeps the section and rows.
+// The Big Picture screen built offscreen: its renders at 1920 x 1080, 1280 x 720 and 1024 x 700, each
+// checked as a user would look at it, its parts by state, keys, clicks, names and roles, and a language
+// change that keeps the section and rows.
 
 #include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/BigPictureFixture.h"
@@ -10,6 +11,7 @@
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
 #include "settings/DonationNudge.h"
+#include "support/ScreenChecks.h"
 #include "support/fakes/FakeCommandRunner.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/views/Theme.h"
@@ -56,13 +58,14 @@ protected:
     }
     void save(const QString& name) {
         settle();
-        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(1024, 700)}) {
             view->resize(size);
             settle();
             const QImage image = view->grab().toImage();
             ASSERT_FALSE(image.isNull());
-            EXPECT_TRUE(image.save(outputDir() +
-                                   QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+            const QString file = QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
+            EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + file + QStringLiteral(".png")));
+            expectScreenFits(*view, file);
         }
     }
     template <typename T = QWidget>
@@ -209,6 +212,47 @@ TEST_F(BigPictureViewTest, TheTopBarNarrowsTabsToSymbolsAndTheStatusShrinks) {
     EXPECT_TRUE(bar->compactTabs());
     EXPECT_GT(child("tab.games")->width(), child("tab.favorites")->width());
     save(QStringLiteral("bp-shell-narrow"));
+}
+
+// From 1024 points wide, in English and German, whatever the section and wherever the top bar's focus
+// is: the bar's items never overlap nor leave it, and every tab that shows a title shows it whole.
+TEST_F(BigPictureViewTest, TheTopBarFitsFrom1024PointsWhateverTheSectionAndFocus) {
+    addNumberedGames(3);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)}) {
+            show(size);
+            auto* bar = child<BPTopBar>(QStringLiteral("BPTopBar"));
+            for (const BPSection section : kAllSections) {
+                QList<std::optional<BPTopItem>> focuses{std::nullopt, BPTopItem::picker(), BPTopItem::exit(),
+                                                        BPTopItem::power()};
+                for (const BPSection tab : kAllSections) focuses.append(BPTopItem::tab(tab));
+                for (const std::optional<BPTopItem>& focus : focuses) {
+                    if (focus == BPTopItem::picker() && section != BPSection::games) continue;
+                    const QString where = QStringLiteral("%1 at %2, section %3, focus %4")
+                                              .arg(rawValue(language))
+                                              .arg(size.width())
+                                              .arg(int(section))
+                                              .arg(focus ? int(focus->kind) * 10 + int(focus->section) : -1);
+                    SCOPED_TRACE(where.toStdString());
+                    view->model().mutableState().section = section;
+                    view->model().mutableState().topFocus = focus;
+                    view->model().notify();
+                    settle();
+                    expectScreenFits(*bar, where);
+                    EXPECT_LE(bar->childrenRect().right(), bar->width() - 1);
+                    for (const BPSection each : kAllSections) {
+                        const QString title = localized(sectionTitleText(each));
+                        const QString shown = bar->shownTabTitle(each);
+                        EXPECT_TRUE(shown.isEmpty() || shown == title) << shown.toStdString();
+                        if (each == section || focus == BPTopItem::tab(each))
+                            EXPECT_EQ(shown, title) << "the current and the focused tab name themselves";
+                    }
+                }
+            }
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(BigPictureViewTest, AnOldScreenGoingLateLeavesTheNewOnesHooks) {

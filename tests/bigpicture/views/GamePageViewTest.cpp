@@ -1,5 +1,6 @@
 // A game's page in Big Picture built offscreen: each tab, the header's focus, the quit question and the
-// controller test rendered at 1920 x 1080 and 1280 x 720; the Controller tab's columns; clicks.
+// controller test rendered at 1920 x 1080, 1280 x 720 and 1024 x 700; the Controller tab's columns;
+// clicks.
 
 #include "bigpicture/BannerBlurs.h"
 #include "bigpicture/BigPictureFixture.h"
@@ -9,6 +10,7 @@
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/views/GamePageViews.h"
+#include "library/views/ActivityChart.h"
 
 #include "bigpicture/BPGamePageModel.h"
 #include "emulators/ControllerSetup.h"
@@ -27,6 +29,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -98,7 +101,8 @@ protected:
         }
     }
     // Renders the view at each size into the output folder, and checks each render as a user would.
-    void save(const QString& name, const QList<QSize>& sizes = {QSize(1920, 1080), QSize(1280, 720)}) {
+    void save(const QString& name,
+              const QList<QSize>& sizes = {QSize(1920, 1080), QSize(1280, 720), QSize(1024, 700)}) {
         for (const QSize size : sizes) {
             view->resize(size);
             settle();
@@ -215,17 +219,21 @@ TEST_F(GamePageViewTest, RendersEachTabOfAPage) {
 
 TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
     withGames();
-    // 3840 x 2160 at scale 2 lays out as 1920 x 1080. German has the longest texts.
+    // 3840 x 2160 at scale 2 lays out as 1920 x 1080; 1024 x 700 is the smallest window Big Picture is
+    // made for. German has the longest texts.
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
         setCurrentLanguage(language);
-        for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(rawValue(language)).arg(size.width()).toStdString());
+        for (const QSize size : {QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)}) {
+            const QString where =
+                QStringLiteral("%1 at %2x%3").arg(rawValue(language)).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
             show(size);
             for (const BPSection section : kAllSections) {
                 view->model().mutableState().section = section;
                 view->model().notify();
                 settle();
                 EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << "section " << int(section);
+                expectScreenFits(*view, QStringLiteral("section %1, %2").arg(int(section)).arg(where));
             }
             // A set-up by hand (PCSX2), and one with its tick row and a long title (Dolphin).
             for (const int game : {1, 2}) {
@@ -239,6 +247,7 @@ TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
                     settle();
                     const std::string body = page()->bodyName().toStdString();
                     EXPECT_EQ(outOfReach(view.get()).join(u", ").toStdString(), "") << body;
+                    expectScreenFits(*view, QStringLiteral("%1, %2").arg(page()->bodyName(), where));
                     // What the screen cannot hold is reached with the pad: Down to the end of the tab's
                     // content, then Up back to its top and the tabs.
                     if (auto* area = page()->findChild<QScrollArea*>(); area && area->isVisibleTo(view.get())) {
@@ -253,6 +262,61 @@ TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
                     }
                     keyPress(Qt::Key_E, QStringLiteral("e"));
                 }
+            }
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
+// Every tile of Stats shows its label and its whole value, beside each other or one above the other,
+// inside the tile: the tiles take fewer to a row, or set the value smaller, rather than cut it.
+TEST_F(GamePageViewTest, TheStatsTilesShowEveryValueWhole) {
+    withGames();
+    // Long values: over a hundred hours, a session of hours, a relative date of weeks.
+    GameEntry shadow = gameTitled(QStringLiteral("Shadow of the Colossus"));
+    shadow.playSeconds = 123 * 3600 + 45 * 60;
+    shadow.sessionCount = 1234;
+    shadow.lastSessionSeconds = 13 * 3600 + 5 * 60;
+    shadow.lastPlayed = quelm::now().addingSeconds(-23 * 86400);
+    shadow.daily = DailyPlay{{dayKey(quelm::now()), 11 * 3600 + 59 * 60}};
+    library->setGame(*library->index(shadow.id), shadow);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)}) {
+            const QString where =
+                QStringLiteral("%1 at %2x%3").arg(rawValue(language)).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            show(size).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
+            keyPress(Qt::Key_Return, QStringLiteral("\r"));
+            ASSERT_TRUE(page());
+            keyPress(Qt::Key_E, QStringLiteral("e"));
+            keyPress(Qt::Key_E, QStringLiteral("e"));
+            auto* stats = view->findChild<BPStatsPage*>();
+            ASSERT_TRUE(stats);
+            const QList<GameFact> tiles = stats->tiles();
+            const QList<BPStatsPage::TileText> texts = stats->tileTexts();
+            ASSERT_EQ(texts.size(), tiles.size());
+            EXPECT_EQ(tiles[0].value, u"123 h 45 min");
+            const QStringList drawn = drawnTexts(*stats);
+            for (int i = 0; i < tiles.size(); ++i) {
+                SCOPED_TRACE(tiles[i].label.toStdString());
+                const BPStatsPage::TileText& text = texts[i];
+                EXPECT_EQ(text.shownLabel, tiles[i].label);
+                EXPECT_EQ(text.shownValue, tiles[i].value);
+                EXPECT_TRUE(drawn.contains(tiles[i].value)) << drawn.join(u" | ").toStdString();
+                EXPECT_GE(text.valueFont.pixelSize(), 24 * BPStatsPage::kLeastValueScale);
+                EXPECT_LE(QFontMetricsF(text.valueFont).horizontalAdvance(tiles[i].value), text.value.width() + 0.5);
+                EXPECT_TRUE(text.box.contains(text.label)) << "the label stays in its tile";
+                EXPECT_TRUE(text.box.contains(text.value)) << "the value stays in its tile";
+                EXPECT_FALSE(text.label.intersects(text.value)) << "the label and the value never overlap";
+            }
+            expectScreenFits(*view, QStringLiteral("stats, %1").arg(where));
+            // What the screen cannot hold is reached with the pad.
+            if (auto* area = page()->findChild<QScrollArea*>()) {
+                for (int i = 0; i < 12; ++i) keyPress(Qt::Key_Down);
+                EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+                const QRect chart(stats->chart()->mapTo(area->viewport(), QPoint()), stats->chart()->size());
+                EXPECT_TRUE(area->viewport()->rect().contains(chart)) << "the chart under the tiles comes into sight";
             }
         }
     }

@@ -1,6 +1,7 @@
 // The sections beside the games grid built offscreen: renders of the grid, the picker, the settings
 // list, the social page, the update overlay, the profile with its viewer and delete question and the
-// thanks banner at 1920 x 1080 and 1280 x 720; the grid's tiles; walks with the controller alone and the
+// thanks banner at 1920 x 1080, 1280 x 720 and 1024 x 700, each checked as a user would look at it; the
+// grid's tiles; walks with the controller alone and the
 // keyboard alone through every section, the picker, an option list, the viewer and the confirmation.
 
 #include "bigpicture/BigPictureFixture.h"
@@ -96,14 +97,17 @@ protected:
     }
     void save(const QString& name) {
         settle();
-        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(1024, 700)}) {
             view->resize(size);
             settle();
             settle();
             const QImage image = view->grab().toImage();
             ASSERT_FALSE(image.isNull());
-            EXPECT_TRUE(image.save(outputDir() +
-                                   QStringLiteral("/%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
+            const QString file = QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
+            EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + file + QStringLiteral(".png")));
+            // The screenshot grid paints its own tiles, and its edges cut those scrolled out of sight.
+            expectScreenFits(*view, file,
+                             [](const QWidget& w) { return qobject_cast<const BPShotGrid*>(&w) != nullptr; });
         }
         view->resize(1920, 1080);
         settle();
