@@ -173,20 +173,30 @@ bool isAscii(std::string_view s) {
     return (any & 0x8080808080808080ull) == 0;
 }
 
-// Exactly 8-4-4-4-12 hexadecimal digits (either case); no braces, no blanks.
-bool isUuidText(std::string_view s) {
-    if (s.size() != 36) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        const bool ok = i == 8 || i == 13 || i == 18 || i == 23
-                            ? c == '-'
-                            : (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!ok) return false;
-    }
-    return true;
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The value of a hexadecimal digit (either case), or -1.
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    const char lower = char(c | 0x20);
+    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+    return -1;
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// The id written as exactly 8-4-4-4-12 hexadecimal digits (either case; no braces, no blanks), or
+// nothing.
+std::optional<QUuid> uuidOf(std::string_view s) {
+    if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return std::nullopt;
+    // Where each of the 16 bytes' two digits stand.
+    static constexpr quint8 kDigits[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    char bytes[16];
+    for (int i = 0; i < 16; ++i) {
+        const int high = hexValue(s[kDigits[i]]), low = hexValue(s[kDigits[i] + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes[i] = char(high << 4 | low);
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
+}
 
 class Decoder {
 public:
@@ -209,9 +219,8 @@ public:
         if (type != od::json_type::array) return fail(QStringLiteral("the library must be a JSON array"));
         od::array list;
         if (const error_code e = doc.get_array().get(list)) return failure(e, start);
-        size_t count = 0;
-        if (const error_code e = list.count_elements().get(count)) return failure(e, location());
-        games.reserve(games.size() + qsizetype(count));
+        // The list grows as the games come (the records move by reallocation, without a copy) and is
+        // fitted to them at the end: counting them first would be a whole second walk over the file.
         for (auto element : list) {
             od::value value;
             if (const error_code e = std::move(element).get(value)) return failure(e, location());
@@ -225,6 +234,7 @@ public:
         }
         // Anything after the array.
         if (const char* rest = nullptr; !doc.current_location().get(rest)) return malformedAt(rest);
+        games.squeeze();
         return true;
     }
 
@@ -508,8 +518,9 @@ private:
     bool readUuid(od::value& v, QUuid& out) {
         std::string_view text;
         if (!readUtf8(v, "id", text)) return false;
-        if (!isUuidText(text)) return fail(QStringLiteral("game %1: \"id\" is not a UUID").arg(gameIndex_));
-        out = QUuid::fromString(QLatin1StringView(text.data(), qsizetype(text.size())));
+        const std::optional<QUuid> id = uuidOf(text);
+        if (!id) return fail(QStringLiteral("game %1: \"id\" is not a UUID").arg(gameIndex_));
+        out = *id;
         return true;
     }
 
