@@ -7,6 +7,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -175,13 +176,20 @@ bool isAscii(std::string_view s) {
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// The value of a hexadecimal digit (either case), or -1.
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    const char lower = char(c | 0x20);
-    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit (either case) by its byte, -1 for any other byte: looked up, as
+// the digits of ids are too random to branch on.
+constexpr auto kHexValues = [] {
+    std::array<qint8, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        values[size_t(c)] = c >= '0' && c <= '9'   ? qint8(c - '0')
+                            : c >= 'a' && c <= 'f' ? qint8(c - 'a' + 10)
+                            : c >= 'A' && c <= 'F' ? qint8(c - 'A' + 10)
+                                                   : qint8(-1);
+    }
+    return values;
+}();
+
+int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // The id written as exactly 8-4-4-4-12 hexadecimal digits (either case; no braces, no blanks), or
 // nothing.
@@ -192,7 +200,7 @@ std::optional<QUuid> uuidOf(std::string_view s) {
     char bytes[16];
     for (int i = 0; i < 16; ++i) {
         const int high = hexValue(s[kDigits[i]]), low = hexValue(s[kDigits[i] + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
+        if ((high | low) < 0) return std::nullopt;
         bytes[i] = char(high << 4 | low);
     }
     return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
@@ -545,9 +553,11 @@ private:
     // parser unescapes it.
     bool keyOf(od::field& field, std::string_view& name) {
         const char* raw = field.key().raw();
-        const auto* quote = static_cast<const char*>(std::memchr(raw, '"', size_t(end_ - raw)));
-        if (quote && !std::memchr(raw, '\\', size_t(quote - raw))) {
-            name = std::string_view(raw, size_t(quote - raw));
+        // Keys are short: one pass to the closing quote, which stops at the first backslash.
+        const char* p = raw;
+        while (p < end_ && *p != '"' && *p != '\\') ++p;
+        if (p < end_ && *p == '"') {
+            name = std::string_view(raw, size_t(p - raw));
             return true;
         }
         if (const error_code e = field.unescaped_key().get(name)) return stringFailure(e, raw - 1);
