@@ -105,3 +105,7 @@ std::optional<Date> dateFromDayKey(QStringView key);
 QualityPreset defaultQualityPreset();
 
 } // namespace quelm
+
+// A game's fields point at what they hold and never at themselves, so a list of games grows and moves
+// its records by reallocating them as bytes.
+Q_DECLARE_TYPEINFO(quelm::GameEntry, Q_RELOCATABLE_TYPE);

@@ -7,6 +7,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -173,20 +174,37 @@ bool isAscii(std::string_view s) {
     return (any & 0x8080808080808080ull) == 0;
 }
 
-// Exactly 8-4-4-4-12 hexadecimal digits (either case); no braces, no blanks.
-bool isUuidText(std::string_view s) {
-    if (s.size() != 36) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        const bool ok = i == 8 || i == 13 || i == 18 || i == 23
-                            ? c == '-'
-                            : (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!ok) return false;
-    }
-    return true;
-}
-
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The value of each hexadecimal digit (either case) by its byte, -1 for any other byte: looked up, as
+// the digits of ids are too random to branch on.
+constexpr auto kHexValues = [] {
+    std::array<qint8, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        values[size_t(c)] = c >= '0' && c <= '9'   ? qint8(c - '0')
+                            : c >= 'a' && c <= 'f' ? qint8(c - 'a' + 10)
+                            : c >= 'A' && c <= 'F' ? qint8(c - 'A' + 10)
+                                                   : qint8(-1);
+    }
+    return values;
+}();
+
+int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
+
+// The id written as exactly 8-4-4-4-12 hexadecimal digits (either case; no braces, no blanks), or
+// nothing.
+std::optional<QUuid> uuidOf(std::string_view s) {
+    if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return std::nullopt;
+    // Where each of the 16 bytes' two digits stand.
+    static constexpr quint8 kDigits[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    char bytes[16];
+    for (int i = 0; i < 16; ++i) {
+        const int high = hexValue(s[kDigits[i]]), low = hexValue(s[kDigits[i] + 1]);
+        if ((high | low) < 0) return std::nullopt;
+        bytes[i] = char(high << 4 | low);
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
+}
 
 class Decoder {
 public:
@@ -209,9 +227,8 @@ public:
         if (type != od::json_type::array) return fail(QStringLiteral("the library must be a JSON array"));
         od::array list;
         if (const error_code e = doc.get_array().get(list)) return failure(e, start);
-        size_t count = 0;
-        if (const error_code e = list.count_elements().get(count)) return failure(e, location());
-        games.reserve(games.size() + qsizetype(count));
+        // The list grows as the games come (the records move by reallocation, without a copy) and is
+        // fitted to them at the end: counting them first would be a whole second walk over the file.
         for (auto element : list) {
             od::value value;
             if (const error_code e = std::move(element).get(value)) return failure(e, location());
@@ -225,6 +242,7 @@ public:
         }
         // Anything after the array.
         if (const char* rest = nullptr; !doc.current_location().get(rest)) return malformedAt(rest);
+        games.squeeze();
         return true;
     }
 
@@ -508,8 +526,9 @@ private:
     bool readUuid(od::value& v, QUuid& out) {
         std::string_view text;
         if (!readUtf8(v, "id", text)) return false;
-        if (!isUuidText(text)) return fail(QStringLiteral("game %1: \"id\" is not a UUID").arg(gameIndex_));
-        out = QUuid::fromString(QLatin1StringView(text.data(), qsizetype(text.size())));
+        const std::optional<QUuid> id = uuidOf(text);
+        if (!id) return fail(QStringLiteral("game %1: \"id\" is not a UUID").arg(gameIndex_));
+        out = *id;
         return true;
     }
 
@@ -534,9 +553,11 @@ private:
     // parser unescapes it.
     bool keyOf(od::field& field, std::string_view& name) {
         const char* raw = field.key().raw();
-        const auto* quote = static_cast<const char*>(std::memchr(raw, '"', size_t(end_ - raw)));
-        if (quote && !std::memchr(raw, '\\', size_t(quote - raw))) {
-            name = std::string_view(raw, size_t(quote - raw));
+        // Keys are short: one pass to the closing quote, which stops at the first backslash.
+        const char* p = raw;
+        while (p < end_ && *p != '"' && *p != '\\') ++p;
+        if (p < end_ && *p == '"') {
+            name = std::string_view(raw, size_t(p - raw));
             return true;
         }
         if (const error_code e = field.unescaped_key().get(name)) return stringFailure(e, raw - 1);

@@ -176,6 +176,27 @@ TEST(LibraryCodec, ABigLibraryReadsAndWritesBackByteIdentical) {
     }
 }
 
+TEST(LibraryCodec, TheListReadHoldsExactlyItsGames) {
+    // The games are not counted before they are read: the list grows as they come and is fitted to them
+    // at the end, so a big library keeps no spare room, and moving the records as it grows loses nothing.
+    for (const int count : {0, 1, 7, 1000, 5000}) {
+        QList<GameEntry> games;
+        for (int i = 0; i < count; ++i) {
+            GameEntry g = fullEntry();
+            g.id = QUuid::createUuid();
+            g.title = QStringLiteral("Game %1").arg(i);
+            g.path = QStringLiteral("/games/Game %1.iso").arg(i);
+            games.append(g);
+        }
+        const std::optional<QByteArray> file = encodeGames(games);
+        ASSERT_TRUE(file);
+        const std::optional<QList<GameEntry>> read = decodeGames(*file);
+        ASSERT_TRUE(read) << count;
+        EXPECT_EQ(read->capacity(), read->size()) << count;
+        EXPECT_TRUE(*read == games) << count;
+    }
+}
+
 TEST(LibraryCodec, CountsFlagsStatusesAndSettingsRoundTripAtTheirExtremes) {
     // Every value these fields can hold in the file reads back as it was and writes back the same bytes;
     // a field that is absent stays absent, apart from a zero or false that is written.
