@@ -15,6 +15,7 @@
 #include "settings/views/DonationThanksBanner.h"
 #include "settings/views/SocialHero.h"
 #include "settings/views/SocialView.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleControl.h"
 #include "ui/views/AccessibleRole.h"
@@ -130,9 +131,10 @@ void BPConsolePicker::paintEvent(QPaintEvent*) {
     const QRectF header(panel.left() + kPadding, panel.top() + kPadding, panel.width() - 2 * kPadding, kHeaderHeight);
     const QFont hintFont = Fonts::style(TextStyle::body);
     const QString close = localized(QStringLiteral("Close"));
-    const QSizeF hint = hintSize(QStringLiteral("B"), close, hintFont);
-    paintHint(p, QPointF(header.right() - hint.width(), header.center().y() - hint.height() / 2), QStringLiteral("B"),
-              close, hintFont, Palette::nearWhite());
+    const QString closeButton = hintButtonShown(QStringLiteral("B"), hintsShowKeys(this));
+    const QSizeF hint = hintSize(closeButton, close, hintFont);
+    paintHint(p, QPointF(header.right() - hint.width(), header.center().y() - hint.height() / 2), closeButton, close,
+              hintFont, Palette::nearWhite());
     const QFont titleFont = pickerTitleFont();
     drawPreparedText(p, header.adjusted(0, 0, -hint.width() - 20, 0), Qt::AlignLeft, titleFont, Palette::nearWhite(),
                      QFontMetrics(titleFont).elidedText(localized(QStringLiteral("Show the games of…")), Qt::ElideRight,
@@ -989,7 +991,9 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
     // The phase area.
     spinner_->setVisible(offer_.phase == Phase::installing || (offer_.phase == Phase::downloading && !offer_.fraction));
     const QFont hints = hintFont();
-    auto centredHint = [&](double top, const QString& button, const QString& text) {
+    const bool keys = hintsShowKeys(this);
+    auto centredHint = [&](double top, const QString& pad, const QString& text) {
+        const QString button = hintButtonShown(pad, keys);
         const QSizeF size = hintSize(button, text, hints);
         paintHint(p, QPointF(inner.center().x() - size.width() / 2, top), button, text, hints, Palette::nearWhite());
     };
@@ -1053,6 +1057,7 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
                                                {QStringLiteral("B"), localized(QStringLiteral("Later"))}};
         const int skip = offer_.installBlocked ? 0 : 1; // the row's Skip: the first entry once Install is gone
         if (offer_.installBlocked) row.removeFirst();
+        for (auto& hint : row) hint.first = hintButtonShown(hint.first, keys);
         double total = 0;
         for (const auto& [button, text] : row) total += hintSize(button, text, hints).width();
         total += 2 * 30;

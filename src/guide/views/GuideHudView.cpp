@@ -1,12 +1,15 @@
 #include "guide/views/GuideHudView.h"
 
 #include "guide/GuideLayout.h"
+#include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "platform/AppWindows.h"
 #include "platform/TextFormat.h"
 #include "platform/WindowSystem.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/GuideShortcutChip.h"
 #include "ui/views/KeptInFront.h"
 #include "ui/views/ProgressSpinner.h"
@@ -46,6 +49,12 @@ QFont counterFont() { return Fonts::rounded(15, QFont::DemiBold); }
 QFont detailFont() { return Fonts::system(13, QFont::Medium); }
 QFont countdownFont() { return Fonts::system(13, QFont::DemiBold); }
 double iconBox() { return std::ceil(kIconPoints * 1.2); }
+// The keys that open and close the guide, shown beside the chord after a key.
+QString chordKeys() { return QStringLiteral("Ctrl+Esc"); }
+QSizeF separatorSize() {
+    const QFontMetricsF metrics(HintMetrics::separatorFont());
+    return {std::ceil(metrics.horizontalAdvance(QStringLiteral("/"))), metrics.height()};
+}
 QColor boxFill() {
     return QColor::fromRgbF(Palette::nearBlack().redF(), Palette::nearBlack().greenF(), Palette::nearBlack().blueF(),
                             0.92f);
@@ -83,7 +92,7 @@ QPainterPath detailShape(const QRectF& box) {
 
 struct GuideHudView::Layout {
     QRectF capsule;
-    QRectF logo, spinner, glyph, icon, text, counter;
+    QRectF logo, spinner, glyph, separator, keys, icon, text, counter;
     QRectF detail;
     QStringList detailLines;
     QRectF countdown;
@@ -107,9 +116,17 @@ GuideHudView::~GuideHudView() { stopTicking(); }
 
 void GuideHudView::setContent(const GuideHUD& hud) {
     hud_ = hud;
-    setAccessibleName(hud.detail ? hud.text + QStringLiteral(". ") + *hud.detail : hud.text);
+    QString name = hud.text;
+    if (hud.combo && keys_) name += QStringLiteral(" (") + chordKeys() + QLatin1Char(')');
+    setAccessibleName(hud.detail ? name + QStringLiteral(". ") + *hud.detail : name);
     if (isVisible()) startTicking();
     update();
+}
+
+void GuideHudView::setShowsKeys(bool keys) {
+    if (keys_ == keys) return;
+    keys_ = keys;
+    setContent(hud_);
 }
 
 double GuideHudView::textWidth(const QString& text) { return QFontMetricsF(textFont()).horizontalAdvance(text); }
@@ -135,6 +152,8 @@ GuideHudView::Layout GuideHudView::layout() const {
     double fixed = 2 * kCapsulePadding + kLogoSide;
     if (hud_.busy) fixed += kItemSpacing + kSpinnerSide;
     if (hud_.combo) fixed += kItemSpacing + ShareGlyph::extent(kGlyphSize).width();
+    if (hud_.combo && keys_)
+        fixed += 2 * HintMetrics::kBadgeSpacing + separatorSize().width() + buttonBadgeSize(chordKeys()).width();
     if (hud_.icon) fixed += kItemSpacing + iconBox();
     fixed += kItemSpacing; // before the text
     const double counterWidth =
@@ -195,6 +214,15 @@ GuideHudView::Layout GuideHudView::layout() const {
     if (hud_.combo) {
         const QSizeF e = ShareGlyph::extent(kGlyphSize);
         l.glyph = place(e.width(), e.height());
+        if (keys_) {
+            // As a hint's badges: 4 apart, a "/" between them.
+            x -= kItemSpacing - HintMetrics::kBadgeSpacing;
+            const QSizeF slash = separatorSize();
+            l.separator = place(slash.width(), slash.height());
+            x -= kItemSpacing - HintMetrics::kBadgeSpacing;
+            const QSizeF badge = buttonBadgeSize(chordKeys());
+            l.keys = place(badge.width(), badge.height());
+        }
     }
     if (hud_.icon) l.icon = place(iconBox(), iconBox());
     l.text = place(textWidth, text.height());
@@ -223,6 +251,12 @@ void GuideHudView::paintEvent(QPaintEvent*) {
     if (!l.spinner.isEmpty())
         ProgressSpinner::paint(p, l.spinner, spinner_.currentValue().toDouble() * 360, Palette::nearWhite());
     if (!l.glyph.isEmpty()) ShareGlyph::paint(p, l.glyph.topLeft(), kGlyphSize, Palette::nearWhite());
+    if (!l.keys.isEmpty()) {
+        p.setFont(HintMetrics::separatorFont());
+        p.setPen(Palette::grey());
+        p.drawText(l.separator, Qt::AlignCenter, QStringLiteral("/"));
+        paintButtonBadge(p, l.keys, chordKeys(), hintBadgeFill(chordKeys()), hintBadgeLabelColor(chordKeys()));
+    }
     if (!l.icon.isEmpty()) drawSymbol(p, *hud_.icon, l.icon, kIconPoints, Palette::nearWhite());
     p.setFont(textFont());
     p.setPen(Palette::nearWhite());
@@ -303,6 +337,9 @@ GuideHudWindow::GuideHudWindow(GuideOverlay& guide)
     view_ = new GuideHudView(this);
     connect(view_, &GuideHudView::ticked, this, &GuideHudWindow::applyMask);
     connect(&guide_, &GuideOverlay::hudChanged, this, &GuideHudWindow::refresh);
+    // The chord hint shows the keys after a key, and the pad's buttons alone again after a pad press.
+    if (ControllerInput* controller = guide_.controller())
+        connect(controller, &ControllerInput::keyboardLastChanged, this, &GuideHudWindow::refresh);
     KeptInFront::install(this, false);
     refresh();
 }
@@ -318,6 +355,7 @@ void GuideHudWindow::refresh() {
     const QRect frame = hudPanelFrame(hud, GuideHudView::textWidth(hud.text), screen).toAlignedRect();
     setGeometry(frame);
     view_->setGeometry(rect());
+    view_->setShowsKeys(guide_.controller() && guide_.controller()->keyboardLast());
     view_->setContent(hud);
     setAccessibleName(view_->accessibleName());
     show();

@@ -5,7 +5,8 @@
 // GuideHudView draws one GuideHUD: a column aligned to its trailing edge (6 apart), at the top right of
 // its space for a status (busy) and at its centre otherwise, of
 // - the capsule, 56 high, padded 22 left and right, 12 between items: the logo (28 x 28), a spinner
-//   when busy, the View + Menu glyph (16) for the chord hint, the symbol (16, bold), the text (bold 17,
+//   when busy, the View + Menu glyph (16) for the chord hint (after a key followed by "/" and the
+//   Ctrl+Esc keys that do the same, as a hint's badges), the symbol (16, bold), the text (bold 17,
 //   one line) and, with a start time, the seconds counter ("%d s", semibold rounded 15, equal-width
 //   digits, Palette grey); near-black at 0.92 with a white 0.18 border;
 // - with a detail, its box: medium 13, at most 3 lines and 560 wide, trailing, padded 16 and 8, on a
@@ -38,6 +39,9 @@ public:
 
     void setContent(const GuideHUD& hud);
     const GuideHUD& content() const { return hud_; }
+    // Whether the chord hint shows the keys too (the keyboard was used last).
+    void setShowsKeys(bool keys);
+    bool showsKeys() const { return keys_; }
 
     // What the counter and the countdown read now; nothing when they are not drawn.
     std::optional<QString> counterText() const;
@@ -64,6 +68,7 @@ private:
     void stopTicking();
 
     GuideHUD hud_;
+    bool keys_ = false;
     Scheduler::TimerId tick_ = 0;
     QVariantAnimation spinner_;
 };
