@@ -16,8 +16,10 @@
 #include "ui/views/Theme.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTextLayout>
 #include <QWindow>
 #include <algorithm>
@@ -239,8 +241,23 @@ QRegion GuideHudView::shape() const {
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
+void GuideHudView::paintBack(const QRegion& area, const QImage& picture, const QPoint& origin) {
+    back_ = area;
+    backPicture_ = picture;
+    backOrigin_ = origin;
+    repaint(area);
+    back_ = QRegion();
+    backPicture_ = QImage();
+}
+
 void GuideHudView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (!back_.isEmpty()) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setClipRegion(back_);
+        p.drawImage(backOrigin_, backPicture_);
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const Layout l = layout();
@@ -345,7 +362,9 @@ GuideHudWindow::GuideHudWindow(GuideOverlay& guide)
 }
 
 void GuideHudWindow::refresh() {
+    const bool cut = !WindowSystem::shared().compositorRunning();
     if (!guide_.hudVisible()) {
+        if (cut) coverOnly(QRegion());
         hide();
         return;
     }
@@ -353,10 +372,13 @@ void GuideHudWindow::refresh() {
     QRectF screen = hud.screen;
     if (screen.isEmpty()) screen = WindowSystem::shared().mainDisplayBounds().value_or(QRectF(0, 0, 1280, 800));
     const QRect frame = hudPanelFrame(hud, GuideHudView::textWidth(hud.text), screen).toAlignedRect();
-    setGeometry(frame);
-    view_->setGeometry(rect());
+    // The view takes its new content and size first, so its shapes are known before the panel moves.
     view_->setShowsKeys(guide_.controller() && guide_.controller()->keyboardLast());
     view_->setContent(hud);
+    view_->resize(frame.size());
+    if (cut) coverOnly(view_->shape().translated(frame.topLeft()));
+    setGeometry(frame);
+    view_->setGeometry(rect());
     setAccessibleName(view_->accessibleName());
     show();
     raise();
@@ -365,10 +387,62 @@ void GuideHudWindow::refresh() {
 
 void GuideHudWindow::applyMask() {
     // Without a compositor a translucent window shows black around its shapes: only they are kept.
-    if (WindowSystem::shared().compositorRunning())
+    if (WindowSystem::shared().compositorRunning()) {
         clearMask();
-    else
-        setMask(view_->shape());
+        return;
+    }
+    const QRegion shape = view_->shape();
+    if (isVisible()) coverOnly(shape.translated(pos()));
+    setMask(shape);
+}
+
+void GuideHudWindow::coverOnly(const QRegion& next) {
+    // Where the shapes go away, the screen gets back what it showed before them, painted while the panel
+    // still covers it; where they come, what the screen shows is kept first.
+    const QRegion given = isVisible() ? covered_ - next : QRegion();
+    if (!given.isEmpty() && !under_.isNull()) {
+        const QRegion inView = given.translated(-pos()) & view_->geometry();
+        view_->paintBack(inView, under_, underOrigin_ - pos());
+    }
+    if (!isVisible()) covered_ = QRegion();
+    keepUnder(next - covered_);
+    covered_ = next;
+    if (next.isEmpty()) under_ = QImage();
+}
+
+void GuideHudWindow::keepUnder(const QRegion& area) {
+    if (area.isEmpty()) return;
+    const QRect box = area.boundingRect();
+    QScreen* on = QGuiApplication::screenAt(box.center());
+    if (!on) on = QGuiApplication::primaryScreen();
+    if (!on) return;
+    const QRect inScreen = box & on->geometry();
+    if (inScreen.isEmpty()) return;
+    const QImage seen = on->grabWindow(0, inScreen.x() - on->geometry().x(), inScreen.y() - on->geometry().y(),
+                                       inScreen.width(), inScreen.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (seen.isNull()) return;
+    // One picture for all that is kept: it grows to take the new area in.
+    const QRect before = under_.isNull() ? QRect() : QRect(underOrigin_, under_.deviceIndependentSize().toSize());
+    const QRect all = before | inScreen;
+    if (all != before) {
+        const qreal ratio = seen.devicePixelRatio();
+        QImage grown(all.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        grown.setDevicePixelRatio(ratio);
+        grown.fill(Qt::transparent);
+        if (!under_.isNull()) {
+            QPainter p(&grown);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(before.topLeft() - all.topLeft(), under_);
+        }
+        under_ = grown;
+        underOrigin_ = all.topLeft();
+    }
+    QPainter p(&under_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setClipRegion(area.translated(-underOrigin_));
+    p.drawImage(inScreen.topLeft() - underOrigin_, seen);
 }
 
 } // namespace quelm

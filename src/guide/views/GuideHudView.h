@@ -18,11 +18,16 @@
 // GuideHudWindow is the one panel of the capsule: frameless, above every other window (outside the
 // window manager's care, so it stays above a game in full screen), taking neither clicks nor the
 // focus. It follows the guide: placed by hudPanelFrame on the guide's screen and shown while the guide
-// says so.
+// says so. Without a compositor the panel is cut to its shapes, and what it stops covering (a capsule
+// that gets narrower, moves or goes) shows whatever the window under it draws there next: a game that
+// does not draw again (a still picture, a paused emulator) would keep the old capsule's pixels, and the
+// next capsule would seem drawn over the last. So the panel keeps what the screen showed under it and
+// puts that back itself before it gives an area up.
 
 #include "guide/GuideOverlay.h"
 #include "platform/Scheduler.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QVariantAnimation>
@@ -48,6 +53,9 @@ public:
     std::optional<QString> countdownText() const;
     // The shapes drawn (capsule, detail box, countdown box) in the view's coordinates.
     QRegion shape() const;
+    // Paints `picture` (whose top-left corner is at `origin` in the view) in `area` alone, now, instead
+    // of the capsule: the panel giving an area back.
+    void paintBack(const QRegion& area, const QImage& picture, const QPoint& origin);
 
     // The width of a capsule's main text (bold 17 points).
     static double textWidth(const QString& text);
@@ -69,6 +77,9 @@ private:
 
     GuideHUD hud_;
     bool keys_ = false;
+    QRegion back_;
+    QImage backPicture_;
+    QPoint backOrigin_;
     Scheduler::TimerId tick_ = 0;
     QVariantAnimation spinner_;
 };
@@ -81,11 +92,20 @@ public:
     // Follows the guide's capsule now (also run on each of its changes).
     void refresh();
 
+    // What the screen showed under the panel's shapes (global coordinates), without a compositor.
+    const QImage& kept() const { return under_; }
+
 private:
     void applyMask();
+    // Without a compositor: the panel is about to cover `next` (global) and no more than that.
+    void coverOnly(const QRegion& next);
+    void keepUnder(const QRegion& area);
 
     GuideOverlay& guide_;
     GuideHudView* view_ = nullptr;
+    QRegion covered_; // global, where the panel's shapes are on screen
+    QImage under_; // the screen under them, its top-left corner at underOrigin_
+    QPoint underOrigin_;
 };
 
 } // namespace quelm
