@@ -372,13 +372,20 @@ void GuideHudWindow::refresh() {
     QRectF screen = hud.screen;
     if (screen.isEmpty()) screen = WindowSystem::shared().mainDisplayBounds().value_or(QRectF(0, 0, 1280, 800));
     const QRect frame = hudPanelFrame(hud, GuideHudView::textWidth(hud.text), screen).toAlignedRect();
-    // The view takes its new content and size first, so its shapes are known before the panel moves.
+    // The view takes its new content first, so its shapes are known before the panel moves.
     view_->setShowsKeys(guide_.controller() && guide_.controller()->keyboardLast());
     view_->setContent(hud);
-    view_->resize(frame.size());
-    if (cut) coverOnly(view_->shape().translated(frame.topLeft()));
+    if (cut) {
+        // Its shapes at the new size, then the old size back while the panel still stands where it was.
+        const QSize before = view_->size();
+        view_->resize(frame.size());
+        const QRegion next = view_->shape().translated(frame.topLeft());
+        view_->resize(before);
+        coverOnly(next);
+    }
     setGeometry(frame);
-    view_->setGeometry(rect());
+    frame_ = frame;
+    view_->setGeometry(QRect(QPoint(0, 0), frame.size())); // the window system may move the panel later
     setAccessibleName(view_->accessibleName());
     show();
     raise();
@@ -392,7 +399,7 @@ void GuideHudWindow::applyMask() {
         return;
     }
     const QRegion shape = view_->shape();
-    if (isVisible()) coverOnly(shape.translated(pos()));
+    if (isVisible()) coverOnly(shape.translated(frame_.topLeft()));
     setMask(shape);
 }
 
@@ -401,8 +408,11 @@ void GuideHudWindow::coverOnly(const QRegion& next) {
     // still covers it; where they come, what the screen shows is kept first.
     const QRegion given = isVisible() ? covered_ - next : QRegion();
     if (!given.isEmpty() && !under_.isNull()) {
-        const QRegion inView = given.translated(-pos()) & view_->geometry();
-        view_->paintBack(inView, under_, underOrigin_ - pos());
+        // In the panel where it is now (its geometry may not have caught up with the window system yet).
+        const QRegion inView = given.translated(-frame_.topLeft());
+        view_->paintBack(inView, under_, underOrigin_ - frame_.topLeft());
+        // Those pixels reach the screen before the panel shrinks or goes, not after.
+        QGuiApplication::sync();
     }
     if (!isVisible()) covered_ = QRegion();
     keepUnder(next - covered_);
@@ -418,11 +428,13 @@ void GuideHudWindow::keepUnder(const QRegion& area) {
     if (!on) return;
     const QRect inScreen = box & on->geometry();
     if (inScreen.isEmpty()) return;
-    const QImage seen = on->grabWindow(0, inScreen.x() - on->geometry().x(), inScreen.y() - on->geometry().y(),
-                                       inScreen.width(), inScreen.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage seen = on->grabWindow(0, inScreen.x() - on->geometry().x(), inScreen.y() - on->geometry().y(),
+                                 inScreen.width(), inScreen.height())
+                      .toImage();
     if (seen.isNull()) return;
+    // The screen is opaque: a 24-bit screen read into 32 bits leaves its fourth byte 0, not an alpha.
+    if (seen.depth() == 32) seen.reinterpretAsFormat(QImage::Format_RGB32);
+    seen = seen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // One picture for all that is kept: it grows to take the new area in.
     const QRect before = under_.isNull() ? QRect() : QRect(underOrigin_, under_.deviceIndependentSize().toSize());
     const QRect all = before | inScreen;

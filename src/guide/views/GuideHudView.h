@@ -103,6 +103,7 @@ private:
 
     GuideOverlay& guide_;
     GuideHudView* view_ = nullptr;
+    QRect frame_; // global, where the panel was put last
     QRegion covered_; // global, where the panel's shapes are on screen
     QImage under_; // the screen under them, its top-left corner at underOrigin_
     QPoint underOrigin_;

@@ -109,6 +109,7 @@ void GuidePanelWindow::giveBack() {
     givingBack_ = true;
     menu_->hide();
     repaint();
+    QGuiApplication::sync(); // on the screen before the panel goes
 }
 
 bool GuidePanelWindow::isVisible() const { return QWidget::isVisible(); }
