@@ -127,6 +127,7 @@ ArtworkStore& QuelmApp::artwork() {
 ControllerInput& QuelmApp::controller() {
     if (!controller_) {
         controller_ = std::make_unique<ControllerInput>();
+        controller_->watchKeyboard();
         created(QStringLiteral("ControllerInput"));
     }
     return *controller_;

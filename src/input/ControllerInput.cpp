@@ -3,6 +3,8 @@
 #include "platform/AppActivation.h"
 #include "platform/HotKey.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 
 namespace quelm {
@@ -151,6 +153,17 @@ void ControllerInput::handleDirection(PadEvent direction, bool pressed, int cont
             if (self->heldDirection_) self->send(*self->heldDirection_);
         });
     });
+}
+
+void ControllerInput::watchKeyboard() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+bool ControllerInput::eventFilter(QObject* watched, QEvent* event) {
+    // A shortcut's key reaches no widget as a key press: it is offered as a shortcut override first.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) setKeyboardLast(true);
+    return QObject::eventFilter(watched, event);
 }
 
 void ControllerInput::setKeyboardLast(bool on) {

@@ -71,10 +71,16 @@ public:
     // beside the pad's buttons in their hints. The screens tell of keys; pad buttons are seen here.
     bool keyboardLast() const { return keyboardLast_; }
     void noteKeyboardInput() { setKeyboardLast(true); }
+    // Sees every key pressed in the program's windows from now on, shortcuts included (Ctrl+Shift+B
+    // into Big Picture), so a screen opened by a key shows the keys from its start. Once per process.
+    void watchKeyboard();
 
 Q_SIGNALS:
     void controllerNameChanged();
     void keyboardLastChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void configure(const ControllerInfo& info);

@@ -42,16 +42,21 @@ QString keyFor(const QString& piece) {
 } // namespace
 
 QString hintButtonWithKeys(const QString& button) {
-    // The guide's chord (View and Menu together) is one key combination.
-    if (button == QStringLiteral("⧉ ≡")) return button + QStringLiteral(" Ctrl+Esc");
     const QStringList pieces = hintButtonPieces(button);
+    // The guide's chord (View and Menu together) is one key combination.
+    const QString chordKeys = QStringLiteral("Ctrl+Esc");
+    if (pieces.size() >= 2 && pieces[0] == QStringLiteral("⧉") && pieces[1] == QStringLiteral("≡"))
+        return pieces.contains(chordKeys) ? button : button + QLatin1Char(' ') + chordKeys;
     QStringList keys;
     for (const QString& piece : pieces) {
         const QString key = keyFor(piece);
-        if (!key.isEmpty() && key != piece && !keys.contains(key)) keys << key;
+        // A hint that shows its keys already keeps them once.
+        if (!key.isEmpty() && !pieces.contains(key) && !keys.contains(key)) keys << key;
     }
     return keys.isEmpty() ? button : (pieces + keys).join(QLatin1Char(' '));
 }
+
+QString hintButtonShown(const QString& button, bool keys) { return keys ? hintButtonWithKeys(button) : button; }
 
 QColor hintBadgeFill(const QString& piece) {
     if (const auto color = buttonColor(piece)) return *color;

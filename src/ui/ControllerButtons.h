@@ -20,8 +20,11 @@ std::optional<QColor> buttonColor(const QString& label);
 // gives "LB" and "RB", "◀ ▶ " gives "◀" and "▶", "" and "   " give none).
 QStringList hintButtonPieces(const QString& button);
 // The hint's badges with the keyboard's keys that do the same after the pad's buttons ("A" -> "A ⏎",
-// "B" -> "B Esc", "▲ ▼" -> "▲ ▼ ↑ ↓"); a key that reads as its button (X, Y) is not repeated.
+// "B" -> "B Esc", "▲ ▼" -> "▲ ▼ ↑ ↓", the chord "⧉ ≡" -> "⧉ ≡ Ctrl+Esc"); a key that reads as its button
+// (X, Y) or that the hint shows already is not repeated, so a hint with its keys stays as it is.
 QString hintButtonWithKeys(const QString& button);
+// The hint's badges as shown: with the keys when `keys` is set (the keyboard was used last), else as given.
+QString hintButtonShown(const QString& button, bool keys);
 
 // How one badge of a hint is coloured: its face-button colour, else white at opacity 0.14.
 QColor hintBadgeFill(const QString& piece);

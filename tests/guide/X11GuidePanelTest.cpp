@@ -309,6 +309,35 @@ TEST_F(X11GuidePanelTest, TheMenusScreenshotShowsTheGameUnderThePanel) {
     EXPECT_TRUE(stopped(gamePid)); // still paused
 }
 
+// Without a compositor the capsule's panel is cut to its shape. Over a game that never draws again (a
+// still picture), the Share toast that follows the wider launch toast is never seen over what is left
+// of the first one: the launch toast gives the screen back what it covered as it goes.
+TEST_F(X11GuidePanelTest, TheShareToastIsNeverSeenOverTheLaunchToastOnAStillGame) {
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QUELM_TEST_STILL"), QStringLiteral("1"));
+    Probe probe(env);
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("started")));
+    ASSERT_TRUE(launchIco(probe));
+    ASSERT_FALSE(windows->compositorRunning());
+    // The capsules' row, 40 below the top and 70 high, across the game's window: the first x that does
+    // not show the game's teal, none when the game shows all along it.
+    const X11ScreenCapture capture(server->name());
+    const int row = 40 + 70 / 2;
+    const auto capsuleLeft = [&]() -> std::optional<int> {
+        const QImage seen = capture.captureArea(QRect(20, row, 760, 1));
+        if (seen.isNull()) return -1;
+        for (int x = 0; x < seen.width(); ++x)
+            if (seen.pixelColor(x, 0) != QColor(32, 128, 128)) return 20 + x;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !capsuleLeft().has_value(); })) << "the game does not show";
+    std::optional<int> launch, share;
+    ASSERT_TRUE(test::waitUntil([&] { return (launch = capsuleLeft()).has_value() && *launch > 0; }, 20000))
+        << "no launch toast";
+    EXPECT_TRUE(test::waitUntil([&] { return (share = capsuleLeft()).has_value() && *share > *launch + 20; }, 20000))
+        << "the Share toast starts at " << share.value_or(-2) << ", the launch toast at " << *launch;
+}
+
 TEST_F(X11GuidePanelTest, TheCapsuleAndTheHintStayAboveAFullScreenGameAndClicksGoThroughTheCapsule) {
     Probe probe(environment());
     ASSERT_TRUE(probe.waitFor(QStringLiteral("started")));

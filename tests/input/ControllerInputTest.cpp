@@ -10,7 +10,9 @@
 #include "support/fakes/FakeHotKey.h"
 #include "support/fakes/ManualScheduler.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -431,6 +433,44 @@ TEST_F(ControllerInputTest, ReconnectedControllerDrivesEventsAgainAndBothPadsDri
     pads.tap(back, E::y);
     EXPECT_EQ(take(), (QStringList{"event:confirm", "event:details", "event:favorite"}));
     EXPECT_EQ(input->controllerName(), QStringLiteral("One"));
+}
+
+// The screens show the keys in their hints while a key came after the last pad button. Once the program
+// watches the keyboard, any key pressed in its windows counts, a shortcut's too (it reaches no widget as a
+// key press); a pad button counts back.
+TEST_F(ControllerInputTest, AKeyPressedAnywhereInTheProgramCountsAsTheKeyboardLast) {
+    const int pad = pads.plugIn(FakeControllerService::xboxPad());
+    hookEverything();
+    int changes = 0;
+    QObject::connect(input.get(), &ControllerInput::keyboardLastChanged, [&] { ++changes; });
+    QObject anywhere;
+    const auto deliver = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&anywhere, &event);
+    };
+
+    deliver(QEvent::KeyPress);
+    EXPECT_FALSE(input->keyboardLast()) << "only a program that watches the keyboard sees its keys";
+
+    input->watchKeyboard();
+    const struct {
+        QEvent::Type type;
+        bool counts;
+    } rows[] = {{QEvent::KeyPress, true}, {QEvent::ShortcutOverride, true}, {QEvent::KeyRelease, false}};
+    for (const auto& row : rows) {
+        pads.tap(pad, E::a);
+        ASSERT_FALSE(input->keyboardLast());
+        deliver(row.type);
+        EXPECT_EQ(input->keyboardLast(), row.counts) << row.type;
+    }
+    deliver(QEvent::KeyPress);
+    deliver(QEvent::KeyPress); // already the last: no new change
+    EXPECT_EQ(changes, 5);
+
+    // The guide's chord counts as a pad press too.
+    pads.press(pad, E::view);
+    pads.press(pad, E::menu);
+    EXPECT_FALSE(input->keyboardLast());
 }
 
 TEST(ControllerInputStartup, ConfiguresConnectedControllersAndAsksForAccessOnce) {

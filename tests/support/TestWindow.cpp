@@ -5,7 +5,9 @@
 // until it is ended. When QUELM_TEST_STATE_FILE names a file, F1 writes it (as an emulator saving its
 // state would). With QUELM_TEST_IGNORE_TERM set it ignores SIGTERM (an emulator that does not quit when
 // asked); with "dialog" after the size it also shows a small dialog window transient for the first one
-// (an emulator asking a question at start).
+// (an emulator asking a question at start). With QUELM_TEST_STILL set it draws itself once, in teal
+// (32, 128, 128), and never again: a game showing a still picture that does not answer exposures, so
+// what another window leaves on it stays.
 // Usage: quelm_test_window x y width height [dialog]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,7 +43,10 @@ int main(int argc, char** argv) {
     hints.width = static_cast<int>(width);
     hints.height = static_cast<int>(height);
     XSetWMNormalHints(display, window, &hints);
-    XSelectInput(display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
+    const bool still = std::getenv("QUELM_TEST_STILL") != nullptr;
+    if (still) XSetWindowBackgroundPixmap(display, window, None);
+    XSelectInput(display, window,
+                 KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask | (still ? ExposureMask : 0));
     XMapWindow(display, window);
     if (argc > 5 && std::strcmp(argv[5], "dialog") == 0) {
         const Window dialog = XCreateSimpleWindow(display, RootWindow(display, screen), x + 20, y + 20, 300, 120, 0,
@@ -56,10 +61,18 @@ int main(int argc, char** argv) {
         XMapWindow(display, dialog);
     }
     bool announced = false;
+    bool drawn = false;
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MapNotify && !announced) {
+        if (event.type == Expose && still && !drawn) {
+            drawn = true;
+            const GC gc = XCreateGC(display, window, 0, nullptr);
+            XSetForeground(display, gc, 0x208080);
+            XFillRectangle(display, window, gc, 0, 0, 10000, 10000);
+            XFreeGC(display, gc);
+            XFlush(display);
+        } else if (event.type == MapNotify && !announced) {
             announced = true;
             std::printf("ready %lu\n", static_cast<unsigned long>(window));
             std::fflush(stdout);

@@ -62,9 +62,16 @@ TEST(ControllerButtonsTest, TheKeysThatDoWhatAPadButtonDoesFollowItsBadges) {
         {"X", "X"}, // the key reads as the button
         {"LT RT", "LT RT"}, // no key does it
         {"", ""},
+        // A hint that shows its keys already stays as it is.
+        {"A ⏎", "A ⏎"},
+        {"LB RB Q E", "LB RB Q E"},
+        {"⧉ ≡ Ctrl+Esc", "⧉ ≡ Ctrl+Esc"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(hintButtonWithKeys(QString::fromUtf8(row.button)), QString::fromUtf8(row.withKeys)) << row.button;
+    // Shown with the keys only while the keyboard was used last.
+    EXPECT_EQ(hintButtonShown(QStringLiteral("B"), true), QStringLiteral("B Esc"));
+    EXPECT_EQ(hintButtonShown(QStringLiteral("B"), false), QStringLiteral("B"));
 }
 
 TEST(ControllerButtonsTest, BadgeColoursOfAHint) {

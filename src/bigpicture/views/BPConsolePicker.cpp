@@ -8,6 +8,7 @@
 #include "media/ArtworkStore.h"
 #include "media/views/ConsoleArtwork.h"
 #include "platform/TextFormat.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -93,9 +94,10 @@ void BPConsolePicker::paintEvent(QPaintEvent*) {
     const QRectF header(panel.left() + kPadding, panel.top() + kPadding, panel.width() - 2 * kPadding, kHeaderHeight);
     const QFont hintFont = Fonts::style(TextStyle::body);
     const QString close = localized(QStringLiteral("Close"));
-    const QSizeF hint = hintSize(QStringLiteral("B"), close, hintFont);
-    paintHint(p, QPointF(header.right() - hint.width(), header.center().y() - hint.height() / 2), QStringLiteral("B"),
-              close, hintFont, Palette::nearWhite());
+    const QString closeButton = hintButtonShown(QStringLiteral("B"), hintsShowKeys(this));
+    const QSizeF hint = hintSize(closeButton, close, hintFont);
+    paintHint(p, QPointF(header.right() - hint.width(), header.center().y() - hint.height() / 2), closeButton, close,
+              hintFont, Palette::nearWhite());
     const QFont titleFont = pickerTitleFont();
     drawPreparedText(p, header.adjusted(0, 0, -hint.width() - 20, 0), Qt::AlignLeft, titleFont, Palette::nearWhite(),
                      QFontMetrics(titleFont).elidedText(localized(QStringLiteral("Show the games of…")), Qt::ElideRight,

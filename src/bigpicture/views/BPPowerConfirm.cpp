@@ -1,6 +1,7 @@
 #include "bigpicture/views/BPPowerConfirm.h"
 
 #include "l10n/Localization.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -65,8 +66,11 @@ BPPowerConfirm::BPPowerConfirm(QWidget* parent)
 QSizeF BPPowerConfirm::cardSize() const {
     const QSizeF title = preparedText(titleFont(), titleText()).size;
     const QSizeF line = preparedText(lineFont(), lineText()).size;
-    const QSizeF yes = hintSize(QStringLiteral("A"), yesText(), hintFont());
-    const QSizeF no = hintSize(QStringLiteral("B"), cancelText(), hintFont());
+    const bool keys = hintsShowKeys(this);
+    const QString a = hintButtonShown(QStringLiteral("A"), keys);
+    const QString b = hintButtonShown(QStringLiteral("B"), keys);
+    const QSizeF yes = hintSize(a, yesText(), hintFont());
+    const QSizeF no = hintSize(b, cancelText(), hintFont());
     const double hintsWidth = yes.width() + kHintSpacing + no.width();
     const double hintsHeight = std::max(yes.height(), no.height());
     const double width = std::max({kBubble, title.width(), line.width(), hintsWidth});
@@ -121,15 +125,16 @@ void BPPowerConfirm::paintEvent(QPaintEvent*) {
                      Palette::grey(), line2);
     y += line2.size.height() + kSpacing + kHintsTopExtra;
 
-    const QSizeF yes = hintSize(QStringLiteral("A"), yesText(), hintFont());
-    const QSizeF no = hintSize(QStringLiteral("B"), cancelText(), hintFont());
+    const bool keys = hintsShowKeys(this);
+    const QString a = hintButtonShown(QStringLiteral("A"), keys);
+    const QString b = hintButtonShown(QStringLiteral("B"), keys);
+    const QSizeF yes = hintSize(a, yesText(), hintFont());
+    const QSizeF no = hintSize(b, cancelText(), hintFont());
     double x = inner.center().x() - (yes.width() + kHintSpacing + no.width()) / 2;
     const double rowHeight = std::max(yes.height(), no.height());
-    x += paintHint(p, QPointF(x, y + (rowHeight - yes.height()) / 2), QStringLiteral("A"), yesText(), hintFont(),
-                   Palette::nearWhite());
+    x += paintHint(p, QPointF(x, y + (rowHeight - yes.height()) / 2), a, yesText(), hintFont(), Palette::nearWhite());
     x += kHintSpacing;
-    paintHint(p, QPointF(x, y + (rowHeight - no.height()) / 2), QStringLiteral("B"), cancelText(), hintFont(),
-              Palette::nearWhite());
+    paintHint(p, QPointF(x, y + (rowHeight - no.height()) / 2), b, cancelText(), hintFont(), Palette::nearWhite());
 }
 
 void BPPowerConfirm::mousePressEvent(QMouseEvent* event) {

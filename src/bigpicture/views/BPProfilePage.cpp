@@ -12,6 +12,7 @@
 #include "media/views/ShotThumb.h"
 #include "platform/Background.h"
 #include "platform/TextFormat.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -616,10 +617,10 @@ void BPShotViewer::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::black);
     // The bottom bar: the title over the caption, then the hints.
     const QFont hints = Fonts::style(TextStyle::callout);
-    const QList<std::pair<QString, QString>> row{
-        {QStringLiteral("◀ ▶"), localized(QStringLiteral("Other screenshots"))},
-        {QStringLiteral("Y"), localized(QStringLiteral("Delete"))},
-        {QStringLiteral("B"), localized(QStringLiteral("Close"))}};
+    QList<std::pair<QString, QString>> row{{QStringLiteral("◀ ▶"), localized(QStringLiteral("Other screenshots"))},
+                                           {QStringLiteral("Y"), localized(QStringLiteral("Delete"))},
+                                           {QStringLiteral("B"), localized(QStringLiteral("Close"))}};
+    for (auto& hint : row) hint.first = hintButtonShown(hint.first, hintsShowKeys(this));
     double hintsWidth = 0;
     for (const auto& [button, text] : row) hintsWidth += hintSize(button, text, hints).width() + 26;
     const QFont titleFont = Fonts::rounded(26, QFont::Black);
@@ -683,11 +684,13 @@ void BPDeleteShotConfirm::paintEvent(QPaintEvent*) {
     y += lh + 24 + 6;
     const QString move = localized(QStringLiteral("Move to Trash"));
     const QString keep = localized(QStringLiteral("Keep it"));
-    const double total =
-        hintSize(QStringLiteral("A"), move, line).width() + 30 + hintSize(QStringLiteral("B"), keep, line).width();
+    const bool keys = hintsShowKeys(this);
+    const QString a = hintButtonShown(QStringLiteral("A"), keys);
+    const QString b = hintButtonShown(QStringLiteral("B"), keys);
+    const double total = hintSize(a, move, line).width() + 30 + hintSize(b, keep, line).width();
     double x = (width() - total) / 2;
-    x += paintHint(p, QPointF(x, y), QStringLiteral("A"), move, line, Palette::nearWhite()) + 30;
-    paintHint(p, QPointF(x, y), QStringLiteral("B"), keep, line, Palette::nearWhite());
+    x += paintHint(p, QPointF(x, y), a, move, line, Palette::nearWhite()) + 30;
+    paintHint(p, QPointF(x, y), b, keep, line, Palette::nearWhite());
 }
 
 } // namespace quelm

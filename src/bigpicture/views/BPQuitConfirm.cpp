@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "media/views/CoverArt.h"
 #include "platform/TextFormat.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -147,9 +148,12 @@ void BPQuitConfirm::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(columnLeft, y, column, body.height()), Qt::TextWordWrap, bodyText());
     y += body.height() + kSpacing + kHintsExtra;
     double x = columnLeft;
-    x += paintHint(p, QPointF(x, y), QStringLiteral("A"), quitText(), hintFont(), Palette::nearWhite());
+    const bool keys = hintsShowKeys(this);
+    x += paintHint(p, QPointF(x, y), hintButtonShown(QStringLiteral("A"), keys), quitText(), hintFont(),
+                   Palette::nearWhite());
     x += kHintSpacing;
-    paintHint(p, QPointF(x, y), QStringLiteral("B"), cancelText(), hintFont(), Palette::nearWhite());
+    paintHint(p, QPointF(x, y), hintButtonShown(QStringLiteral("B"), keys), cancelText(), hintFont(),
+              Palette::nearWhite());
 }
 
 void BPQuitConfirm::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 #include "bigpicture/views/BPColors.h"
 #include "l10n/Localization.h"
 #include "platform/TextFormat.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -207,7 +208,9 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
     // The phase area.
     spinner_->setVisible(offer_.phase == Phase::installing || (offer_.phase == Phase::downloading && !offer_.fraction));
     const QFont hints = hintFont();
-    auto centredHint = [&](double top, const QString& button, const QString& text) {
+    const bool keys = hintsShowKeys(this);
+    auto centredHint = [&](double top, const QString& pad, const QString& text) {
+        const QString button = hintButtonShown(pad, keys);
         const QSizeF size = hintSize(button, text, hints);
         paintHint(p, QPointF(inner.center().x() - size.width() / 2, top), button, text, hints, Palette::nearWhite());
     };
@@ -271,6 +274,7 @@ void BPUpdateOverlay::paintEvent(QPaintEvent*) {
                                                {QStringLiteral("B"), localized(QStringLiteral("Later"))}};
         const int skip = offer_.installBlocked ? 0 : 1; // the row's Skip: the first entry once Install is gone
         if (offer_.installBlocked) row.removeFirst();
+        for (auto& hint : row) hint.first = hintButtonShown(hint.first, keys);
         double total = 0;
         for (const auto& [button, text] : row) total += hintSize(button, text, hints).width();
         total += 2 * 30;

@@ -26,6 +26,7 @@
 #include "settings/views/DonationThanksBanner.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/Theme.h"
 
 #include <QKeyEvent>
@@ -112,7 +113,11 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     gamePage_->hide();
     setAccessibleCovering(picker_);
     for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
-    // After a key, the hints show the keys beside the pad's buttons.
+    // After a key, the hints show the keys beside the pad's buttons: those the screen and its questions
+    // paint, and the hints rows (told after the screen, so they are laid out with the screen's choice).
+    setHintsShowKeys(this, stores.controller->keyboardLast());
+    connect(stores.controller, &ControllerInput::keyboardLastChanged, this,
+            [this] { setHintsShowKeys(this, stores_.controller->keyboardLast()); });
     for (BPHintsRow* row : findChildren<BPHintsRow*>()) row->followInput(stores.controller);
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);

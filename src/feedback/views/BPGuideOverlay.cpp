@@ -3,6 +3,7 @@
 #include "feedback/GuideArticles.h"
 #include "feedback/views/GuideArticleView.h"
 #include "l10n/Localization.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
@@ -170,8 +171,11 @@ void BPGuideOverlay::paintEvent(QPaintEvent*) {
     const QString choose = localized(QStringLiteral("Choose"));
     const QString close = localized(QStringLiteral("Close"));
     const double y = hintsTop();
-    const double x = paintHint(p, QPointF(kPadding, y), QStringLiteral("▲ ▼"), choose, hintFont, Palette::grey());
-    paintHint(p, QPointF(kPadding + x + 22, y), QStringLiteral("B"), close, hintFont, Palette::grey());
+    const bool keys = hintsShowKeys(this);
+    const double x = paintHint(p, QPointF(kPadding, y), hintButtonShown(QStringLiteral("▲ ▼"), keys), choose, hintFont,
+                               Palette::grey());
+    paintHint(p, QPointF(kPadding + x + 22, y), hintButtonShown(QStringLiteral("B"), keys), close, hintFont,
+              Palette::grey());
 }
 
 } // namespace quelm

@@ -1,20 +1,25 @@
 #include "guide/views/GuideHudView.h"
 
 #include "guide/GuideLayout.h"
+#include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "platform/AppWindows.h"
 #include "platform/TextFormat.h"
 #include "platform/WindowSystem.h"
+#include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/GuideShortcutChip.h"
 #include "ui/views/KeptInFront.h"
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/Theme.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTextLayout>
 #include <QWindow>
 #include <algorithm>
@@ -46,6 +51,12 @@ QFont counterFont() { return Fonts::rounded(15, QFont::DemiBold); }
 QFont detailFont() { return Fonts::system(13, QFont::Medium); }
 QFont countdownFont() { return Fonts::system(13, QFont::DemiBold); }
 double iconBox() { return std::ceil(kIconPoints * 1.2); }
+// The keys that open and close the guide, shown beside the chord after a key.
+QString chordKeys() { return QStringLiteral("Ctrl+Esc"); }
+QSizeF separatorSize() {
+    const QFontMetricsF metrics(HintMetrics::separatorFont());
+    return {std::ceil(metrics.horizontalAdvance(QStringLiteral("/"))), metrics.height()};
+}
 QColor boxFill() {
     return QColor::fromRgbF(Palette::nearBlack().redF(), Palette::nearBlack().greenF(), Palette::nearBlack().blueF(),
                             0.92f);
@@ -83,7 +94,7 @@ QPainterPath detailShape(const QRectF& box) {
 
 struct GuideHudView::Layout {
     QRectF capsule;
-    QRectF logo, spinner, glyph, icon, text, counter;
+    QRectF logo, spinner, glyph, separator, keys, icon, text, counter;
     QRectF detail;
     QStringList detailLines;
     QRectF countdown;
@@ -107,9 +118,17 @@ GuideHudView::~GuideHudView() { stopTicking(); }
 
 void GuideHudView::setContent(const GuideHUD& hud) {
     hud_ = hud;
-    setAccessibleName(hud.detail ? hud.text + QStringLiteral(". ") + *hud.detail : hud.text);
+    QString name = hud.text;
+    if (hud.combo && keys_) name += QStringLiteral(" (") + chordKeys() + QLatin1Char(')');
+    setAccessibleName(hud.detail ? name + QStringLiteral(". ") + *hud.detail : name);
     if (isVisible()) startTicking();
     update();
+}
+
+void GuideHudView::setShowsKeys(bool keys) {
+    if (keys_ == keys) return;
+    keys_ = keys;
+    setContent(hud_);
 }
 
 double GuideHudView::textWidth(const QString& text) { return QFontMetricsF(textFont()).horizontalAdvance(text); }
@@ -135,6 +154,8 @@ GuideHudView::Layout GuideHudView::layout() const {
     double fixed = 2 * kCapsulePadding + kLogoSide;
     if (hud_.busy) fixed += kItemSpacing + kSpinnerSide;
     if (hud_.combo) fixed += kItemSpacing + ShareGlyph::extent(kGlyphSize).width();
+    if (hud_.combo && keys_)
+        fixed += 2 * HintMetrics::kBadgeSpacing + separatorSize().width() + buttonBadgeSize(chordKeys()).width();
     if (hud_.icon) fixed += kItemSpacing + iconBox();
     fixed += kItemSpacing; // before the text
     const double counterWidth =
@@ -195,6 +216,15 @@ GuideHudView::Layout GuideHudView::layout() const {
     if (hud_.combo) {
         const QSizeF e = ShareGlyph::extent(kGlyphSize);
         l.glyph = place(e.width(), e.height());
+        if (keys_) {
+            // As a hint's badges: 4 apart, a "/" between them.
+            x -= kItemSpacing - HintMetrics::kBadgeSpacing;
+            const QSizeF slash = separatorSize();
+            l.separator = place(slash.width(), slash.height());
+            x -= kItemSpacing - HintMetrics::kBadgeSpacing;
+            const QSizeF badge = buttonBadgeSize(chordKeys());
+            l.keys = place(badge.width(), badge.height());
+        }
     }
     if (hud_.icon) l.icon = place(iconBox(), iconBox());
     l.text = place(textWidth, text.height());
@@ -211,8 +241,23 @@ QRegion GuideHudView::shape() const {
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
+void GuideHudView::paintBack(const QRegion& area, const QImage& picture, const QPoint& origin) {
+    back_ = area;
+    backPicture_ = picture;
+    backOrigin_ = origin;
+    repaint(area);
+    back_ = QRegion();
+    backPicture_ = QImage();
+}
+
 void GuideHudView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (!back_.isEmpty()) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setClipRegion(back_);
+        p.drawImage(backOrigin_, backPicture_);
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const Layout l = layout();
@@ -223,6 +268,12 @@ void GuideHudView::paintEvent(QPaintEvent*) {
     if (!l.spinner.isEmpty())
         ProgressSpinner::paint(p, l.spinner, spinner_.currentValue().toDouble() * 360, Palette::nearWhite());
     if (!l.glyph.isEmpty()) ShareGlyph::paint(p, l.glyph.topLeft(), kGlyphSize, Palette::nearWhite());
+    if (!l.keys.isEmpty()) {
+        p.setFont(HintMetrics::separatorFont());
+        p.setPen(Palette::grey());
+        p.drawText(l.separator, Qt::AlignCenter, QStringLiteral("/"));
+        paintButtonBadge(p, l.keys, chordKeys(), hintBadgeFill(chordKeys()), hintBadgeLabelColor(chordKeys()));
+    }
     if (!l.icon.isEmpty()) drawSymbol(p, *hud_.icon, l.icon, kIconPoints, Palette::nearWhite());
     p.setFont(textFont());
     p.setPen(Palette::nearWhite());
@@ -303,12 +354,17 @@ GuideHudWindow::GuideHudWindow(GuideOverlay& guide)
     view_ = new GuideHudView(this);
     connect(view_, &GuideHudView::ticked, this, &GuideHudWindow::applyMask);
     connect(&guide_, &GuideOverlay::hudChanged, this, &GuideHudWindow::refresh);
+    // The chord hint shows the keys after a key, and the pad's buttons alone again after a pad press.
+    if (ControllerInput* controller = guide_.controller())
+        connect(controller, &ControllerInput::keyboardLastChanged, this, &GuideHudWindow::refresh);
     KeptInFront::install(this, false);
     refresh();
 }
 
 void GuideHudWindow::refresh() {
+    const bool cut = !WindowSystem::shared().compositorRunning();
     if (!guide_.hudVisible()) {
+        if (cut) coverOnly(QRegion());
         hide();
         return;
     }
@@ -316,9 +372,20 @@ void GuideHudWindow::refresh() {
     QRectF screen = hud.screen;
     if (screen.isEmpty()) screen = WindowSystem::shared().mainDisplayBounds().value_or(QRectF(0, 0, 1280, 800));
     const QRect frame = hudPanelFrame(hud, GuideHudView::textWidth(hud.text), screen).toAlignedRect();
-    setGeometry(frame);
-    view_->setGeometry(rect());
+    // The view takes its new content first, so its shapes are known before the panel moves.
+    view_->setShowsKeys(guide_.controller() && guide_.controller()->keyboardLast());
     view_->setContent(hud);
+    if (cut) {
+        // Its shapes at the new size, then the old size back while the panel still stands where it was.
+        const QSize before = view_->size();
+        view_->resize(frame.size());
+        const QRegion next = view_->shape().translated(frame.topLeft());
+        view_->resize(before);
+        coverOnly(next);
+    }
+    setGeometry(frame);
+    frame_ = frame;
+    view_->setGeometry(QRect(QPoint(0, 0), frame.size())); // the window system may move the panel later
     setAccessibleName(view_->accessibleName());
     show();
     raise();
@@ -327,10 +394,67 @@ void GuideHudWindow::refresh() {
 
 void GuideHudWindow::applyMask() {
     // Without a compositor a translucent window shows black around its shapes: only they are kept.
-    if (WindowSystem::shared().compositorRunning())
+    if (WindowSystem::shared().compositorRunning()) {
         clearMask();
-    else
-        setMask(view_->shape());
+        return;
+    }
+    const QRegion shape = view_->shape();
+    if (isVisible()) coverOnly(shape.translated(frame_.topLeft()));
+    setMask(shape);
+}
+
+void GuideHudWindow::coverOnly(const QRegion& next) {
+    // Where the shapes go away, the screen gets back what it showed before them, painted while the panel
+    // still covers it; where they come, what the screen shows is kept first.
+    const QRegion given = isVisible() ? covered_ - next : QRegion();
+    if (!given.isEmpty() && !under_.isNull()) {
+        // In the panel where it is now (its geometry may not have caught up with the window system yet).
+        const QRegion inView = given.translated(-frame_.topLeft());
+        view_->paintBack(inView, under_, underOrigin_ - frame_.topLeft());
+        // Those pixels reach the screen before the panel shrinks or goes, not after.
+        QGuiApplication::sync();
+    }
+    if (!isVisible()) covered_ = QRegion();
+    keepUnder(next - covered_);
+    covered_ = next;
+    if (next.isEmpty()) under_ = QImage();
+}
+
+void GuideHudWindow::keepUnder(const QRegion& area) {
+    if (area.isEmpty()) return;
+    const QRect box = area.boundingRect();
+    QScreen* on = QGuiApplication::screenAt(box.center());
+    if (!on) on = QGuiApplication::primaryScreen();
+    if (!on) return;
+    const QRect inScreen = box & on->geometry();
+    if (inScreen.isEmpty()) return;
+    QImage seen = on->grabWindow(0, inScreen.x() - on->geometry().x(), inScreen.y() - on->geometry().y(),
+                                 inScreen.width(), inScreen.height())
+                      .toImage();
+    if (seen.isNull()) return;
+    // The screen is opaque: a 24-bit screen read into 32 bits leaves its fourth byte 0, not an alpha.
+    if (seen.depth() == 32) seen.reinterpretAsFormat(QImage::Format_RGB32);
+    seen = seen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // One picture for all that is kept: it grows to take the new area in.
+    const QRect before = under_.isNull() ? QRect() : QRect(underOrigin_, under_.deviceIndependentSize().toSize());
+    const QRect all = before | inScreen;
+    if (all != before) {
+        const qreal ratio = seen.devicePixelRatio();
+        QImage grown(all.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        grown.setDevicePixelRatio(ratio);
+        grown.fill(Qt::transparent);
+        if (!under_.isNull()) {
+            QPainter p(&grown);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(before.topLeft() - all.topLeft(), under_);
+        }
+        under_ = grown;
+        underOrigin_ = all.topLeft();
+    }
+    QPainter p(&under_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setClipRegion(area.translated(-underOrigin_));
+    p.drawImage(inScreen.topLeft() - underOrigin_, seen);
 }
 
 } // namespace quelm

@@ -658,15 +658,29 @@ void GuideMenuView::refreshHints() {
         entry->show();
         hintTexts_ << hint.text;
     }
+    // The close hint: the View + Menu chord, and after a key the Control+Escape keys that do the same.
     auto* close = new QWidget(bar);
+    close->setObjectName(QStringLiteral("guideCloseHint"));
     auto* closeRow = new QHBoxLayout(close);
     closeRow->setContentsMargins(0, 0, 0, 0);
-    closeRow->setSpacing(8);
-    closeRow->addWidget(new ShareGlyph(12, close), 0, Qt::AlignVCenter);
+    closeRow->setSpacing(HintMetrics::kTextSpacing);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(int(HintMetrics::kBadgeSpacing));
+    buttons->addWidget(new ShareGlyph(12, close), 0, Qt::AlignVCenter);
+    if (keys) {
+        const QString combo = QStringLiteral("Ctrl+Esc");
+        buttons->addWidget(
+            makeTextLabel(QStringLiteral("/"), HintMetrics::separatorFont(), Palette::grey(), false, close), 0,
+            Qt::AlignVCenter);
+        buttons->addWidget(new ButtonBadge(combo, hintBadgeFill(combo), hintBadgeLabelColor(combo), close), 0,
+                           Qt::AlignVCenter);
+    }
+    closeRow->addLayout(buttons);
     const QString closeText = localized(QStringLiteral("Close menu"));
     closeRow->addWidget(makeTextLabel(closeText, Fonts::style(TextStyle::callout), Palette::grey(), false, close), 0,
                         Qt::AlignVCenter);
-    close->setAccessibleName(QStringLiteral("View + Menu: ") + closeText);
+    close->setAccessibleName((keys ? QStringLiteral("View + Menu / Ctrl+Esc: ") : QStringLiteral("View + Menu: ")) +
+                             closeText);
     hints_->addWidget(close, 0, Qt::AlignVCenter);
     close->show();
     hintTexts_ << closeText;

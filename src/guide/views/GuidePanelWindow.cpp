@@ -45,7 +45,7 @@ void GuidePanelWindow::placeSidePanel(double shown) {
     shown_ = shown;
     const int width = std::min(GuideMenuView::kWidth, this->width());
     menu_->setGeometry(int(std::round(-width * (1 - shown))), 0, width, height());
-    menu_->setVisible(guide_.hasSession());
+    menu_->setVisible(guide_.hasSession() && !givingBack_);
     update();
 }
 
@@ -58,6 +58,7 @@ QImage GuidePanelWindow::screenAtOpening(QRectF* area) const {
 
 void GuidePanelWindow::open(const QRectF& screen, bool takeFocus) {
     const QRect area = screen.toAlignedRect();
+    givingBack_ = false;
     capture_ = QPixmap();
     if (!WindowSystem::shared().compositorRunning()) {
         // What the screen shows now, before the panel covers it.
@@ -91,9 +92,25 @@ void GuidePanelWindow::orderFront() {
     inFront_->bringForward();
 }
 
-void GuidePanelWindow::letGo() { inFront_->release(); }
+void GuidePanelWindow::letGo() {
+    // The game comes back in front of the panel: it gets its picture back first.
+    giveBack();
+    inFront_->release();
+}
 
-void GuidePanelWindow::orderOut() { hide(); }
+void GuidePanelWindow::orderOut() {
+    giveBack();
+    hide();
+}
+
+void GuidePanelWindow::giveBack() {
+    // The screen gets back what it showed under the panel, drawn while the panel still covers it.
+    if (!QWidget::isVisible() || capture_.isNull() || givingBack_) return;
+    givingBack_ = true;
+    menu_->hide();
+    repaint();
+    QGuiApplication::sync(); // on the screen before the panel goes
+}
 
 bool GuidePanelWindow::isVisible() const { return QWidget::isVisible(); }
 
@@ -102,6 +119,7 @@ bool GuidePanelWindow::isOnActiveSpace() const { return QWidget::isVisible() && 
 void GuidePanelWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!capture_.isNull()) painter.drawPixmap(rect(), capture_);
+    if (givingBack_) return;
     painter.fillRect(rect(), QColor(0, 0, 0, 128));
     if (!guide_.hasSession() || !menu_->isVisible()) return;
     // The side panel's shadow: black at 0.6, radius 40, no offset.

@@ -13,7 +13,9 @@ namespace quelm {
 // and reused: black at 0.5 over the whole screen (a click on it resumes the game) and, at the leading
 // edge, the side panel (GuideMenuView), casting its shadow and sliding in from the edge as it opens.
 // Without a compositor a translucent window would show black, so it then paints a dimmed capture of the
-// screen taken as it opened; that capture also stands in for the paused game's window in screenshots.
+// screen taken as it opened; that capture also stands in for the paused game's window in screenshots,
+// and it is what the panel leaves on the screen as it goes: a game that does not draw again by itself
+// (a still picture) would otherwise go on showing the panel.
 class GuidePanelWindow final : public QWidget, public GuidePanel {
     Q_OBJECT
 public:
@@ -38,12 +40,15 @@ protected:
 
 private:
     void placeSidePanel(double shown);
+    // Without a compositor: paints the capture alone from now until the panel opens again.
+    void giveBack();
 
     GuideOverlay& guide_;
     GuideMenuView* menu_ = nullptr;
     QPixmap capture_;
     QRectF captureArea_;
     bool wantsFocus_ = false;
+    bool givingBack_ = false; // painting the capture alone: the panel is going
     class KeptInFront* inFront_ = nullptr;
     double shown_ = 1;
     EasedValue slide_; // the side panel sliding in, on the scheduler's clock

@@ -125,6 +125,7 @@ ControllerNoticeView::ControllerNoticeView(const LibraryStore::ControllerNotice&
       controller_(controller),
       accent_(LaunchTexts::accentColor(notice.game, artwork)) {
     setObjectName(QStringLiteral("ControllerNoticeView"));
+    showKeysInHintsAfterKeyboard(this, controller);
     setAccessibleRole(this, QAccessible::Dialog);
     const QString name = emulatorName();
     setAccessibleName(format(localized(QStringLiteral("Set up your controller in %@")), name));

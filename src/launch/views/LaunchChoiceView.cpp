@@ -128,6 +128,7 @@ LaunchChoiceView::LaunchChoiceView(const GameEntry& game, LibraryStore* library,
       accent_(LaunchTexts::accentColor(game, artwork)),
       savedText_(LaunchTexts::savedStateText(game.stateSavedAt)) {
     setObjectName(QStringLiteral("LaunchChoiceView"));
+    showKeysInHintsAfterKeyboard(this, controller);
     setAccessibleRole(this, QAccessible::Dialog);
     setAccessibleName(localized(QStringLiteral("Where do you want to start?")));
     setFocusPolicy(Qt::StrongFocus);

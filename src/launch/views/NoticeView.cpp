@@ -22,6 +22,7 @@ NoticeView::NoticeView(const QString& title, const QString& message, QList<Answe
       controller_(controller),
       answered_(std::move(answered)) {
     setObjectName(QStringLiteral("NoticeView"));
+    showKeysInHintsAfterKeyboard(this, controller);
     setAccessibleRole(this, QAccessible::AlertMessage);
     setAccessibleName(title);
     setAccessibleDescription(message);

@@ -2,6 +2,7 @@
 
 #include "input/ControllerInput.h"
 #include "ui/Palette.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/Shadows.h"
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
@@ -25,6 +26,13 @@ OverlayToken captureControllerForOverlay(QWidget* overlay, ControllerInput* cont
 
 void releaseControllerFromOverlay(ControllerInput* controller, OverlayToken& token) {
     if (controller) releaseController(*controller, token);
+}
+
+void showKeysInHintsAfterKeyboard(QWidget* overlay, ControllerInput* controller) {
+    if (!overlay || !controller) return;
+    setHintsShowKeys(overlay, controller->keyboardLast());
+    QObject::connect(controller, &ControllerInput::keyboardLastChanged, overlay,
+                     [overlay, controller] { setHintsShowKeys(overlay, controller->keyboardLast()); });
 }
 
 void paintOverlayCardBackground(QPainter& painter, const QRectF& rect, const QColor& accent, double glow) {

@@ -20,6 +20,9 @@ OverlayToken captureControllerForOverlay(QWidget* overlay, ControllerInput* cont
                                          std::function<void(PadEvent)> handler);
 // Takes the controller back from an overlay: only while the overlay's own handler is still installed.
 void releaseControllerFromOverlay(ControllerInput* controller, OverlayToken& token);
+// The overlay's hints show the keys beside the pad's buttons while a key came after the last pad button,
+// from now on (call it before the hints are laid out, so they take their size with the keys at once).
+void showKeysInHintsAfterKeyboard(QWidget* overlay, ControllerInput* controller);
 
 // The background of the launch choice's and the controller notice's card: two rounded rectangles of
 // radius 28 with continuous corners, Palette.nearBlack at 0.97 under a gradient from `accent` at

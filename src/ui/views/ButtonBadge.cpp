@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QVariant>
 #include <QtMath>
 
 namespace quelm {
@@ -151,6 +152,26 @@ void ButtonBadge::paintEvent(QPaintEvent*) {
 
 // ---- Hint ----
 
+namespace {
+const char* const kShowsKeys = "quelmHintsShowKeys";
+} // namespace
+
+bool hintsShowKeys(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant choice = w->property(kShowsKeys);
+        if (choice.isValid()) return choice.toBool();
+    }
+    return false;
+}
+
+void setHintsShowKeys(QWidget* screen, bool on) {
+    const QVariant before = screen->property(kShowsKeys);
+    if (before.isValid() && before.toBool() == on) return;
+    screen->setProperty(kShowsKeys, on);
+    for (Hint* hint : screen->findChildren<Hint*>()) hint->keysChanged();
+    screen->update();
+}
+
 Hint::Hint(const QString& button, const QString& text, QWidget* parent)
     : QWidget(parent),
       button_(button),
@@ -158,21 +179,32 @@ Hint::Hint(const QString& button, const QString& text, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleRole(this, QAccessible::StaticText);
-    setAccessibleName(hintAccessibleName(button, text));
+    setAccessibleName(hintAccessibleName(shownButton(), text));
 }
 
-QSize Hint::sizeHint() const { return ceiled(hintSize(button_, text_, font())); }
+QString Hint::shownButton() const { return hintButtonShown(button_, hintsShowKeys(this)); }
+
+void Hint::keysChanged() {
+    setAccessibleName(hintAccessibleName(shownButton(), text_));
+    // Outside a layout nothing would give it its new size.
+    if (!parentWidget() || !parentWidget()->layout()) resize(sizeHint());
+    updateGeometry();
+    update();
+}
+
+QSize Hint::sizeHint() const { return ceiled(hintSize(shownButton(), text_, font())); }
 
 void Hint::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QFont f = font();
     const QColor colour = palette().color(QPalette::WindowText);
+    const QString button = shownButton();
     // Kept as a picture while the badge, text, font and colour stay the same.
-    const QString key = button_ + QLatin1Char('|') + text_ + QLatin1Char('|') + f.key() + QLatin1Char('|') +
+    const QString key = button + QLatin1Char('|') + text_ + QLatin1Char('|') + f.key() + QLatin1Char('|') +
                         QString::number(colour.rgba(), 16);
     kept_.draw(painter, *this, key, [&](QPainter& p) {
-        const QSizeF size = hintSize(button_, text_, f);
-        paintHint(p, QPointF(0, (height() - size.height()) / 2), button_, text_, f, colour);
+        const QSizeF size = hintSize(button, text_, f);
+        paintHint(p, QPointF(0, (height() - size.height()) / 2), button, text_, f, colour);
     });
 }
 

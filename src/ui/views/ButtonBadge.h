@@ -68,9 +68,18 @@ private:
     QColor fg_;
 };
 
+// Whether the hints inside `widget` show the keyboard's keys beside the pad's buttons ("A / ⏎"): the
+// choice of the nearest enclosing screen that made one (Big Picture, a launch sheet), off when none did.
+// A screen driven by keys and pad alike shows the keys while the keyboard was used last.
+bool hintsShowKeys(const QWidget* widget);
+// Makes the choice for `screen` and what it holds: its Hint widgets take their new size and the screen
+// is painted again, so the hints it paints itself follow too.
+void setHintsShowKeys(QWidget* screen, bool on);
+
 // The hint as a widget: its text takes the widget's font and text colour (inherited from the
-// surrounding view); fixed at its ideal size, so a layout never squeezes, wraps or cuts it. Its
-// accessible name reads "LB / RB: Switch section".
+// surrounding view); fixed at its ideal size, so a layout never squeezes, wraps or cuts it. It shows
+// the keys beside its buttons where `hintsShowKeys` says so. Its accessible name reads "LB / RB: Switch
+// section".
 class Hint : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +87,10 @@ public:
 
     const QString& button() const { return button_; }
     const QString& text() const { return text_; }
+    // The badges it shows now: its button, with the keys while its screen shows them.
+    QString shownButton() const;
+    // Takes its size and accessible name anew after its screen's choice of keys changed.
+    void keysChanged();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,6 +1,8 @@
 #include "app/views/RootView.h"
 
 #include "app/QuelmApp.h"
+#include "app/QuelmUpdater.h"
+#include "app/views/AppMenu.h"
 #include "app/views/MainWindow.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "feedback/Notices.h"
@@ -16,11 +18,15 @@
 #include "settings/DonationNudge.h"
 #include "settings/views/SettingsSheet.h"
 #include "support/HomeLibrary.h"
+#include "support/QStringPrinter.h"
 #include "support/RootViewFixture.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
+#include "support/fakes/FakeAppActivation.h"
+#include "support/fakes/FakeControllers.h"
 #include "support/fakes/ManualScheduler.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/Pill.h"
 #include "ui/views/SettingsRows.h"
 #include "ui/views/Sheet.h"
@@ -106,6 +112,55 @@ TEST_F(RootViewTest, LaunchOverlaysStackAndCoverBigPicture) {
     // A launch whose game has left the library shows nothing.
     library->remove(game.id);
     EXPECT_TRUE(view.overlayNames().isEmpty());
+}
+
+// Big Picture entered with Ctrl+Shift+B shows the keys in its hints from the start, and so does the
+// launch choice over it; a pad press takes them away at once, without leaving a hint cut or covered.
+TEST_F(RootViewTest, BigPictureEnteredByItsShortcutAndTheLaunchChoiceShowTheKeys) {
+    FakeControllerService pads;
+    FakeAppActivation activation;
+    activation.active = true;
+    controller = std::make_unique<ControllerInput>(pads, activation);
+    const int pad = pads.plugIn(FakeControllerService::xboxPad());
+    controller->watchKeyboard();
+    RootView& view = show({1280, 720});
+    QuelmUpdater updater;
+    AppMenu menu(&view, *appState, updater);
+    QApplication::setActiveWindow(&view);
+    pads.tap(pad, PadElement::leftTrigger);
+    ASSERT_FALSE(controller->keyboardLast());
+
+    QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    ASSERT_TRUE(appState->bigPicture());
+    ASSERT_EQ(view.mainView()->objectName(), QStringLiteral("BigPictureView"));
+    QWidget* hintsRow = view.mainView()->findChild<QWidget*>(QStringLiteral("BPHintsRow"));
+    ASSERT_TRUE(hintsRow);
+    EXPECT_TRUE(hintsRow->accessibleName().contains(QStringLiteral("B / Esc: Exit")))
+        << hintsRow->accessibleName().toStdString();
+
+    library->setPendingLaunch(library->games().first());
+    settle();
+    QWidget* choice = view.findChild<QWidget*>(QStringLiteral("LaunchChoiceView"));
+    ASSERT_TRUE(choice);
+    const auto buttons = [&] {
+        QStringList shown;
+        for (const Hint* hint : choice->findChildren<Hint*>()) shown << hint->shownButton();
+        return shown;
+    };
+    EXPECT_TRUE(buttons().contains(QStringLiteral("A ⏎"))) << buttons().join(u'|').toStdString();
+    EXPECT_TRUE(buttons().contains(QStringLiteral("B Esc"))) << buttons().join(u'|').toStdString();
+    test::expectScreenFits(*root, QStringLiteral("the launch choice after a key"));
+
+    pads.tap(pad, PadElement::leftTrigger); // the choice does nothing with it
+    settle();
+    ASSERT_EQ(view.overlayNames(), QStringList{QStringLiteral("LaunchChoiceView")});
+    EXPECT_TRUE(buttons().contains(QStringLiteral("A"))) << buttons().join(u'|').toStdString();
+    EXPECT_FALSE(buttons().join(u' ').contains(QStringLiteral("Esc")));
+    EXPECT_FALSE(hintsRow->accessibleName().contains(QStringLiteral("Esc")));
+    test::expectScreenFits(*root, QStringLiteral("the launch choice after a pad press"));
+    EXPECT_EQ(test::staleShownPixels(*root, QStringLiteral("root-launch-choice-pad")), QString());
+    library->setPendingLaunch(std::nullopt);
 }
 
 // Big Picture's sorted lists (a copy of every game) are let go once its screen is gone.

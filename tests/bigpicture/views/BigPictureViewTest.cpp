@@ -11,9 +11,11 @@
 #include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
 #include "settings/DonationNudge.h"
+#include "support/QStringPrinter.h"
 #include "support/ScreenChecks.h"
 #include "support/fakes/FakeCommandRunner.h"
 #include "switchbuild/BuildStore.h"
+#include "ui/views/ButtonBadge.h"
 #include "ui/views/Theme.h"
 
 #include <QAbstractButton>
@@ -264,6 +266,78 @@ TEST_F(BigPictureViewTest, AnOldScreenGoingLateLeavesTheNewOnesHooks) {
     EXPECT_TRUE(controller->hidesCursor);
     press(PadElement::dpadRight);
     EXPECT_EQ(view->model().selection()->position, 1);
+}
+
+// Big Picture entered with a key (Ctrl+Shift+B) shows the keys beside the pad's buttons from its first
+// frame, in the hints row and in every question it paints; a pad press takes them away again, and a key
+// brings them back. The hints never cover one another, and nothing of the other form is left on screen.
+TEST_F(BigPictureViewTest, HintsShowTheKeysWhileTheKeyboardWasUsedLast) {
+    addGames({{"Ico", "ps2"}, {"Rez", "dc"}});
+    play(gameTitled(QStringLiteral("Rez")), false);
+    offered = QStringLiteral("2.0");
+    controller->noteKeyboardInput();
+    show({1920, 1080});
+
+    const auto hintsRowReads = [&](const char* words) {
+        return child(QStringLiteral("BPHintsRow"))->accessibleName().contains(QString::fromUtf8(words));
+    };
+    const auto hintsApart = [&] {
+        QList<QRect> shown;
+        for (QWidget* hint : child(QStringLiteral("BPHintsRow"))->findChildren<Hint*>())
+            if (hint->isVisible()) shown << hint->geometry();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                if (shown[i].intersects(shown[j])) return false;
+        return !shown.isEmpty();
+    };
+    EXPECT_TRUE(hintsRowReads("A / ⏎: Set up and play"))
+        << child(QStringLiteral("BPHintsRow"))->accessibleName().toStdString();
+    EXPECT_TRUE(hintsRowReads("B / Esc: Exit"));
+    EXPECT_TRUE(hintsApart());
+
+    // Each question on its own, as the keyboard, then the pad, then the keyboard leave it.
+    const struct {
+        const char* overlay;
+        std::function<void(BigPictureState&)> open;
+        const char* key; // a key badge it shows only after a key
+    } questions[] = {
+        {"BPPowerConfirm", [](BigPictureState& s) { s.confirmPowerOff = true; }, "Esc"},
+        {"BPQuitConfirm", [&](BigPictureState& s) { s.confirmQuitID = gameTitled(QStringLiteral("Rez")).id; }, "⏎"},
+        {"BPGuideOverlay", [](BigPictureState& s) { s.guideOpen = true; }, "↑"},
+        {"BPUpdateOverlay", [](BigPictureState& s) { s.updateOpen = true; }, "Esc"},
+    };
+    for (const auto& question : questions) {
+        const QString name = QString::fromUtf8(question.overlay);
+        BigPictureState& s = view->model().mutableState();
+        s.confirmPowerOff = s.guideOpen = s.updateOpen = false;
+        s.confirmQuitID.reset();
+        question.open(s);
+        view->model().notify();
+        settle();
+        ASSERT_EQ(view->overlayNames(), QStringList{name});
+        QWidget* overlay = child(name);
+        const QString key = QString::fromUtf8(question.key);
+        EXPECT_TRUE(drawnTexts(*overlay).contains(key))
+            << question.overlay << " " << drawnTexts(*overlay).join(u'|').toStdString();
+
+        press(PadElement::leftTrigger); // no question answers it
+        settle();
+        ASSERT_EQ(view->overlayNames(), QStringList{name}) << question.overlay;
+        EXPECT_FALSE(drawnTexts(*overlay).contains(key)) << question.overlay;
+        EXPECT_TRUE(hintsRowReads("B: Exit")) << question.overlay;
+        EXPECT_FALSE(hintsRowReads("Esc")) << question.overlay;
+        EXPECT_TRUE(hintsApart()) << question.overlay;
+        expectScreenFits(*view, name + QStringLiteral(" after a pad press"));
+        EXPECT_EQ(staleShownPixels(*view, QStringLiteral("bp-hints-pad-") + name), QString());
+
+        keyPress(Qt::Key_Shift); // a key that does nothing still counts
+        settle();
+        EXPECT_TRUE(drawnTexts(*overlay).contains(key)) << question.overlay;
+        EXPECT_TRUE(hintsRowReads("B / Esc: Exit")) << question.overlay;
+        EXPECT_TRUE(hintsApart()) << question.overlay;
+        expectScreenFits(*view, name + QStringLiteral(" after a key"));
+        EXPECT_EQ(staleShownPixels(*view, QStringLiteral("bp-hints-keys-") + name), QString());
+    }
 }
 
 TEST_F(BigPictureViewTest, OverlaysStackInTheirOrder) {

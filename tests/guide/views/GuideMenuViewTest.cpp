@@ -8,12 +8,14 @@
 #include "guide/GuideModelFixture.h"
 #include "guide/GuidePause.h"
 #include "guide/GuideQuit.h"
+#include "guide/views/GuideHudView.h"
 #include "guide/views/GuidePages.h"
 #include "guide/views/GuidePanelWindow.h"
 #include "guide/views/OverGame.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "platform/UserDefaults.h"
+#include "support/QStringPrinter.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScreenChecks.h"
 #include "ui/Palette.h"
@@ -24,6 +26,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +77,93 @@ TEST_F(GuideMenuViewTest, TheMenuPageShowsRowsCoverStatisticsAndHints) {
     EXPECT_EQ(menu->rows()->model()->index(7, 0).data(Qt::DisplayRole).toString(),
               QStringLiteral("Press A again to quit"));
     saveOverGame(*window, QStringLiteral("guide-menu-confirm-quit.png"));
+}
+
+// After Control+Escape every hint of the panel shows its keys, the close hint Ctrl+Esc beside the
+// chord; a pad press shows the pad's buttons alone again, with nothing of the keys left on screen.
+TEST_F(GuideMenuViewTest, AfterTheHotKeyEveryHintOfThePanelShowsItsKeysUntilAPadPress) {
+    const int pad = controllers.plugIn(FakeControllerService::xboxPad());
+    playPCSX2();
+    ControllerInput::hotKeyAction()(); // Control+Escape
+    auto* window = dynamic_cast<GuidePanelWindow*>(guide.panel());
+    ASSERT_TRUE(window && window->isVisible());
+    GuideMenuView* menu = window->menu();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    settle();
+    // The pixels of the hints bar as shown that differ from a fresh paint of it.
+    const auto staleHints = [&] {
+        QWidget* bar = menu->findChild<QWidget*>(QStringLiteral("guideCloseHint"))->parentWidget();
+        const QRect area(bar->mapTo(window, QPoint(0, 0)), bar->size());
+        const QImage before = shownPixels(*window).copy(area), after = freshPixels(*window).copy(area);
+        int differ = 0;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) {
+                const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) > 3 || std::abs(a.green() - b.green()) > 3 ||
+                    std::abs(a.blue() - b.blue()) > 3)
+                    ++differ;
+            }
+        return differ;
+    };
+    const auto shown = [&] {
+        QStringList buttons;
+        for (const Hint* hint : menu->findChildren<Hint*>()) buttons << hint->shownButton();
+        if (QWidget* close = menu->findChild<QWidget*>(QStringLiteral("guideCloseHint"))) {
+            for (const ButtonBadge* badge : close->findChildren<ButtonBadge*>()) buttons << badge->text();
+            buttons << close->accessibleName();
+        }
+        return buttons;
+    };
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("A ⏎"), QStringLiteral("B Esc"), QStringLiteral("Ctrl+Esc"),
+                                    QStringLiteral("View + Menu / Ctrl+Esc: Close menu")}));
+    expectScreenFits(*menu, QStringLiteral("the guide's hints after a key"));
+
+    controllers.tap(pad, PadElement::dpadDown);
+    settle();
+    EXPECT_EQ(guide.selection(), 1);
+    EXPECT_EQ(shown(),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("View + Menu: Close menu")}));
+    expectScreenFits(*menu, QStringLiteral("the guide's hints after a pad press"));
+    EXPECT_EQ(staleHints(), 0);
+
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(menu, &down);
+    settle();
+    EXPECT_EQ(guide.selection(), 2);
+    EXPECT_EQ(shown().size(), 4);
+    EXPECT_EQ(staleHints(), 0);
+}
+
+// The capsule over the game shows Ctrl+Esc beside the chord after a key, whole in English and German,
+// and the pad's chord alone after a pad press.
+TEST_F(GuideMenuViewTest, TheChordCapsuleShowsItsKeysAfterAKey) {
+    const int pad = controllers.plugIn(FakeControllerService::xboxPad());
+    const RunningGame ico = playPCSX2();
+    GuideHudWindow window(guide);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        GuideHUD launch;
+        launch.text = localized(QStringLiteral("Hold View, press Menu: Quelm menu"));
+        launch.combo = true;
+        controller.noteKeyboardInput();
+        guide.showHUD(launch, ico.pid());
+        ASSERT_TRUE(window.isVisible());
+        const QRegion withKeys = window.view()->shape();
+        EXPECT_TRUE(window.view()->showsKeys());
+        EXPECT_TRUE(drawnTexts(*window.view()).contains(QStringLiteral("Ctrl+Esc")));
+        EXPECT_TRUE(drawnTexts(*window.view()).contains(launch.text)) << "the text is cut";
+        EXPECT_TRUE(window.rect().contains(withKeys.boundingRect()));
+
+        controllers.tap(pad, PadElement::dpadDown);
+        EXPECT_FALSE(window.view()->showsKeys());
+        EXPECT_FALSE(drawnTexts(*window.view()).contains(QStringLiteral("Ctrl+Esc")));
+        EXPECT_TRUE(drawnTexts(*window.view()).contains(launch.text));
+        EXPECT_LT(window.view()->shape().boundingRect().width(), withKeys.boundingRect().width());
+        guide.hideHUD();
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 // The shortest screens the guide opens on: the cover shrinks so that the title, the console row and
