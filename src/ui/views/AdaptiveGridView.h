@@ -8,8 +8,10 @@ namespace quelm {
 
 // A list view laid out as a grid of adaptive columns: as many columns as fit the width with each at
 // least `minColumn` wide (no upper bound), `gap` between columns and between rows, every item
-// `itemHeight` high. It is as tall as its rows with the gap under each (the page around it scrolls, not the grid), paints its
-// items through its delegate in the cell minus the gap after it, and draws no background.
+// `itemHeight` high. Its height follows its width (heightForWidth): as tall as its rows with the gap
+// under each, so the layout around it gives it exactly that and the page around it scrolls, not the
+// grid. It paints its items through its delegate in the cell minus the gap after it, and draws no
+// background.
 class AdaptiveGridView : public QListView {
     Q_OBJECT
 public:
@@ -21,7 +23,9 @@ public:
     QRect itemRect(const QRect& cell) const { return cell.adjusted(0, 0, -gap_, -gap_); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    QSize sizeHint() const override { return {640, heightForWidth(640)}; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void setModel(QAbstractItemModel* model) override;
     // Lays the grid out again (after the model's rows changed).
     void layoutGrid();
     // Items whose height follows their width (a picture of fixed proportions over a caption): the
@@ -34,6 +38,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeCells();
     int minColumn_;
     int gap_;
     int itemHeight_;

@@ -53,15 +53,13 @@ protected:
         view->resize(size);
         view->show();
         settle();
-        // Still open: the scrolled content's size is lower than the grid it holds, which runs past it.
-        const test::SkipWidget grid = [](const QWidget& w) { return w.objectName() == QLatin1String("ConsoleGrid"); };
         EXPECT_TRUE(
-            test::renderOnDark(*view, 0, grid).save(test::outputDir() + QStringLiteral("/consoles-") + name + ".png"));
+            test::renderOnDark(*view, 0).save(test::outputDir() + QStringLiteral("/consoles-") + name + ".png"));
         QWidget* content = view->scrollArea()->widget();
         const QSize before = content->size();
         content->resize(size.width(), content->sizeHint().height());
         settle();
-        EXPECT_TRUE(test::renderOnDark(*content, 0, grid)
+        EXPECT_TRUE(test::renderOnDark(*content, 0)
                         .save(test::outputDir() + QStringLiteral("/consoles-") + name + "-full.png"));
         content->resize(before);
         settle();
