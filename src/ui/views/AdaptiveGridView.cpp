@@ -34,6 +34,25 @@ int AdaptiveGridView::columnsFor(int width) const {
     return std::max(1, width / (minColumn_ + gap_));
 }
 
+int AdaptiveGridView::itemWidthAt(int width) const {
+    const int cols = columnsFor(width);
+    return std::max(1, (width - (cols - 1) * gap_) / cols);
+}
+
+QRect AdaptiveGridView::itemRect(const QRect& cell) const {
+    const int cellWidth = gridSize().width();
+    if (cellWidth <= 0) return cell.adjusted(0, 0, -gap_, -gap_);
+    const int offset = horizontalOffset();
+    const int column = (cell.x() + offset + cellWidth / 2) / cellWidth;
+    // Column k runs from k/cols of the width and its gap to the next one's start less the gap: the
+    // pixels that do not divide evenly widen some items by one.
+    const int cols = columns();
+    const int span = width() + gap_;
+    const int left = column * span / cols;
+    const int right = (column + 1) * span / cols - gap_;
+    return {left - offset, cell.y(), std::max(1, right - left), cell.height() - gap_};
+}
+
 int AdaptiveGridView::heightForWidth(int width) const {
     const int cols = columnsFor(width);
     const int count = model() ? model()->rowCount() : 0;
@@ -66,8 +85,7 @@ void AdaptiveGridView::setItemHeightForWidth(std::function<int(int itemWidth)> h
 
 int AdaptiveGridView::itemHeightAt(int width) const {
     if (!heightForItemWidth_) return itemHeight_;
-    const int cell = std::max(1, width - 1) / columnsFor(width);
-    return heightForItemWidth_(std::max(1, cell - gap_));
+    return heightForItemWidth_(itemWidthAt(width));
 }
 
 void AdaptiveGridView::resizeEvent(QResizeEvent* event) {

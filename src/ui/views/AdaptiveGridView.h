@@ -19,8 +19,12 @@ public:
 
     int columns() const { return columnsFor(width()); }
     int columnsFor(int width) const;
-    // The rectangle of an item inside its cell: the cell without the gap that follows it.
-    QRect itemRect(const QRect& cell) const { return cell.adjusted(0, 0, -gap_, -gap_); }
+    // The rectangle of an item inside its cell. The columns share the whole width with the gaps between
+    // them (none after the last), so the last column ends at the grid's right edge, flush with what
+    // is above the grid; each item still lies within its cell, the gap below it left out.
+    QRect itemRect(const QRect& cell) const;
+    // The width of the items at a grid width (some may be one pixel wider).
+    int itemWidthAt(int width) const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
