@@ -283,8 +283,10 @@ QWidget* OnboardingView::makePage(int step) {
     frame->addWidget(scroller);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tourContent"));
-    page->setAutoFillBackground(false);
     scroller->setWidget(page);
+    // The tour's own background and glow show through the page (the scroll area fills its content
+    // otherwise, a dark box around the page's texts and picture).
+    page->setAutoFillBackground(false);
     const QString title = localized(QString::fromUtf8(text.title));
     const QString body = localized(QString::fromUtf8(text.body));
 
@@ -429,13 +431,16 @@ void OnboardingView::fillLive(int step) {
             line->addWidget(symbolLabel(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                                         18, granted ? Palette::green() : Palette::grey(), row),
                             0, Qt::AlignVCenter);
+            // Title and detail stay together, centred in the row however tall the text beside them.
             auto* texts = new QVBoxLayout();
             texts->setSpacing(2);
+            texts->addStretch(1);
             texts->addWidget(
                 makeTextLabel(item.title, Fonts::system(15, QFont::Bold), Palette::nearWhite(), false, row));
             QLabel* detail = makeTextLabel(item.detail, Fonts::style(TextStyle::caption), Palette::grey(), true, row);
             detail->setMaximumHeight(QFontMetrics(detail->font()).lineSpacing() * 2 + 2);
             texts->addWidget(detail);
+            texts->addStretch(1);
             line->addLayout(texts, 1);
             if (!granted) {
                 // No prompt or settings page here: the row says what grants the access instead of "Allow…".

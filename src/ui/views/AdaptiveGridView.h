@@ -8,8 +8,10 @@ namespace quelm {
 
 // A list view laid out as a grid of adaptive columns: as many columns as fit the width with each at
 // least `minColumn` wide (no upper bound), `gap` between columns and between rows, every item
-// `itemHeight` high. It is as tall as its rows with the gap under each (the page around it scrolls, not the grid), paints its
-// items through its delegate in the cell minus the gap after it, and draws no background.
+// `itemHeight` high. Its height follows its width (heightForWidth): as tall as its rows with the gap
+// under each, so the layout around it gives it exactly that and the page around it scrolls, not the
+// grid. It paints its items through its delegate in the cell minus the gap after it, and draws no
+// background.
 class AdaptiveGridView : public QListView {
     Q_OBJECT
 public:
@@ -17,11 +19,17 @@ public:
 
     int columns() const { return columnsFor(width()); }
     int columnsFor(int width) const;
-    // The rectangle of an item inside its cell: the cell without the gap that follows it.
-    QRect itemRect(const QRect& cell) const { return cell.adjusted(0, 0, -gap_, -gap_); }
+    // The rectangle of an item inside its cell. The columns share the whole width with the gaps between
+    // them (none after the last), so the last column ends at the grid's right edge, flush with what
+    // is above the grid; each item still lies within its cell, the gap below it left out.
+    QRect itemRect(const QRect& cell) const;
+    // The width of the items at a grid width (some may be one pixel wider).
+    int itemWidthAt(int width) const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    QSize sizeHint() const override { return {640, heightForWidth(640)}; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void setModel(QAbstractItemModel* model) override;
     // Lays the grid out again (after the model's rows changed).
     void layoutGrid();
     // Items whose height follows their width (a picture of fixed proportions over a caption): the
@@ -34,6 +42,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeCells();
     int minColumn_;
     int gap_;
     int itemHeight_;

@@ -53,15 +53,22 @@ protected:
         view->resize(size);
         view->show();
         settle();
-        // Still open: the scrolled content's size is lower than the grid it holds, which runs past it.
-        const test::SkipWidget grid = [](const QWidget& w) { return w.objectName() == QLatin1String("ConsoleGrid"); };
         EXPECT_TRUE(
-            test::renderOnDark(*view, 0, grid).save(test::outputDir() + QStringLiteral("/consoles-") + name + ".png"));
+            test::renderOnDark(*view, 0).save(test::outputDir() + QStringLiteral("/consoles-") + name + ".png"));
+        // The tiles share the whole width: a full row ends where the search field above it ends.
+        for (ConsoleGridView* grid : view->grids()) {
+            if (!grid->isVisible() || grid->model()->rowCount() < grid->columns()) continue;
+            const QRect last = grid->itemRect(grid->visualRect(grid->model()->index(grid->columns() - 1, 0)));
+            const QWidget* field = view->searchField()->parentWidget();
+            EXPECT_NEAR(grid->viewport()->mapTo(view.get(), last.topRight()).x(),
+                        field->mapTo(view.get(), QPoint(field->width() - 1, 0)).x(), 1)
+                << name.toStdString();
+        }
         QWidget* content = view->scrollArea()->widget();
         const QSize before = content->size();
         content->resize(size.width(), content->sizeHint().height());
         settle();
-        EXPECT_TRUE(test::renderOnDark(*content, 0, grid)
+        EXPECT_TRUE(test::renderOnDark(*content, 0)
                         .save(test::outputDir() + QStringLiteral("/consoles-") + name + "-full.png"));
         content->resize(before);
         settle();

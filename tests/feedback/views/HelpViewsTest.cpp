@@ -350,9 +350,9 @@ protected:
         sequence.attach(RootStores{&appState, nullptr, nullptr, &controller});
         appState.setOnboarding(true);
     }
-    OnboardingView& show() {
+    OnboardingView& show(QSize size = {1200, 800}) {
         host = std::make_unique<QWidget>();
-        host->resize(1200, 800);
+        host->resize(size);
         tour = new OnboardingView([this] { sequence.tourFinished(); }, &appState, &controller, host.get());
         tour->resize(host->size());
         host->show();
@@ -429,6 +429,66 @@ TEST_F(TourViewTest, TheLongestLanguageFitsThePages) {
         for (QPushButton* button : {tour->backButton(), tour->forwardButton()})
             EXPECT_GE(button->width(), button->sizeHint().width()) << step << " " << button->text().toStdString();
         saveTour(QStringLiteral("tour-%1-de").arg(step));
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
+TEST_F(TourViewTest, EachPicturesLiesOnTheToursBackgroundWithTheSideMargin) {
+    // The page is 40 points in from the window's sides, as the header and the footer are; its picture
+    // keeps that margin, lies whole within the page, and around it the tour's own background shows
+    // (no box of another colour behind the page).
+    struct Look {
+        QSize size;
+        AppLanguage language;
+    };
+    const Look looks[] = {{{1024, 700}, AppLanguage::english},
+                          {{1024, 700}, AppLanguage::german},
+                          {{1920, 1080}, AppLanguage::english},
+                          {{1920, 1080}, AppLanguage::german}};
+    constexpr int kSide = 40;
+    for (const Look& look : looks) {
+        setCurrentLanguage(look.language);
+        show(look.size);
+        for (int step = 1; step < WelcomeTour::kCount; ++step) {
+            goTo(step);
+            const std::string where = QStringLiteral("%1x%2 %3 page %4")
+                                          .arg(look.size.width())
+                                          .arg(look.size.height())
+                                          .arg(rawValue(look.language))
+                                          .arg(step)
+                                          .toStdString();
+            QWidget* page = tour->page();
+            auto* picture = page->findChild<QWidget*>(QStringLiteral("tourPicture"));
+            ASSERT_TRUE(picture && picture->isVisible()) << where;
+            auto* scroller = page->findChild<QScrollArea*>(QStringLiteral("tourScroll"));
+            ASSERT_TRUE(scroller) << where;
+            const QRect pageFrame(page->mapTo(tour, QPoint(0, 0)), page->size());
+            const QRect shown(scroller->viewport()->mapTo(tour, QPoint(0, 0)), scroller->viewport()->size());
+            const QRect drawn(picture->mapTo(tour, QPoint(0, 0)), picture->size());
+            EXPECT_TRUE(shown.contains(drawn)) << where << ": the picture is cut by the page's edge";
+            EXPECT_GE(drawn.left(), kSide) << where;
+            EXPECT_LE(drawn.right(), tour->width() - 1 - kSide) << where << ": the picture reaches into the margin";
+            EXPECT_LE(pageFrame.right(), tour->width() - 1 - kSide) << where;
+
+            // Just inside the page's top right corner (empty: the picture is centred lower) the tour's
+            // background is the same as just outside it.
+            settle();
+            const QImage image = test::renderOnDark(*tour, 0);
+            const QColor inside = image.pixelColor(pageFrame.right() - 6, pageFrame.top() + 6);
+            const QColor outside = image.pixelColor(pageFrame.right() + 6, pageFrame.top() + 6);
+            EXPECT_LE(std::abs(inside.red() - outside.red()) + std::abs(inside.green() - outside.green()) +
+                          std::abs(inside.blue() - outside.blue()),
+                      9)
+                << where << ": " << inside.name().toStdString() << " inside the page, " << outside.name().toStdString()
+                << " beside it";
+            if (step == 3)
+                EXPECT_TRUE(image.save(test::outputDir() + QStringLiteral("/tour-3-%1x%2-%3.png")
+                                                               .arg(look.size.width())
+                                                               .arg(look.size.height())
+                                                               .arg(rawValue(look.language))));
+        }
+        host.reset();
+        tour = nullptr;
     }
     setCurrentLanguage(AppLanguage::english);
 }

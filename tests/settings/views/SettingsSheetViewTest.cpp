@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -114,9 +115,7 @@ protected:
     }
     void save(const QString& name) {
         settle();
-        // Still open: the folder preview's frame is laid out lower than the tree it holds, which runs past it.
-        const SkipWidget folderTree = [](const QWidget& w) { return w.objectName() == QLatin1String("folderTree"); };
-        EXPECT_TRUE(renderOnDark(*sheet, 24, folderTree).save(outputDir() + QLatin1Char('/') + name));
+        EXPECT_TRUE(renderOnDark(*sheet, 24).save(outputDir() + QLatin1Char('/') + name));
     }
     template <typename T>
     T* child(const char* name) const {
@@ -419,7 +418,18 @@ TEST_F(SettingsSheetViewTest, TheFolderPageOffersThePreviewThenShowsIt) {
     EXPECT_FALSE(folder->autoPlaceRow()->isVisible());
     save(QStringLiteral("settings-folder-preview-row.png"));
 
+    // The plan is held back until the page was looked at while it is worked out: it must not come in
+    // half-way through that look.
+    const auto planGate = std::make_shared<QSemaphore>();
+    const auto volumeOf = FolderServices::hooks().volumeIdentifier;
+    FolderServices::hooks().volumeIdentifier = [planGate, volumeOf](const QString& path) {
+        planGate->acquire();
+        planGate->release();
+        return volumeOf(path);
+    };
+    const auto openGate = qScopeGuard([planGate] { planGate->release(); });
     folder->previewButton()->click();
+    FolderServices::hooks().volumeIdentifier = volumeOf;
     // While the plan is worked out the button turns and cannot be pressed again.
     EXPECT_TRUE(organizer.planning());
     EXPECT_EQ(folder->previewButton()->text(), QStringLiteral("Looking…"));
@@ -427,6 +437,8 @@ TEST_F(SettingsSheetViewTest, TheFolderPageOffersThePreviewThenShowsIt) {
     EXPECT_TRUE(folder->previewSpinner()->isOn());
     EXPECT_FALSE(folder->previewButton()->icon().isNull());
     save(QStringLiteral("settings-folder-looking.png"));
+    EXPECT_EQ(folder->slot(), FolderPageSlot::previewRow);
+    planGate->release();
     settle(organizer);
     settle();
     EXPECT_EQ(folder->slot(), FolderPageSlot::preview);
