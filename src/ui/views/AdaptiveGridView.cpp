@@ -53,6 +53,17 @@ QRect AdaptiveGridView::itemRect(const QRect& cell) const {
     return {left - offset, cell.y(), std::max(1, right - left), cell.height() - gap_};
 }
 
+QModelIndex AdaptiveGridView::indexAt(const QPoint& point) const {
+    const QModelIndex found = QListView::indexAt(point);
+    const int cell = gridSize().width();
+    if (found.isValid() || cell <= 0) return found;
+    // The cells divide the width less its last pixels evenly; the last column's items are drawn to the
+    // right edge (itemRect), so a point past the last cell belongs to the item of that row.
+    const int cellsEnd = columns() * cell - horizontalOffset();
+    if (point.x() >= cellsEnd && point.x() < viewport()->width()) return QListView::indexAt({cellsEnd - 1, point.y()});
+    return found;
+}
+
 int AdaptiveGridView::heightForWidth(int width) const {
     const int cols = columnsFor(width);
     const int count = model() ? model()->rowCount() : 0;

@@ -37,6 +37,8 @@ public:
     void setItemHeightForWidth(std::function<int(int itemWidth)> height);
     // The item height at a grid width.
     int itemHeightAt(int width) const;
+    // The item under a point of the viewport, the last column's few pixels past its cell included.
+    QModelIndex indexAt(const QPoint& point) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
