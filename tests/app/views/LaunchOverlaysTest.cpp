@@ -16,25 +16,19 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
-#include "platform/AppWindows.h"
-#include "platform/Http.h"
 #include "platform/RunningApplications.h"
 #include "platform/Screens.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "support/RootViewFixture.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeAppActivation.h"
-#include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeControllers.h"
-#include "support/fakes/FakeHttp.h"
 #include "support/fakes/FakeRunningApplications.h"
 #include "support/fakes/FakeScreens.h"
 #include "support/fakes/FakeWorkspace.h"
-#include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
-#include "ui/views/Theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,14 +40,13 @@ using namespace quelm;
 
 namespace {
 
-class LaunchOverlaysTest : public test::HomeTest {
+class LaunchOverlaysTest : public test::RootViewFixture {
 protected:
+    // The library over a home with no applications, wired to the emulator table and the guide; the
+    // controller over the fake pads with one pad plugged in.
     LaunchOverlaysTest() {
-        Motion::setEnabled(false);
         screens.setScreens({QRectF(0, 0, 1920, 1080)});
         Emulators::resetFinder();
-        for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
-            UserDefaults::standard().set(QString::fromLatin1(key), true);
         store = std::make_unique<BuildStore>();
         LibraryStore::Environment env;
         env.applicationFolders = {home(QStringLiteral("NoApplications"))};
@@ -67,12 +60,16 @@ protected:
         controller = std::make_unique<ControllerInput>(pads, activation);
         padID = pads.plugIn(FakeControllerService::xboxPad());
     }
+    // The stores go while the fakes they were made over are still in place.
     ~LaunchOverlaysTest() override {
         root.reset();
         QApplication::processEvents();
         library.reset();
+        controller.reset();
+        artwork.reset();
+        appState.reset();
+        store.reset();
         Emulators::resetFinder();
-        Motion::setEnabled(true);
     }
 
     // Locates an emulator's application by hand: a bundle under the home folder.
@@ -90,25 +87,6 @@ protected:
         Emulators::clearAppCache();
     }
 
-    RootView& show() {
-        root = std::make_unique<RootView>();
-        root->attach(RootStores{.appState = appState.get(),
-                                .library = library.get(),
-                                .store = store.get(),
-                                .controller = controller.get(),
-                                .artwork = artwork.get(),
-                                .guide = &guide});
-        root->resize(1000, 700);
-        root->show();
-        settle();
-        return *root;
-    }
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
     void tap(PadElement element) {
         pads.tap(padID, element);
         settle();
@@ -139,29 +117,15 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    ScopedManualScheduler clock;
-    FakeCommandRunner shells;
-    test::ScopedService<CommandRunner> shellsInPlace{shells};
-    FakeAppWindows windows;
-    test::ScopedService<AppWindows> windowsInPlace{windows};
     FakeWorkspace workspace;
     test::ScopedService<Workspace> workspaceInPlace{workspace};
     FakeRunningApplications running;
     test::ScopedService<RunningApplications> runningInPlace{running};
     FakeScreenService screens;
     test::ScopedService<ScreenService> screensInPlace{screens};
-    FakeHttp http;
-    test::ScopedService<Http> httpInPlace{http};
     FakeControllerService pads;
     FakeAppActivation activation;
     int padID = 0;
-    GuideOverlay guide;
-    std::unique_ptr<BuildStore> store;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<AppState> appState;
-    std::unique_ptr<ArtworkStore> artwork;
-    std::unique_ptr<ControllerInput> controller;
-    std::unique_ptr<RootView> root;
 };
 
 TEST_F(LaunchOverlaysTest, ASaveStateAsksWherePadDownThenAStartsNormallyAndXHidesTheProgress) {
@@ -173,7 +137,7 @@ TEST_F(LaunchOverlaysTest, ASaveStateAsksWherePadDownThenAStartsNormallyAndXHide
     game.stateSavedAt = quelm::now().addingSeconds(-3600);
     game.statePath = test::writeFile(stateFolders.first() + QStringLiteral("/Okami.p2s"), "state");
     library->setGames({game});
-    RootView& view = show();
+    RootView& view = show({1000, 700});
 
     workspace.holdCompletions = true;
     library->launch(game);
@@ -206,7 +170,7 @@ TEST_F(LaunchOverlaysTest, AnRPCS3GameShowsTheNoticeTickThenBStoresTheFlagAndThe
     const GameEntry game = GameEntry::make(QStringLiteral("Demon's Souls"), QStringLiteral("ps3"),
                                            test::writeFile(home(QStringLiteral("Games/Demons Souls.iso")), "game"));
     library->setGames({game});
-    RootView& view = show();
+    RootView& view = show({1000, 700});
 
     library->launch(game);
     settle();
@@ -240,7 +204,7 @@ TEST_F(LaunchOverlaysTest, InBigPictureTheKeysComeBackAfterEachWayOutOfTheLaunch
                                             test::writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
     library->setGames({game, other});
     appState->setBigPicture(true);
-    RootView& view = show();
+    RootView& view = show({1000, 700});
     ASSERT_TRUE(bigPictureAnswersKeys());
 
     struct Way {
@@ -278,7 +242,7 @@ TEST_F(LaunchOverlaysTest, AMissingEmulatorInBigPictureIsItsOwnNoticeWithoutTheD
                                             test::writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
     library->setGames({game, other});
     appState->setBigPicture(true);
-    RootView& view = show();
+    RootView& view = show({1000, 700});
 
     library->launch(game);
     settle();
