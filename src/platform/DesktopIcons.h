@@ -25,8 +25,8 @@ struct DesktopEntry {
 // are passed over). Nothing when it has no such group.
 std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QString& path = QString());
 
-// The program an "Exec" (or "TryExec") value starts: its first word, with the quoting of the desktop
-// entry specification undone ("\"/opt/My Games/app\" %f" gives "/opt/My Games/app"). Empty for an empty
+// The program an "Exec" (or "TryExec") value starts: its first word, with the quoting that desktop
+// entries use undone ("\"/opt/My Games/app\" %f" gives "/opt/My Games/app"). Empty for an empty
 // value; a program started through "env VAR=value program" gives that program.
 QString desktopExecProgram(const QString& exec);
 
