@@ -18,7 +18,7 @@ namespace {
 constexpr int kCacheMegabytes = 50;
 constexpr int kFewestKept = 3;
 // The blur runs on a copy this many times smaller than the screen, then is scaled up (smoothly).
-constexpr int kWorkScale = 8;
+constexpr int kCoverBackdropsWorkScale = 8;
 // The accent's glow: from the top-trailing corner, radius 900 points, 35 % at its centre.
 constexpr double kGlowRadius = 900;
 constexpr double kGlowOpacity = 0.35;
@@ -172,7 +172,8 @@ void CoverBackdrops::paintLayers(QImage& out, const QImage& cover, const QColor&
         p.setOpacity(0.5);
         // The small blurred copy scaled up as it is drawn: no screen-sized copy of it is made.
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(QPoint(), size), blurredSmall(cover, size, kBlurRadius, kSaturation, kWorkScale));
+        p.drawImage(QRect(QPoint(), size),
+                    blurredSmall(cover, size, kBlurRadius, kSaturation, kCoverBackdropsWorkScale));
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.setOpacity(1);
     }
@@ -199,9 +200,10 @@ QImage CoverBackdrops::blurredCover(const QImage& cover, const QSize& size, doub
 
 QImage CoverBackdrops::blurredSmall(const QImage& cover, const QSize& size, double radius, double saturation,
                                     int workScale) {
-    const int kWorkScale = std::max(1, workScale);
+    const int kCoverBackdropsWorkScale = std::max(1, workScale);
     // Fill a small copy of the screen with the cover, aspect kept, the overflow cut.
-    const QSize small(std::max(1, size.width() / kWorkScale), std::max(1, size.height() / kWorkScale));
+    const QSize small(std::max(1, size.width() / kCoverBackdropsWorkScale),
+                      std::max(1, size.height() / kCoverBackdropsWorkScale));
     QImage work(small, QImage::Format_ARGB32_Premultiplied);
     work.fill(Qt::transparent);
     {
@@ -225,7 +227,7 @@ QImage CoverBackdrops::blurredSmall(const QImage& cover, const QSize& size, doub
             p[3] = float(qAlpha(row[x]));
         }
     }
-    const double sigma = radius / 2.0 / kWorkScale;
+    const double sigma = radius / 2.0 / kCoverBackdropsWorkScale;
     const int box = std::max(1, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0)));
     for (int pass = 0; pass < 3; ++pass) {
         boxBlur(data, w, h, box, true);

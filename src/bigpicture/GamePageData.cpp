@@ -24,7 +24,6 @@ namespace quelm {
 
 namespace {
 
-QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 const QString kDash = QStringLiteral("—");
 
 bool isNativeGame(const GameEntry& game, const Console& console) {
@@ -52,17 +51,17 @@ double averageSessionSeconds(const GameEntry& game) {
 QList<GameFact> statsTiles(const GameEntry& game) {
     const bool sessions = game.sessionCount && *game.sessionCount >= 1;
     return {
-        {QStringLiteral("clock.fill"), l10n("Total play time"), durationText(game.playSeconds.value_or(0))},
-        {QStringLiteral("play.circle.fill"), l10n("Sessions"), QString::number(game.sessionCount.value_or(0))},
-        {QStringLiteral("timer"), l10n("Last session"),
+        {QStringLiteral("clock.fill"), localized("Total play time"), durationText(game.playSeconds.value_or(0))},
+        {QStringLiteral("play.circle.fill"), localized("Sessions"), QString::number(game.sessionCount.value_or(0))},
+        {QStringLiteral("timer"), localized("Last session"),
          game.lastSessionSeconds ? durationText(*game.lastSessionSeconds) : kDash},
-        {QStringLiteral("chart.line.uptrend.xyaxis"), l10n("Average session"),
+        {QStringLiteral("chart.line.uptrend.xyaxis"), localized("Average session"),
          sessions ? durationText(averageSessionSeconds(game)) : kDash},
-        {QStringLiteral("sun.max.fill"), l10n("Today"), durationText(recentPlaySeconds(game, 1))},
-        {QStringLiteral("calendar"), l10n("Last 7 days"), durationText(recentPlaySeconds(game, 7))},
-        {QStringLiteral("clock.arrow.circlepath"), l10n("Last played"),
-         game.lastPlayed ? relativeDateText(*game.lastPlayed) : l10n("Never")},
-        {QStringLiteral("calendar.badge.plus"), l10n("Added"), abbreviatedDateText(game.addedAt)},
+        {QStringLiteral("sun.max.fill"), localized("Today"), durationText(recentPlaySeconds(game, 1))},
+        {QStringLiteral("calendar"), localized("Last 7 days"), durationText(recentPlaySeconds(game, 7))},
+        {QStringLiteral("clock.arrow.circlepath"), localized("Last played"),
+         game.lastPlayed ? relativeDateText(*game.lastPlayed) : localized("Never")},
+        {QStringLiteral("calendar.badge.plus"), localized("Added"), abbreviatedDateText(game.addedAt)},
     };
 }
 
@@ -109,43 +108,44 @@ InfoReadings readInfo(const InfoSources& sources) {
 
 QList<GameFact> infoItems(const GameEntry& game, const InfoState& state) {
     QList<GameFact> items;
-    items.append({QStringLiteral("doc.fill"), l10n("File"), QFileInfo(game.path.toString()).fileName()});
-    items.append({QStringLiteral("internaldrive.fill"), l10n("Size"), state.size});
+    items.append({QStringLiteral("doc.fill"), localized("File"), QFileInfo(game.path.toString()).fileName()});
+    items.append({QStringLiteral("internaldrive.fill"), localized("Size"), state.size});
     const std::optional<Console> console = Console::find(game.consoleID);
-    if (console) items.append({QStringLiteral("gamecontroller.fill"), l10n("Console"), console->name});
+    if (console) items.append({QStringLiteral("gamecontroller.fill"), localized("Console"), console->name});
     if (console && state.readings) {
         const InfoReadings& r = *state.readings;
         if (isNativeGame(game, *console)) {
-            items.append({QStringLiteral("cpu.fill"), l10n("Runs with"), l10n("Native Mac app, no emulator")});
+            items.append(
+                {QStringLiteral("cpu.fill"), localized("Runs with"), localized("Native Mac app, no emulator")});
         } else if (const std::optional<FoundEmulator> installed = Emulators::lookup().installedEmulator(*console)) {
             QString value = installed->name;
             if (r.emulatorVersion) value += QLatin1Char(' ') + *r.emulatorVersion;
-            items.append({QStringLiteral("cpu.fill"), l10n("Runs with"), value});
+            items.append({QStringLiteral("cpu.fill"), localized("Runs with"), value});
         }
     }
     const bool ps4 = game.consoleID == QLatin1String("ps4");
     const bool ps3 = game.consoleID == QLatin1String("ps3");
     if (state.readings && (ps4 || ps3) && state.readings->titleID) {
-        items.append({QStringLiteral("number"), l10n("Game ID"), *state.readings->titleID});
-        items.append({QStringLiteral("tag.fill"), l10n("Version"), state.readings->version.value_or(kDash)});
+        items.append({QStringLiteral("number"), localized("Game ID"), *state.readings->titleID});
+        items.append({QStringLiteral("tag.fill"), localized("Version"), state.readings->version.value_or(kDash)});
     }
     if (state.readings && ps4) {
         const InfoReadings& r = *state.readings;
-        const QString update = !r.update         ? l10n("None")
-                               : r.updateVersion ? format(l10n("Version %@"), *r.updateVersion)
-                                                 : l10n("Installed");
-        items.append({QStringLiteral("arrow.down.circle.fill"), l10n("Update"), update});
-        items.append({QStringLiteral("puzzlepiece.extension.fill"), l10n("DLC"), QString::number(r.dlcCount)});
+        const QString update = !r.update         ? localized("None")
+                               : r.updateVersion ? format(localized("Version %@"), *r.updateVersion)
+                                                 : localized("Installed");
+        items.append({QStringLiteral("arrow.down.circle.fill"), localized("Update"), update});
+        items.append({QStringLiteral("puzzlepiece.extension.fill"), localized("DLC"), QString::number(r.dlcCount)});
     }
-    if (state.patch) items.append({QStringLiteral("speedometer"), l10n("60 FPS patch"), *state.patch});
-    items.append({QStringLiteral("calendar.badge.plus"), l10n("Added"), longDateText(game.addedAt)});
+    if (state.patch) items.append({QStringLiteral("speedometer"), localized("60 FPS patch"), *state.patch});
+    items.append({QStringLiteral("calendar.badge.plus"), localized("Added"), longDateText(game.addedAt)});
     return items;
 }
 
 QString infoPatchText(const FPSPatch::Status& status) {
     switch (status.kind) {
-    case FPSPatch::Status::Kind::available: return format(l10n("Found: %@"), status.text);
-    case FPSPatch::Status::Kind::unavailable: return status.text.isEmpty() ? l10n("None") : status.text;
+    case FPSPatch::Status::Kind::available: return format(localized("Found: %@"), status.text);
+    case FPSPatch::Status::Kind::unavailable: return status.text.isEmpty() ? localized("None") : status.text;
     case FPSPatch::Status::Kind::checking: return QStringLiteral("…");
     }
     return {};
@@ -213,12 +213,12 @@ QList<BannerTag> bannerStatusTags(const GameEntry& game, bool running) {
         !game.path.endsWith(QLatin1String(".app")))
         tags.append({QStringLiteral("60 FPS"), Palette::amber(), QColor(Qt::black), std::nullopt});
     if (game.isFavorite())
-        tags.append({l10n("FAVORITE"), QColor::fromRgbF(1.0f, 0.36f, 0.45f, 0.25f), QColor::fromRgbF(1.0f, 0.7f, 0.75f),
-                     QStringLiteral("heart.fill")});
+        tags.append({localized("FAVORITE"), QColor::fromRgbF(1.0f, 0.36f, 0.45f, 0.25f),
+                     QColor::fromRgbF(1.0f, 0.7f, 0.75f), QStringLiteral("heart.fill")});
     if (running) {
         QColor fill = Palette::green();
         fill.setAlphaF(0.25f);
-        tags.append({l10n("PLAYING"), fill, Palette::green(), QStringLiteral("waveform")});
+        tags.append({localized("PLAYING"), fill, Palette::green(), QStringLiteral("waveform")});
     }
     return tags;
 }
@@ -226,8 +226,8 @@ QList<BannerTag> bannerStatusTags(const GameEntry& game, bool running) {
 QList<GameFact> bannerPlayLine(const GameEntry& game) {
     QList<GameFact> line;
     line.append({QStringLiteral("clock.fill"), QString(), durationText(game.playSeconds.value_or(0))});
-    line.append(
-        {QStringLiteral("calendar"), QString(), game.lastPlayed ? relativeDateText(*game.lastPlayed) : l10n("Never")});
+    line.append({QStringLiteral("calendar"), QString(),
+                 game.lastPlayed ? relativeDateText(*game.lastPlayed) : localized("Never")});
     if (const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game))
         line.append({QStringLiteral("cpu"), QString(), guide->name});
     return line;

@@ -16,7 +16,6 @@
 namespace quelm {
 
 namespace {
-QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
 
 constexpr RawName<DetailTab> kDetailTabNames[] = {
     {DetailTab::play, u"play"},
@@ -40,10 +39,10 @@ const QList<DetailTab>& allDetailTabs() {
 
 QString detailTabTitle(DetailTab tab) {
     switch (tab) {
-    case DetailTab::play: return l10n("Play");
-    case DetailTab::controller: return l10n("Controller");
-    case DetailTab::stats: return l10n("Stats");
-    case DetailTab::info: return l10n("Info & files");
+    case DetailTab::play: return localized("Play");
+    case DetailTab::controller: return localized("Controller");
+    case DetailTab::stats: return localized("Stats");
+    case DetailTab::info: return localized("Info & files");
     }
     return {};
 }
@@ -76,15 +75,15 @@ QString emulatorLine(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
     if (!console) return {};
     if (console->engine == Engine::nxnative || game.path.endsWith(QLatin1String(".app")))
-        return l10n("Native Mac app, no emulator");
+        return localized("Native Mac app, no emulator");
     const auto emulator = Emulators::lookup().installedEmulator(*console);
-    if (!emulator) return l10n("No emulator installed yet");
-    return format(l10n("Runs with %@"), emulator->name);
+    if (!emulator) return localized("No emulator installed yet");
+    return format(localized("Runs with %@"), emulator->name);
 }
 
 QString lastPlayedLine(const GameEntry& game) {
-    if (game.lastPlayed) return format(l10n("Last played %@"), relativeDateText(*game.lastPlayed));
-    return l10n("Never played yet");
+    if (game.lastPlayed) return format(localized("Last played %@"), relativeDateText(*game.lastPlayed));
+    return localized("Never played yet");
 }
 
 QString playTimeValue(const GameEntry& game) { return durationText(game.playSeconds.value_or(0)); }
@@ -103,7 +102,7 @@ QString listSymbol(GameStatus status) {
 } // namespace
 
 TitledSymbol listMenuLabel(const std::optional<GameStatus>& status) {
-    if (!status) return {l10n("Add to a list"), QStringLiteral("plus")};
+    if (!status) return {localized("Add to a list"), QStringLiteral("plus")};
     return {localized(rawValue(*status)), listSymbol(*status)};
 }
 
@@ -126,14 +125,14 @@ void removeFromLists(LibraryStore& library, const QUuid& id) {
 
 QList<CoverMenuItem> coverMenuItems(bool hasUserCover, bool sourceExists) {
     QList<CoverMenuItem> items;
-    items.append(
-        {CoverMenuAction::choose,
-         {hasUserCover ? l10n("Change cover") : l10n("Choose my own cover"), QStringLiteral("photo.badge.plus")}});
+    items.append({CoverMenuAction::choose,
+                  {hasUserCover ? localized("Change cover") : localized("Choose my own cover"),
+                   QStringLiteral("photo.badge.plus")}});
     if (hasUserCover && sourceExists)
-        items.append({CoverMenuAction::frame, {l10n("Frame the cover"), QStringLiteral("crop")}});
+        items.append({CoverMenuAction::frame, {localized("Frame the cover"), QStringLiteral("crop")}});
     if (hasUserCover)
-        items.append(
-            {CoverMenuAction::reset, {l10n("Go back to the automatic cover"), QStringLiteral("arrow.uturn.backward")}});
+        items.append({CoverMenuAction::reset,
+                      {localized("Go back to the automatic cover"), QStringLiteral("arrow.uturn.backward")}});
     return items;
 }
 

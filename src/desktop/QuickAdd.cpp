@@ -27,7 +27,7 @@ QString folderLineText(const QString& folderName, qsizetype added, qsizetype ski
 
 namespace {
 
-QString lastComponent(const QString& path) {
+QString quickAddLastComponent(const QString& path) {
     QString p = path;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
     return QFileInfo(p).fileName();
@@ -84,7 +84,7 @@ void QuickAdd::finishImport(const QString& path, bool single, const ImportResult
     case ImportResult::Kind::folder:
         addLine(result.added >= 1 ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("info.circle.fill"),
                 result.added >= 1 ? Palette::green() : Palette::grey(),
-                folderLineText(lastComponent(path), result.added, result.skipped));
+                folderLineText(quickAddLastComponent(path), result.added, result.skipped));
         break;
     }
     Q_EMIT changed();

@@ -12,12 +12,6 @@ namespace quelm {
 
 namespace {
 
-// A value as one shell word; NUL cannot pass through a shell and is dropped.
-QString word(QString value) {
-    value.remove(QChar(0));
-    return shellQuoted(value);
-}
-
 // A literal text as an extended regular expression.
 QString regexLiteral(const QString& text) {
     static const QString special = QStringLiteral("\\.[]()*+?{}|^$");
@@ -128,7 +122,7 @@ QString updateAppLine(const EmulatorUpdate& update) {
                              executable.contains(QLatin1Char('/')) ? QString() : executable,
                              running};
     QStringList words{QStringLiteral("update_app")};
-    for (const QString& v : values) words << word(v);
+    for (const QString& v : values) words << shellWord(v);
     return words.join(QLatin1Char(' '));
 }
 

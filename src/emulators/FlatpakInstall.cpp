@@ -6,16 +6,6 @@
 
 namespace quelm {
 
-namespace {
-
-// A value as one shell word; NUL cannot pass through a shell and is dropped.
-QString word(QString value) {
-    value.remove(QChar(0));
-    return shellQuoted(value);
-}
-
-} // namespace
-
 std::optional<QString> flatpakToInstall(const EmulatorDescriptor& emulator) {
     if (emulator.flatpakIDs.isEmpty() || emulator.flatpakIDs.first().isEmpty()) return std::nullopt;
     return emulator.flatpakIDs.first();
@@ -34,7 +24,7 @@ QString flatpakInstallScript(const QList<const EmulatorDescriptor*>& emulators) 
         // Each outcome adds its line to the list it belongs to; the lists are shown at the end.
         installs << QStringLiteral("flatpak install --user -y flathub %1 && ok=\"$ok  ✓ \"%2\"$nl\" || "
                                    "ko=\"$ko  ✗ \"%3\"$nl\"")
-                        .arg(word(*id), word(emulator->name), word(fallback));
+                        .arg(shellWord(*id), shellWord(emulator->name), shellWord(fallback));
     }
     if (installs.isEmpty()) return {};
     QStringList lines{
@@ -50,7 +40,7 @@ QString flatpakInstallScript(const QList<const EmulatorDescriptor*>& emulators) 
         QStringLiteral(R"(  fi)"),
         QStringLiteral(R"(fi)"),
         QStringLiteral("flatpak remote-add --user --if-not-exists flathub ") +
-            word(QString::fromLatin1(kFlathubRepository)),
+            shellWord(QString::fromLatin1(kFlathubRepository)),
         QStringLiteral("ok=''; ko=''; nl='\n'"),
     };
     lines << installs;

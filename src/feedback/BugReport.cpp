@@ -39,7 +39,7 @@ std::optional<QByteArray> readWhole(const QString& path) {
     return file.readAll();
 }
 
-QString textOr(const QVariantMap& info, const QString& key) {
+QString bugReportTextOr(const QVariantMap& info, const QString& key) {
     const auto it = info.constFind(key);
     if (it == info.constEnd() || it->typeId() != QMetaType::QString) return QStringLiteral("?");
     return it->toString();
@@ -100,8 +100,8 @@ QString installID() {
 QString appVersion() { return appVersion(mainBundleInfo()); }
 
 QString appVersion(const QVariantMap& info) {
-    return textOr(info, QStringLiteral("CFBundleShortVersionString")) + QStringLiteral(" (") +
-           textOr(info, QStringLiteral("CFBundleVersion")) + QLatin1Char(')');
+    return bugReportTextOr(info, QStringLiteral("CFBundleShortVersionString")) + QStringLiteral(" (") +
+           bugReportTextOr(info, QStringLiteral("CFBundleVersion")) + QLatin1Char(')');
 }
 
 QString macOSVersion() { return versionText(QSysInfo::productVersion()); }

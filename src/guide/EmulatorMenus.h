@@ -10,12 +10,20 @@
 #include <QSet>
 #include <QSizeF>
 #include <QStringList>
+#include <QtGlobal>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace quelm {
 
 class EmulatorMenus {
 public:
+    // The accessibility toolkit takes 32-bit process ids; anything outside that range names no process.
+    static std::optional<std::int32_t> toolkitPid(qint64 pid) {
+        if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+        return static_cast<std::int32_t>(pid);
+    }
     static const QStringList& saveStateTitles();
     static const QStringList& loadStateTitles();
     static const QStringList& fullScreenTitles();

@@ -5,6 +5,7 @@
 
 #include "emulators/Emulators.h"
 #include "emulators/FPSPatch.h"
+#include "guide/EmulatorMenus.h"
 #include "guide/GameWindows.h"
 #include "guide/GuidePause.h"
 #include "guide/GuidePlacement.h"
@@ -32,15 +33,7 @@
 
 namespace quelm {
 
-namespace {
-
-// The toolkit takes 32-bit process ids; anything outside that range names no process.
-std::optional<std::int32_t> toolkitPid(qint64 pid) {
-    if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    return static_cast<std::int32_t>(pid);
-}
-
-} // namespace
+namespace {} // namespace
 
 GuidePanel::~GuidePanel() = default;
 
@@ -286,7 +279,7 @@ void GuideOverlay::showPlainCapsule(const QString& text, const QString& icon, do
 // ---- as the library's launch guide ----
 
 bool GuideOverlay::hasGameWindow(qint64 pid) {
-    const auto p = toolkitPid(pid);
+    const auto p = EmulatorMenus::toolkitPid(pid);
     return p && GameWindows::gameWindowInfo(*p).has_value();
 }
 
@@ -305,7 +298,7 @@ void GuideOverlay::place(const RunningApp& app, bool fullScreenWanted, bool alre
 }
 
 void GuideOverlay::raiseMainWindow(qint64 pid) {
-    if (const auto p = toolkitPid(pid)) quelm::raiseMainWindow(*p);
+    if (const auto p = EmulatorMenus::toolkitPid(pid)) quelm::raiseMainWindow(*p);
 }
 
 // ---- the pointer and the activation policy ----

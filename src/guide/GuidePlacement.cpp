@@ -29,7 +29,7 @@ namespace quelm {
 
 namespace {
 
-QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString guidePlacementYesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // Runs `fn` on the main thread later (from any thread); nothing once the guide is gone.
 void onMain(const QPointer<GuidePlacement>& guide, std::function<void(GuidePlacement&)> fn) {
@@ -162,8 +162,8 @@ bool moveAndFullScreen(const Placement& p) {
             const int way = tries % 3;
             placementLog(QStringLiteral("full screen ") + describe(state->size) + QStringLiteral(" try ") +
                          QString::number(tries + 1) + QStringLiteral(" way ") + QString::number(way) +
-                         QStringLiteral(" (game active: ") + yesNo(active) + QStringLiteral(", moved: ") +
-                         yesNo(moved) + QStringLiteral(")"));
+                         QStringLiteral(" (game active: ") + guidePlacementYesNo(active) + QStringLiteral(", moved: ") +
+                         guidePlacementYesNo(moved) + QStringLiteral(")"));
             // Way 1 looks for the emulator's full-screen menu item (through the accessibility bus) and falls
             // back to the request; way 2 sends the request once more rather than a key stroke that an
             // emulator may have bound to something else.
@@ -271,7 +271,7 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
     placingApp = app;
     placementLog(QStringLiteral("start ") + p.name + QStringLiteral(" pid ") + QString::number(p.pid) +
                  QStringLiteral(" target ") + (target ? describe(*target) : QStringLiteral("-")) +
-                 QStringLiteral(" wantFull ") + yesNo(wantFull));
+                 QStringLiteral(" wantFull ") + guidePlacementYesNo(wantFull));
     runInBackground(this, [p] { placementWorker(p); });
 }
 

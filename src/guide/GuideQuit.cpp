@@ -33,11 +33,6 @@ namespace {
 
 const QString kQuestionIcon = QStringLiteral("questionmark.circle.fill");
 
-std::int32_t toolkitPid(const RunningApp& app) {
-    const qint64 pid = app ? app->processIdentifier() : 0;
-    return pid > 0 && pid <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(pid) : 0;
-}
-
 bool isEmulator(const RunningApp& app, QLatin1StringView id) {
     const std::optional<QString> found = Emulators::emulatorID(app);
     return found && *found == id;
@@ -97,7 +92,7 @@ void GuideQuit::quit(const RunningApp& app, const GameEntry& game, std::function
 }
 
 void GuideQuit::requestTermination(const RunningApp& app, std::function<void()> then) {
-    const std::int32_t pid = toolkitPid(app);
+    const std::int32_t pid = EmulatorMenus::toolkitPid(app ? app->processIdentifier() : 0).value_or(0);
     quitWindowsBefore_ = pid ? GameWindows::windowNumbers(pid) : QSet<std::uint32_t>();
     QPointer<GuideQuit> self(this);
     if (isEmulator(app, EmulatorID::rpcs3)) {
@@ -144,7 +139,7 @@ void GuideQuit::quitWatchStep(const RunningApp& app, const Date& requested, std:
     const bool mayPress = !handedOver_ && elapsed > kConfirmAfter && confirmTries_ < kConfirmTries;
     if (mayPress) ++confirmTries_;
     const bool openEmu = isEmulator(app, EmulatorID::openemu);
-    const std::int32_t pid = toolkitPid(app);
+    const std::int32_t pid = EmulatorMenus::toolkitPid(app ? app->processIdentifier() : 0).value_or(0);
     const QSet<std::uint32_t> before = quitWindowsBefore_;
     QPointer<GuideQuit> self(this);
     runInBackground(

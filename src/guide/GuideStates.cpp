@@ -27,17 +27,10 @@ const QString kWarningIcon = QStringLiteral("exclamationmark.triangle.fill");
 const QString kSaveIcon = QStringLiteral("square.and.arrow.down.fill");
 const QString kLoadIcon = QStringLiteral("clock.arrow.circlepath");
 
-std::optional<std::int32_t> toolkitPid(const RunningApp& app) {
-    if (!app) return std::nullopt;
-    const qint64 pid = app->processIdentifier();
-    if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    return static_cast<std::int32_t>(pid);
-}
-
 // Presses the emulator's save or load menu command in the background (the other program may be slow to
 // answer), then hands whether it was pressed to `then` on the main thread while `context` lives.
 void pressStateCommand(QObject* context, const RunningApp& app, bool save, std::function<void(bool)> then) {
-    const std::optional<std::int32_t> pid = toolkitPid(app);
+    const std::optional<std::int32_t> pid = EmulatorMenus::toolkitPid(app ? app->processIdentifier() : 0);
     runInBackground(
         context, [pid, save] { return pid && EmulatorMenus::pressStateMenuItem(*pid, save); },
         [then = std::move(then)](bool pressed) { then(pressed); });
@@ -243,7 +236,7 @@ void GuideStates::watchLaunchStep(const RunningApp& app, const Date& start) {
     if (app->isTerminated()) return;
     if (quelm::now().secondsSince(start) >= kWatchLimit) return;
     QPointer<GuideStates> self(this);
-    const auto pid = toolkitPid(app);
+    const auto pid = EmulatorMenus::toolkitPid(app ? app->processIdentifier() : 0);
     if (!pid || !GameWindows::gameWindowInfo(*pid)) {
         Scheduler::shared().after(kWatchPoll, [self, app, start] {
             if (self) self->watchLaunchStep(app, start);

@@ -14,7 +14,7 @@ namespace quelm {
 
 namespace {
 
-constexpr double kMinWindowSide = 100;
+constexpr double kWindowControlMinWindowSide = 100;
 constexpr double kPositionTolerance = 1; // covers-the-target test, on the top-left edges
 constexpr double kSizeTolerance = 2; // and on the bottom-right edges
 constexpr double kLeaveFullScreenWait = 1.2;
@@ -70,7 +70,9 @@ std::optional<GameWindowState> WindowControl::gameWindowState(std::int32_t pid, 
     double chosenArea = -1;
     for (const WindowListEntry& entry : *list) {
         if (entry.ownerPid != pid || entry.layer != 0) continue;
-        if (!(entry.bounds.width() > kMinWindowSide && entry.bounds.height() > kMinWindowSide)) continue;
+        if (!(entry.bounds.width() > kWindowControlMinWindowSide &&
+              entry.bounds.height() > kWindowControlMinWindowSide))
+            continue;
         const double area = entry.bounds.width() * entry.bounds.height();
         if (area > chosenArea) {
             chosen = entry;

@@ -45,6 +45,8 @@ QLocale appLocale(AppLanguage language, const QString& systemRegion);
 // this system's words ("Show in Finder" reads "Show in Files"); the key stays the English text as written.
 // Exact, case-sensitive lookup of the whole text.
 QString localized(const QString& text);
+// The same for a UTF-8 text.
+inline QString localized(const char* text) { return localized(QString::fromUtf8(text)); }
 
 using TranslationTable = QHash<QString, QString>;
 using TranslationPair = std::pair<QString, QString>;

@@ -31,7 +31,7 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-bool lexists(const QString& path) {
+bool folderMovesLexists(const QString& path) {
     struct stat st {};
     return ::lstat(native(path).constData(), &st) == 0;
 }
@@ -54,7 +54,7 @@ QString numberedName(const QString& fileName, int n) {
 
 QString freeDestination(const QString& path, const QSet<QString>* reserved) {
     auto taken = [reserved](const QString& candidate) {
-        return (reserved && reserved->contains(candidate)) || lexists(candidate);
+        return (reserved && reserved->contains(candidate)) || folderMovesLexists(candidate);
     };
     if (!taken(path)) return path;
     const QString folder = parentOf(path);
@@ -94,7 +94,7 @@ FileResult SafeMover::renameNoReplace(const QString& from, const QString& to) co
         }
         if (errno == EEXIST || errno == EXDEV) return FileResult::fail(errno);
     }
-    if (lexists(to)) return FileResult::fail(EEXIST);
+    if (folderMovesLexists(to)) return FileResult::fail(EEXIST);
     if (::rename(a.constData(), b.constData()) != 0) return FileResult::fail(errno);
     return FileResult::ok();
 }
@@ -186,7 +186,7 @@ FileResult SafeMover::copyTree(const QString& from, const QString& to) const {
 }
 
 FileResult SafeMover::copyNoReplace(const QString& from, const QString& to) const {
-    if (lexists(to)) return FileResult::fail(EEXIST);
+    if (folderMovesLexists(to)) return FileResult::fail(EEXIST);
     const QString temp = parentOf(to) + QLatin1Char('/') + partialCopyPrefix +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-') + nameOf(to);
     FileResult copied = copyTree(from, temp);
@@ -225,8 +225,8 @@ FileResult SafeMover::move(const QString& from, const QString& to) const {
     if (faults_.beforeMove) {
         if (const auto message = faults_.beforeMove(from, to)) return FileResult::fail(*message, EIO);
     }
-    if (!lexists(from)) return FileResult::fail(ENOENT);
-    if (lexists(to)) return FileResult::fail(EEXIST);
+    if (!folderMovesLexists(from)) return FileResult::fail(ENOENT);
+    if (folderMovesLexists(to)) return FileResult::fail(EEXIST);
     if (!crossVolume(from, parentOf(to))) {
         const FileResult renamed = renameNoReplace(from, to);
         if (renamed || renamed.code != EXDEV) return renamed;
@@ -384,7 +384,7 @@ int freeGroupNumber(const QString& folder, const QStringList& names, const QSet<
             else
                 candidate = numberedName(names[i], n);
             const QString path = folder + QLatin1Char('/') + candidate;
-            free = !(reserved && reserved->contains(path)) && !lexists(path);
+            free = !(reserved && reserved->contains(path)) && !folderMovesLexists(path);
         }
         if (free) return n;
     }
@@ -644,7 +644,7 @@ namespace {
 
 JournalRead readRecords(const QString& path) {
     JournalRead read;
-    if (!lexists(path)) return read;
+    if (!folderMovesLexists(path)) return read;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         read.status = JournalRead::Status::unreadable;

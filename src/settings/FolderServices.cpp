@@ -17,7 +17,7 @@ namespace quelm::FolderServices {
 
 namespace {
 
-Hooks defaults() {
+Hooks folderServicesDefaults() {
     Hooks h;
     h.emulators = [] { return tableRows(); };
     h.appPath = [](const QString& id) { return defaultAppPath(id); };
@@ -30,11 +30,11 @@ Hooks defaults() {
 } // namespace
 
 Hooks& hooks() {
-    static Hooks h = defaults();
+    static Hooks h = folderServicesDefaults();
     return h;
 }
 
-void resetHooks() { hooks() = defaults(); }
+void resetHooks() { hooks() = folderServicesDefaults(); }
 
 QList<EmulatorRow> tableRows() {
     QList<EmulatorRow> rows;

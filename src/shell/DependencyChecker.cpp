@@ -18,11 +18,6 @@ namespace quelm {
 
 namespace {
 
-bool isExecutableFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
 // The shell checks: row id to command.
 const QList<std::pair<QString, QString>>& shellChecks() {
     static const QList<std::pair<QString, QString>> checks = {

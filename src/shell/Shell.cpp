@@ -19,12 +19,12 @@ namespace {
 QMutex g_pythonMutex;
 QString g_chosenPython = QStringLiteral("python3");
 
+} // namespace
+
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
 }
-
-} // namespace
 
 QString loginShellPrefix() {
     return QStringLiteral(
@@ -35,6 +35,11 @@ QString shellQuoted(const QString& value) {
     QString inner = value;
     inner.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString shellWord(QString value) {
+    value.remove(QChar(0));
+    return shellQuoted(value);
 }
 
 QString terminalSafe(const QString& value) {

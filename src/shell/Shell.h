@@ -15,6 +15,9 @@ namespace quelm {
 // The search-path prefix put in front of every command that `run` hands to the login shell.
 QString loginShellPrefix();
 
+// Whether `path` is a file this user may run.
+bool isExecutableFile(const QString& path);
+
 // One finished command: its exit status (-1 when it could not be started) and its standard output and
 // standard error in one text, in the order the process wrote them.
 struct ShellResult {
@@ -28,6 +31,9 @@ struct ShellResult {
 // into a shell line or a script goes through this; callers that can pass an argument list to a process
 // do that instead.
 QString shellQuoted(const QString& value);
+
+// `value` as one shell word (shellQuoted); NUL cannot pass through a shell and is dropped.
+QString shellWord(QString value);
 
 // A value as it may be shown in a terminal: without control characters (C0, DEL and C1), so that text
 // from outside (a release tag, a file name) cannot move the cursor, clear the screen, set the title or

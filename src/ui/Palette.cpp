@@ -6,6 +6,11 @@ QColor sRGBColor(double red, double green, double blue) {
     return QColor::fromRgbF(float(red), float(green), float(blue), 1.0f);
 }
 
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
 namespace Palette {
 
 namespace {

@@ -7,6 +7,9 @@ namespace quelm {
 // An opaque colour from sRGB components between 0 and 1.
 QColor sRGBColor(double red, double green, double blue);
 
+// `color` with the opacity `alpha` (0 to 1) in place of its own.
+QColor withAlpha(QColor color, double alpha);
+
 // The colours every screen shares, each made once on first use.
 namespace Palette {
 const QColor& nearBlack();

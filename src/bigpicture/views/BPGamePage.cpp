@@ -49,8 +49,6 @@ namespace {
 constexpr double kFocusEase = 0.12;
 constexpr double kSlide = 0.25;
 
-QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
-
 using bp::alpha;
 
 // A vertical scroll view without indicators around `content`.
@@ -136,8 +134,8 @@ ControllerCard* controllerTickRow(const ControllerSetup::GameGuide& guide, const
     const bool on = guide.configured;
     return new ControllerCard(
         on ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 28, Fonts::rounded(17, QFont::Bold),
-        l10n("My controller is set up"), Fonts::style(TextStyle::caption),
-        on ? l10n("No more reminder before playing") : l10n("Tick it once it works"), QStringLiteral("Y"),
+        localized("My controller is set up"), Fonts::style(TextStyle::caption),
+        on ? localized("No more reminder before playing") : localized("Tick it once it works"), QStringLiteral("Y"),
         on ? Palette::green() : accent, on ? Palette::green() : Palette::grey(), 16, 14, parent);
 }
 
@@ -205,7 +203,7 @@ public:
           model_(model) {
         setObjectName(QStringLiteral("BPGamePage.playButton"));
         setAccessibleRole(this, QAccessible::Button);
-        setAccessibleName(l10n("Play"));
+        setAccessibleName(localized("Play"));
         setAccessiblePress(this, [this] { model_.page().play(); });
         setFixedHeight(86);
         setCursor(Qt::PointingHandCursor);
@@ -241,7 +239,7 @@ protected:
         p.drawEllipse(badge);
         drawPreparedText(p, badge, Qt::AlignHCenter, Fonts::rounded(20, QFont::Black), Qt::white, QStringLiteral("A"));
         drawPreparedText(p, QRectF(badge.right() + 16, r.top(), inner.width() - 120, r.height()), Qt::AlignLeft,
-                         Fonts::rounded(36, QFont::Black), Palette::nearWhite(), l10n("Play"));
+                         Fonts::rounded(36, QFont::Black), Palette::nearWhite(), localized("Play"));
         drawSymbol(p, QStringLiteral("play.fill"), QRectF(inner.right() - 36, r.top(), 36, r.height()), 28,
                    Palette::nearWhite());
     }
@@ -288,7 +286,7 @@ private:
 // An "On" / "Off" capsule.
 void paintValueCapsule(QPainter& p, const QRectF& right, bool on) {
     const QFont font = Fonts::system(15, QFont::Black);
-    const QString text = on ? l10n("On") : l10n("Off");
+    const QString text = on ? localized("On") : localized("Off");
     const double w = preparedText(font, text).size.width() + 28;
     const QRectF capsule(right.right() - w, right.center().y() - 16, w, 32);
     fillCapsule(p, capsule, on ? Palette::green() : QColor::fromRgbF(1, 1, 1, 0.1f));
@@ -297,18 +295,18 @@ void paintValueCapsule(QPainter& p, const QRectF& right, bool on) {
 
 QString presetName(QualityPreset preset) {
     switch (preset) {
-    case QualityPreset::minimum: return l10n("Minimum");
-    case QualityPreset::medium: return l10n("Medium");
-    case QualityPreset::maximum: return l10n("Maximum");
+    case QualityPreset::minimum: return localized("Minimum");
+    case QualityPreset::medium: return localized("Medium");
+    case QualityPreset::maximum: return localized("Maximum");
     }
     return {};
 }
 
 QString presetDescription(QualityPreset preset) {
     switch (preset) {
-    case QualityPreset::minimum: return l10n("Runs on any Mac");
-    case QualityPreset::medium: return l10n("Sharp, for most Macs");
-    case QualityPreset::maximum: return l10n("The best picture, for powerful Macs");
+    case QualityPreset::minimum: return localized("Runs on any Mac");
+    case QualityPreset::medium: return localized("Sharp, for most Macs");
+    case QualityPreset::maximum: return localized("The best picture, for powerful Macs");
     }
     return {};
 }
@@ -346,14 +344,14 @@ public:
         if (support.quality) {
             quality_ = new BPRow(this);
             quality_->setObjectName(QStringLiteral("BPGamePage.qualityRow"));
-            quality_->setAccessibleName(l10n("Quality"));
+            quality_->setAccessibleName(localized("Quality"));
             quality_->column()->addWidget(new PaintedRow(
                 [this](QPainter& p, const QRectF& r) {
                     const QString caption = Emulators::qualityCaption(supportOf(shown()).emulatorID, currentPreset());
                     const QFont captionFont = Fonts::style(TextStyle::callout);
                     const double cw = std::min(r.width() * 0.6, preparedText(captionFont, caption).size.width());
                     paintTitleLabel(p, QRectF(r.left(), r.top(), r.width() - cw, r.height()),
-                                    QStringLiteral("sparkles"), l10n("Quality"));
+                                    QStringLiteral("sparkles"), localized("Quality"));
                     p.setFont(captionFont);
                     p.setPen(Palette::grey());
                     p.drawText(QRectF(r.right() - cw, r.top(), cw, r.height()), Qt::AlignRight | Qt::AlignVCenter,
@@ -417,14 +415,14 @@ public:
         if (support.hud) {
             hud_ = new BPRow(this);
             hud_->setObjectName(QStringLiteral("BPGamePage.hudRow"));
-            hud_->setAccessibleName(l10n("Show FPS"));
+            hud_->setAccessibleName(localized("Show FPS"));
             hud_->column()->addWidget(new PaintedRow(
                 [this](QPainter& p, const QRectF& r) {
                     const QRectF top(r.left(), r.top(), r.width() - 80, 22);
-                    paintTitleLabel(p, top, QStringLiteral("gauge.with.dots.needle.67percent"), l10n("Show FPS"));
+                    paintTitleLabel(p, top, QStringLiteral("gauge.with.dots.needle.67percent"), localized("Show FPS"));
                     drawPreparedText(p, QRectF(r.left(), r.top() + 26, r.width() - 80, 18), Qt::AlignLeft,
                                      Fonts::style(TextStyle::callout), Palette::grey(),
-                                     l10n("Frame rate counter in a corner of the game"));
+                                     localized("Frame rate counter in a corner of the game"));
                     paintValueCapsule(p, r, shown().effectiveSettings().showFPS);
                 },
                 44, hud_));
@@ -577,17 +575,18 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
     column->addWidget(title);
     const QFont cardTitle = Fonts::style(TextStyle::title3, QFont::Bold);
     const QFont cardSub = Fonts::style(TextStyle::callout);
-    auto* test =
-        new ControllerCard(QStringLiteral("gamecontroller.fill"), 26, cardTitle, l10n("Test the controller"), cardSub,
-                           l10n("Every button lights up, nothing else happens. To leave: press LS and RS together."),
-                           QStringLiteral("A"), accent, accent, 20, 16, tab);
+    auto* test = new ControllerCard(
+        QStringLiteral("gamecontroller.fill"), 26, cardTitle, localized("Test the controller"), cardSub,
+        localized("Every button lights up, nothing else happens. To leave: press LS and RS together."),
+        QStringLiteral("A"), accent, accent, 20, 16, tab);
     test->setObjectName(QStringLiteral("BPGamePage.testCard"));
     column->addWidget(test);
     const std::optional<ControllerSetup::GameGuide> guide = ControllerSetup::guide(game);
     if (!guide || !guide->manual) {
-        QWidget* notice = makeSymbolLabel(
-            QStringLiteral("checkmark.seal.fill"), l10n("Nothing to set up: the Xbox controller works by itself here."),
-            Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), true, tab);
+        QWidget* notice =
+            makeSymbolLabel(QStringLiteral("checkmark.seal.fill"),
+                            localized("Nothing to set up: the Xbox controller works by itself here."),
+                            Fonts::style(TextStyle::title3, QFont::DemiBold), Palette::green(), true, tab);
         notice->setObjectName(QStringLiteral("BPGamePage.nothingToSetUp"));
         column->addWidget(notice);
     } else {
@@ -595,15 +594,16 @@ QWidget* controllerTab(const GameEntry& game, const QColor& accent, QWidget* par
         const QColor c = on ? Palette::green() : accent;
         auto* tick = new ControllerCard(
             on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 26, cardTitle,
-            l10n("My controller is set up"), cardSub,
-            format(on ? l10n("Done: no more reminder in %@.") : l10n("Tick it once it works in %@."), guide->name),
+            localized("My controller is set up"), cardSub,
+            format(on ? localized("Done: no more reminder in %@.") : localized("Tick it once it works in %@."),
+                   guide->name),
             QStringLiteral("Y"), c, c, 20, 16, tab);
         tick->setObjectName(QStringLiteral("BPGamePage.tickCard"));
         column->addWidget(tick);
-        auto* open =
-            new ControllerCard(QStringLiteral("arrow.up.forward.app.fill"), 26, cardTitle,
-                               format(l10n("Open %@ to set it up"), guide->name), cardSub,
-                               l10n("The steps are on the right."), QStringLiteral("X"), accent, accent, 20, 16, tab);
+        auto* open = new ControllerCard(QStringLiteral("arrow.up.forward.app.fill"), 26, cardTitle,
+                                        format(localized("Open %@ to set it up"), guide->name), cardSub,
+                                        localized("The steps are on the right."), QStringLiteral("X"), accent, accent,
+                                        20, 16, tab);
         open->setObjectName(QStringLiteral("BPGamePage.openCard"));
         column->addWidget(open);
     }

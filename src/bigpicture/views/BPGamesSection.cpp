@@ -41,15 +41,10 @@ constexpr double kPanelCorner = 24;
 constexpr double kPanelCoverMax = 440;
 constexpr double kButtonHeight = 72;
 
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 // The tile's shadow colour when selected: the console maker's colour, white for an unknown console.
 QColor makerShadow(const GameEntry& game) {
     const std::optional<Console> console = Console::find(game.consoleID);
-    return alpha(console ? color(console->maker) : QColor(Qt::white), 0.7);
+    return withAlpha(console ? color(console->maker) : QColor(Qt::white), 0.7);
 }
 
 void paintRoundedShadow(QPainter& p, const QRectF& r, double corner, const QColor& colour, double radius,
@@ -553,7 +548,7 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
 void BPCoverGrid::paintTileLayers(QPainter& p, const QRectF& r, const GameEntry& game, double s, const TileLook& look,
                                   qreal dpr) {
     // Shadow: black and close when resting, the maker's colour and wide when selected.
-    if (s < 1) paintRoundedShadow(p, r, kTileCorner, alpha(Qt::black, 0.35 * (1 - s)), 8, QPointF(0, 4));
+    if (s < 1) paintRoundedShadow(p, r, kTileCorner, withAlpha(Qt::black, 0.35 * (1 - s)), 8, QPointF(0, 4));
     if (s > 0) {
         QColor glow = makerShadow(game);
         glow.setAlphaF(glow.alphaF() * float(s));
@@ -578,7 +573,7 @@ void BPCoverGrid::paintTileLayers(QPainter& p, const QRectF& r, const GameEntry&
         p.translate(heart.center().x(), heart.top() + 20);
         p.scale(heartScale, heartScale);
         p.translate(-heart.center().x(), -(heart.top() + 20));
-        paintBlurredShape(p, heart.translated(0, 2), alpha(Qt::black, 0.5), 6, QStringLiteral("bpHeart"),
+        paintBlurredShape(p, heart.translated(0, 2), withAlpha(Qt::black, 0.5), 6, QStringLiteral("bpHeart"),
                           [](QPainter& painter, const QRectF& shape) {
                               painter.setRenderHint(QPainter::Antialiasing);
                               painter.setBrush(Qt::black);
@@ -586,10 +581,10 @@ void BPCoverGrid::paintTileLayers(QPainter& p, const QRectF& r, const GameEntry&
                               painter.drawEllipse(shape);
                           });
         p.setPen(Qt::NoPen);
-        p.setBrush(favorite ? QColor::fromRgbF(1.0f, 0.3f, 0.48f) : alpha(Qt::black, 0.7));
+        p.setBrush(favorite ? QColor::fromRgbF(1.0f, 0.3f, 0.48f) : withAlpha(Qt::black, 0.7));
         p.drawEllipse(heart);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(alpha(Qt::white, 0.9), 2));
+        p.setPen(QPen(withAlpha(Qt::white, 0.9), 2));
         p.drawEllipse(heart.adjusted(1, 1, -1, -1));
         drawSymbol(p, favorite ? QStringLiteral("heart.fill") : QStringLiteral("heart"), heart, 19, Qt::white);
         p.restore();
@@ -722,7 +717,7 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
     if (!cover.isEmpty()) {
         // The shadow in the game's accent, kept as nine small pieces per accent (the edges of a blur this
         // wide only differ near the corners), drawn straight: no full-size picture to make per accent.
-        paintBlurredRoundedRect(p, cover.translated(0, 18), kPanelCorner, alpha(accent_, 0.55), 40,
+        paintBlurredRoundedRect(p, cover.translated(0, 18), kPanelCorner, withAlpha(accent_, 0.55), 40,
                                 QStringLiteral("bpPanel|"));
         bool drawn = false;
         const CoverArt::Form form = artwork_ ? CoverArt::form(game_, *artwork_) : CoverArt::Form::placeholder;
@@ -828,10 +823,10 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
     kept(panelButton, button, colourText(accent_) + QLatin1Char(running_ ? 'r' : '-') + buttonText(), [&](QPainter& q) {
         q.setRenderHint(QPainter::Antialiasing);
         QLinearGradient fill(button.topLeft(), button.topRight());
-        fill.setColorAt(0, alpha(accent_, 0.5));
-        fill.setColorAt(1, alpha(accent_, 0.12));
+        fill.setColorAt(0, withAlpha(accent_, 0.5));
+        fill.setColorAt(1, withAlpha(accent_, 0.12));
         q.fillPath(continuousRoundedRect(button, 22), fill);
-        strokeContinuousRoundedRectInside(q, button, 22, QPen(alpha(Qt::white, 0.7), 1.5));
+        strokeContinuousRoundedRectInside(q, button, 22, QPen(withAlpha(Qt::white, 0.7), 1.5));
         const QRectF a(button.left() + 22, button.center().y() - 19, 38, 38);
         q.setPen(Qt::NoPen);
         q.setBrush(buttonColor(QStringLiteral("A")).value_or(accent_));

@@ -14,20 +14,20 @@
 namespace quelm {
 
 namespace {
-constexpr double kCardPadding = 50;
-constexpr double kSpacing = 22;
+constexpr double kBPPowerConfirmCardPadding = 50;
+constexpr double kBPPowerConfirmSpacing = 22;
 constexpr double kBubble = 84;
-constexpr double kHintSpacing = 30;
+constexpr double kBPPowerConfirmHintSpacing = 30;
 constexpr double kHintsTopExtra = 6;
 constexpr double kCardRadius = 30;
 
 QFont titleFont() { return Fonts::rounded(44, QFont::Black); }
 QFont lineFont() { return Fonts::style(TextStyle::title3); }
-QFont hintFont() { return Fonts::style(TextStyle::title3, QFont::DemiBold); }
+QFont bpPowerConfirmHintFont() { return Fonts::style(TextStyle::title3, QFont::DemiBold); }
 QString titleText() { return localized(QStringLiteral("Turn Quelm off?")); }
 QString lineText() { return localized(QStringLiteral("Games still running keep going in their emulator.")); }
 QString yesText() { return localized(QStringLiteral("Yes, turn off")); }
-QString cancelText() { return localized(QStringLiteral("Cancel")); }
+QString bpPowerConfirmCancelText() { return localized(QStringLiteral("Cancel")); }
 } // namespace
 
 PowerChip::PowerChip(std::function<void()> action, QWidget* parent)
@@ -60,7 +60,8 @@ BPPowerConfirm::BPPowerConfirm(QWidget* parent)
     setObjectName(QStringLiteral("BPPowerConfirm"));
     setAccessibleRole(this, QAccessible::Dialog);
     setAccessibleName(titleText());
-    setAccessibleDescription(lineText() + QStringLiteral(" A: ") + yesText() + QStringLiteral(", B: ") + cancelText());
+    setAccessibleDescription(lineText() + QStringLiteral(" A: ") + yesText() + QStringLiteral(", B: ") +
+                             bpPowerConfirmCancelText());
 }
 
 QSizeF BPPowerConfirm::cardSize() const {
@@ -69,14 +70,14 @@ QSizeF BPPowerConfirm::cardSize() const {
     const bool keys = hintsShowKeys(this);
     const QString a = hintButtonShown(QStringLiteral("A"), keys);
     const QString b = hintButtonShown(QStringLiteral("B"), keys);
-    const QSizeF yes = hintSize(a, yesText(), hintFont());
-    const QSizeF no = hintSize(b, cancelText(), hintFont());
-    const double hintsWidth = yes.width() + kHintSpacing + no.width();
+    const QSizeF yes = hintSize(a, yesText(), bpPowerConfirmHintFont());
+    const QSizeF no = hintSize(b, bpPowerConfirmCancelText(), bpPowerConfirmHintFont());
+    const double hintsWidth = yes.width() + kBPPowerConfirmHintSpacing + no.width();
     const double hintsHeight = std::max(yes.height(), no.height());
     const double width = std::max({kBubble, title.width(), line.width(), hintsWidth});
-    const double height =
-        kBubble + kSpacing + title.height() + kSpacing + line.height() + kSpacing + kHintsTopExtra + hintsHeight;
-    return {width + 2 * kCardPadding, height + 2 * kCardPadding};
+    const double height = kBubble + kBPPowerConfirmSpacing + title.height() + kBPPowerConfirmSpacing + line.height() +
+                          kBPPowerConfirmSpacing + kHintsTopExtra + hintsHeight;
+    return {width + 2 * kBPPowerConfirmCardPadding, height + 2 * kBPPowerConfirmCardPadding};
 }
 
 QRectF BPPowerConfirm::cardRect() const {
@@ -105,7 +106,8 @@ void BPPowerConfirm::paintEvent(QPaintEvent*) {
     line.setAlphaF(0.6);
     strokeContinuousRoundedRectInside(p, card, kCardRadius, QPen(line, 1.5));
 
-    const QRectF inner = card.adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding);
+    const QRectF inner = card.adjusted(kBPPowerConfirmCardPadding, kBPPowerConfirmCardPadding,
+                                       -kBPPowerConfirmCardPadding, -kBPPowerConfirmCardPadding);
     double y = inner.top();
     QColor bubble = Palette::red();
     bubble.setAlphaF(0.85);
@@ -114,27 +116,29 @@ void BPPowerConfirm::paintEvent(QPaintEvent*) {
     p.setBrush(bubble);
     p.drawEllipse(bubbleRect);
     drawSymbol(p, QStringLiteral("power"), bubbleRect, 34, Qt::white);
-    y += kBubble + kSpacing;
+    y += kBubble + kBPPowerConfirmSpacing;
 
     const PreparedText title = preparedText(titleFont(), titleText());
     drawPreparedText(p, QRectF(inner.left(), y, inner.width(), title.size.height()), Qt::AlignHCenter, titleFont(),
                      Palette::nearWhite(), title);
-    y += title.size.height() + kSpacing;
+    y += title.size.height() + kBPPowerConfirmSpacing;
     const PreparedText line2 = preparedText(lineFont(), lineText());
     drawPreparedText(p, QRectF(inner.left(), y, inner.width(), line2.size.height()), Qt::AlignHCenter, lineFont(),
                      Palette::grey(), line2);
-    y += line2.size.height() + kSpacing + kHintsTopExtra;
+    y += line2.size.height() + kBPPowerConfirmSpacing + kHintsTopExtra;
 
     const bool keys = hintsShowKeys(this);
     const QString a = hintButtonShown(QStringLiteral("A"), keys);
     const QString b = hintButtonShown(QStringLiteral("B"), keys);
-    const QSizeF yes = hintSize(a, yesText(), hintFont());
-    const QSizeF no = hintSize(b, cancelText(), hintFont());
-    double x = inner.center().x() - (yes.width() + kHintSpacing + no.width()) / 2;
+    const QSizeF yes = hintSize(a, yesText(), bpPowerConfirmHintFont());
+    const QSizeF no = hintSize(b, bpPowerConfirmCancelText(), bpPowerConfirmHintFont());
+    double x = inner.center().x() - (yes.width() + kBPPowerConfirmHintSpacing + no.width()) / 2;
     const double rowHeight = std::max(yes.height(), no.height());
-    x += paintHint(p, QPointF(x, y + (rowHeight - yes.height()) / 2), a, yesText(), hintFont(), Palette::nearWhite());
-    x += kHintSpacing;
-    paintHint(p, QPointF(x, y + (rowHeight - no.height()) / 2), b, cancelText(), hintFont(), Palette::nearWhite());
+    x += paintHint(p, QPointF(x, y + (rowHeight - yes.height()) / 2), a, yesText(), bpPowerConfirmHintFont(),
+                   Palette::nearWhite());
+    x += kBPPowerConfirmHintSpacing;
+    paintHint(p, QPointF(x, y + (rowHeight - no.height()) / 2), b, bpPowerConfirmCancelText(), bpPowerConfirmHintFont(),
+              Palette::nearWhite());
 }
 
 void BPPowerConfirm::mousePressEvent(QMouseEvent* event) {

@@ -29,15 +29,10 @@ namespace quelm {
 
 namespace {
 
-QColor alpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 // The faint fill a screenshot shows until its picture is there.
 void paintShotPlaceholder(QPainter& p, const QRectF& rect, double corner) {
     paintCachedShape(p, rect, QStringLiteral("bpShotFill|%1").arg(corner), [corner](QPainter& shape, const QRectF& r) {
-        shape.fillPath(continuousRoundedRect(r, corner), alpha(Qt::white, 0.06));
+        shape.fillPath(continuousRoundedRect(r, corner), withAlpha(Qt::white, 0.06));
     });
 }
 
@@ -370,7 +365,7 @@ void BPShotGroupList::paintEvent(QPaintEvent*) {
         const double fill = chosen ? (listFocused ? 1.0 : 0.85) : 0.05;
         paintCachedShape(p, row, QStringLiteral("bpShotGroupRow|%1").arg(fill),
                          [fill](QPainter& shape, const QRectF& r) {
-                             shape.fillPath(continuousRoundedRect(r, 16), alpha(Qt::white, fill));
+                             shape.fillPath(continuousRoundedRect(r, 16), withAlpha(Qt::white, fill));
                          });
         const QColor fg = chosen ? Palette::nearBlack() : Palette::nearWhite();
         const QRectF thumb(row.left() + 10, row.top() + 10, 46, 62);
@@ -390,7 +385,8 @@ void BPShotGroupList::paintEvent(QPaintEvent*) {
         drawPreparedText(p, QRectF(left, top, right - left, th), Qt::AlignLeft, titleFont, fg,
                          elided(group.title, titleFont, int(right - left)));
         drawPreparedText(p, QRectF(left, top + th + 3, right - left, ch), Qt::AlignLeft, countFont,
-                         chosen ? alpha(Palette::nearBlack(), 0.65) : Palette::grey(), countText(group.shots.size()));
+                         chosen ? withAlpha(Palette::nearBlack(), 0.65) : Palette::grey(),
+                         countText(group.shots.size()));
         if (chosen)
             drawSymbol(p, QStringLiteral("chevron.right"), QRectF(row.right() - 10 - 20, row.top(), 20, row.height()),
                        15, fg);
@@ -514,7 +510,7 @@ void BPShotGrid::paintEvent(QPaintEvent*) {
             if ((pass == 0) == focused) continue;
             const Screenshot& shot = group.shots[i];
             if (focused) {
-                paintBlurredShape(p, tile, alpha(Palette::blue(), 0.6), 18,
+                paintBlurredShape(p, tile, withAlpha(Palette::blue(), 0.6), 18,
                                   QStringLiteral("bpShot|%1|%2").arg(tile.width()).arg(tile.height()),
                                   [](QPainter& painter, const QRectF& r) {
                                       painter.setRenderHint(QPainter::Antialiasing);
@@ -668,9 +664,9 @@ void BPDeleteShotConfirm::resizeEvent(QResizeEvent*) { image_->setGeometry(thumb
 void BPDeleteShotConfirm::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), alpha(Qt::black, 0.82));
+    p.fillRect(rect(), withAlpha(Qt::black, 0.82));
     const QRectF thumb = thumbRect();
-    strokeContinuousRoundedRectInside(p, thumb, 18, QPen(alpha(Qt::white, 0.2), 1));
+    strokeContinuousRoundedRectInside(p, thumb, 18, QPen(withAlpha(Qt::white, 0.2), 1));
     const QFont titleFont = Fonts::rounded(40, QFont::Black);
     const QFont line = Fonts::style(TextStyle::title3);
     double y = thumb.bottom() + 24;

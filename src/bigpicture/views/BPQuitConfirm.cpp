@@ -23,14 +23,14 @@ constexpr double kRowSpacing = 36;
 constexpr double kCoverWidth = 210;
 constexpr double kCoverHeight = 280;
 constexpr double kColumnWidth = 620;
-constexpr double kSpacing = 16;
+constexpr double kBPQuitConfirmSpacing = 16;
 constexpr double kHintsExtra = 8;
 constexpr double kRadius = 30;
 constexpr double kHintSpacing = 30;
 
 QFont labelFont() { return Fonts::style(TextStyle::title3, QFont::Bold); }
 QFont bodyFont() { return Fonts::style(TextStyle::title3); }
-QFont hintFont() { return Fonts::style(TextStyle::title3, QFont::DemiBold); }
+QFont bpQuitConfirmHintFont() { return Fonts::style(TextStyle::title3, QFont::DemiBold); }
 QString labelText() { return localized(QStringLiteral("Game running")); }
 QString bodyText() {
     return localized(QStringLiteral("The game will close. Save in the game first if you want to keep your progress."));
@@ -80,8 +80,9 @@ double BPQuitConfirm::columnHeight() const {
     const double title = title_->heightForWidth(int(column));
     const double body =
         QFontMetricsF(bodyFont()).boundingRect(QRectF(0, 0, column, 1e6), Qt::TextWordWrap, bodyText()).height();
-    const double hints = hintSize(QStringLiteral("A"), quitText(), hintFont()).height();
-    return label + kSpacing + title + kSpacing + body + kSpacing + kHintsExtra + hints;
+    const double hints = hintSize(QStringLiteral("A"), quitText(), bpQuitConfirmHintFont()).height();
+    return label + kBPQuitConfirmSpacing + title + kBPQuitConfirmSpacing + body + kBPQuitConfirmSpacing + kHintsExtra +
+           hints;
 }
 
 QRectF BPQuitConfirm::cardRect() const {
@@ -102,7 +103,8 @@ void BPQuitConfirm::relayout() {
     const double column = inner.right() - columnLeft;
     const double label = QFontMetricsF(labelFont()).height();
     const double top = inner.center().y() - columnHeight() / 2;
-    title_->setGeometry(int(columnLeft), int(top + label + kSpacing), int(column), title_->heightForWidth(int(column)));
+    title_->setGeometry(int(columnLeft), int(top + label + kBPQuitConfirmSpacing), int(column),
+                        title_->heightForWidth(int(column)));
 }
 
 void BPQuitConfirm::paintEvent(QPaintEvent*) {
@@ -140,19 +142,19 @@ void BPQuitConfirm::paintEvent(QPaintEvent*) {
     drawSymbol(p, QStringLiteral("waveform"), QRectF(columnLeft, y, 20, label), 16, Palette::green());
     drawPreparedText(p, QRectF(columnLeft + 26, y, column - 26, label), Qt::AlignLeft, labelFont(), Palette::green(),
                      labelText());
-    y += label + kSpacing + title_->height() + kSpacing;
+    y += label + kBPQuitConfirmSpacing + title_->height() + kBPQuitConfirmSpacing;
     const QRectF body =
         QFontMetricsF(bodyFont()).boundingRect(QRectF(columnLeft, y, column, 1e6), Qt::TextWordWrap, bodyText());
     p.setFont(bodyFont());
     p.setPen(Palette::grey());
     p.drawText(QRectF(columnLeft, y, column, body.height()), Qt::TextWordWrap, bodyText());
-    y += body.height() + kSpacing + kHintsExtra;
+    y += body.height() + kBPQuitConfirmSpacing + kHintsExtra;
     double x = columnLeft;
     const bool keys = hintsShowKeys(this);
-    x += paintHint(p, QPointF(x, y), hintButtonShown(QStringLiteral("A"), keys), quitText(), hintFont(),
+    x += paintHint(p, QPointF(x, y), hintButtonShown(QStringLiteral("A"), keys), quitText(), bpQuitConfirmHintFont(),
                    Palette::nearWhite());
     x += kHintSpacing;
-    paintHint(p, QPointF(x, y), hintButtonShown(QStringLiteral("B"), keys), cancelText(), hintFont(),
+    paintHint(p, QPointF(x, y), hintButtonShown(QStringLiteral("B"), keys), cancelText(), bpQuitConfirmHintFont(),
               Palette::nearWhite());
 }
 

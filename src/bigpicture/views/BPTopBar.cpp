@@ -31,7 +31,7 @@ namespace {
 constexpr int kSpacing = 18;
 constexpr int kTightSpacing = 10; // where the bar runs out of room
 constexpr int kPad = 3; // around the chips and tabs, where the focus ring goes
-constexpr double kFocusEase = 0.12; // the focus moves between the bar's items with an ease-out
+constexpr double kBPTopBarFocusEase = 0.12; // the focus moves between the bar's items with an ease-out
 constexpr int kItemHeight = 42;
 constexpr int kTabSpacing = 8;
 constexpr int kTightTabSpacing = 4;
@@ -393,7 +393,7 @@ BPTopBar::BPTopBar(BigPictureModel& model, QWidget* parent)
         auto* tab = new BPSectionTab(model, section, this);
         tabs_.append(tab);
         tabRings_.append(new FocusRing(tab, true));
-        tabRings_.last()->setEaseSeconds(kFocusEase);
+        tabRings_.last()->setEaseSeconds(kBPTopBarFocusEase);
     }
     rb_ = new ShoulderLabel(QStringLiteral("RB"), this);
     filter_ = new FilterChip(model, this);
@@ -406,7 +406,7 @@ BPTopBar::BPTopBar(BigPictureModel& model, QWidget* parent)
     filterRing_ = new FocusRing(filter_, true);
     exitRing_ = new FocusRing(exit_, true);
     powerRing_ = new FocusRing(power_, true);
-    for (FocusRing* ring : {filterRing_, exitRing_, powerRing_}) ring->setEaseSeconds(kFocusEase);
+    for (FocusRing* ring : {filterRing_, exitRing_, powerRing_}) ring->setEaseSeconds(kBPTopBarFocusEase);
     status_ = new Status(model, this);
     clock_ = new Clock(this);
     connect(&model_, &BigPictureModel::clockTick, this, [this] {

@@ -33,11 +33,6 @@ namespace quelm {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 // The tiles' texts and the room around them.
 QFont tileLabelFont() { return Fonts::style(TextStyle::title3, QFont::DemiBold); }
 constexpr int kTileValueSize = 24;

@@ -37,8 +37,6 @@ namespace quelm {
 
 namespace {
 
-using namespace ConsoleTileMetrics;
-
 constexpr int kSideInset = 48;
 constexpr int kTopInset = 24;
 constexpr int kBottomInset = 48;
@@ -136,28 +134,31 @@ void paintConsoleTile(QPainter& painter, const QRectF& cell, const ConsoleTileDa
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (data.console.engine == Engine::unavailable) painter.setOpacity(0.55);
     const QColor maker = color(data.console.maker);
-    const QRectF tile = cell.adjusted(0, kLiftSpace, 0, 0).translated(0, -kLift * hover);
+    const QRectF tile =
+        cell.adjusted(0, ConsoleTileMetrics::kLiftSpace, 0, 0).translated(0, -ConsoleTileMetrics::kLift * hover);
 
     // Shadow: black at rest, the maker's colour under the pointer.
     const QColor shadow = mix(QColor::fromRgbF(0, 0, 0, 0.25f), translucent(maker, 0.45), hover);
     const double radius = 8 + 12 * hover;
     const double offset = 4 + 6 * hover;
     paintBlurredShape(painter, tile.translated(0, offset), shadow, radius / 2, QStringLiteral("console-tile"),
-                      [](QPainter& p, const QRectF& r) { p.fillPath(continuousRoundedRect(r, kCorner), Qt::black); });
+                      [](QPainter& p, const QRectF& r) {
+                          p.fillPath(continuousRoundedRect(r, ConsoleTileMetrics::kCorner), Qt::black);
+                      });
 
-    const QPainterPath shape = continuousRoundedRect(tile, kCorner);
+    const QPainterPath shape = continuousRoundedRect(tile, ConsoleTileMetrics::kCorner);
     painter.fillPath(shape, QColor::fromRgbF(0.027f, 0.031f, 0.051f));
     painter.fillPath(shape, Palette::white05());
     painter.save();
     painter.setClipPath(shape);
-    ConsoleArtwork::paint(painter, QRectF(tile.left(), tile.top(), tile.width(), kArtworkHeight), data.console, 0,
-                          artwork);
+    ConsoleArtwork::paint(painter, QRectF(tile.left(), tile.top(), tile.width(), ConsoleTileMetrics::kArtworkHeight),
+                          data.console, 0, artwork);
     painter.restore();
 
     // Texts.
     const double x = tile.left() + 14;
     const double w = tile.width() - 28;
-    double y = tile.top() + kArtworkHeight + 14;
+    double y = tile.top() + ConsoleTileMetrics::kArtworkHeight + 14;
     QFont nameFont = Fonts::system(15, QFont::Bold);
     painter.setFont(nameFont);
     painter.setPen(Palette::nearWhite());
@@ -206,9 +207,10 @@ void paintConsoleTile(QPainter& painter, const QRectF& cell, const ConsoleTileDa
 
     // Border: the maker's colour under the pointer, else faint; the keyboard's focus in blue.
     const QColor border = hover > 0 ? mix(Palette::white10(), translucent(maker, 0.9), hover) : Palette::white10();
-    strokeContinuousRoundedRectInside(painter, tile, kCorner, QPen(border, 1 + hover));
+    strokeContinuousRoundedRectInside(painter, tile, ConsoleTileMetrics::kCorner, QPen(border, 1 + hover));
     if (focused)
-        strokeContinuousRoundedRectInside(painter, tile.adjusted(-3, -3, 3, 3), kCorner + 3, QPen(Palette::blue(), 2));
+        strokeContinuousRoundedRectInside(painter, tile.adjusted(-3, -3, 3, 3), ConsoleTileMetrics::kCorner + 3,
+                                          QPen(Palette::blue(), 2));
     painter.restore();
 }
 
@@ -236,7 +238,8 @@ private:
 
 ConsoleGridView::ConsoleGridView(ConsoleGridModel* model, ArtworkStore* artwork,
                                  std::function<void(const Console&)> open, QWidget* parent)
-    : AdaptiveGridView(kMinColumn, kGap, kTileHeight + kLiftSpace, parent),
+    : AdaptiveGridView(ConsoleTileMetrics::kMinColumn, ConsoleTileMetrics::kGap,
+                       ConsoleTileMetrics::kTileHeight + ConsoleTileMetrics::kLiftSpace, parent),
       model_(model),
       artwork_(artwork),
       open_(std::move(open)) {

@@ -32,8 +32,6 @@ constexpr double kSpringResponse = 0.3;
 constexpr double kSpringDamping = 0.825;
 constexpr double kPinchMinimum = 0.01;
 
-QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
-
 // A symbol in a fixed square.
 class Glyph final : public QWidget {
 public:
@@ -70,8 +68,8 @@ CoverCropFrame::CoverCropFrame(CoverCropSheet& sheet, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAccessibleRole(this, QAccessible::Graphic);
-    setAccessibleName(l10n("Frame the cover"));
-    setAccessibleDescription(l10n("Drag to move the image. Pinch, scroll or use the slider to zoom."));
+    setAccessibleName(localized("Frame the cover"));
+    setAccessibleDescription(localized("Drag to move the image. Pinch, scroll or use the slider to zoom."));
 }
 
 void CoverCropFrame::paintEvent(QPaintEvent*) {
@@ -185,7 +183,7 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
       framing_(request.cg.size()) {
     setObjectName(QStringLiteral("CoverCropSheet"));
     setAccessibleRole(this, QAccessible::Dialog);
-    setAccessibleName(l10n("Frame the cover"));
+    setAccessibleName(localized("Frame the cover"));
     setFixedWidth(kWidth);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -195,10 +193,10 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
-    QLabel* title =
-        makeTextLabel(l10n("Frame the cover"), Fonts::rounded(26, QFont::Black), Palette::nearWhite(), false, this);
+    QLabel* title = makeTextLabel(localized("Frame the cover"), Fonts::rounded(26, QFont::Black), Palette::nearWhite(),
+                                  false, this);
     title->setAlignment(Qt::AlignCenter);
-    QLabel* line = makeTextLabel(l10n("Drag to move the image. Pinch, scroll or use the slider to zoom."),
+    QLabel* line = makeTextLabel(localized("Drag to move the image. Pinch, scroll or use the slider to zoom."),
                                  Fonts::style(TextStyle::callout), Palette::grey(), true, this);
     line->setAlignment(Qt::AlignCenter);
     subtitle_ = line;
@@ -217,8 +215,8 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     zoomLayout->addWidget(new Glyph(QStringLiteral("minus.magnifyingglass"), Palette::grey(), zoomRow));
     slider_ = new QSlider(Qt::Horizontal, zoomRow);
     slider_->setObjectName(QStringLiteral("CoverCropSheet.zoom"));
-    slider_->setAccessibleName(l10n("Zoom"));
-    slider_->setAccessibleDescription(l10n("Drag to move the image. Pinch, scroll or use the slider to zoom."));
+    slider_->setAccessibleName(localized("Zoom"));
+    slider_->setAccessibleDescription(localized("Drag to move the image. Pinch, scroll or use the slider to zoom."));
     slider_->setRange(kSliderSteps, int(CoverFraming::kMaxZoom * kSliderSteps));
     slider_->setValue(kSliderSteps);
     zoomLayout->addWidget(slider_, 1);
@@ -236,7 +234,7 @@ CoverCropSheet::CoverCropSheet(const CropRequest& request, ArtworkStore* artwork
     reset_->setObjectName(QStringLiteral("CoverCropSheet.reset"));
     cancel_ = new QPushButton(this);
     PillButtonStyle::apply(cancel_, false);
-    cancel_->setText(l10n("Cancel"));
+    cancel_->setText(localized("Cancel"));
     cancel_->setObjectName(QStringLiteral("CoverCropSheet.cancel"));
     use_ = makeLabelledButton(QStringLiteral("Use this cover"), QStringLiteral("checkmark"), true, this);
     use_->setObjectName(QStringLiteral("CoverCropSheet.use"));

@@ -28,25 +28,18 @@
 
 namespace quelm {
 
-using namespace CoverTileMetrics;
-
 namespace {
 
-QFont titleFont() { return Fonts::system(14, QFont::DemiBold); }
+QFont coverTileTitleFont() { return Fonts::system(14, QFont::DemiBold); }
 QFont statusFont() { return Fonts::style(TextStyle::caption); }
-double titleHeight() { return QFontMetricsF(titleFont()).height(); }
+double titleHeight() { return QFontMetricsF(coverTileTitleFont()).height(); }
 double statusHeight() { return QFontMetricsF(statusFont()).height(); }
 
 constexpr double kBadgeInset = 10;
 constexpr double kSettingsInset = 8;
 constexpr double kMarkPoints = 10;
 
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
-QColor heartColor() { return sRGBColor(0.92, 0.25, 0.4); }
+QColor coverTileHeartColor() { return sRGBColor(0.92, 0.25, 0.4); }
 
 // Draws one line of plain text, cut with an ellipsis to the rect's width and centred in its height.
 // A scrolling grid draws the same titles frame after frame, so their laid-out lines are kept.
@@ -88,23 +81,27 @@ void paintCircleButton(QPainter& painter, const QRectF& rect, const QString& sym
 } // namespace
 
 double coverTileHeight(double width) {
-    return width * 4.0 / 3.0 + kTextSpacing + titleHeight() + kLineSpacing + statusHeight();
+    return width * 4.0 / 3.0 + CoverTileMetrics::kTextSpacing + titleHeight() + CoverTileMetrics::kLineSpacing +
+           statusHeight();
 }
 
 QRectF coverBlockRect(const QRectF& tile) { return {tile.left(), tile.top(), tile.width(), tile.width() * 4.0 / 3.0}; }
 
 QRectF settingsButtonRect(const QRectF& tile) {
     const QRectF cover = coverBlockRect(tile);
-    return {cover.right() - kSettingsInset - kSettingsSide, cover.top() + kSettingsInset, kSettingsSide, kSettingsSide};
+    return {cover.right() - kSettingsInset - CoverTileMetrics::kSettingsSide, cover.top() + kSettingsInset,
+            CoverTileMetrics::kSettingsSide, CoverTileMetrics::kSettingsSide};
 }
 
 QRectF playButtonRect(const QRectF& tile) {
     const QRectF cover = coverBlockRect(tile);
-    return {cover.right() - kBadgeInset - kPlaySide, cover.bottom() - kBadgeInset - kPlaySide, kPlaySide, kPlaySide};
+    return {cover.right() - kBadgeInset - CoverTileMetrics::kPlaySide,
+            cover.bottom() - kBadgeInset - CoverTileMetrics::kPlaySide, CoverTileMetrics::kPlaySide,
+            CoverTileMetrics::kPlaySide};
 }
 
 CoverTileHit coverTileHitAt(const QRectF& tile, const QPointF& point, double hover, bool buttonsShown) {
-    const QPointF lift(0, -kLift * hover);
+    const QPointF lift(0, -CoverTileMetrics::kLift * hover);
     if (buttonsShown && playButtonRect(tile).translated(lift).contains(point)) return CoverTileHit::play;
     if (buttonsShown && settingsButtonRect(tile).translated(lift).contains(point)) return CoverTileHit::settings;
     const QRectF cover = coverBlockRect(tile);
@@ -113,7 +110,8 @@ CoverTileHit coverTileHitAt(const QRectF& tile, const QPointF& point, double hov
 }
 
 QRectF missingMarkRect(const QRectF& tile) {
-    const double top = coverBlockRect(tile).bottom() + kTextSpacing + titleHeight() + kLineSpacing;
+    const double top =
+        coverBlockRect(tile).bottom() + CoverTileMetrics::kTextSpacing + titleHeight() + CoverTileMetrics::kLineSpacing;
     const double side = statusHeight();
     return {tile.left(), top, side, side};
 }
@@ -126,7 +124,7 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
     const QColor accent = console ? color(console->maker) : QColor(Qt::gray);
     const bool hovered = state.hover > 0.5;
     const QRectF rest = coverBlockRect(tile);
-    const QRectF cover = rest.translated(0, -kLift * state.hover);
+    const QRectF cover = rest.translated(0, -CoverTileMetrics::kLift * state.hover);
 
     // Shadow: the accent while hovered, green while running, else black.
     struct Shadow {
@@ -138,19 +136,20 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
                           : state.running ? Shadow{withAlpha(Palette::green(), 0.45), 12, 6}
                                           : Shadow{QColor::fromRgbF(0, 0, 0, 0.35f), 12, 6};
     paintBlurredShape(painter, cover.translated(0, shadow.y), shadow.color, shadow.radius,
-                      QStringLiteral("tileShadow|%1").arg(kCorner),
-                      [](QPainter& p, const QRectF& r) { p.fillPath(continuousRoundedRect(r, kCorner), Qt::black); });
+                      QStringLiteral("tileShadow|%1").arg(CoverTileMetrics::kCorner), [](QPainter& p, const QRectF& r) {
+                          p.fillPath(continuousRoundedRect(r, CoverTileMetrics::kCorner), Qt::black);
+                      });
 
-    CoverArt::paint(painter, cover, game, artwork, kCorner);
+    CoverArt::paint(painter, cover, game, artwork, CoverTileMetrics::kCorner);
     if (state.hover > 0) {
         QLinearGradient gradient(QPointF(cover.center().x(), cover.center().y()),
                                  QPointF(cover.center().x(), cover.bottom()));
         gradient.setColorAt(0, Qt::transparent);
         gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.55 * state.hover));
-        painter.fillPath(continuousRoundedRect(cover, kCorner), gradient);
+        painter.fillPath(continuousRoundedRect(cover, CoverTileMetrics::kCorner), gradient);
     }
     if (state.dropTarget) {
-        strokeContinuousRoundedRectInside(painter, cover, kCorner, QPen(Palette::blue(), 4));
+        strokeContinuousRoundedRectInside(painter, cover, CoverTileMetrics::kCorner, QPen(Palette::blue(), 4));
         const QString label = localized(QStringLiteral("New cover"));
         const QFont font = Fonts::style(TextStyle::headline);
         const QFontMetricsF metrics(font);
@@ -178,7 +177,7 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
                               p.drawEllipse(r);
                           });
         painter.setPen(Qt::NoPen);
-        painter.setBrush(heartColor());
+        painter.setBrush(coverTileHeartColor());
         painter.drawEllipse(heart);
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1));
         painter.setBrush(Qt::NoBrush);
@@ -187,7 +186,7 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
     }
 
     // The hover buttons, and the running badge.
-    const QPointF lift(0, -kLift * state.hover);
+    const QPointF lift(0, -CoverTileMetrics::kLift * state.hover);
     paintCircleButton(painter, settingsButtonRect(tile).translated(lift), QStringLiteral("gearshape.fill"), 14, 0.35, 6,
                       3, state.hover);
     paintCircleButton(painter, playButtonRect(tile).translated(lift),
@@ -201,24 +200,24 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
                           state.pulse);
     }
     if (hovered)
-        strokeContinuousRoundedRectInside(painter, cover, kCorner, QPen(Qt::white, 3));
+        strokeContinuousRoundedRectInside(painter, cover, CoverTileMetrics::kCorner, QPen(Qt::white, 3));
     else if (state.running)
-        strokeContinuousRoundedRectInside(painter, cover, kCorner, QPen(Palette::green(), 3));
+        strokeContinuousRoundedRectInside(painter, cover, CoverTileMetrics::kCorner, QPen(Palette::green(), 3));
 
     // Title and status line.
-    double y = rest.bottom() + kTextSpacing;
+    double y = rest.bottom() + CoverTileMetrics::kTextSpacing;
     // The disc, when named, follows the title and stays whole: the title is shortened first.
-    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF titleMetrics(coverTileTitleFont());
     const QString disc = state.disc.isEmpty() ? QString() : QStringLiteral(" · ") + state.disc;
     const double discWidth = disc.isEmpty() ? 0 : std::min(tile.width() / 2, titleMetrics.horizontalAdvance(disc) + 1);
     const double titleWidth =
         std::min(tile.width() - discWidth, titleMetrics.horizontalAdvance(game.title.toString()) + 1);
-    drawElidedLine(painter, QRectF(tile.left(), y, titleWidth, titleHeight()), titleFont(), QColor(245, 245, 250),
-                   game.title.toString());
+    drawElidedLine(painter, QRectF(tile.left(), y, titleWidth, titleHeight()), coverTileTitleFont(),
+                   QColor(245, 245, 250), game.title.toString());
     if (!disc.isEmpty())
-        drawElidedLine(painter, QRectF(tile.left() + titleWidth, y, discWidth, titleHeight()), titleFont(),
+        drawElidedLine(painter, QRectF(tile.left() + titleWidth, y, discWidth, titleHeight()), coverTileTitleFont(),
                        Palette::grey(), disc);
-    y += titleHeight() + kLineSpacing;
+    y += titleHeight() + CoverTileMetrics::kLineSpacing;
     double x = tile.left();
     if (state.missing) {
         drawSymbol(painter, QStringLiteral("exclamationmark.triangle.fill"), missingMarkRect(tile),

@@ -27,11 +27,6 @@ namespace quelm {
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(alpha);
-    return c;
-}
-
 // Cards in adaptive columns, each at least 300 points wide, 14 points apart both ways; each row as tall
 // as its tallest card.
 class AdaptiveGrid : public QWidget {

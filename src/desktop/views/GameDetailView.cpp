@@ -34,8 +34,6 @@ namespace quelm {
 
 namespace {
 
-QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
-
 // The backdrop behind the page's top: the blurred cover (or the accent), fading from its middle down into
 // the window's background, so that no edge shows where it ends.
 class Backdrop final : public QWidget {
@@ -287,7 +285,7 @@ QMessageBox* GameDetailView::makeQuestion(const QString& title, const QString& m
     box->setInformativeText(message);
     box->setAccessibleName(title);
     QPushButton* destructive = box->addButton(action, QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(l10n("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(localized("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     destructive->setObjectName(QStringLiteral("destructive"));
@@ -297,9 +295,9 @@ QMessageBox* GameDetailView::makeQuestion(const QString& title, const QString& m
 void GameDetailView::askQuit() {
     if (!game_ || quitBox_) return;
     const QUuid id = gameID_;
-    quitBox_ = makeQuestion(format(l10n("Quit %@?"), game_->title.toString()),
-                            l10n("The game will close. Save in the game first if you want to keep your progress."),
-                            l10n("Quit game"));
+    quitBox_ = makeQuestion(format(localized("Quit %@?"), game_->title.toString()),
+                            localized("The game will close. Save in the game first if you want to keep your progress."),
+                            localized("Quit game"));
     QPointer<GuideOverlay> guide = stores_.guide;
     QMessageBox* box = quitBox_;
     connect(box, &QMessageBox::buttonClicked, this, [box, guide, id](QAbstractButton* button) {
@@ -311,8 +309,8 @@ void GameDetailView::askQuit() {
 void GameDetailView::askRemove() {
     if (!game_ || removeBox_) return;
     const QUuid id = gameID_;
-    removeBox_ = makeQuestion(format(l10n("Remove %@ from the library?"), game_->title.toString()),
-                              l10n("The game file itself stays where it is."), l10n("Remove from library"));
+    removeBox_ = makeQuestion(format(localized("Remove %@ from the library?"), game_->title.toString()),
+                              localized("The game file itself stays where it is."), localized("Remove from library"));
     QMessageBox* box = removeBox_;
     QPointer<LibraryStore> library = stores_.library;
     QPointer<AppState> appState = stores_.appState;
@@ -429,7 +427,7 @@ void GameDetailView::watchMenu(QMenu* menu) {
 QMenu* GameDetailView::makeListMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("GameDetailView.listMenu.menu"));
-    menu->setAccessibleName(l10n("Add to a list"));
+    menu->setAccessibleName(localized("Add to a list"));
     const std::optional<GameStatus> status = game_ ? game_->status : std::nullopt;
     for (const ListMenuItem& item : listMenuItems(status)) {
         QAction* action = menu->addAction(QString());
@@ -439,7 +437,7 @@ QMenu* GameDetailView::makeListMenu(QWidget* parent) {
     }
     if (status) {
         menu->addSeparator();
-        QAction* off = menu->addAction(l10n("Remove from lists"));
+        QAction* off = menu->addAction(localized("Remove from lists"));
         connect(off, &QAction::triggered, this, &GameDetailView::removeFromLists);
     }
     return menu;
@@ -448,7 +446,7 @@ QMenu* GameDetailView::makeListMenu(QWidget* parent) {
 QMenu* GameDetailView::makeMoreMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("GameDetailView.moreMenu.menu"));
-    menu->setAccessibleName(l10n("More"));
+    menu->setAccessibleName(localized("More"));
     addCoverItems(menu);
     menu->addSeparator();
     auto add = [&](const char* title, const char* symbol, void (GameDetailView::*slot)()) {
@@ -469,7 +467,7 @@ QMenu* GameDetailView::makeMoreMenu(QWidget* parent) {
 QMenu* GameDetailView::makeCoverMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("GameDetailView.coverMenu.menu"));
-    menu->setAccessibleName(l10n("Cover"));
+    menu->setAccessibleName(localized("Cover"));
     addCoverItems(menu);
     return menu;
 }

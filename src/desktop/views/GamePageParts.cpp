@@ -34,8 +34,6 @@ namespace quelm {
 
 namespace {
 
-QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
-
 QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
 
 constexpr double kCapsuleHeight = 44;
@@ -50,7 +48,7 @@ public:
         setObjectName(QStringLiteral("GameDetailView.dropHighlight"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleRole(this, QAccessible::StaticText);
-        setAccessibleName(l10n("Drop to set the cover"));
+        setAccessibleName(localized("Drop to set the cover"));
     }
 
 protected:
@@ -61,7 +59,7 @@ protected:
         p.fillPath(continuousRoundedRect(r, 28), QColor::fromRgbF(0, 0, 0, 0.6f));
         strokeContinuousRoundedRectInside(p, r, 28, QPen(Palette::blue(), 3));
         const QFont font = Fonts::system(22, QFont::Bold);
-        const QString text = l10n("Drop to set the cover");
+        const QString text = localized("Drop to set the cover");
         const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
         const double symbol = 26;
         const double total = symbol + 8 + textWidth;
@@ -220,7 +218,7 @@ CoverButton::CoverButton(GamePageActions& page, QWidget* parent)
     setObjectName(QStringLiteral("GameDetailView.coverButton"));
     setAccessibleRole(this, QAccessible::Button);
     setFixedSize(sizeHint());
-    setPlainToolTip(this, l10n("Choose an image from your Mac for this game's cover"));
+    setPlainToolTip(this, localized("Choose an image from your Mac for this game's cover"));
     setAccessibleName(text());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!hasUserCover_) {
@@ -242,7 +240,7 @@ void CoverButton::setHasUserCover(bool has) {
     update();
 }
 
-QString CoverButton::text() const { return hasUserCover_ ? l10n("Change cover") : l10n("Choose my cover"); }
+QString CoverButton::text() const { return hasUserCover_ ? localized("Change cover") : localized("Choose my cover"); }
 
 QString CoverButton::symbol() const {
     return hasUserCover_ ? QStringLiteral("photo.fill") : QStringLiteral("photo.badge.plus");
@@ -308,7 +306,7 @@ CoverArea::CoverArea(GamePageActions& page, const GameEntry& game, const QColor&
     setObjectName(QStringLiteral("GameDetailView.coverArea"));
     setFixedHeight(kHeight);
     setAcceptDrops(true);
-    setPlainToolTip(this, l10n("Drop an image here to change the cover"));
+    setPlainToolTip(this, localized("Drop an image here to change the cover"));
     gameID_ = game.id;
     accent_ = accent;
     banner_ = new BPGameBanner(game, accent, *page.stores().library, page.stores().artwork, this);
@@ -419,7 +417,7 @@ protected:
     }
 };
 
-QPushButton* pill(const QString& title, const QString& symbol, bool primary, QWidget* parent) {
+QPushButton* gamePagePartsPill(const QString& title, const QString& symbol, bool primary, QWidget* parent) {
     auto* button = new QPushButton(parent);
     PillButtonStyle::apply(button, primary);
     if (symbol.isEmpty()) {
@@ -444,11 +442,11 @@ HeaderCard::HeaderCard(GamePageActions& page, QWidget* parent)
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    play_ = pill(QStringLiteral("Play"), QStringLiteral("play.fill"), true, this);
+    play_ = gamePagePartsPill(QStringLiteral("Play"), QStringLiteral("play.fill"), true, this);
     play_->setObjectName(QStringLiteral("GameDetailView.play"));
     connect(play_, &QPushButton::clicked, this, [&page] { page.play(); });
     row->addWidget(play_);
-    quit_ = pill(QStringLiteral("Quit game"), QStringLiteral("stop.fill"), false, this);
+    quit_ = gamePagePartsPill(QStringLiteral("Quit game"), QStringLiteral("stop.fill"), false, this);
     quit_->setObjectName(QStringLiteral("GameDetailView.quit"));
     PillButtonStyle::setForeground(quit_, quitColor());
     quit_->hide();
@@ -481,9 +479,9 @@ HeaderCard::HeaderCard(GamePageActions& page, QWidget* parent)
     more_ = new MenuButton(
         MenuButton::Look::circle, [&page](QWidget* parent) { return page.makeMoreMenu(parent); }, this);
     more_->setObjectName(QStringLiteral("GameDetailView.moreMenu"));
-    more_->setLabel({l10n("More"), QStringLiteral("ellipsis")});
-    more_->setAccessibleName(l10n("More"));
-    setPlainToolTip(more_, l10n("More"));
+    more_->setLabel({localized("More"), QStringLiteral("ellipsis")});
+    more_->setAccessibleName(localized("More"));
+    setPlainToolTip(more_, localized("More"));
     row->addWidget(more_);
     column->addLayout(row);
 
@@ -496,19 +494,19 @@ HeaderCard::HeaderCard(GamePageActions& page, QWidget* parent)
     field_ = new RenameField(renameRow_);
     field_->setObjectName(QStringLiteral("GameDetailView.renameField"));
     field_->setFrame(false);
-    field_->setPlaceholderText(l10n("Game name"));
-    field_->setAccessibleName(l10n("Game name"));
+    field_->setPlaceholderText(localized("Game name"));
+    field_->setAccessibleName(localized("Game name"));
     field_->setFont(Fonts::system(18, QFont::DemiBold));
     field_->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Palette::nearWhite().name()));
     connect(field_, &QLineEdit::textEdited, this, [&page](const QString& draft) { page.setTitleDraft(draft); });
     connect(field_, &QLineEdit::returnPressed, this, [&page] { page.commitRename(); });
     renameLayout->addWidget(field_, 1);
-    cancel_ = pill(QStringLiteral("Cancel"), QString(), false, renameRow_);
+    cancel_ = gamePagePartsPill(QStringLiteral("Cancel"), QString(), false, renameRow_);
     cancel_->setObjectName(QStringLiteral("GameDetailView.renameCancel"));
     connect(cancel_, &QPushButton::clicked, this, [&page] { page.cancelRename(); });
     renameLayout->addWidget(cancel_);
-    rename_ = pill(QStringLiteral("Rename"), QString(), true, renameRow_);
+    rename_ = gamePagePartsPill(QStringLiteral("Rename"), QString(), true, renameRow_);
     rename_->setObjectName(QStringLiteral("GameDetailView.renameCommit"));
     connect(rename_, &QPushButton::clicked, this, [&page] { page.commitRename(); });
     renameLayout->addWidget(rename_);
@@ -534,7 +532,7 @@ void HeaderCard::setGame(const GameEntry& game, bool running, const QColor& acce
         favoriteShown_ = favorite;
         setLabel(favorite_, {QString(), favorite ? QStringLiteral("heart.fill") : QStringLiteral("heart")});
         PillButtonStyle::setForeground(favorite_, favorite ? favoriteColor() : Palette::nearWhite());
-        const QString tip = favorite ? l10n("Remove from favorites") : l10n("Add to favorites");
+        const QString tip = favorite ? localized("Remove from favorites") : localized("Add to favorites");
         setPlainToolTip(favorite_, tip);
         favorite_->setAccessibleName(tip);
     }

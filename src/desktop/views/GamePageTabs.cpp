@@ -35,8 +35,6 @@ namespace quelm {
 
 namespace {
 
-QString l10n(const char* text) { return localized(QString::fromUtf8(text)); }
-
 // The cards of the page's tabs: white at 5 % in a rounded rectangle with a hairline edge.
 class PlainCard final : public QWidget {
 public:
@@ -177,7 +175,7 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     auto* card = new PlainCard(wrapping);
     card->setObjectName(QStringLiteral("GameDetailView.settingsCard"));
     setAccessibleRole(card, QAccessible::Grouping);
-    card->setAccessibleName(l10n("Game settings"));
+    card->setAccessibleName(localized("Game settings"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(18);
@@ -185,10 +183,10 @@ PlayTab::PlayTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     header->setSpacing(10);
     header->addWidget(new SymbolGlyph(QStringLiteral("slider.horizontal.3"), 18, accent, card));
     header->addWidget(
-        makeTextLabel(l10n("Game settings"), Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, card));
+        makeTextLabel(localized("Game settings"), Fonts::rounded(22, QFont::Black), Palette::nearWhite(), false, card));
     header->addStretch(1);
-    header->addWidget(makeTextLabel(l10n("Saved for this game only"), Fonts::style(TextStyle::caption), Palette::grey(),
-                                    false, card));
+    header->addWidget(makeTextLabel(localized("Saved for this game only"), Fonts::style(TextStyle::caption),
+                                    Palette::grey(), false, card));
     column->addLayout(header);
     const RootStores& stores = page.stores();
     auto* unlocker = stores.store ? new BuildStoreUnlocker(*stores.store) : nullptr;
@@ -222,7 +220,7 @@ void PlayTab::placeTiles(const GameEntry& game) {
     const QString count = sessionsValue(game);
     QWidget* side = side_->parentWidget();
     if (!playTime_ || playTime_->value() != time) {
-        auto* tile = new StatTile(l10n("Play time"), time, QStringLiteral("clock.fill"), side);
+        auto* tile = new StatTile(localized("Play time"), time, QStringLiteral("clock.fill"), side);
         tile->setObjectName(QStringLiteral("GameDetailView.playTime"));
         if (playTime_) {
             delete side_->replaceWidget(playTime_, tile); // the old tile's layout item is ours to delete
@@ -233,7 +231,7 @@ void PlayTab::placeTiles(const GameEntry& game) {
         playTime_ = tile;
     }
     if (!sessions_ || sessions_->value() != count) {
-        auto* tile = new StatTile(l10n("Sessions"), count, QStringLiteral("repeat"), side);
+        auto* tile = new StatTile(localized("Sessions"), count, QStringLiteral("repeat"), side);
         tile->setObjectName(QStringLiteral("GameDetailView.sessions"));
         if (sessions_) {
             delete side_->replaceWidget(sessions_, tile);
@@ -259,7 +257,7 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
     auto* card = new AccentCard(accent, this);
     card->setObjectName(QStringLiteral("GameDetailView.testCard"));
     setAccessibleRole(card, QAccessible::Grouping);
-    card->setAccessibleName(l10n("Test your controller"));
+    card->setAccessibleName(localized("Test your controller"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(card);
@@ -273,16 +271,16 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
     auto* texts = new QVBoxLayout(textBlock);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(6);
-    texts->addWidget(makeTextLabel(l10n("Test your controller"), Fonts::rounded(24, QFont::Black), Palette::nearWhite(),
-                                   false, textBlock));
-    texts->addWidget(
-        makeTextLabel(l10n("Every button and stick lights up on screen; nothing else reacts while the test is open."),
-                      Fonts::style(TextStyle::body), Palette::grey(), true, textBlock));
+    texts->addWidget(makeTextLabel(localized("Test your controller"), Fonts::rounded(24, QFont::Black),
+                                   Palette::nearWhite(), false, textBlock));
+    texts->addWidget(makeTextLabel(
+        localized("Every button and stick lights up on screen; nothing else reacts while the test is open."),
+        Fonts::style(TextStyle::body), Palette::grey(), true, textBlock));
     auto* hint = new QHBoxLayout;
     hint->setSpacing(6);
     const QFont callout = Fonts::style(TextStyle::callout);
     const QColor badgeFill = QColor::fromRgbF(1, 1, 1, 0.14f);
-    hint->addWidget(makeTextLabel(l10n("To leave, press"), callout, Palette::grey(), false, textBlock), 0,
+    hint->addWidget(makeTextLabel(localized("To leave, press"), callout, Palette::grey(), false, textBlock), 0,
                     Qt::AlignVCenter);
     hint->addWidget(new ButtonBadge(QStringLiteral("LS"), badgeFill, Palette::nearWhite(), textBlock), 0,
                     Qt::AlignVCenter);
@@ -292,8 +290,8 @@ ControllerTab::ControllerTab(GameDetailView& page, const GameEntry& game, const 
     hint->addWidget(new ButtonBadge(QStringLiteral("RS"), badgeFill, Palette::nearWhite(), textBlock), 0,
                     Qt::AlignVCenter);
     // The end of the line wraps under itself where the card is narrow.
-    hint->addWidget(makeTextLabel(l10n("together (click both sticks)"), callout, Palette::grey(), true, textBlock), 1,
-                    Qt::AlignVCenter);
+    hint->addWidget(makeTextLabel(localized("together (click both sticks)"), callout, Palette::grey(), true, textBlock),
+                    1, Qt::AlignVCenter);
     texts->addLayout(hint);
     wrapping->box()->addWidget(textBlock, 1);
     start_ = pill(QStringLiteral("Start the test"), QStringLiteral("play.fill"), true, wrapping);
@@ -336,7 +334,7 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    missingLabel_ = makeSymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), l10n("File not found"),
+    missingLabel_ = makeSymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), localized("File not found"),
                                     Fonts::system(15, QFont::Bold), Palette::amber(), this);
     missingLabel_->setObjectName(QStringLiteral("GameDetailView.fileNotFound"));
     column->addWidget(missingLabel_, 0, Qt::AlignLeft);
@@ -350,7 +348,7 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     actions->setSpacing(10);
     relocate_ = pill(QStringLiteral("Relocate…"), QStringLiteral("arrow.triangle.branch"), false, this);
     relocate_->setObjectName(QStringLiteral("GameDetailView.relocate"));
-    setPlainToolTip(relocate_, l10n("The game file was moved or renamed: show Quelm where it is now."));
+    setPlainToolTip(relocate_, localized("The game file was moved or renamed: show Quelm where it is now."));
     QObject::connect(relocate_, &QPushButton::clicked, &page, &GameDetailView::relocateFile);
     actions->addWidget(relocate_);
     rename_ = pill(QStringLiteral("Rename"), QStringLiteral("pencil"), false, this);
@@ -360,7 +358,7 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     coverMenu_ = new MenuButton(
         MenuButton::Look::capsule, [&page](QWidget* parent) { return page.makeCoverMenu(parent); }, this);
     coverMenu_->setObjectName(QStringLiteral("GameDetailView.infoCoverMenu"));
-    coverMenu_->setLabel({l10n("Cover"), QStringLiteral("photo")});
+    coverMenu_->setLabel({localized("Cover"), QStringLiteral("photo")});
     actions->addWidget(coverMenu_);
     actions->addStretch(1);
     remove_ = pill(QStringLiteral("Remove from library"), QStringLiteral("trash"), false, this);

@@ -49,7 +49,7 @@ namespace quelm {
 
 namespace {
 
-constexpr int kTopInset = 24;
+constexpr int kGamesViewTopInset = 24;
 
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr) {
     auto* label = new QLabel(text, parent);
@@ -137,7 +137,7 @@ void GamesView::showEvent(QShowEvent* event) {
 
 void GamesView::buildHeader() {
     auto* column = new QVBoxLayout(header_);
-    column->setContentsMargins(0, kTopInset, 0, 0);
+    column->setContentsMargins(0, kGamesViewTopInset, 0, 0);
     column->setSpacing(GridMetrics::kRegionSpacing);
 
     // 1. Title row.

@@ -39,11 +39,6 @@ namespace quelm {
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 // A page dot: a white capsule, long for the page shown, short and faint for the others.
 class PageDot : public HoverButton {
 public:

@@ -47,7 +47,7 @@ constexpr int kEmptyHeight = 110;
 constexpr double kRowRadius = 9;
 constexpr double kRowInsetX = 8;
 
-QColor textColor() { return QColor(245, 245, 250); }
+QColor librarySidebarTextColor() { return QColor(245, 245, 250); }
 
 QAction* addLabelledAction(QMenu* menu, const LocalizedLabel& label) {
     QAction* action = menu->addAction(QString());
@@ -88,7 +88,7 @@ void paintSectionHeader(QPainter& painter, const QRectF& rect, const SidebarSect
     const double countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
     const double right = rect.right() - kRowInsetX;
     painter.setFont(name);
-    painter.setPen(textColor());
+    painter.setPen(librarySidebarTextColor());
     painter.drawText(
         QRectF(x, rect.top(), right - countWidth - 8 - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetricsF(name).elidedText(section.console.name.toUpper(), Qt::ElideRight, right - countWidth - 8 - x));
@@ -289,12 +289,12 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->fillPath(
             continuousRoundedRect(square, 7),
             QColor::fromRgbF(Palette::blue().redF(), Palette::blue().greenF(), Palette::blue().blueF(), 0.3f));
-        drawSymbol(*painter, QStringLiteral("square.grid.3x3.fill"), square, 14, textColor());
+        drawSymbol(*painter, QStringLiteral("square.grid.3x3.fill"), square, 14, librarySidebarTextColor());
         const QString count = QString::number(model.libraryCount());
         const QFont countFont = Fonts::style(TextStyle::caption, QFont::Bold);
         const double countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
         painter->setFont(Fonts::system(14, QFont::DemiBold));
-        painter->setPen(textColor());
+        painter->setPen(librarySidebarTextColor());
         const double left = square.right() + 10;
         painter->drawText(QRectF(left, r.top(), r.right() - kRowInsetX - countWidth - left, r.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, localized(QStringLiteral("All games")));

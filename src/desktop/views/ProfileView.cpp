@@ -38,11 +38,6 @@ namespace quelm {
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 QFont dateFont() { return Fonts::style(TextStyle::callout); }
 int dateLineHeight() { return int(std::ceil(QFontMetricsF(dateFont()).height())); }
 

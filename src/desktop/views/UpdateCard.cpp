@@ -24,11 +24,6 @@ namespace quelm {
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 // The header's icon: the download symbol on a blue-to-purple rounded square with a blue glow.
 class UpdateIcon : public QWidget {
 public:

@@ -28,12 +28,7 @@ namespace quelm {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
-QPushButton* makePill(const QString& title, const QString& symbol, QWidget* parent) {
+QPushButton* addOnsCardMakePill(const QString& title, const QString& symbol, QWidget* parent) {
     auto* button = new QPushButton(parent);
     setLabel(button, LocalizedLabel{title, symbol});
     PillButtonStyle::apply(button, false);
@@ -96,13 +91,13 @@ void AddOnsCard::rebuild() {
         makeWrappingLabel(m.subtitle(), Fonts::style(TextStyle::caption, QFont::DemiBold), Palette::grey(), content_));
     header->addLayout(titles, 1);
     if (m.openableApp()) {
-        openButton_ = makePill(format(localized(QStringLiteral("Open %@")), m.emulatorName()),
-                               QStringLiteral("arrow.up.forward.app"), content_);
+        openButton_ = addOnsCardMakePill(format(localized(QStringLiteral("Open %@")), m.emulatorName()),
+                                         QStringLiteral("arrow.up.forward.app"), content_);
         connect(openButton_, &QPushButton::clicked, model_, &AddOnsCardModel::openEmulator);
         header->addWidget(openButton_, 0, Qt::AlignVCenter);
     }
     if (m.acceptsItems()) {
-        chooseButton_ = makePill(QString(), QString(), content_);
+        chooseButton_ = addOnsCardMakePill(QString(), QString(), content_);
         setLabel(chooseButton_, localizedLabel(QStringLiteral("Choose…"), QStringLiteral("plus")));
         chooseButton_->setEnabled(!m.busy());
         connect(chooseButton_, &QPushButton::clicked, model_, &AddOnsCardModel::choose);

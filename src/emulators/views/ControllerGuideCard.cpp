@@ -75,11 +75,6 @@ GuideCardMetrics cardMetrics(bool large) {
 
 QColor stateColor(const GuideLook& look) { return look.ready ? Palette::green() : Palette::amber(); }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 QPushButton* makePillButton(const QString& text, const QString& symbol, bool primary, QWidget* parent) {
     auto* button = new QPushButton(parent);
     setLabel(button, LocalizedLabel{text, symbol});

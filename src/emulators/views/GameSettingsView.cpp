@@ -33,11 +33,6 @@ namespace {
 
 using Control = GameSettingsModel::Control;
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 QPushButton* makePill(const QString& title, const QString& symbol, bool primary, QWidget* parent) {
     auto* button = new QPushButton(parent);
     setLabel(button, LocalizedLabel{title, symbol});

@@ -23,11 +23,6 @@ namespace quelm {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
-
 QFont rowTitleFont() { return Fonts::system(15, QFont::DemiBold); }
 
 } // namespace

@@ -24,7 +24,7 @@ namespace quelm {
 namespace {
 
 constexpr double kAnimation = 0.25;
-constexpr int kPadding = 22;
+constexpr int kGettingStartedCardPadding = 22;
 constexpr int kGridSpacing = 12;
 
 // The header's symbol.
@@ -152,7 +152,8 @@ GettingStartedCard::GettingStartedCard(LibraryStore* library, AppState* appState
     setObjectName(QStringLiteral("GettingStartedCard"));
     setAccessibleRole(this, QAccessible::Grouping);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(kGettingStartedCardPadding, kGettingStartedCardPadding, kGettingStartedCardPadding,
+                               kGettingStartedCardPadding);
     column->setSpacing(16);
 
     auto* header = new QHBoxLayout();
@@ -200,7 +201,7 @@ QString GettingStartedCard::titleText() const { return title_->text(); }
 QString GettingStartedCard::subtitleText() const { return subtitle_->text(); }
 
 int GettingStartedCard::columnCount() const {
-    const int available = std::max(0, width() - 2 * kPadding);
+    const int available = std::max(0, width() - 2 * kGettingStartedCardPadding);
     return std::max(1, (available + kGridSpacing) / (kMinimumColumn + kGridSpacing));
 }
 

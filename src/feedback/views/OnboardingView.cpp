@@ -81,7 +81,7 @@ constexpr PageText kPages[WelcomeTour::kCount] = {
 QColor rgb(const double (&c)[3]) { return sRGBColor(c[0], c[1], c[2]); }
 
 // A symbol as a fixed-size label.
-QLabel* symbolLabel(const QString& name, double points, const QColor& color, QWidget* parent) {
+QLabel* onboardingViewSymbolLabel(const QString& name, double points, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(symbolPixmap(name, points, color, 2.0));
     label->setFixedSize(int(points + 4), int(points + 4));
@@ -428,9 +428,10 @@ void OnboardingView::fillLive(int step) {
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(12, 12, 12, 12);
             line->setSpacing(12);
-            line->addWidget(symbolLabel(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                        18, granted ? Palette::green() : Palette::grey(), row),
-                            0, Qt::AlignVCenter);
+            line->addWidget(
+                onboardingViewSymbolLabel(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                                          18, granted ? Palette::green() : Palette::grey(), row),
+                0, Qt::AlignVCenter);
             // Title and detail stay together, centred in the row however tall the text beside them.
             auto* texts = new QVBoxLayout();
             texts->setSpacing(2);
@@ -462,9 +463,9 @@ void OnboardingView::fillLive(int step) {
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
         const bool connected = !name.isEmpty();
-        line->addWidget(symbolLabel(connected ? QStringLiteral("checkmark.circle.fill")
-                                              : QStringLiteral("antenna.radiowaves.left.and.right"),
-                                    18, connected ? Palette::green() : Palette::amber(), row),
+        line->addWidget(onboardingViewSymbolLabel(connected ? QStringLiteral("checkmark.circle.fill")
+                                                            : QStringLiteral("antenna.radiowaves.left.and.right"),
+                                                  18, connected ? Palette::green() : Palette::amber(), row),
                         0, Qt::AlignVCenter);
         QLabel* text = makeTextLabel(connected ? format(localized(QStringLiteral("Connected: %@")), name)
                                                : localized(QStringLiteral("No controller connected yet")),

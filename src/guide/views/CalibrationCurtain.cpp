@@ -21,7 +21,7 @@ namespace quelm {
 namespace {
 
 // Measures, in points.
-constexpr double kSpacing = 26;
+constexpr double kCalibrationCurtainSpacing = 26;
 constexpr double kLogoSide = 110;
 constexpr double kLogoShadowRadius = 30;
 constexpr double kSpinnerSide = 32; // a large spinner
@@ -112,14 +112,15 @@ CalibrationCurtain::Layout CalibrationCurtain::layout() const {
     const QSizeF title = textSize(titleFont(), titleText());
     const QSizeF line = textSize(lineFont(), lineText());
     const QSizeF button = button_->sizeHint();
-    const double height = kLogoSide + kSpacing + kSpinnerSide + kSpacing + title.height() + kSpacing + line.height() +
-                          kSpacing + kButtonGap + button.height();
+    const double height = kLogoSide + kCalibrationCurtainSpacing + kSpinnerSide + kCalibrationCurtainSpacing +
+                          title.height() + kCalibrationCurtainSpacing + line.height() + kCalibrationCurtainSpacing +
+                          kButtonGap + button.height();
     const double cx = width() / 2.0;
     double y = (this->height() - height) / 2.0;
     Layout l;
     auto centred = [&](QSizeF size) {
         const QRectF r(cx - size.width() / 2, y, size.width(), size.height());
-        y += size.height() + kSpacing;
+        y += size.height() + kCalibrationCurtainSpacing;
         return r;
     };
     l.logo = centred(QSizeF(kLogoSide, kLogoSide));

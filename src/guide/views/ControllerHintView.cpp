@@ -23,18 +23,13 @@ namespace {
 
 constexpr double kPaddingX = 18;
 constexpr double kPaddingY = 12;
-constexpr double kSpacing = 14;
+constexpr double kControllerHintViewSpacing = 14;
 constexpr double kBubble = 44;
 constexpr double kClose = 28;
-constexpr double kGlyphSize = 11;
+constexpr double kControllerHintViewGlyphSize = 11;
 
-QFont titleFont() { return Fonts::system(16, QFont::Bold); }
-QFont lineFont() { return Fonts::system(13, QFont::Medium); }
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
+QFont controllerHintViewTitleFont() { return Fonts::system(16, QFont::Bold); }
+QFont controllerHintViewLineFont() { return Fonts::system(13, QFont::Medium); }
 // The round close button: "xmark" on a white 0.1 disc; named like its tooltip.
 class CloseButton final : public QAbstractButton {
 public:
@@ -112,27 +107,28 @@ void ControllerHintView::paintEvent(QPaintEvent*) {
     p.setBrush(withAlpha(Palette::amber(), 0.22));
     p.drawEllipse(bubble);
     drawSymbol(p, QStringLiteral("gamecontroller.fill"), bubble, 20, Palette::amber());
-    x += kBubble + kSpacing;
+    x += kBubble + kControllerHintViewSpacing;
 
-    const double textRight = width() - kPaddingX - kClose - std::max(8.0, kSpacing);
-    const QFontMetricsF tm(titleFont()), lm(lineFont());
+    const double textRight = width() - kPaddingX - kClose - std::max(8.0, kControllerHintViewSpacing);
+    const QFontMetricsF tm(controllerHintViewTitleFont()), lm(controllerHintViewLineFont());
     const double spacing = 3;
     const double block = tm.height() + spacing + lm.height();
     double y = (r.height() - block) / 2;
-    p.setFont(titleFont());
+    p.setFont(controllerHintViewTitleFont());
     p.setPen(Palette::nearWhite());
     p.drawText(QRectF(x, y, textRight - x, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                tm.elidedText(title(), Qt::ElideRight, textRight - x));
     y += tm.height() + spacing;
-    p.setFont(lineFont());
+    p.setFont(controllerHintViewLineFont());
     p.setPen(Palette::grey());
     const QString before = localized(QStringLiteral("Click here, or"));
     const QString after = localized(QStringLiteral("for the steps"));
     const double beforeWidth = lm.horizontalAdvance(before);
     p.drawText(QRectF(x, y, beforeWidth + 1, lm.height()), Qt::AlignLeft | Qt::AlignVCenter, before);
     double lx = x + beforeWidth + 6;
-    const QSizeF glyph = ShareGlyph::extent(kGlyphSize);
-    ShareGlyph::paint(p, QPointF(lx, y + (lm.height() - glyph.height()) / 2), kGlyphSize, Palette::nearWhite());
+    const QSizeF glyph = ShareGlyph::extent(kControllerHintViewGlyphSize);
+    ShareGlyph::paint(p, QPointF(lx, y + (lm.height() - glyph.height()) / 2), kControllerHintViewGlyphSize,
+                      Palette::nearWhite());
     lx += glyph.width() + 6;
     p.setPen(Palette::grey());
     p.drawText(QRectF(lx, y, std::max(0.0, textRight - lx), lm.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -32,10 +32,10 @@ namespace {
 constexpr double kCapsuleHeight = 56;
 constexpr double kCapsulePadding = 22;
 constexpr double kItemSpacing = 12;
-constexpr double kLogoSide = 28;
-constexpr double kSpinnerSide = 16;
+constexpr double kGuideHudViewLogoSide = 28;
+constexpr double kGuideHudViewSpinnerSide = 16;
 constexpr double kGlyphSize = 16;
-constexpr double kIconPoints = 16;
+constexpr double kGuideHudViewIconPoints = 16;
 constexpr double kRowSpacing = 6;
 constexpr double kDetailMaxWidth = 560;
 constexpr double kDetailPaddingX = 16;
@@ -50,7 +50,7 @@ QFont textFont() { return Fonts::system(17, QFont::Bold); }
 QFont counterFont() { return Fonts::rounded(15, QFont::DemiBold); }
 QFont detailFont() { return Fonts::system(13, QFont::Medium); }
 QFont countdownFont() { return Fonts::system(13, QFont::DemiBold); }
-double iconBox() { return std::ceil(kIconPoints * 1.2); }
+double iconBox() { return std::ceil(kGuideHudViewIconPoints * 1.2); }
 // The keys that open and close the guide, shown beside the chord after a key.
 QString chordKeys() { return QStringLiteral("Ctrl+Esc"); }
 QSizeF separatorSize() {
@@ -151,8 +151,8 @@ GuideHudView::Layout GuideHudView::layout() const {
     l.countdownText = countdownText().value_or(QString());
     const QFontMetricsF text(textFont());
     // The capsule's items and its natural width; the text gives way when the view is narrower.
-    double fixed = 2 * kCapsulePadding + kLogoSide;
-    if (hud_.busy) fixed += kItemSpacing + kSpinnerSide;
+    double fixed = 2 * kCapsulePadding + kGuideHudViewLogoSide;
+    if (hud_.busy) fixed += kItemSpacing + kGuideHudViewSpinnerSide;
     if (hud_.combo) fixed += kItemSpacing + ShareGlyph::extent(kGlyphSize).width();
     if (hud_.combo && keys_)
         fixed += 2 * HintMetrics::kBadgeSpacing + separatorSize().width() + buttonBadgeSize(chordKeys()).width();
@@ -211,8 +211,8 @@ GuideHudView::Layout GuideHudView::layout() const {
         x += w + kItemSpacing;
         return r;
     };
-    l.logo = place(kLogoSide, kLogoSide);
-    if (hud_.busy) l.spinner = place(kSpinnerSide, kSpinnerSide);
+    l.logo = place(kGuideHudViewLogoSide, kGuideHudViewLogoSide);
+    if (hud_.busy) l.spinner = place(kGuideHudViewSpinnerSide, kGuideHudViewSpinnerSide);
     if (hud_.combo) {
         const QSizeF e = ShareGlyph::extent(kGlyphSize);
         l.glyph = place(e.width(), e.height());
@@ -274,7 +274,7 @@ void GuideHudView::paintEvent(QPaintEvent*) {
         p.drawText(l.separator, Qt::AlignCenter, QStringLiteral("/"));
         paintButtonBadge(p, l.keys, chordKeys(), hintBadgeFill(chordKeys()), hintBadgeLabelColor(chordKeys()));
     }
-    if (!l.icon.isEmpty()) drawSymbol(p, *hud_.icon, l.icon, kIconPoints, Palette::nearWhite());
+    if (!l.icon.isEmpty()) drawSymbol(p, *hud_.icon, l.icon, kGuideHudViewIconPoints, Palette::nearWhite());
     p.setFont(textFont());
     p.setPen(Palette::nearWhite());
     p.drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter,

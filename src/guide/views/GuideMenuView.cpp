@@ -51,7 +51,8 @@ constexpr double kClockInterval = 30;
 constexpr double kStatsInterval = 1;
 constexpr double kCounterInterval = 0.5;
 
-QColor withAlpha(QColor color, double alpha) {
+// `color` with its opacity multiplied by `alpha`.
+QColor fadedBy(QColor color, double alpha) {
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
 }
@@ -92,20 +93,20 @@ public:
             painter->translate(-row.left(), -row.center().y());
             painter->setOpacity(e);
             const QString key = QStringLiteral("guide-row-shadow-%1").arg(rowColor.rgba());
-            paintBlurredShape(*painter, row, withAlpha(rowColor, 0.5), 14, key, [](QPainter& p, const QRectF& r) {
+            paintBlurredShape(*painter, row, fadedBy(rowColor, 0.5), 14, key, [](QPainter& p, const QRectF& r) {
                 p.fillPath(continuousRoundedRect(r, 16), Qt::black);
             });
             painter->fillPath(continuousRoundedRect(row, 16), rowColor);
             painter->setOpacity(1);
         }
         const QColor onFill = QColor::fromRgbF(0, 0, 0, 0.85f);
-        const QColor plain = enabled ? Palette::nearWhite() : withAlpha(Palette::grey(), 0.6);
+        const QColor plain = enabled ? Palette::nearWhite() : fadedBy(Palette::grey(), 0.6);
         const QColor foreground = mixed(plain, onFill, e);
 
         double x = row.left() + 14;
         const QRectF icon(x, row.center().y() - 19, 38, 38);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(mixed(withAlpha(rowColor, 0.18), QColor::fromRgbF(0, 0, 0, 0.15f), e));
+        painter->setBrush(mixed(fadedBy(rowColor, 0.18), QColor::fromRgbF(0, 0, 0, 0.15f), e));
         painter->drawEllipse(icon);
         drawSymbol(*painter, index.data(SymbolRole).toString(), icon, 16, mixed(rowColor, onFill, e));
         x += 38 + 14;
@@ -124,7 +125,7 @@ public:
         if (!subtitle.isEmpty()) {
             y += tm.height() + 2;
             painter->setFont(subtitleFont);
-            painter->setPen(withAlpha(foreground, 0.75));
+            painter->setPen(fadedBy(foreground, 0.75));
             painter->drawText(QRectF(x, y, right - x, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                               sm.elidedText(subtitle, Qt::ElideRight, right - x));
         }
@@ -154,7 +155,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        strokeContinuousRoundedRectInside(p, QRectF(rect()), 20, QPen(withAlpha(*accent_, 0.5), 2));
+        strokeContinuousRoundedRectInside(p, QRectF(rect()), 20, QPen(fadedBy(*accent_, 0.5), 2));
     }
 
 private:
@@ -162,7 +163,7 @@ private:
 };
 
 QFont toastFont() { return Fonts::style(TextStyle::callout, QFont::DemiBold); }
-QFont counterFont() { return Fonts::rounded(14, QFont::DemiBold); }
+QFont guideMenuViewCounterFont() { return Fonts::rounded(14, QFont::DemiBold); }
 
 } // namespace
 
@@ -343,8 +344,8 @@ void GuideToastRow::paintEvent(QPaintEvent*) {
     double right = inner.right();
     if (!counter.isEmpty()) {
         x += spinner_->sizeHint().width() + 10; // the spinner's place
-        const double w = QFontMetricsF(counterFont()).horizontalAdvance(counter);
-        p.setFont(counterFont());
+        const double w = QFontMetricsF(guideMenuViewCounterFont()).horizontalAdvance(counter);
+        p.setFont(guideMenuViewCounterFont());
         p.setPen(Palette::grey());
         p.drawText(QRectF(inner.right() - w - 1, inner.top(), w + 1, inner.height()), Qt::AlignRight | Qt::AlignVCenter,
                    counter);
@@ -481,7 +482,7 @@ QWidget* GuideMenuView::buildCoverColumn() {
         new Underlay(cover_, 60, [this](QPainter& p, const QRectF& r) {
             const QRectF shadow = r.translated(0, 14);
             paintBlurredShape(
-                p, shadow, withAlpha(accent_, 0.55), 30, QStringLiteral("guide-cover-shadow"),
+                p, shadow, fadedBy(accent_, 0.55), 30, QStringLiteral("guide-cover-shadow"),
                 [](QPainter& q, const QRectF& s) { q.fillPath(continuousRoundedRect(s, 20), Qt::black); });
         });
         layout->addWidget(cover_);
@@ -693,12 +694,12 @@ void GuideMenuView::paintEvent(QPaintEvent*) {
     if (!guide_.hasSession()) return;
     QPainter p(this);
     const QRectF side(rect());
-    p.fillRect(side, withAlpha(Palette::nearBlack(), 0.96));
+    p.fillRect(side, fadedBy(Palette::nearBlack(), 0.96));
     QLinearGradient tint(side.topLeft(), side.bottomRight());
-    tint.setColorAt(0, withAlpha(accent_, 0.30));
-    tint.setColorAt(1, withAlpha(accent_, 0.04));
+    tint.setColorAt(0, fadedBy(accent_, 0.30));
+    tint.setColorAt(1, fadedBy(accent_, 0.04));
     p.fillRect(side, tint);
-    p.fillRect(QRectF(side.right() - 1, side.top(), 2, side.height()), withAlpha(accent_, 0.55));
+    p.fillRect(QRectF(side.right() - 1, side.top(), 2, side.height()), fadedBy(accent_, 0.55));
 }
 
 void GuideMenuView::keyPressEvent(QKeyEvent* event) {

@@ -14,8 +14,8 @@
 namespace quelm {
 
 namespace {
-constexpr double kPadding = 14;
-constexpr double kSpacing = 5;
+constexpr double kGuideStatPadding = 14;
+constexpr double kGuideStatSpacing = 5;
 constexpr double kIconPoints = 14;
 constexpr double kValuePoints = 20;
 
@@ -46,7 +46,8 @@ void GuideStat::setValue(const QString& value) {
 }
 
 QSize GuideStat::sizeHint() const {
-    const double height = 2 * kPadding + iconLine() + kSpacing + valueLine() + kSpacing + labelLine();
+    const double height =
+        2 * kGuideStatPadding + iconLine() + kGuideStatSpacing + valueLine() + kGuideStatSpacing + labelLine();
     return {150, int(std::ceil(height))};
 }
 
@@ -57,17 +58,17 @@ void GuideStat::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(rect());
     paintCardBackground(painter, card, color_);
-    const QRectF inner = card.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRectF inner = card.adjusted(kGuideStatPadding, kGuideStatPadding, -kGuideStatPadding, -kGuideStatPadding);
     double y = inner.top();
     const double iconBox = iconLine();
     drawSymbol(painter, icon_, QRectF(inner.left(), y, iconBox, iconBox), kIconPoints, color_);
-    y += iconBox + kSpacing;
+    y += iconBox + kGuideStatSpacing;
     const QFont font = valueFont(StatTile::valuePoints(value_, inner.width()));
     painter.setFont(font);
     painter.setPen(Palette::nearWhite());
     painter.drawText(QRectF(inner.left(), y, inner.width(), valueLine()), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(font).elidedText(value_, Qt::ElideRight, inner.width()));
-    y += valueLine() + kSpacing;
+    y += valueLine() + kGuideStatSpacing;
     painter.setFont(Fonts::style(TextStyle::caption));
     painter.setPen(Palette::grey());
     painter.drawText(QRectF(inner.left(), y, inner.width(), labelLine()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -35,11 +35,6 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     return label;
 }
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 // The measures of the header's two forms.
 struct HeaderLook {
     int rowSpacing, avatar, namePoints, tileMargin, tileWidth, iconPoints, valuePoints;

@@ -12,8 +12,8 @@
 namespace quelm {
 
 namespace {
-QFont titleFont() { return Fonts::system(14, QFont::Bold); }
-QFont countFont() { return Fonts::system(10); }
+QFont chipTitleFont() { return Fonts::system(14, QFont::Bold); }
+QFont chipCountFont() { return Fonts::system(10); }
 constexpr int kLineSpacing = 2;
 } // namespace
 
@@ -47,7 +47,7 @@ void ShotGroupChip::setSelected(bool selected) {
 QString ShotGroupChip::countText() const { return screenshotCountText(group_.shots.size()); }
 
 QSize ShotGroupChip::sizeHint() const {
-    const QFontMetrics title(titleFont()), count(countFont());
+    const QFontMetrics title(chipTitleFont()), count(chipCountFont());
     const int textWidth = std::max(title.horizontalAdvance(group_.title), count.horizontalAdvance(countText()));
     const int textHeight = title.height() + kLineSpacing + count.height();
     return {kLeading + kPictureWidth + kSpacing + textWidth + kTrailing + 1,
@@ -73,18 +73,18 @@ void ShotGroupChip::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), kCorner - 1, kCorner - 1);
     }
 
-    const QFontMetricsF title(titleFont()), count(countFont());
+    const QFontMetricsF title(chipTitleFont()), count(chipCountFont());
     const double textHeight = title.height() + kLineSpacing + count.height();
     const double left = kLeading + kPictureWidth + kSpacing;
     const double top = (height() - textHeight) / 2;
     const double width = std::max(0.0, bounds.width() - left - kTrailing);
-    painter.setFont(titleFont());
+    painter.setFont(chipTitleFont());
     painter.setPen(selected_ ? Palette::nearBlack() : Palette::nearWhite());
     painter.drawText(QRectF(left, top, width, title.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      title.elidedText(group_.title, Qt::ElideRight, width));
     QColor countColour = selected_ ? Palette::nearBlack() : Palette::grey();
     if (selected_) countColour.setAlphaF(0.7f);
-    painter.setFont(countFont());
+    painter.setFont(chipCountFont());
     painter.setPen(countColour);
     painter.drawText(QRectF(left, top + title.height() + kLineSpacing, width, count.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, countText());

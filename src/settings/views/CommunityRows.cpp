@@ -21,7 +21,7 @@ namespace quelm {
 
 namespace {
 
-constexpr int kGap = 10;
+constexpr int kCommunityRowsGap = 10;
 
 struct WallMetrics {
     double starPoints, titlePoints, heartPoints, namePoints;
@@ -120,7 +120,7 @@ SupportersWall::SupportersWall(bool large, SupportersStore* store, QWidget* pare
     invitation_->setObjectName(QStringLiteral("wallInvitation"));
     column->addWidget(invitation_);
 
-    grid_ = new AdaptiveGridView(m.minColumn, kGap, m.chipHeight, this);
+    grid_ = new AdaptiveGridView(m.minColumn, kCommunityRowsGap, m.chipHeight, this);
     grid_->setObjectName(QStringLiteral("supporters"));
     grid_->setAccessibleName(localized(QStringLiteral("Thanks to them")));
     grid_->setModel(new SupportersModel(store, grid_));

@@ -26,7 +26,7 @@ namespace {
 constexpr double kRingScale = 1.06;
 
 // Sizes of the two forms.
-struct CardMetrics {
+struct DonationCardMetrics {
     int spacing, padding, leftSpacing;
     double avatar, initials, name;
     TextStyle role;
@@ -37,7 +37,7 @@ struct CardMetrics {
     TextStyle notes;
 };
 
-CardMetrics cardMetrics(bool large) {
+DonationCardMetrics donationCardMetrics(bool large) {
     if (large) return {34, 30, 18, 56, 19, 20, TextStyle::body, 18, 19, 5, 440, 24, 16, 20, 17, 46, TextStyle::callout};
     return {26, 24, 14, 46, 16, 16, TextStyle::callout, 14, 15, 3, 340, 20, 12, 16, 14, 36, TextStyle::caption};
 }
@@ -87,7 +87,7 @@ DonationAmountPill::DonationAmountPill(int index, bool large, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     // Room around the capsule for the ring's 1.06 scale.
-    setFixedHeight(int(std::ceil(cardMetrics(large).pillHeight * kRingScale)));
+    setFixedHeight(int(std::ceil(donationCardMetrics(large).pillHeight * kRingScale)));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
@@ -113,7 +113,7 @@ void DonationAmountPill::setState(bool selected, bool ringed, bool animated) {
 }
 
 double DonationAmountPill::fittedPoints() const {
-    const double full = cardMetrics(large_).amount;
+    const double full = donationCardMetrics(large_).amount;
     const double room = std::max(0, width() - 16);
     const double natural = QFontMetricsF(Fonts::system(full, QFont::Bold)).horizontalAdvance(text());
     if (natural <= room || natural <= 0) return full;
@@ -121,7 +121,7 @@ double DonationAmountPill::fittedPoints() const {
 }
 
 QSize DonationAmountPill::sizeHint() const {
-    const QFontMetrics metrics(Fonts::system(cardMetrics(large_).amount, QFont::Bold));
+    const QFontMetrics metrics(Fonts::system(donationCardMetrics(large_).amount, QFont::Bold));
     return {metrics.horizontalAdvance(text()) + 24, height()};
 }
 
@@ -132,7 +132,7 @@ void DonationAmountPill::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     // The capsule is the pill's height, inset enough that the ringed one grows inside the widget.
-    const double h = cardMetrics(large_).pillHeight;
+    const double h = donationCardMetrics(large_).pillHeight;
     const double inset = std::ceil(width() * (kRingScale - 1) / 2);
     const QRectF r(inset, (height() - h) / 2, std::max(0.0, width() - 2 * inset), h);
     const double scale = ringed_ ? kRingScale : 1.0;
@@ -170,7 +170,7 @@ DonationCard::DonationCard(bool large, std::optional<int> focus, QWidget* parent
       large_(large) {
     setObjectName(QStringLiteral("DonationCard"));
     choice_.focus = focus;
-    const CardMetrics m = cardMetrics(large);
+    const DonationCardMetrics m = donationCardMetrics(large);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(m.padding, m.padding, m.padding, m.padding);
     row->setSpacing(m.spacing);

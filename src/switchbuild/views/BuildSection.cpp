@@ -26,11 +26,6 @@ namespace {
 constexpr int kLogHeight = 220;
 constexpr int kProgressSteps = 1000;
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
 QFont logFont() { return monospacedFont(11.0); }
 
 } // namespace

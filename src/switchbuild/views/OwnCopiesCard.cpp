@@ -15,10 +15,6 @@ namespace {
 constexpr double kRadius = 14;
 constexpr double kAnimationSeconds = 0.25;
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
 QColor mix(const QColor& a, const QColor& b, double t) {
     return QColor::fromRgbF(
         float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),

@@ -12,12 +12,7 @@
 
 namespace quelm {
 
-namespace {
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-} // namespace
+namespace {} // namespace
 
 ResultView::ResultView(BuildStore& store, DonationCardFactory donationCard, bool* hud, QWidget* parent)
     : QWidget(parent),

@@ -18,7 +18,9 @@ namespace quelm {
 
 namespace {
 
-QFont labelFont(bool large) { return Fonts::system(GoldButtonStyle::fontPoints(large), QFont::ExtraBold); }
+QFont goldButtonStyleLabelFont(bool large) {
+    return Fonts::system(GoldButtonStyle::fontPoints(large), QFont::ExtraBold);
+}
 
 double symbolSize(bool large) { return GoldButtonStyle::fontPoints(large); }
 constexpr double kSymbolSpacing = 6;
@@ -47,7 +49,7 @@ void GoldButtonBody::paint(QPainter& painter, const QRectF& rect) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawRoundedRect(body, h / 2, h / 2);
-    const QFont font = labelFont(large);
+    const QFont font = goldButtonStyleLabelFont(large);
     const QColor ink = QColor::fromRgbF(0, 0, 0, 0.85f);
     painter.setFont(font);
     painter.setPen(ink);
@@ -68,7 +70,7 @@ void GoldButtonBody::paint(QPainter& painter, const QRectF& rect) const {
 }
 
 QSize GoldButtonBody::sizeFor(const QString& label, const QString& symbol, bool large) {
-    const QFontMetricsF metrics(labelFont(large));
+    const QFontMetricsF metrics(goldButtonStyleLabelFont(large));
     const double symbolWidth = symbol.isEmpty() ? 0 : symbolSize(large) + kSymbolSpacing;
     return {int(std::ceil(metrics.horizontalAdvance(label) + symbolWidth)) + 2 * GoldButtonStyle::kMargin + 1,
             GoldButtonStyle::height(large)};

@@ -26,11 +26,11 @@ QFont tagFont() {
 constexpr double kTileMargin = 16;
 constexpr double kTileSpacing = 8;
 constexpr double kTileRadius = 18;
-constexpr double kIconPoints = 15;
+constexpr double kTagIconPoints = 15;
 constexpr double kValuePoints = 20;
 constexpr double kValueMinimumScale = 0.6;
 
-QFont valueFont(double points) { return Fonts::rounded(points, QFont::ExtraBold); }
+QFont tagValueFont(double points) { return Fonts::rounded(points, QFont::ExtraBold); }
 
 } // namespace
 
@@ -82,14 +82,14 @@ StatTile::StatTile(const QString& label, const QString& value, const QString& ic
 }
 
 double StatTile::valuePoints(const QString& value, double width) {
-    const double natural = QFontMetricsF(valueFont(kValuePoints)).horizontalAdvance(value);
+    const double natural = QFontMetricsF(tagValueFont(kValuePoints)).horizontalAdvance(value);
     if (natural <= width || natural <= 0) return kValuePoints;
     return std::max(kValuePoints * kValueMinimumScale, kValuePoints * width / natural);
 }
 
 QSize StatTile::sizeHint() const {
-    const double height = 2 * kTileMargin + kIconPoints * 1.25 + kTileSpacing +
-                          QFontMetricsF(valueFont(kValuePoints)).height() + kTileSpacing +
+    const double height = 2 * kTileMargin + kTagIconPoints * 1.25 + kTileSpacing +
+                          QFontMetricsF(tagValueFont(kValuePoints)).height() + kTileSpacing +
                           QFontMetricsF(Fonts::style(TextStyle::caption)).height();
     return {160, int(std::ceil(height))};
 }
@@ -104,12 +104,12 @@ void StatTile::paintEvent(QPaintEvent*) {
     strokeContinuousRoundedRectInside(painter, card, kTileRadius, QPen(Palette::white10(), 1));
     const QRectF inner = card.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
     double y = inner.top();
-    const double iconBox = kIconPoints * 1.25;
-    drawSymbol(painter, icon_, QRectF(inner.left(), y, iconBox, iconBox), kIconPoints, Palette::grey());
+    const double iconBox = kTagIconPoints * 1.25;
+    drawSymbol(painter, icon_, QRectF(inner.left(), y, iconBox, iconBox), kTagIconPoints, Palette::grey());
     y += iconBox + kTileSpacing;
     const double points = valuePoints(value_, inner.width());
-    const QFont font = valueFont(points);
-    const QFontMetricsF valueMetrics(valueFont(kValuePoints));
+    const QFont font = tagValueFont(points);
+    const QFontMetricsF valueMetrics(tagValueFont(kValuePoints));
     painter.setFont(font);
     painter.setPen(Palette::nearWhite());
     const QString shown = QFontMetricsF(font).elidedText(value_, Qt::ElideRight, inner.width());

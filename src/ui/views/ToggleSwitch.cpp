@@ -10,7 +10,7 @@ namespace quelm {
 
 namespace {
 constexpr int kGap = 8;
-QFont labelFont() { return Fonts::style(TextStyle::callout); }
+QFont toggleSwitchLabelFont() { return Fonts::style(TextStyle::callout); }
 } // namespace
 
 ToggleSwitch::ToggleSwitch(const QString& label, bool labelHidden, QWidget* parent)
@@ -26,7 +26,8 @@ ToggleSwitch::ToggleSwitch(const QString& label, bool labelHidden, QWidget* pare
 
 QSize ToggleSwitch::sizeHint() const {
     double w = kTrackWidth + 4;
-    if (!labelHidden_ && !text().isEmpty()) w += kGap + QFontMetricsF(labelFont()).horizontalAdvance(text());
+    if (!labelHidden_ && !text().isEmpty())
+        w += kGap + QFontMetricsF(toggleSwitchLabelFont()).horizontalAdvance(text());
     return {int(std::ceil(w)), kTrackHeight + 4};
 }
 
@@ -36,7 +37,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF track(width() - kTrackWidth - 2, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
     if (!labelHidden_ && !text().isEmpty()) {
-        p.setFont(labelFont());
+        p.setFont(toggleSwitchLabelFont());
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(QRectF(0, 0, track.left() - kGap, height()), Qt::AlignRight | Qt::AlignVCenter, text());
     }
