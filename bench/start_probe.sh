@@ -39,11 +39,13 @@ for run in $(seq "$runs"); do
   "$probe" run -- "$probe" bare-window | awk '/first-frame-ms/ {print $2}'
 done | median | xargs printf "bare Qt window:       first frame %s ms (median of $runs)\n"
 
-# The idle count starts once the start-up screens are over (the controller banner shows for 10 s).
-echo "quelm, 100000 games, after start, 15 s of start-up screens and $idle s idle:"
-HOME="$scratch/home-100000" "$probe" run --settle 15 --idle "$idle" -- "$program" | sed 's/^/  /'
+# The idle count starts once the start-up screens are over: the logo splash, then the controller banner
+# for 10 s and its exit, over by about 20 s after start (a count that starts earlier measures their
+# animations, not the idle program).
+echo "quelm, 100000 games, after start, 25 s of start-up screens and $idle s idle:"
+HOME="$scratch/home-100000" "$probe" run --settle 25 --idle "$idle" -- "$program" | sed 's/^/  /'
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
 echo "quelm, 100000 games, the same under a window manager, the window active:"
-HOME="$scratch/home-100000" "$probe" run --settle 15 --idle "$idle" -- "$program" | sed 's/^/  /'
+HOME="$scratch/home-100000" "$probe" run --settle 25 --idle "$idle" -- "$program" | sed 's/^/  /'
