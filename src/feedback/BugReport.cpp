@@ -39,12 +39,6 @@ std::optional<QByteArray> readWhole(const QString& path) {
     return file.readAll();
 }
 
-QString bugReportTextOr(const QVariantMap& info, const QString& key) {
-    const auto it = info.constFind(key);
-    if (it == info.constEnd() || it->typeId() != QMetaType::QString) return QStringLiteral("?");
-    return it->toString();
-}
-
 // The "model name" of the first processor in /proc/cpuinfo.
 std::optional<QString> processorName() {
     const std::optional<QByteArray> info = readWhole(QStringLiteral("/proc/cpuinfo"));
@@ -99,9 +93,15 @@ QString installID() {
 
 QString appVersion() { return appVersion(mainBundleInfo()); }
 
+QString infoText(const QVariantMap& info, const QString& key) {
+    const auto it = info.constFind(key);
+    if (it == info.constEnd() || it->typeId() != QMetaType::QString) return QStringLiteral("?");
+    return it->toString();
+}
+
 QString appVersion(const QVariantMap& info) {
-    return bugReportTextOr(info, QStringLiteral("CFBundleShortVersionString")) + QStringLiteral(" (") +
-           bugReportTextOr(info, QStringLiteral("CFBundleVersion")) + QLatin1Char(')');
+    return infoText(info, QStringLiteral("CFBundleShortVersionString")) + QStringLiteral(" (") +
+           infoText(info, QStringLiteral("CFBundleVersion")) + QLatin1Char(')');
 }
 
 QString macOSVersion() { return versionText(QSysInfo::productVersion()); }

@@ -34,6 +34,8 @@ QString installID();
 // or not text: "1.4 (212)", "1.4 (?)".
 QString appVersion();
 QString appVersion(const QVariantMap& info);
+// The text under `key` of an information dictionary; "?" when it is missing or not text.
+QString infoText(const QVariantMap& info, const QString& key);
 
 // The system's version in three numbers joined by ".": "12" gives "12.0.0", "15.1" gives "15.1.0".
 QString macOSVersion();

@@ -44,12 +44,6 @@ constexpr double kPlayThreshold = 30;
 constexpr double kTitleThreshold = 60;
 constexpr qsizetype kTitleLength = 80;
 
-QString textOr(const QVariantMap& info, const QString& key) {
-    const auto it = info.constFind(key);
-    if (it == info.constEnd() || it->typeId() != QMetaType::QString) return QStringLiteral("?");
-    return it->toString();
-}
-
 QString dayKeyOf(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QDate localDate(const Date& moment) { return moment.toDateTime().toLocalTime().date(); }
@@ -118,8 +112,8 @@ StatsFacts StatsFacts::current() {
     StatsFacts facts;
     const QVariantMap info = mainBundleInfo();
     facts.id = BugReport::installID();
-    facts.version = textOr(info, QStringLiteral("CFBundleShortVersionString"));
-    facts.build = textOr(info, QStringLiteral("CFBundleVersion"));
+    facts.version = BugReport::infoText(info, QStringLiteral("CFBundleShortVersionString"));
+    facts.build = BugReport::infoText(info, QStringLiteral("CFBundleVersion"));
     facts.macOS = BugReport::macOSVersion();
     facts.mac = BugReport::sysctlString(QStringLiteral("hw.model")).value_or(QStringLiteral("Mac"));
     facts.chip = BugReport::sysctlString(QStringLiteral("machdep.cpu.brand_string")).value_or(QStringLiteral("?"));

@@ -2,11 +2,16 @@
 
 #include "guide/GameWindows.h"
 #include "platform/AccessibilityAttributes.h"
+#include "platform/RunningApplications.h"
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
 
 namespace quelm {
+
+std::optional<std::int32_t> EmulatorMenus::toolkitPid(const RunningApp& app) {
+    return toolkitPid(app ? app->processIdentifier() : 0);
+}
 
 namespace {
 

@@ -13,9 +13,12 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace quelm {
+
+class RunningApplication;
 
 class EmulatorMenus {
 public:
@@ -24,6 +27,8 @@ public:
         if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
         return static_cast<std::int32_t>(pid);
     }
+    // The same for a running application's process; none without one.
+    static std::optional<std::int32_t> toolkitPid(const std::shared_ptr<RunningApplication>& app);
     static const QStringList& saveStateTitles();
     static const QStringList& loadStateTitles();
     static const QStringList& fullScreenTitles();

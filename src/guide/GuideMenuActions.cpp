@@ -33,8 +33,6 @@ namespace quelm {
 
 namespace {
 
-QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
 bool appWindowFullScreen() {
     AppWindows::Window* window = AppWindows::shared().mainWindow();
     return window && window->isFullScreen();
@@ -128,7 +126,7 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
     });
     const QString name = app && !app->localizedName().isEmpty() ? app->localizedName() : QStringLiteral("?");
     placementLog(QStringLiteral("menu: open over ") + name + QStringLiteral(", Quelm full screen: ") +
-                 yesNo(fullScreen) + QStringLiteral(", policy kept: ") + yesNo(fullScreen));
+                 logFlag(fullScreen) + QStringLiteral(", policy kept: ") + logFlag(fullScreen));
     Scheduler::shared().after(kFrontLogDelay, [self] {
         if (!self) return;
         const bool active = AppWindows::shared().isActive();
@@ -140,8 +138,8 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
             front = frontmost->localizedName();
         const bool onSpace = self->panel_ && self->panel_->isOnActiveSpace();
         placementLog(QStringLiteral("menu: 0.4 s later, front app: ") + front +
-                     QStringLiteral(", panel on active space: ") + yesNo(onSpace) + QStringLiteral(", Quelm active: ") +
-                     yesNo(active));
+                     QStringLiteral(", panel on active space: ") + logFlag(onSpace) +
+                     QStringLiteral(", Quelm active: ") + logFlag(active));
     });
     controller_->overlayHandler = [self](PadEvent event) {
         if (self) self->handlePad(event);

@@ -33,8 +33,6 @@
 
 namespace quelm {
 
-namespace {} // namespace
-
 GuidePanel::~GuidePanel() = default;
 
 const QList<GuideItem>& allGuideItems() {

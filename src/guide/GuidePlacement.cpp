@@ -29,8 +29,6 @@ namespace quelm {
 
 namespace {
 
-QString guidePlacementYesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
 // Runs `fn` on the main thread later (from any thread); nothing once the guide is gone.
 void onMain(const QPointer<GuidePlacement>& guide, std::function<void(GuidePlacement&)> fn) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -162,8 +160,8 @@ bool moveAndFullScreen(const Placement& p) {
             const int way = tries % 3;
             placementLog(QStringLiteral("full screen ") + describe(state->size) + QStringLiteral(" try ") +
                          QString::number(tries + 1) + QStringLiteral(" way ") + QString::number(way) +
-                         QStringLiteral(" (game active: ") + guidePlacementYesNo(active) + QStringLiteral(", moved: ") +
-                         guidePlacementYesNo(moved) + QStringLiteral(")"));
+                         QStringLiteral(" (game active: ") + logFlag(active) + QStringLiteral(", moved: ") +
+                         logFlag(moved) + QStringLiteral(")"));
             // Way 1 looks for the emulator's full-screen menu item (through the accessibility bus) and falls
             // back to the request; way 2 sends the request once more rather than a key stroke that an
             // emulator may have bound to something else.
@@ -271,7 +269,7 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
     placingApp = app;
     placementLog(QStringLiteral("start ") + p.name + QStringLiteral(" pid ") + QString::number(p.pid) +
                  QStringLiteral(" target ") + (target ? describe(*target) : QStringLiteral("-")) +
-                 QStringLiteral(" wantFull ") + guidePlacementYesNo(wantFull));
+                 QStringLiteral(" wantFull ") + logFlag(wantFull));
     runInBackground(this, [p] { placementWorker(p); });
 }
 

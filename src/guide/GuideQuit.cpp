@@ -92,7 +92,7 @@ void GuideQuit::quit(const RunningApp& app, const GameEntry& game, std::function
 }
 
 void GuideQuit::requestTermination(const RunningApp& app, std::function<void()> then) {
-    const std::int32_t pid = EmulatorMenus::toolkitPid(app ? app->processIdentifier() : 0).value_or(0);
+    const std::int32_t pid = EmulatorMenus::toolkitPid(app).value_or(0);
     quitWindowsBefore_ = pid ? GameWindows::windowNumbers(pid) : QSet<std::uint32_t>();
     QPointer<GuideQuit> self(this);
     if (isEmulator(app, EmulatorID::rpcs3)) {
@@ -139,7 +139,7 @@ void GuideQuit::quitWatchStep(const RunningApp& app, const Date& requested, std:
     const bool mayPress = !handedOver_ && elapsed > kConfirmAfter && confirmTries_ < kConfirmTries;
     if (mayPress) ++confirmTries_;
     const bool openEmu = isEmulator(app, EmulatorID::openemu);
-    const std::int32_t pid = EmulatorMenus::toolkitPid(app ? app->processIdentifier() : 0).value_or(0);
+    const std::int32_t pid = EmulatorMenus::toolkitPid(app).value_or(0);
     const QSet<std::uint32_t> before = quitWindowsBefore_;
     QPointer<GuideQuit> self(this);
     runInBackground(

@@ -30,7 +30,7 @@ const QString kLoadIcon = QStringLiteral("clock.arrow.circlepath");
 // Presses the emulator's save or load menu command in the background (the other program may be slow to
 // answer), then hands whether it was pressed to `then` on the main thread while `context` lives.
 void pressStateCommand(QObject* context, const RunningApp& app, bool save, std::function<void(bool)> then) {
-    const std::optional<std::int32_t> pid = EmulatorMenus::toolkitPid(app ? app->processIdentifier() : 0);
+    const std::optional<std::int32_t> pid = EmulatorMenus::toolkitPid(app);
     runInBackground(
         context, [pid, save] { return pid && EmulatorMenus::pressStateMenuItem(*pid, save); },
         [then = std::move(then)](bool pressed) { then(pressed); });
@@ -236,7 +236,7 @@ void GuideStates::watchLaunchStep(const RunningApp& app, const Date& start) {
     if (app->isTerminated()) return;
     if (quelm::now().secondsSince(start) >= kWatchLimit) return;
     QPointer<GuideStates> self(this);
-    const auto pid = EmulatorMenus::toolkitPid(app ? app->processIdentifier() : 0);
+    const auto pid = EmulatorMenus::toolkitPid(app);
     if (!pid || !GameWindows::gameWindowInfo(*pid)) {
         Scheduler::shared().after(kWatchPoll, [self, app, start] {
             if (self) self->watchLaunchStep(app, start);

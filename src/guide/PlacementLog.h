@@ -20,5 +20,7 @@ QString placementLogLine(const QString& message, const QTime& time, const QLocal
 // opened for appending only (created with owner-only permissions when missing, never truncated) and
 // each line is written whole by one writer at a time, from any thread or process. Failures are ignored.
 void placementLog(const QString& message);
+// A flag as the log writes it: "true" or "false".
+inline QString logFlag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace quelm
