@@ -579,6 +579,30 @@ void paintGlow(QPainter& painter, const QRectF& area, const QPointF& center, dou
 }
 
 namespace Motion {
+namespace {
+
+// Qt cannot draw a widget's graphics effect while it draws another effect's source: the inner one
+// finds its paint device taken ("A paint device can only be painted by one painter at a time") and the
+// faded widget's picture is made without it. So the effects inside a fading widget (a glow, another
+// fade) are off until the fade ends. Answers the ones it turned off.
+QList<QPointer<QGraphicsEffect>> suspendEffectsInside(QWidget* widget) {
+    QList<QPointer<QGraphicsEffect>> suspended;
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        QGraphicsEffect* effect = child->graphicsEffect();
+        if (!effect || !effect->isEnabled()) continue;
+        effect->setEnabled(false);
+        suspended.append(effect);
+    }
+    return suspended;
+}
+
+void resumeEffects(const QList<QPointer<QGraphicsEffect>>& effects) {
+    for (const QPointer<QGraphicsEffect>& effect : effects)
+        if (effect) effect->setEnabled(true);
+}
+
+} // namespace
+
 bool enabled() { return motionOn; }
 void setEnabled(bool on) { motionOn = on; }
 
@@ -591,14 +615,16 @@ void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve) {
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(0);
     widget->setGraphicsEffect(effect);
+    const QList<QPointer<QGraphicsEffect>> suspended = suspendEffectsInside(widget);
     auto* animation = new QPropertyAnimation(effect, "opacity", widget);
     animation->setDuration(int(seconds * 1000));
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(curve);
     QPointer<QWidget> guard(widget);
-    QObject::connect(animation, &QPropertyAnimation::finished, widget, [guard] {
+    QObject::connect(animation, &QPropertyAnimation::finished, widget, [guard, suspended] {
         if (guard) guard->setGraphicsEffect(nullptr); // drawn plainly again once in
+        resumeEffects(suspended);
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -614,6 +640,7 @@ void fadeOutAndDelete(QWidget* widget, double seconds, const QEasingCurve& curve
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(1);
     widget->setGraphicsEffect(effect);
+    suspendEffectsInside(widget); // gone with the widget
     auto* animation = new QPropertyAnimation(effect, "opacity", widget);
     animation->setDuration(int(seconds * 1000));
     animation->setStartValue(1.0);

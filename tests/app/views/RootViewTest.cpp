@@ -431,3 +431,26 @@ TEST_F(RootViewTest, TheMainWindowOpensTheFilePanelWhileItExists) {
 }
 
 } // namespace
+
+// The desktop's top bar has a glowing logo: Qt cannot draw that glow inside the page that fades as
+// Big Picture comes or goes, and made the fading page's picture without it ("A paint device can only be
+// painted by one painter at a time"), a broken frame each switch.
+TEST_F(RootViewTest, SwitchingToBigPictureAndBackFadesWholePages) {
+    RootView& view = show({1280, 800});
+    settle();
+    static QStringList complaints;
+    complaints.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QLatin1String("aint"))) complaints.append(text); // painter, paint device
+        });
+    Motion::setEnabled(true);
+    for (const bool bigPicture : {true, false}) {
+        setBigPicture(*appState, bigPicture);
+        view.repaint(); // the first step of both fades, painted as the screen is
+        settle();
+    }
+    Motion::setEnabled(false);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join(QLatin1Char('\n')).toStdString();
+}

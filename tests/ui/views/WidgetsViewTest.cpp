@@ -11,10 +11,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -241,6 +243,45 @@ TEST_F(WidgetsViewTest, AnEasedRingFadesInAndOutAndAChangeOfMindStopsTheOldFade)
     EXPECT_FALSE(ring->isVisible());
     EXPECT_DOUBLE_EQ(ring->shown(), 0.0);
     Motion::setEnabled(motion);
+}
+
+// A widget with a glow of its own (as the top bar's logo has) inside a page that fades in: the page's
+// picture takes it in, drawn without its glow while the page fades, and the glow is back once it is in.
+TEST_F(WidgetsViewTest, AGlowInsideAFadingPageIsOffWhileItFadesAndBackOnceItIsIn) {
+    QWidget window;
+    window.resize(300, 200);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window.setPalette(palette);
+    auto* page = new QWidget(&window);
+    page->setGeometry(window.rect());
+    auto* logo = new QWidget(page);
+    logo->setGeometry(100, 60, 80, 80);
+    logo->setAutoFillBackground(true);
+    palette.setColor(QPalette::Window, Qt::red);
+    logo->setPalette(palette);
+    auto* glow = new QGraphicsDropShadowEffect(logo);
+    glow->setBlurRadius(20);
+    logo->setGraphicsEffect(glow);
+    window.show();
+
+    Motion::setEnabled(true);
+    Motion::fadeIn(page, 0.3, QEasingCurve(QEasingCurve::Linear));
+    Motion::setEnabled(false);
+    auto* fade = page->findChild<QPropertyAnimation*>();
+    ASSERT_NE(fade, nullptr);
+    fade->setCurrentTime(150);
+    EXPECT_FALSE(glow->isEnabled());
+    const QImage halfway = window.grab().toImage();
+    // Half red over the black window behind.
+    const QColor middle = halfway.pixelColor(halfway.rect().center());
+    EXPECT_NEAR(middle.redF(), 0.5, 0.1);
+    EXPECT_LT(middle.greenF(), 0.1);
+
+    fade->setCurrentTime(fade->duration());
+    EXPECT_EQ(page->graphicsEffect(), nullptr);
+    EXPECT_TRUE(glow->isEnabled());
 }
 
 TEST_F(WidgetsViewTest, ABubbleMadeWithoutAParentTakesItsShadowAlongIntoALayout) {
