@@ -28,6 +28,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -50,19 +51,32 @@ long long statusValue(const std::string& path, const std::string& key) {
     return -1;
 }
 
-// Voluntary context switches of every thread of `pid` (the main thread's apart).
-std::pair<long long, long long> switches(pid_t pid) {
-    long long main = 0, all = 0;
+// Voluntary context switches of each thread of `pid`, by thread id.
+std::map<std::string, long long> switches(pid_t pid) {
+    std::map<std::string, long long> counts;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     if (DIR* dir = ::opendir(tasks.c_str())) {
         while (dirent* e = ::readdir(dir)) {
             if (e->d_name[0] == '.') continue;
             const long long n = statusValue(tasks + "/" + e->d_name + "/status", "voluntary_ctxt_switches");
-            if (n < 0) continue;
-            all += n;
-            if (std::to_string(pid) == e->d_name) main = n;
+            if (n >= 0) counts[e->d_name] = n;
         }
         ::closedir(dir);
+    }
+    return counts;
+}
+
+// The switches from `before` to `after` of the main thread, and of all threads: a thread started
+// meanwhile counts whole; one that ended meanwhile is not seen at the end, and its last switches are
+// not counted (never a count below zero).
+std::pair<long long, long long> switchesBetween(const std::map<std::string, long long>& before,
+                                                const std::map<std::string, long long>& after, pid_t pid) {
+    long long main = 0, all = 0;
+    for (const auto& [thread, count] : after) {
+        const auto earlier = before.find(thread);
+        const long long made = count - (earlier == before.end() ? 0 : earlier->second);
+        all += made;
+        if (thread == std::to_string(pid)) main = made;
     }
     return {main, all};
 }
@@ -137,9 +151,9 @@ int run(int argc, char** argv) {
     if (idle > 0) {
         const auto before = switches(pid);
         std::this_thread::sleep_for(std::chrono::duration<double>(idle));
-        const auto after = switches(pid);
-        std::printf("idle-main-wakeups-per-s %.2f\nidle-all-wakeups-per-s %.2f\n",
-                    double(after.first - before.first) / idle, double(after.second - before.second) / idle);
+        const auto [main, all] = switchesBetween(before, switches(pid), pid);
+        std::printf("idle-main-wakeups-per-s %.2f\nidle-all-wakeups-per-s %.2f\n", double(main) / idle,
+                    double(all) / idle);
     }
     std::fflush(stdout);
     ::kill(pid, SIGTERM);
