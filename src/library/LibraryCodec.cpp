@@ -222,7 +222,7 @@ public:
         if (const error_code e = parser_.iterate(start, length, length + FileContents::kSpareBytes).get(doc))
             return failure(e, nullptr);
         doc_ = &doc;
-        od::json_type type;
+        od::json_type type{};
         if (const error_code e = doc.type().get(type)) return failure(e, start);
         if (type != od::json_type::array) return fail(QStringLiteral("the library must be a JSON array"));
         od::array list;
@@ -392,14 +392,14 @@ private:
     }
 
     bool expect(od::value& v, od::json_type wanted, const char* key, const char* expected) {
-        od::json_type type;
+        od::json_type type{};
         if (!typeOf(v, type)) return false;
         return type == wanted || wrongType(key, expected);
     }
 
     // Whether the value is null (then stepped over); false with `ok` cleared when it is malformed.
     bool isNull(od::value& v, bool& ok) {
-        od::json_type type;
+        od::json_type type{};
         if (!typeOf(v, type)) return !(ok = false);
         if (type != od::json_type::null) return false;
         bool null = false;
@@ -586,7 +586,7 @@ private:
     // A value no field reads: checked whole all the same, so a damaged file is never half read.
     bool checkValue(od::value& v, int depth) {
         if (depth > kMaxDepth) return fail(QStringLiteral("JSON nested too deeply"));
-        od::json_type type;
+        od::json_type type{};
         if (!typeOf(v, type)) return false;
         const char* at = tokenOf(v);
         switch (type) {

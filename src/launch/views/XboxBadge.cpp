@@ -33,7 +33,6 @@ QFont topFont() {
     return f;
 }
 QFont bottomFont() { return Fonts::system(12, QFont::Bold); }
-QFont arrowPoints() { return Fonts::system(9, QFont::Bold); }
 constexpr double kArrowSide = 10;
 
 double textWidth() {
