@@ -615,16 +615,17 @@ void fadeIn(QWidget* widget, double seconds, const QEasingCurve& curve) {
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(0);
     widget->setGraphicsEffect(effect);
-    const QList<QPointer<QGraphicsEffect>> suspended = suspendEffectsInside(widget);
+    // Back once the fade's effect goes: at its end, or when another fade or the widget's end takes it.
+    QObject::connect(effect, &QObject::destroyed,
+                     [suspended = suspendEffectsInside(widget)] { resumeEffects(suspended); });
     auto* animation = new QPropertyAnimation(effect, "opacity", widget);
     animation->setDuration(int(seconds * 1000));
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(curve);
     QPointer<QWidget> guard(widget);
-    QObject::connect(animation, &QPropertyAnimation::finished, widget, [guard, suspended] {
+    QObject::connect(animation, &QPropertyAnimation::finished, widget, [guard] {
         if (guard) guard->setGraphicsEffect(nullptr); // drawn plainly again once in
-        resumeEffects(suspended);
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

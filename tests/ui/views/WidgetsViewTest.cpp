@@ -284,6 +284,30 @@ TEST_F(WidgetsViewTest, AGlowInsideAFadingPageIsOffWhileItFadesAndBackOnceItIsIn
     EXPECT_TRUE(glow->isEnabled());
 }
 
+// A second fade of the same page before the first ends (a quick change of section) takes the first
+// fade's place: the glow still comes back once the page is in.
+TEST_F(WidgetsViewTest, AGlowComesBackAfterAFadeThatReplacedAnother) {
+    QWidget page;
+    page.resize(200, 100);
+    auto* logo = new QWidget(&page);
+    logo->setGeometry(50, 20, 60, 60);
+    auto* glow = new QGraphicsDropShadowEffect(logo);
+    logo->setGraphicsEffect(glow);
+    page.show();
+    Motion::setEnabled(true);
+    Motion::fadeIn(&page, 0.3);
+    Motion::fadeIn(&page, 0.3);
+    Motion::setEnabled(false);
+    EXPECT_FALSE(glow->isEnabled());
+    QPropertyAnimation* fade = nullptr;
+    for (auto* animation : page.findChildren<QPropertyAnimation*>())
+        if (animation->targetObject() && animation->targetObject() == page.graphicsEffect()) fade = animation;
+    ASSERT_NE(fade, nullptr);
+    fade->setCurrentTime(fade->duration());
+    EXPECT_EQ(page.graphicsEffect(), nullptr);
+    EXPECT_TRUE(glow->isEnabled());
+}
+
 TEST_F(WidgetsViewTest, ABubbleMadeWithoutAParentTakesItsShadowAlongIntoALayout) {
     auto* bubble = new IconBubble(QStringLiteral("clock.fill"), Palette::blue());
     EXPECT_EQ(bubble->sizeHint(), QSize(46, 46));
