@@ -13,8 +13,10 @@ set(QUELM_LIST_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake
 # Adds the suites of test program `target`, named after `area`. Suites named after LONG (those that
 # start the real program or emulators, half a minute and more) start before the others, so that no long
 # suite is left to run alone at the end; after a first run, CTest orders every test by its last time.
+# Suites named after ALONE need a process per test (a library that joins a bus once per process): each
+# of their tests is a CTest test of its own, "<area>.<suite>.<test>".
 function(quelm_add_test_suites target area)
-  cmake_parse_arguments(PARSE_ARGV 2 suites "" "" "LONG")
+  cmake_parse_arguments(PARSE_ARGV 2 suites "" "" "LONG;ALONE")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
@@ -27,6 +29,7 @@ if(EXISTS \"\${program}\")
     set(cmake [==[${CMAKE_COMMAND}]==])
     set(area [==[${area}]==])
     set(long_suites [==[${suites_LONG}]==])
+    set(alone_suites [==[${suites_ALONE}]==])
     set(working_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     include([==[${QUELM_LIST_TEST_SUITES_SCRIPT}]==])
   endif()

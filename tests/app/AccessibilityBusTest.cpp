@@ -389,6 +389,15 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
     ASSERT_TRUE(resume.act(QStringLiteral("Press")));
     EXPECT_TRUE(waitUntil([&] { return !QByteArrayLiteral("Tt?").contains(processState(pid)); }, kStepMs))
         << "the game did not resume";
+    // The game runs again a moment before the menu goes; until it has gone, the resume is under way and
+    // the menu's key (or its chip) waits for it rather than opening the menu again.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return !findShowing(app, named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Resume"), true));
+        },
+        kStepMs))
+        << "the in-game menu stayed after the game resumed";
 
     // The menu again, and Quit game, pressed twice as the menu asks: the emulator ends.
     openGuide();
