@@ -24,6 +24,7 @@
 
 #include <atspi/atspi.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -178,6 +179,33 @@ struct FocusFollower {
     AtspiEventListener* listener = nullptr;
     Node focused;
 };
+
+// The process whose window has the keyboard (_NET_WM_PID of the focus window or of a window above it),
+// or 0.
+qint64 keyboardOwner(Display* display) {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    for (::Window w = focus; w > PointerRoot && w != DefaultRootWindow(display);) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        const bool got = XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                                            &left, &data) == Success &&
+                         data && format == 32 && count == 1;
+        const qint64 pid = got ? qint64(*reinterpret_cast<unsigned long*>(data)) : 0;
+        if (data) XFree(data);
+        if (pid > 0) return pid;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        w = parent;
+    }
+    return 0;
+}
 
 // Presses keys on the X server as a keyboard would (the last given first let go).
 void typeKeys(Display* display, std::initializer_list<KeySym> keys) {
@@ -468,6 +496,13 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
         return there ? ::testing::AssertionSuccess()
                      : ::testing::AssertionFailure() << "the focus is on " << focus.describe().toStdString();
     };
+    // Keys for the program: pressed once one of its windows has the keyboard (after a game, the window
+    // manager gives it back a moment after the game's window went; a key pressed before is lost).
+    const auto press = [&](std::initializer_list<KeySym> keys) {
+        EXPECT_TRUE(waitUntil([&] { return keyboardOwner(display) == program->processId(); }, kStepMs))
+            << "the program never had the keyboard";
+        typeKeys(display, keys);
+    };
     const auto choiceShown = [&] {
         return bool(waitFor(named(ATSPI_ROLE_DIALOG, QStringLiteral("Where do you want to start?"))));
     };
@@ -480,31 +515,31 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
             kStepMs);
     };
 
-    typeKeys(display, {XK_Control_L, XK_Shift_L, XK_b});
+    press({XK_Control_L, XK_Shift_L, XK_b});
     ASSERT_TRUE(focusOn(QStringLiteral("Ico")));
 
     // B: the question goes, the game keeps the focus, and an arrow moves it.
-    typeKeys(display, {XK_Right});
+    press({XK_Right});
     ASSERT_TRUE(focusOn(QStringLiteral("Okami")));
-    typeKeys(display, {XK_Return});
+    press({XK_Return});
     ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play"))));
-    typeKeys(display, {XK_Return});
+    press({XK_Return});
     ASSERT_TRUE(choiceShown()) << "no question; showing:\n" << showingTree(app).toStdString();
-    typeKeys(display, {XK_Escape});
+    press({XK_Escape});
     ASSERT_TRUE(choiceGone());
     EXPECT_TRUE(focusOn(QStringLiteral("Okami")));
-    typeKeys(display, {XK_Left});
+    press({XK_Left});
     EXPECT_TRUE(focusOn(QStringLiteral("Ico")));
-    typeKeys(display, {XK_Right});
+    press({XK_Right});
     EXPECT_TRUE(focusOn(QStringLiteral("Okami")));
 
     // The title screen: the game starts and ends; back in Big Picture, the focus is on it again.
-    typeKeys(display, {XK_Return});
+    press({XK_Return});
     ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play"))));
-    typeKeys(display, {XK_Return});
+    press({XK_Return});
     ASSERT_TRUE(choiceShown());
-    typeKeys(display, {XK_Down});
-    typeKeys(display, {XK_Return});
+    press({XK_Down});
+    press({XK_Return});
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(record + QStringLiteral("/pid")); }, kStepMs))
         << "the emulator never started";
     const qint64 pid = readFile(record + QStringLiteral("/pid")).trimmed().toLongLong();
@@ -520,6 +555,6 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return QByteArrayLiteral("?Z").contains(processState(pid)); }, kStepMs));
     EXPECT_TRUE(focusOn(QStringLiteral("Okami")));
-    typeKeys(display, {XK_Left});
+    press({XK_Left});
     EXPECT_TRUE(focusOn(QStringLiteral("Ico")));
 }
