@@ -424,10 +424,11 @@ private:
 
     // The UTF-8 text of a string (escapes replaced), valid while the parser lives.
     bool readUtf8(od::value& v, const char* key, std::string_view& out) {
-        if (!expect(v, od::json_type::string, key, "a string")) return false;
-        const char* quote = tokenOf(v);
-        if (const error_code e = v.get_string().get(out)) return stringFailure(e, quote);
-        return true;
+        const error_code e = v.get_string().get(out);
+        if (!e) return true;
+        // A value of another type is left where it was: the type check says what it is instead.
+        if (e == simdjson::INCORRECT_TYPE && !expect(v, od::json_type::string, key, "a string")) return false;
+        return stringFailure(e, tokenOf(v));
     }
 
     // UTF-8 text (checked by the parser) as UTF-16 in units_; the number of units.
@@ -483,10 +484,10 @@ private:
     }
 
     bool readNumber(od::value& v, const char* key, double& out) {
-        if (!expect(v, od::json_type::number, key, "a number")) return false;
-        const char* at = tokenOf(v);
-        if (const error_code e = v.get_double().get(out)) return numberFailure(e, at);
-        return true;
+        const error_code e = v.get_double().get(out);
+        if (!e) return true;
+        if (e == simdjson::INCORRECT_TYPE && !expect(v, od::json_type::number, key, "a number")) return false;
+        return numberFailure(e, tokenOf(v));
     }
 
     // A number that holds a 64-bit integer (3, 3.0 and 3e2 do).
@@ -517,10 +518,10 @@ private:
     }
 
     bool readBool(od::value& v, const char* key, bool& out) {
-        if (!expect(v, od::json_type::boolean, key, "true or false")) return false;
-        const char* at = tokenOf(v);
-        if (v.get_bool().get(out)) return malformedAt(at);
-        return true;
+        const error_code e = v.get_bool().get(out);
+        if (!e) return true;
+        if (e == simdjson::INCORRECT_TYPE && !expect(v, od::json_type::boolean, key, "true or false")) return false;
+        return malformedAt(tokenOf(v));
     }
 
     bool readUuid(od::value& v, QUuid& out) {
