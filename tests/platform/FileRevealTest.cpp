@@ -1,5 +1,6 @@
 #include "platform/FileReveal.h"
 
+#include "support/AccessibilityBus.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -163,22 +164,7 @@ protected:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
         const QString config = dir_.filePath(QStringLiteral("bus.conf"));
-        test::writeFile(
-            config, QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                        .arg(dir_.path())
-                        .toUtf8());
+        test::writeFile(config, test::privateSessionBusConfig(dir_.path()));
         daemon_.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                QStringLiteral("--print-address=1")});
         ASSERT_TRUE(daemon_.waitForStarted());

@@ -34,19 +34,8 @@ void endGroup(QProcess& process) {
 
 } // namespace
 
-AccessibilityBus::AccessibilityBus(const QProcessEnvironment& base) {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    QString launcher;
-    for (const QString& candidate : {QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
-                                     QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")})
-        if (QFileInfo(candidate).isExecutable()) launcher = candidate;
-    if (daemon.isEmpty() || launcher.isEmpty()) {
-        why_ = "dbus-daemon or at-spi2-core's bus launcher is not installed";
-        return;
-    }
-    why_ = "the private session bus did not start";
-    const QString config = dir_.filePath(QStringLiteral("session.conf"));
-    writeFile(config, QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+QByteArray privateSessionBusConfig(const QString& socketDir) {
+    return QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -59,8 +48,23 @@ AccessibilityBus::AccessibilityBus(const QProcessEnvironment& base) {
   </policy>
 </busconfig>
 )")
-                          .arg(dir_.path())
-                          .toUtf8());
+        .arg(socketDir)
+        .toUtf8();
+}
+
+AccessibilityBus::AccessibilityBus(const QProcessEnvironment& base) {
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    QString launcher;
+    for (const QString& candidate : {QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                                     QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")})
+        if (QFileInfo(candidate).isExecutable()) launcher = candidate;
+    if (daemon.isEmpty() || launcher.isEmpty()) {
+        why_ = "dbus-daemon or at-spi2-core's bus launcher is not installed";
+        return;
+    }
+    why_ = "the private session bus did not start";
+    const QString config = dir_.filePath(QStringLiteral("session.conf"));
+    writeFile(config, privateSessionBusConfig(dir_.path()));
     startInOwnGroup(daemon_);
     daemon_.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});

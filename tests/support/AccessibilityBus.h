@@ -8,6 +8,11 @@
 
 namespace quelm::test {
 
+// The configuration of a private D-Bus session bus that listens in `socketDir` and lets every client
+// own, send and watch anything (the tests' own bus, never the session's): for dbus-daemon's
+// --config-file.
+QByteArray privateSessionBusConfig(const QString& socketDir);
+
 // A private D-Bus session bus with the desktop's accessibility bus on it (at-spi2-core's launcher, which
 // starts the accessibility bus and its registry), for tests that reach programs through AT-SPI: never
 // the session's own. Everything it started is ended with it. When something is missing or does not
