@@ -413,6 +413,12 @@ protected:
         return window;
     }
 
+    // The guide's own account of where it put its windows, kept beside the screenshots of a failure.
+    void keepPlacementLog(const QString& name) {
+        QFile::copy(home(QStringLiteral("Library/Logs/Quelm-placement.log")),
+                    test::outputDir() + QStringLiteral("/couch-%1-placement.log").arg(name));
+    }
+
     // Control+Escape over the running game: it stops, and the guide's panel comes above its window with
     // the keyboard; answers the panel.
     std::optional<Window> openGuide(qint64 emulator, Window game) {
@@ -422,7 +428,9 @@ protected:
         for (Window w : screen->windowsOf(pid))
             if (screen->viewable(w)) shownBefore.push_back(w);
         screen->press({XK_Control_L, XK_Escape});
-        EXPECT_TRUE(eventually([&] { return stateOf(emulator) == 'T'; })) << "the game was not paused";
+        const bool paused = eventually([&] { return stateOf(emulator) == 'T'; });
+        EXPECT_TRUE(paused) << "the game was not paused";
+        if (!paused) keepPlacementLog(QStringLiteral("not-paused"));
         std::optional<Window> panel;
         const bool above = eventually([&] {
             panel = guidePanel(shownBefore);
