@@ -82,9 +82,11 @@ TEST_F(GuideStatesTest, EachEmulatorGetsItsSubtitleStrokesOrMessage) {
             clock.scheduler.advance(3.0);
             chord();
         }
-        // Close and end it before the next one.
+        // Close and end it before the next one. The resume raises the game's window off the main thread:
+        // that is waited for, else on a busy machine it comes late and puts this game in front of the next.
         if (panelShown()) guide.activate(GuideItem::resume);
         clock.scheduler.advance(1.0);
+        settleBackground();
         apps.end(game.app);
         clock.scheduler.advance(1.0);
     }
