@@ -10,6 +10,7 @@
 #include "library/LibraryStore.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowSystem.h"
 #include "support/ScriptEmulator.h"
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
@@ -24,7 +25,6 @@
 
 #include <atspi/atspi.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -180,31 +180,13 @@ struct FocusFollower {
     Node focused;
 };
 
-// The process whose window has the keyboard (_NET_WM_PID of the focus window or of a window above it),
-// or 0.
-qint64 keyboardOwner(Display* display) {
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    for (::Window w = focus; w > PointerRoot && w != DefaultRootWindow(display);) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        const bool got = XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                                            &left, &data) == Success &&
-                         data && format == 32 && count == 1;
-        const qint64 pid = got ? qint64(*reinterpret_cast<unsigned long*>(data)) : 0;
-        if (data) XFree(data);
-        if (pid > 0) return pid;
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(display, w, &root, &parent, &children, &n)) break;
-        if (children) XFree(children);
-        w = parent;
-    }
-    return 0;
+// Whether a window of process `pid` has the keyboard, as the program's own window system sees it.
+bool keyboardIn(const X11WindowSystem& windows, qint64 pid) {
+    const std::optional<QList<WindowListEntry>> list = windows.windowList(windowListAll);
+    if (!list) return false;
+    for (const WindowListEntry& entry : *list)
+        if (entry.ownerPid == pid && windows.hasKeyboard(entry.number) == true) return true;
+    return false;
 }
 
 // Presses keys on the X server as a keyboard would (the last given first let go).
@@ -498,8 +480,9 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
     };
     // Keys for the program: pressed once one of its windows has the keyboard (after a game, the window
     // manager gives it back a moment after the game's window went; a key pressed before is lost).
+    const X11WindowSystem windows(x.name());
     const auto press = [&](std::initializer_list<KeySym> keys) {
-        EXPECT_TRUE(waitUntil([&] { return keyboardOwner(display) == program->processId(); }, kStepMs))
+        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
             << "the program never had the keyboard";
         typeKeys(display, keys);
     };

@@ -430,8 +430,6 @@ TEST_F(RootViewTest, TheMainWindowOpensTheFilePanelWhileItExists) {
     EXPECT_EQ(dynamic_cast<FileDialogOpenPanel*>(&OpenPanel::shared()), nullptr);
 }
 
-} // namespace
-
 // The desktop's top bar has a glowing logo: Qt cannot draw that glow inside the page that fades as
 // Big Picture comes or goes, and made the fading page's picture without it ("A paint device can only be
 // painted by one painter at a time"), a broken frame each switch.
@@ -454,3 +452,5 @@ TEST_F(RootViewTest, SwitchingToBigPictureAndBackFadesWholePages) {
     qInstallMessageHandler(previous);
     EXPECT_TRUE(complaints.isEmpty()) << complaints.join(QLatin1Char('\n')).toStdString();
 }
+
+} // namespace
