@@ -445,14 +445,18 @@ private:
         return texts_.text(units_.data(), widen(utf8));
     }
 
-    QString stringOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-
-    bool readText(od::value& v, const char* key, PackedText& out) {
+    // A path: its folder kept once a block for the games of one folder (PackedTextMaker::pathText()).
+    bool readPath(od::value& v, const char* key, PackedText& out) {
         std::string_view utf8;
         if (!readUtf8(v, key, utf8)) return false;
-        out = textOf(utf8);
+        if (isAscii(utf8))
+            out = texts_.pathText(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
+        else
+            out = texts_.pathText(units_.data(), widen(utf8));
         return true;
     }
+
+    QString stringOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
     // The same for a value many games repeat (their console, the folder they came from): equal texts
     // share one text instead of each game holding its own copy.
@@ -702,7 +706,7 @@ private:
                 return true;
             }
             case GameKey::consoleID: return readSharedText(v, "consoleID", g.consoleID);
-            case GameKey::path: return readText(v, "path", g.path);
+            case GameKey::path: return readPath(v, "path", g.path);
             case GameKey::addedAt: return readDate(v, "addedAt", g.addedAt);
             case GameKey::lastPlayed:
                 return readOptional(v, g.lastPlayed, [&](Date& d) { return readDate(v, "lastPlayed", d); });
@@ -727,7 +731,7 @@ private:
             case GameKey::stateSavedAt:
                 return readOptional(v, g.stateSavedAt, [&](Date& d) { return readDate(v, "stateSavedAt", d); });
             case GameKey::statePath:
-                return readOptionalText(v, g.statePath, [&](PackedText& t) { return readText(v, "statePath", t); });
+                return readOptionalText(v, g.statePath, [&](PackedText& t) { return readPath(v, "statePath", t); });
             case GameKey::other: break;
             }
             return checkValue(v, 1);

@@ -110,6 +110,11 @@ void PackedText::release() noexcept {
 
 QString PackedText::toString() const {
     if (!r_) return QString();
+    if (joined(*r_)) {
+        QString text(size(), Qt::Uninitialized);
+        widenInto(reinterpret_cast<char16_t*>(text.data()));
+        return text;
+    }
     if (!wide(*r_)) return QString::fromLatin1(latin1Chars(), size());
     return QString(reinterpret_cast<const QChar*>(wideChars()), size());
 }
@@ -120,9 +125,26 @@ QByteArray PackedText::toUtf8() const {
 }
 
 void PackedText::widenInto(char16_t* out) const noexcept {
-    const qsizetype n = size();
-    const char* chars = latin1Chars();
-    for (qsizetype i = 0; i < n; ++i) out[i] = uchar(chars[i]);
+    const auto widen = [&](const char* chars, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i) *out++ = uchar(chars[i]);
+    };
+    if (r_ && joined(*r_)) {
+        const Join j = joinOf(r_);
+        widen(j.folder, j.folderSize);
+        widen(j.name, j.nameSize);
+        return;
+    }
+    widen(latin1Chars(), size());
+}
+
+void PackedText::latin1Into(char* out) const noexcept {
+    if (r_ && joined(*r_)) {
+        const Join j = joinOf(r_);
+        std::memcpy(out, j.folder, size_t(j.folderSize));
+        std::memcpy(out + j.folderSize, j.name, size_t(j.nameSize));
+        return;
+    }
+    std::memcpy(out, latin1Chars(), size_t(size()));
 }
 
 size_t PackedText::hash(size_t seed) const noexcept {
@@ -131,7 +153,8 @@ size_t PackedText::hash(size_t seed) const noexcept {
 
 size_t PackedText::recordBytes() const noexcept {
     if (!r_ || r_ == &kEmptyRecord) return 0;
-    if (*r_ & kViewBit) return 8;
+    if (joined(*r_)) return (8 + size_t(joinOf(r_).nameSize) + 3) & ~size_t(3);
+    if (isView()) return 8;
     return recordSize(size(), wide(*r_));
 }
 
@@ -149,6 +172,8 @@ void PackedTextMaker::releaseBlock() {
     if (block_) PackedText::releaseBlock(block_);
     block_ = nullptr;
     base_ = next_ = end_ = nullptr;
+    folders_.clear();
+    lastFolder_ = {};
 }
 
 void PackedTextMaker::newBlock() {
@@ -197,9 +222,15 @@ PackedText PackedTextMaker::textWithin(const PackedText& host, QLatin1StringView
     const qsizetype size = chars.size();
     const quint32* h = host.r_;
     if (size == 0 || size > kMost || !h || h == &PackedText::kEmptyRecord ||
-        (*h & (PackedText::kWideBit | PackedText::kViewBit)) || PackedText::baseOf(h) != base_ || end_ - next_ < 8)
+        PackedText::wide(*h) || host.isView() || PackedText::baseOf(h) != base_ || end_ - next_ < 8)
         return text(chars);
-    const std::string_view within(host.latin1Chars(), size_t(host.size()));
+    std::string_view within;
+    if (PackedText::joined(*h)) {
+        const PackedText::Join j = PackedText::joinOf(h);
+        within = std::string_view(j.name, size_t(j.nameSize));
+    } else {
+        within = std::string_view(host.latin1Chars(), size_t(host.size()));
+    }
     const size_t at = within.find(std::string_view(chars.data(), size_t(size)));
     if (at == std::string_view::npos) return text(chars);
     auto* record = reinterpret_cast<quint32*>(next_);
@@ -216,6 +247,60 @@ PackedText PackedTextMaker::textWithin(const PackedText& host, const char16_t* u
     char narrow[kMost];
     for (qsizetype i = 0; i < size; ++i) narrow[i] = char(units[i]);
     return textWithin(host, QLatin1StringView(narrow, size));
+}
+
+PackedText PackedTextMaker::pathText(QLatin1StringView chars) {
+    // A folder shorter than this costs more to point at (4 bytes) than to keep.
+    constexpr qsizetype kShortestFolder = 8;
+    const qsizetype size = chars.size();
+    const std::string_view path(chars.data(), size_t(size));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || qsizetype(slash) + 1 < kShortestFolder ||
+        size >= qsizetype(PackedText::kLongLength))
+        return text(chars);
+    const std::string_view folder = path.substr(0, slash + 1);
+    const std::string_view name = path.substr(slash + 1);
+    const size_t bytes = (8 + name.size() + 3) & ~size_t(3);
+    if (block_ && size_t(end_ - next_) >= bytes) {
+        // Only a folder in the block being filled can be pointed at.
+        std::optional<quint16> at;
+        if (folder == lastFolder_) {
+            at = lastFolderAt_;
+        } else if (const auto found = folders_.find(folder); found != folders_.end()) {
+            at = found->second;
+            lastFolder_ = found->first;
+            lastFolderAt_ = found->second;
+        }
+        if (at) {
+            auto* record = reinterpret_cast<quint32*>(next_);
+            record[0] = quint32((next_ - base_) / 4) | PackedText::kFormBits | (quint32(size) << PackedText::kLengthShift);
+            const quint16 place[2] = {*at, quint16(folder.size())};
+            std::memcpy(record + 1, place, sizeof place);
+            std::memcpy(record + 2, name.data(), name.size());
+            next_ += bytes;
+            PackedText::retainBlock(block_);
+            return PackedText(record);
+        }
+    }
+    PackedText kept = text(chars);
+    // Its folder is kept for the paths after it when the path went into the block being filled.
+    if (kept.r_ && kept.r_ != &PackedText::kEmptyRecord && PackedText::baseOf(kept.r_) == base_ &&
+        folders_.size() < kMostFolders) {
+        const char* start = kept.latin1Chars();
+        const std::string_view keptFolder(start, folder.size());
+        folders_.emplace(keptFolder, quint16(start - base_));
+        lastFolder_ = keptFolder;
+        lastFolderAt_ = quint16(start - base_);
+    }
+    return kept;
+}
+
+PackedText PackedTextMaker::pathText(const char16_t* units, qsizetype size) {
+    constexpr qsizetype kMost = 1024;
+    if (size > kMost || !fitsLatin1(units, size)) return text(units, size);
+    char narrow[kMost];
+    for (qsizetype i = 0; i < size; ++i) narrow[i] = char(units[i]);
+    return pathText(QLatin1StringView(narrow, size));
 }
 
 } // namespace quelm

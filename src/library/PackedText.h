@@ -11,6 +11,9 @@
 #include <iosfwd>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace quelm {
@@ -23,6 +26,10 @@ namespace quelm {
 // shared blocks of about 64 KB (see PackedTextMaker); a text made any other way has a block of its own.
 // A block starts with the count of the texts that hold it and goes with the last of them, so a copy is
 // a pointer and a count. A text never changes: assigning makes a new one.
+//
+// Two forms save the characters a reader sees again: a view keeps no characters of its own but points
+// at another text's in its block (a title inside its path), and a joined path keeps only its file name
+// and points at its folder inside an earlier path of its block (the games of one folder).
 //
 // It compares, hashes and searches without becoming a QString; toString() makes one, a copy, for what
 // needs a string. Like a QString it may be null (nothing given) or empty, and the two are equal.
@@ -60,10 +67,20 @@ public:
     // Whether the text is kept one byte a character (every character below U+0100).
     bool isLatin1() const noexcept { return !r_ || !wide(*r_); }
 
-    // The characters, as they are kept: call with a QLatin1StringView or a QStringView.
+    // The characters, as they are kept: call with a QLatin1StringView or a QStringView, which `f` must
+    // not keep (a joined path's characters are put together on the stack, or on the heap when long, for
+    // the call).
     template <class F>
     decltype(auto) visit(F&& f) const {
         if (r_ && wide(*r_)) return std::forward<F>(f)(QStringView(wideChars(), size()));
+        if (r_ && joined(*r_)) {
+            char stack[kStackChars];
+            std::unique_ptr<char[]> heap;
+            char* chars =
+                size() <= kStackChars ? stack : (heap = std::make_unique_for_overwrite<char[]>(size_t(size()))).get();
+            latin1Into(chars);
+            return std::forward<F>(f)(QLatin1StringView(chars, size()));
+        }
         return std::forward<F>(f)(QLatin1StringView(latin1Chars(), size()));
     }
     // The characters as UTF-16, for what takes nothing else: a Latin-1 text is widened on the stack
@@ -77,10 +94,6 @@ public:
             size() <= kStackUnits ? stack : (heap = std::make_unique_for_overwrite<char16_t[]>(size_t(size()))).get();
         widenInto(units);
         return std::forward<F>(f)(QStringView(units, size()));
-    }
-    QAnyStringView view() const noexcept {
-        if (r_ && wide(*r_)) return QStringView(wideChars(), size());
-        return QLatin1StringView(latin1Chars(), size());
     }
 
     // Calls `f` with the text of `text` made for a lookup (a hash's find): a short one is made on the
@@ -97,7 +110,12 @@ public:
     QString toString() const;
     QByteArray toUtf8() const;
     QChar at(qsizetype i) const noexcept {
-        return r_ && wide(*r_) ? QChar(wideChars()[i]) : QChar(uchar(latin1Chars()[i]));
+        if (r_ && wide(*r_)) return QChar(wideChars()[i]);
+        if (r_ && joined(*r_)) {
+            const Join j = joinOf(r_);
+            return QChar(uchar(i < j.folderSize ? j.folder[i] : j.name[i - j.folderSize]));
+        }
+        return QChar(uchar(latin1Chars()[i]));
     }
 
     bool contains(QStringView needle, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
@@ -134,31 +152,25 @@ public:
     bool endsWith(QChar c) const { return !isEmpty() && at(size() - 1) == c; }
     // The same as QString's: 0 when equal, below zero when this one orders first.
     int compare(QAnyStringView other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
-        return QAnyStringView::compare(view(), other, cs);
+        return visit([&](auto v) { return QAnyStringView::compare(v, other, cs); });
     }
     int compare(const PackedText& other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
-        return QAnyStringView::compare(view(), other.view(), cs);
+        return visit([&](auto v) { return other.compare(QAnyStringView(v), cs) * -1; });
     }
     QString toLower() const { return toString().toLower(); }
     QString toUpper() const { return toString().toUpper(); }
     std::string toStdString() const { return toUtf8().toStdString(); }
 
     friend bool operator==(const PackedText& a, const PackedText& b) noexcept {
-        return a.r_ == b.r_ || QAnyStringView::equal(a.view(), b.view());
+        if (a.r_ == b.r_) return true;
+        if (a.size() != b.size()) return false;
+        return a.visit([&](auto av) { return b.equals(QAnyStringView(av)); });
     }
-    friend bool operator==(const PackedText& a, const QString& b) noexcept {
-        return QAnyStringView::equal(a.view(), QStringView(b));
-    }
-    friend bool operator==(const PackedText& a, QStringView b) noexcept { return QAnyStringView::equal(a.view(), b); }
-    friend bool operator==(const PackedText& a, QLatin1StringView b) noexcept {
-        return QAnyStringView::equal(a.view(), b);
-    }
-    friend bool operator==(const PackedText& a, const char* utf8) noexcept {
-        return QAnyStringView::equal(a.view(), QUtf8StringView(utf8));
-    }
-    friend bool operator==(const PackedText& a, const char16_t* b) noexcept {
-        return QAnyStringView::equal(a.view(), QStringView(b));
-    }
+    friend bool operator==(const PackedText& a, const QString& b) noexcept { return a.equals(QStringView(b)); }
+    friend bool operator==(const PackedText& a, QStringView b) noexcept { return a.equals(b); }
+    friend bool operator==(const PackedText& a, QLatin1StringView b) noexcept { return a.equals(b); }
+    friend bool operator==(const PackedText& a, const char* utf8) noexcept { return a.equals(QUtf8StringView(utf8)); }
+    friend bool operator==(const PackedText& a, const char16_t* b) noexcept { return a.equals(QStringView(b)); }
     friend std::strong_ordering operator<=>(const PackedText& a, const PackedText& b) noexcept {
         return a.compare(b) <=> 0;
     }
@@ -172,7 +184,10 @@ public:
     // The bytes the text takes beside the handle (its record; not its share of a block).
     size_t recordBytes() const noexcept;
     // Whether the text is a view of another text's characters (see PackedTextMaker::textWithin()).
-    bool isView() const noexcept { return r_ && (*r_ & kViewBit); }
+    bool isView() const noexcept { return r_ && (*r_ & kFormBits) == kViewBit; }
+    // Whether the text is a path kept as its file name and its folder's place in another path (see
+    // PackedTextMaker::pathText()).
+    bool isJoined() const noexcept { return r_ && joined(*r_); }
     // Whether the two are one record (a text shared, not only an equal one).
     bool isSharedWith(const PackedText& other) const noexcept { return r_ && r_ == other.r_; }
     // Whether two texts sit in one block (for the tests and the reader's measures).
@@ -181,11 +196,15 @@ public:
 private:
     friend class PackedTextMaker;
     // Header: bits 0-15 the record's place from the block's start in 4-byte steps, bit 16 set for
-    // UTF-16, bit 17 for a view, bits 18-31 the length; a length of kLongLength means the real one
-    // follows in 4 bytes. A view (Latin-1 only) has no characters of its own: the 4 bytes after its
-    // header give where they are in its block, inside another text's (a title inside its path).
+    // UTF-16, bit 17 for a view, both for a joined path, bits 18-31 the length; a length of kLongLength
+    // means the real one follows in 4 bytes. A view (Latin-1 only) has no characters of its own: the 4
+    // bytes after its header give where they are in its block, inside another text's (a title inside
+    // its path). A joined path (Latin-1 only, never long) has, after its header, where its folder's
+    // characters are in its block (2 bytes) and their number (2 bytes), then the characters after the
+    // folder.
     static constexpr quint32 kWideBit = 1u << 16;
     static constexpr quint32 kViewBit = 1u << 17;
+    static constexpr quint32 kFormBits = kWideBit | kViewBit;
     static constexpr int kLengthShift = 18;
     static constexpr quint32 kLongLength = 0x3FFF;
 
@@ -204,7 +223,21 @@ private:
     // The record of every empty text that is not null: it has no block.
     static constexpr quint32 kEmptyRecord = 0;
 
-    static bool wide(quint32 header) noexcept { return header & kWideBit; }
+    static bool wide(quint32 header) noexcept { return (header & kFormBits) == kWideBit; }
+    static bool joined(quint32 header) noexcept { return (header & kFormBits) == kFormBits; }
+    // A joined path's two runs of characters.
+    struct Join {
+        const char* folder;
+        qsizetype folderSize;
+        const char* name;
+        qsizetype nameSize;
+    };
+    static Join joinOf(const quint32* record) noexcept {
+        quint16 at[2];
+        std::memcpy(at, record + 1, sizeof at);
+        const qsizetype total = qsizetype(*record >> kLengthShift);
+        return {baseOf(record) + at[0], at[1], reinterpret_cast<const char*>(record + 2), total - at[1]};
+    }
     static quint32 length(const quint32& header) noexcept {
         const quint32 n = header >> kLengthShift;
         return n == kLongLength ? (&header)[1] : n;
@@ -212,8 +245,9 @@ private:
     static const char* baseOf(const quint32* record) noexcept {
         return reinterpret_cast<const char*>(record) - size_t(*record & 0xFFFF) * 4;
     }
+    // The characters of a text kept in one run (not a joined path).
     const void* chars() const noexcept {
-        if (*r_ & kViewBit) return baseOf(r_) + r_[1];
+        if ((*r_ & kFormBits) == kViewBit) return baseOf(r_) + r_[1];
         return r_ + ((*r_ >> kLengthShift) == kLongLength ? 2 : 1);
     }
     const char* latin1Chars() const noexcept { return r_ ? static_cast<const char*>(chars()) : ""; }
@@ -234,6 +268,7 @@ private:
     static void retainBlock(BlockCount* block) noexcept { block->holders.fetch_add(1, std::memory_order_relaxed); }
     static void releaseBlock(BlockCount* block) noexcept;
     static constexpr qsizetype kStackUnits = 256;
+    static constexpr qsizetype kStackChars = 512;
     static constexpr qsizetype kLookupUnits = 256;
     static constexpr size_t kLookupRoom = kCountBytes + 8 + 2 * (kLookupUnits + 1) + 8;
     // Makes in `room` a block that is never freed (it counts one holder more than there are) holding
@@ -241,6 +276,12 @@ private:
     static const quint32* lookupRecord(char* room, QStringView text) noexcept;
     // Writes the characters of a Latin-1 text as UTF-16 to `out` (room for size() units).
     void widenInto(char16_t* out) const noexcept;
+    // Writes the characters of a Latin-1 text to `out` (room for size() characters).
+    void latin1Into(char* out) const noexcept;
+    // Whether the text equals `other`, with no copy of a text kept in one run.
+    bool equals(QAnyStringView other) const noexcept {
+        return visit([&](auto v) { return QAnyStringView::equal(v, other); });
+    }
 
     void retain() const noexcept {
         if (r_ && r_ != &kEmptyRecord) retainBlock(blockOf(r_));
@@ -266,9 +307,15 @@ public:
     // The text of Latin-1 characters.
     PackedText text(QLatin1StringView chars);
     // The same, kept as a view of `host`'s characters when they hold it: `host` made last by this
-    // maker, both Latin-1 (a game's title inside its path costs 8 bytes instead of its characters).
+    // maker, both Latin-1 (a game's title inside its path costs 8 bytes instead of its characters; in
+    // a joined path, only its file name is looked in).
     PackedText textWithin(const PackedText& host, const char16_t* units, qsizetype size);
     PackedText textWithin(const PackedText& host, QLatin1StringView chars);
+    // A path: kept joined (its file name, and its folder's place in an earlier path of the same block)
+    // when a path made before it in the block has the same folder, else as text() keeps it. The games
+    // of one folder then keep their folder's characters once a block instead of once each.
+    PackedText pathText(const char16_t* units, qsizetype size);
+    PackedText pathText(QLatin1StringView chars);
     // The bytes of the blocks made so far.
     size_t bytesMade() const { return bytesMade_; }
 
@@ -286,6 +333,12 @@ private:
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t bytesMade_ = 0;
+    // The folders of the paths kept whole in the block being filled: their characters there, and
+    // where those start from the block's start. The last one found is tried first.
+    static constexpr size_t kMostFolders = 64;
+    std::unordered_map<std::string_view, quint16> folders_;
+    std::string_view lastFolder_;
+    quint16 lastFolderAt_ = 0;
 };
 
 // Whether every one of the `size` units fits in one byte.

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -87,7 +88,7 @@ TEST(PackedText, TextsMadeTogetherShareABlockAndOutliveTheMaker) {
     // A string of a text is a copy of its own: changing it leaves the text and its block alone, and it
     // outlives them.
     QString wide = texts[2].toString();
-    EXPECT_NE(static_cast<const void*>(wide.constData()), static_cast<const void*>(texts[2].view().data()));
+    EXPECT_NE(static_cast<const void*>(wide.constData()), texts[2].visit([](auto v) { return static_cast<const void*>(v.data()); }));
     wide.append(QStringLiteral(" and more"));
     wide[0] = QLatin1Char('W');
     EXPECT_EQ(texts[2].toString(), QStringLiteral("🎮 x"));
@@ -226,4 +227,94 @@ TEST(PackedText, ATextMadeForALookupFindsWhatItsStringWould) {
     // Made again and again on the stack: nothing is freed that was not allocated (the sanitizer run checks).
     for (int i = 0; i < 1000; ++i)
         PackedText::forLookup(QStringLiteral("/Games/%1.iso").arg(i), [](const PackedText& key) { return key.size(); });
+}
+
+namespace {
+
+PackedText madePath(PackedTextMaker& maker, const QString& text) {
+    return maker.pathText(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+}
+
+// Everything a caller asks of a text answers for `text` as for the string it was made of.
+void expectReadsAs(const PackedText& text, const QString& string) {
+    EXPECT_EQ(text.toString(), string);
+    EXPECT_EQ(text.toUtf8(), string.toUtf8());
+    EXPECT_EQ(text.size(), string.size());
+    EXPECT_EQ(qHash(text, 11), qHash(string, 11));
+    EXPECT_EQ(text, string);
+    EXPECT_EQ(text, PackedText(string));
+    EXPECT_EQ(PackedText(string), text);
+    EXPECT_EQ(text.compare(QStringView(string)), 0);
+    EXPECT_EQ(text.compare(PackedText(string)), 0);
+    EXPECT_LT(text.compare(PackedText(string + QLatin1Char('~'))), 0);
+    EXPECT_GT(PackedText(string + QLatin1Char('~')).compare(text), 0);
+    EXPECT_TRUE(text.startsWith(string.left(12)));
+    EXPECT_TRUE(text.endsWith(string.right(5)));
+    EXPECT_TRUE(text.contains(string.mid(3, 20)));
+    EXPECT_TRUE(text.contains(QStringLiteral("/ps2/"), Qt::CaseInsensitive) == string.contains(u"/PS2/"));
+    for (qsizetype i = 0; i < string.size(); ++i) ASSERT_EQ(text.at(i), string[i]) << i;
+}
+
+} // namespace
+
+TEST(PackedText, APathKeepsItsFolderOnceABlockForTheGamesOfThatFolder) {
+    const QString longName = QString(600, QLatin1Char('n')) + QStringLiteral(".iso"); // put together on the heap
+    const struct {
+        QString path;
+        bool joined;
+    } cases[] = {
+        {QStringLiteral("/Users/player/Quelm/Games/PS2/Ōkami.iso"), false}, // beyond Latin-1: kept whole
+        {QStringLiteral("/Users/player/Quelm/Games/PS2/Pokémon Édition 7.iso"), false}, // the folder's first
+        {QStringLiteral("/Users/player/Quelm/Games/PS2/Ico (Europe).iso"), true},
+        {QStringLiteral("/Users/player/Quelm/Games/GC/Ico.iso"), false}, // another folder's first
+        {QStringLiteral("/Users/player/Quelm/Games/PS2/Rez.iso"), true}, // an earlier folder again
+        {QStringLiteral("/Users/player/Quelm/Games/GC/Pikmin.iso"), true},
+        {QStringLiteral("/Users/player/Quelm/Games/GC/"), true}, // no file name: only the folder
+        {QStringLiteral("/Users/player/Quelm/Games/PS2/") + longName, true},
+        {QStringLiteral("/a/b.iso"), false}, // a short folder is not worth pointing at
+        {QStringLiteral("Game.iso"), false}, // no folder
+        {QString(), false},
+    };
+    auto maker = std::make_unique<PackedTextMaker>();
+    std::vector<PackedText> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        made.push_back(madePath(*maker, c.path));
+        EXPECT_EQ(made.back().isJoined(), c.joined);
+        EXPECT_EQ(made.back().isEmpty(), c.path.isEmpty());
+        if (c.joined) {
+            const QString name = c.path.mid(c.path.lastIndexOf(QLatin1Char('/')) + 1);
+            EXPECT_EQ(made.back().recordBytes(), (8 + size_t(name.size()) + 3) & ~size_t(3));
+        }
+        if (!c.path.isEmpty()) expectReadsAs(made.back(), c.path);
+    }
+    // A title inside a joined path is a view of its file name.
+    const PackedText path = madePath(*maker, QStringLiteral("/Users/player/Quelm/Games/GC/Ikaruga (Japan).iso"));
+    ASSERT_TRUE(path.isJoined());
+    const PackedText title = maker->textWithin(path, u"Ikaruga", 7);
+    EXPECT_TRUE(title.isView());
+    EXPECT_EQ(title, QStringLiteral("Ikaruga"));
+    EXPECT_FALSE(maker->textWithin(path, u"Games/GC", 8).isView()); // in the folder, not the file name
+
+    // A joined path outlives the maker and the path its folder is kept in.
+    const PackedText kept = made[2];
+    made.clear();
+    maker.reset();
+    EXPECT_EQ(kept.toString(), cases[2].path);
+}
+
+TEST(PackedText, APathWhoseFolderIsInAnEarlierBlockIsKeptWhole) {
+    PackedTextMaker maker;
+    const QString folder = QStringLiteral("/Users/player/Quelm/Games/PS2/");
+    std::vector<PackedText> paths;
+    int joined = 0, whole = 0;
+    // Enough paths to fill several blocks: the first path of the folder in each block is kept whole.
+    for (int i = 0; i < 20000; ++i) {
+        paths.push_back(madePath(maker, folder + QStringLiteral("Game %1.iso").arg(i)));
+        (paths.back().isJoined() ? joined : whole) += 1;
+    }
+    const size_t blocks = maker.bytesMade() / size_t(PackedTextMaker::kBlockBytes);
+    EXPECT_GT(blocks, 2u);
+    EXPECT_EQ(size_t(whole), blocks);
+    for (int i = 0; i < 20000; i += 997) EXPECT_EQ(paths[size_t(i)], folder + QStringLiteral("Game %1.iso").arg(i));
 }
