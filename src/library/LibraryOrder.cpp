@@ -4,7 +4,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <type_traits>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
@@ -91,17 +90,12 @@ int plainTextCompare(QStringView a, QStringView b) {
 int plainTextCompare(const PackedText& a, const PackedText& b) {
     // Latin-1 text is composed, and its characters order as its bytes do.
     if (a.isLatin1() && b.isLatin1()) {
-        return a.visit([&](auto av) {
-            return b.visit([&](auto bv) {
-                if constexpr (std::is_same_v<decltype(av), QLatin1StringView> &&
-                              std::is_same_v<decltype(bv), QLatin1StringView>) {
-                    const auto* ab = reinterpret_cast<const uchar*>(av.data());
-                    const auto* bb = reinterpret_cast<const uchar*>(bv.data());
-                    const auto order = std::lexicographical_compare_three_way(ab, ab + av.size(), bb, bb + bv.size());
-                    return order < 0 ? -1 : (order > 0 ? 1 : 0);
-                } else {
-                    return 0; // both are Latin-1
-                }
+        return a.visitLatin1([&](QLatin1StringView av) {
+            return b.visitLatin1([&](QLatin1StringView bv) {
+                const auto* ab = reinterpret_cast<const uchar*>(av.data());
+                const auto* bb = reinterpret_cast<const uchar*>(bv.data());
+                const auto order = std::lexicographical_compare_three_way(ab, ab + av.size(), bb, bb + bv.size());
+                return order < 0 ? -1 : (order > 0 ? 1 : 0);
             });
         });
     }

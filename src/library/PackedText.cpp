@@ -173,7 +173,6 @@ void PackedTextMaker::releaseBlock() {
     block_ = nullptr;
     base_ = next_ = end_ = nullptr;
     folders_.clear();
-    lastFolder_ = {};
 }
 
 void PackedTextMaker::newBlock() {
@@ -221,8 +220,8 @@ PackedText PackedTextMaker::textWithin(const PackedText& host, QLatin1StringView
     constexpr qsizetype kMost = 256;
     const qsizetype size = chars.size();
     const quint32* h = host.r_;
-    if (size == 0 || size > kMost || !h || h == &PackedText::kEmptyRecord ||
-        PackedText::wide(*h) || host.isView() || PackedText::baseOf(h) != base_ || end_ - next_ < 8)
+    if (size == 0 || size > kMost || !h || h == &PackedText::kEmptyRecord || PackedText::wide(*h) || host.isView() ||
+        PackedText::baseOf(h) != base_ || end_ - next_ < 8)
         return text(chars);
     std::string_view within;
     if (PackedText::joined(*h)) {
@@ -264,16 +263,16 @@ PackedText PackedTextMaker::pathText(QLatin1StringView chars) {
     if (block_ && size_t(end_ - next_) >= bytes) {
         // Only a folder in the block being filled can be pointed at.
         std::optional<quint16> at;
-        if (folder == lastFolder_) {
-            at = lastFolderAt_;
-        } else if (const auto found = folders_.find(folder); found != folders_.end()) {
-            at = found->second;
-            lastFolder_ = found->first;
-            lastFolderAt_ = found->second;
+        for (const Folder& f : folders_) {
+            if (f.size == folder.size() && std::memcmp(base_ + f.at, folder.data(), folder.size()) == 0) {
+                at = f.at;
+                break;
+            }
         }
         if (at) {
             auto* record = reinterpret_cast<quint32*>(next_);
-            record[0] = quint32((next_ - base_) / 4) | PackedText::kFormBits | (quint32(size) << PackedText::kLengthShift);
+            record[0] =
+                quint32((next_ - base_) / 4) | PackedText::kFormBits | (quint32(size) << PackedText::kLengthShift);
             const quint16 place[2] = {*at, quint16(folder.size())};
             std::memcpy(record + 1, place, sizeof place);
             std::memcpy(record + 2, name.data(), name.size());
@@ -286,11 +285,7 @@ PackedText PackedTextMaker::pathText(QLatin1StringView chars) {
     // Its folder is kept for the paths after it when the path went into the block being filled.
     if (kept.r_ && kept.r_ != &PackedText::kEmptyRecord && PackedText::baseOf(kept.r_) == base_ &&
         folders_.size() < kMostFolders) {
-        const char* start = kept.latin1Chars();
-        const std::string_view keptFolder(start, folder.size());
-        folders_.emplace(keptFolder, quint16(start - base_));
-        lastFolder_ = keptFolder;
-        lastFolderAt_ = quint16(start - base_);
+        folders_.push_back({quint16(kept.latin1Chars() - base_), quint16(folder.size())});
     }
     return kept;
 }

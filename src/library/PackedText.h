@@ -13,8 +13,8 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace quelm {
 
@@ -73,6 +73,11 @@ public:
     template <class F>
     decltype(auto) visit(F&& f) const {
         if (r_ && wide(*r_)) return std::forward<F>(f)(QStringView(wideChars(), size()));
+        return visitLatin1(std::forward<F>(f));
+    }
+    // The same for a Latin-1 text (isLatin1()): `f` is called with a QLatin1StringView only.
+    template <class F>
+    decltype(auto) visitLatin1(F&& f) const {
         if (r_ && joined(*r_)) {
             char stack[kStackChars];
             std::unique_ptr<char[]> heap;
@@ -333,12 +338,14 @@ private:
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t bytesMade_ = 0;
-    // The folders of the paths kept whole in the block being filled: their characters there, and
-    // where those start from the block's start. The last one found is tried first.
+    // The folders of the paths kept whole in the block being filled: their characters there (from the
+    // block's start) and their number. A file's games come from a handful of folders.
+    struct Folder {
+        quint16 at;
+        quint16 size;
+    };
     static constexpr size_t kMostFolders = 64;
-    std::unordered_map<std::string_view, quint16> folders_;
-    std::string_view lastFolder_;
-    quint16 lastFolderAt_ = 0;
+    std::vector<Folder> folders_;
 };
 
 // Whether every one of the `size` units fits in one byte.

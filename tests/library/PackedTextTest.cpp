@@ -88,7 +88,8 @@ TEST(PackedText, TextsMadeTogetherShareABlockAndOutliveTheMaker) {
     // A string of a text is a copy of its own: changing it leaves the text and its block alone, and it
     // outlives them.
     QString wide = texts[2].toString();
-    EXPECT_NE(static_cast<const void*>(wide.constData()), texts[2].visit([](auto v) { return static_cast<const void*>(v.data()); }));
+    EXPECT_NE(static_cast<const void*>(wide.constData()),
+              texts[2].visit([](auto v) { return static_cast<const void*>(v.data()); }));
     wide.append(QStringLiteral(" and more"));
     wide[0] = QLatin1Char('W');
     EXPECT_EQ(texts[2].toString(), QStringLiteral("🎮 x"));
