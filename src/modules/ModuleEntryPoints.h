@@ -1,0 +1,33 @@
+#pragma once
+
+// The entry points of the feature modules: shared libraries of this program (src/modules/<name>/, built
+// as modules/libquelm_<name>.so beside the program) that hold the code using a large system library the
+// program needs only now and then, so that a start loads none of them. `FeatureModule`
+// (platform/FeatureModule.h) loads a module the first time one of its functions is asked for.
+//
+// Each entry point is a plain C symbol of the name given here; every module checks, as it is compiled,
+// that its functions have the types declared here. The program and its modules are always built
+// together, so the arguments are C++ types passed by reference or pointer.
+
+#include <QString>
+
+namespace quelm::modules {
+
+// libquelm_archive.so (libarchive): unpackArchive()'s work once the folder exists. Unpacks
+// `archivePath` under the real path of `folder`, with every check unpackArchive promises (platform/Archive.h)
+// and its limits (0: none). True on success; else false with the reason in `error`.
+inline constexpr char kArchiveModule[] = "archive";
+inline constexpr char kUnpackArchive[] = "quelm_archive_unpack";
+using UnpackArchive = bool(const QString& archivePath, const QString& folder, qint64 maxTotalBytes, qint64 maxEntries,
+                           QString* error);
+
+// Every entry point the program resolves, by module.
+struct EntryPoint {
+    const char* module;
+    const char* function;
+};
+inline constexpr EntryPoint kEntryPoints[] = {
+    {kArchiveModule, kUnpackArchive},
+};
+
+} // namespace quelm::modules
