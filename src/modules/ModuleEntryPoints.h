@@ -9,7 +9,10 @@
 // that its functions have the types declared here. The program and its modules are always built
 // together, so the arguments are C++ types passed by reference or pointer.
 
+#include <QByteArray>
 #include <QString>
+
+class QImage;
 
 namespace quelm::modules {
 
@@ -21,6 +24,14 @@ inline constexpr char kUnpackArchive[] = "quelm_archive_unpack";
 using UnpackArchive = bool(const QString& archivePath, const QString& folder, qint64 maxTotalBytes, qint64 maxEntries,
                            QString* error);
 
+// libquelm_heif.so (libheif): decodes a picture file's bytes when libheif takes them for HEIF, into
+// `image` (RGBA, turned and mirrored as the file says, at full size), refusing a picture whose pixels would
+// take more than `maxBytes`.
+enum class HeifResult { notHeif, undecodable, decoded };
+inline constexpr char kHeifModule[] = "heif";
+inline constexpr char kDecodeHeif[] = "quelm_heif_decode";
+using DecodeHeif = HeifResult(const QByteArray& data, qint64 maxBytes, QImage* image);
+
 // Every entry point the program resolves, by module.
 struct EntryPoint {
     const char* module;
@@ -28,6 +39,7 @@ struct EntryPoint {
 };
 inline constexpr EntryPoint kEntryPoints[] = {
     {kArchiveModule, kUnpackArchive},
+    {kHeifModule, kDecodeHeif},
 };
 
 } // namespace quelm::modules
