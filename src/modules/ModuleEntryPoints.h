@@ -32,6 +32,12 @@ inline constexpr char kHeifModule[] = "heif";
 inline constexpr char kDecodeHeif[] = "quelm_heif_decode";
 using DecodeHeif = HeifResult(const QByteArray& data, qint64 maxBytes, QImage* image);
 
+// libquelm_sound.so (libcanberra): plays the sound theme's sound for an event id and returns at once;
+// silent without a sound server or such a sound. Main thread.
+inline constexpr char kSoundModule[] = "sound";
+inline constexpr char kPlayEventSound[] = "quelm_sound_play";
+using PlayEventSound = void(const QString& eventId);
+
 // Every entry point the program resolves, by module.
 struct EntryPoint {
     const char* module;
@@ -40,6 +46,7 @@ struct EntryPoint {
 inline constexpr EntryPoint kEntryPoints[] = {
     {kArchiveModule, kUnpackArchive},
     {kHeifModule, kDecodeHeif},
+    {kSoundModule, kPlayEventSound},
 };
 
 } // namespace quelm::modules
