@@ -66,3 +66,30 @@ TEST(FeatureModuleTest, AMissingModuleOrFunctionIsNullWithTheReason) {
     for (const QString& folder : FeatureModule::folders()) EXPECT_TRUE(logged.first().contains(folder));
     Log::setSink(nullptr);
 }
+
+// The program's start loads none of the large libraries: they are needed by its modules alone, which
+// sit in modules/ beside it (where the loader looks first).
+TEST(FeatureModuleTest, OnlyTheModulesNeedTheirLibraries) {
+    const QString program = test::quelmProgram();
+    const QString folder = QFileInfo(program).absolutePath() + QStringLiteral("/modules/");
+    EXPECT_TRUE(FeatureModule::folders().contains(QDir::cleanPath(folder)));
+    struct Case {
+        QString file;
+        QStringList needed;
+    };
+    const Case cases[] = {
+        {program, {}},
+        {folder + FeatureModule::fileName(QString::fromUtf8(modules::kArchiveModule)), {QStringLiteral("libarchive")}},
+        {folder + FeatureModule::fileName(QString::fromUtf8(modules::kHeifModule)), {QStringLiteral("libheif")}},
+        {folder + FeatureModule::fileName(QString::fromUtf8(modules::kSoundModule)), {QStringLiteral("libcanberra")}},
+    };
+    for (const Case& c : cases) {
+        const QString listing = loadedLibrariesOf(c.file);
+        // Qt is in every listing: the listing is complete.
+        ASSERT_TRUE(listsLibrary(listing, QStringLiteral("libQt6Core"))) << c.file.toStdString();
+        for (const QString& library :
+             {QStringLiteral("libarchive"), QStringLiteral("libheif"), QStringLiteral("libcanberra")})
+            EXPECT_EQ(listsLibrary(listing, library), c.needed.contains(library))
+                << c.file.toStdString() << " " << library.toStdString();
+    }
+}
