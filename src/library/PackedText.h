@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,12 +80,10 @@ public:
     template <class F>
     decltype(auto) visitLatin1(F&& f) const {
         if (r_ && joined(*r_)) {
-            char stack[kStackChars];
-            std::unique_ptr<char[]> heap;
-            char* chars =
-                size() <= kStackChars ? stack : (heap = std::make_unique_for_overwrite<char[]>(size_t(size()))).get();
-            latin1Into(chars);
-            return std::forward<F>(f)(QLatin1StringView(chars, size()));
+            return withRoom<char, kStackChars>(size(), [&](char* chars) {
+                latin1Into(chars);
+                return std::forward<F>(f)(QLatin1StringView(chars, size()));
+            });
         }
         return std::forward<F>(f)(QLatin1StringView(latin1Chars(), size()));
     }
@@ -93,12 +92,10 @@ public:
     template <class F>
     decltype(auto) withUtf16(F&& f) const {
         if (r_ && wide(*r_)) return std::forward<F>(f)(QStringView(wideChars(), size()));
-        char16_t stack[kStackUnits];
-        std::unique_ptr<char16_t[]> heap;
-        char16_t* units =
-            size() <= kStackUnits ? stack : (heap = std::make_unique_for_overwrite<char16_t[]>(size_t(size()))).get();
-        widenInto(units);
-        return std::forward<F>(f)(QStringView(units, size()));
+        return withRoom<char16_t, kStackUnits>(size(), [&](char16_t* units) {
+            widenInto(units);
+            return std::forward<F>(f)(QStringView(units, size()));
+        });
     }
 
     // Calls `f` with the text of `text` made for a lookup (a hash's find): a short one is made on the
@@ -274,6 +271,14 @@ private:
     static void releaseBlock(BlockCount* block) noexcept;
     static constexpr qsizetype kStackUnits = 256;
     static constexpr qsizetype kStackChars = 512;
+    // Calls `f` with room for `n` elements: on the stack up to `Stack` of them, else on the heap.
+    template <class T, qsizetype Stack, class F>
+    static std::invoke_result_t<F, T*> withRoom(qsizetype n, F&& f) {
+        T stack[Stack];
+        std::unique_ptr<T[]> heap;
+        T* room = n <= Stack ? stack : (heap = std::make_unique_for_overwrite<T[]>(size_t(n))).get();
+        return std::forward<F>(f)(room);
+    }
     static constexpr qsizetype kLookupUnits = 256;
     static constexpr size_t kLookupRoom = kCountBytes + 8 + 2 * (kLookupUnits + 1) + 8;
     // Makes in `room` a block that is never freed (it counts one holder more than there are) holding
