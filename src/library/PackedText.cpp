@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -153,7 +154,7 @@ size_t PackedText::hash(size_t seed) const noexcept {
 
 size_t PackedText::recordBytes() const noexcept {
     if (!r_ || r_ == &kEmptyRecord) return 0;
-    if (joined(*r_)) return (8 + size_t(joinOf(r_).nameSize) + 3) & ~size_t(3);
+    if (joined(*r_)) return joinedRecordSize(size_t(joinOf(r_).nameSize));
     if (isView()) return 8;
     return recordSize(size(), wide(*r_));
 }
@@ -259,7 +260,7 @@ PackedText PackedTextMaker::pathText(QLatin1StringView chars) {
         return text(chars);
     const std::string_view folder = path.substr(0, slash + 1);
     const std::string_view name = path.substr(slash + 1);
-    const size_t bytes = (8 + name.size() + 3) & ~size_t(3);
+    const size_t bytes = PackedText::joinedRecordSize(name.size());
     if (block_ && size_t(end_ - next_) >= bytes) {
         // Only a folder in the block being filled can be pointed at.
         std::optional<quint16> at;

@@ -11,8 +11,6 @@
 #include <iosfwd>
 #include <memory>
 #include <new>
-#include <optional>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -157,7 +155,7 @@ public:
         return visit([&](auto v) { return QAnyStringView::compare(v, other, cs); });
     }
     int compare(const PackedText& other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
-        return visit([&](auto v) { return other.compare(QAnyStringView(v), cs) * -1; });
+        return visit([&](auto v) { return other.visit([&](auto o) { return QAnyStringView::compare(v, o, cs); }); });
     }
     QString toLower() const { return toString().toLower(); }
     QString toUpper() const { return toString().toUpper(); }
@@ -234,6 +232,8 @@ private:
         const char* name;
         qsizetype nameSize;
     };
+    // The bytes of a joined path's record whose file name has `nameSize` characters.
+    static size_t joinedRecordSize(size_t nameSize) noexcept { return (8 + nameSize + 3) & ~size_t(3); }
     static Join joinOf(const quint32* record) noexcept {
         quint16 at[2];
         std::memcpy(at, record + 1, sizeof at);
