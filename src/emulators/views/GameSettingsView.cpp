@@ -327,6 +327,18 @@ void GameSettingsView::refresh() {
 
 void GameSettingsView::setRing(FocusRing* ring, bool focused) { ring->setFocused(focused); }
 
+bool GameSettingsView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Outside the game page the view is as wide as the sheet and exactly as tall as its rows need at that
+    // width: a text that wraps there (the 60 FPS advice, a quality note in German) takes its lines' room
+    // rather than squeezing the rows under it.
+    if (event->type() == QEvent::LayoutRequest && !model_->host().embedded && layout()) {
+        const int height = layout()->totalHeightForWidth(kSheetWidth);
+        if (height > 0 && height != minimumHeight()) setFixedHeight(height);
+    }
+    return handled;
+}
+
 void GameSettingsView::paintEvent(QPaintEvent*) {
     if (model_->host().embedded) return;
     QPainter p(this);

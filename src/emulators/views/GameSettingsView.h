@@ -55,6 +55,7 @@ public:
     FocusRing* ring(GameSettingsModel::Control control) const { return rings_.value(control); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -21,6 +21,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
+#include "ui/views/FlowLayout.h"
 #include "ui/views/GuideShortcutChip.h"
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/TextLabel.h"
@@ -28,8 +29,10 @@
 #include "ui/views/Underlay.h"
 
 #include <QBoxLayout>
+#include <QCursor>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -180,15 +183,13 @@ GuideItemList::GuideItemList(GuideOverlay& guide, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setUniformItemSizes(true);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setAccessibleName(localized(QStringLiteral("Guide")));
     setFixedWidth(kRowsWidth + kRowsOverhang);
-    connect(this, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
-        if (index.isValid()) guide_.setSelection(index.row());
-    });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() < guide_.items().size()) guide_.activate(guide_.items()[index.row()]);
     });
@@ -245,6 +246,29 @@ void GuideItemList::refresh() {
     viewport()->update();
 }
 
+bool GuideItemList::viewportEvent(QEvent* event) {
+    // Only the pointer's own moves select: the list also hears of one when a row comes under a pointer
+    // that rests (the list scrolled with the keys, the page showed again), and that row must not take
+    // the selection from the keys.
+    if (event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        const QPointF at = move->globalPosition();
+        const int row = indexAt(move->position().toPoint()).row();
+        if (pointer_ && *pointer_ != at && row >= 0 && row != hovered_) guide_.setSelection(row);
+        pointer_ = at;
+        hovered_ = row;
+    } else if (event->type() == QEvent::Leave) {
+        hovered_ = -1;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void GuideItemList::showEvent(QShowEvent* event) {
+    QListView::showEvent(event);
+    pointer_ = QCursor::pos(); // a pointer that rests over the rows as they show selects nothing
+    hovered_ = -1;
+}
+
 void GuideItemList::setRoom(int height) {
     if (height == room_) return;
     room_ = height;
@@ -275,8 +299,21 @@ void GuideToastRow::setAccent(const QColor& accent) {
     update();
 }
 
+double GuideToastRow::textWidth() const {
+    double width = kRowsWidth - 28;
+    if (guide_.quitting().quitStarted()) {
+        // The spinner before the text, the counter after it (room for three digits).
+        width -= spinner_->sizeHint().width() + 10;
+        width -= QFontMetricsF(guideMenuViewCounterFont()).horizontalAdvance(QStringLiteral("000 s")) + 10;
+    }
+    return std::max(width, 40.0);
+}
+
 QSize GuideToastRow::sizeHint() const {
-    return {kRowsWidth, int(std::ceil(std::max(QFontMetricsF(toastFont()).height(), 18.0) + 28))};
+    // A long status (a refusal, why there are no save states) wraps over as many lines as it needs.
+    const QFontMetricsF metrics(toastFont());
+    const double text = metrics.boundingRect(QRectF(0, 0, textWidth(), 1e6), Qt::TextWordWrap, text_).height();
+    return {kRowsWidth, int(std::ceil(std::max({metrics.height(), text, 18.0}) + 28))};
 }
 
 QString GuideToastRow::counterText() const {
@@ -292,7 +329,10 @@ void GuideToastRow::refresh() {
         setAccessibleName(text_);
         setVisible(true);
     }
-    setFixedHeight(sizeHint().height());
+    const int height = sizeHint().height();
+    const bool grew = height != minimumHeight();
+    setFixedHeight(height);
+    if (grew) Q_EMIT heightChanged();
     spinner_->setVisible(guide_.quitting().quitStarted().has_value());
     spinner_->move(14, (sizeHint().height() - spinner_->sizeHint().height()) / 2);
     // It appears and goes by fading; the text stays while it fades out.
@@ -341,7 +381,6 @@ void GuideToastRow::paintEvent(QPaintEvent*) {
     const QRectF inner = card.adjusted(14, 14, -14, -14);
     double x = inner.left();
     const QString counter = counterText();
-    double right = inner.right();
     if (!counter.isEmpty()) {
         x += spinner_->sizeHint().width() + 10; // the spinner's place
         const double w = QFontMetricsF(guideMenuViewCounterFont()).horizontalAdvance(counter);
@@ -349,12 +388,11 @@ void GuideToastRow::paintEvent(QPaintEvent*) {
         p.setPen(Palette::grey());
         p.drawText(QRectF(inner.right() - w - 1, inner.top(), w + 1, inner.height()), Qt::AlignRight | Qt::AlignVCenter,
                    counter);
-        right -= w + 10;
     }
     p.setFont(toastFont());
     p.setPen(Palette::nearWhite());
-    p.drawText(QRectF(x, inner.top(), right - x, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(toastFont()).elidedText(text_, Qt::ElideRight, right - x));
+    p.drawText(QRectF(x, inner.top(), textWidth(), inner.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+               text_);
 }
 
 // ---- the side panel ----
@@ -407,15 +445,15 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
 
     auto* hints = new QWidget(this);
     hintsBar_ = hints;
-    hints_ = new QHBoxLayout(hints);
-    hints_->setContentsMargins(0, 0, 0, 0);
-    hints_->setSpacing(24);
+    // The hints wrap onto a second line where a page has more of them than one line holds.
+    hints_ = new FlowLayout(hints, 24, 10);
     column->addWidget(hints);
 
     connect(&guide_, &GuideOverlay::pageChanged, this, &GuideMenuView::refreshPage);
     connect(&guide_, &GuideOverlay::selectionChanged, rows_, &GuideItemList::refresh);
     connect(&guide_, &GuideOverlay::confirmQuitChanged, rows_, &GuideItemList::refresh);
     connect(&guide_, &GuideOverlay::toastChanged, toast_, &GuideToastRow::refresh);
+    connect(toast_, &GuideToastRow::heightChanged, this, &GuideMenuView::fitCover); // the rows make room
     connect(&guide_.quitting(), &GuideQuit::quitStartedChanged, toast_, &GuideToastRow::refresh);
     connect(&guide_, &GuideOverlay::sessionChanged, this, &GuideMenuView::refresh);
     if (ControllerInput* controller = guide_.controller())
@@ -437,7 +475,7 @@ void GuideMenuView::fitCover() {
     const int spacing = layout()->spacing();
     const int headerHeight = std::max(34, clock_->sizeHint().height());
     const int room = height() - margins.top() - margins.bottom() - headerHeight - spacing * 2 -
-                     (hintsBar_ ? hintsBar_->sizeHint().height() : 0);
+                     (hintsBar_ ? hintsBar_->heightForWidth(width() - margins.left() - margins.right()) : 0);
     rows_->setRoom(room - toast_->sizeHint().height() - menuColumn_->layout()->spacing());
     if (!cover_) return;
     auto* column = static_cast<QVBoxLayout*>(cover_->parentWidget()->layout());
@@ -507,10 +545,9 @@ QWidget* GuideMenuView::buildInfoColumn() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, kRowsOverhang, 0);
     layout->setSpacing(10);
-    auto* heading = makeTextLabel(localized(QStringLiteral("Game info")), Fonts::rounded(26, QFont::Black),
-                                  Palette::nearWhite(), false, column);
-    heading->setContentsMargins(0, 0, 0, 4);
-    layout->addWidget(heading);
+    infoHeading_ = makeTextLabel(QString(), Fonts::rounded(26, QFont::Black), Palette::nearWhite(), false, column);
+    infoHeading_->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(infoHeading_);
     infoRows_ = new QVBoxLayout;
     infoRows_->setSpacing(10);
     layout->addLayout(infoRows_);
@@ -581,6 +618,7 @@ QString GuideMenuView::clockText() const { return shortTimeText(quelm::now()); }
 
 void GuideMenuView::refreshInfo() {
     const GameEntry current = game();
+    infoHeading_->setText(localized(QStringLiteral("Game info"))); // in today's language
     if (guide_.hasSession() && sizeFor_ != current.id) {
         // Measured once per showing, off the main thread (a bundle is walked).
         sizeFor_ = current.id;
@@ -626,6 +664,7 @@ void GuideMenuView::refreshPage() {
     }
     if (page == GuidePage::controller && guide_.hasSession()) controllerPage_->showGame(game(), accent_);
     refreshHints();
+    update(); // the page counts as shown once it is drawn
 }
 
 bool GuideMenuView::coverShown() const { return !beside_->isHidden(); }
@@ -655,7 +694,7 @@ void GuideMenuView::refreshHints() {
     const bool keys = guide_.controller() && guide_.controller()->keyboardLast();
     for (const GuideHintEntry& hint : guideHints(guide_.page())) {
         auto* entry = new Hint(keys ? hintButtonWithKeys(hint.button) : hint.button, hint.text, bar);
-        hints_->addWidget(entry, 0, Qt::AlignVCenter);
+        hints_->addWidget(entry);
         entry->show();
         hintTexts_ << hint.text;
     }
@@ -682,15 +721,16 @@ void GuideMenuView::refreshHints() {
                         Qt::AlignVCenter);
     close->setAccessibleName((keys ? QStringLiteral("View + Menu / Ctrl+Esc: ") : QStringLiteral("View + Menu: ")) +
                              closeText);
-    hints_->addWidget(close, 0, Qt::AlignVCenter);
+    hints_->addWidget(close);
     close->show();
     hintTexts_ << closeText;
-    hints_->addStretch(1);
+    fitCover(); // the hints may take another line
 }
 
 QStringList GuideMenuView::hintTexts() const { return hintTexts_; }
 
 void GuideMenuView::paintEvent(QPaintEvent*) {
+    drawnPage_ = guide_.page();
     if (!guide_.hasSession()) return;
     QPainter p(this);
     const QRectF side(rect());
@@ -704,16 +744,28 @@ void GuideMenuView::paintEvent(QPaintEvent*) {
 
 void GuideMenuView::keyPressEvent(QKeyEvent* event) {
     if (ControllerInput* controller = guide_.controller()) controller->noteKeyboardInput();
+    std::optional<PadEvent> pad;
     switch (event->key()) {
-    case Qt::Key_Up: guide_.handlePad(PadEvent::up); break;
-    case Qt::Key_Down: guide_.handlePad(PadEvent::down); break;
+    case Qt::Key_Up: pad = PadEvent::up; break;
+    case Qt::Key_Down: pad = PadEvent::down; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space: guide_.handlePad(PadEvent::confirm); break;
-    case Qt::Key_Escape: guide_.handlePad(PadEvent::back); break;
+    case Qt::Key_Space: pad = PadEvent::confirm; break;
+    case Qt::Key_Escape: pad = PadEvent::back; break;
     default: event->ignore(); return; // left to the system
     }
     event->accept();
+    // A press acts only on the page the player sees: one made while a new page was still being put on
+    // the screen (the keys wait in the queue meanwhile) is dropped, and so is a held key's repeat once
+    // its press has changed the page.
+    const GuidePage page = guide_.page();
+    if (event->isAutoRepeat() && pressedOn_ != page) return;
+    if (drawnPage_ != page) {
+        pressedOn_.reset(); // nor do its repeats act
+        return;
+    }
+    if (!event->isAutoRepeat()) pressedOn_ = page;
+    guide_.handlePad(*pad);
 }
 
 void GuideMenuView::showEvent(QShowEvent*) { startTimers(); }

@@ -8,7 +8,8 @@
 // running application, and four statistics redrawn every second). The selection and the status row
 // move with an ease-out of 0.15 s. The info page puts the game's facts in place of the rows; the
 // settings and controller pages (GuidePages.h) take the place of both columns. Everything it shows
-// follows the guide; it writes only the selection (hovering a row). Up, Down, Return, Space and Escape go to the guide as pad events; other keys are left alone.
+// follows the guide; it writes only the selection (hovering a row). Up, Down, Return, Space and Escape
+// go to the guide as pad events, each only once the page it acts on is drawn; other keys are left alone.
 // Its clock and its statistics run only while it is shown.
 
 #include "guide/GuideLayout.h"
@@ -34,6 +35,7 @@ namespace quelm {
 
 class CoverArt;
 class FittingLabel;
+class FlowLayout;
 class GuideOverlay;
 class GuideStat;
 class GuideControllerPage;
@@ -41,8 +43,9 @@ class GuideSettingsPage;
 class InfoTile;
 class ProgressSpinner;
 
-// The menu's rows as a list: a click runs a row, hovering selects it. A row becomes selected (filled,
-// scaled 1.02 about its leading edge) and unselected with an ease-out of 0.15 s.
+// The menu's rows as a list: a click runs a row, the pointer moving onto a row selects it (a row that
+// moves under a resting pointer, as the list scrolls or a page comes back, is not selected by it). A row
+// becomes selected (filled, scaled 1.02 about its leading edge) and unselected with an ease-out of 0.15 s.
 class GuideItemList final : public QListView {
     Q_OBJECT
 public:
@@ -57,14 +60,21 @@ public:
     // scrolls to keep the selection in sight.
     void setRoom(int height);
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     GuideOverlay& guide_;
     int room_ = 1 << 20;
+    std::optional<QPointF> pointer_; // where the pointer was last seen, on the screen
+    int hovered_ = -1; // the row it was over then
     QStandardItemModel model_;
     std::vector<std::unique_ptr<EasedValue>> emphasis_;
 };
 
-// The status row under the menu's rows; it fades in and out over 0.15 s.
+// The status row under the menu's rows, its text over as many lines as it needs; it fades in and out
+// over 0.15 s.
 class GuideToastRow final : public QWidget {
     Q_OBJECT
 public:
@@ -84,8 +94,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
+Q_SIGNALS:
+    // Its height changed with its text.
+    void heightChanged();
+
 private:
     void tick(bool on);
+    // The width its text wraps in.
+    double textWidth() const;
 
     void faded();
 
@@ -165,16 +181,19 @@ private:
     QLabel* appName_ = nullptr;
     QGridLayout* statsGrid_ = nullptr;
     QList<GuideStat*> stats_;
+    QLabel* infoHeading_ = nullptr;
     QVBoxLayout* infoRows_ = nullptr;
     QList<InfoTile*> infoTiles_;
     QString sizeText_;
     std::optional<QUuid> sizeFor_;
     GuideSettingsPage* settingsPage_ = nullptr;
     GuideControllerPage* controllerPage_ = nullptr;
-    QHBoxLayout* hints_ = nullptr;
+    FlowLayout* hints_ = nullptr;
     QStringList hintTexts_;
     Scheduler::TimerId clockTimer_ = 0;
     Scheduler::TimerId statsTimer_ = 0;
+    GuidePage drawnPage_ = GuidePage::menu; // the page on the screen, as last drawn
+    std::optional<GuidePage> pressedOn_; // the page the key held now was pressed on and acted
 };
 
 } // namespace quelm

@@ -47,8 +47,8 @@ GuideSettingsPage::GuideSettingsPage(GuideOverlay& guide, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(makeTextLabel(localized(QStringLiteral("Changes apply the next time you launch the game.")),
-                                    Fonts::style(TextStyle::callout), Palette::grey(), true, this));
+    note_ = makeTextLabel(QString(), Fonts::style(TextStyle::callout), Palette::grey(), true, this);
+    column->addWidget(note_);
     scroll_ = makePageScrollArea(this);
     column->addWidget(scroll_, 1);
     // Every pad event but B and Menu reaches the view as a new pulse.
@@ -64,6 +64,8 @@ GuideSettingsPage::~GuideSettingsPage() {
 
 void GuideSettingsPage::showGame(const GameEntry& game) {
     clear();
+    note_->setText(
+        localized(QStringLiteral("Changes apply the next time you launch the game."))); // in today's language
     LibraryStore* library = guide_.library();
     AppState* appState = guide_.appState();
     if (!library || !appState) return;
@@ -131,22 +133,18 @@ GuideControllerPage::GuideControllerPage(GuideOverlay& guide, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    column->addWidget(makeTextLabel(localized(QStringLiteral("Your controller doesn't respond in the game?")),
-                                    Fonts::rounded(26, QFont::Black), Palette::nearWhite(), false, this));
-    column->addWidget(makeTextLabel(localized(QStringLiteral("This emulator has to be told about the controller "
-                                                             "once. Follow these steps, then come back to the game.")),
-                                    Fonts::style(TextStyle::callout), Palette::grey(), true, this));
+    heading_ = makeTextLabel(QString(), Fonts::rounded(26, QFont::Black), Palette::nearWhite(), true, this);
+    column->addWidget(heading_);
+    line_ = makeTextLabel(QString(), Fonts::style(TextStyle::callout), Palette::grey(), true, this);
+    column->addWidget(line_);
     scroll_ = makePageScrollArea(this);
     column->addWidget(scroll_, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     works_ = new QPushButton(this);
-    setLabel(works_, localizedLabel(QStringLiteral("It works now"), QStringLiteral("checkmark.circle.fill")));
     PillButtonStyle::apply(works_, true);
     settings_ = new QPushButton(this);
-    setLabel(settings_,
-             localizedLabel(QStringLiteral("Open the emulator's settings"), QStringLiteral("gearshape.fill")));
     PillButtonStyle::apply(settings_, false);
     for (QPushButton* button : {works_, settings_}) {
         button->setFocusPolicy(Qt::NoFocus); // the keys go to the guide, as the pad's do
@@ -159,6 +157,13 @@ GuideControllerPage::GuideControllerPage(GuideOverlay& guide, QWidget* parent)
 }
 
 void GuideControllerPage::showGame(const GameEntry& game, const QColor& accent) {
+    // The texts in today's language.
+    heading_->setText(localized(QStringLiteral("Your controller doesn't respond in the game?")));
+    line_->setText(localized(QStringLiteral("This emulator has to be told about the controller once. Follow these "
+                                            "steps, then come back to the game.")));
+    setLabel(works_, localizedLabel(QStringLiteral("It works now"), QStringLiteral("checkmark.circle.fill")));
+    setLabel(settings_,
+             localizedLabel(QStringLiteral("Open the emulator's settings"), QStringLiteral("gearshape.fill")));
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +172,7 @@ void GuideControllerPage::showGame(const GameEntry& game, const QColor& accent) 
     layout->addStretch(1);
     scroll_->setWidget(holder); // the earlier card goes with its holder
     holder->setAutoFillBackground(false); // the scroll area fills its widget; the side panel shows through
+    holder->show(); // a widget given to a shown scroll area stays hidden until told
 }
 
 } // namespace quelm

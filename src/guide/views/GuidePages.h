@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 class QScrollArea;
 
@@ -41,6 +42,7 @@ private:
     void scrollToFocus();
 
     GuideOverlay& guide_;
+    QLabel* note_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QPointer<GameSettingsView> view_;
 };
@@ -58,6 +60,8 @@ public:
 
 private:
     GuideOverlay& guide_;
+    QLabel* heading_ = nullptr;
+    QLabel* line_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     ControllerGuideCard* card_ = nullptr;
     QPushButton* works_ = nullptr;

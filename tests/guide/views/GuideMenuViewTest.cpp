@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace quelm;
@@ -166,28 +167,45 @@ TEST_F(GuideMenuViewTest, TheChordCapsuleShowsItsKeysAfterAKey) {
     setCurrentLanguage(AppLanguage::english);
 }
 
-// The shortest screens the guide opens on: the cover shrinks so that the title, the console row and
-// the tiles keep their room under it.
-class GuideMenuOnShortScreensTest : public GuideMenuViewTest, public testing::WithParamInterface<QSize> {};
+// The screens the guide opens on, from the shortest to a large one, in English and German, with the keys
+// shown beside the buttons (the widest hints) and a long status line: every page fits, the cover
+// shrinks so that the title, the console row and the tiles keep their room under it, and the settings
+// page's view (its buttons too) lies within its scroll area's width.
+class GuideMenuOnShortScreensTest : public GuideMenuViewTest,
+                                    public testing::WithParamInterface<std::tuple<QSize, AppLanguage>> {};
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GuideMenuOnShortScreensTest, testing::Values(QSize(1280, 720), QSize(1024, 700)),
-                         [](const testing::TestParamInfo<QSize>& info) {
-                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+INSTANTIATE_TEST_SUITE_P(Sizes, GuideMenuOnShortScreensTest,
+                         testing::Combine(testing::Values(QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)),
+                                          testing::Values(AppLanguage::english, AppLanguage::german)),
+                         [](const testing::TestParamInfo<std::tuple<QSize, AppLanguage>>& info) {
+                             const QSize size = std::get<0>(info.param);
+                             return std::to_string(size.width()) + "x" + std::to_string(size.height()) + "_" +
+                                    rawValue(std::get<1>(info.param)).toStdString();
                          });
 
 TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTilesAlone) {
-    const QSize size = GetParam();
+    const auto [size, language] = GetParam();
+    setCurrentLanguage(language);
     windows.displays = {QRectF(QPointF(0, 0), size)};
     screens.setScreens(windows.displays);
-    RunningGame ico = playPCSX2(QStringLiteral("Ico: a title long enough to take two lines in the guide"));
+    // A game whose emulator needs its controller set up by hand: the controller page lists the steps.
+    ScopedFoundEmulators found{{QStringLiteral("cemu")}};
+    RunningGame ico = play(QStringLiteral("Zelda: a title long enough to take two lines in the guide"),
+                           QStringLiteral("info.cemu.Cemu"), QStringLiteral("Cemu"), QStringLiteral("wiiu"));
     windows.windows.first().bounds = QRectF(QPointF(0, 0), size);
+    controller.noteKeyboardInput(); // the hints show the keys too
     GuidePanelWindow* window = openOver(ico);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->geometry(), QRect(QPoint(0, 0), size));
     GuideMenuView* menu = window->menu();
+    const QString tag = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(rawValue(language));
     const auto rectIn = [&](const QWidget* w) { return QRect(w->mapTo(menu, QPoint(0, 0)), w->size()); };
     for (const GuidePage page : {GuidePage::menu, GuidePage::info, GuidePage::settings, GuidePage::controller}) {
         guide.setPage(page);
+        // The longest status line the menu shows: why a game has no save states.
+        if (page == GuidePage::menu)
+            guide.setToast(localized(QStringLiteral("This game runs natively, without an emulator: there are no save "
+                                                    "states. Save from the game's own menu, like on the console.")));
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         SCOPED_TRACE(int(page));
         // Every shown part lies within the panel (or in a scroll area that the pad's focus moves).
@@ -207,8 +225,22 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
             ASSERT_TRUE(cover);
             EXPECT_EQ(overlappingSiblings(*cover).join(u'\n').toStdString(), "");
         }
-        saveOverGame(*window,
-                     QStringLiteral("guide-page-%1-%2x%3.png").arg(int(page)).arg(size.width()).arg(size.height()));
+        if (page == GuidePage::settings) {
+            // The scroll area only scrolls up and down: its content is never wider than what it shows.
+            auto* settings = dynamic_cast<GuideSettingsPage*>(menu->pageWidget(GuidePage::settings));
+            ASSERT_TRUE(settings && settings->view());
+            QWidget* viewport = settings->scrollArea()->viewport();
+            for (QWidget* w : settings->view()->findChildren<QWidget*>()) {
+                // A shadow drawn behind an element reaches past it on purpose.
+                if (!w->isVisibleTo(settings->view()) || w->width() <= 0 || dynamic_cast<Underlay*>(w)) continue;
+                const QRect at(w->mapTo(viewport, QPoint(0, 0)), w->size());
+                EXPECT_GE(at.left(), 0) << w->metaObject()->className();
+                EXPECT_LE(at.right(), viewport->width() - 1)
+                    << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+            }
+            EXPECT_EQ(screenProblems(*settings->view()).join(u'\n').toStdString(), "");
+        }
+        saveOverGame(*window, QStringLiteral("guide-page-%1-%2.png").arg(int(page)).arg(tag));
     }
     // Rows that do not all fit scroll with the selection: each one is whole in sight when selected.
     guide.setPage(GuidePage::menu);
@@ -218,6 +250,7 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         EXPECT_TRUE(rows->viewport()->rect().contains(rows->visualRect(rows->model()->index(row, 0)))) << row;
     }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(GuideMenuViewTest, AQuitShowsItsStatusRowWithARunningCounter) {
@@ -305,8 +338,86 @@ TEST_F(GuideMenuViewTest, OnlyArrowsReturnSpaceAndEscapeReachTheGuide) {
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Space);
     EXPECT_EQ(guide.page(), GuidePage::info);
+    QApplication::processEvents(); // a key acts once its page is drawn
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(guide.page(), GuidePage::menu);
+}
+
+// At 1024 x 700 the rows scroll with the selection. A pointer that rests over them takes nothing from
+// the keys (the rows move under it); a press made while the next page is still being put on the screen
+// is dropped, and so is the repeat of the key that opened a page: a press acts only on the page shown.
+TEST_F(GuideMenuViewTest, KeysActOnlyOnThePageThatShowsAndARestingPointerSelectsNothing) {
+    constexpr int settingsRow = 5;
+    windows.displays = {QRectF(0, 0, 1024, 700)};
+    screens.setScreens(windows.displays);
+    RunningGame game =
+        play(QStringLiteral("Celeste"), std::nullopt, QStringLiteral("Celeste"), QStringLiteral("switch"));
+    windows.windows.first().bounds = QRectF(0, 0, 1024, 700);
+    GuidePanelWindow* window = openOver(game);
+    ASSERT_NE(window, nullptr);
+    GuideMenuView* menu = window->menu();
+    GuideItemList* rows = menu->rows();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    const auto press = [&](Qt::Key key, bool repeat = false) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(menu, &event);
+    };
+    settle();
+    ASSERT_LT(rows->height(), rows->model()->rowCount() * rows->sizeHintForRow(0)); // the rows scroll here
+
+    // The pointer moves onto "Game info" and stays there.
+    const QPoint onInfo = rows->visualRect(rows->model()->index(4, 0)).center();
+    QCursor::setPos(rows->viewport()->mapToGlobal(onInfo));
+    QTest::mouseMove(rows->viewport(), onInfo);
+    settle();
+    EXPECT_EQ(guide.selection(), 4);
+
+    // Game info, then Escape at once, while the page is not drawn yet: the Escape is dropped.
+    press(Qt::Key_Return);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(guide.page(), GuidePage::info);
+    settle();
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+    settle();
+    clock.scheduler.advance(1);
+    // Eight presses a quarter of a second apart each move the selection, the rows scrolling under the
+    // pointer without taking it.
+    for (int i = 1; i <= 8; ++i) {
+        press(Qt::Key_Down);
+        clock.scheduler.advance(0.25);
+        settle();
+        EXPECT_EQ(guide.selection(), (4 + i) % 8) << i;
+        EXPECT_TRUE(rows->viewport()->rect().contains(rows->visualRect(rows->model()->index(guide.selection(), 0))));
+    }
+
+    // Game settings opens on Return; a second Return queued behind it, and the first one's repeat, change
+    // nothing there. Once the page is drawn, Return acts on the control it shows focused.
+    guide.setSelection(settingsRow);
+    settle();
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    ASSERT_EQ(guide.page(), GuidePage::settings);
+    auto* page = dynamic_cast<GuideSettingsPage*>(menu->pageWidget(GuidePage::settings));
+    ASSERT_TRUE(page && page->view());
+    const GameSettings before = page->view()->model().settings();
+    settle();
+    press(Qt::Key_Return, true);
+    settle();
+    EXPECT_EQ(page->view()->model().settings(), before);
+    press(Qt::Key_Return);
+    EXPECT_NE(page->view()->model().settings(), before);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(guide.page(), GuidePage::menu);
+    // The pointer's own move onto a row still selects it.
+    settle();
+    const QPoint onScreenshot = rows->visualRect(rows->model()->index(3, 0)).center();
+    QTest::mouseMove(rows->viewport(), onScreenshot);
+    EXPECT_EQ(guide.selection(), 3);
 }
 
 TEST_F(GuideMenuViewTest, TheClockAndStatisticsRunOnlyWhileThePanelShows) {
@@ -337,6 +448,7 @@ TEST_F(GuideMenuViewTest, TheControllerPageShowsTheSetUpStepsAndItsButtonsAct) {
     ASSERT_NE(page->card(), nullptr);
     EXPECT_FALSE(page->card()->empty());
     EXPECT_TRUE(page->card()->large());
+    EXPECT_TRUE(page->card()->isVisible()); // shown on the page, not only made
     EXPECT_EQ(window->menu()->hintTexts(),
               (QStringList{QStringLiteral("It works now"), QStringLiteral("Open the emulator's settings"),
                            QStringLiteral("Back"), QStringLiteral("Close menu")}));
@@ -418,35 +530,51 @@ TEST_F(GuideMenuViewTest, TheSettingsPageHandsTheGamesSettingsThePadAndWritesThe
 // The in-game host of the per-game settings: laid out to its content for every kind of game and in both
 // languages, its titles whole (none cut at the baseline) and nothing outside its page.
 TEST_F(GuideMenuViewTest, TheSettingsPageFitsEveryKindOfGameInEnglishAndGerman) {
-    const struct {
-        const char* title;
-        const char* bundle;
-        const char* app;
-        const char* console;
-    } games[] = {
-        {"Metroid Prime", "org.dolphin-emu.dolphin", "Dolphin", "gc"},
-        {"Ico", "net.pcsx2.pcsx2", "PCSX2", "ps2"},
-        {"Celeste", nullptr, "Celeste", "switch"},
+    struct Game {
+        QString title;
+        std::optional<QString> bundle;
+        QString app;
+        QString console;
     };
+    QList<Game> games{
+        {QStringLiteral("Metroid Prime"), QStringLiteral("org.dolphin-emu.dolphin"), QStringLiteral("Dolphin"),
+         QStringLiteral("gc")},
+        {QStringLiteral("Ico"), QStringLiteral("net.pcsx2.pcsx2"), QStringLiteral("PCSX2"), QStringLiteral("ps2")},
+        {QStringLiteral("Celeste"), std::nullopt, QStringLiteral("Celeste"), QStringLiteral("switch")},
+    };
+    // And a game of every other console: each shows the rows its emulator handles.
+    for (const Console& console : Console::catalog())
+        if (console.id != QStringLiteral("gc") && console.id != QStringLiteral("ps2") &&
+            console.id != QStringLiteral("switch"))
+            games.append(
+                {QStringLiteral("Game"), QStringLiteral("net.pcsx2.pcsx2"), QStringLiteral("PCSX2"), console.id});
     for (AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
         setCurrentLanguage(language);
-        for (const auto& g : games) {
-            RunningGame game =
-                play(QString::fromUtf8(g.title), g.bundle ? std::optional(QString::fromLatin1(g.bundle)) : std::nullopt,
-                     QString::fromLatin1(g.app), QString::fromLatin1(g.console));
+        for (const Game& g : games) {
+            RunningGame game = play(g.title, g.bundle, g.app, g.console);
             GuidePanelWindow* window = openOver(game);
             ASSERT_NE(window, nullptr);
             GuideSettingsPage* page = openSettings(guide, *window);
             ASSERT_NE(page, nullptr);
             QApplication::processEvents();
+            const std::string what = g.console.toStdString() + " " + rawValue(language).toStdString();
+            ASSERT_NE(page->view(), nullptr) << what;
+            EXPECT_EQ(page->view()->model().game().id, game.game.id) << what; // the settings of the game played
             const QStringList problems = screenProblems(*page);
-            EXPECT_TRUE(problems.isEmpty()) << g.console << " " << rawValue(language).toStdString() << ":\n  "
-                                            << problems.join(QStringLiteral("\n  ")).toStdString();
-            saveOverGame(
-                *window,
-                QStringLiteral("guide-settings-%1-%2.png").arg(QString::fromLatin1(g.console), rawValue(language)));
+            EXPECT_TRUE(problems.isEmpty()) << what << ":\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
+            // Its view, the buttons of its footer too, within the width its scroll area shows.
+            QWidget* viewport = page->scrollArea()->viewport();
+            for (QWidget* w : page->view()->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(page->view()) || w->width() <= 0 || dynamic_cast<Underlay*>(w)) continue;
+                const QRect at(w->mapTo(viewport, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(at.left() >= 0 && at.right() < viewport->width())
+                    << what << " " << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+            }
+            if (g.title != QStringLiteral("Game") || page->view()->model().layout().fpsRow)
+                saveOverGame(*window, QStringLiteral("guide-settings-%1-%2.png").arg(g.console, rawValue(language)));
             guide.handlePad(PadEvent::back);
             chord(); // closes the guide
+            clock.scheduler.advance(0.5); // the resume is done: the next chord opens it again
             QApplication::processEvents();
         }
     }

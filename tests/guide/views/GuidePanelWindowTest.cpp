@@ -5,6 +5,7 @@
 #include "guide/views/OverGame.h"
 #include "ui/views/Theme.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -81,8 +82,10 @@ TEST_F(GuidePanelWindowTest, ArrowsReturnAndEscapeGoToTheGuide) {
     guide.setSelection(4);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(guide.page(), GuidePage::info);
+    QApplication::processEvents(); // a key acts once its page is drawn
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(guide.page(), GuidePage::menu);
+    QApplication::processEvents();
     QTest::keyClick(menu, Qt::Key_Escape); // resumes
     clock.scheduler.advance(0.05 + 0.15);
     EXPECT_FALSE(window->isVisible());
