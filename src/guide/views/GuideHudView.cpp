@@ -405,36 +405,94 @@ void GuideHudWindow::applyMask() {
 
 void GuideHudWindow::coverOnly(const QRegion& next) {
     // Where the shapes go away, the screen gets back what it showed before them, painted while the panel
-    // still covers it; where they come, what the screen shows is kept first.
+    // still covers it; where they come, what the screen shows is kept first (with a thin edge around
+    // them). What was kept is given back only while it still is what lies under the panel: kept over the
+    // launch screen, it would paint a strip of that screen over the game that has come in front since.
     const QRegion given = isVisible() ? covered_ - next : QRegion();
-    if (!given.isEmpty() && !under_.isNull()) {
-        // In the panel where it is now (its geometry may not have caught up with the window system yet).
-        const QRegion inView = given.translated(-frame_.topLeft());
-        view_->paintBack(inView, under_, underOrigin_ - frame_.topLeft());
-        // Those pixels reach the screen before the panel shrinks or goes, not after.
-        QGuiApplication::sync();
+    if (!given.isEmpty() && !stale_ && !under_.isNull()) {
+        if (underIsCurrent()) {
+            // In the panel where it is now (its geometry may not have caught up with the window system yet).
+            const QRegion inView = given.translated(-frame_.topLeft());
+            view_->paintBack(inView, under_, underOrigin_ - frame_.topLeft());
+            // Those pixels reach the screen before the panel shrinks or goes, not after.
+            QGuiApplication::sync();
+        } else {
+            stale_ = true; // the windows under the panel draw what they show there themselves
+        }
     }
     if (!isVisible()) covered_ = QRegion();
-    keepUnder(next - covered_);
+    if (next.isEmpty()) {
+        under_ = QImage();
+        kept_ = QRegion();
+        stale_ = false;
+        covered_ = QRegion();
+        return;
+    }
+    const QRegion near = edged(next);
+    keepUnder(near - kept_ - covered_);
+    kept_ += near - covered_;
     covered_ = next;
-    if (next.isEmpty()) under_ = QImage();
+}
+
+namespace {
+
+// What the screen shows in `box` (global), as opaque pixels; a null image where no screen is.
+QImage screenPixels(const QRect& box, QRect* shown) {
+    QScreen* on = QGuiApplication::screenAt(box.center());
+    if (!on) on = QGuiApplication::primaryScreen();
+    if (!on) return {};
+    const QRect inScreen = box & on->geometry();
+    if (inScreen.isEmpty()) return {};
+    QImage seen = on->grabWindow(0, inScreen.x() - on->geometry().x(), inScreen.y() - on->geometry().y(),
+                                 inScreen.width(), inScreen.height())
+                      .toImage();
+    if (seen.isNull()) return {};
+    // The screen is opaque: a 24-bit screen read into 32 bits leaves its fourth byte 0, not an alpha.
+    if (seen.depth() == 32) seen.reinterpretAsFormat(QImage::Format_RGB32);
+    if (shown) *shown = inScreen;
+    return seen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+constexpr int kRing = 3; // the edge around the shapes that tells whether the screen under them moved on
+
+} // namespace
+
+QRegion GuideHudWindow::edged(const QRegion& shapes) {
+    QRegion grown;
+    for (const QRect& r : shapes) grown += r.adjusted(-kRing, -kRing, kRing, kRing);
+    return grown;
+}
+
+bool GuideHudWindow::underIsCurrent() const {
+    // The edge around the shapes is not covered: when it shows what it showed as the shapes came, so
+    // does the screen under them (a still game); when it does not, another window came under the panel
+    // since (the game over the launch screen), or the game moved on and draws there itself.
+    const QRegion ring = (edged(covered_) - covered_) & kept_;
+    if (ring.isEmpty() || under_.isNull()) return false;
+    QRect shown;
+    const QImage now = screenPixels(ring.boundingRect(), &shown);
+    if (now.isNull()) return false;
+    int count = 0, differ = 0;
+    for (const QRect& r : ring& QRegion(shown))
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QPoint inNow(x - shown.left(), y - shown.top());
+                const QPoint inKept(x - underOrigin_.x(), y - underOrigin_.y());
+                if (!now.rect().contains(inNow) || !under_.rect().contains(inKept)) continue;
+                const QRgb a = now.pixel(inNow), b = under_.pixel(inKept);
+                ++count;
+                if (std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
+                    std::abs(qBlue(a) - qBlue(b)) > 24)
+                    ++differ;
+            }
+    return count > 0 && differ * 10 <= count;
 }
 
 void GuideHudWindow::keepUnder(const QRegion& area) {
     if (area.isEmpty()) return;
-    const QRect box = area.boundingRect();
-    QScreen* on = QGuiApplication::screenAt(box.center());
-    if (!on) on = QGuiApplication::primaryScreen();
-    if (!on) return;
-    const QRect inScreen = box & on->geometry();
-    if (inScreen.isEmpty()) return;
-    QImage seen = on->grabWindow(0, inScreen.x() - on->geometry().x(), inScreen.y() - on->geometry().y(),
-                                 inScreen.width(), inScreen.height())
-                      .toImage();
+    QRect inScreen;
+    const QImage seen = screenPixels(area.boundingRect(), &inScreen);
     if (seen.isNull()) return;
-    // The screen is opaque: a 24-bit screen read into 32 bits leaves its fourth byte 0, not an alpha.
-    if (seen.depth() == 32) seen.reinterpretAsFormat(QImage::Format_RGB32);
-    seen = seen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // One picture for all that is kept: it grows to take the new area in.
     const QRect before = under_.isNull() ? QRect() : QRect(underOrigin_, under_.deviceIndependentSize().toSize());
     const QRect all = before | inScreen;

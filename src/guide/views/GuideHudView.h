@@ -22,7 +22,9 @@
 // that gets narrower, moves or goes) shows whatever the window under it draws there next: a game that
 // does not draw again (a still picture, a paused emulator) would keep the old capsule's pixels, and the
 // next capsule would seem drawn over the last. So the panel keeps what the screen showed under it and
-// puts that back itself before it gives an area up.
+// puts that back itself before it gives an area up, as long as the screen around its shapes shows that
+// nothing else came under them since (at a launch the game's window comes in front of the launch screen
+// under the capsule: its picture must not be painted over the game).
 
 #include "guide/GuideOverlay.h"
 #include "platform/Scheduler.h"
@@ -100,6 +102,10 @@ private:
     // Without a compositor: the panel is about to cover `next` (global) and no more than that.
     void coverOnly(const QRegion& next);
     void keepUnder(const QRegion& area);
+    // Whether the screen under the shapes is still what was kept: the edge around them is unchanged.
+    bool underIsCurrent() const;
+    // `shapes` with a thin edge around them.
+    static QRegion edged(const QRegion& shapes);
 
     GuideOverlay& guide_;
     GuideHudView* view_ = nullptr;
@@ -107,6 +113,8 @@ private:
     QRegion covered_; // global, where the panel's shapes are on screen
     QImage under_; // the screen under them, its top-left corner at underOrigin_
     QPoint underOrigin_;
+    QRegion kept_; // global, where under_ holds what the screen showed
+    bool stale_ = false; // the screen under the shapes moved on since it was kept
 };
 
 } // namespace quelm
