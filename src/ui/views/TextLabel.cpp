@@ -304,10 +304,12 @@ void FittingLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     // A label laid out lower than its text asks keeps to the lines its height holds, the last one cut
-    // with "…", rather than drawing lines past its bottom edge.
-    const int linesThatFit = qMax(1, int((height() + 1) / QFontMetricsF(font_).lineSpacing()));
-    const FittedText f = linesThatFit < maxLines_ ? fitText(text_, font_, width(), linesThatFit, minimumScale_, breaks_)
-                                                  : fitted(width());
+    // with "…", rather than drawing lines past its bottom edge. The lines are measured at the size the
+    // text is drawn at: two lines of a shrunk title fit where two at the full size would not.
+    FittedText f = fitted(width());
+    for (int lines = int(f.lines.size()) - 1;
+         lines >= 1 && QFontMetricsF(f.font).lineSpacing() * double(f.lines.size()) > height() + 1; --lines)
+        f = fitText(text_, font_, width(), lines, minimumScale_, breaks_);
     const QFontMetricsF metrics(f.font);
     p.setFont(f.font);
     p.setPen(color_);

@@ -2,10 +2,12 @@
 #include "ui/views/Cards.h"
 #include "ui/views/FocusRing.h"
 
+#include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
 #include "ui/views/Pill.h"
+#include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QAccessible>
@@ -356,6 +358,29 @@ TEST_F(WidgetsViewTest, InfoTileValuesShrinkBeforeTheyAreCut) {
     InfoTile widget(tile);
     EXPECT_EQ(widget.accessibleName(), QStringLiteral("Played: 12 h 05 min"));
     EXPECT_EQ(widget.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+// A long title that needs a smaller size to take its two lines, in a label as tall as those two lines
+// ask: both lines are drawn whole (not one line cut short, as if the height held one line of the full
+// size only), and a label one line tall draws one line ending in "…".
+TEST_F(WidgetsViewTest, AFittingLabelDrawsTheLinesItsHeightHoldsAtTheSizeItDrawsThem) {
+    const QString title = QStringLiteral("Ico: a title long enough to take two lines in the guide");
+    FittingLabel label(title, Fonts::rounded(26, QFont::Black), 2, 0.6);
+    const int width = 330;
+    ASSERT_LT(label.fittedPoints(width), 26); // it shrinks to fit two lines
+    label.resize(width, label.heightForWidth(width));
+    ASSERT_LT(label.height(), 2 * QFontMetricsF(Fonts::rounded(26, QFont::Black)).lineSpacing());
+    EXPECT_EQ(label.shownLines().size(), 2);
+    QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    label.render(&image);
+    QStringList drawn = test::drawnTexts(label);
+    EXPECT_EQ(drawn.size(), 2) << drawn.join(u'|').toStdString();
+    EXPECT_EQ(drawn.join(u' '), title);
+    label.resize(width, int(QFontMetricsF(Fonts::rounded(26, QFont::Black)).lineSpacing() * 0.7));
+    drawn = test::drawnTexts(label);
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_TRUE(drawn.first().endsWith(QChar(0x2026)));
 }
 
 TEST_F(WidgetsViewTest, SheetOfEveryWidget) {
