@@ -125,11 +125,25 @@ bool takesPresses(const QWidget* widget) {
 // takes it moves it: the band of the hidden title bar stays a drag area whatever covers it (the top bar,
 // the welcome tour, a launch overlay, a sheet's backdrop).
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonPress || isFullScreen()) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !windowHandle()) return false;
+    // The press waits for the pointer to move before the window system takes the window (a tap moves
+    // nothing); the events of that press stay here.
+    if (type == QEvent::MouseMove) {
+        if (!drag_.pending()) return false;
+        drag_.move(*mouse, windowHandle());
+        return true;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        if (!drag_.pending() || mouse->button() != Qt::LeftButton) return false;
+        drag_.release();
+        return true;
+    }
+    if (isFullScreen() || mouse->button() != Qt::LeftButton || !windowHandle()) return false;
     const QPoint p = mapFromGlobal(mouse->globalPosition().toPoint());
     if (!isMaximized()) {
         Qt::Edges edges;
@@ -137,9 +151,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (p.x() >= width() - kResizeMargin) edges |= Qt::RightEdge;
         if (p.y() < kResizeMargin) edges |= Qt::TopEdge;
         if (p.y() >= height() - kResizeMargin) edges |= Qt::BottomEdge;
-        if (edges) return windowHandle()->startSystemResize(edges);
+        if (edges) {
+            drag_.press(*mouse, edges);
+            return true;
+        }
     }
-    if (p.y() < kDragBand && !takesPresses(widget)) return windowHandle()->startSystemMove();
+    if (p.y() < kDragBand && !takesPresses(widget)) {
+        drag_.press(*mouse);
+        return true;
+    }
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/views/WindowDrag.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -37,6 +39,7 @@ protected:
 
 private:
     RootView* root_;
+    WindowDrag drag_; // a press on the drag area or an edge, until it moves
     // The file dialog every "choose a file" request of the program opens over this window.
     std::unique_ptr<OpenPanel> openPanel_;
 };

@@ -374,13 +374,28 @@ void TopBar::resizeEvent(QResizeEvent* event) {
 }
 
 void TopBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        if (QWindow* window = this->window()->windowHandle()) {
-            window->startSystemMove();
-            return;
-        }
+    // Dragging the bar's free space moves the window; a click or a tap moves nothing.
+    if (event->button() == Qt::LeftButton && window()->windowHandle()) {
+        drag_.press(*event);
+        return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void TopBar::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_.pending()) {
+        drag_.move(*event, window()->windowHandle());
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TopBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && drag_.pending()) {
+        drag_.release();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TopBar::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "app/StartupSequence.h"
 #include "app/TopBarModel.h"
+#include "app/views/WindowDrag.h"
 #include "library/AppState.h"
 
 #include <QAbstractButton>
@@ -50,10 +51,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    WindowDrag drag_;
     void refreshTabs();
     void applyMetrics(const TopBarMetrics& metrics);
     // When the row does not fit even with the search field at its minimum, items give way (see the

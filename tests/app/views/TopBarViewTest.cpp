@@ -1,4 +1,5 @@
 #include "app/views/TopBar.h"
+#include "app/views/WindowDrag.h"
 #include "support/ScreenChecks.h"
 
 #include "app/AppFixture.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -241,3 +243,30 @@ TEST_F(TopBarViewTest, TheMenuCommandsAreWindowActionsWithTheirKeys) {
 }
 
 } // namespace
+
+namespace {
+
+QMouseEvent mouseAt(QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    return QMouseEvent(type, at, at, at, button, held, Qt::NoModifier);
+}
+
+} // namespace
+
+// A press on the window's drag area waits for the pointer to move with the button held before the window
+// system takes the window: a tap (its release at once) hands nothing over, and nor does a later move.
+TEST(WindowDragTest, ATapMovesNothingAndOnlyADragHandsTheWindowOver) {
+    QWindow window;
+    WindowDrag drag;
+    drag.press(mouseAt(QEvent::MouseButtonPress, QPointF(100, 10), Qt::LeftButton));
+    EXPECT_TRUE(drag.pending());
+    drag.release();
+    EXPECT_FALSE(drag.pending());
+    EXPECT_FALSE(drag.move(mouseAt(QEvent::MouseMove, QPointF(160, 10), Qt::NoButton), &window));
+
+    drag.press(mouseAt(QEvent::MouseButtonPress, QPointF(100, 10), Qt::LeftButton));
+    drag.move(mouseAt(QEvent::MouseMove, QPointF(101, 10), Qt::LeftButton), &window);
+    EXPECT_TRUE(drag.pending()); // a jitter of the hand is no drag yet
+    drag.move(mouseAt(QEvent::MouseMove, QPointF(160, 10), Qt::LeftButton), &window);
+    EXPECT_FALSE(drag.pending()); // the window system has it now
+}
