@@ -35,15 +35,9 @@ QString joinedFormats(const Console& console, const QString& separator) {
     return shown.join(separator);
 }
 
-QString lastComponent(const QString& path) {
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // cleanTitle of the file name without its extension, else the whole file name.
 QString fileTitle(const QString& path) {
-    const QString name = lastComponent(path);
+    const QString name = lastPathComponent(path);
     const QString title = cleanTitle(nameWithoutExtension(name));
     return title.isEmpty() ? name : title;
 }
@@ -235,29 +229,29 @@ DropPlan planDrop(const QString& path, const Console& console, const QList<PS4Ga
     QString file;
     std::optional<QString> title;
     const QFileInfo info(path);
-    if (info.exists() && info.isDir() && nameExtension(lastComponent(path)) != QLatin1String("app")) {
+    if (info.exists() && info.isDir() && nameExtension(lastPathComponent(path)) != QLatin1String("app")) {
         const std::optional<QString> found = findGameFiles(path, console.extensions);
         if (!found)
             return report(format(localized(QStringLiteral("No %@ game found in “%@”. Accepted formats:")), console.name,
-                                 lastComponent(path)) +
+                                 lastPathComponent(path)) +
                           QLatin1Char(' ') + formatsInMessage(console));
         file = *found;
         if (ps4) title = Emulators::ps4Title(file);
-        if (!title) title = cleanTitle(lastComponent(path));
+        if (!title) title = cleanTitle(lastPathComponent(path));
     } else {
         file = preferCueFile(path);
         if (ps4) title = Emulators::ps4Title(file);
     }
 
-    const QString ext = nameExtension(lastComponent(file)).toLower();
+    const QString ext = nameExtension(lastPathComponent(file)).toLower();
     if (console.extensions.contains(ext)) {
         if (ext == QLatin1String("app")) {
             const std::optional<AppBundleInfo> bundle = AppBundle::read(file);
             const QString identifier = bundle && bundle->identifier ? *bundle->identifier : QString();
             return addition(appDisplayName(file), nativeConsoleID(identifier), file);
         }
-        QString chosen = title ? *title : cleanTitle(nameWithoutExtension(lastComponent(file)));
-        if (chosen.isEmpty()) chosen = lastComponent(file);
+        QString chosen = title ? *title : cleanTitle(nameWithoutExtension(lastPathComponent(file)));
+        if (chosen.isEmpty()) chosen = lastPathComponent(file);
         return addition(chosen, console.id, file);
     }
 
@@ -350,8 +344,6 @@ void ConsolePageModel::apply(const DropPlan& plan) {
     }
     }
 }
-
-void ConsolePageModel::waitForCopies() { addOnInstaller(*library_).waitForInstalls(); }
 
 void ConsolePageModel::installBios(const QString& path) {
     if (!console_.bios) return;

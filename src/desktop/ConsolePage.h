@@ -167,8 +167,6 @@ public:
     // The settings sheet of a shelf game, and its end (also when the window switches to Big Picture).
     void openSettings(const GameEntry& game);
     void closeSettings();
-    // Waits for add-on copies under way (tests).
-    void waitForCopies();
 
 Q_SIGNALS:
     // The message, the refresh counter or the settings sheet changed.

@@ -85,10 +85,4 @@ std::optional<qsizetype> bestMacAssetIndex(const QJsonArray& assets) {
     return best;
 }
 
-std::optional<QUrl> bestMacAsset(const QJsonArray& assets) {
-    const std::optional<qsizetype> i = bestMacAssetIndex(assets);
-    if (!i) return std::nullopt;
-    return QUrl(assets.at(*i).toObject().value(QStringLiteral("browser_download_url")).toString(), QUrl::StrictMode);
-}
-
 } // namespace quelm

@@ -24,7 +24,4 @@ QString versionText(const QString& text);
 // debug / symbols; the first candidate with the highest score wins. Pure; any thread.
 std::optional<qsizetype> bestMacAssetIndex(const QJsonArray& assets);
 
-// The URL of that asset.
-std::optional<QUrl> bestMacAsset(const QJsonArray& assets);
-
 } // namespace quelm

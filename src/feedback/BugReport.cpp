@@ -79,7 +79,6 @@ constexpr RawName<Category> kCategoryNames[] = {
 
 QString rawValue(Category category) { return rawValueIn(kCategoryNames, category); }
 
-std::optional<Category> categoryFromRaw(const QString& raw) { return fromRawValueIn(kCategoryNames, raw); }
 
 // ---- Device facts --------------------------------------------------------------------------------------
 

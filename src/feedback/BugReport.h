@@ -22,7 +22,6 @@ namespace quelm::BugReport {
 // The raw value of a category ("game", "controller", "bigpicture", "other"), and the category of a raw
 // value compared exactly.
 QString rawValue(Category category);
-std::optional<Category> categoryFromRaw(const QString& raw);
 
 // ---- Device facts --------------------------------------------------------------------------------------
 

@@ -74,6 +74,13 @@ QString nameWithoutExtension(const QString& name) {
     return dot > 0 ? name.left(dot) : name;
 }
 
+QString lastPathComponent(const QString& path) {
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/')) --end;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), end - 1);
+    return path.mid(slash + 1, end - slash - 1);
+}
+
 const QStringList& gameFilePreference() {
     static const QStringList order{
         QStringLiteral("m3u"), QStringLiteral("cue"),  QStringLiteral("gdi"), QStringLiteral("chd"),

@@ -10,6 +10,8 @@ namespace quelm {
 // starts with one; and the name without it.
 QString nameExtension(const QString& name);
 QString nameWithoutExtension(const QString& name);
+// The last component of a path, trailing slashes aside ("/a/b/" -> "b"; "/" -> "").
+QString lastPathComponent(const QString& path);
 
 // The 24 extensions a folder's game file is chosen by, best first ("m3u", "cue", "gdi", … "img", "bin").
 const QStringList& gameFilePreference();

@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "library/ByteSource.h"
+#include "library/GameFiles.h"
 #include "library/GameListFile.h"
 #include "library/Npdm.h"
 #include "library/NupContainer.h"
@@ -30,12 +31,6 @@ const QString kUpdateSuffix = QStringLiteral("800");
 QString joined(const QString& folder, const QString& name) {
     if (folder.endsWith(QLatin1Char('/'))) return folder + name;
     return folder + QLatin1Char('/') + name;
-}
-
-QString fileName(const QString& path) {
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString parentFolder(const QString& path) {
@@ -319,7 +314,7 @@ std::optional<GameInfo> scan(const QString& folder, const std::optional<QString>
     });
     const GameFile& baseFile = base != game.files.cend() ? *base : game.files.first();
     game.titleID = baseFile.baseTitleID();
-    game.name = cleanTitle(withoutExtension(fileName(baseFile.url)));
+    game.name = cleanTitle(withoutExtension(lastPathComponent(baseFile.url)));
     settleSupport(game, true, toolRoot);
     return game;
 }
@@ -360,9 +355,9 @@ std::optional<GameInfo> scanDump(const QString& folder, const std::optional<QStr
     // scanned from the dump around it, so that the updates and DLC beside the base are found too.
     QString root = folder;
     const QString parent = parentFolder(folder);
-    if (dumpFolderNames.contains(fileName(folder).toLower()) && hasRomfs(parent)) {
+    if (dumpFolderNames.contains(lastPathComponent(folder).toLower()) && hasRomfs(parent)) {
         const bool isDump = hasRomfs(folder);
-        if (!isDump || dumpBaseFolder(parent) == joined(parent, fileName(folder))) root = parent;
+        if (!isDump || dumpBaseFolder(parent) == joined(parent, lastPathComponent(folder))) root = parent;
     }
     if (!hasRomfs(root)) return std::nullopt;
 
@@ -392,7 +387,7 @@ std::optional<GameInfo> scanDump(const QString& folder, const std::optional<QStr
     for (const QString& name : dlcNames)
         if (isHexTitleID(name)) game.files.append(GameFile{joined(dlc, name), name.toUpper(), std::nullopt});
 
-    game.name = cleanTitle(fileName(root));
+    game.name = cleanTitle(lastPathComponent(root));
     game.titleID = titleID;
     game.isDump = true;
     settleSupport(game, false, toolRoot);
@@ -421,7 +416,7 @@ std::optional<GameInfo> scanNup(const QString& file, const std::optional<QString
         game.files.append(GameFile{file, titleID.left(13) + kUpdateSuffix, version});
     for (quint64 id : contents->dlcTitleIDs) game.files.append(GameFile{file, hexTitleID(id), std::nullopt});
 
-    game.name = cleanTitle(withoutExtension(fileName(file)));
+    game.name = cleanTitle(withoutExtension(lastPathComponent(file)));
     if (contents->controlTitle) game.name = *contents->controlTitle;
     game.titleID = titleID;
     game.isDump = true;

@@ -2,6 +2,7 @@
 
 #include "library/CompanionFiles.h"
 #include "library/Console.h"
+#include "library/GameFiles.h"
 #include "library/TitleText.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -164,11 +165,6 @@ QString parentOf(const QString& path) {
     return path.left(slash);
 }
 
-QString lastComponent(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 QString withoutTrailingSlash(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     return path;
@@ -188,10 +184,11 @@ std::optional<QString> consoleForCached(const QString& file, const QString& ext,
         std::optional<QString> hint;
         if (hintCache) {
             auto cached = hintCache->constFind(folder);
-            if (cached == hintCache->constEnd()) cached = hintCache->insert(folder, folderHint(lastComponent(folder)));
+            if (cached == hintCache->constEnd())
+                cached = hintCache->insert(folder, folderHint(lastPathComponent(folder)));
             hint = *cached;
         } else {
-            hint = folderHint(lastComponent(folder));
+            hint = folderHint(lastPathComponent(folder));
         }
         if (hint && candidates.contains(*hint)) return hint;
         if (folder == rootPath) return std::nullopt;
@@ -295,7 +292,7 @@ struct Walk {
         QString folder = parentOf(file);
         for (int step = 0; step < 6; ++step) {
             auto cached = hints.constFind(folder);
-            if (cached == hints.constEnd()) cached = hints.insert(folder, folderHint(lastComponent(folder)));
+            if (cached == hints.constEnd()) cached = hints.insert(folder, folderHint(lastPathComponent(folder)));
             if (*cached) return *cached;
             if (folder == root || folder.split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty()) return std::nullopt;
             folder = parentOf(folder);
@@ -312,7 +309,7 @@ struct Walk {
             if (auto own = consoleForCached(list.path, list.ext, root, &hints)) return own;
         if (depth < 4) {
             for (const QString& file : listed.value(Files::standardized(list.path))) {
-                const QString name = lastComponent(file);
+                const QString name = lastPathComponent(file);
                 const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
                 if (dot <= 0) continue;
                 const Candidate entry{file, name, name.left(dot), name.mid(dot + 1).toLower()};

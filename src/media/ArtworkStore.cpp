@@ -128,10 +128,6 @@ void ArtworkStore::decodeInBackground(std::function<std::optional<QImage>()> job
         [then = std::move(then)](std::optional<QImage> image) { then(std::move(image)); });
 }
 
-void ArtworkStore::thumbnailFromFile(const QString& path, std::function<void(std::optional<QImage>)> done) {
-    decodeInBackground([path] { return makeThumbnailFromFile(path); }, std::move(done));
-}
-
 void ArtworkStore::thumbnailFromData(const QByteArray& bytes, std::function<void(std::optional<QImage>)> done) {
     decodeInBackground([bytes] { return makeThumbnail(bytes); }, std::move(done));
 }

@@ -146,7 +146,6 @@ public:
 
     // A picture decoded off the main thread at most 640 pixels on its longest side; `done` runs on the
     // main thread (not at all once the store is gone).
-    void thumbnailFromFile(const QString& path, std::function<void(std::optional<QImage>)> done);
     void thumbnailFromData(const QByteArray& bytes, std::function<void(std::optional<QImage>)> done);
 
     // A GET with a 20 s time-out and "User-Agent: Quelm"; `done` gets the body of a status-200 answer,

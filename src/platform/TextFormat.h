@@ -22,8 +22,6 @@ public:
     FormatArg(float d)
         : v_(double(d)) {}
 
-    bool isText() const { return std::holds_alternative<QString>(v_); }
-    bool isInteger() const { return std::holds_alternative<qint64>(v_); }
     QString text() const;
     qint64 integer() const;
     double real() const;

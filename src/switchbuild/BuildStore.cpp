@@ -47,7 +47,6 @@ constexpr RawName<Platform> kPlatformNames[] = {{Platform::mac, u"mac-app"}, {Pl
 
 QString rawValue(Platform platform) { return rawValueIn(kPlatformNames, platform); }
 
-std::optional<Platform> platformFromRaw(const QString& raw) { return fromRawValueIn(kPlatformNames, raw); }
 
 // ---- making the store --------------------------------------------------------------------------------
 

@@ -33,7 +33,6 @@ struct BuildState {
 // The build target, passed to the build tool as its raw value.
 enum class Platform { mac, ios };
 QString rawValue(Platform platform);
-std::optional<Platform> platformFromRaw(const QString& raw);
 
 // The state of the build tool's checkout upkeep.
 struct NxUpdateStatus {

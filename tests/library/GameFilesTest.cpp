@@ -90,5 +90,16 @@ TEST_F(GameFilesTest, PrefersTheCueSheetBesideATrack) {
     EXPECT_EQ(preferCueFile(QStringLiteral("/nowhere/x.chd")), QStringLiteral("/nowhere/x.chd"));
 }
 
+TEST(PathComponentTest, LastComponentIgnoresTrailingSlashes) {
+    const struct {
+        const char* path;
+        const char* last;
+    } cases[] = {
+        {"/a/b.iso", "b.iso"}, {"/a/Games/", "Games"}, {"/a/Games//", "Games"}, {"b.iso", "b.iso"}, {"/", ""}, {"", ""},
+        {"/top", "top"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lastPathComponent(QString::fromUtf8(c.path)), QString::fromUtf8(c.last)) << c.path;
+}
+
 } // namespace
 } // namespace quelm

@@ -212,7 +212,6 @@ public:
     QWidget* renameRow() const { return renameRow_; }
     QLineEdit* renameField() const { return field_; }
     QPushButton* renameButton() const { return rename_; }
-    QPushButton* cancelRenameButton() const { return cancel_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -92,10 +92,6 @@ QFont style(TextStyle style, std::optional<QFont::Weight> weight) {
     const TextStyleMetrics metrics = textStyleMetrics(style);
     return system(metrics.points, weight.value_or(metrics.weight));
 }
-QFont roundedStyle(TextStyle style, std::optional<QFont::Weight> weight) {
-    const TextStyleMetrics metrics = textStyleMetrics(style);
-    return rounded(metrics.points, weight.value_or(metrics.weight));
-}
 } // namespace Fonts
 
 void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, double points, const QColor& color) {

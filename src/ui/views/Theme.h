@@ -37,8 +37,6 @@ QFont system(double points, QFont::Weight weight = QFont::Normal);
 QFont rounded(double points, QFont::Weight weight = QFont::Normal);
 // A named text style, in its own weight unless another is given ("title-3, bold").
 QFont style(TextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
-// The same in the rounded design.
-QFont roundedStyle(TextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
 } // namespace Fonts
 
 // Draws the symbol `name` centred in `rect` at `points` in `color`. A name the table does not know, or
