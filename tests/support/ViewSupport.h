@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "support/ScreenChecks.h"
+#include "support/TestSupport.h"
 #include "ui/Palette.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,14 @@ inline QImage renderOnDark(QWidget& widget, int margin = 16, const SkipWidget& s
     expectScreenFits(widget, QStringLiteral("rendering %1").arg(QString::fromLatin1(widget.metaObject()->className())),
                      skip);
     return image;
+}
+
+// Saves what `widget` shows (as grab() gives it) as `name` in the output folder, after checking it as
+// renderOnDark does. True when the picture was written.
+inline bool saveChecked(QWidget& widget, const QString& name, const SkipWidget& skip = {}) {
+    const QImage image = widget.grab().toImage();
+    expectScreenFits(widget, name, skip);
+    return !image.isNull() && image.save(outputDir() + QLatin1Char('/') + name);
 }
 
 // The texts a widget tree shows or names (labels, buttons, accessible names, tooltips) that German

@@ -1,6 +1,7 @@
 #include "app/views/TopBar.h"
 #include "app/views/WindowDrag.h"
 #include "support/ScreenChecks.h"
+#include "support/ViewSupport.h"
 
 #include "app/AppFixture.h"
 #include "app/MenuCommands.h"
@@ -66,10 +67,7 @@ protected:
         QApplication::processEvents();
         return *bar;
     }
-    void save(const QString& name) {
-        EXPECT_TRUE(backdrop->grab().save(test::outputDir() + QLatin1Char('/') + name));
-        test::expectScreenFits(*backdrop, name);
-    }
+    void save(const QString& name) { EXPECT_TRUE(test::saveChecked(*backdrop, name)); }
     template <typename T>
     T* child(const char* name) const {
         return bar->findChild<T*>(QString::fromLatin1(name));

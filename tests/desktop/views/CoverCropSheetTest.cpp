@@ -80,7 +80,7 @@ TEST_F(CoverCropSheetTest, PortraitPictureRendersAndCropsWhole) {
     CoverCropSheet& s = show(marked({600, 800}, 20));
     EXPECT_EQ(s.frame()->size(), QSize(330, 440));
     EXPECT_EQ(s.width(), 480);
-    EXPECT_TRUE(s.grab().save(test::outputDir() + QStringLiteral("/cover-crop-3x4.png")));
+    EXPECT_TRUE(test::saveChecked(s, QStringLiteral("cover-crop-3x4.png")));
     EXPECT_EQ(s.framing().cropRect(), QRect(0, 0, 600, 800));
     bool finished = false;
     QObject::connect(&s, &CoverCropSheet::finished, [&] { finished = true; });
@@ -94,7 +94,7 @@ TEST_F(CoverCropSheetTest, PortraitPictureRendersAndCropsWhole) {
 
 TEST_F(CoverCropSheetTest, LandscapeZoomedAndMovedRendersAndCropsTheFramedPart) {
     CoverCropSheet& s = show(marked({1600, 900}, 200));
-    EXPECT_TRUE(s.grab().save(test::outputDir() + QStringLiteral("/cover-crop-landscape.png")));
+    EXPECT_TRUE(test::saveChecked(s, QStringLiteral("cover-crop-landscape.png")));
     // A drag of 10 points or more moves; less does not.
     QTest::mousePress(s.frame(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseMove(s.frame(), QPoint(106, 104));
@@ -107,7 +107,7 @@ TEST_F(CoverCropSheetTest, LandscapeZoomedAndMovedRendersAndCropsTheFramedPart) 
     EXPECT_DOUBLE_EQ(s.framing().zoom(), 2);
     EXPECT_EQ(s.framing().zoomStart(), 2);
     settle();
-    EXPECT_TRUE(s.grab().save(test::outputDir() + QStringLiteral("/cover-crop-landscape-zoomed-moved.png")));
+    EXPECT_TRUE(test::saveChecked(s, QStringLiteral("cover-crop-landscape-zoomed-moved.png")));
     const QRect expected = s.framing().cropRect();
     EXPECT_LT(expected.x(), (1600 - expected.width()) / 2); // moved right: more of the left side
     s.useButton()->click();
@@ -185,7 +185,7 @@ TEST_F(CoverCropSheetTest, AsTheWindowShowsItAndClosesIt) {
     EXPECT_TRUE(content->compact()); // 700 points: the sheet tightens to fit
     EXPECT_LE(content->height(), 620);
     EXPECT_EQ(content->frame()->size(), QSize(330, 440));
-    EXPECT_TRUE(window.grab().save(test::outputDir() + QStringLiteral("/cover-crop-in-window.png")));
+    EXPECT_TRUE(test::saveChecked(window, QStringLiteral("cover-crop-in-window.png")));
     window.resize(1000, 900);
     settle();
     EXPECT_FALSE(content->compact());

@@ -69,7 +69,7 @@ protected:
         dark.setColor(QPalette::ButtonText, Palette::nearWhite());
         menu->setPalette(dark);
         settle();
-        EXPECT_TRUE(menu->grab().save(test::outputDir() + QLatin1Char('/') + name));
+        EXPECT_TRUE(test::saveChecked(*menu, name));
     }
     // A library of 10,000: the twelve and 9,988 more.
     void addMany() {
@@ -183,12 +183,10 @@ TEST_F(GameDetailViewTest, MissingFileRowMenusDropAndCoverButtonRender) {
     // Without an own cover: "Choose my cover"; with one: "Change cover".
     GameDetailView& wipeout = open(games[2]);
     EXPECT_EQ(wipeout.coverArea()->coverButton()->text(), QStringLiteral("Choose my cover"));
-    EXPECT_TRUE(
-        wipeout.coverArea()->grab().save(test::outputDir() + QStringLiteral("/game-page-cover-button-choose.png")));
+    EXPECT_TRUE(test::saveChecked(*wipeout.coverArea(), QStringLiteral("game-page-cover-button-choose.png")));
     GameDetailView& zelda = open(games[0]);
     EXPECT_EQ(zelda.coverArea()->coverButton()->text(), QStringLiteral("Change cover"));
-    EXPECT_TRUE(
-        zelda.coverArea()->grab().save(test::outputDir() + QStringLiteral("/game-page-cover-button-change.png")));
+    EXPECT_TRUE(test::saveChecked(*zelda.coverArea(), QStringLiteral("game-page-cover-button-change.png")));
 
     // The drop highlight while an image hovers.
     auto data = test::filesDrag({home(QStringLiteral("x.png"))});
@@ -329,7 +327,7 @@ TEST_F(GameDetailViewTest, ConfirmationsAreWindowModalAndCloseOnRequest) {
     EXPECT_EQ(quit->text(), QStringLiteral("Quit Wipeout 2097?"));
     EXPECT_EQ(quit->informativeText(),
               QStringLiteral("The game will close. Save in the game first if you want to keep your progress."));
-    EXPECT_TRUE(quit->grab().save(test::outputDir() + QStringLiteral("/game-page-quit-question.png")));
+    EXPECT_TRUE(test::saveChecked(*quit, QStringLiteral("game-page-quit-question.png")));
     wipeout.askRemove();
     QMessageBox* remove = wipeout.removeConfirmation();
     ASSERT_NE(remove, nullptr);

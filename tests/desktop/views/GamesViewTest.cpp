@@ -584,7 +584,7 @@ TEST_F(GamesViewTest, TheTilesSettingsButtonOpensTheSettingsAndPlayUsesThem) {
     auto* settings = qobject_cast<GameSettingsView*>(games().settingsSheet()->content());
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->model().game().id, game.id);
-    EXPECT_TRUE(settings->grab().save(test::outputDir() + QStringLiteral("/games-settings-sheet.png")));
+    EXPECT_TRUE(test::saveChecked(*settings, QStringLiteral("games-settings-sheet.png")));
     settings->qualityPicker()->segments()[0]->click(); // Minimum
     settings->playButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !launches.isEmpty(); }));

@@ -176,7 +176,7 @@ TEST_F(HomeViewTest, ATilesSettingsOpenInASheetThatClosesBeforeBigPicture) {
     ASSERT_TRUE(view->settingsSheet());
     EXPECT_TRUE(view->settingsSheet()->findChild<GameSettingsView*>());
     EXPECT_EQ(view->settingsFor()->id, games[1].id);
-    EXPECT_TRUE(window.grab().save(test::outputDir() + QStringLiteral("/home-settings-sheet.png")));
+    EXPECT_TRUE(test::saveChecked(window, QStringLiteral("home-settings-sheet.png")));
     NotificationCenter::defaultCenter().post(closeWindowMenusName());
     settle();
     EXPECT_FALSE(view->settingsSheet());
@@ -311,7 +311,7 @@ TEST_F(HomeViewTest, HeroPagesOfAnUnknownConsoleASixtyFPSGameAndAFavourite) {
         tags.removeAll(QStringLiteral("ADJUSTABLE QUALITY"));
         EXPECT_EQ(tags, page.tags) << page.name.toStdString();
         EXPECT_EQ(appState->glow(), page.glow) << page.name.toStdString();
-        EXPECT_TRUE(carousel->grab().save(test::outputDir() + QStringLiteral("/home-hero-%1.png").arg(page.name)));
+        EXPECT_TRUE(test::saveChecked(*carousel, QStringLiteral("home-hero-%1.png").arg(page.name)));
     }
     EXPECT_EQ(carousel->slide()->statusText(), QStringLiteral("1 h 05 min played · Last played yesterday"));
     // Each cover's backdrop is made once, off the main thread.
@@ -362,8 +362,8 @@ TEST_F(HomeViewTest, TheUpdateCardInEachOfItsStates) {
             show(size);
             UpdateCard* card = view->updateCard();
             ASSERT_TRUE(card->isVisible()) << state.name.toStdString();
-            EXPECT_TRUE(card->grab().save(test::outputDir() +
-                                          QStringLiteral("/home-update-%1-%2.png").arg(state.name).arg(size.width())));
+            EXPECT_TRUE(
+                test::saveChecked(*card, QStringLiteral("home-update-%1-%2.png").arg(state.name).arg(size.width())));
         }
     }
     UpdateCard* card = view->updateCard();

@@ -11,6 +11,7 @@
 #include "support/ScopedService.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
+#include "support/ViewSupport.h"
 #include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeFileReveal.h"
 #include "support/fakes/FakeHttp.h"
@@ -180,11 +181,7 @@ protected:
     }
     // Renders `widget` into the output folder and checks it as a user would (texts whole, children inside
     // their parents, no neighbours overlapping).
-    static bool save(QWidget& widget, const QString& name) {
-        const QImage image = widget.grab().toImage();
-        expectScreenFits(widget, name);
-        return !image.isNull() && image.save(outputDir() + QLatin1Char('/') + name);
-    }
+    static bool save(QWidget& widget, const QString& name) { return saveChecked(widget, name); }
 
     ScopedManualScheduler clock;
     FakeCommandRunner shells;

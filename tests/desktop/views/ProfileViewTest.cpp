@@ -267,6 +267,6 @@ TEST_F(ProfileViewTest, TheLargeHeaderAndTheLargeEmptyNotice) {
     page.show();
     settle();
     EXPECT_TRUE(header->large());
-    EXPECT_TRUE(page.grab().save(test::outputDir() + QStringLiteral("/profile-large-header.png")));
+    EXPECT_TRUE(test::saveChecked(page, QStringLiteral("profile-large-header.png")));
     EXPECT_TRUE(header->sinceText().startsWith(QStringLiteral("Playing on Quelm since ")));
 }

@@ -10,6 +10,7 @@
 #include "platform/Background.h"
 #include "platform/Http.h"
 #include "support/ScreenChecks.h"
+#include "support/ViewSupport.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeHttp.h"
@@ -118,8 +119,7 @@ public:
 
     void save(const QString& name) {
         settle();
-        EXPECT_TRUE(host->grab().save(outputDir() + QLatin1Char('/') + name)) << name.toStdString();
-        expectScreenFits(*host, name);
+        EXPECT_TRUE(saveChecked(*host, name)) << name.toStdString();
     }
 
     void press(QWidget* widget, int key) {

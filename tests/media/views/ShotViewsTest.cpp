@@ -1,5 +1,6 @@
 #include "support/ScopedService.h"
 #include "support/ScreenshotFixture.h"
+#include "support/ViewSupport.h"
 #include "support/fakes/FakeFileReveal.h"
 
 #include "l10n/Localization.h"
@@ -84,8 +85,7 @@ protected:
         widget.show();
         ASSERT_TRUE(Background::waitUntilIdle());
         QApplication::processEvents();
-        const QString path = outputDir() + QLatin1Char('/') + name;
-        EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+        EXPECT_TRUE(saveChecked(widget, name)) << name.toStdString();
     }
 
     static bool send(QWidget* widget, int key) {

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
+#include "support/ViewSupport.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ TEST(PillViews, RendersThePillsTitleAndSymbols) {
     symbols->setPixmap(strip);
     column->addWidget(symbols);
     panel.resize(560, 240);
-    EXPECT_TRUE(panel.grab().save(test::outputDir() + QStringLiteral("/pills.png")));
+    EXPECT_TRUE(test::saveChecked(panel, QStringLiteral("pills.png")));
     test::expectScreenFits(panel, QStringLiteral("pills"));
     Motion::setEnabled(true);
 }

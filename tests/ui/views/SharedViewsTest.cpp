@@ -178,7 +178,7 @@ TEST(GuideShortcutChipView, CompactAndFullChipsAndThePopover) {
     ASSERT_TRUE(full->popover());
     EXPECT_EQ(full->popover()->width(), 380);
     QApplication::processEvents();
-    EXPECT_TRUE(full->popover()->grab().save(test::outputDir() + QStringLiteral("/guide-chip-popover.png")));
+    EXPECT_TRUE(test::saveChecked(*full->popover(), QStringLiteral("guide-chip-popover.png")));
     full->click();
     EXPECT_FALSE(full->isOpen());
     QApplication::processEvents();
