@@ -79,7 +79,6 @@ constexpr RawName<Category> kCategoryNames[] = {
 
 QString rawValue(Category category) { return rawValueIn(kCategoryNames, category); }
 
-
 // ---- Device facts --------------------------------------------------------------------------------------
 
 QString installID() {

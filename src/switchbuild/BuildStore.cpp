@@ -47,7 +47,6 @@ constexpr RawName<Platform> kPlatformNames[] = {{Platform::mac, u"mac-app"}, {Pl
 
 QString rawValue(Platform platform) { return rawValueIn(kPlatformNames, platform); }
 
-
 // ---- making the store --------------------------------------------------------------------------------
 
 BuildStore::BuildStore(QObject* parent)
