@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -33,7 +34,8 @@ namespace {
 
 QColor sheetBackground() { return sRGBColor(0.086, 0.094, 0.133); }
 
-// The popover around the why-Xbox panel: the panel on a dark rounded card.
+// The popover around the why-Xbox panel: the panel on a dark rounded card. Where the window or the screen
+// is shorter than the panel, the panel scrolls inside it.
 class WhyXboxPopover : public QWidget {
 public:
     explicit WhyXboxPopover(QWidget* anchor)
@@ -43,7 +45,42 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new WhyXboxSheet(this));
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll_->setWidgetResizable(true);
+        scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll_->viewport()->setAutoFillBackground(false);
+        sheet_ = new WhyXboxSheet;
+        scroll_->setWidget(sheet_);
+        sheet_->setAutoFillBackground(false);
+        column->addWidget(scroll_);
+    }
+
+    // Hangs below `anchor`, centred on it, within `bounds` (global): as tall as the panel, or as tall as
+    // the bounds hold with the panel scrolling inside.
+    void placeBelow(const QWidget& anchor, const QRect& bounds) {
+        // Narrower than the panel only where the bounds are: its texts then wrap at the width it has.
+        const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+        int width = std::min(sheet_->sizeHint().width(), bounds.width());
+        sheet_->setFixedWidth(width);
+        const auto contentHeight = [&] {
+            return sheet_->hasHeightForWidth() ? sheet_->heightForWidth(sheet_->width()) : sheet_->sizeHint().height();
+        };
+        int height = std::min(contentHeight(), bounds.height());
+        if (height < contentHeight()) {
+            // It scrolls: the scroll bar takes its room beside the panel, or from it.
+            if (width + bar <= bounds.width())
+                width += bar;
+            else
+                sheet_->setFixedWidth(width - bar);
+            height = std::min(contentHeight(), bounds.height());
+        }
+        QPoint at = anchor.mapToGlobal(QPoint(anchor.width() / 2 - width / 2, anchor.height() + 6));
+        at.setX(std::clamp(at.x(), bounds.left(), bounds.left() + bounds.width() - width));
+        at.setY(std::clamp(at.y(), bounds.top(), bounds.top() + bounds.height() - height));
+        setGeometry(QRect(at, QSize(width, height)));
     }
 
 protected:
@@ -54,7 +91,19 @@ protected:
                    sRGBColor(0.10, 0.11, 0.15));
         strokeContinuousRoundedRectInside(p, QRectF(rect()), 14, QPen(QColor::fromRgbF(1, 1, 1, 0.12f), 1));
     }
+
+private:
+    QScrollArea* scroll_ = nullptr;
+    WhyXboxSheet* sheet_ = nullptr;
 };
+
+// What a popover of `anchor` may cover: its window and its screen, less a small margin.
+QRect popoverBounds(const QWidget& anchor) {
+    const QWidget* window = anchor.window();
+    QRect bounds(window->mapToGlobal(QPoint(0, 0)), window->size());
+    if (const QScreen* screen = anchor.screen()) bounds &= screen->availableGeometry();
+    return bounds.adjusted(8, 8, -8, -8);
+}
 
 // The search field: the magnifying glass and a borderless field on a faint rounded rectangle.
 class SearchBox : public QWidget {
@@ -360,10 +409,8 @@ void GuideCenterView::setWhyXbox(bool on) {
         auto* popover = new WhyXboxPopover(whyXboxButton_);
         popover_ = popover;
         connect(popover, &QObject::destroyed, this, [this] { setWhyXbox(false); });
-        popover->adjustSize();
-        // The arrow on the button's bottom edge: the popover hangs below the button, centred on it.
-        popover->move(whyXboxButton_->mapToGlobal(
-            QPoint(whyXboxButton_->width() / 2 - popover->width() / 2, whyXboxButton_->height() + 6)));
+        // It hangs below the button, centred on it, within the window and the screen.
+        popover->placeBelow(*whyXboxButton_, popoverBounds(*whyXboxButton_));
         popover->show();
     } else if (popover_) {
         popover_->close();

@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScopedService.h"
+#include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
 #include "support/fakes/FakeAppActivation.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -183,6 +185,39 @@ TEST_F(GuideCenterTest, TheWhyXboxPopoverClosesWithTheWindowsMenus) {
     NotificationCenter::defaultCenter().post(closeWindowMenusName());
     settle();
     EXPECT_FALSE(guide->whyXbox());
+}
+
+// On a 1024 x 700 window the why-Xbox panel is taller than the room below its button: its popover stays
+// within the window and the screen, the panel scrolling inside it, and nothing in it is cut, in English
+// and German.
+TEST_F(GuideCenterTest, TheWhyXboxPopoverStaysWithinTheWindowAndTheScreen) {
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        open();
+        host->resize(1024, 700);
+        settle();
+        guide->whyXboxButton()->click();
+        settle();
+        QWidget* popover = guide->whyXboxPopover();
+        ASSERT_TRUE(popover);
+        const QRect window(host->mapToGlobal(QPoint(0, 0)), host->size());
+        EXPECT_TRUE(window.contains(popover->geometry())) << rawValue(language).toStdString();
+        EXPECT_TRUE(popover->screen()->availableGeometry().contains(popover->geometry()));
+        // The panel scrolls up and down only: nothing in it reaches past the width the popover shows.
+        auto* scroll = popover->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(scroll->widget()) || w->width() <= 0) continue;
+            const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(at.right(), scroll->viewport()->width() - 1) << w->metaObject()->className();
+        }
+        test::expectScreenFits(*popover, QStringLiteral("why-xbox popover ") + rawValue(language));
+        save(*popover, QStringLiteral("guide-centre-why-xbox-") + rawValue(language));
+        popover->close();
+        settle();
+        host.reset();
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 // ---- Article pages --------------------------------------------------------------------------------------------
