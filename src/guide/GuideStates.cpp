@@ -147,12 +147,32 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
         if (then) then(false);
         return;
     }
-    if (save)
-        guide_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
-    else
+    if (!save) {
         guide_.showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
-    if (save) verifyStateSaved(session, quelm::now().addingSeconds(-kStateSinceMargin), key);
+        if (then) then(true);
+        return;
+    }
+    // "Saved" is said once the state file is there: until then the capsule says the save is under way,
+    // and the check replaces it with the saved state or the warning. An emulator whose states cannot be
+    // looked at is taken at its word.
+    const auto id = Emulators::emulatorID(session.app);
+    if (id && !Emulators::saveStateFolders(*id, session.game.path.toString()).isEmpty()) {
+        GuideHUD saving;
+        saving.text = localized(QStringLiteral("Saving…"));
+        saving.icon = kSaveIcon;
+        saving.busy = true;
+        guide_.showHUD(saving, pid);
+    } else {
+        guide_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
+    }
+    verifyStateSaved(session, quelm::now().addingSeconds(-kStateSinceMargin), key);
     if (then) then(true);
+}
+
+void GuideStates::stateFileFound(const GuideSession& session, const QString& path) {
+    if (LibraryStore* library = guide_.library()) library->markStateSaved(session.game.id, path);
+    guide_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8,
+                            session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
 }
 
 void GuideStates::verifyStateSaved(const GuideSession& session, const Date& since,
@@ -170,7 +190,7 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
     Scheduler::shared().after(kStateCheckDelay, [self, id = *id, session, since, again, deadline] {
         if (!self) return;
         if (const auto path = Emulators::newestStatePath(id, session.game.path.toString(), since)) {
-            if (LibraryStore* library = self->guide_.library()) library->markStateSaved(session.game.id, *path);
+            self->stateFileFound(session, *path);
             return;
         }
         if (again && session.app && !session.app->isTerminated()) {
@@ -187,7 +207,7 @@ void GuideStates::verifyStateSaved(const GuideSession& session, const Date& sinc
 void GuideStates::lookForState(const QString& emulatorID, const GuideSession& session, const Date& since,
                                const Date& deadline) {
     if (const auto path = Emulators::newestStatePath(emulatorID, session.game.path.toString(), since)) {
-        if (LibraryStore* library = guide_.library()) library->markStateSaved(session.game.id, *path);
+        stateFileFound(session, *path);
         return;
     }
     if (quelm::now() < deadline) {

@@ -59,6 +59,8 @@ private:
     // `again`: the save's stroke to send once more when no state file came of the first (an emulator
     // busy when the key went by can miss it); the warning comes after that one.
     void verifyStateSaved(const GuideSession& session, const Date& since, std::optional<Emulators::Key> again);
+    // The save's state file is there: recorded in the game's entry, and said.
+    void stateFileFound(const GuideSession& session, const QString& path);
     // Looks in the state folder until `deadline`, then warns that no save came.
     void lookForState(const QString& emulatorID, const GuideSession& session, const Date& since, const Date& deadline);
     void watchLaunchStep(const RunningApp& app, const Date& start);

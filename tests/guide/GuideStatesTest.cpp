@@ -78,7 +78,12 @@ TEST_F(GuideStatesTest, EachEmulatorGetsItsSubtitleStrokesOrMessage) {
             }
             clock.scheduler.advance(0.05 + 0.15 + 0.35);
             EXPECT_EQ(keyboard.events, strokes(save ? *c.save : *c.load));
-            EXPECT_EQ(guide.hud().text, save ? QStringLiteral("State saved") : QStringLiteral("State loaded"));
+            // A save whose state file can be looked for is said once the file is there.
+            const bool checked =
+                !Emulators::saveStateFolders(*Emulators::emulatorID(game.app), game.game.path.toString()).isEmpty();
+            EXPECT_EQ(guide.hud().text, !save     ? QStringLiteral("State loaded")
+                                        : checked ? QStringLiteral("Saving…")
+                                                  : QStringLiteral("State saved"));
             clock.scheduler.advance(3.0);
             chord();
         }
@@ -153,6 +158,39 @@ TEST_F(GuideStatesTest, ASaveIsRecordedWhenAStateFileDatesFromOneSecondBeforeThe
     const GameEntry saved = *library->game(ico.game.id);
     EXPECT_EQ(saved.statePath, folder + QStringLiteral("/Ico.p2s"));
     ASSERT_TRUE(saved.stateSavedAt);
+}
+
+// What the capsule says from the key to the end of the check: "Saving…" until the emulator's state file
+// is there, then "State saved"; or, when none comes, the warning in its place and never "State saved".
+TEST_F(GuideStatesTest, TheCapsuleSaysSavedOnlyOnceTheStateFileIsThere) {
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "the file comes" : "no file comes");
+        const RunningGame ico = playPCSX2(written ? QStringLiteral("Ico") : QStringLiteral("Okami"));
+        const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path.toString()).value(0);
+        clock.scheduler.advance(15.0); // past the hints of the launch
+        QStringList said;
+        const QMetaObject::Connection watch = QObject::connect(&guide, &GuideOverlay::hudChanged, [&] {
+            if (guide.hudVisible() && (said.isEmpty() || said.last() != guide.hud().text)) said << guide.hud().text;
+        });
+        press(GuideItem::saveState);
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.last(), QStringLiteral("Saving…"));
+        EXPECT_TRUE(guide.hud().busy);
+        // The emulator takes its time: the capsule still says the save is under way.
+        clock.scheduler.advance(6.0);
+        EXPECT_TRUE(guide.hudVisible());
+        EXPECT_EQ(guide.hud().text, QStringLiteral("Saving…"));
+        if (written) writeStateFile(folder, ico.game.title.toString() + QStringLiteral(".p2s"), quelm::now());
+        clock.scheduler.advance(GuideStates::kStateCheckLimit);
+        QObject::disconnect(watch);
+        const QString warning = QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts.");
+        EXPECT_EQ(said, (QStringList{QStringLiteral("Saving…"), written ? QStringLiteral("State saved") : warning}));
+        EXPECT_EQ(library->game(ico.game.id)->statePath.has_value(), written);
+        clock.scheduler.advance(5.0);
+        EXPECT_FALSE(guide.hudVisible()) << "the last word goes after its time";
+        apps.end(ico.app);
+        clock.scheduler.advance(1.0);
+    }
 }
 
 TEST_F(GuideStatesTest, AStateFileFromOneAndAHalfSecondsBeforeTheKeyIsNotTheSave) {
