@@ -213,6 +213,12 @@ struct EmulatorDescriptor {
                                              const std::optional<EmulatorInstall>& install) = nullptr;
     // Writes what a start needs and gives the arguments that go in front of the others; unset: nothing.
     PreparedLaunch (*prepareLaunch)(const LaunchSetup& setup) = nullptr;
+    // Whether the title of its game window says that a game runs in it, not only the emulator (its own
+    // screen while it loads, or after it could not); unset: its game window shows the game as soon as it
+    // is up (an emulator that opens its window only once the game is loaded).
+    bool (*titleShowsGame)(const QString& title) = nullptr;
+    // The titles of the windows in which it reports that it could not load a game (its error box).
+    QStringList failureTitles;
 
     // ---- Save states
     SaveStateAccess saveStates = SaveStateAccess::guide;

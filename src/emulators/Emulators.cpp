@@ -324,6 +324,18 @@ std::optional<QString> emulatorID(const RunningApp& app) {
     return std::nullopt;
 }
 
+bool titleShowsGame(const RunningApp& app, const QString& title) {
+    const std::optional<QString> id = emulatorID(app);
+    const EmulatorDescriptor* emulator = id ? find(*id) : nullptr;
+    return !emulator || !emulator->titleShowsGame || emulator->titleShowsGame(title);
+}
+
+bool isFailureReport(const RunningApp& app, const QString& title) {
+    const std::optional<QString> id = emulatorID(app);
+    const EmulatorDescriptor* emulator = id ? find(*id) : nullptr;
+    return emulator && !title.isEmpty() && emulator->failureTitles.contains(title.trimmed());
+}
+
 bool takesCommands(const RunningApp& app) { return RetroArch::takesCommands(app); }
 
 bool sendCommand(const RunningApp& app, EmulatorCommand command) {

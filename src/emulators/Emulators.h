@@ -111,6 +111,14 @@ void forceTerminate(const RunningApp& app);
 // name beginning with a folded application name; nothing for a native game.
 std::optional<QString> emulatorID(const RunningApp& app);
 
+// Whether a running application's game window, with the title `title`, shows a game rather than the
+// emulator alone (its own screen while it loads the game, or after it could not): by the emulator's
+// rule for its titles; any game window of an emulator without one, and of a native game.
+bool titleShowsGame(const RunningApp& app, const QString& title);
+// Whether a window of the running application with the title `title` is the emulator's report that it
+// could not load the game.
+bool isFailureReport(const RunningApp& app, const QString& title);
+
 // What the guide can ask of a running emulator through the emulator's own command interface.
 enum class EmulatorCommand { saveState, loadState, screenshot, quit };
 // Whether a running application takes commands: a RetroArch this program started with its command

@@ -1,5 +1,6 @@
 #include "guide/EmulatorMenus.h"
 
+#include "guide/GameProcess.h"
 #include "guide/GameWindows.h"
 #include "platform/AccessibilityAttributes.h"
 #include "platform/RunningApplications.h"
@@ -252,7 +253,49 @@ bool EmulatorMenus::questionShowing(std::int32_t pid, const QSet<std::uint32_t>&
     return false;
 }
 
-bool EmulatorMenus::launchQuestionShowing(std::int32_t pid) {
+namespace {
+
+// The on-screen, layer-0 windows of the process tree of `pid`, front to back, and the largest of them
+// (its game window); nothing when it shows none.
+struct TreeWindows {
+    QList<WindowListEntry> windows;
+    std::optional<WindowListEntry> game;
+};
+
+TreeWindows treeWindows(std::int32_t pid) {
+    TreeWindows tree;
+    const auto list = WindowSystem::shared().windowList(windowListOnScreenOnly | windowListExcludeDesktopElements);
+    if (!list) return tree;
+    for (const WindowListEntry& entry : *list) {
+        if (entry.layer != 0 || !GameProcess::inProcessTree(entry.ownerPid, pid)) continue;
+        tree.windows.append(entry);
+        const double area = entry.bounds.width() * entry.bounds.height();
+        if (!tree.game || area > tree.game->bounds.width() * tree.game->bounds.height()) tree.game = entry;
+    }
+    return tree;
+}
+
+} // namespace
+
+std::optional<WindowListEntry> EmulatorMenus::questionWindow(std::int32_t pid, const QSet<std::uint32_t>& known) {
+    const TreeWindows tree = treeWindows(pid);
+    if (!tree.game) return std::nullopt;
+    const bool fullScreen = GameWindows::coversADisplay(tree.game->bounds);
+    for (const WindowListEntry& entry : tree.windows) {
+        if (entry.number == tree.game->number) continue;
+        if (entry.dialog || (fullScreen && !known.contains(entry.number))) return entry;
+    }
+    return std::nullopt;
+}
+
+void EmulatorMenus::noteWindowsBeforeFullScreen(std::int32_t pid, QSet<std::uint32_t>& known) {
+    const TreeWindows tree = treeWindows(pid);
+    if (!tree.game || GameWindows::coversADisplay(tree.game->bounds)) return;
+    for (const WindowListEntry& entry : tree.windows)
+        if (!entry.dialog) known.insert(entry.number);
+}
+
+bool EmulatorMenus::launchQuestionShowing(std::int32_t pid, const QSet<std::uint32_t>& known) {
     const double limit = kSmallShare * mainDisplayArea();
     const QList<AXElementPtr> windows = axList(application(pid), kWindows);
     for (const AXElementPtr& window : windows) {
@@ -263,11 +306,8 @@ bool EmulatorMenus::launchQuestionShowing(std::int32_t pid) {
         if (!isDialogSubrole(subrole) && !small) continue;
         if (hasTitledButton(window, 0)) return true;
     }
-    // The window list sees what the accessibility interface cannot: a dialog window of the process.
-    const auto list = WindowSystem::shared().windowList(windowListOnScreenOnly | windowListExcludeDesktopElements);
-    if (!list) return false;
-    return std::any_of(list->begin(), list->end(),
-                       [pid](const WindowListEntry& entry) { return entry.ownerPid == pid && entry.dialog; });
+    // The window list sees what the accessibility interface cannot.
+    return questionWindow(pid, known).has_value();
 }
 
 } // namespace quelm

@@ -5,6 +5,7 @@
 // a closing question, and whether the emulator shows a question. Nothing here keeps state.
 
 #include "platform/Accessibility.h"
+#include "platform/WindowSystem.h"
 
 #include <QList>
 #include <QSet>
@@ -48,8 +49,17 @@ public:
     // Whether the emulator shows a dialog or sheet, or a fairly small window that was not among `before`.
     static bool questionShowing(std::int32_t pid, const QSet<std::uint32_t>& before);
     // Whether the emulator shows a dialog, or a small window, with a titled button (a question at launch),
-    // or the window list holds a dialog window of its process.
-    static bool launchQuestionShowing(std::int32_t pid);
+    // or the window list holds a window of its question (questionWindow, with `known`).
+    static bool launchQuestionShowing(std::int32_t pid, const QSet<std::uint32_t>& known = {});
+    // The window of the emulator's question or error box, as the window list shows it (whether or not the
+    // accessibility interface sees it): the frontmost window of its process tree (`pid` and the
+    // processes it started) other than its game window (its largest) that is a dialog (typed as one,
+    // modal, or transient for one of its windows), or, while its game window covers a display, that is
+    // not among `known`. Nothing when it shows none.
+    static std::optional<WindowListEntry> questionWindow(std::int32_t pid, const QSet<std::uint32_t>& known = {});
+    // Adds to `known` the windows of the process tree while its game window does not cover a display:
+    // what it shows before its game goes full screen is its own, no question. Any thread.
+    static void noteWindowsBeforeFullScreen(std::int32_t pid, QSet<std::uint32_t>& known);
 
     // Menu searches, depth first in menu order; callers start at depth 0.
     static AXElementPtr findMenuItem(const AXElementPtr& element, int depth, const QStringList& prefixes);

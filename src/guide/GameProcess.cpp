@@ -107,6 +107,28 @@ bool GameProcess::postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uint
 
 bool GameProcess::anyControllerInputHeld() { return ControllerService::shared().anyInputHeld(kHeldAxis); }
 
+// ---- process trees ----
+
+bool GameProcess::inProcessTree(std::int32_t pid, std::int32_t root) {
+    if (pid <= 0 || root <= 0) return false;
+    if (pid == root) return true;
+    // Up the parents, a bounded number of steps (the chain ends at the first process).
+    for (int step = 0; step < 32 && pid > 1; ++step) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        const QByteArray stat = file.read(1024);
+        const qsizetype close = stat.lastIndexOf(')'); // the program's name may hold spaces and brackets
+        if (close < 0) return false;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        bool number = false;
+        const std::int32_t parent = fields.size() > 1 ? fields[1].toInt(&number) : 0;
+        if (!number || parent == pid) return false;
+        if (parent == root) return true;
+        pid = parent;
+    }
+    return false;
+}
+
 // ---- helper processes ----
 
 QList<std::int32_t> GameProcess::processIdsFromOutput(const QByteArray& output, std::int32_t ownPid,

@@ -34,6 +34,8 @@ public:
     // The process ids in a process lister's output: one decimal 32-bit number a line (spaces and tabs
     // trimmed, other lines dropped), without `ownPid` and `appPid`, in output order.
     static QList<std::int32_t> processIdsFromOutput(const QByteArray& output, std::int32_t ownPid, std::int32_t appPid);
+    // Whether `pid` is `root` or one of its descendants (its parents read from /proc).
+    static bool inProcessTree(std::int32_t pid, std::int32_t root);
     // The processes of this user whose program name is exactly `name`, without the `excluded` ones.
     static QList<std::int32_t> ownProcessesNamed(const QString& name, const QList<std::int32_t>& excluded);
 };

@@ -1,5 +1,6 @@
 #include "guide/GameWindows.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <cmath>
@@ -58,10 +59,17 @@ std::optional<GameWindowInfo> GameWindows::gameWindowInfo(std::int32_t pid) {
         if (entry.ownerPid != pid || entry.layer != 0) continue;
         if (!(entry.bounds.width() > kMinWindowSide && entry.bounds.height() > kMinWindowSide)) continue;
         for (const QRectF& display : displays)
-            if (coversDisplay(entry.bounds, display)) return GameWindowInfo{entry.number, entry.bounds, entry.content};
-        if (!first) first = GameWindowInfo{entry.number, entry.bounds, entry.content};
+            if (coversDisplay(entry.bounds, display))
+                return GameWindowInfo{entry.number, entry.bounds, entry.content, entry.title};
+        if (!first) first = GameWindowInfo{entry.number, entry.bounds, entry.content, entry.title};
     }
     return first;
+}
+
+bool GameWindows::coversADisplay(const QRectF& bounds) {
+    const QList<QRectF> displays = WindowSystem::shared().activeDisplays(kMostDisplays);
+    return std::any_of(displays.begin(), displays.end(),
+                       [&](const QRectF& display) { return coversDisplay(bounds, display); });
 }
 
 std::optional<ScreenInfo> GameWindows::gameScreen(std::int32_t pid) {

@@ -18,6 +18,7 @@ struct GameWindowInfo {
     std::uint32_t number = 0;
     QRectF bounds;
     QRectF content; // without the window manager's frame; empty when not known
+    QString title;
 
     bool operator==(const GameWindowInfo&) const = default;
 };
@@ -40,6 +41,8 @@ public:
     static QSet<std::uint32_t> windowNumbers(std::int32_t pid);
     // A window-list entry's number when it belongs to `pid` and sits at layer 0.
     static std::optional<std::uint32_t> layerZeroWindowNumber(const WindowListEntry& entry, std::int32_t pid);
+    // Whether a window's bounds cover one of the active displays (a full-screen window).
+    static bool coversADisplay(const QRectF& bounds);
     // A window-list entry's area when it belongs to `pid`, is not among `before`, sits at layer 0 and is
     // wider than 100 and higher than 60.
     static std::optional<double> newWindowArea(const WindowListEntry& entry, std::int32_t pid,

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QThread>
 #include <limits>
+#include <utility>
 
 namespace quelm {
 
@@ -221,6 +222,10 @@ void GuideOverlay::gameLaunched(const RunningApp& app, std::optional<QUuid> game
 
 void GuideOverlay::showLaunchHint(const RunningApp& app) {
     if (!app || app->isTerminated()) return;
+    if (placement_->launchQuestionPID() == app->processIdentifier()) {
+        heldLaunchHint_ = app;
+        return;
+    }
     GuideHUD hint;
     hint.text = localized(QStringLiteral("Hold View, press Menu: Quelm menu"));
     hint.combo = true;
@@ -238,8 +243,18 @@ void GuideOverlay::showLaunchHint(const RunningApp& app) {
 
 void GuideOverlay::showShareHint(const RunningApp& app) {
     if (!app || app->isTerminated()) return;
+    if (placement_->launchQuestionPID() == app->processIdentifier()) return; // its question's capsule stays
     showPlainCapsule(localized(QStringLiteral("Share button: take a screenshot")), QStringLiteral("camera.fill"), 4.0,
                      app->processIdentifier());
+}
+
+void GuideOverlay::launchQuestionAnswered(qint64 pid) {
+    if (!heldLaunchHint_ || heldLaunchHint_->processIdentifier() != pid) return;
+    const RunningApp app = std::exchange(heldLaunchHint_, nullptr);
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(kLaunchHintDelay, [self, app] {
+        if (self) self->showLaunchHint(app);
+    });
 }
 
 // ---- the capsule ----
@@ -279,6 +294,13 @@ void GuideOverlay::showPlainCapsule(const QString& text, const QString& icon, do
 bool GuideOverlay::hasGameWindow(qint64 pid) {
     const auto p = EmulatorMenus::toolkitPid(pid);
     return p && GameWindows::gameWindowInfo(*p).has_value();
+}
+
+bool GuideOverlay::showsGame(const RunningApp& app) {
+    const auto p = EmulatorMenus::toolkitPid(app);
+    if (!p) return false;
+    const std::optional<GameWindowInfo> window = GameWindows::gameWindowInfo(*p);
+    return window && Emulators::titleShowsGame(app, window->title);
 }
 
 void GuideOverlay::moveMouseToAppScreen() { quelm::moveMouseToAppScreen(); }

@@ -234,8 +234,12 @@ public:
     void expireToast(int token);
     // Shows a capsule with a text and an icon for `seconds`.
     void showPlainCapsule(const QString& text, const QString& icon, double seconds, std::optional<qint64> pid);
+    // The launch hints over a game whose emulator asks a question wait until it is answered (the
+    // question's own capsule stays meanwhile).
     void showLaunchHint(const RunningApp& app);
     void showShareHint(const RunningApp& app);
+    // The question of `pid`'s emulator was answered: a launch hint held back is shown now.
+    void launchQuestionAnswered(qint64 pid);
     void padInputSeen();
     void openControllerHelp();
 
@@ -273,6 +277,7 @@ public:
     void watchLaunch(const RunningApp& app) override;
     void gameLaunched(const RunningApp& app, std::optional<QUuid> gameID) override;
     bool hasGameWindow(qint64 pid) override;
+    bool showsGame(const RunningApp& app) override;
     void moveMouseToAppScreen() override;
     void raiseMainWindow(qint64 pid) override;
     void place(const RunningApp& app, bool fullScreenWanted, bool alreadyFullScreen, bool curtain) override;
@@ -326,6 +331,7 @@ private:
     int hintToken_ = 0;
     QSet<qint64> hintDone_;
     int hintPresses_ = 0;
+    RunningApp heldLaunchHint_; // the game whose launch hint waits for its emulator's question
     std::optional<HeldPress> heldPress_;
     QMetaObject::Connection libraryRead_;
 

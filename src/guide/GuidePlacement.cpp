@@ -24,6 +24,7 @@
 #include <QSemaphore>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quelm {
 
@@ -52,6 +53,9 @@ struct Placement {
     bool curtain = false;
     QString name; // "?" when the application has none
     QString questionName; // empty when it has none
+    // The emulator's windows seen before its game window covered the screen (its own, no question);
+    // read and written by the placement's background work only.
+    std::shared_ptr<QSet<std::uint32_t>> known = std::make_shared<QSet<std::uint32_t>>();
 
     bool over() const { return app->isTerminated() || gone->load(); }
 
@@ -96,15 +100,32 @@ bool windowSystemConnected() { return WindowSystem::shared().windowList(windowLi
 // A question the game asks at start: watched until it is answered or the launch is cancelled. True
 // when there was one.
 bool handLaunchQuestion(const Placement& p) {
-    if (!windowSystemConnected() || !EmulatorMenus::launchQuestionShowing(p.pid)) return false;
+    if (!windowSystemConnected()) return false;
+    EmulatorMenus::noteWindowsBeforeFullScreen(p.pid, *p.known);
+    if (!EmulatorMenus::launchQuestionShowing(p.pid, *p.known)) return false;
+    // Its window, as the window list shows it (the accessibility interface names no window).
+    const std::optional<WindowListEntry> window = EmulatorMenus::questionWindow(p.pid, *p.known);
     placementLog(p.questionName + QStringLiteral(" asks a question: handed over"));
     const qint64 pid = p.pid;
     const QString name = p.questionName;
-    onMain(p.guide, [pid, name](GuidePlacement& g) { g.showLaunchQuestion(pid, name); });
+    const std::optional<std::uint32_t> number = window ? std::optional(window->number) : std::nullopt;
+    const QString title = window ? window->title : QString();
+    onMain(p.guide, [pid, name, number, title](GuidePlacement& g) { g.showLaunchQuestion(pid, name, number, title); });
+    int fronts = 0;
     while (!p.over()) {
         blockingWait(GuidePlacement::kQuestionPoll);
-        if (!EmulatorMenus::launchQuestionShowing(p.pid)) break;
+        if (!EmulatorMenus::launchQuestionShowing(p.pid, *p.known)) break;
         if (!p.ask<bool>([pid](GuidePlacement& g) { return g.launchQuestionPID() == pid; }, false)) break;
+        // The emulator brings its own game window over its question as the game comes up: the question
+        // is put back in front with the keyboard (not when the player went to another program).
+        WindowSystem& windows = WindowSystem::shared();
+        const std::optional<WindowListEntry> asking = EmulatorMenus::questionWindow(p.pid, *p.known);
+        if (asking && fronts < GuidePlacement::kQuestionFronts && windows.activeProcess() == p.pid &&
+            windows.hasKeyboard(asking->number) == false) {
+            windows.raise(asking->number);
+            windows.focus(asking->number);
+            ++fronts;
+        }
     }
     const std::optional<QRectF> target = p.target;
     const RunningApp app = p.app;
@@ -185,16 +206,29 @@ void watchForQuestions(const Placement& p, double until) {
     }
 }
 
-void placementWorker(const Placement& p) {
-    // The first window.
-    const double launched = blockingClock();
-    double start = launched;
+// Waits for the game's first window, handing a question asked meanwhile to the user; answers the clock
+// time it came (or the wait gave up).
+double waitForFirstWindow(const Placement& p) {
+    double start = blockingClock();
     while (!WindowControl::gameWindowState(p.pid, p.target)) {
         // Without a window system there is no window to wait for.
         if (blockingClock() - start >= GuidePlacement::kFirstWindowLimit || p.over() || !windowSystemConnected()) break;
         if (handLaunchQuestion(p)) start = blockingClock();
         blockingWait(GuidePlacement::kFirstWindowPoll);
     }
+    return blockingClock();
+}
+
+// A fresh launch whose window needs no placing (it made itself full screen): its questions and errors
+// are still watched, from its start until a while after its first window.
+void questionWorker(const Placement& p) {
+    const double firstWindow = waitForFirstWindow(p);
+    watchForQuestions(p, firstWindow + GuidePlacement::kQuestionWatch);
+}
+
+void placementWorker(const Placement& p) {
+    // The first window.
+    const double firstWindow = waitForFirstWindow(p);
     // Three looks.
     bool worked = false;
     const double delays[] = {0, 5, 8};
@@ -219,7 +253,7 @@ void placementWorker(const Placement& p) {
         onMain(p.guide, [app](GuidePlacement& g) { g.bringGameForward(app, 1); });
     }
     // A question or an error the emulator shows a little later is still handed to the user.
-    watchForQuestions(p, launched + GuidePlacement::kQuestionWatch);
+    watchForQuestions(p, firstWindow + GuidePlacement::kQuestionWatch);
     const RunningApp app = p.app;
     onMain(p.guide, [app, worked](GuidePlacement& g) {
         if (app->isTerminated() && !worked && g.placingApp &&
@@ -260,9 +294,7 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
     p.name = p.questionName.isEmpty() ? QStringLiteral("?") : p.questionName;
     if (!target && !wantFull) {
         // Nothing to place; a fresh launch still has its emulator's questions and errors watched.
-        if (curtain) {
-            runInBackground(this, [p] { watchForQuestions(p, blockingClock() + GuidePlacement::kQuestionWatch); });
-        }
+        if (curtain) runInBackground(this, [p] { questionWorker(p); });
         return;
     }
     if (curtain && target) showCurtain(*target);
@@ -273,22 +305,37 @@ void GuidePlacement::place(const RunningApp& app, bool fullScreenWanted, bool al
     runInBackground(this, [p] { placementWorker(p); });
 }
 
-void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name) {
+void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::optional<std::uint32_t> window,
+                                        const QString& title) {
+    const bool again = launchQuestionPID_ == pid; // the chord brings a question handed over back
     launchQuestionPID_ = pid;
     launchQuestionName_ = name;
+    if (window)
+        launchQuestionWindow_ = window;
+    else if (!again)
+        launchQuestionWindow_.reset();
     hideCurtain();
-    for (const RunningApp& app : RunningApplications::shared().runningApplications())
-        if (app && app->processIdentifier() == pid) RunningApplications::shared().activate(app);
+    RunningApp app;
+    for (const RunningApp& running : RunningApplications::shared().runningApplications())
+        if (running && running->processIdentifier() == pid) app = running;
+    if (app) RunningApplications::shared().activate(app);
+    if (!again) {
+        // Its emulator's report that it could not load the game, before the game showed: the start ends
+        // once the report is answered.
+        launchFailureReported_ = app && Emulators::isFailureReport(app, title) && !guide_.showsGame(app);
+        // The time the question waits for its answer is no play time.
+        if (LibraryStore* library = guide_.library(); library && app) library->holdPlayTime(app, true);
+    }
     // The question's own window above everything (the emulator's full-screen window included), with
-    // the keyboard.
+    // the keyboard: the window handed over, else the dialog the window list shows now.
     WindowSystem& windows = WindowSystem::shared();
-    if (const auto list = windows.windowList(windowListOnScreenOnly | windowListExcludeDesktopElements))
-        for (const WindowListEntry& entry : *list)
-            if (entry.ownerPid == pid && entry.dialog) {
-                windows.raise(entry.number);
-                windows.focus(entry.number);
-                break;
-            }
+    std::optional<std::uint32_t> question = launchQuestionWindow_;
+    if (const auto p = EmulatorMenus::toolkitPid(pid); p && (!question || !windows.windowSize(*question)))
+        if (const std::optional<WindowListEntry> entry = EmulatorMenus::questionWindow(*p)) question = entry->number;
+    if (question) {
+        windows.raise(*question);
+        windows.focus(*question);
+    }
     GuideHUD capsule;
     capsule.text = format(localized(QStringLiteral("Answer %@'s question to start the game")), name);
     capsule.icon = QStringLiteral("questionmark.circle.fill");
@@ -300,7 +347,31 @@ void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name) {
 void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app) {
     if (launchQuestionPID_ != pid) return;
     launchQuestionPID_.reset();
+    launchQuestionWindow_.reset();
+    const bool failed = std::exchange(launchFailureReported_, false);
     guide_.hideHUD();
+    LibraryStore* library = guide_.library();
+    if (library) library->holdPlayTime(app, false);
+    if (failed && !app->isTerminated() && !guide_.showsGame(app)) {
+        // The emulator could not load the game and sits on its own screen: the start is over. It is
+        // ended, and the program says why.
+        if (library) {
+            const QString emulator = app->localizedName();
+            QString title;
+            if (const std::optional<GameEntry> game = library->game(guide_.launched().value(pid)))
+                title = game->title.toString();
+            library->startFailed(app,
+                                 format(localized(QStringLiteral("%@ could not start: %@ could not load the game.")),
+                                        title.isEmpty() ? localized(QStringLiteral("The game")) : title,
+                                        emulator.isEmpty() ? localized(QStringLiteral("The emulator")) : emulator));
+        }
+        placementLog(app->localizedName() + QStringLiteral(" could not load the game: ended"));
+        if (placingApp && placingApp->processIdentifier() == pid) placingApp.reset();
+        stopLaunchingApp(app);
+        guide_.returnToApp();
+        return;
+    }
+    guide_.launchQuestionAnswered(pid);
     if (target && !app->isTerminated()) showCurtain(*target);
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QRectF>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,8 +48,10 @@ public:
     static constexpr double kFullScreenInterval = 2.5;
     static constexpr double kAfterLook = 0.9;
     static constexpr double kQuestionPoll = 0.4;
-    // How long after a launch the emulator's windows are watched for a question or an error of its own,
-    // even when its window needs no placing (it made itself full screen).
+    // How many times a question is put back in front of its emulator's game window.
+    static constexpr int kQuestionFronts = 20;
+    // How long after its first window a launched emulator's windows are watched for a question or an
+    // error of its own, even when its window needs no placing (it made itself full screen).
     static constexpr double kQuestionWatch = 30.0;
     static constexpr double kForwardPoll = 0.5;
     static constexpr int kForwardTries = 4;
@@ -76,8 +79,12 @@ public:
     // Activates the game (up to four attempts, 0.5 s apart), then lowers the curtain.
     void bringGameForward(const RunningApp& app, int attempt);
     // The placement's start-up question (asked by its background worker, on the main thread): handed
-    // to the user (the curtain down, the question's capsule up), and over (the curtain up again).
-    void showLaunchQuestion(qint64 pid, const QString& name);
+    // to the user (the curtain down, the question's window raised above the game with the keyboard, the
+    // question's capsule up, the game's play time held), and over (the curtain up again). `window`: the
+    // question's window as the window list shows it, and `title` its title, when known; a question that
+    // is the emulator's report that it could not load the game ends the start once it is answered.
+    void showLaunchQuestion(qint64 pid, const QString& name, std::optional<std::uint32_t> window = std::nullopt,
+                            const QString& title = QString());
     void endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app);
 
     // The curtain: its window (made at its first showing), whether it is up, and its token.
@@ -99,6 +106,8 @@ private:
     GuideOverlay& guide_;
     std::optional<qint64> launchQuestionPID_;
     QString launchQuestionName_;
+    std::optional<std::uint32_t> launchQuestionWindow_;
+    bool launchFailureReported_ = false; // the question is the emulator's report of a game it cannot load
     int curtainToken_ = 0;
     GuideCurtainFactory curtainFactory_;
     std::unique_ptr<GuideCurtain> curtain_;

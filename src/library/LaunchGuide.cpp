@@ -14,6 +14,8 @@ void LaunchGuide::watchLaunch(const RunningApp&) {}
 
 bool LaunchGuide::hasGameWindow(qint64) { return false; }
 
+bool LaunchGuide::showsGame(const RunningApp& app) { return app && hasGameWindow(app->processIdentifier()); }
+
 bool LaunchGuide::seesWindows() { return false; }
 
 void LaunchGuide::gameLaunched(const RunningApp&, std::optional<QUuid>) {}

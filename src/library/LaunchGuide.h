@@ -25,6 +25,9 @@ public:
     virtual void watchLaunch(const RunningApp& app);
     // Whether the process shows its main on-screen window yet (any thread).
     virtual bool hasGameWindow(qint64 pid);
+    // Whether that window shows the game, not only the emulator (its own screen while it loads, or after
+    // it could not). This base: whenever the window is up.
+    virtual bool showsGame(const RunningApp& app);
     // Whether the guide can see windows at all (a window system it can read).
     virtual bool seesWindows();
     // A game has just started in `app` (playing `gameID` when given).

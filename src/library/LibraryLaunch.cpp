@@ -149,14 +149,31 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
         return;
     }
 
-    // Record: the launch counts as played now.
-    const std::optional<qsizetype> at = store_.index(game.id);
+    // Record: where the emulator's windows cannot be seen, the launch counts as played now; otherwise
+    // once the game shows (gameShown).
+    if (!store_.guide().seesWindows()) recordPlayed(game.id);
+}
+
+// What a game's record says of a start (last played, and the status Playing when it had none) is
+// written only once the game has run. The rule, as Linux lets it be seen: the emulator's game window
+// shows the game (LaunchGuide::showsGame). An emulator whose window opens only with the game loaded
+// (RetroArch with a game on its command line, which quits at once on a file it cannot load) shows it as
+// soon as the window is up; one that opens its window first and loads into it shows it once the
+// window's title says so (mGBA names the game beside its own name, Dolphin's game window lists the
+// game's core and renderer). A start whose emulator ends, or reports that it could not load the game,
+// before that changes nothing in the record, counts no session and says why (PlaySessions).
+void LibraryLaunch::recordPlayed(const QUuid& id) {
+    const std::optional<qsizetype> at = store_.index(id);
     if (!at) return;
     GameEntry updated = store_.games()[*at];
     updated.lastPlayed = quelm::now();
     if (!updated.status) updated.status = GameStatus::playing;
     store_.setGame(*at, updated);
     store_.save();
+}
+
+void LibraryLaunch::gameShown(const QUuid& id) {
+    if (store_.awaitGameWindow(id, true)) recordPlayed(id);
 }
 
 void LibraryLaunch::cancelLaunch() {
@@ -186,9 +203,9 @@ void LibraryLaunch::launched(quint64 serial, const QUuid& id, const RunningApp& 
         if (launchIsCurrent(serial, id)) publishLaunching(std::nullopt, 0);
         return;
     }
-    store_.startSession(id, app);
-    // Where the guide can see the emulator's windows, a start that never shows the game is no session.
-    if (store_.guide().seesWindows()) store_.awaitGameWindow(id, false);
+    // Where the guide can see the emulator's windows, a start that never shows the game is no session
+    // (also when the emulator ended before this result came).
+    store_.startSession(id, app, store_.guide().seesWindows());
     watchLaunch(serial, id, app);
 
     bool alreadyFullScreen = false;
@@ -205,39 +222,50 @@ void LibraryLaunch::launched(quint64 serial, const QUuid& id, const RunningApp& 
 }
 
 void LibraryLaunch::watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app) {
-    if (!launchIsCurrent(serial, id)) return;
-    Launching loading = *store_.launching();
-    loading.loading = true;
-    publishLaunching(loading, serial);
+    if (launchIsCurrent(serial, id)) {
+        Launching loading = *store_.launching();
+        loading.loading = true;
+        publishLaunching(loading, serial);
+    }
     watchLaunchStep(serial, id, app, quelm::now());
 }
 
 void LibraryLaunch::watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start) {
-    if (!launchIsCurrent(serial, id)) return;
+    // The progress is this launch's while it is current; the game is watched until it shows, whether or
+    // not the progress is still up (hidden, or past its limit), as its play begins then.
+    const bool current = launchIsCurrent(serial, id);
     if (app->isTerminated()) {
-        publishLaunching(std::nullopt, 0);
+        if (current) publishLaunching(std::nullopt, 0);
         return;
     }
-    if (quelm::now().secondsSince(start) > LibraryStore::kLaunchWatchLimit) {
+    const bool seesWindows = store_.guide().seesWindows();
+    if (!current && !seesWindows) return;
+    QPointer<LibraryLaunch> self(this);
+    if (store_.guide().showsGame(app)) {
+        gameShown(id);
+        if (current)
+            Scheduler::shared().after(LibraryStore::kLaunchEndDelay, [self, serial, id] {
+                if (self) self->endLaunch(serial, id);
+            });
+        return;
+    }
+    const bool pastLimit = quelm::now().secondsSince(start) > LibraryStore::kLaunchWatchLimit;
+    if (pastLimit && current) {
         publishLaunching(std::nullopt, 0);
-        if (store_.guide().seesWindows()) {
+        // A window that shows the emulator alone may still show the game (a question waits for its
+        // answer); no window at all is said.
+        if (seesWindows && !store_.guide().hasGameWindow(app->processIdentifier())) {
             const QString name = app->localizedName();
             store_.setLastError(format(localized(QStringLiteral("%@ did not open the game's window.")),
                                        name.isEmpty() ? localized(QStringLiteral("The emulator")) : name));
         }
-        return;
     }
-    QPointer<LibraryLaunch> self(this);
-    if (!store_.guide().hasGameWindow(app->processIdentifier())) {
-        Scheduler::shared().after(LibraryStore::kLaunchWatchPoll, [self, serial, id, app, start] {
-            if (self) self->watchLaunchStep(serial, id, app, start);
-        });
-        return;
-    }
-    store_.awaitGameWindow(id, true);
-    Scheduler::shared().after(LibraryStore::kLaunchEndDelay, [self, serial, id] {
-        if (self) self->endLaunch(serial, id);
-    });
+    if (pastLimit && !seesWindows) return;
+    if (!store_.isRunning(id)) return; // its session is over
+    Scheduler::shared().after(pastLimit || !current ? LibraryStore::kShownWatchPoll : LibraryStore::kLaunchWatchPoll,
+                              [self, serial, id, app, start] {
+                                  if (self) self->watchLaunchStep(serial, id, app, start);
+                              });
 }
 
 void LibraryLaunch::endLaunch(quint64 serial, const QUuid& id) {

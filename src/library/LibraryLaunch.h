@@ -48,6 +48,9 @@ private:
     void watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app);
     void watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start);
     void endLaunch(quint64 serial, const QUuid& id);
+    // The game's window shows the game: its session's play begins and its record says it was played.
+    void gameShown(const QUuid& id);
+    void recordPlayed(const QUuid& id);
     bool launchIsCurrent(quint64 serial, const QUuid& id) const;
     void publishLaunching(std::optional<Launching> record, quint64 serial);
     // Writes the game's new path and saves; nothing when the game left the library meanwhile.

@@ -634,9 +634,17 @@ void LibraryStore::recoverMissingFile(const GameEntry& game, std::optional<bool>
 }
 void LibraryStore::relocate(const GameEntry& game, bool launchAfter) { launch_->relocate(game, launchAfter); }
 
-void LibraryStore::startSession(const QUuid& id, const RunningApp& app) { playSessions_->startSession(id, app); }
+void LibraryStore::startSession(const QUuid& id, const RunningApp& app, bool awaitGameWindow) {
+    playSessions_->startSession(id, app, awaitGameWindow);
+}
 void LibraryStore::tick() { playSessions_->tick(); }
-void LibraryStore::awaitGameWindow(const QUuid& id, bool shown) { playSessions_->awaitGameWindow(id, shown); }
+bool LibraryStore::awaitGameWindow(const QUuid& id, bool shown) { return playSessions_->awaitGameWindow(id, shown); }
+
+void LibraryStore::holdPlayTime(const RunningApp& app, bool held) { playSessions_->holdPlayTime(app, held); }
+
+void LibraryStore::startFailed(const RunningApp& app, const QString& message) {
+    playSessions_->startFailed(app, message);
+}
 void LibraryStore::addPlayTime(const QUuid& id, const Date& date, double seconds) {
     playSessions_->addPlayTime(id, date, seconds);
 }

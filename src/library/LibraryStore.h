@@ -363,6 +363,8 @@ public:
     static constexpr double kLaunchWatchLimit = 120.0;
     static constexpr double kLaunchWatchPoll = 0.3;
     static constexpr double kLaunchEndDelay = 0.6;
+    // Polls of a started game whose progress is over (hidden, or past its limit) until the game shows.
+    static constexpr double kShownWatchPoll = 1.0;
     static constexpr double kDownloadLimit = 600.0;
     static constexpr double kDownloadPoll = 0.5;
 
@@ -376,10 +378,19 @@ public:
     void clearSaveState(const QUuid& id);
     void bringToFront(const Session& session);
 
-    void startSession(const QUuid& id, const RunningApp& app);
-    // A launched game's session waits for the game's window: should the emulator end before showing
-    // it, the start failed (the emulator's error is shown, no session is counted). `shown` ends the wait.
-    void awaitGameWindow(const QUuid& id, bool shown);
+    // `awaitGameWindow`: the session waits for the game to show (see awaitGameWindow) from its start.
+    void startSession(const QUuid& id, const RunningApp& app, bool awaitGameWindow = false);
+    // A launched game's session waits for the game's window to show the game: until then no play time
+    // is credited, and should the emulator end first, the start failed (the emulator's error is shown,
+    // no session is counted). `shown` ends the wait, and the session's play begins then; answers
+    // whether the game was awaited.
+    bool awaitGameWindow(const QUuid& id, bool shown);
+    // While the emulator of `app` waits for the player to answer its question, its game's play time
+    // stands still.
+    void holdPlayTime(const RunningApp& app, bool held);
+    // The emulator of `app` said it could not load the game it was started with: when it ends before
+    // the game shows, `message` says why the game did not start.
+    void startFailed(const RunningApp& app, const QString& message);
     // Credits play time to every running game and closes the sessions of ended applications.
     void tick();
     void addPlayTime(const QUuid& id, const Date& date, double seconds);

@@ -27,9 +27,15 @@ PlaySessions::PlaySessions(LibraryStore& store)
             [this](const RunningApp&) { tick(); });
 }
 
-void PlaySessions::startSession(const QUuid& id, const RunningApp& app) {
+void PlaySessions::startSession(const QUuid& id, const RunningApp& app, bool awaitGameWindow) {
     const Date now = quelm::now();
     sessions_.insert(id, LibraryStore::Session{app, now, now});
+    held_.remove(id);
+    failures_.remove(id);
+    if (awaitGameWindow)
+        awaitingWindow_.insert(id);
+    else
+        awaitingWindow_.remove(id);
     QSet<QUuid> running = store_.running();
     running.insert(id);
     store_.setRunning(std::move(running));
@@ -41,11 +47,48 @@ void PlaySessions::startSession(const QUuid& id, const RunningApp& app) {
     if (app->isTerminated()) tick();
 }
 
-void PlaySessions::awaitGameWindow(const QUuid& id, bool shown) {
-    if (shown)
-        awaitingWindow_.remove(id);
-    else if (sessions_.contains(id))
-        awaitingWindow_.insert(id);
+bool PlaySessions::awaitGameWindow(const QUuid& id, bool shown) {
+    if (!shown) {
+        if (sessions_.contains(id)) awaitingWindow_.insert(id);
+        return false;
+    }
+    if (!awaitingWindow_.remove(id)) return false;
+    failures_.remove(id);
+    // Play begins now: the emulator's start, its loading and its questions before were no play.
+    const auto it = sessions_.find(id);
+    if (it != sessions_.end()) {
+        const Date now = quelm::now();
+        it->start = now;
+        it->last = now;
+        writeRecord();
+    }
+    return true;
+}
+
+const QUuid* PlaySessions::gameOf(const RunningApp& app) const {
+    if (!app) return nullptr;
+    for (auto it = sessions_.cbegin(); it != sessions_.cend(); ++it)
+        if (it->app && it->app->processIdentifier() == app->processIdentifier()) return &it.key();
+    return nullptr;
+}
+
+void PlaySessions::holdPlayTime(const RunningApp& app, bool held) {
+    const QUuid* found = gameOf(app);
+    if (!found) return;
+    const QUuid id = *found;
+    if (held == held_.contains(id)) return;
+    if (held) {
+        tick(); // the time up to the question is credited
+        if (sessions_.contains(id)) held_.insert(id);
+        return;
+    }
+    held_.remove(id);
+    const auto it = sessions_.find(id);
+    if (it != sessions_.end()) it->last = quelm::now(); // the wait for the answer is not credited
+}
+
+void PlaySessions::startFailed(const RunningApp& app, const QString& message) {
+    if (const QUuid* id = gameOf(app); id && awaitingWindow_.contains(*id)) failures_.insert(*id, message);
 }
 
 void PlaySessions::ensureTimer() {
@@ -126,16 +169,22 @@ void PlaySessions::tick() {
             // it showed one, was handed to the player while it ran).
             sessions_.remove(id);
             running.remove(id);
+            held_.remove(id);
             const QString name = session.app->localizedName();
-            store_.setLastError(format(localized(QStringLiteral("%@ closed before the game started.")),
-                                       name.isEmpty() ? localized(QStringLiteral("The emulator")) : name));
+            const QString failure = failures_.take(id);
+            store_.setLastError(!failure.isEmpty()
+                                    ? failure
+                                    : format(localized(QStringLiteral("%@ closed before the game started.")),
+                                             name.isEmpty() ? localized(QStringLiteral("The emulator")) : name));
             continue;
         }
-        addPlayTime(id, now, now.secondsSince(session.last));
+        // Play time runs once the game shows, and not while its emulator waits for the player's answer.
+        if (!awaitingWindow_.contains(id) && !held_.contains(id)) addPlayTime(id, now, now.secondsSince(session.last));
         if (session.app->isTerminated()) {
             countSession(id, now.secondsSince(session.start));
             sessions_.remove(id);
             running.remove(id);
+            held_.remove(id);
         } else {
             sessions_.insert(id, LibraryStore::Session{session.app, now, session.start});
         }

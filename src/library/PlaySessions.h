@@ -26,8 +26,11 @@ public:
     explicit PlaySessions(LibraryStore& store);
 
     // See the store's functions of the same names.
-    void startSession(const QUuid& id, const RunningApp& app);
-    void awaitGameWindow(const QUuid& id, bool shown);
+    void startSession(const QUuid& id, const RunningApp& app, bool awaitGameWindow = false);
+    // Answers whether the game was awaited (`shown`: its wait ends here).
+    bool awaitGameWindow(const QUuid& id, bool shown);
+    void holdPlayTime(const RunningApp& app, bool held);
+    void startFailed(const RunningApp& app, const QString& message);
     void tick();
     void addPlayTime(const QUuid& id, const Date& date, double seconds);
     RunningApp isRunning(const QUuid& id) const;
@@ -50,11 +53,15 @@ private:
     void ensureTimer();
     // The record of running games, as the sessions are now.
     void writeRecord();
+    // The game whose session runs in `app`; null when none.
+    const QUuid* gameOf(const RunningApp& app) const;
     void countSession(const QUuid& id, double length);
 
     LibraryStore& store_;
     bool recordRead_ = false;
     QSet<QUuid> awaitingWindow_; // launched games whose window has not been seen yet
+    QSet<QUuid> held_; // games whose emulator waits for the player's answer: no play time meanwhile
+    QHash<QUuid, QString> failures_; // awaited games whose emulator said it could not load them
     QList<RunningGameRecord> written_;
     QHash<QUuid, LibraryStore::Session> sessions_;
     Scheduler::TimerId timer_ = 0;

@@ -22,9 +22,10 @@ struct WindowListEntry {
     int layer = 0; // 0 for ordinary application windows and dialogs
     QRectF bounds;
     bool onScreen = true; // mapped, not hidden, on the current desktop
-    bool dialog = false; // a dialog: typed as one, or transient for another window of its owner
+    bool dialog = false; // a dialog: typed as one, modal, or transient for another window of its owner
     // The window's own area, without the window manager's frame (empty when not known: take `bounds`).
     QRectF content;
+    QString title; // as its title bar shows it; empty when it has none
 };
 
 // Which windows the list holds.
@@ -110,7 +111,7 @@ public:
 };
 
 // The X11 window system through the window manager's EWMH hints: the client list in stacking order,
-// _NET_WM_PID for owners, _NET_WM_WINDOW_TYPE and WM_TRANSIENT_FOR for dialogs, _NET_MOVERESIZE_WINDOW,
+// _NET_WM_PID for owners, _NET_WM_NAME (else WM_NAME) for titles, _NET_WM_WINDOW_TYPE, _NET_WM_STATE_MODAL and WM_TRANSIENT_FOR for dialogs, _NET_MOVERESIZE_WINDOW,
 // _NET_WM_STATE_FULLSCREEN, _NET_RESTACK_WINDOW, _NET_ACTIVE_WINDOW and _NET_CLOSE_WINDOW; displays from Xinerama (or the root window), the pointer hidden through XFixes.
 // Without a display (or a window manager) it answers like a system without windows.
 class X11WindowSystem final : public WindowSystem {

@@ -41,7 +41,8 @@ struct X11WindowSystem::State {
     Atom clientList = 0, clientListStacking = 0, wmPid = 0, wmState = 0, wmStateFullScreen = 0, wmStateHidden = 0,
          wmStateAbove = 0, wmStateBelow = 0, wmWindowType = 0, typeDesktop = 0, typeDock = 0, typeUtility = 0,
          typeToolbar = 0, typeMenu = 0, typeSplash = 0, typeNotification = 0, typeDialog = 0, frameExtents = 0,
-         moveResize = 0, restack = 0, activeWindow = 0, closeWindow = 0, userTime = 0, timeProbe = 0;
+         moveResize = 0, restack = 0, activeWindow = 0, closeWindow = 0, userTime = 0, timeProbe = 0, wmName = 0,
+         utf8String = 0, wmStateModal = 0;
 
     // Mouse monitors: the pointer is polled on the main thread while at least one monitor is installed.
     std::map<int, std::function<void()>> monitors;
@@ -84,6 +85,32 @@ struct X11WindowSystem::State {
             XFree(data);
         }
         return values;
+    }
+
+    // The window's title: _NET_WM_NAME in UTF-8, else the older WM_NAME.
+    QString titleOf(::Window w) const {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        X11Errors::last() = 0;
+        QString title;
+        if (XGetWindowProperty(display, w, wmName, 0, 1024, False, utf8String, &actualType, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            if (format == 8 && actualType == utf8String)
+                title = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+            XFree(data);
+        }
+        if (!title.isEmpty()) return title;
+        XTextProperty text{};
+        if (XGetWMName(display, w, &text) && text.value) {
+            if (text.format == 8)
+                title = QString::fromLocal8Bit(reinterpret_cast<const char*>(text.value),
+                                               static_cast<qsizetype>(text.nitems));
+            XFree(text.value);
+        }
+        return title;
     }
 
     std::optional<std::int32_t> pidOf(::Window w) const {
@@ -161,10 +188,13 @@ struct X11WindowSystem::State {
         return layer;
     }
 
-    // A dialog: typed as one, or transient for another window of the same process.
+    // A dialog: typed as one, modal, or transient for another window of the same process.
     bool isDialog(::Window w) const {
         const auto types = property(w, wmWindowType, XA_ATOM);
         if (std::find(types.begin(), types.end(), typeDialog) != types.end()) return true;
+        // A question box typed as an ordinary window, with no window named as its owner, still says it
+        // is modal.
+        if (hasState(w, wmStateModal)) return true;
         ::Window leader = 0;
         X11Errors::last() = 0;
         if (!XGetTransientForHint(display, w, &leader) || X11Errors::last() || leader == 0 || leader == w) return false;
@@ -346,6 +376,9 @@ X11WindowSystem::X11WindowSystem(const QString& displayName)
     d->closeWindow = atom("_NET_CLOSE_WINDOW");
     d->userTime = atom("_NET_WM_USER_TIME");
     d->timeProbe = atom("_QUELM_TIME_PROBE");
+    d->wmName = atom("_NET_WM_NAME");
+    d->wmStateModal = atom("_NET_WM_STATE_MODAL");
+    d->utf8String = atom("UTF8_STRING");
     int event = 0, error = 0;
     if (XFixesQueryExtension(d->display, &event, &error)) {
         int major = 4, minor = 0;
@@ -386,6 +419,7 @@ std::optional<QList<WindowListEntry>> X11WindowSystem::windowList(unsigned optio
         entry.content = frame->content;
         entry.onScreen = onScreen;
         entry.dialog = d->isDialog(w);
+        entry.title = d->titleOf(w);
         list.append(entry);
     }
     return list;

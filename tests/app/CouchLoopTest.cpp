@@ -3,7 +3,8 @@
 // message when they are missing: scripts/setup.sh --with-test-emulators installs them). What is checked
 // is what a player sees: the emulator stopped and the guide's panel above its full-screen window with
 // the keyboard, keys that Dolphin never sees, Big Picture answering keys after the launch choice, and a
-// game left running by a killed front end taken back and counted.
+// game left running by a killed front end taken back and counted, an emulator's question at its start
+// above its full-screen window with the keys, and a game an emulator cannot load left unplayed.
 #include "emulators/Emulators.h"
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
@@ -554,6 +555,123 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     if (!saved) screen->save(QStringLiteral("dolphin-no-state"));
     EXPECT_TRUE(saved) << "Dolphin made no save state in " << states.toStdString();
     EXPECT_TRUE(eventually([&] { return stateOf(*emulator) != 'T'; }));
+}
+
+// Dolphin on a fresh configuration asks at its first start whether it may report statistics, in a box
+// typed as an ordinary window that names no owner, while its game window is full screen. The box comes
+// above that window with the keyboard (no accessibility bus here: the window list alone tells it), and
+// Return answers it: the game goes on in front, full screen with the keyboard.
+TEST_F(CouchLoopTest, DolphinsFirstStartQuestionComesAboveItsFullScreenGameAndReturnAnswersIt) {
+    const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
+    ASSERT_TRUE(dolphin);
+    const QString program =
+        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
+    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
+    const EmulatorInstall install = EmulatorInstall::fromPath(program);
+    // No video and no sound, and nothing said of statistics yet: the question comes.
+    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
+                    "[Core]\nGFXBackend = Null\n[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = False\n");
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
+    startProgram();
+    openBigPicture();
+
+    const std::optional<qint64> emulator = play(QStringLiteral("dolphin-emu"));
+    ASSERT_TRUE(emulator) << "Dolphin did not start";
+    std::optional<Window> question;
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (Window w : screen->windowsOf(*emulator))
+                if (screen->viewable(w) && screen->title(w) == QLatin1String("Allow Usage Statistics Reporting"))
+                    question = w;
+            return question.has_value();
+        },
+        kStartBound))
+        << "Dolphin asked nothing";
+    const std::optional<Window> game = gameWindow(*emulator);
+    ASSERT_TRUE(game);
+    ASSERT_NE(*game, *question);
+    ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game); }, kStartBound)) << "Dolphin is not full screen";
+    const bool above = eventually(
+        [&] { return screen->stackPlace(*question) > screen->stackPlace(*game) && screen->hasKeyboard(*question); });
+    if (!above) {
+        screen->save(QStringLiteral("dolphin-question-under"));
+        keepPlacementLog(QStringLiteral("dolphin-question-under"));
+    }
+    ASSERT_TRUE(above) << "the question is not above Dolphin's full-screen window with the keyboard";
+
+    screen->press({XK_Return});
+    const bool answered = eventually([&] { return !screen->viewable(*question); });
+    if (!answered) {
+        screen->save(QStringLiteral("dolphin-question-unanswered"));
+        keepPlacementLog(QStringLiteral("dolphin-question-unanswered"));
+    }
+    EXPECT_TRUE(answered) << "Return did not answer it (the keyboard "
+                          << (screen->hasKeyboard(*question) ? "is" : "is not") << " on it)";
+    const bool playing = eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); });
+    if (!playing) screen->save(QStringLiteral("dolphin-after-question"));
+    EXPECT_TRUE(playing) << "the game is not in front with the keyboard after the answer";
+    // The game runs in it (its title lists the game's core and renderer), and only now is it played.
+    EXPECT_TRUE(eventually([&] { return screen->title(*game).contains(QLatin1String(" | ")); }, kStartBound))
+        << screen->title(*game).toStdString();
+    EXPECT_TRUE(eventually([&] { return test::readFile(libraryFilePath()).contains("lastPlayed"); }))
+        << "the game was not recorded as played";
+    stopProgram();
+    LibraryStore library;
+    ASSERT_TRUE(eventually([&] { return library.pendingTasks() == 0; }));
+    ASSERT_EQ(library.games().size(), 1);
+    EXPECT_TRUE(library.games().first().lastPlayed);
+    EXPECT_EQ(library.games().first().status, GameStatus::playing);
+}
+
+// A cartridge mGBA cannot load: mGBA says so in its own box, and once the player has answered it with
+// Return, mGBA (left on its own screen) is ended, the game's record is as it was (never played, no
+// status, no session) and the program says why the game did not start.
+TEST_F(CouchLoopTest, ACartridgeMgbaCannotLoadLeavesTheRecordAndSaysTheGameCouldNotStart) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    const GameEntry broken = addGame(QStringLiteral("Broken"), QStringLiteral("gba"),
+                                     test::writeFile(home(QStringLiteral("Games/Broken.gba")),
+                                                     QByteArray("this is no cartridge at all ").repeated(3)));
+    startProgram();
+    openBigPicture();
+    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+    ASSERT_TRUE(mgba) << "mGBA did not start";
+    std::optional<Window> report;
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (Window w : screen->windowsOf(*mgba))
+                if (screen->viewable(w) && screen->title(w) == QLatin1String("An error occurred")) report = w;
+            return report.has_value() && screen->hasKeyboard(*report);
+        },
+        kStartBound))
+        << "mGBA's box did not come with the keyboard";
+    // The program has seen it (as a player would take a moment to read it).
+    const QString log = home(QStringLiteral("Library/Logs/Quelm-placement.log"));
+    ASSERT_TRUE(eventually([&] { return test::readFile(log).contains("asks a question: handed over"); }))
+        << "the program did not see mGBA's box";
+    screen->press({XK_Return});
+    const bool ended = eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; });
+    if (!ended) {
+        screen->save(QStringLiteral("mgba-left-running"));
+        keepPlacementLog(QStringLiteral("mgba-left-running"));
+    }
+    ASSERT_TRUE(ended) << "mGBA was left on its own screen";
+    // Big Picture is back with the keyboard, saying why.
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*mainWindow()); })) << "the program did not come back";
+    screen->still();
+    screen->save(QStringLiteral("mgba-could-not-start"));
+    EXPECT_TRUE(
+        test::readFile(home(QStringLiteral("Library/Logs/Quelm-placement.log"))).contains("could not load the game"));
+    stopProgram();
+    LibraryStore library;
+    ASSERT_TRUE(eventually([&] { return library.pendingTasks() == 0; }));
+    const std::optional<GameEntry> after = library.game(broken.id);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->lastPlayed) << "a game that never started was recorded as played";
+    EXPECT_FALSE(after->status);
+    EXPECT_FALSE(after->sessionCount);
+    EXPECT_FALSE(after->playSeconds);
 }
 
 // The launch choice of a game with a save state, answered from the keyboard each way the player can (B,

@@ -18,6 +18,33 @@ void touch(const QString& path, const QDateTime& when) {
 
 } // namespace
 
+// What the title of an emulator's game window says (the titles are those Debian's emulators show): a
+// game, or the emulator alone; and which of its windows is its report of a game it cannot load.
+TEST(Capabilities, AGameWindowsTitleTellsWhetherItShowsAGame) {
+    const struct {
+        const char* emulator;
+        const char* title;
+        bool game;
+    } cases[] = {
+        {"mgba", "mGBA - 0.10.1", false},
+        {"mgba", "mGBA", false},
+        {"mgba", "", false},
+        {"mgba", "mGBA -  (308.8 fps) - 0.10.1", true},
+        {"mgba", "mGBA - POKEMON EMER", true},
+        {"mgba", "mGBA - POKEMON EMER (59.7 fps) - 0.10.1", true},
+        {"dolphin", "Dolphin 5.0-17995-g8bad821019", false},
+        {"dolphin", "Dolphin 5.0-17995-g8bad821019 | JIT64 DC | OpenGL | HLE | FPS: 0 - VPS: 60 - 100%", true},
+    };
+    for (const auto& c : cases) {
+        const EmulatorDescriptor* emulator = Emulators::find(QString::fromLatin1(c.emulator));
+        ASSERT_TRUE(emulator && emulator->titleShowsGame);
+        EXPECT_EQ(emulator->titleShowsGame(QString::fromUtf8(c.title)), c.game) << c.emulator << ": " << c.title;
+    }
+    // RetroArch opens its window only with the game loaded: it has no rule.
+    EXPECT_FALSE(Emulators::find(QStringLiteral("retroarch"))->titleShowsGame);
+    EXPECT_EQ(Emulators::find(QStringLiteral("mgba"))->failureTitles, QStringList{QStringLiteral("An error occurred")});
+}
+
 TEST(Capabilities, FullScreenArgumentsAndStateSets) {
     const QList<std::pair<const char*, QStringList>> table = {
         {"melonds", {"-f"}},

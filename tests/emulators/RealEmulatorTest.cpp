@@ -195,7 +195,9 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
     ASSERT_TRUE(started);
     EXPECT_EQ(Emulators::emulatorID(started), u"dolphin");
     // Its window, as the window system lists it once the game shows (a start without one is no session).
-    windows.addWindow(std::int32_t(started->processIdentifier()), QRectF(0, 0, 1440, 900), 0, true);
+    const std::uint32_t shown =
+        windows.addWindow(std::int32_t(started->processIdentifier()), QRectF(0, 0, 1440, 900), 0, true);
+    windows.window(shown)->title = QStringLiteral("Dolphin 5.0 | JIT64 DC | Null | HLE | Tiny");
     EXPECT_EQ(arguments(*install),
               lines({QStringLiteral("-C"), QStringLiteral("Graphics.Settings.InternalResolution=2"),
                      QStringLiteral("-C"), QStringLiteral("Graphics.Settings.wideScreenHack=False"),

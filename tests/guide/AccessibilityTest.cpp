@@ -288,6 +288,43 @@ TEST_F(AccessibilityTest, LaunchQuestionNeedsADialogOrSmallWindowWithATitledButt
     }
 }
 
+// Without the accessibility interface the window list alone tells a question or an error box of the
+// emulator's: a dialog of its (typed as one, modal, or transient), or any other window of its that comes
+// while its game window covers the screen. Its game window itself, and a window it showed before going
+// full screen, are none.
+TEST_F(AccessibilityTest, TheWindowListTellsAQuestionOverTheFullScreenGame) {
+    ax.trusted = false;
+    windows.displays = {QRectF(0, 0, 1280, 720)};
+    const std::uint32_t game = windows.addWindow(kAccessibilityGame, QRectF(320, 120, 640, 480));
+    const std::uint32_t own = windows.addWindow(kAccessibilityGame, QRectF(0, 0, 300, 200));
+    QSet<std::uint32_t> known;
+    EmulatorMenus::noteWindowsBeforeFullScreen(kAccessibilityGame, known);
+    EXPECT_EQ(known, (QSet<std::uint32_t>{game, own}));
+    EXPECT_FALSE(EmulatorMenus::launchQuestionShowing(kAccessibilityGame, known)) << "a windowed game and its own";
+    // The game goes full screen: what it showed before is still no question.
+    windows.window(game)->bounds = QRectF(0, 0, 1280, 720);
+    EmulatorMenus::noteWindowsBeforeFullScreen(kAccessibilityGame, known);
+    EXPECT_EQ(known.size(), 2);
+    EXPECT_FALSE(EmulatorMenus::questionWindow(kAccessibilityGame, known));
+    // A box typed as an ordinary window, not marked as a dialog, that comes over the full-screen game.
+    const std::uint32_t asked = windows.addWindow(kAccessibilityGame, QRectF(390, 190, 481, 260), 0, true);
+    windows.window(asked)->title = QStringLiteral("Allow Usage Statistics Reporting");
+    const auto question = EmulatorMenus::questionWindow(kAccessibilityGame, known);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->number, asked);
+    EXPECT_EQ(question->title, QStringLiteral("Allow Usage Statistics Reporting"));
+    EXPECT_TRUE(EmulatorMenus::launchQuestionShowing(kAccessibilityGame, known));
+    // Answered: gone.
+    windows.windows.removeIf([&](const FakeWindowSystem::Window& w) { return w.number == asked; });
+    EXPECT_FALSE(EmulatorMenus::launchQuestionShowing(kAccessibilityGame, known));
+    // A dialog is a question whether or not the game covers the screen; another program's is not.
+    windows.window(game)->bounds = QRectF(320, 120, 640, 480);
+    const std::uint32_t dialog = windows.addWindow(kAccessibilityGame, QRectF(400, 280, 440, 86), 0, true, true);
+    EXPECT_EQ(EmulatorMenus::questionWindow(kAccessibilityGame, known).value_or(WindowListEntry{}).number, dialog);
+    windows.window(dialog)->pid = 4000777; // no process of this machine
+    EXPECT_FALSE(EmulatorMenus::launchQuestionShowing(kAccessibilityGame, known));
+}
+
 TEST_F(AccessibilityTest, WithoutTrustNothingIsFoundOrPressed) {
     auto target = item(QStringLiteral("Save State"));
     setMenuBar({menu(QStringLiteral("File"),

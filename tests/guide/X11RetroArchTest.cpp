@@ -3,7 +3,8 @@
 // console is ready, the game starts in RetroArch with its core and opens no network port, the guide
 // pauses and resumes it, saves a state through RetroArch's commands where RetroArch writes it, takes
 // RetroArch's own picture of the game into the screenshots folder, quits RetroArch, the session is
-// counted, and the next launch offers to continue from that state, which is loaded once the game shows.
+// counted, and the next launch offers to continue from that state, which is loaded once the game shows;
+// a file RetroArch cannot load leaves the game unplayed.
 // Every wait is for a condition, with bounds generous enough for a loaded machine.
 
 #include "desktop/ConsolePage.h"
@@ -310,4 +311,25 @@ TEST_F(X11RetroArchTest, PlaysANESGamePausedSavedQuitAndContinuedByTheGuide) {
         << guide.hud().text.toStdString();
     quitFromTheGuide();
     EXPECT_EQ(library->game(game.id)->sessionCount, 2);
+}
+
+// A file RetroArch cannot load: it ends at once, before any game shows. The game's record stays as it
+// was (never played, no status, no session) and the player is told the game did not start.
+TEST_F(X11RetroArchTest, AFileRetroArchCannotLoadLeavesTheGamesRecordAsItWas) {
+    const GameEntry broken = GameEntry::make(QStringLiteral("Broken"), QStringLiteral("nes"),
+                                             test::writeFile(home(QStringLiteral("Games/Broken.nes")),
+                                                             QByteArray("this is no cartridge at all ").repeated(4)));
+    library->setGames({broken});
+    library->launch(broken, false, true);
+    ASSERT_FALSE(library->setupIssue());
+    ASSERT_TRUE(test::waitUntil([&] { return library->lastError().has_value(); }, kRetroArchLongWait))
+        << "nothing said; running: " << (library->isRunning(broken.id) != nullptr);
+    EXPECT_TRUE(library->lastError()->endsWith(QStringLiteral(" closed before the game started.")))
+        << library->lastError()->toStdString();
+    EXPECT_FALSE(library->isRunning(broken.id));
+    const GameEntry after = *library->game(broken.id);
+    EXPECT_FALSE(after.lastPlayed);
+    EXPECT_FALSE(after.status);
+    EXPECT_FALSE(after.sessionCount);
+    EXPECT_FALSE(after.playSeconds);
 }

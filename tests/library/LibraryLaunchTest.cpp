@@ -278,6 +278,100 @@ TEST_F(LaunchTest, ProgressNamesTheEmulatorAndTheEntryRecordsThePlay) {
     EXPECT_EQ(store->game(g.id)->status, GameStatus::playing);
 }
 
+// Where the emulator's windows can be seen, a start changes the game's record (last played, status, a
+// session and its play time) only once the game's window shows the game; a start that never gets there
+// changes nothing and says why.
+TEST_F(LaunchTest, AStartCountsOnlyOnceTheGameShows) {
+    struct Case {
+        const char* name;
+        double loading; // seconds from the application's start to the game showing (< 0: never)
+        bool reported; // the emulator said it could not load the game
+        bool hidden; // the player hid the progress while it loaded
+        double played; // seconds from the game showing to the end
+        const char* error; // what the player is told; empty: nothing
+    };
+    const Case cases[] = {
+        {"the game shows after ten seconds", 10, false, false, 50, ""},
+        {"it shows after the progress was hidden", 10, false, true, 50, ""},
+        {"it shows after three minutes of a question", 180, false, false, 30, ""},
+        {"the emulator ends on its own screen", -1, false, false, 40, "Emu closed before the game started."},
+        {"the emulator cannot load it", -1, true, false, 5, "Okami could not start: Emu could not load the game."},
+    };
+    launcher.installed[u"ps2"_s] = emulator(u"pcsx2"_s, u"PCSX2"_s);
+    guide.windowsSeen = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
+        g.status = std::nullopt;
+        makeStore({g});
+        store->launch(g, false, true);
+        EXPECT_FALSE(store->game(g.id)->lastPlayed) << "recorded at the launch";
+        const RunningApp app = answerLaunch();
+        const qint64 pid = app->processIdentifier();
+        // The emulator's own window comes up at once, the game later (or never).
+        guide.windows.insert(pid);
+        guide.emulatorAlone.insert(pid);
+        if (c.hidden) store->setLaunching(std::nullopt);
+        if (c.reported) store->startFailed(app, u"Okami could not start: Emu could not load the game."_s);
+        Date shown;
+        if (c.loading >= 0) {
+            clock.scheduler.advance(c.loading);
+            EXPECT_FALSE(store->game(g.id)->lastPlayed);
+            EXPECT_FALSE(store->game(g.id)->playSeconds) << "loading is no play";
+            guide.emulatorAlone.remove(pid);
+            clock.scheduler.advance(0.0);
+            shown = quelm::now();
+            clock.scheduler.advance(LibraryStore::kShownWatchPoll);
+        } else {
+            clock.scheduler.advance(130);
+        }
+        clock.scheduler.advance(c.played);
+        apps.end(app);
+        const GameEntry after = *store->game(g.id);
+        if (c.loading >= 0) {
+            EXPECT_TRUE(store->lastError() == std::nullopt) << store->lastError()->toStdString();
+            ASSERT_TRUE(after.lastPlayed);
+            EXPECT_LE(after.lastPlayed->secondsSince(shown), LibraryStore::kShownWatchPoll);
+            EXPECT_EQ(after.status, GameStatus::playing);
+            EXPECT_EQ(after.sessionCount, 1);
+            EXPECT_NEAR(after.lastSessionSeconds.value_or(0), c.played + LibraryStore::kShownWatchPoll,
+                        LibraryStore::kShownWatchPoll);
+            EXPECT_NEAR(after.playSeconds.value_or(0), after.lastSessionSeconds.value_or(-1), 0.001);
+        } else {
+            EXPECT_EQ(store->lastError(), QString::fromUtf8(c.error));
+            EXPECT_FALSE(after.lastPlayed);
+            EXPECT_FALSE(after.status);
+            EXPECT_FALSE(after.sessionCount);
+            EXPECT_FALSE(after.playSeconds);
+            EXPECT_FALSE(store->running().contains(g.id));
+        }
+        store->setLastError(std::nullopt);
+        guide.windows.clear();
+        guide.emulatorAlone.clear();
+    }
+}
+
+// The time an emulator's question waits for the player's answer is no play time.
+TEST_F(LaunchTest, AQuestionsWaitIsNoPlayTime) {
+    launcher.installed[u"ps2"_s] = emulator(u"pcsx2"_s, u"PCSX2"_s);
+    guide.windowsSeen = true;
+    GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
+    makeStore({g});
+    store->launch(g, false, true);
+    const RunningApp app = answerLaunch();
+    guide.windows.insert(app->processIdentifier());
+    clock.scheduler.advance(1.0); // the game shows
+    clock.scheduler.advance(10);
+    store->holdPlayTime(app, true);
+    clock.scheduler.advance(45); // the emulator asks, the player answers 45 s later
+    store->holdPlayTime(app, false);
+    clock.scheduler.advance(5);
+    apps.end(app);
+    const GameEntry after = *store->game(g.id);
+    EXPECT_NEAR(after.playSeconds.value_or(0), 15, 1.0);
+    EXPECT_EQ(after.sessionCount, 1);
+}
+
 TEST_F(LaunchTest, NativeApplicationsShowNoEngineAndKeepTheirStatus) {
     launcher.installed[u"psp"_s] = emulator(u"ppsspp"_s, u"PPSSPP"_s);
     GameEntry app = game(u"Port"_s, u"psp"_s, u"Apps/Port.app"_s);

@@ -53,6 +53,11 @@ public:
         ++windowPolls;
         return windows.contains(pid);
     }
+    // A window of `emulatorAlone` shows the emulator's own screen, not the game.
+    bool showsGame(const RunningApp& app) override {
+        return app && hasGameWindow(app->processIdentifier()) && !emulatorAlone.contains(app->processIdentifier());
+    }
+    bool seesWindows() override { return windowsSeen; }
     void gameLaunched(const RunningApp& app, std::optional<QUuid> id) override { launched.append({app, id}); }
     void moveMouseToAppScreen() override { ++mouseMoves; }
     void raiseMainWindow(qint64) override { ++raises; }
@@ -61,6 +66,8 @@ public:
     QList<Placement> placements;
     QList<RunningApp> stateLoads;
     QSet<qint64> windows;
+    QSet<qint64> emulatorAlone;
+    bool windowsSeen = false; // as without a window system: a start counts as played at once
     int windowPolls = 0;
     QList<std::pair<RunningApp, std::optional<QUuid>>> launched;
     int mouseMoves = 0;

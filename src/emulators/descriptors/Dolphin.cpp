@@ -72,6 +72,9 @@ EmulatorDescriptor dolphin() {
     d.mappingHint = mappingHint;
     d.controllerSteps = controllerSteps;
     d.settingsArguments = settingsArguments;
+    // Its own window is titled with its version alone ("Dolphin 5.0-17995"); the window a game plays in
+    // lists the game's core and renderer after it ("Dolphin 5.0-17995 | JIT64 DC | OpenGL | HLE | ...").
+    d.titleShowsGame = [](const QString& title) { return title.contains(QLatin1String(" | ")); };
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include "l10n/Localization.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace quelm::Emulators::Descriptors {
 
@@ -18,6 +19,13 @@ QStringList resumeArguments(const QString& gamePath, const std::optional<QString
     if (QFileInfo::exists(besideGame)) return {QStringLiteral("-t"), besideGame};
     *loadAfterLaunch = true;
     return {};
+}
+
+// Its window's title names the emulator and its version alone ("mGBA - 0.10.1") until a game is loaded;
+// then it names the game too, and soon its frame rate ("mGBA - TITLE (59.7 fps) - 0.10.1").
+bool titleShowsGame(const QString& title) {
+    static const QRegularExpression emulatorAlone(QStringLiteral(R"(^mGBA( - v?\d[\w.+~-]*)?$)"));
+    return !title.trimmed().isEmpty() && !emulatorAlone.match(title.trimmed()).hasMatch();
 }
 
 QString mappingHint() {
@@ -41,6 +49,9 @@ EmulatorDescriptor mGBA() {
     d.qualityNotHandled = retroConsoleQualityText;
     d.controller = ControllerSetupKind::detectedByEmulator;
     d.mappingHint = mappingHint;
+    d.titleShowsGame = titleShowsGame;
+    // Its box for a file it cannot load ("Could not load game. Are you sure it's in the correct format?").
+    d.failureTitles = {QStringLiteral("An error occurred")};
     return d;
 }
 

@@ -37,7 +37,7 @@ std::optional<QList<WindowListEntry>> FakeWindowSystem::windowList(unsigned opti
     for (const Window& w : windows) {
         if ((options & windowListOnScreenOnly) && !w.onScreen) continue;
         if ((options & windowListExcludeDesktopElements) && w.desktopElement) continue;
-        list.append({w.number, w.pid, w.layer, w.bounds, w.onScreen, w.dialog, w.content});
+        list.append({w.number, w.pid, w.layer, w.bounds, w.onScreen, w.dialog, w.content, w.title});
     }
     return list;
 }

@@ -30,6 +30,7 @@ public:
         bool dialog = false;
         bool asksBeforeClosing = false; // a close request is accepted, the window stays
         QRectF content; // inside the frame; empty: no frame
+        QString title;
     };
 
     // Adds a window behind the ones already there (or in front with `front`); answers its number.
