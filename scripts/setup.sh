@@ -12,6 +12,8 @@ for argument in "$@"; do
 done
 packages=(
   cmake ninja-build g++ pkg-config clang-format ccache
+  # clang and its fuzzer runtime: the fuzz targets (scripts/fuzz.sh).
+  clang libclang-rt-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev qt6-image-formats-plugins
   libsdl2-dev libarchive-dev libssl-dev libheif-dev
   libx11-dev libxi-dev libxtst-dev libxfixes-dev libxcomposite-dev libcanberra-dev

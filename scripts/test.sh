@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test; then builds the fuzz targets with clang
+# (./build-fuzz) and runs each briefly from its seeds (scripts/fuzz.sh).
 #   --with-test-emulators  also installs the real emulators some tests start (setup.sh)
 #   --bench                also builds the benchmarks and runs each of them once, briefly, so they keep working
 #   --sanitize             builds into ./build-sanitize with AddressSanitizer and UndefinedBehaviorSanitizer
-#                          (see build.sh) and runs the same tests there; any report fails its test
+#                          (see build.sh) and runs the same tests there; any report fails its test (the
+#                          fuzz targets are not built then)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 setup_args=()
@@ -22,6 +24,9 @@ if [ "$sanitize" -eq 0 ]; then
   bash scripts/build.sh "${build_args[@]}"
   cd build
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+  cd ..
+  # Every fuzz target still builds and passes its seeds and a few seconds of new inputs.
+  bash scripts/fuzz.sh --seconds 10 --jobs "$jobs"
   exit 0
 fi
 bash scripts/build.sh --sanitize "${build_args[@]}"

@@ -506,6 +506,31 @@ bool isTopLevel(const QString& line) { return !line.isEmpty() && !line.startsWit
 
 bool isEmptyLine(const QString& line) { return trimBlanksAndTabs(line).isEmpty(); }
 
+bool isComment(const QString& content) { return content.startsWith(QLatin1Char('#')); }
+
+// The key of a line that opens a mapping ("key:", "key: # note"); nothing for any other line, such as
+// a key with its value on the line, a plain text or a list item.
+std::optional<QString> openedKey(const QString& line) {
+    if (!trimBlanksAndTabs(yamlWithoutComment(line)).endsWith(QLatin1Char(':'))) return std::nullopt;
+    return yamlKeyText(line);
+}
+
+// Whether the block below the top-level line at `header` is laid out as a mapping: none of its lines
+// (comments aside) is indented less than its first. Any other layout is not this editor's to change.
+bool isMappingBlock(const QStringList& lines, qsizetype header) {
+    int entryIndent = -1;
+    for (qsizetype i = header + 1; i < lines.size() && !isTopLevel(lines[i]); ++i) {
+        const QString content = trimBlanksAndTabs(lines[i]);
+        if (content.isEmpty() || isComment(content)) continue;
+        const int indent = indentation(lines[i]);
+        if (entryIndent < 0)
+            entryIndent = indent;
+        else if (indent < entryIndent)
+            return false;
+    }
+    return true;
+}
+
 // The lines of one chosen patch, its name at `base` blanks.
 QStringList patchLines(const PS3Patch& patch, const std::optional<QString>& serial, int base) {
     const QString pad0(base, QLatin1Char(' '));
@@ -529,7 +554,7 @@ QStringList patchLines(const PS3Patch& patch, const std::optional<QString>& seri
 int childIndent(const QStringList& lines, qsizetype header) {
     for (qsizetype i = header + 1; i < lines.size() && !isTopLevel(lines[i]); ++i) {
         const QString content = trimBlanksAndTabs(lines[i]);
-        if (content.isEmpty() || content.startsWith(QLatin1Char('#'))) continue;
+        if (content.isEmpty() || isComment(content)) continue;
         return indentation(lines[i]);
     }
     return -1;
@@ -545,38 +570,46 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
         hashes.insert(patch.hash);
         owned.insert({patch.hash, patch.name});
     }
+    // The chosen hash a top-level line opens the block of, empty for any other line.
+    auto chosenHash = [&](const QString& line) {
+        const std::optional<QString> key = openedKey(line);
+        if (!key) return QString();
+        if (hashes.contains(*key)) return *key;
+        const QString hash = hashOfKey(*key);
+        return hashes.contains(hash) ? hash : QString();
+    };
 
-    QStringList lines = text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
+    const QStringList lines = text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
     QStringList out;
     out.reserve(lines.size());
 
-    // Take out the owned entries: under a chosen hash, the sub-blocks of the chosen names. A chosen
-    // hash left with no entry of its own goes too.
+    // Take out the owned entries: under a chosen hash, the entries named as the chosen patches, with
+    // everything indented below them. A chosen hash left with nothing of the user's goes too.
     QString hash; // the chosen hash whose block is being walked, empty otherwise
     qsizetype header = -1; // its line in `out`
-    bool keptEntry = false; // an entry of the block stayed
+    bool keptLine = false; // a line of the user's stayed in the block
     int entryIndent = -1; // the indentation of the block's entries
     bool dropping = false;
     QStringList pendingEmpty; // empty lines met while dropping: kept when what follows is kept
-    auto endDrop = [&] {
+    auto flushEmpty = [&] {
         out << pendingEmpty;
         pendingEmpty.clear();
-        dropping = false;
     };
     auto finishBlock = [&] {
-        if (!hash.isEmpty() && !keptEntry && header >= 0) out.erase(out.begin() + header, out.end());
+        if (!hash.isEmpty() && !keptLine && header >= 0) out.erase(out.begin() + header, out.end());
         hash.clear();
         header = -1;
     };
-    for (const QString& line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
         if (isTopLevel(line)) {
-            endDrop();
+            flushEmpty();
+            dropping = false;
             finishBlock();
-            const QString key = hashOfKey(yamlKeyText(line));
-            if (hashes.contains(key)) {
+            if (const QString key = chosenHash(line); !key.isEmpty() && isMappingBlock(lines, i)) {
                 hash = key;
                 header = out.size();
-                keptEntry = false;
+                keptLine = false;
                 entryIndent = -1;
             }
             out << line;
@@ -595,21 +628,25 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
             continue;
         }
         const int indent = indentation(line);
-        if (entryIndent < 0 && !content.startsWith(QLatin1Char('#'))) entryIndent = indent;
-        if (entryIndent >= 0 && indent <= entryIndent) {
-            if (content.startsWith(QLatin1Char('#'))) {
-                endDrop();
-                out << line;
+        if (isComment(content)) {
+            // A comment inside a dropped entry goes with it; one beside the entries stays.
+            if (dropping && indent > entryIndent) {
+                pendingEmpty.clear();
                 continue;
             }
-            if (owned.contains({hash, yamlKeyText(content)})) {
-                endDrop();
-                dropping = true;
-                continue;
-            }
-            endDrop();
-            keptEntry = true;
+            flushEmpty();
             out << line;
+            keptLine = true;
+            continue;
+        }
+        if (entryIndent < 0) entryIndent = indent;
+        if (indent == entryIndent) {
+            flushEmpty();
+            const std::optional<QString> key = openedKey(line);
+            dropping = key && owned.contains({hash, *key});
+            if (dropping) continue;
+            out << line;
+            keptLine = true;
             continue;
         }
         if (dropping)
@@ -617,7 +654,7 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
         else
             out << line;
     }
-    endDrop();
+    flushEmpty();
     finishBlock();
     while (!out.isEmpty() && isEmptyLine(out.last())) out.removeLast();
 
@@ -632,14 +669,15 @@ QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, cons
         for (const QString& h : order) {
             qsizetype existing = -1;
             for (qsizetype i = 0; i < out.size(); ++i)
-                if (isTopLevel(out[i]) && yamlKeyText(out[i]) == h) existing = i;
+                if (isTopLevel(out[i]) && openedKey(out[i]) == h && isMappingBlock(out, i)) existing = i;
             if (existing < 0) {
                 out << yamlKey(h) + QLatin1Char(':');
                 for (const PS3Patch* patch : byHash[h]) out << patchLines(*patch, serial, 2);
                 continue;
             }
-            // A block the user keeps other entries in: ours go after its last line.
-            const int base = std::max(1, childIndent(out, existing));
+            // A block the user keeps other lines in: ours go after its last line, beside its entries.
+            const int indent = childIndent(out, existing);
+            const int base = indent < 0 ? 2 : indent;
             qsizetype at = existing + 1;
             for (qsizetype i = existing + 1; i < out.size() && !isTopLevel(out[i]); ++i)
                 if (!isEmptyLine(out[i])) at = i + 1;

@@ -78,8 +78,10 @@ QString yamlKeyText(const QString& line);
 
 // RPCS3's patch configuration with the entries this program owns for a game's chosen patches taken
 // out and, when `enable` is set, written again as enabled. The owned entries are the chosen patches'
-// names under their hashes; every other line (other patches of the same hash, other hashes, comments)
-// keeps its text and place. Empty lines at the end are removed, and the text ends with one line feed.
+// names, as keys that open a mapping ("name:"), under their hashes, with the lines indented below them;
+// every other line (other patches of the same hash, other hashes, comments, texts that are no keys, a
+// hash's block laid out as no mapping) keeps its text and place, so enabling twice changes nothing.
+// Empty lines at the end are removed, and the text ends with one line feed.
 QString editPatchConfig(const QString& text, const QList<PS3Patch>& chosen, const std::optional<QString>& serial,
                         bool enable);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,10 +19,13 @@ class NetworkTransfer final : public HttpTransfer {
 public:
     explicit NetworkTransfer(QNetworkReply* reply)
         : reply_(reply) {}
+    // Ends the transfer and closes its connection. The handlers stay connected and pass over what
+    // follows: cutting the reply's connections would also cut the abort on the network thread, and the
+    // answer would go on downloading.
     void cancel() override {
+        if (cancelled) return;
         cancelled = true;
         if (reply_) {
-            reply_->disconnect();
             reply_->abort();
             reply_->deleteLater();
         }
@@ -143,10 +147,45 @@ HttpClient& HttpClient::shared() {
     return network;
 }
 
+namespace {
+// The network managers of the clients. A manager must go while the application object still exists:
+// destroyed after it, with no event loop left, its network thread's connections and the data of its
+// unfinished requests are never freed. The process-wide clients live longer than the application
+// object, so their managers go as it is destroyed.
+using ManagerSlot = std::unique_ptr<QNetworkAccessManager>;
+
+QList<ManagerSlot*>& managerSlots() {
+    static QList<ManagerSlot*> managers;
+    return managers;
+}
+
+// Ends every transfer of the manager (its handlers hear of it no more), so that the network thread lets
+// go of its connection before the manager stops that thread, then lets the manager go.
+void releaseManager(ManagerSlot& manager) {
+    if (!manager) return;
+    const QList<QNetworkReply*> replies = manager->findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies) {
+        QObject::disconnect(reply, nullptr, reply, nullptr);
+        reply->abort();
+    }
+    manager.reset();
+}
+
+void releaseAllManagers() {
+    const QList<ManagerSlot*> managers = std::exchange(managerSlots(), {});
+    for (ManagerSlot* slot : managers) releaseManager(*slot);
+    // What the ended transfers left to delete later goes now, while there is an application to do it.
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
 NetworkHttpClient::NetworkHttpClient() = default;
 NetworkHttpClient::NetworkHttpClient(const QList<QSslCertificate>& extraAuthorities)
     : extraAuthorities_(extraAuthorities) {}
-NetworkHttpClient::~NetworkHttpClient() = default;
+NetworkHttpClient::~NetworkHttpClient() {
+    managerSlots().removeOne(&manager_);
+    releaseManager(manager_);
+}
 
 std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double timeoutSeconds, HttpHandlers handlers) {
     return getWithHeaders(url, timeoutSeconds, {}, std::move(handlers));
@@ -156,7 +195,13 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::get(const QUrl& url, double tim
 // Qt's default redirect policy (redirects are followed, never from HTTPS to HTTP).
 QNetworkReply* NetworkHttpClient::start(const QByteArray& method, const QUrl& url, double timeoutSeconds,
                                         const HttpHeaders& headers, const QByteArray& body) {
-    if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
+    if (!manager_) {
+        manager_ = std::make_unique<QNetworkAccessManager>();
+        managerSlots().append(&manager_);
+        // Runs as the application object is destroyed (a second registration replaces the first).
+        qRemovePostRoutine(&releaseAllManagers);
+        qAddPostRoutine(&releaseAllManagers);
+    }
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeoutSeconds * 1000));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -183,8 +228,8 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url,
     auto h = std::make_shared<HttpHandlers>(std::move(handlers));
     auto responded = std::make_shared<bool>(false);
 
-    auto respond = [reply, h, responded] {
-        if (*responded) return;
+    auto respond = [reply, h, responded, live] {
+        if (*responded || !live()) return;
         *responded = true;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -193,7 +238,7 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url,
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, respond);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, h, respond, live] {
         respond();
-        if (!live()) return;
+        if (!live() || !reply->isOpen()) return;
         const QByteArray chunk = reply->readAll();
         if (!chunk.isEmpty() && h->onData) h->onData(chunk);
     });
@@ -202,7 +247,8 @@ std::shared_ptr<HttpTransfer> NetworkHttpClient::getWithHeaders(const QUrl& url,
         if (!live()) return;
         respond();
         if (!live()) return;
-        const QByteArray rest = reply->readAll();
+        // A reply its time-out aborted is closed already: there is nothing more to read.
+        const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
         if (!rest.isEmpty() && h->onData) h->onData(rest);
         if (!live()) return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

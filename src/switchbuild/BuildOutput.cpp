@@ -29,6 +29,19 @@ std::optional<qint64> integer(const QJsonObject& o, const char* key) {
     return qint64(*d);
 }
 
+// The line with every "[RED] " taken out, including those that taking one out brings together
+// ("[[RED] RED] "): each character is added in turn, and a mark it completes goes at once.
+QString withoutWarningMarks(const QString& line) {
+    static const QString mark = QStringLiteral("[RED] ");
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : line) {
+        out += c;
+        if (c == u' ' && out.endsWith(mark)) out.chop(mark.size());
+    }
+    return out;
+}
+
 bool isBlank(const QString& line) {
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
 }
@@ -55,7 +68,8 @@ std::optional<ProgressEvent> BuildProtocol::parseLine(const QString& line) {
         e.name = text(o, "name").value_or(QString());
     } else if (*ev == QLatin1String("progress")) {
         e.kind = ProgressEvent::Kind::progress;
-        e.frac = number(o, "frac");
+        // A fraction of the stage: what lies outside 0 to 1 is held at the nearer end.
+        if (const std::optional<double> frac = number(o, "frac")) e.frac = std::clamp(*frac, 0.0, 1.0);
         e.eta = number(o, "eta");
     } else if (*ev == QLatin1String("stage_end")) {
         e.kind = ProgressEvent::Kind::stageEnd;
@@ -134,11 +148,7 @@ void BuildOutput::reset() {
 }
 
 void BuildOutput::appendLog(const QString& line) {
-    if (line.contains(QLatin1String("[RED]"))) {
-        QString warning = line;
-        warning.remove(QStringLiteral("[RED] "));
-        redLines_ << warning;
-    }
+    if (line.contains(QLatin1String("[RED]"))) redLines_ << withoutWarningMarks(line);
     log_.append(line);
 }
 

@@ -461,6 +461,87 @@ TEST(PatchConfig, AKeyHoldingTheHashLinesCommentIsReplaced) {
                     .startsWith(QStringLiteral("PPU-7777: # mine\n  Skip intro: {}\n  \"60 FPS\":\n")));
 }
 
+// Files the editor does not fully understand: the user's lines stay byte for byte and in order, only
+// the entries of the enabled patch change, enabling twice changes nothing, and taking the patch out
+// after enabling it gives what taking it out at once gives.
+TEST(PatchConfig, OddlyLaidOutFilesKeepTheUsersLines) {
+    PS3Patch unlock{QStringLiteral("SPU-"),
+                    QStringLiteral("Unlock FPS"),
+                    QStringLiteral("'"),
+                    {{QStringLiteral("U"), {}}},
+                    QString()};
+    struct Case {
+        const char* name;
+        QString text;
+        PS3Patch patch;
+        QString serial;
+        QStringList kept; // lines that must stay, in this order, whether the patch is enabled or taken out
+    };
+    const QString oneBlank = QStringLiteral("SPU-\n Unlock FPS\n  Games:\n #\n   '\n    U:\n ]\n  Unlock FPS\n");
+    const QList<Case> cases{
+        // Indented by one blank, with a key that opens nothing ("SPU-" without a colon).
+        {"one-blank steps", oneBlank, unlock, QStringLiteral("U"), oneBlank.split(u'\n')},
+        // The same below a real key: texts without a colon are no entries of the patch.
+        {"texts that are no keys",
+         QStringLiteral("SPU-:\n Unlock FPS\n  Games:\n #\n   '\n    U:\n ]\n  Unlock FPS\n"),
+         unlock,
+         QStringLiteral("U"),
+         {QStringLiteral("SPU-:"), QStringLiteral(" Unlock FPS"), QStringLiteral("  Games:"), QStringLiteral(" #"),
+          QStringLiteral("   '"), QStringLiteral("    U:"), QStringLiteral(" ]"), QStringLiteral("  Unlock FPS")}},
+        // A comment beside the entries, amid the lines of the patch's old entry.
+        {"comment amid the old entry",
+         QStringLiteral("PPU-1234:\n  \"60 FPS\":\n  # mine\n    Old:\n      BLUS30443:\n        \"01.00\": true\n"
+                        "  Skip intro: {}\n"),
+         soulsPatch(),
+         QStringLiteral("BLUS30443"),
+         {QStringLiteral("PPU-1234:"), QStringLiteral("  # mine"), QStringLiteral("  Skip intro: {}")}},
+        // An entry less indented than the first: not a mapping this editor changes; a block of its own
+        // is written after it.
+        {"entry less indented than the first",
+         QStringLiteral("PPU-1234:\n    \"60 FPS\":\n      x:\n  \"60 FPS\":\n    y: true\n"),
+         soulsPatch(),
+         QStringLiteral("BLUS30443"),
+         {QStringLiteral("PPU-1234:"), QStringLiteral("    \"60 FPS\":"), QStringLiteral("      x:"),
+          QStringLiteral("  \"60 FPS\":"), QStringLiteral("    y: true")}},
+        // The patch's name with its value on the line, and a line indented with a tab.
+        {"value on the key's line and a tab",
+         QStringLiteral("PPU-1234:\n  \"60 FPS\": {}\n\t\"60 FPS\":\n  Skip intro: {}\n"),
+         soulsPatch(),
+         QStringLiteral("BLUS30443"),
+         {QStringLiteral("PPU-1234:"), QStringLiteral("  \"60 FPS\": {}"), QStringLiteral("\t\"60 FPS\":"),
+          QStringLiteral("  Skip intro: {}")}},
+        // Lines ended by a carriage return.
+        {"carriage returns",
+         QStringLiteral("PPU-1234:\r\n  \"60 FPS\":\r\n    x: true\r\n"),
+         soulsPatch(),
+         QStringLiteral("BLUS30443"),
+         {QStringLiteral("PPU-1234:\r"), QStringLiteral("  \"60 FPS\":\r"), QStringLiteral("    x: true\r")}},
+    };
+    // Whether `kept` appears in `text`'s lines in its order.
+    auto keeps = [](const QString& text, const QStringList& kept) {
+        const QStringList lines = text.split(u'\n');
+        qsizetype at = 0;
+        for (const QString& line : kept) {
+            while (at < lines.size() && lines[at] != line) ++at;
+            if (at++ >= lines.size()) return false;
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        const QString on = editPatchConfig(c.text, {c.patch}, c.serial, true);
+        const QString off = editPatchConfig(c.text, {c.patch}, c.serial, false);
+        EXPECT_TRUE(keeps(on, c.kept)) << c.name << "\n" << on.toStdString();
+        EXPECT_TRUE(keeps(off, c.kept)) << c.name << "\n" << off.toStdString();
+        EXPECT_EQ(editPatchConfig(on, {c.patch}, c.serial, true), on) << c.name;
+        EXPECT_EQ(editPatchConfig(on, {c.patch}, c.serial, false), off) << c.name;
+        const QString entry = QStringLiteral("\"") + c.patch.name + QStringLiteral("\":\n");
+        EXPECT_EQ(on.count(entry), off.count(entry) + 1) << c.name;
+    }
+    // The one-blank file is left whole, with the patch written after it.
+    EXPECT_EQ(editPatchConfig(oneBlank, {unlock}, QStringLiteral("U"), true),
+              oneBlank + QStringLiteral("SPU-:\n  \"Unlock FPS\":\n    \"'\":\n      U:\n        \"All\": true\n"));
+}
+
 // ---- patch XML ----------------------------------------------------------------------------------------
 
 TEST(PatchXml, DamagedDocumentsAreRefused) {

@@ -6,6 +6,7 @@
 #include "support/fakes/ManualScheduler.h"
 
 #include <QCoreApplication>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -185,6 +186,113 @@ TEST(HttpTest, AnAnswerThatTricklesInEndsAtTheDeadline) {
     EXPECT_EQ(posted->status, 0);
     silent.release();
     QCoreApplication::processEvents();
+}
+
+namespace {
+
+QStringList* capturedWarnings = nullptr;
+
+void captureWarning(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (capturedWarnings) capturedWarnings->append(message);
+}
+
+} // namespace
+
+// A request its silence time-out ends is answered with the time-out, and its closed reply is left unread.
+TEST(HttpTest, ASilentAnswerEndsAtTheTimeOut) {
+    LocalServer server;
+    server.route(QStringLiteral("/silent"), LocalServer::Route{200, "late", true});
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    HttpRequest request = at(server, "/silent");
+    request.timeoutSeconds = 0.05;
+    const auto answer = get(request);
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    server.release();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->error, networkFailureText(QNetworkReply::OperationCanceledError));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+namespace {
+
+// A server whose answer never ends: it keeps sending as fast as the connection takes it, and counts the
+// connections still open.
+class EndlessServer {
+public:
+    EndlessServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++open_;
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                    --open_;
+                    socket->deleteLater();
+                });
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (socket->property("answering").toBool()) return;
+                    socket->setProperty("answering", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n");
+                    more(socket);
+                });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { more(socket); });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/endless").arg(server_.serverPort())); }
+    int open() const { return open_; }
+
+private:
+    void more(QTcpSocket* socket) {
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+            socket->write(QByteArray(64 * 1024, 'x'));
+    }
+    QTcpServer server_;
+    int open_ = 0;
+};
+
+} // namespace
+
+// A transfer that is cancelled, or ended by its deadline, closes its connection: an answer that never
+// ends stops coming, for streamed transfers and whole answers alike.
+TEST(HttpTest, AnEndedTransferClosesItsConnection) {
+    ScopedManualScheduler clock;
+    EndlessServer server;
+    qint64 received = 0;
+    HttpHandlers handlers;
+    handlers.onData = [&](const QByteArray& chunk) { received += chunk.size(); };
+    auto transfer = HttpClient::shared().get(server.url(), 20, handlers);
+    ASSERT_TRUE(waitUntil([&] { return received > 0; }));
+    EXPECT_EQ(server.open(), 1);
+    transfer->cancel();
+    EXPECT_TRUE(waitUntil([&] { return server.open() == 0; }));
+
+    bool ended = false;
+    handlers.onFinished = [&](const std::optional<QString>&) { ended = true; };
+    received = 0;
+    auto timed = HttpClient::shared().getWithDeadline(server.url(), 20, 30, {}, handlers);
+    ASSERT_TRUE(waitUntil([&] { return received > 0; }));
+    clock.scheduler.advance(30);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(waitUntil([&] { return server.open() == 0; }));
+
+    // A whole answer, cancelled by its caller, and one that grows past its longest length.
+    QObject context;
+    HttpRequest request;
+    request.url = server.url();
+    auto call = Http::shared().get(request, &context, [](const HttpResponse&) {});
+    ASSERT_TRUE(waitUntil([&] { return server.open() == 1; }));
+    call->cancel();
+    EXPECT_TRUE(waitUntil([&] { return server.open() == 0; }));
+    request.maxBytes = 1024 * 1024;
+    std::optional<HttpResponse> answer;
+    Http::shared().get(request, &context, [&](const HttpResponse& r) { answer = r; });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->error);
+    EXPECT_TRUE(waitUntil([&] { return server.open() == 0; }));
 }
 
 TEST(HttpTest, FakeAnswersFromItsTable) {

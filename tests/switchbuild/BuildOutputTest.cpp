@@ -90,6 +90,11 @@ TEST(BuildOutputTest, WarningsKeepTheTextWithoutTheirMark) {
     out.addStandardError(QStringLiteral("[RED]Oops [RED] twice\n"));
     EXPECT_EQ(out.redLines(), (QStringList{QStringLiteral("Shader 12 failed"), QStringLiteral("[RED]Oops twice")}));
     EXPECT_EQ(out.log().at(0), QStringLiteral("[RED] Shader 12 failed"));
+    // A mark that taking another one out brings together goes too, until none is left.
+    out.reset();
+    for (const char* line : {"[[RED] RED] Shader 3 failed", "[[[RED] RED] RED] [RED[RED] ] Deep", "[RED] [RED] "})
+        out.appendLog(QString::fromUtf8(line));
+    EXPECT_EQ(out.redLines(), (QStringList{QStringLiteral("Shader 3 failed"), QStringLiteral("Deep"), QString()}));
 }
 
 TEST(BuildOutputTest, PlainTextIsLoggedAndBlankLinesAndUnknownEventsAreDropped) {
@@ -151,6 +156,13 @@ TEST(BuildOutputTest, OverallProgressReachesItsEndOnlyOnSuccess) {
     out.handleOutputLine(event({{"ev", "stage"}, {"k", 3}, {"n", 10}}));
     out.handleOutputLine(event({{"ev", "progress"}, {"frac", 0.5}}));
     EXPECT_DOUBLE_EQ(out.overallProgress(false), 0.25);
+    // A fraction outside 0 to 1 is held at the nearer end.
+    out.handleOutputLine(event({{"ev", "progress"}, {"frac", -3}}));
+    EXPECT_EQ(out.currentFrac(), 0.0);
+    EXPECT_DOUBLE_EQ(out.overallProgress(false), 0.2);
+    out.handleOutputLine(event({{"ev", "progress"}, {"frac", 7}}));
+    EXPECT_EQ(out.currentFrac(), 1.0);
+    EXPECT_DOUBLE_EQ(out.overallProgress(false), 0.3);
     out.handleOutputLine(event({{"ev", "stage"}, {"k", 10}, {"n", 10}}));
     out.handleOutputLine(event({{"ev", "stage_end"}}));
     EXPECT_DOUBLE_EQ(out.overallProgress(false), 0.999);
