@@ -235,6 +235,7 @@ public:
                     socket->readAll();
                     if (socket->property("answering").toBool()) return;
                     socket->setProperty("answering", true);
+                    ++answered_;
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n");
                     more(socket);
                 });
@@ -244,6 +245,8 @@ public:
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/endless").arg(server_.serverPort())); }
     int open() const { return open_; }
+    // The requests it has started to answer.
+    int answered() const { return answered_; }
 
 private:
     void more(QTcpSocket* socket) {
@@ -252,6 +255,7 @@ private:
     }
     QTcpServer server_;
     int open_ = 0;
+    int answered_ = 0;
 };
 
 } // namespace
@@ -283,8 +287,9 @@ TEST(HttpTest, AnEndedTransferClosesItsConnection) {
     QObject context;
     HttpRequest request;
     request.url = server.url();
+    const int before = server.answered();
     auto call = Http::shared().get(request, &context, [](const HttpResponse&) {});
-    ASSERT_TRUE(waitUntil([&] { return server.open() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.answered() == before + 1; }));
     call->cancel();
     EXPECT_TRUE(waitUntil([&] { return server.open() == 0; }));
     request.maxBytes = 1024 * 1024;
