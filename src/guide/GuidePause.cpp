@@ -7,6 +7,7 @@
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
+#include "library/LibraryStore.h"
 #include "platform/Background.h"
 #include "platform/ProcessPause.h"
 #include "platform/Scheduler.h"
@@ -36,6 +37,7 @@ bool GuidePause::freeze(const RunningApp& app) {
     // Its helpers are not paused without it.
     if (!pause.pause(app->processIdentifier())) return app->isTerminated();
     frozenPID_ = app->processIdentifier();
+    if (LibraryStore* library = guide_.library()) library->gameSeen(app);
     QList<qint64> helpers;
     for (std::int32_t helper : GameProcess::openEmuHelperPIDs(app))
         if (pause.pause(helper)) helpers.append(helper);

@@ -40,6 +40,8 @@ public:
     void bringToFront(const LibraryStore::Session& session);
     void recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice);
     void relocate(const GameEntry& game, bool launchAfter);
+    // The game's window shows the game: its session's play begins and its record says it was played.
+    void gameShown(const QUuid& id);
 
 private:
     using Launching = LibraryStore::Launching;
@@ -48,8 +50,6 @@ private:
     void watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app);
     void watchLaunchStep(quint64 serial, const QUuid& id, const RunningApp& app, const Date& start);
     void endLaunch(quint64 serial, const QUuid& id);
-    // The game's window shows the game: its session's play begins and its record says it was played.
-    void gameShown(const QUuid& id);
     void recordPlayed(const QUuid& id);
     bool launchIsCurrent(quint64 serial, const QUuid& id) const;
     void publishLaunching(std::optional<Launching> record, quint64 serial);

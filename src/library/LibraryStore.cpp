@@ -638,6 +638,17 @@ void LibraryStore::startSession(const QUuid& id, const RunningApp& app, bool awa
     playSessions_->startSession(id, app, awaitGameWindow);
 }
 void LibraryStore::tick() { playSessions_->tick(); }
+void LibraryStore::gameSeen(const RunningApp& app) {
+    if (!app) return;
+    const QHash<QUuid, Session>& running = sessions();
+    for (auto it = running.constBegin(); it != running.constEnd(); ++it) {
+        if (it.value().app && it.value().app->processIdentifier() == app->processIdentifier()) {
+            launch_->gameShown(it.key());
+            return;
+        }
+    }
+}
+
 bool LibraryStore::awaitGameWindow(const QUuid& id, bool shown) { return playSessions_->awaitGameWindow(id, shown); }
 
 void LibraryStore::holdPlayTime(const RunningApp& app, bool held) { playSessions_->holdPlayTime(app, held); }

@@ -385,6 +385,9 @@ public:
     // no session is counted). `shown` ends the wait, and the session's play begins then; answers
     // whether the game was awaited.
     bool awaitGameWindow(const QUuid& id, bool shown);
+    // The guide opened over the game of `app`, so the player saw it: a start still waiting for its game
+    // to show counts as played from now (its title may not have said so yet).
+    void gameSeen(const RunningApp& app);
     // While the emulator of `app` waits for the player to answer its question, its game's play time
     // stands still.
     void holdPlayTime(const RunningApp& app, bool held);
