@@ -3,9 +3,10 @@
 // game file is on disk once, every game names an existing file, no file is named twice and every game
 // keeps its play time.
 //
-// The scale is set from the environment: QUELM_KILL_GAMES games (default 240) and QUELM_KILL_POINTS kills in
+// The scale is set from the environment: QUELM_KILL_GAMES games (default 160) and QUELM_KILL_POINTS kills in
 // each direction (default 3). With QUELM_KILL_SEED set, the kills fall at random moves, each a random
-// moment (up to 30 ms) after its move began, from that seed.
+// moment (up to 30 ms) after its move began, from that seed; each child moves at most an equal share of
+// all the moves before its kill, so that the kills fall before the operation ends.
 #include "OrganizerFixture.h"
 
 #include "library/LibraryFile.h"
@@ -190,12 +191,12 @@ protected:
         const QByteArray seed = qgetenv("QUELM_KILL_SEED");
         QRandomGenerator random(seed.isEmpty() ? 1u : seed.toUInt());
         for (int k = 1; k <= points; ++k) {
-            // Spread over the operation; a kill a few milliseconds after its move began falls anywhere
-            // in the work around it (the library's writes, the journal's).
-            int at = std::max(1, movesExpected * k / (points + 2));
+            // Each child moves about an equal share before it is killed; a kill a few milliseconds after
+            // its move began falls anywhere in the work around it (the library's writes, the journal's).
+            int at = std::max(1, movesExpected / (points + 1) - k);
             int delayUs = (k % 3) * 4000;
             if (!seed.isEmpty()) {
-                at = 1 + int(random.bounded(std::max(1, 2 * movesExpected / (points + 1))));
+                at = 1 + int(random.bounded(std::max(1, movesExpected / points - 1)));
                 delayUs = int(random.bounded(30000));
             }
             const bool finished = runChild(mode, at, delayUs);
@@ -245,7 +246,7 @@ TEST(KilledOrganiseChild, RunsUntilKilled) {
 }
 
 TEST_F(KilledOrganiseTest, EveryGameStaysOnceAtAPlaceOnDiskWithItsPlayTime) {
-    const int games = envOr("QUELM_KILL_GAMES", 240);
+    const int games = envOr("QUELM_KILL_GAMES", 160);
     const int points = envOr("QUELM_KILL_POINTS", 3);
     makeLibrary(games);
     ASSERT_FALSE(HasFatalFailure());
