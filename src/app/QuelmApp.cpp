@@ -103,7 +103,11 @@ void QuelmApp::wireLibrary(LibraryStore& library) {
         if (guide) guide->place(app, true, false, false);
     });
     organizer_->placeAdditionsOf(library);
-    organizer_->recoverInterruptedMoves(library);
+    // Once the library is read: interrupted moves are settled, then the legacy folder is renamed, before
+    // the library scans its folders.
+    library.setStartupWork([organizer = organizer_.get(), lib = &library](std::function<void()> done) {
+        organizer->startUp(*lib, std::move(done));
+    });
     connect(&library, &LibraryStore::sessionEnded, nudge_.get(), &DonationNudge::sessionEnded);
     stats_->start(&library);
 }

@@ -11,12 +11,14 @@
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/FirstFrame.h"
+#include "platform/Log.h"
 #include "platform/Memory.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -137,6 +139,27 @@ void LibraryStore::libraryArrived(LibraryFile::LoadResult result) {
     if (ending_) return;
     // Games an earlier run left running are followed again.
     playSessions_->takeBackRunningGames();
+    // Then the work of the layers above that reads or changes games (settling interrupted moves, the
+    // legacy rename), before anything scans for files: a rescan would otherwise add a second game for a
+    // file whose game is about to be pointed at it.
+    if (!startupWork_) {
+        finishStart();
+        return;
+    }
+    ++pendingTasks_;
+    QPointer<LibraryStore> self(this);
+    startupWork_([self] {
+        if (!self) return;
+        --self->pendingTasks_;
+        if (!self->started_) self->finishStart();
+    });
+}
+
+void LibraryStore::finishStart() {
+    mergeDuplicates();
+    started_ = true;
+    Q_EMIT startupDone();
+    if (ending_) return;
     // Native games: those in the application folders, listed off the main thread.
     scanNativeApps();
 
@@ -281,6 +304,8 @@ bool LibraryStore::flush() { return writer_->flush(); }
 
 void LibraryStore::whenSaved(std::function<void()> then) { writer_->whenWritten(std::move(then)); }
 
+void LibraryStore::saveNow(std::function<void(bool)> then) { writer_->writeNow(std::move(then)); }
+
 void LibraryStore::writePortableLibrary() { writer_->writePortable(); }
 
 // =====================================================================================================
@@ -322,7 +347,8 @@ GameEntry LibraryStore::add(const QString& title, const QString& consoleID, cons
 }
 
 void LibraryStore::rescan(bool silent) {
-    if (scanning_ || loading_) return;
+    // Not before the start-up work has settled where the games' files are.
+    if (scanning_ || !started_) return;
     setScanning(true);
     const QStringList folders = romFolders_;
     // The paths the library holds now (a share of the index): files already known are dropped off the
@@ -421,6 +447,77 @@ void LibraryStore::addNativeApps(const QList<NativeApp>& apps) {
     if (!changed) return;
     Q_EMIT gamesChanged();
     save();
+}
+
+namespace {
+
+// `into` takes the history of `other`, another game of the same file that comes after it.
+void takeHistory(GameEntry& into, const GameEntry& other) {
+    auto sum = []<class T>(const std::optional<T>& a, const std::optional<T>& b) -> std::optional<T> {
+        if (!a) return b;
+        if (!b) return a;
+        return *a + *b;
+    };
+    into.playSeconds = sum(std::optional<double>(into.playSeconds), std::optional<double>(other.playSeconds));
+    into.sessionCount = sum(std::optional<qint64>(into.sessionCount), std::optional<qint64>(other.sessionCount));
+    if (other.daily) {
+        DailyPlay days = into.daily ? *into.daily : DailyPlay();
+        other.daily->forEachEntry([&](qint32 packed, double seconds) { days.add(DailyPlay::dayText(packed), seconds); },
+                                  [&](const QString& key, double seconds) { days.add(key, seconds); });
+        into.daily = days;
+    }
+    // The latest play brings the length of its session.
+    if (other.lastPlayed && (!into.lastPlayed || *into.lastPlayed < *other.lastPlayed)) {
+        into.lastPlayed = other.lastPlayed;
+        if (other.lastSessionSeconds) into.lastSessionSeconds = other.lastSessionSeconds;
+    } else if (!into.lastSessionSeconds) {
+        into.lastSessionSeconds = other.lastSessionSeconds;
+    }
+    if (other.stateSavedAt && (!into.stateSavedAt || *into.stateSavedAt < *other.stateSavedAt)) {
+        into.stateSavedAt = other.stateSavedAt;
+        into.statePath = other.statePath;
+    } else if (!into.statePath) {
+        into.statePath = other.statePath;
+    }
+    if (other.addedAt < into.addedAt) into.addedAt = other.addedAt;
+    if (other.favorite && (!into.favorite || *other.favorite)) into.favorite = other.favorite;
+    if (!into.settings) into.settings = other.settings;
+    if (!into.status) into.status = other.status;
+    if (!into.sourceFolder) into.sourceFolder = other.sourceFolder;
+}
+
+} // namespace
+
+qsizetype LibraryStore::mergeDuplicates() {
+    QHash<PackedText, qsizetype> first;
+    first.reserve(games_.size());
+    QList<bool> gone;
+    qsizetype merged = 0;
+    for (qsizetype i = 0; i < games_.size(); ++i) {
+        const PackedText key = pathKey(games_[i].path);
+        const auto it = first.constFind(key);
+        if (it == first.constEnd()) {
+            first.insert(key, i);
+            continue;
+        }
+        if (gone.isEmpty()) gone.resize(games_.size(), false);
+        GameEntry& keep = games_[*it];
+        const GameEntry& other = games_[i];
+        // A game that runs keeps its id: its session goes on under it.
+        if (running_.contains(other.id) && !running_.contains(keep.id)) keep.id = other.id;
+        takeHistory(keep, other);
+        gone[i] = true;
+        ++merged;
+    }
+    if (merged == 0) return 0;
+    qsizetype at = 0;
+    games_.removeIf([&](const GameEntry&) { return gone[at++]; });
+    gamesDidChange(true, true);
+    Q_EMIT gamesChanged();
+    save();
+    Log::system(
+        QStringLiteral("Quelm: %1 games named a file that another game names; each became one with it").arg(merged));
+    return merged;
 }
 
 qsizetype LibraryStore::mergeEntries(const QList<GameEntry>& entries) {

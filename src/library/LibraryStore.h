@@ -96,9 +96,11 @@ public:
     };
 
     // Makes the store: reads the watched folders, then the library file off the main thread (the store
-    // is `loading` until the games are handed over in one step); once they are in, lists the
-    // application folders for natively built games and starts the quiet rescan of the watched folders
-    // (when there are any).
+    // is `loading` until the games are handed over in one step). Once they are in, in this order: the
+    // games an earlier run left running are taken back, the start-up work of the layers above runs
+    // (setStartupWork), games that name one file become one (mergeDuplicates), the store is started
+    // (startupDone), and it lists the application folders for natively built games and starts the
+    // quiet rescan of the watched folders (when there are any).
     explicit LibraryStore(QObject* parent = nullptr);
     explicit LibraryStore(Environment environment, QObject* parent = nullptr);
     ~LibraryStore() override;
@@ -107,6 +109,15 @@ public:
     const LibraryFile::LoadResult& loadResult() const { return load_; }
     // True until the library file has been read and its games handed to the store.
     bool loading() const { return loading_; }
+    // True once the library is read and its start-up work is over (startupDone() was sent).
+    bool started() const { return started_; }
+
+    // The start-up work of the layers above that reads or changes games (the folder organiser's
+    // recovery of interrupted moves and the legacy rename): the store runs it once the library is read
+    // and the running games are taken back, and goes on with its own start when `done` is called (main
+    // thread). Set before the library arrives (the app object sets it when it makes the store).
+    using StartupWork = std::function<void(std::function<void()> done)>;
+    void setStartupWork(StartupWork work) { startupWork_ = std::move(work); }
     const Environment& environment() const { return env_; }
 
     // ---- Services of the layers above (wired by the app object; tests hand fakes) -------------------
@@ -175,6 +186,9 @@ public:
     // Runs `then` (main thread) once every change saved so far is on disk in library.json; at once when
     // nothing waits to be written, never while the file cannot be written.
     void whenSaved(std::function<void()> then);
+    // Writes every change saved so far at once (without the gather delay) and tells `then` (main thread)
+    // whether it reached library.json: true once it is on disk, false when the write failed.
+    void saveNow(std::function<void(bool written)> then);
     // Writes the portable copy of the games into the Quelm folder (off the main thread).
     void writePortableLibrary();
     // How many times save() was asked for.
@@ -209,6 +223,13 @@ public:
     // Lists the application folders off the main thread and adds the natively built games found there
     // (one save, only when something changed). `done`, when given, runs on the main thread afterwards.
     void scanNativeApps(std::function<void()> done = {});
+
+    // Makes the games that name one file (their paths compared as indexOfPath does) one game, at the
+    // place of the first, keeping the history of all: play time, sessions and days played are added
+    // up; the latest play, session and save state, the earliest addition and any favourite mark are
+    // kept; settings, list, source folder win in library order. The game that runs keeps its id. Saves
+    // when any was merged; returns the number of games that went.
+    qsizetype mergeDuplicates();
 
     // Merges entries of an adopted Quelm folder: a game with the same id or path gets the entry's path;
     // other entries are appended whole. Saves once. Returns the number of entries given.
@@ -251,6 +272,8 @@ public:
 Q_SIGNALS:
     void gamesChanged();
     void loadingChanged();
+    // The library is read and its start-up work is over; the scans start right after.
+    void startupDone();
     void lastErrorChanged();
     void runningChanged();
     void romFoldersChanged();
@@ -274,6 +297,8 @@ private:
     void start();
     // The library file was read: its games become the list, together with any game added meanwhile.
     void libraryArrived(LibraryFile::LoadResult result);
+    // The start-up work is over: duplicates are merged, the store is started and its scans begin.
+    void finishStart();
     void setScanning(bool on);
     // Adds without saving; returns the entry and whether it is new.
     std::pair<GameEntry, bool> upsert(const QString& title, const QString& consoleID, const QString& path,
@@ -296,6 +321,8 @@ private:
     LaunchGuide* guide_ = nullptr;
     LibraryFile::LoadResult load_;
     bool loading_ = true;
+    bool started_ = false;
+    StartupWork startupWork_;
     bool ending_ = false; // the store is being destroyed
     qint64 saveCount_ = 0;
     int pendingTasks_ = 0;

@@ -17,6 +17,7 @@ LibraryWriter::~LibraryWriter() {
     if (timer_ && timerScheduler_ == &Scheduler::shared()) timerScheduler_->cancel(timer_);
     flush();
     worker_.waitForDone();
+    failNowWaits();
 }
 
 bool LibraryWriter::savesBlocked() const {
@@ -50,7 +51,7 @@ void LibraryWriter::handOverLoad() {
     const auto then = std::move(loadThen_);
     loadThen_ = nullptr;
     if (then) then(std::move(*result));
-    if (isDirty() && !ending_) schedule(kGatherDelay);
+    if (isDirty() && !ending_) schedule(nowWaits_.isEmpty() ? kGatherDelay : 0);
 }
 
 void LibraryWriter::markDirty() {
@@ -62,6 +63,12 @@ void LibraryWriter::markDirty() {
 
 void LibraryWriter::schedule(double delay) {
     if (timer_ && timerScheduler_ == &Scheduler::shared()) timerScheduler_->cancel(timer_);
+    if (delay <= 0) {
+        // At once: not through the scheduler, whose time may stand still (tests).
+        timer_ = 0;
+        startWrite();
+        return;
+    }
     timerScheduler_ = &Scheduler::shared();
     QPointer<LibraryWriter> self(this);
     timer_ = timerScheduler_->after(delay, [self] {
@@ -83,11 +90,12 @@ void LibraryWriter::startWrite() {
             inFlight_ = false;
             runWrittenWaits();
             if (!ok) {
+                failNowWaits();
                 Q_EMIT writeFailed();
                 // A file the library must not be written over refuses saves: the next change asks again.
                 if (!savesBlocked()) schedule(kRetryDelay);
             } else if (isDirty()) {
-                schedule(kGatherDelay);
+                schedule(nowWaits_.isEmpty() ? kGatherDelay : 0);
             }
         });
 }
@@ -139,6 +147,22 @@ void LibraryWriter::whenWritten(std::function<void()> then) {
     writtenWaits_.append({changed_, std::move(then)});
 }
 
+void LibraryWriter::writeNow(std::function<void(bool)> then) {
+    if (!isDirty()) {
+        then(true);
+        return;
+    }
+    nowWaits_.append({changed_, std::move(then)});
+    // Before the file was read nothing is written: the write follows the reading at once.
+    if (!loaded_ || ending_ || inFlight_) return;
+    schedule(0);
+}
+
+void LibraryWriter::failNowWaits() {
+    const auto failed = std::exchange(nowWaits_, {});
+    for (const auto& wait : failed) wait.second(false);
+}
+
 void LibraryWriter::runWrittenWaits() {
     const quint64 written = written_.load();
     // Taken out first: a wait may ask for another.
@@ -151,7 +175,17 @@ void LibraryWriter::runWrittenWaits() {
             ++i;
         }
     }
+    QList<std::function<void(bool)>> readyNow;
+    for (qsizetype i = 0; i < nowWaits_.size();) {
+        if (nowWaits_[i].first <= written) {
+            readyNow.append(std::move(nowWaits_[i].second));
+            nowWaits_.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
     for (const auto& then : std::as_const(ready)) then();
+    for (const auto& then : std::as_const(readyNow)) then(true);
 }
 
 } // namespace quelm

@@ -56,6 +56,12 @@ public:
     // Runs `then` on the main thread once every change made so far is on disk (at once when none waits).
     // It never runs while the changes cannot be written (they stay dirty), nor after the writer is gone.
     void whenWritten(std::function<void()> then);
+    // Writes the changes made so far at once, without the gather delay (right after the write under way,
+    // when there is one), and tells `then` on the main thread whether they reached the disk: true once
+    // every change made so far is on disk (at once when none waits), false when the write failed or the
+    // writer goes before it was written. For records elsewhere that may be settled only once the library
+    // file has what they describe.
+    void writeNow(std::function<void(bool written)> then);
 
     // The writer is going with its owner: flush() writes, but schedules nothing more.
     void endWithOwner() { ending_ = true; }
@@ -77,8 +83,10 @@ private:
     void handOverLoad();
     // Writes `games` as change number `generation`; any thread, under the file lock.
     bool write(const QList<GameEntry>& games, quint64 generation);
-    // Runs the waits of whenWritten() whose changes are on disk now.
+    // Runs the waits of whenWritten() and writeNow() whose changes are on disk now.
     void runWrittenWaits();
+    // Tells every wait of writeNow() that its changes did not reach the disk.
+    void failNowWaits();
 
     std::function<QList<GameEntry>()> snapshot_;
     mutable std::mutex fileMutex_;
@@ -95,6 +103,8 @@ private:
     bool inFlight_ = false;
     // whenWritten(): the change number each wait needs on disk, and what it runs then. Main thread.
     QList<std::pair<quint64, std::function<void()>>> writtenWaits_;
+    // writeNow(): the same, told of a failure too. While any waits, writes follow each other at once.
+    QList<std::pair<quint64, std::function<void(bool)>>> nowWaits_;
     SerialWorker worker_;
 };
 

@@ -202,9 +202,11 @@ void FolderOrganizer::setProgress(std::optional<Progress> progress) {
     Q_EMIT progressChanged();
 }
 
-void FolderOrganizer::setReport(std::optional<QString> report) {
-    if (report_ == report) return;
+void FolderOrganizer::setReport(std::optional<QString> report, bool failure) {
+    failure = failure && report;
+    if (report_ == report && reportFailure_ == failure) return;
     report_ = std::move(report);
+    reportFailure_ = failure;
     Q_EMIT reportChanged();
 }
 
@@ -227,7 +229,7 @@ bool FolderOrganizer::onMain(const std::function<void()>& step) {
     return *done;
 }
 
-void FolderOrganizer::runOnWorker(std::function<void()> work) {
+void FolderOrganizer::runOnWorker(std::function<void()> work, std::function<void()> then) {
     ++pendingWork_;
     // The job reaches into the organiser (its main-thread steps); the worker is joined before the
     // organiser's members go, so it never outlives them.
@@ -236,12 +238,60 @@ void FolderOrganizer::runOnWorker(std::function<void()> work) {
         [this, work = std::move(work)] {
             if (!stopping_) work();
         },
-        [this] {
-            if (--pendingWork_ > 0 || progress_ || !renameWaiting_) return;
-            LibraryStore* library = renameWaiting_.data();
-            renameWaiting_.clear();
-            renameLegacy(*library);
+        [this, then = std::move(then)] {
+            --pendingWork_;
+            if (pendingWork_ == 0 && !progress_ && renameWaiting_ && renameWaiting_->started()) {
+                LibraryStore* library = renameWaiting_.data();
+                renameWaiting_.clear();
+                renameLegacy(*library);
+            }
+            if (then) then();
         });
+}
+
+bool FolderOrganizer::waitOnMain(const std::function<void(std::function<void(bool)> wake)>& armed) {
+    // 0: waiting, 1: woken with true, 2: woken with false. Shared with the wake-up call, which may come
+    // after the wait gave up (the organiser going).
+    auto outcome = std::make_shared<int>(0);
+    QPointer<FolderOrganizer> self(this);
+    auto wake = [self, outcome](bool ok) {
+        if (!self) return;
+        QMutexLocker lock(&self->stepMutex_);
+        if (*outcome == 0) *outcome = ok ? 1 : 2;
+        self->stepDone_.wakeAll();
+    };
+    if (!onMain([&] { armed(wake); })) return false;
+    QMutexLocker lock(&stepMutex_);
+    while (*outcome == 0 && !stopping_) stepDone_.wait(&stepMutex_);
+    return *outcome == 1;
+}
+
+bool FolderOrganizer::waitForLibrary(const QPointer<LibraryStore>& lib) {
+    return waitOnMain([lib](std::function<void(bool)> wake) {
+        if (!lib) return wake(false);
+        if (!lib->loading()) return wake(true);
+        auto woken = std::make_shared<QMetaObject::Connection>();
+        auto destroyed = std::make_shared<QMetaObject::Connection>();
+        LibraryStore* library = lib.data();
+        *woken = QObject::connect(library, &LibraryStore::loadingChanged, library, [library, wake, woken, destroyed] {
+            if (library->loading()) return;
+            QObject::disconnect(*woken);
+            QObject::disconnect(*destroyed);
+            wake(true);
+        });
+        *destroyed = QObject::connect(library, &QObject::destroyed, [wake, woken, destroyed] {
+            QObject::disconnect(*woken);
+            QObject::disconnect(*destroyed);
+            wake(false);
+        });
+    });
+}
+
+bool FolderOrganizer::waitUntilSaved(const QPointer<LibraryStore>& lib) {
+    return waitOnMain([lib](std::function<void(bool)> wake) {
+        if (!lib) return wake(false);
+        lib->saveNow(wake);
+    });
 }
 
 SafeMover FolderOrganizer::mover() const { return SafeMover(FolderServices::hooks().volumeIdentifier, faults_); }
@@ -250,11 +300,26 @@ SafeMover FolderOrganizer::mover() const { return SafeMover(FolderServices::hook
 // Interrupted moves
 // =====================================================================================================
 
-void FolderOrganizer::recoverInterruptedMoves(LibraryStore& library) {
+void FolderOrganizer::recoverInterruptedMoves(LibraryStore& library, std::function<void()> done) {
     const QString root = quelmFolderPath();
     QPointer<LibraryStore> lib(&library);
     const SafeMover safe = mover();
-    runOnWorker([this, root, lib, safe] { recover(root, lib, safe); });
+    runOnWorker(
+        [this, root, lib, safe] {
+            recover(root, lib, safe);
+            recovered_ = true;
+        },
+        std::move(done));
+}
+
+void FolderOrganizer::startUp(LibraryStore& library, std::function<void()> done) {
+    QPointer<LibraryStore> lib(&library);
+    recoverInterruptedMoves(library, [this, lib, done = std::move(done)] {
+        // The library is read, its running games are known and nothing half-moved is left: the rename
+        // now, before the library scans its folders (the scans start when `done` is called).
+        if (lib && !progress_ && pendingWork_ == 0) renameLegacyNow(*lib);
+        done();
+    });
 }
 
 bool FolderOrganizer::settleRecord(const FolderMove& record, bool finished, const QPointer<LibraryStore>& lib) {
@@ -288,6 +353,8 @@ bool FolderOrganizer::settleRecord(const FolderMove& record, bool finished, cons
 
 int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& lib, const SafeMover& safe) {
     if (!Files::isDirectory(root)) return 0;
+    // Every step below reads or changes the library's games: they must be there.
+    if (!waitForLibrary(lib)) return 0;
     int unrecovered = 0;
 
     // Where the library (or the emulator's stored location) names a record's item now.
@@ -337,6 +404,15 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
     // An item interrupted on its way back: its undo is finished, unless the item is whole in both places
     // and the library still names the new one (it then stays, and keeps its journal record).
     auto settleUndoing = [&](const FolderMove& record) -> Back {
+        // An item the undo had not reached yet (nothing of it at its old place) stays, with its record.
+        const bool untouched =
+            !record.moves.isEmpty() && std::all_of(record.moves.begin(), record.moves.end(), [](const QStringList& p) {
+                return p.size() >= 2 && lexists(p[1]) && !lexists(p[0]);
+            });
+        if (untouched) {
+            removePartialCopies(foldersOf(record));
+            return Back::after;
+        }
         const Back where = bringBackItem(record, safe, staysAfter(record, namedPath(record)));
         removePartialCopies(foldersOf(record));
         if (where == Back::before) settleRecord(record, false, lib);
@@ -366,8 +442,8 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
     // The placing file: automatic placements and undos under way.
     const JournalRead placing = readPlacing(root);
     QList<FolderMove> undone; // records whose undo was finished here, to leave the journal
+    QList<FolderMove> settled; // the placing records as settled, kept should the library not be written
     if (placing.status == JournalRead::Status::read) {
-        QList<FolderMove> settled;
         for (FolderMove record : placing.records) {
             if (record.state == kUndone) {
                 settleUndone(record);
@@ -386,11 +462,6 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
             }
             settled << record;
         }
-        // What the library was told stays recorded until it is on disk (the records here include any
-        // kept from earlier hand-backs: the file held them).
-        placedUnsaved_.clear();
-        keepUntilSaved(root, settled, lib);
-        writePlacingKeeping(root, {});
     } else if (placing.status == JournalRead::Status::unreadable) {
         const QString path = root + QLatin1Char('/') + placingFileName;
         if (const auto aside = Files::moveAsideDated(path))
@@ -399,22 +470,39 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
 
     // The journal: items of a plan's move still marked as moving.
     const JournalRead journal = readJournal(root);
-    if (journal.status != JournalRead::Status::read) return unrecovered;
     QList<FolderMove> records;
     bool changed = false;
-    for (FolderMove record : journal.records) {
-        auto sameMoves = [&](const FolderMove& other) { return other.moves == record.moves; };
-        if (std::any_of(undone.begin(), undone.end(), sameMoves)) {
-            changed = true;
-            continue;
+    if (journal.status == JournalRead::Status::read) {
+        for (FolderMove record : journal.records) {
+            auto sameMoves = [&](const FolderMove& other) { return other.moves == record.moves; };
+            if (std::any_of(undone.begin(), undone.end(), sameMoves)) {
+                changed = true;
+                continue;
+            }
+            if (record.state == kMoving) {
+                changed = true;
+                if (!settleMoving(record)) continue; // rolled back: nothing left to undo
+                record.state.reset();
+                record.newPath.reset();
+            }
+            records << record;
         }
-        if (record.state == kMoving) {
-            changed = true;
-            if (!settleMoving(record)) continue; // rolled back: nothing left to undo
-            record.state.reset();
-            record.newPath.reset();
-        }
-        records << record;
+        // A game whose file is gone, while a record names where it is (the library file was not
+        // written after its move, or after its way back).
+        repairFromJournal(records, lib);
+    }
+
+    // The records change only once the library file holds what they were settled to: should the program
+    // end before, the next start settles them again.
+    if (placing.status != JournalRead::Status::read && !changed) return unrecovered;
+    const bool saved = waitUntilSaved(lib);
+    if (stopping_ || !lib) return unrecovered;
+    if (placing.status == JournalRead::Status::read) {
+        // A library file that cannot be written now: the placing file keeps what the library was told
+        // until it can (the journal's own records are pointed at again by the next start).
+        placedUnsaved_.clear();
+        if (!saved && !settled.isEmpty()) keepUntilSaved(root, settled, lib);
+        writePlacingKeeping(root, {});
     }
     if (changed) {
         if (records.isEmpty())
@@ -423,6 +511,56 @@ int FolderOrganizer::recover(const QString& root, const QPointer<LibraryStore>& 
             writeJournal(root, records);
     }
     return unrecovered;
+}
+
+bool FolderOrganizer::repairFromJournal(const QList<FolderMove>& records, const QPointer<LibraryStore>& lib) {
+    // The games' paths in one step, the files looked at here, the changes in one step.
+    QHash<QUuid, QString> paths;
+    for (const FolderMove& record : records)
+        if (record.gameID) paths.insert(*record.gameID, QString());
+    if (paths.isEmpty()) return false;
+    if (!onMain([&] {
+            for (auto it = paths.begin(); it != paths.end(); ++it)
+                if (lib)
+                    if (const auto at = lib->index(it.key())) *it = lib->games().at(*at).path.toString();
+        }))
+        return false;
+    QHash<QUuid, std::pair<QString, QString>> repairs; // id -> (path named, path where the file is)
+    for (const FolderMove& record : records) {
+        if (!record.gameID) continue;
+        const QString named = paths.value(*record.gameID);
+        if (named.isEmpty() || repairs.contains(*record.gameID) || lexists(named)) continue;
+        for (const QStringList& pair : record.moves) {
+            if (pair.size() < 2) continue;
+            // Moved (after) or brought back (before): whichever of the pair's places holds the file.
+            for (const auto& [from, to] : {std::pair{pair[0], pair[1]}, std::pair{pair[1], pair[0]}}) {
+                const QString found = rewriteFolderPath(named, from, to);
+                if (found != named && lexists(found)) {
+                    repairs.insert(*record.gameID, {named, found});
+                    break;
+                }
+            }
+            if (repairs.contains(*record.gameID)) break;
+        }
+    }
+    if (repairs.isEmpty()) return false;
+    bool changed = false;
+    onMain([&] {
+        if (!lib) return;
+        for (auto it = repairs.cbegin(); it != repairs.cend(); ++it) {
+            const auto at = lib->index(it.key());
+            if (!at) continue;
+            GameEntry game = lib->games().at(*at);
+            if (game.path != it->first) continue; // changed meanwhile
+            game.path = it->second;
+            lib->setGame(*at, game);
+            changed = true;
+            Log::system(QStringLiteral("Quelm: %1 named %2, where its file no longer is; it names %3 again")
+                            .arg(game.title.toString(), it->first, it->second));
+        }
+        if (changed) lib->save();
+    });
+    return changed;
 }
 
 bool FolderOrganizer::finishBeforeQuit(double finishSeconds, double rollBackSeconds) {
@@ -595,87 +733,171 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
 
         QStringList failures;
         int moved = 0;
-        for (int i = 0; i < items.size(); ++i) {
-            const FolderPlanItem& item = items[i];
-            if (quitting_) break;
-            bool busy = false;
-            QString oldPath = Files::standardized(item.sources.first());
+        const bool journalExisted = Files::exists(root + QLatin1Char('/') + journalFileName);
+        // The journal in memory: the records so far, then this move's. An item's record is marked
+        // "moving" from before its first file moves until the library file holds its new place; the
+        // items go in runs, each recorded in one write, and the records of what moved are marked done
+        // in one write per run, once the library file has them.
+        QList<bool> live(records.size(), true); // false: an item that did not move
+        QList<qsizetype> awaiting; // records of games moved whose new place may not be on disk yet
+        bool journalWritten = false;
+        auto liveRecords = [&] {
+            QList<FolderMove> out;
+            out.reserve(records.size());
+            for (qsizetype r = 0; r < records.size(); ++r)
+                if (live[r]) out.append(records[r]);
+            return out;
+        };
+        auto settleSaved = [&] {
+            if (awaiting.isEmpty()) return;
+            // A library file that cannot be written at all does not hold the journal back: a start points
+            // a game whose file is gone at the place its done record names.
+            waitUntilSaved(lib);
+            if (stopping_) return;
+            for (qsizetype r : std::as_const(awaiting)) {
+                records[r].state.reset();
+                records[r].newPath.reset();
+            }
+            awaiting.clear();
+        };
+
+        struct Step {
+            qsizetype item = 0;
+            qsizetype record = -1; // -1: not recorded (it could not be made ready)
+            PreparedMove move;
+        };
+        qsizetype next = 0;
+        qsizetype runLength = kFirstRun;
+        while (next < items.size() && !quitting_ && !stopping_) {
+            const qsizetype end = std::min(items.size(), next + runLength);
+            runLength = std::min(runLength * 2, kLongestRun);
+            if (!rootReady) {
+                for (; next < end; ++next)
+                    failures.append(items[next].title + QStringLiteral(" : ") + rootReady.error.value_or(QString()));
+                continue;
+            }
+            // The run's games as the library names them now.
+            QHash<QUuid, QString> libraryPaths;
             if (!onMain([&] {
-                    setProgress(Progress{i, int(items.size()), item.title});
-                    busy = inUse(item, lib.data());
-                    if (item.kind.isGame() && lib)
-                        if (const auto at = lib->index(item.kind.gameID))
-                            oldPath = lib->games().at(*at).path.toString();
+                    if (!lib) return;
+                    for (qsizetype k = next; k < end; ++k)
+                        if (items[k].kind.isGame())
+                            if (const auto at = lib->index(items[k].kind.gameID))
+                                libraryPaths.insert(items[k].kind.gameID, lib->games().at(*at).path.toString());
                 }))
                 return;
-            if (!rootReady) {
-                failures.append(item.title + QStringLiteral(" : ") + rootReady.error.value_or(QString()));
-                continue;
-            }
-            // Checked again now: what runs at this moment stays where it is.
-            if (busy) {
-                failures.append(item.title + QStringLiteral(" : ") + runningReason());
-                continue;
-            }
-            FolderMove record;
-            record.installation = tag;
-            record.oldPath = oldPath;
-            if (item.kind.isGame())
-                record.gameID = item.kind.gameID;
-            else
-                record.emulatorID = item.kind.emulatorID;
-            bool recorded = false;
-            ItemMoveHooks hooks;
-            hooks.cancel = &cancelItem_;
-            hooks.beforeFirstMove = [&](const QList<QStringList>& planned,
-                                        const QString& newPath) -> std::optional<QString> {
-                record.moves = planned;
-                record.state = kMoving;
-                record.newPath = newPath;
-                records.append(record);
-                if (!writeJournal(root, records)) {
-                    records.removeLast();
-                    return localized(QStringLiteral("The move journal couldn't be written."));
+            QList<Step> run;
+            QSet<QString> reserved; // destinations chosen in this run, none of them taken yet
+            for (qsizetype k = next; k < end; ++k) {
+                const FolderPlanItem& item = items[k];
+                Step step{k, -1, prepareItemMove(item, root, &reserved)};
+                if (!step.move.error) {
+                    FolderMove record;
+                    record.installation = tag;
+                    record.oldPath = item.kind.isGame() ? libraryPaths.value(item.kind.gameID,
+                                                                             Files::standardized(item.sources.first()))
+                                                        : Files::standardized(item.sources.first());
+                    if (item.kind.isGame())
+                        record.gameID = item.kind.gameID;
+                    else
+                        record.emulatorID = item.kind.emulatorID;
+                    record.moves = step.move.planned;
+                    record.state = kMoving;
+                    record.newPath = step.move.newPath;
+                    records.append(record);
+                    live.append(true);
+                    step.record = records.size() - 1;
                 }
-                recorded = true;
-                return std::nullopt;
-            };
-            const ItemMoveResult result = moveItem(item, root, safe, hooks);
-            if (result.error) {
-                if (recorded) {
-                    records.removeLast();
-                    writeJournal(root, records);
-                }
-                failures.append(item.title + QStringLiteral(" : ") + *result.error);
-                continue;
+                run.append(std::move(step));
             }
-            ++moved;
-            record.moves = result.pairs;
-            if (item.kind.isGame()) {
-                onMain([&] {
-                    if (!lib) return;
-                    const auto at = lib->index(item.kind.gameID);
-                    if (!at) return;
-                    GameEntry game = lib->games().at(*at);
-                    game.path = result.newPath;
-                    lib->setGame(*at, game);
-                    lib->save();
-                });
-            } else {
-                onMain([&] {
-                    UserDefaults::standard().set(kEmulatorPath + item.kind.emulatorID, result.newPath);
-                    clearFinderCache();
-                });
-            }
-            // Only now is the item done: an interruption before this line is finished at the next start.
+            next = end;
+            // Recorded before the first file of the run moves, so an interruption can always be finished or
+            // rolled back. The items of the run before it that moved are marked done in the same write,
+            // once the library file holds them.
+            settleSaved();
             if (stopping_) return;
-            record.state.reset();
-            record.newPath.reset();
-            records.last() = record;
-            writeJournal(root, records);
+            const bool recorded = writeJournal(root, liveRecords());
+            journalWritten = true;
+
+            for (const Step& step : std::as_const(run)) {
+                const FolderPlanItem& item = items[step.item];
+                if (quitting_ || stopping_) {
+                    // Not started: it stays where it is.
+                    if (step.record >= 0) {
+                        abandonPreparedMove(step.move);
+                        live[step.record] = false;
+                    }
+                    continue;
+                }
+                bool busy = false;
+                QString oldPath;
+                if (!onMain([&] {
+                        setProgress(Progress{int(step.item), int(items.size()), item.title});
+                        busy = inUse(item, lib.data());
+                        if (item.kind.isGame() && lib)
+                            if (const auto at = lib->index(item.kind.gameID))
+                                oldPath = lib->games().at(*at).path.toString();
+                    }))
+                    return;
+                if (step.record < 0) {
+                    failures.append(item.title + QStringLiteral(" : ") + step.move.error.value_or(QString()));
+                    continue;
+                }
+                // Checked again now: what runs at this moment stays where it is.
+                const std::optional<QString> refused =
+                    !recorded ? std::optional(localized(QStringLiteral("The move journal couldn't be written.")))
+                    : busy    ? std::optional(runningReason())
+                              : std::nullopt;
+                if (refused) {
+                    abandonPreparedMove(step.move);
+                    live[step.record] = false;
+                    failures.append(item.title + QStringLiteral(" : ") + *refused);
+                    continue;
+                }
+                if (!oldPath.isEmpty()) records[step.record].oldPath = oldPath;
+                const ItemMoveResult result = carryOutMove(step.move, safe, &cancelItem_);
+                if (result.error) {
+                    live[step.record] = false;
+                    failures.append(item.title + QStringLiteral(" : ") + *result.error);
+                    continue;
+                }
+                ++moved;
+                records[step.record].moves = result.pairs;
+                records[step.record].newPath = result.newPath;
+                if (item.kind.isGame()) {
+                    onMain([&] {
+                        if (!lib) return;
+                        const auto at = lib->index(item.kind.gameID);
+                        if (!at) return;
+                        GameEntry game = lib->games().at(*at);
+                        game.path = result.newPath;
+                        lib->setGame(*at, game);
+                        lib->save();
+                    });
+                    awaiting.append(step.record);
+                } else {
+                    onMain([&] {
+                        UserDefaults::standard().set(kEmulatorPath + item.kind.emulatorID, result.newPath);
+                        clearFinderCache();
+                    });
+                    records[step.record].state.reset();
+                    records[step.record].newPath.reset();
+                }
+            }
+        }
+        if (stopping_) return;
+        // The last run's items are done once the library file has them; until then their records stay
+        // marked, and a start settles them.
+        settleSaved();
+        if (stopping_) return;
+        if (journalWritten) {
+            const QList<FolderMove> out = liveRecords();
+            if (out.isEmpty() && !journalExisted)
+                QFile::remove(root + QLatin1Char('/') + journalFileName);
+            else
+                writeJournal(root, out);
         }
 
-        const int total = int(items.size());
         onMain([&] {
             UserDefaults::standard().set(kFolderOrganized, true);
             if (lib) lib->writePortableLibrary();
@@ -687,8 +909,8 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
                     format(localized(QStringLiteral("Done: %ld items are now in the Quelm folder.")), qint64(moved)));
             else
                 setReport(format(localized(QStringLiteral("%ld items moved. These couldn't be: %@")), qint64(moved),
-                                 failures.join(QStringLiteral(" \u00B7 "))));
-            Q_UNUSED(total);
+                                 failures.join(QStringLiteral(" \u00B7 "))),
+                          true);
         });
     });
 }
@@ -740,91 +962,107 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             journal.status == JournalRead::Status::read ? journal.records : QList<FolderMove>();
         const qsizetype ours =
             std::count_if(records.begin(), records.end(), [&](const FolderMove& r) { return !isForeign(r, tag); });
-        QList<FolderMove> kept;
-        // The journal after each item: the items still to go back, then those that stay. A record leaves
-        // the journal before it leaves the placing file.
-        auto writeRemaining = [&](qsizetype r) {
-            const QList<FolderMove> remaining = records.mid(0, r) + kept;
+        QList<FolderMove> kept; // records that stay, in the order the undo met them
+        // The run's records whose items are back, while the library file may still name their places in
+        // the Quelm folder: they stay in the journal, and marked in the placing file, until it holds their
+        // old ones.
+        QList<FolderMove> backUnsaved;
+        // The journal while the undo runs: the records not reached yet, then those that stay. The records
+        // go back in runs: each run is marked in the placing file in one write, and leaves the journal in
+        // one write once the library file has it.
+        auto writeRemaining = [&](qsizetype notReached) {
+            const QList<FolderMove> remaining = records.mid(0, notReached) + kept;
             if (remaining.isEmpty())
                 QFile::remove(root + QLatin1Char('/') + journalFileName);
             else
                 writeJournal(root, remaining);
         };
         int position = 0;
-        for (qsizetype r = records.size() - 1; r >= 0; --r) {
-            const FolderMove& record = records[r];
-            if (isForeign(record, tag)) {
-                kept.append(record);
-                continue;
+        qsizetype r = records.size() - 1;
+        qsizetype runLength = kFirstRun;
+        while (r >= 0) {
+            QList<qsizetype> run;
+            QList<FolderMove> marked;
+            for (; r >= 0 && run.size() < runLength; --r) {
+                run.append(r);
+                if (isForeign(records[r], tag) || quitting_) continue;
+                FolderMove mark = records[r];
+                mark.state = kUndoing;
+                marked.append(mark);
             }
-            if (quitting_) {
-                kept.append(record);
-                continue;
-            }
-            if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); }))
-                return;
-            ++position;
-            // On its way back the record is kept in the placing file too, so an interruption is finished
-            // at the next start.
-            FolderMove marked = record;
-            marked.state = kUndoing;
-            writePlacingKeeping(root, {marked});
-            bool failed = false;
-            for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
-                const QStringList& pair = record.moves[p];
-                // Only what this organiser put into the Quelm folder goes back, and only to an absolute
-                // place that is free.
-                if (pair.size() < 2 || !pair[0].startsWith(QLatin1Char('/')) || !pathInside(pair[1], root) ||
-                    !Files::exists(pair[1]) || Files::exists(pair[0])) {
-                    failed = true;
+            runLength = std::min(runLength * 2, kLongestRun);
+            // On their way back the records are kept in the placing file too, so an interruption is
+            // finished at the next start.
+            if (!marked.isEmpty()) writePlacingKeeping(root, marked);
+            for (qsizetype at : std::as_const(run)) {
+                const FolderMove& record = records[at];
+                if (isForeign(record, tag) || quitting_ || stopping_) {
+                    kept.append(record);
                     continue;
                 }
-                const QString holder = QFileInfo(Files::standardized(pair[0])).path();
-                if (!Files::isDirectory(holder) && !underMissingMount(holder)) Files::makeFolder(holder);
-                if (!Files::isDirectory(holder) ||
-                    !safe.move(Files::standardized(pair[1]), Files::standardized(pair[0]))) {
-                    failed = true;
+                if (!onMain([&] { setProgress(Progress{position, int(ours), QFileInfo(record.oldPath).fileName()}); }))
+                    return;
+                ++position;
+                bool failed = false;
+                for (qsizetype p = record.moves.size() - 1; p >= 0; --p) {
+                    const QStringList& pair = record.moves[p];
+                    // Only what this organiser put into the Quelm folder goes back, and only to an absolute
+                    // place that is free.
+                    if (pair.size() < 2 || !pair[0].startsWith(QLatin1Char('/')) || !pathInside(pair[1], root) ||
+                        !Files::exists(pair[1]) || Files::exists(pair[0])) {
+                        failed = true;
+                        continue;
+                    }
+                    const QString holder = QFileInfo(Files::standardized(pair[0])).path();
+                    if (!Files::isDirectory(holder) && !underMissingMount(holder)) Files::makeFolder(holder);
+                    if (!Files::isDirectory(holder) ||
+                        !safe.move(Files::standardized(pair[1]), Files::standardized(pair[0]))) {
+                        failed = true;
+                        continue;
+                    }
+                }
+                if (failed) {
+                    kept.append(record);
+                    ++failedOurs;
                     continue;
                 }
-            }
-            if (failed) {
-                kept.append(record);
-                ++failedOurs;
-                writeRemaining(r);
-                writePlacingKeeping(root, {});
-                continue;
-            }
-            if (record.gameID) {
-                onMain([&] {
-                    if (!lib || record.oldPath.isEmpty()) return;
-                    const auto at = lib->index(*record.gameID);
-                    if (!at) return;
-                    GameEntry game = lib->games().at(*at);
-                    game.path = record.oldPath;
-                    lib->setGame(*at, game);
-                    lib->save();
-                });
-            } else if (record.emulatorID) {
-                onMain([&] {
-                    UserDefaults::standard().set(kEmulatorPath + *record.emulatorID, record.oldPath);
-                    clearFinderCache();
-                });
+                if (record.gameID) {
+                    onMain([&] {
+                        if (!lib || record.oldPath.isEmpty()) return;
+                        const auto at = lib->index(*record.gameID);
+                        if (!at) return;
+                        GameEntry game = lib->games().at(*at);
+                        game.path = record.oldPath;
+                        lib->setGame(*at, game);
+                        lib->save();
+                    });
+                } else if (record.emulatorID) {
+                    onMain([&] {
+                        UserDefaults::standard().set(kEmulatorPath + *record.emulatorID, record.oldPath);
+                        clearFinderCache();
+                    });
+                }
+                backUnsaved.append(record);
             }
             if (stopping_) return;
-            writeRemaining(r);
-            if (record.gameID) {
-                // The file holds it until the library has it on disk, as an undo that is over.
-                FolderMove over = marked;
-                over.state = kUndone;
-                keepUntilSaved(root, {over}, lib);
-            }
+            // The run leaves the journal once the library file has its games at their old places. A record
+            // leaves the journal before it leaves the placing file. A library file that cannot be written
+            // now does not hold the undo back: the placing file keeps the records, as undone, until it is.
+            const bool saved = waitUntilSaved(lib);
+            if (stopping_) return;
+            QList<FolderMove> over;
+            if (!saved)
+                for (FolderMove record : std::as_const(backUnsaved))
+                    if (record.gameID) {
+                        record.state = kUndone;
+                        over << record;
+                    }
+            backUnsaved.clear();
+            writeRemaining(r + 1);
+            if (!over.isEmpty() && lib) keepUntilSaved(root, over, lib);
             writePlacingKeeping(root, {});
         }
-        const QString journalPath = root + QLatin1Char('/') + journalFileName;
-        if (kept.isEmpty())
-            QFile::remove(journalPath);
-        else
-            writeJournal(root, kept);
+        if (records.isEmpty()) writeRemaining(0);
 
         onMain([&] {
             UserDefaults::standard().set(kFolderOrganized, false);
@@ -832,10 +1070,13 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             setProgress(std::nullopt);
             if (failedOurs == 0)
                 setReport(localized(QStringLiteral("Everything is back where it was.")));
+            else if (failedOurs == 1)
+                setReport(localized(QStringLiteral("1 item couldn't go back (its old place is taken or gone).")), true);
             else
                 setReport(
                     format(localized(QStringLiteral("%ld items couldn't go back (their old place is taken or gone).")),
-                           qint64(failedOurs)));
+                           qint64(failedOurs)),
+                    true);
         });
     });
 }
@@ -1030,11 +1271,25 @@ void rewriteLibraryPaths(LibraryStore& library, const QString& oldFolder, const 
 }
 
 void FolderOrganizer::renameLegacy(LibraryStore& library) {
-    // Not while files are being moved into or out of the folder: once they are.
-    if (progress_ || pendingWork_ > 0) {
+    // Not before the library has read its games and settled them (the paths to rewrite are its), nor
+    // while files are being moved into or out of the folder: once both are over.
+    if (!library.started() || progress_ || pendingWork_ > 0) {
         renameWaiting_ = &library;
+        connect(&library, &LibraryStore::startupDone, this, &FolderOrganizer::renameWhenStarted, Qt::UniqueConnection);
         return;
     }
+    renameLegacyNow(library);
+}
+
+void FolderOrganizer::renameWhenStarted() {
+    if (!renameWaiting_ || !renameWaiting_->started()) return;
+    LibraryStore* library = renameWaiting_.data();
+    if (progress_ || pendingWork_ > 0) return; // the worker's end asks again
+    renameWaiting_.clear();
+    renameLegacyNow(*library);
+}
+
+void FolderOrganizer::renameLegacyNow(LibraryStore& library) {
     renameWaiting_.clear();
     const QString folder = Files::standardized(quelmFolderPath());
     if (QFileInfo(folder).fileName() != QLatin1String("VuzedEza")) return;

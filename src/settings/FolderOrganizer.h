@@ -69,9 +69,16 @@ public:
 
     // Settles, on the worker, whatever an interruption (the program killed or ended in the middle of a
     // move) left behind: an item whose files all reached their new place is finished, any other goes
-    // back; an undo under way is finished; the rest of interrupted copies is removed. Every move, undo
-    // and the first placement does the same first. The app object calls it at start-up.
-    void recoverInterruptedMoves(LibraryStore& library);
+    // back; an undo under way is finished; the rest of interrupted copies is removed; a game whose file
+    // is gone while a journal record names where the file is now is pointed at it. The records change
+    // only once the library file holds what they say. Every move, undo and the first placement does the
+    // same first. Waits for the library to be read. The library's start-up work calls it (wired by the
+    // app object); `done` runs on the main thread afterwards.
+    void recoverInterruptedMoves(LibraryStore& library, std::function<void()> done = {});
+
+    // The start-up work of the library (LibraryStore::setStartupWork): the recovery of interrupted
+    // moves, then the legacy rename.
+    void startUp(LibraryStore& library, std::function<void()> done);
 
     // At quit (main thread): nothing new starts; waits up to `finishSeconds` for the item under way to
     // finish, then has it stop and go back, waiting up to `rollBackSeconds` for that. Steps the worker
@@ -89,9 +96,10 @@ public:
 
     // Gives a Quelm folder still named "VuzedEza" the name "Quelm" beside it, and makes every stored
     // path follow. Synchronous; stops silently while a game or an application inside the folder runs or
-    // the name is taken. While the organiser's own work runs (the start-up recovery, a move, an undo) the
-    // rename waits and happens as soon as that work is done. Called by the window root each time it is
-    // shown, on the app object's organiser.
+    // the name is taken. Until the library has started (read, its running games taken back, its
+    // start-up work done) and while the organiser's own work runs (the start-up recovery, a move, an
+    // undo) the rename waits and happens as soon as both are over. Called by the window root each time
+    // it is shown, on the app object's organiser, and by the library's start-up work (startUp).
     void renameLegacy(LibraryStore& library);
 
     // Makes `folder` the Quelm folder and brings in its portable library, emulators, artwork and games
@@ -102,7 +110,14 @@ public:
     void setFaults(MoveFaults faults) { faults_ = std::move(faults); }
     // True while the worker has moves, undos or placements queued or running, or placements wait.
     bool busy() const { return pendingWork_ > 0; }
-    void setReport(std::optional<QString> report);
+    void setReport(std::optional<QString> report, bool failure = false);
+    // True when the report tells of something that could not be done (shown as a warning, not a tick).
+    bool reportIsFailure() const { return reportFailure_; }
+
+    // How many items of a move or undo are recorded in the journal with one write, at first and at most
+    // (the runs grow from the first length, so one item still costs one write and thousands a few).
+    static constexpr qsizetype kFirstRun = 16;
+    static constexpr qsizetype kLongestRun = 2048;
 
 Q_SIGNALS:
     void planChanged();
@@ -119,7 +134,25 @@ private:
     // Runs `step` on the main thread and waits for it (from the worker). False when the organiser is
     // going away (the step then never runs).
     bool onMain(const std::function<void()>& step);
-    void runOnWorker(std::function<void()> work);
+    // Runs `work` on the worker; `then`, when given, on the main thread once it is over (the organiser
+    // no longer counts it as busy by then).
+    void runOnWorker(std::function<void()> work, std::function<void()> then = {});
+    // From the worker: waits until the library has read its file. False when the library or the
+    // organiser goes first.
+    bool waitForLibrary(const QPointer<LibraryStore>& lib);
+    // From the worker: has the library write what it was told at once, and waits until that is on disk.
+    // False when the write failed or the library or the organiser went: what depends on it stays
+    // recorded for the next start.
+    bool waitUntilSaved(const QPointer<LibraryStore>& lib);
+    // Blocks the worker until `armed` (main thread, given a wake-up call taking the outcome) wakes it.
+    bool waitOnMain(const std::function<void(std::function<void(bool)> wake)>& armed);
+    // Points the games of journal records whose file is gone at the place the record names, where the
+    // file is. Worker. True when the library changed.
+    bool repairFromJournal(const QList<FolderMove>& records, const QPointer<LibraryStore>& lib);
+    // The rename waiting for the library's start.
+    void renameWhenStarted();
+    // The rename's own steps, without waiting for anything.
+    void renameLegacyNow(LibraryStore& library);
     SafeMover mover() const;
     // Whether an item's files are in use now: its game runs, or a running application lies in (or is)
     // one of its sources. Main thread.
@@ -147,6 +180,7 @@ private:
     bool planning_ = false;
     std::optional<Progress> progress_;
     std::optional<QString> report_;
+    bool reportFailure_ = false;
     // Games waiting for their automatic placement, by library.
     QHash<LibraryStore*, QList<GameEntry>> placements_;
 

@@ -233,6 +233,42 @@ TEST_F(LibraryStoreTest, QuietRescanAtStartAddsNewGamesInOneSaveAndReports) {
     EXPECT_EQ(fileGames(), store->games());
 }
 
+// The work of the layers above on games runs once the library is read, and the scans wait for it.
+TEST_F(LibraryStoreTest, StartupWorkRunsOnceTheLibraryIsReadAndTheScansWaitForIt) {
+    const QString known = writeFile(home(QStringLiteral("Roms/Ico.iso")), "ico");
+    writeFile(home(QStringLiteral("Roms/Okami.gba")), "okami");
+    {
+        auto first = makeStore();
+        first->add(QStringLiteral("Ico"), QStringLiteral("ps2"), known);
+        ASSERT_TRUE(first->flush());
+    }
+    UserDefaults::standard().set(QStringLiteral("romFolders"), QVariantList{home(QStringLiteral("Roms"))});
+    LibraryStore::Environment env;
+    env.applicationFolders = {appsA()};
+    LibraryStore store(env);
+    std::function<void()> finish;
+    qsizetype gamesSeen = -1;
+    bool startedSeen = true;
+    store.setStartupWork([&](std::function<void()> done) {
+        gamesSeen = store.games().size();
+        startedSeen = store.started();
+        finish = std::move(done);
+    });
+    ASSERT_TRUE(waitUntil([&] { return bool(finish); }));
+    EXPECT_EQ(gamesSeen, 1); // the library was read
+    EXPECT_FALSE(startedSeen);
+    // Nothing scans meanwhile, and a rescan asked for now does not start.
+    store.rescan(false);
+    EXPECT_FALSE(store.scanning());
+    EXPECT_EQ(store.pendingTasks(), 1); // the start-up work alone
+    EXPECT_EQ(store.games().size(), 1);
+    finish();
+    EXPECT_TRUE(store.started());
+    settle(store);
+    ASSERT_EQ(store.games().size(), 2);
+    EXPECT_EQ(store.games()[1].title, QStringLiteral("Okami"));
+}
+
 TEST_F(LibraryStoreTest, QuietRescanWithNothingNewKeepsTheReportWhileAReportedOneAlwaysSetsIt) {
     WatchedFolders folders(home);
     auto store = makeStore();

@@ -329,7 +329,8 @@ TEST_F(InterruptedMoveTest, UndoSaysWhatItCouldNotBringBack) {
 
     organizer.undoMoves(*store);
     settle(organizer);
-    EXPECT_EQ(organizer.report(), QStringLiteral("1 items couldn't go back (their old place is taken or gone)."));
+    EXPECT_EQ(organizer.report(), QStringLiteral("1 item couldn't go back (its old place is taken or gone)."));
+    EXPECT_TRUE(organizer.reportIsFailure()); // a warning, not a success
     // What could go back did, and the library names the old place.
     EXPECT_TRUE(Files::exists(cue));
     EXPECT_TRUE(Files::exists(h(QStringLiteral("Roms/Spyro 2.bin"))));

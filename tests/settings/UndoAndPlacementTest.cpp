@@ -177,7 +177,7 @@ TEST_F(UndoTest, AnUndoRightAfterAnotherKeepsEveryFileAndItsRecord) {
         }
         undoNow(store);
 
-        EXPECT_EQ(report(), QStringLiteral("1 items couldn't go back (their old place is taken or gone)."));
+        EXPECT_EQ(report(), QStringLiteral("1 item couldn't go back (its old place is taken or gone)."));
         EXPECT_EQ(readFile(aPlaced), "game a");
         EXPECT_EQ(pathOf(store, a.id), aPlaced);
         EXPECT_EQ(readFile(aOld), "someone else's");

@@ -208,7 +208,13 @@ void SettingsFolder::refresh() {
     if (organizer_) {
         slot_ = folderPageSlot(*organizer_);
         showSlot();
-        setStatus(report_, organizer_->report(), QStringLiteral("checkmark.circle.fill"));
+        // Something that could not be done is a warning, never a success tick.
+        const bool failure = organizer_->reportIsFailure();
+        QPalette palette = report_->palette();
+        palette.setColor(QPalette::WindowText, failure ? Palette::amber() : Palette::green());
+        report_->setPalette(palette);
+        setStatus(report_, organizer_->report(),
+                  failure ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"));
         undoRow_->setVisible(folderUndoOffered(*organizer_));
     } else {
         report_->hide();
