@@ -107,6 +107,8 @@ bool GameProcess::postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uint
 
 bool GameProcess::anyControllerInputHeld() { return ControllerService::shared().anyInputHeld(kHeldAxis); }
 
+bool GameProcess::anyInputHeld() { return anyControllerInputHeld() || KeyboardService::shared().anyKeyHeld(); }
+
 // ---- process trees ----
 
 bool GameProcess::inProcessTree(std::int32_t pid, std::int32_t root) {

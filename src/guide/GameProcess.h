@@ -28,6 +28,10 @@ public:
     static bool postKey(std::int32_t gamePid, std::uint16_t keyCode, std::uint64_t flags);
     // True while any controller has a button held or a d-pad or stick deflected by more than 0.3.
     static bool anyControllerInputHeld();
+    // True while that, or while a key of the keyboard is down: what closed the guide (Escape, Return,
+    // Control+Escape, the pad's B) is still held. An emulator that reads the pad or the keyboard's
+    // state itself would take it as a press of its own once it runs again.
+    static bool anyInputHeld();
     // OpenEmu's helper processes: this user's processes named exactly "OpenEmuHelperApp", without this
     // program and OpenEmu itself; empty for every other application and on any failure.
     static QList<std::int32_t> openEmuHelperPIDs(const RunningApp& app);

@@ -23,6 +23,7 @@ GuidePause::GuidePause(GuideOverlay& guide)
     : guide_(guide) {}
 
 GuidePause::~GuidePause() {
+    stopWatchingCloseRequests();
     thawAllOnExit();
     if (activeObserver_) WindowSystem::shared().removeActiveProcessObserver(*activeObserver_);
 }
@@ -43,7 +44,31 @@ bool GuidePause::freeze(const RunningApp& app) {
         if (pause.pause(helper)) helpers.append(helper);
     frozenHelpers_ = helpers;
     installObservers();
+    watchCloseRequests(*frozenPID_);
     return true;
+}
+
+void GuidePause::watchCloseRequests(qint64 pid) {
+    stopWatchingCloseRequests();
+    if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return;
+    QPointer<GuidePause> self(this);
+    closeObserver_ = WindowSystem::shared().addCloseRequestObserver(static_cast<std::int32_t>(pid), [self, pid] {
+        if (self) self->closeRequested(pid);
+    });
+}
+
+void GuidePause::stopWatchingCloseRequests() {
+    if (closeObserver_) WindowSystem::shared().removeCloseRequestObserver(*closeObserver_);
+    closeObserver_.reset();
+}
+
+void GuidePause::closeRequested(qint64 pid) {
+    if (frozenPID_ != pid) return;
+    const std::optional<GuideSession>& session = guide_.session();
+    if (guide_.panelVisible() && session && session->app && session->app->processIdentifier() == pid)
+        resumeGame(session->app);
+    else
+        thaw(true, [] {});
 }
 
 void GuidePause::installObservers() {
@@ -92,7 +117,7 @@ void GuidePause::thaw(bool waitForRelease, std::function<void()> then) {
 
 void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qint64 pid, std::function<void()> then) {
     QPointer<GuidePause> self(this);
-    if (waitForRelease && GameProcess::anyControllerInputHeld() && quelm::now() < deadline) {
+    if (waitForRelease && GameProcess::anyInputHeld() && quelm::now() < deadline) {
         Scheduler::shared().after(kHeldPoll, [self, waitForRelease, deadline, pid, then] {
             if (self) self->thawWhenReleased(waitForRelease, deadline, pid, then);
         });
@@ -103,6 +128,7 @@ void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qin
     frozenHelpers_.clear();
     if (frozenPID_ == pid) pause.resume(pid); // not when it ended meanwhile (its id may be reused)
     frozenPID_.reset();
+    stopWatchingCloseRequests();
     briefRun_.reset();
     Scheduler::shared().after(kAfterSignalDelay, [self, then] {
         if (self && then) then();
@@ -138,6 +164,7 @@ void GuidePause::appTerminated(qint64 pid) {
     // The paused game ended: its helpers run on, and its id, free for reuse, is never signalled again.
     ProcessPause::shared().forget(pid);
     frozenPID_.reset();
+    stopWatchingCloseRequests();
     briefRun_.reset();
     for (qint64 helper : std::as_const(frozenHelpers_)) ProcessPause::shared().resume(helper);
     frozenHelpers_.clear();

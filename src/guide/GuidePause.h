@@ -15,7 +15,7 @@ namespace quelm {
 class GuideOverlay;
 
 // The game's process (and OpenEmu's helpers with it) paused with SIGSTOP when the panel opens over it,
-// and resumed with SIGCONT: once the pad is let go, when the user brings the game forward, when it ends
+// and resumed with SIGCONT: once the pad and the keys are let go, when the user brings the game forward, when it ends
 // meanwhile (its helpers only) and when the program ends. Resuming from the menu also closes the panel
 // and gives the game the focus back. Part of the guide, which owns it; main thread.
 class GuidePause : public QObject {
@@ -40,7 +40,7 @@ public:
     bool freeze(const RunningApp& app);
     // What the guide says then (translated).
     static QString refusedText();
-    // Resumes the paused process once the pad is let go (at most 2 s), then runs `then`.
+    // Resumes the paused process once the pad and the keyboard are let go (at most 2 s), then runs `then`.
     void thaw(bool waitForRelease, std::function<void()> then);
     void thawWhenReleased(bool waitForRelease, const Date& deadline, qint64 pid, std::function<void()> then);
     // Closes the panel and resumes the game, gives it the focus back, then runs `then`. Nothing while a
@@ -51,6 +51,9 @@ public:
     void appActivated(std::optional<qint64> pid);
     // An application ended: when it was the paused game, its helpers are resumed and it is forgotten.
     void appTerminated(qint64 pid);
+    // A window of `pid` was asked to close (its close button, a taskbar): when it is the paused game, it
+    // runs again so that it can close (the panel goes, as with Resume); the request waits for it meanwhile.
+    void closeRequested(qint64 pid);
     // Resumes every paused process; nothing is cleared (the program is ending).
     void thawAllOnExit();
     // Lets the paused game run for a moment while it stays the paused one (an emulator that acts on a
@@ -61,6 +64,8 @@ public:
 
 private:
     void installObservers();
+    void watchCloseRequests(qint64 pid);
+    void stopWatchingCloseRequests();
     void refocusGame(const RunningApp& app, std::function<void()> then);
     void finishResume(std::function<void()> then);
 
@@ -70,6 +75,7 @@ private:
     QList<qint64> frozenHelpers_;
     bool thawWatch_ = false;
     std::optional<int> activeObserver_;
+    std::optional<int> closeObserver_; // the paused game's close requests
 };
 
 } // namespace quelm

@@ -41,6 +41,9 @@ QList<RunningGameRecord> read() {
         r.startTime = o.value(QStringLiteral("startTime")).toString().toULongLong();
         r.bootID = o.value(QStringLiteral("boot")).toString();
         r.name = o.value(QStringLiteral("name")).toString();
+        if (const QJsonValue v = o.value(QStringLiteral("bundleIdentifier")); v.isString())
+            r.bundleIdentifier = v.toString();
+        if (const QJsonValue v = o.value(QStringLiteral("bundlePath")); v.isString()) r.bundlePath = v.toString();
         r.start = Date::fromSecondsSinceReference(o.value(QStringLiteral("start")).toDouble());
         r.last = Date::fromSecondsSinceReference(o.value(QStringLiteral("last")).toDouble());
         if (r.game.isNull() || r.pid <= 0 || r.startTime == 0) continue; // not one of ours
@@ -53,14 +56,18 @@ bool write(const QList<RunningGameRecord>& records) {
     std::lock_guard lock(g_mutex);
     if (records.isEmpty()) return !QFile::exists(path()) || QFile::remove(path());
     QJsonArray array;
-    for (const RunningGameRecord& r : records)
-        array.append(QJsonObject{{QStringLiteral("game"), r.game.toString(QUuid::WithoutBraces)},
-                                 {QStringLiteral("pid"), double(r.pid)},
-                                 {QStringLiteral("startTime"), QString::number(r.startTime)},
-                                 {QStringLiteral("boot"), r.bootID},
-                                 {QStringLiteral("name"), r.name},
-                                 {QStringLiteral("start"), r.start.secondsSinceReference},
-                                 {QStringLiteral("last"), r.last.secondsSinceReference}});
+    for (const RunningGameRecord& r : records) {
+        QJsonObject o{{QStringLiteral("game"), r.game.toString(QUuid::WithoutBraces)},
+                      {QStringLiteral("pid"), double(r.pid)},
+                      {QStringLiteral("startTime"), QString::number(r.startTime)},
+                      {QStringLiteral("boot"), r.bootID},
+                      {QStringLiteral("name"), r.name},
+                      {QStringLiteral("start"), r.start.secondsSinceReference},
+                      {QStringLiteral("last"), r.last.secondsSinceReference}};
+        if (r.bundleIdentifier) o.insert(QStringLiteral("bundleIdentifier"), *r.bundleIdentifier);
+        if (r.bundlePath) o.insert(QStringLiteral("bundlePath"), *r.bundlePath);
+        array.append(o);
+    }
     return Files::atomicWrite(path(), QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
@@ -69,7 +76,15 @@ std::optional<RunningGameRecord> make(const QUuid& game, const RunningApp& app, 
     const auto started = PausedProcesses::startTime(app->processIdentifier());
     const auto boot = PausedProcesses::bootID();
     if (!started || !boot) return std::nullopt;
-    return RunningGameRecord{game, app->processIdentifier(), *started, *boot, app->localizedName(), start, last};
+    return RunningGameRecord{game,
+                             app->processIdentifier(),
+                             *started,
+                             *boot,
+                             app->localizedName(),
+                             app->bundleIdentifier(),
+                             app->bundlePath(),
+                             start,
+                             last};
 }
 
 bool stillRunning(const RunningGameRecord& record) {

@@ -12,14 +12,18 @@ namespace quelm {
 
 // One running game as the record on disk keeps it: the game, its emulator's process (id, start time in
 // clock ticks since boot and the boot it runs in, so that a process that took over a reused id is never
-// taken for it), the emulator's name, and the session's start and the moment its play time was credited
-// up to.
+// taken for it), the application as it was started (its name, and the identifier and bundle that tell
+// which emulator it is: a game taken back keeps its save states, shortcuts and menus in the guide), and
+// the session's start and the moment its play time was credited up to. Records written before the
+// application's identifier was kept read without it.
 struct RunningGameRecord {
     QUuid game;
     qint64 pid = 0;
     quint64 startTime = 0;
     QString bootID;
     QString name;
+    std::optional<QString> bundleIdentifier;
+    std::optional<QString> bundlePath;
     Date start;
     Date last;
     friend bool operator==(const RunningGameRecord&, const RunningGameRecord&) = default;

@@ -118,4 +118,14 @@ bool X11KeyboardService::post(const KeyEvent& event) {
     return sent;
 }
 
+bool X11KeyboardService::anyKeyHeld() {
+    std::lock_guard lock(d->mutex);
+    if (!d->display) return false;
+    char keys[32] = {};
+    XQueryKeymap(d->display, keys);
+    for (char byte : keys)
+        if (byte != 0) return true;
+    return false;
+}
+
 } // namespace quelm

@@ -37,6 +37,9 @@ public:
     virtual ~KeyboardService();
     // Sends one event; false when it cannot be made (no keyboard, a code without a key).
     virtual bool post(const KeyEvent& event) = 0;
+    // Whether a key of the keyboard is down now (any key, modifiers too); false when that cannot be known.
+    // A program that reads the keyboard's state itself takes a key still down as pressed for it.
+    virtual bool anyKeyHeld() = 0;
 
     // The process-wide service (XTest on the display named by DISPLAY unless a test installed another).
     static KeyboardService& shared();
@@ -58,6 +61,8 @@ public:
     explicit X11KeyboardService(const QString& displayName = QString());
     ~X11KeyboardService() override;
     bool post(const KeyEvent& event) override;
+    // The server's keyboard state (XQueryKeymap), whoever holds the keyboard.
+    bool anyKeyHeld() override;
 
 private:
     struct State;

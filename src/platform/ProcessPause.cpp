@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/ResumeGuard.h"
 #include "platform/Termination.h"
 
 #include <QDir>
@@ -160,9 +161,12 @@ bool SignalProcessPause::pause(qint64 pid) {
         }
     }
     rememberGroup(*target);
+    // Guarded from before the stop: should the program be killed outright (no handler of its own runs),
+    // the guard lets the process run again.
+    ResumeGuard::hold(pid, *target < 0);
     if (::kill(*target, SIGSTOP) == 0) return true;
     forgetGroup(*target);
-    resume(pid); // drops the record
+    resume(pid); // drops the record and the guard
     return false;
 }
 
@@ -178,6 +182,7 @@ void SignalProcessPause::forget(qint64 pid) {
         forgetGroup(static_cast<pid_t>(pid));
         forgetGroup(-static_cast<pid_t>(pid));
     }
+    ResumeGuard::release(pid);
     std::lock_guard lock(g_recordMutex);
     bool unreadable = false;
     QList<PausedProcessRecord> records = readRecords(&unreadable);

@@ -42,6 +42,8 @@ struct PausedProcessRecord {
 // leaves the file after its SIGCONT, so a program that ended any other way can resume it at its next
 // start (resumeRecordedPauses). The paused groups are also kept in a fixed table: the program's
 // termination signal handler (platform/Termination.h) lets them all run again before the program ends.
+// And while one is paused, the resume guard (platform/ResumeGuard.h) waits on the program's end, so that
+// a program killed outright (SIGKILL) does not leave it stopped until the next start.
 class SignalProcessPause final : public ProcessPause {
 public:
     SignalProcessPause();

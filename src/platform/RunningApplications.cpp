@@ -298,16 +298,21 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
         this, [app, completion = std::move(completion)] { completion(app); }, Qt::QueuedConnection);
 }
 
-RunningApp RunningApplications::adopt(qint64, const QString&) { return nullptr; }
+RunningApp RunningApplications::adopt(qint64, const QString&, const std::optional<QString>&,
+                                      const std::optional<QString>&) {
+    return nullptr;
+}
 
-RunningApp ProcessRunningApplications::adopt(qint64 pid, const QString& name) {
+RunningApp ProcessRunningApplications::adopt(qint64 pid, const QString& name,
+                                             const std::optional<QString>& bundleIdentifier,
+                                             const std::optional<QString>& bundlePath) {
     if (pid <= 0) return nullptr;
     if (auto it = d_->followed.find(pid); it != d_->followed.end()) return it->second.app;
     Impl::Followed f;
     f.pidfd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
     if (f.pidfd < 0) return nullptr; // gone, or no pidfd on this system: it cannot be followed
     ::fcntl(f.pidfd, F_SETFD, FD_CLOEXEC);
-    f.app = std::make_shared<RunningApplication>(pid, std::nullopt, std::nullopt, name);
+    f.app = std::make_shared<RunningApplication>(pid, bundleIdentifier, bundlePath, name);
     f.notifier = new QSocketNotifier(f.pidfd, QSocketNotifier::Read, this);
     std::weak_ptr<Impl> weak = d_;
     // Not a child of this run: there is nothing to reap, only the end to tell.

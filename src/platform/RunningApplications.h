@@ -84,8 +84,10 @@ public:
     // Follows a process that an earlier run of the program started (a game still running after the
     // program ended), as if it had been started here: it is listed, brought forward and ended like the
     // others, and its end is told. Nothing when it cannot be followed (it is gone, or the system cannot
-    // watch a process it did not start).
-    virtual RunningApp adopt(qint64 pid, const QString& name);
+    // watch a process it did not start). It is the application it was started as: `name`, and the
+    // bundle identifier and bundle it had then.
+    virtual RunningApp adopt(qint64 pid, const QString& name, const std::optional<QString>& bundleIdentifier,
+                             const std::optional<QString>& bundlePath);
     // Whether the application was started with a command input and still runs.
     virtual bool takesInput(const RunningApp& app) const;
     // Writes `bytes` to the command input of an application started with one. Never blocks and never
@@ -123,7 +125,8 @@ public:
     bool activate(const RunningApp& app) override;
     bool terminate(const RunningApp& app) override;
     // Through a pidfd of the process (none without one).
-    RunningApp adopt(qint64 pid, const QString& name) override;
+    RunningApp adopt(qint64 pid, const QString& name, const std::optional<QString>& bundleIdentifier,
+                     const std::optional<QString>& bundlePath) override;
     bool takesInput(const RunningApp& app) const override;
     bool sendInput(const RunningApp& app, const QByteArray& bytes) override;
 

@@ -13,6 +13,10 @@ std::optional<int> WindowSystem::addActiveProcessObserver(std::function<void(std
 
 void WindowSystem::removeActiveProcessObserver(int) {}
 
+std::optional<int> WindowSystem::addCloseRequestObserver(std::int32_t, std::function<void()>) { return std::nullopt; }
+
+void WindowSystem::removeCloseRequestObserver(int) {}
+
 bool WindowSystem::compositorRunning() const { return false; }
 
 bool WindowSystem::keepInFront(std::uint32_t window, bool focus) {

@@ -89,6 +89,13 @@ public:
     // watch it. Add observers on the main thread.
     virtual std::optional<int> addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler);
     virtual void removeActiveProcessObserver(int token);
+    // Calls `handler` (main thread) each time a window of the process is asked to close (by the window
+    // manager's close button or menu, a taskbar, another program), the request seen as it is delivered:
+    // also while the process is stopped and cannot answer it yet. Answers a token for
+    // `removeCloseRequestObserver`, or absent when the system cannot watch it (the process shows no
+    // window). Add observers on the main thread.
+    virtual std::optional<int> addCloseRequestObserver(std::int32_t pid, std::function<void()> handler);
+    virtual void removeCloseRequestObserver(int token);
     // Whether a compositing manager runs, so that a translucent window shows what lies under it.
     virtual bool compositorRunning() const;
 
@@ -146,6 +153,10 @@ public:
     // the main thread through a socket notifier.
     std::optional<int> addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) override;
     void removeActiveProcessObserver(int token) override;
+    // The WM_DELETE_WINDOW messages delivered to the owners of the process's managed windows, through
+    // the server's RECORD extension (X11CloseRequests); absent without it.
+    std::optional<int> addCloseRequestObserver(std::int32_t pid, std::function<void()> handler) override;
+    void removeCloseRequestObserver(int token) override;
     // An owner of the selection _NET_WM_CM_S<screen>.
     bool compositorRunning() const override;
     // A window the manager manages gets _NET_WM_STATE_ABOVE, _NET_RESTACK_WINDOW and, for the

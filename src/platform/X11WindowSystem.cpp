@@ -1,5 +1,6 @@
 #include "platform/Scheduler.h"
 #include "platform/WindowSystem.h"
+#include "platform/X11CloseRequests.h"
 #include "platform/X11Errors.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,9 @@ struct X11WindowSystem::State {
     std::unique_ptr<QSocketNotifier> watchNotifier;
     std::map<int, std::function<void(std::optional<std::int32_t>)>> activeObservers;
     int nextActiveObserver = 1;
+    // Observers of close requests: a recording of each watched process's clients.
+    std::map<int, std::unique_ptr<X11CloseRequests>> closeWatches;
+    int nextCloseWatch = 1;
 
     // Our own windows kept in front: whether each wants the keyboard, and how many more times it may be
     // brought forward by the watch.
@@ -723,6 +727,31 @@ std::optional<int> X11WindowSystem::addActiveProcessObserver(std::function<void(
 void X11WindowSystem::removeActiveProcessObserver(int token) {
     std::lock_guard lock(d->mutex);
     d->activeObservers.erase(token);
+}
+
+std::optional<int> X11WindowSystem::addCloseRequestObserver(std::int32_t pid, std::function<void()> handler) {
+    std::vector<unsigned long> windows;
+    {
+        std::lock_guard lock(d->mutex);
+        if (!d->display) return std::nullopt;
+        for (::Window w : d->clients(false))
+            if (d->pidOf(w) == pid) windows.push_back(w);
+    }
+    auto watch = X11CloseRequests::watch(d->displayName, windows, std::move(handler));
+    if (!watch) return std::nullopt;
+    std::lock_guard lock(d->mutex);
+    const int token = d->nextCloseWatch++;
+    d->closeWatches[token] = std::move(watch);
+    return token;
+}
+
+void X11WindowSystem::removeCloseRequestObserver(int token) {
+    std::unique_ptr<X11CloseRequests> ended;
+    std::lock_guard lock(d->mutex);
+    if (auto it = d->closeWatches.find(token); it != d->closeWatches.end()) {
+        ended = std::move(it->second);
+        d->closeWatches.erase(it);
+    }
 }
 
 bool X11WindowSystem::compositorRunning() const {

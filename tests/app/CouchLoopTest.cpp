@@ -16,9 +16,11 @@
 #include "support/XvfbServer.h"
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +30,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -189,6 +192,18 @@ public:
         event.xclient.format = 32;
         event.xclient.data.l[0] = 2; // a direct user action
         event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(d_, False);
+    }
+    // Asks the window manager to close `w`, as a taskbar's close does (_NET_CLOSE_WINDOW).
+    void close(Window w) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(d_, "_NET_CLOSE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2; // a direct user action
         XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(d_, False);
     }
@@ -674,6 +689,86 @@ TEST_F(CouchLoopTest, ACartridgeMgbaCannotLoadLeavesTheRecordAndSaysTheGameCould
     EXPECT_FALSE(after->playSeconds);
 }
 
+// Escape that closes the guide (B) is still down when the game would run again: Dolphin, which reads
+// the keyboard's state itself and stops on Escape (asking first), would take it as its own. The game runs
+// again only once the key is up: twenty times over, Dolphin asks nothing and stays full screen.
+TEST_F(CouchLoopTest, TheKeyThatClosesTheGuideNeverReachesDolphin) {
+    const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
+    ASSERT_TRUE(dolphin);
+    const QString program =
+        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
+    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
+    const EmulatorInstall install = EmulatorInstall::fromPath(program);
+    test::writeFile(dolphin->pathInFolder(QStringLiteral("Config/Dolphin.ini"), install),
+                    "[Analytics]\nPermissionAsked = True\nEnabled = False\n[Core]\nGFXBackend = Null\n"
+                    "[DSP]\nBackend = No Audio Output\n[Interface]\nConfirmStop = True\n");
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gc"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.dol")), tinyGameCubeProgram()));
+    startProgram();
+    openBigPicture();
+    const std::optional<qint64> emulator = play(QStringLiteral("dolphin-emu"));
+    ASSERT_TRUE(emulator) << "Dolphin did not start";
+    const std::optional<Window> game = gameWindow(*emulator);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    if (!screen->fullScreen(*game)) screen->press({XK_Alt_L, XK_Return});
+    ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
+        << "Dolphin is not full screen in front";
+    const std::vector<Window> before = screen->windowsOf(*emulator);
+    const auto opened = [&] {
+        std::vector<QString> titles;
+        for (Window w : screen->windowsOf(*emulator))
+            if (std::find(before.begin(), before.end(), w) == before.end() && screen->viewable(w))
+                titles.push_back(screen->title(w));
+        return titles;
+    };
+
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        const std::optional<Window> panel = openGuide(*emulator, *game);
+        ASSERT_TRUE(panel);
+        screen->press({XK_Escape});
+        ASSERT_TRUE(eventually([&] { return stateOf(*emulator) != 'T'; })) << "the game was left stopped";
+        ASSERT_TRUE(eventually([&] { return !screen->viewable(*panel) && screen->hasKeyboard(*game); }))
+            << "the game did not come back in front";
+        const std::vector<QString> titles = opened();
+        if (!titles.empty() || !screen->fullScreen(*game)) screen->save(QStringLiteral("dolphin-escape"));
+        ASSERT_TRUE(titles.empty()) << "Dolphin opened " << titles.front().toStdString();
+        ASSERT_TRUE(screen->fullScreen(*game)) << "Dolphin left full screen";
+    }
+    // Alt+Return leaves full screen once Dolphin has read the keys typed before it: by then an Escape it
+    // took would have asked whether to stop.
+    screen->press({XK_Alt_L, XK_Return});
+    EXPECT_TRUE(eventually([&] { return !screen->fullScreen(*game); }, kStartBound)) << "Dolphin read no keys";
+    const std::vector<QString> titles = opened();
+    EXPECT_TRUE(titles.empty()) << "Dolphin opened " << titles.front().toStdString();
+}
+
+// The player closes the emulator's window while the guide holds the game paused (a taskbar's close: the
+// window manager asks the stopped emulator to close): the game runs again, the guide goes, and the
+// emulator closes.
+TEST_F(CouchLoopTest, ClosingThePausedEmulatorsWindowClosesIt) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    startProgram();
+    openBigPicture();
+    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+    ASSERT_TRUE(mgba) << "mGBA did not start";
+    const std::optional<Window> game = gameWindow(*mgba);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    const std::optional<Window> panel = openGuide(*mgba, *game);
+    ASSERT_TRUE(panel);
+
+    screen->close(*game);
+    const bool closed = eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; });
+    if (!closed) screen->save(QStringLiteral("not-closed"));
+    EXPECT_TRUE(closed) << "mGBA did not close (state " << stateOf(*mgba) << ")";
+    EXPECT_TRUE(eventually([&] { return !screen->viewable(*panel); })) << "the guide stayed";
+}
+
 // The launch choice of a game with a save state, answered from the keyboard each way the player can (B,
 // the save state, the title screen): afterwards Big Picture answers the arrows, Escape and Menu with no
 // click, also once the game started from the choice has ended.
@@ -791,6 +886,36 @@ TEST_F(CouchLoopTest, AGameLeftRunningByAKilledFrontEndIsTakenBackAndItsSessionC
         resumeFromGuide(*mgba, *game, *panel);
     }
 
+    // It is still mGBA's game: "Save state" in the guide makes mGBA write its state beside the game,
+    // and "Load state" makes it read that state back.
+    const QString state = QFileInfo(tiny.path.toString()).absolutePath() + QStringLiteral("/Tiny.ss1");
+    ASSERT_FALSE(QFile::exists(state));
+    ASSERT_TRUE(openGuide(*mgba, *game));
+    screen->press({XK_Down});
+    screen->press({XK_Return});
+    const bool saved = eventually([&] { return QFile::exists(state); }, kStartBound);
+    if (!saved) screen->save(QStringLiteral("taken-back-no-state"));
+    ASSERT_TRUE(saved) << "mGBA wrote no save state for the game taken back";
+    EXPECT_TRUE(eventually([&] { return stateOf(*mgba) != 'T'; }));
+    // The save is over once the program has found the file and recorded it in the game's entry.
+    ASSERT_TRUE(eventually([&] { return test::readFile(libraryFilePath()).contains("Tiny.ss1"); }, kStartBound))
+        << "the save state was not recorded";
+    // Its last reading is set well before its writing, so that mGBA reading it shows (relatime).
+    QFile written(state);
+    ASSERT_TRUE(eventually([&] { return written.open(QIODevice::ReadWrite); }));
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    ASSERT_TRUE(written.setFileTime(longAgo, QFileDevice::FileAccessTime));
+    written.close();
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }));
+    ASSERT_TRUE(openGuide(*mgba, *game));
+    screen->press({XK_Down});
+    screen->press({XK_Down});
+    screen->press({XK_Return});
+    const bool loaded = eventually([&] { return QFileInfo(state).lastRead() > longAgo.addSecs(60); }, kStartBound);
+    if (!loaded) screen->save(QStringLiteral("taken-back-not-loaded"));
+    EXPECT_TRUE(loaded) << "mGBA did not read its save state back";
+    EXPECT_TRUE(eventually([&] { return stateOf(*mgba) != 'T'; }));
+
     // The game ends: its one session is counted.
     ::kill(pid_t(*mgba), SIGTERM);
     ASSERT_TRUE(eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; }));
@@ -800,6 +925,48 @@ TEST_F(CouchLoopTest, AGameLeftRunningByAKilledFrontEndIsTakenBackAndItsSessionC
     ASSERT_TRUE(eventually([&] { return library.pendingTasks() == 0; }));
     ASSERT_TRUE(library.game(tiny.id));
     EXPECT_EQ(library.game(tiny.id)->sessionCount, 1);
+    // The state saved through the guide is the game's, offered at its next start.
+    EXPECT_EQ(library.game(tiny.id)->statePath, std::optional<QString>(state));
+}
+
+// The front end killed outright (SIGKILL: nothing of its own runs) while the guide holds the game
+// paused: the game runs again at once, not at the front end's next start, and the guard that let it run
+// is gone too.
+TEST_F(CouchLoopTest, AFrontEndKilledOutrightWithTheGuideOpenLeavesTheGameRunning) {
+    if (QStandardPaths::findExecutable(QStringLiteral("mgba-qt"), {QStringLiteral("/usr/games")}).isEmpty())
+        GTEST_SKIP() << "mgba-qt is not installed (scripts/setup.sh --with-test-emulators)";
+    addGame(QStringLiteral("Tiny"), QStringLiteral("gba"),
+            test::writeFile(home(QStringLiteral("Games/Tiny.gba")), tinyCartridge()));
+    startProgram();
+    openBigPicture();
+    const std::optional<qint64> mgba = play(QStringLiteral("mgba-qt"));
+    ASSERT_TRUE(mgba) << "mGBA did not start";
+    const std::optional<Window> game = gameWindow(*mgba);
+    ASSERT_TRUE(game);
+    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
+    ASSERT_TRUE(openGuide(*mgba, *game));
+    // The guard of this run: the helper whose environment names this test's home.
+    const auto guard = [&] {
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget();
+            if (QFileInfo(exe).fileName() != QLatin1String("quelm-resume-guard")) continue;
+            if (test::readFile(QStringLiteral("/proc/%1/environ").arg(entry)).contains(home.path().toLocal8Bit()) &&
+                stateOf(entry.toLongLong()) != 'Z')
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(guard()) << "no guard holds the paused game";
+
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    killProgram();
+    const bool running = eventually([&] { return stateOf(*mgba) != 'T'; }, 3000);
+    const qint64 after = sinceKill.elapsed();
+    EXPECT_TRUE(running) << "mGBA was left stopped";
+    std::printf("[ figures  ] mGBA running again %lld ms after the kill\n", static_cast<long long>(after));
+    EXPECT_TRUE(eventually([&] { return !guard(); })) << "the guard was left behind";
 }
 
 } // namespace

@@ -109,6 +109,45 @@ TEST_F(GuidePauseTest, ClosingWaitsForTheButtonsToBeReleasedAtMostTwoSeconds) {
     EXPECT_FALSE(pause.paused.contains(ico.pid()));
 }
 
+// The key that closed the guide, still down as the game runs again, would be a press for an emulator
+// that reads the keyboard's state itself (Escape is Dolphin's Stop): the game resumes once it is up, at
+// most 2 s later. The same for Return on Resume and for Control+Escape.
+TEST_F(GuidePauseTest, ClosingWithAKeyResumesTheGameOnceTheKeyIsReleased) {
+    const RunningGame ico = playPCSX2();
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"Escape", [&] { guide.handlePad(PadEvent::back); }},
+        {"Return on Resume", [&] { guide.handlePad(PadEvent::confirm); }},
+        {"Control+Escape", [&] { guide.hotKeyPressed(); }},
+    };
+    for (const auto& [name, close] : closings) {
+        SCOPED_TRACE(name);
+        chord();
+        ASSERT_TRUE(panelShown());
+        ASSERT_EQ(guide.selection(), 0); // Resume
+        keyboard.held = {Keys::escape};
+        close();
+        EXPECT_TRUE(guide.leaving());
+        clock.scheduler.advance(0.5);
+        EXPECT_TRUE(pause.paused.contains(ico.pid())) << "the game ran while the key was down";
+        keyboard.held.clear();
+        clock.scheduler.advance(0.04);
+        EXPECT_FALSE(pause.paused.contains(ico.pid()));
+        clock.scheduler.advance(0.05 + 0.15);
+        EXPECT_FALSE(panelShown());
+        EXPECT_FALSE(guide.leaving());
+        clock.scheduler.advance(1.0);
+    }
+
+    // Held on: the game runs again at the deadline anyway.
+    chord();
+    keyboard.held = {Keys::returnKey};
+    guide.handlePad(PadEvent::back);
+    clock.scheduler.advance(1.96);
+    EXPECT_TRUE(pause.paused.contains(ico.pid()));
+    clock.scheduler.advance(0.08);
+    EXPECT_FALSE(pause.paused.contains(ico.pid()));
+}
+
 TEST_F(GuidePauseTest, TheChordDuringAResumeIsIgnored) {
     const RunningGame ico = playPCSX2();
     chord();
@@ -155,6 +194,45 @@ TEST_F(GuidePauseTest, BackToQuelmLeavesTheGamePausedUntilTheUserBringsItForward
     windows.activateFromOutside(std::int32_t(ico.pid()));
     EXPECT_FALSE(pause.paused.contains(ico.pid()));
     EXPECT_FALSE(guide.pausing().frozenPID());
+}
+
+// A stopped emulator cannot answer the request to close its window (its close button, a taskbar): the
+// request resumes it, so that it closes. Over the panel the guide goes as with Resume; after "Back to
+// Quelm" the game just runs again. A request to another program changes nothing.
+TEST_F(GuidePauseTest, AskingThePausedGameToCloseLetsItRunSoItCloses) {
+    const RunningGame ico = playPCSX2();
+    const RunningGame other =
+        play(QStringLiteral("Okami"), QStringLiteral("org.duckstation.DuckStation"), QStringLiteral("DuckStation"));
+    apps.frontmost = ico.app;
+    chord();
+    ASSERT_TRUE(panelShown());
+    ASSERT_EQ(guide.pausing().frozenPID(), ico.pid());
+    windows.requestClose(std::int32_t(other.pid()));
+    EXPECT_TRUE(pause.paused.contains(ico.pid()));
+    EXPECT_FALSE(guide.leaving());
+
+    windows.requestClose(std::int32_t(ico.pid()));
+    EXPECT_TRUE(guide.leaving());
+    EXPECT_FALSE(pause.paused.contains(ico.pid()));
+    clock.scheduler.advance(0.05 + 0.15);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(guide.leaving());
+
+    clock.scheduler.advance(1.0);
+    chord();
+    guide.activate(GuideItem::library);
+    ASSERT_TRUE(pause.paused.contains(ico.pid()));
+    clock.scheduler.advance(0.15);
+    windows.requestClose(std::int32_t(ico.pid()));
+    EXPECT_FALSE(pause.paused.contains(ico.pid()));
+    EXPECT_FALSE(guide.pausing().frozenPID());
+    EXPECT_FALSE(panelShown());
+
+    // Resumed, the game is no longer watched: a later request is its own business.
+    pause.clear();
+    windows.requestClose(std::int32_t(ico.pid()));
+    EXPECT_TRUE(pause.sent().isEmpty());
+    EXPECT_TRUE(windows.closeObservers.empty());
 }
 
 TEST_F(GuidePauseTest, HelpersArePausedOnlyWhenTheGameIs) {

@@ -19,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "support/XvfbServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -84,6 +85,19 @@ bool running(qint64 pid) {
         const char s = test::processState(pid);
         return s != 'T' && s != 't' && s != '?';
     });
+}
+
+// The guard of paused games that `parent` started (quelm-resume-guard), when one runs.
+std::optional<qint64> guardOf(qint64 parent) {
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget();
+        if (QFileInfo(exe).fileName() != QLatin1String("quelm-resume-guard")) continue;
+        const QByteArray stat = test::readFile(QStringLiteral("/proc/%1/stat").arg(entry));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent) return entry.toLongLong();
+    }
+    return std::nullopt;
 }
 
 class X11GuidePanelTest : public test::HomeTest {
@@ -213,6 +227,8 @@ TEST_F(X11GuidePanelTest, ControlEscapePausesTheGameUnderThePanelAndSaveStateRec
     EXPECT_TRUE(probe.waitFor(QStringLiteral("asks Ico")));
 }
 
+// The program killed outright together with its guard (a kill of everything of the user's, say): the
+// game stays stopped until the program's next start resumes it from the record.
 TEST_F(X11GuidePanelTest, AGamePausedByAKilledProgramIsResumedAtItsNextStart) {
     {
         Probe first(environment());
@@ -221,6 +237,9 @@ TEST_F(X11GuidePanelTest, AGamePausedByAKilledProgramIsResumedAtItsNextStart) {
         controlEscape();
         ASSERT_TRUE(first.waitFor(QStringLiteral("frozen")));
         ASSERT_TRUE(stopped(gamePid));
+        const std::optional<qint64> guard = guardOf(first.pid());
+        ASSERT_TRUE(guard) << "no guard holds the paused game";
+        ::kill(pid_t(*guard), SIGKILL);
         first.killHard();
     }
     EXPECT_TRUE(stopped(gamePid)); // nothing resumed it

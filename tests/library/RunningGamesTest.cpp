@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <csignal>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -139,7 +140,46 @@ TEST_F(RunningGamesTest, AnUnreadableRecordIsSetAsideAndALaunchIsRecordedAgain) 
 
     // A game started now is recorded (its process is a real one).
     const qint64 pid = startEmulator();
-    store->startSession(okami.id, apps.adopt(pid, u"Emu"_s));
+    store->startSession(okami.id, apps.adopt(pid, u"Emu"_s, std::nullopt, std::nullopt));
     ASSERT_EQ(RunningGamesRecord::read().size(), 1);
     EXPECT_EQ(RunningGamesRecord::read().first().game, okami.id);
+}
+
+// A game taken back is the application it was started as: the identifier and bundle that say which
+// emulator it is (its save states, shortcuts and menus in the guide) are kept in the record. A record
+// written before they were kept still takes its game back, without them.
+TEST_F(RunningGamesTest, AGameTakenBackKeepsTheIdentityOfItsApplication) {
+    const GameEntry okami = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
+    const GameEntry ico = game(u"Ico"_s, u"ps2"_s, u"Games/ico.iso"_s);
+    earlierRun({okami, ico});
+    const qint64 pid = startEmulator();
+    const auto started =
+        std::make_shared<RunningApplication>(pid, u"net.pcsx2.pcsx2"_s, u"/opt/Emulators/PCSX2.app"_s, u"PCSX2"_s);
+    const auto made =
+        RunningGamesRecord::make(okami.id, started, quelm::now().addingSeconds(-600), quelm::now().addingSeconds(-60));
+    ASSERT_TRUE(made);
+    // What an earlier version wrote beside it: no identifier, no bundle.
+    QProcess older;
+    older.start(u"sleep"_s, {u"600"_s});
+    ASSERT_TRUE(older.waitForStarted());
+    ASSERT_TRUE(RunningGamesRecord::write({*made, record(ico, older.processId(), 60, 10)}));
+    QByteArray text = readFile(RunningGamesRecord::path());
+    ASSERT_TRUE(text.contains("net.pcsx2.pcsx2"));
+
+    nextStart();
+    const RunningApp app = store->isRunning(okami.id);
+    ASSERT_TRUE(app) << "the running game was not taken back";
+    EXPECT_EQ(app->processIdentifier(), pid);
+    EXPECT_EQ(app->localizedName(), u"PCSX2"_s);
+    EXPECT_EQ(app->bundleIdentifier(), std::optional<QString>(u"net.pcsx2.pcsx2"_s));
+    EXPECT_EQ(app->bundlePath(), std::optional<QString>(u"/opt/Emulators/PCSX2.app"_s));
+    const RunningApp old = store->isRunning(ico.id);
+    ASSERT_TRUE(old) << "an older record was not taken back";
+    EXPECT_EQ(old->bundleIdentifier(), std::nullopt);
+    EXPECT_EQ(old->bundlePath(), std::nullopt);
+    // Written again as it is: the identity stays for the start after.
+    text = readFile(RunningGamesRecord::path());
+    EXPECT_TRUE(text.contains("net.pcsx2.pcsx2")) << text.toStdString();
+    ::kill(pid_t(older.processId()), SIGKILL);
+    older.waitForFinished();
 }

@@ -4,6 +4,7 @@
 #include "platform/ProcessPause.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/ResumeGuard.h"
 #include "platform/Termination.h"
 #include "support/TestSupport.h"
 
@@ -209,6 +210,50 @@ TEST_F(ProcessPauseTest, ACrashResumesThePausedGroupsBeforeTheProgramEnds) {
         EXPECT_TRUE(game.running());
         EXPECT_NE(game.state(), 'T');
     }
+}
+
+// A program killed outright (SIGKILL: no handler of its own runs) with a game paused: the guard it
+// started with the pause lets the game run again at once, without waiting for the program's next start.
+TEST_F(ProcessPauseTest, AProgramKilledOutrightLeavesItsPausedGameRunning) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    Sleeper game(true);
+    EXPECT_EXIT(
+        {
+            SignalProcessPause killed;
+            if (!killed.pause(game.pid())) std::_Exit(0);
+            if (!ResumeGuard::guardProcess()) std::_Exit(0);
+            ::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(game.running()) << "the game was left stopped";
+}
+
+// The guard acts only once the program is gone: while the program holds the game it stays stopped; the
+// guard ends when the game is resumed or when the game ends, and nothing of it is left.
+TEST_F(ProcessPauseTest, TheGuardEndsWithThePauseAndWithTheGame) {
+    const auto gone = [](qint64 pid) { return processState(pid) == '?' || processState(pid) == 'Z'; };
+    Sleeper game;
+    ASSERT_TRUE(signals_.pause(game.pid()));
+    const std::optional<qint64> guard = ResumeGuard::guardProcess();
+    ASSERT_TRUE(guard) << "no guard started";
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(*guard)).symLinkTarget(), ResumeGuard::helperPath());
+    EXPECT_TRUE(game.stopped());
+    ASSERT_TRUE(signals_.resume(game.pid()));
+    EXPECT_FALSE(ResumeGuard::guardProcess());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(*guard))) << "the guard was left behind";
+    EXPECT_TRUE(game.running());
+
+    // Paused again, then the game ends: the guard has nothing left to guard and ends by itself.
+    ASSERT_TRUE(signals_.pause(game.pid()));
+    const std::optional<qint64> second = ResumeGuard::guardProcess();
+    ASSERT_TRUE(second);
+    const qint64 ended = game.pid();
+    ::kill(pid_t(ended), SIGKILL);
+    game.process.waitForFinished();
+    EXPECT_TRUE(waitUntil([&] { return gone(*second); }, 5000)) << "the guard outlived the game";
+    signals_.forget(ended); // as the program does when it sees the game end
+    EXPECT_FALSE(ResumeGuard::guardProcess());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(*second)));
 }
 
 TEST_F(ProcessPauseTest, ATerminationSignalResumesThePausedGroupsThenQuits) {

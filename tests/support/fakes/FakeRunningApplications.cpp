@@ -59,10 +59,12 @@ bool FakeRunningApplications::terminate(const RunningApp& app) {
     return true;
 }
 
-RunningApp FakeRunningApplications::adopt(qint64 pid, const QString& name) {
+RunningApp FakeRunningApplications::adopt(qint64 pid, const QString& name,
+                                          const std::optional<QString>& bundleIdentifier,
+                                          const std::optional<QString>& bundlePath) {
     for (const RunningApp& app : std::as_const(apps_))
         if (app->processIdentifier() == pid && !app->isTerminated()) return app;
-    auto app = std::make_shared<RunningApplication>(pid, std::nullopt, std::nullopt, name);
+    auto app = std::make_shared<RunningApplication>(pid, bundleIdentifier, bundlePath, name);
     apps_.append(app);
     return app;
 }

@@ -1,5 +1,6 @@
 #include "support/fakes/FakeWindowSystem.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quelm {
@@ -244,6 +245,30 @@ void FakeWindowSystem::activateFromOutside(std::int32_t pid) {
         for (auto& [token, h] : activeObservers) handlers.push_back(h);
     }
     for (auto& h : handlers) h(pid);
+}
+
+std::optional<int> FakeWindowSystem::addCloseRequestObserver(std::int32_t pid, std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    if (std::none_of(windows.begin(), windows.end(), [&](const Window& w) { return w.pid == pid; }))
+        return std::nullopt;
+    const int token = nextMonitor_++;
+    closeObservers[token] = {pid, std::move(handler)};
+    return token;
+}
+
+void FakeWindowSystem::removeCloseRequestObserver(int token) {
+    std::lock_guard lock(mutex_);
+    closeObservers.erase(token);
+}
+
+void FakeWindowSystem::requestClose(std::int32_t pid) {
+    std::vector<std::function<void()>> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, observer] : closeObservers)
+            if (observer.first == pid) handlers.push_back(observer.second);
+    }
+    for (auto& h : handlers) h();
 }
 
 } // namespace quelm

@@ -61,6 +61,11 @@ public:
     void moveMouse();
     std::optional<int> addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) override;
     void removeActiveProcessObserver(int token) override;
+    // Watches a process that has a window in `windows`.
+    std::optional<int> addCloseRequestObserver(std::int32_t pid, std::function<void()> handler) override;
+    void removeCloseRequestObserver(int token) override;
+    // A window of `pid` is asked to close (its close button, a taskbar): the observers of `pid` are told.
+    void requestClose(std::int32_t pid);
     bool compositorRunning() const override { return compositor; }
     // Our own windows are not in the fake's list: it records which are kept in front (and whether they
     // want the keyboard).
@@ -80,6 +85,7 @@ public:
     bool pointerHidden = false;
     std::map<int, std::function<void()>> monitors;
     std::map<int, std::function<void(std::optional<std::int32_t>)>> activeObservers;
+    std::map<int, std::pair<std::int32_t, std::function<void()>>> closeObservers;
     bool compositor = true;
     std::map<std::uint32_t, bool> keptInFront; // window -> wants the keyboard
     mutable QStringList operations;
