@@ -65,6 +65,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class IdentityLayer;
@@ -114,6 +115,8 @@ private:
     QPointer<QMessageBox> alertBox_;
     bool settlePending_ = false;
     bool settleScreenChanged_ = false;
+    bool tabbing_ = false; // a Tab key is moving the keys now
+    bool pageOpened_ = false; // a game's or a console's page opened since the keys were last settled
     std::optional<AlertSpec> alertSpec_;
     bool appearedOnce_ = false;
     bool pendingAppear_ = false;
