@@ -175,6 +175,13 @@ public:
     // Runs `then` (main thread) once every change saved so far is on disk in library.json; at once when
     // nothing waits to be written, never while the file cannot be written.
     void whenSaved(std::function<void()> then);
+    // Why the changes could not be written to library.json the last time it was tried, while they are
+    // not on disk; nothing otherwise. The writer keeps trying on its own (LibraryWriter).
+    const std::optional<SaveFailure>& saveFailure() const;
+    // The same in the user's words: what went wrong ("The disk that holds … is full.").
+    QString saveFailureReason() const;
+    // After a failed save: tries again now (the user made room).
+    void retrySave();
     // Writes the portable copy of the games into the Quelm folder (off the main thread).
     void writePortableLibrary();
     // How many times save() was asked for.
@@ -262,6 +269,7 @@ Q_SIGNALS:
     void setupIssueChanged();
     void missingFileChanged();
     void launchingChanged();
+    void saveFailureChanged();
 
     // A game new to the library was added by add() or a rescan, and saved (the app object hands it to
     // the folder organiser's automatic placement).
