@@ -7,6 +7,7 @@ namespace quelm {
 
 class AppState;
 class BuildStore;
+class LibraryStore;
 
 // What the quit asks before the program ends: the app-wide state (for the closing overlay) and the
 // build store (for a native build that runs). The start-up sequence hands them over when the window's
@@ -16,6 +17,9 @@ namespace AppQuit {
 void setStores(AppState* appState, BuildStore* buildStore);
 AppState* appState();
 BuildStore* buildStore();
+// The library whose changes must be on disk before the program ends (held weakly too).
+void setLibrary(LibraryStore* library);
+LibraryStore* library();
 } // namespace AppQuit
 
 // How long the closing overlay is shown before the program terminates.
@@ -25,6 +29,11 @@ inline constexpr double kQuitOverlayDelay = 1.1;
 // "Quit anyway"); then it shows the closing overlay (AppState.quitting) and terminates 1.1 s later.
 // A second request while quitting terminates at once. Without any AppState (the window root was never
 // shown) it terminates at once.
+//
+// Before the overlay and again before it terminates, the library's changes are written (waiting for a
+// write under way). When they cannot be, the user is told why and chooses: "Try again" writes again,
+// "Quit anyway" ends without them, "Cancel" (or closing the question) keeps the program open and the
+// closing overlay goes.
 void quitApp();
 
 // Asks the application to terminate.

@@ -63,6 +63,7 @@ void StartupSequence::windowAppeared() {
     if (stores_.guide)
         stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
     AppQuit::setStores(stores_.appState, stores_.store);
+    AppQuit::setLibrary(stores_.library);
     // While Big Picture is shown (the content is built again on a language change) its screen keeps
     // the controller.
     if (stores_.controller && stores_.appState && !stores_.appState->bigPicture())

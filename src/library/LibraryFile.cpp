@@ -1,10 +1,16 @@
 #include "library/LibraryFile.h"
 
+#include "l10n/Localization.h"
 #include "library/QuelmFolder.h"
 #include "platform/FileContents.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
 
 namespace quelm {
 
@@ -43,6 +49,27 @@ QList<GameEntry> portableCopy(const QList<GameEntry>& games, const QString& root
         if (auto relative = portableRelativePath(g.path.toString(), root)) g.path = *relative;
     }
     return copy;
+}
+
+QString saveFailureReason(const SaveFailure& failure, const QString& path) {
+    if (failure.kind == SaveFailure::Kind::encoding)
+        return localized(QStringLiteral("Some of its figures are not valid numbers."));
+    const QString folder = QFileInfo(path).path();
+    switch (failure.code) {
+    case ENOSPC:
+    case EDQUOT: return format(localized(QStringLiteral("The disk that holds %@ is full.")), folder);
+    case EROFS: return format(localized(QStringLiteral("The disk that holds %@ can only be read.")), folder);
+    case EACCES:
+    case EPERM: return format(localized(QStringLiteral("Quelm isn't allowed to write in %@.")), folder);
+    case ENOENT:
+    case ENOTDIR: return format(localized(QStringLiteral("The folder %@ can't be found.")), folder);
+    case EIO: return format(localized(QStringLiteral("The disk that holds %@ reported an error.")), folder);
+    case EFBIG: return localized(QStringLiteral("The file would be larger than this system allows."));
+    default: break;
+    }
+    const QString said = failure.detail.isEmpty() && failure.code ? qt_error_string(failure.code) : failure.detail;
+    if (said.isEmpty()) return localized(QStringLiteral("The system gave no reason."));
+    return format(localized(QStringLiteral("The system said: %@.")), said);
 }
 
 namespace {
@@ -151,6 +178,7 @@ bool LibraryFile::retryMoveAside() {
 
 bool LibraryFile::save(const QList<GameEntry>& games) {
     bool written = false;
+    lastFailure_.reset();
     if (blocked_ && !retryMoveAside()) {
         if (!blockedLogged_) {
             Log::system(QStringLiteral("The library was not saved: the unreadable file %1 is still in place and is not "
@@ -160,10 +188,15 @@ bool LibraryFile::save(const QList<GameEntry>& games) {
         }
     } else if (const std::optional<QByteArray> bytes = encodeGames(games)) {
         QString error;
-        written = Files::atomicWrite(path_, *bytes, &error);
-        if (!written) Log::system(QStringLiteral("The library could not be saved to %1: %2").arg(path_, error));
+        int code = 0;
+        written = Files::atomicWrite(path_, *bytes, &error, std::nullopt, &code);
+        if (!written) {
+            Log::system(QStringLiteral("The library could not be saved to %1: %2").arg(path_, error));
+            lastFailure_ = SaveFailure{SaveFailure::Kind::write, code, error};
+        }
     } else {
         Log::system(QStringLiteral("The library could not be saved: a number in it is not finite."));
+        lastFailure_ = SaveFailure{SaveFailure::Kind::encoding, 0, QString()};
     }
 
     if (UserDefaults::standard().boolValue(QStringLiteral("folderOrganized"))) writePortableLibrary(games);

@@ -28,6 +28,21 @@ QList<GameEntry> portableCopy(const QList<GameEntry>& games, const QString& root
 // legacy "VuzedEza Library.json" is given the current name first. Best effort and silent.
 bool writePortableLibraryFile(const QList<GameEntry>& games);
 
+// Why a save did not reach library.json.
+struct SaveFailure {
+    enum class Kind {
+        write, // the system refused the write (`code` says why)
+        encoding, // a number in the library is not finite
+    };
+    Kind kind = Kind::write;
+    int code = 0; // the system's error number of a failed write (ENOSPC: the disk is full); 0 when unknown
+    QString detail; // the system's own text
+    friend bool operator==(const SaveFailure&, const SaveFailure&) = default;
+};
+
+// Why the library in `path` could not be saved, in the user's words ("The disk that holds … is full.").
+QString saveFailureReason(const SaveFailure& failure, const QString& path);
+
 // The library file as the library store uses it: read once at start, rewritten whole on every change.
 //
 // A library.json that exists but cannot be read at all (a link to a disk not mounted yet, no permission)
@@ -63,8 +78,12 @@ public:
 
     // Writes all games to the library file atomically, then the portable copy when the user default
     // "folderOrganized" is true. Returns whether library.json was written. Encoding and write failures
-    // are logged and leave the file on disk as it was; the next save tries again with the whole list.
+    // are logged and leave the file on disk as it was (lastFailure() says why); the next save tries
+    // again with the whole list.
     bool save(const QList<GameEntry>& games);
+    // Why the last save failed to write or encode; nothing after a save that wrote, or that was refused
+    // because an unreadable file is kept in place (savesBlocked()).
+    const std::optional<SaveFailure>& lastFailure() const { return lastFailure_; }
 
     // Writes the portable copy of `games` (see writePortableLibraryFile), unless the library file could
     // not be loaded (see above). Returns whether it was written.
@@ -90,6 +109,7 @@ private:
     bool loadWasUnreadable_ = false;
     bool portablePreserved_ = false;
     MoveAside moveAside_;
+    std::optional<SaveFailure> lastFailure_;
 };
 
 } // namespace quelm

@@ -81,6 +81,7 @@ LibraryStore::LibraryStore(Environment environment, QObject* parent)
       launch_(std::make_unique<LibraryLaunch>(*this)),
       scanMemory_(std::make_shared<RomScanner::Memory>()),
       playSessions_(std::make_unique<PlaySessions>(*this)) {
+    connect(writer_.get(), &LibraryWriter::failureChanged, this, &LibraryStore::saveFailureChanged);
     start();
 }
 
@@ -305,6 +306,13 @@ bool LibraryStore::flush() { return writer_->flush(); }
 void LibraryStore::whenSaved(std::function<void()> then) { writer_->whenWritten(std::move(then)); }
 
 void LibraryStore::saveNow(std::function<void(bool)> then) { writer_->writeNow(std::move(then)); }
+const std::optional<SaveFailure>& LibraryStore::saveFailure() const { return writer_->failure(); }
+
+QString LibraryStore::saveFailureReason() const {
+    return writer_->failure() ? quelm::saveFailureReason(*writer_->failure(), writer_->path()) : QString();
+}
+
+void LibraryStore::retrySave() { writer_->retryNow(); }
 
 void LibraryStore::writePortableLibrary() { writer_->writePortable(); }
 

@@ -189,6 +189,13 @@ public:
     // Writes every change saved so far at once (without the gather delay) and tells `then` (main thread)
     // whether it reached library.json: true once it is on disk, false when the write failed.
     void saveNow(std::function<void(bool written)> then);
+    // Why the changes could not be written to library.json the last time it was tried, while they are
+    // not on disk; nothing otherwise. The writer keeps trying on its own (LibraryWriter).
+    const std::optional<SaveFailure>& saveFailure() const;
+    // The same in the user's words: what went wrong ("The disk that holds … is full.").
+    QString saveFailureReason() const;
+    // After a failed save: tries again now (the user made room).
+    void retrySave();
     // Writes the portable copy of the games into the Quelm folder (off the main thread).
     void writePortableLibrary();
     // How many times save() was asked for.
@@ -285,6 +292,7 @@ Q_SIGNALS:
     void setupIssueChanged();
     void missingFileChanged();
     void launchingChanged();
+    void saveFailureChanged();
 
     // A game new to the library was added by add() or a rescan, and saved (the app object hands it to
     // the folder organiser's automatic placement).

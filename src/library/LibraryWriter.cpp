@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace quelm {
 
 LibraryWriter::LibraryWriter(QString path, std::function<QList<GameEntry>()> snapshot, QObject* parent)
@@ -82,30 +84,68 @@ void LibraryWriter::startWrite() {
     if (inFlight_ || !isDirty()) return;
     inFlight_ = true;
     const quint64 generation = changed_;
+    const quint64 attempt = ++attempts_;
     // A share of the list: the writer's thread reads it while the main thread goes on (a change made
     // meanwhile copies the list once for itself).
+    using Result = std::pair<bool, std::optional<SaveFailure>>;
     runInBackground(
-        this, worker_, [this, games = snapshot_(), generation] { return write(games, generation); },
-        [this](bool ok) {
+        this, worker_,
+        [this, games = snapshot_(), generation] {
+            std::optional<SaveFailure> failure;
+            const bool ok = write(games, generation, &failure);
+            return Result(ok, std::move(failure));
+        },
+        [this, attempt](Result result) {
             inFlight_ = false;
             runWrittenWaits();
+            if (attempt != attempts_) {
+                // A flush wrote (or tried to) after this write began: its result holds, and only what is
+                // still not on disk goes on.
+                if (isDirty() && !timer_) schedule(failure_ ? retryDelay(failures_) : kGatherDelay);
+                return;
+            }
+            const bool ok = result.first;
+            noteResult(ok, std::move(result.second));
             if (!ok) {
                 failNowWaits();
-                Q_EMIT writeFailed();
                 // A file the library must not be written over refuses saves: the next change asks again.
-                if (!savesBlocked()) schedule(kRetryDelay);
+                if (!savesBlocked()) schedule(retryDelay(failures_));
             } else if (isDirty()) {
                 schedule(nowWaits_.isEmpty() ? kGatherDelay : 0);
             }
         });
 }
 
-bool LibraryWriter::write(const QList<GameEntry>& games, quint64 generation) {
+double LibraryWriter::retryDelay(int failures) {
+    double delay = kRetryDelay;
+    for (int i = 1; i < failures && delay < kMaxRetryDelay; ++i) delay *= 2;
+    return std::min(delay, kMaxRetryDelay);
+}
+
+void LibraryWriter::retryNow() {
+    if (!failure_ || inFlight_ || ending_ || !loaded_) return;
+    if (timer_ && timerScheduler_ == &Scheduler::shared()) timerScheduler_->cancel(timer_);
+    timer_ = 0;
+    startWrite();
+}
+
+void LibraryWriter::noteResult(bool ok, std::optional<SaveFailure> failure) {
+    failures_ = ok ? 0 : failures_ + 1;
+    if (ok) failure.reset();
+    if (failure == failure_) return;
+    failure_ = std::move(failure);
+    Q_EMIT failureChanged();
+}
+
+bool LibraryWriter::write(const QList<GameEntry>& games, quint64 generation, std::optional<SaveFailure>* failure) {
     std::lock_guard lock(fileMutex_);
     // A newer state may already be on disk (a flush ran meanwhile).
     if (written_.load() >= generation) return true;
     ++writes_;
-    if (!file_.save(games)) return false;
+    if (!file_.save(games)) {
+        *failure = file_.lastFailure();
+        return false;
+    }
     written_.store(generation);
     return true;
 }
@@ -130,11 +170,18 @@ bool LibraryWriter::flush() {
     // Never read: nothing may be written over a file that was not looked at.
     if (!loaded_) return !isDirty();
     if (!isDirty()) {
+        if (failure_) noteResult(true, std::nullopt); // a write under way got everything there
         runWrittenWaits();
         return true;
     }
-    const bool ok = write(snapshot_(), changed_);
-    if (!ok) Log::system(QStringLiteral("The library could not be written before the end; it stays as last saved."));
+    std::optional<SaveFailure> failure;
+    ++attempts_;
+    const bool ok = write(snapshot_(), changed_, &failure);
+    if (!ok && ending_)
+        Log::system(QStringLiteral("The library could not be written before the end; it stays as last saved."));
+    noteResult(ok, std::move(failure));
+    // Not the end after all (the user chose to stay): the retries go on.
+    if (!ok && !ending_ && !timer_ && !savesBlocked()) schedule(retryDelay(failures_));
     runWrittenWaits();
     return ok;
 }

@@ -17,8 +17,9 @@ namespace quelm {
 // later (so that a burst of changes, a batch of placements, a rescan or a play tick becomes one write)
 // the writer takes a snapshot of the games (a copy-on-write share of the list, nothing is encoded on
 // the main thread) and encodes and writes it on its own thread, with the portable copy when the folder
-// is organised. A write that fails keeps the library dirty and is tried again after kRetryDelay.
-// flush() writes whatever is not on disk yet before the program ends. The library file's own rules
+// is organised. A write that fails keeps the library dirty, says why (failure()) and is tried again,
+// first after kRetryDelay, then after twice as long each time up to kMaxRetryDelay; a later change does
+// not hurry it, retryNow() does. flush() writes whatever is not on disk yet before the program ends. The library file's own rules
 // hold throughout: a file that could not be read is never overwritten (LibraryFile).
 //
 // The reading at start runs on the same thread, before any write.
@@ -26,9 +27,10 @@ class LibraryWriter : public QObject {
     Q_OBJECT
 public:
     // Seconds a burst of changes is gathered before it is written; seconds before a failed write is
-    // tried again.
+    // first tried again, and the longest wait between two tries.
     static constexpr double kGatherDelay = 0.5;
     static constexpr double kRetryDelay = 5.0;
+    static constexpr double kMaxRetryDelay = 60.0;
 
     // `snapshot` hands the games as they are now (called on the main thread when a write starts).
     LibraryWriter(QString path, std::function<QList<GameEntry>()> snapshot, QObject* parent = nullptr);
@@ -63,6 +65,13 @@ public:
     // file has what they describe.
     void writeNow(std::function<void(bool written)> then);
 
+    // Why the last write failed, while the changes are not on disk; nothing once a write succeeded.
+    const std::optional<SaveFailure>& failure() const { return failure_; }
+    // After a failed write: tries again now instead of at the next retry.
+    void retryNow();
+    // Seconds until the next try after `failures` failed writes in a row (1 or more).
+    static double retryDelay(int failures);
+
     // The writer is going with its owner: flush() writes, but schedules nothing more.
     void endWithOwner() { ending_ = true; }
 
@@ -74,15 +83,19 @@ public:
     bool savesBlocked() const;
 
 Q_SIGNALS:
-    // A write failed; the data stays dirty and is tried again.
-    void writeFailed();
+    // failure() changed: a write failed for another reason than the one before, or one succeeded
+    // after a failure.
+    void failureChanged();
 
 private:
     void schedule(double delay);
     void startWrite();
     void handOverLoad();
-    // Writes `games` as change number `generation`; any thread, under the file lock.
-    bool write(const QList<GameEntry>& games, quint64 generation);
+    // Writes `games` as change number `generation`; any thread, under the file lock. A failure's
+    // reason goes to `failure`.
+    bool write(const QList<GameEntry>& games, quint64 generation, std::optional<SaveFailure>* failure);
+    // Main thread, after a write: keeps its failure (or clears it) and tells.
+    void noteResult(bool ok, std::optional<SaveFailure> failure);
     // Runs the waits of whenWritten() and writeNow() whose changes are on disk now.
     void runWrittenWaits();
     // Tells every wait of writeNow() that its changes did not reach the disk.
@@ -101,6 +114,9 @@ private:
     quint64 timer_ = 0;
     class Scheduler* timerScheduler_ = nullptr;
     bool inFlight_ = false;
+    std::optional<SaveFailure> failure_;
+    int failures_ = 0; // failed writes in a row
+    quint64 attempts_ = 0; // writes begun (main thread): a write's result counts while it is the last
     // whenWritten(): the change number each wait needs on disk, and what it runs then. Main thread.
     QList<std::pair<quint64, std::function<void()>>> writtenWaits_;
     // writeNow(): the same, told of a failure too. While any waits, writes follow each other at once.

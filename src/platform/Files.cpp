@@ -10,8 +10,10 @@
 #include <QMutex>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace quelm::Files {
 
@@ -28,23 +30,41 @@ QString picturesFolder() { return underHome(QStringLiteral("Pictures")); }
 
 bool makeFolder(const QString& path) { return QDir().mkpath(path); }
 
-bool atomicWrite(const QString& path, const QByteArray& data, QString* error, std::optional<unsigned> mode) {
+bool atomicWrite(const QString& path, const QByteArray& data, QString* error, std::optional<unsigned> mode,
+                 int* errorCode) {
+    const auto fail = [&](int code, const QString& text) {
+        if (errorCode) *errorCode = code;
+        if (error) *error = code ? qt_error_string(code) : text;
+        return false;
+    };
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) return fail(errno, file.errorString());
+    // The bytes go straight to the temporary file, each call checked: through QSaveFile's own buffer a
+    // disk that fills up can go unnoticed (a short write is not an error to it, and a failed flush of its
+    // buffer still commits), and the good file would be replaced by a cut one.
+    const int fd = file.handle();
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;
+            file.cancelWriting();
+            return fail(code, QString());
+        }
+        done += n;
     }
-    if (file.write(data) != data.size()) {
-        if (error) *error = file.errorString();
+    if (mode) ::fchmod(fd, *mode);
+    // Some file systems only tell at this point that the data did not fit (a network share); a file
+    // system that cannot sync (EINVAL) has nothing to tell.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const int code = errno;
         file.cancelWriting();
-        return false;
+        return fail(code, QString());
     }
-    if (mode) ::fchmod(file.handle(), *mode);
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
+    errno = 0;
+    if (!file.commit()) return fail(errno, file.errorString());
     return true;
 }
 

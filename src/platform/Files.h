@@ -22,10 +22,11 @@ bool makeFolder(const QString& path);
 
 // Writes `data` to `path` atomically: a temporary file in the same folder, flushed, then renamed over
 // the target, so a reader never sees a half-written file and a failed write leaves the old one.
-// `mode`, when given, sets the permission bits of the new file (e.g. 0755). On failure returns false
-// and describes the problem in `error`.
+// `mode`, when given, sets the permission bits of the new file (e.g. 0755). On failure returns false,
+// describes the problem in `error` and gives the system's error number in `errorCode` (ENOSPC for a
+// full disk; 0 when the system gave none).
 bool atomicWrite(const QString& path, const QByteArray& data, QString* error = nullptr,
-                 std::optional<unsigned> mode = std::nullopt);
+                 std::optional<unsigned> mode = std::nullopt, int* errorCode = nullptr);
 
 // Moves an unreadable file out of the way under a dated name beside it
 // ("library.json" -> "library.json.unreadable-2026-12-12-130812"), never replacing anything.

@@ -9,14 +9,25 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace quelm;
 
 namespace {
 
 class SecondStartTest : public test::HomeTest {
 protected:
-    std::unique_ptr<QProcess> start() {
+    // `noRoom`: no file of the program can hold a byte (as on a full disk, a write fails; the signal
+    // such a write sends is ignored).
+    std::unique_ptr<QProcess> start(bool noRoom = false) {
         auto program = std::make_unique<QProcess>();
+        if (noRoom)
+            program->setChildProcessModifier([] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit none{0, 0};
+                ::setrlimit(RLIMIT_FSIZE, &none);
+            });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -79,4 +90,27 @@ TEST_F(SecondStartTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
                                       << fourth->readAllStandardError().constData();
     EXPECT_TRUE(broughtToFront(*third));
     end(*third);
+}
+
+// With no room for the lock file the program still starts, as no other copy runs; a second start then
+// finds it running and brings it to the front.
+TEST_F(SecondStartTest, WithNoRoomForTheLockFileTheFirstStartRunsAndTheSecondHandsOver) {
+    auto first = start(true);
+    ASSERT_TRUE(listening(*first)) << "exit code " << first->exitCode() << ": "
+                                   << first->readAllStandardError().constData();
+    auto second = start(true);
+    EXPECT_TRUE(endedAtOnce(*second)) << "exit code " << second->exitCode() << ": "
+                                      << second->readAllStandardError().constData();
+    EXPECT_TRUE(broughtToFront(*first));
+    end(*first);
+}
+
+// Neither lock can be taken (the folder for them is a file): the start cannot tell whether another copy
+// runs, and says which folder and why.
+TEST(SingleInstanceTest, WithoutAnyLockTheStartSaysItCannotTell) {
+    test::TempHome home;
+    test::writeFile(home(QStringLiteral("Support")), "not a folder");
+    SingleInstance instance(home(QStringLiteral("Support/VuzedEza")));
+    EXPECT_EQ(instance.claim(0), SingleInstance::Claim::unknown);
+    EXPECT_EQ(instance.problem(), home(QStringLiteral("Support")) + QStringLiteral(" (Not a directory)"));
 }

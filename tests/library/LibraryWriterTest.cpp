@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
 
@@ -97,27 +98,124 @@ TEST_F(LibraryWriterTest, AFailedWriteIsRetriedAndLosesNothing) {
     writeFile(folder, "not a folder");
     const QString path = folder + QStringLiteral("/library.json");
     auto store = makeStore(path);
+    QSignalSpy failureChanged(store.get(), &LibraryStore::saveFailureChanged);
     store->add(QStringLiteral("Kept"), QStringLiteral("ps2"), QStringLiteral("/g/kept.iso"));
     writeNow();
     EXPECT_EQ(store->writer().writeCount(), 1);
     EXPECT_TRUE(store->writer().isDirty());
     EXPECT_TRUE(logged.join('\n').contains(QStringLiteral("could not be saved"))) << logged.join('\n').toStdString();
+    // The store says why, in the user's words.
+    ASSERT_TRUE(store->saveFailure());
+    EXPECT_EQ(store->saveFailure()->code, ENOTDIR);
+    EXPECT_EQ(store->saveFailureReason(), QStringLiteral("The folder %1 can't be found.").arg(folder));
+    EXPECT_EQ(failureChanged.count(), 1);
 
-    // Still failing: tried again after the retry delay, still dirty.
+    // Still failing: tried again after the retry delay, still dirty, the same reason told once.
     writeNow(LibraryWriter::kRetryDelay);
     EXPECT_EQ(store->writer().writeCount(), 2);
     EXPECT_TRUE(store->writer().isDirty());
+    EXPECT_EQ(failureChanged.count(), 1);
 
     // The folder can be written again: the next retry writes everything, with a change made meanwhile.
     QFile::remove(folder);
     QDir().mkpath(folder);
     store->add(QStringLiteral("Later"), QStringLiteral("ps2"), QStringLiteral("/g/later.iso"));
-    writeNow(LibraryWriter::kRetryDelay);
+    writeNow(LibraryWriter::retryDelay(2));
     EXPECT_FALSE(store->writer().isDirty());
+    EXPECT_FALSE(store->saveFailure());
+    EXPECT_EQ(failureChanged.count(), 2);
     const QList<GameEntry> written = gamesIn(path);
     ASSERT_EQ(written.size(), 2);
     EXPECT_EQ(written[0].title, QStringLiteral("Kept"));
     EXPECT_EQ(written[1].title, QStringLiteral("Later"));
+}
+
+// A write that keeps failing is tried again less and less often, at most a minute apart; a change does
+// not hurry it, asking for it does.
+TEST_F(LibraryWriterTest, RetriesBackOffToAMinuteAndCanBeHurried) {
+    const QString folder = home(QStringLiteral("Support"));
+    writeFile(folder, "not a folder");
+    auto store = makeStore(folder + QStringLiteral("/library.json"));
+    store->add(QStringLiteral("A"), QStringLiteral("ps2"), QStringLiteral("/g/a.iso"));
+    writeNow();
+    ASSERT_EQ(store->writer().writeCount(), 1);
+    const double waits[] = {5, 10, 20, 40, 60, 60};
+    for (int failures = 1; failures <= 6; ++failures) {
+        SCOPED_TRACE(failures);
+        EXPECT_EQ(LibraryWriter::retryDelay(failures), waits[failures - 1]);
+        store->add(QStringLiteral("During %1").arg(failures), QStringLiteral("ps2"),
+                   QStringLiteral("/g/%1.iso").arg(failures));
+        writeNow(waits[failures - 1] - 0.1);
+        EXPECT_EQ(store->writer().writeCount(), failures);
+        writeNow(0.1);
+        EXPECT_EQ(store->writer().writeCount(), failures + 1);
+    }
+
+    // Room again: asked for, the write happens now, with everything.
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+    store->retrySave();
+    EXPECT_TRUE(Background::waitUntilIdle());
+    EXPECT_EQ(store->writer().writeCount(), 8);
+    EXPECT_FALSE(store->saveFailure());
+    EXPECT_EQ(gamesIn(folder + QStringLiteral("/library.json")), store->games());
+}
+
+// A write now (at quit) says how the library stands, whatever an earlier write's answer still on its way
+// says; one that fails leaves the retries going (the user chose to stay).
+TEST_F(LibraryWriterTest, AWriteNowHoldsOverAnEarlierAnswerAndAFailedOneKeepsTrying) {
+    const QString folder = home(QStringLiteral("Support"));
+    writeFile(folder, "not a folder");
+    auto store = makeStore(folder + QStringLiteral("/library.json"));
+    store->add(QStringLiteral("A"), QStringLiteral("ps2"), QStringLiteral("/g/a.iso"));
+    writeNow();
+    ASSERT_TRUE(store->saveFailure());
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(store->flush());
+    EXPECT_FALSE(store->saveFailure());
+
+    // A write starts (its answer waits for the event loop), then the folder goes and a later change
+    // cannot be written now: the library is not saved, whatever that write's answer says.
+    store->add(QStringLiteral("B"), QStringLiteral("ps2"), QStringLiteral("/g/b.iso"));
+    clock.scheduler.advance(LibraryWriter::kGatherDelay);
+    QDir(folder).removeRecursively();
+    writeFile(folder, "not a folder");
+    store->add(QStringLiteral("C"), QStringLiteral("ps2"), QStringLiteral("/g/c.iso"));
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(Background::waitUntilIdle());
+    EXPECT_TRUE(store->saveFailure());
+    EXPECT_TRUE(store->writer().isDirty());
+
+    // Still failing: tried again on its own.
+    const qint64 writes = store->writer().writeCount();
+    writeNow(LibraryWriter::kRetryDelay);
+    EXPECT_EQ(store->writer().writeCount(), writes + 1);
+}
+
+// The reason of a failed write, for the user: the system's error number in plain words.
+TEST(SaveFailureReasonTest, SaysWhatWentWrongInPlainWords) {
+    const QString path = QStringLiteral("/home/me/Library/Application Support/VuzedEza/library.json");
+    const QString folder = QStringLiteral("/home/me/Library/Application Support/VuzedEza");
+    using Kind = SaveFailure::Kind;
+    struct Case {
+        SaveFailure failure;
+        QString reason;
+    };
+    const Case cases[] = {
+        {{Kind::write, ENOSPC, "No space left on device"}, "The disk that holds " + folder + " is full."},
+        {{Kind::write, EDQUOT, "Disk quota exceeded"}, "The disk that holds " + folder + " is full."},
+        {{Kind::write, EROFS, "Read-only file system"}, "The disk that holds " + folder + " can only be read."},
+        {{Kind::write, EACCES, "Permission denied"}, "Quelm isn't allowed to write in " + folder + "."},
+        {{Kind::write, ENOTDIR, "Not a directory"}, "The folder " + folder + " can't be found."},
+        {{Kind::write, EIO, "Input/output error"}, "The disk that holds " + folder + " reported an error."},
+        {{Kind::write, EFBIG, "File too large"}, "The file would be larger than this system allows."},
+        {{Kind::write, EMLINK, "Too many links"}, "The system said: Too many links."},
+        {{Kind::write, ENAMETOOLONG, QString()}, "The system said: File name too long."},
+        {{Kind::write, 0, QString()}, "The system gave no reason."},
+        {{Kind::encoding, 0, QString()}, "Some of its figures are not valid numbers."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(saveFailureReason(c.failure, path), c.reason) << c.failure.code;
 }
 
 // whenSaved waits for the write that holds the changes made so far, however long that takes.
@@ -140,7 +238,7 @@ TEST_F(LibraryWriterTest, WhenSavedWaitsForTheChangesToBeOnDisk) {
 
     QFile::remove(folder);
     QDir().mkpath(folder);
-    writeNow(LibraryWriter::kRetryDelay);
+    writeNow(LibraryWriter::retryDelay(2));
     EXPECT_FALSE(store->writer().isDirty());
     EXPECT_EQ(order, (QList<int>{1, 2}));
 

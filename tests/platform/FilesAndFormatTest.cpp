@@ -2,7 +2,11 @@
 #include "platform/TextFormat.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace quelm;
@@ -54,6 +58,54 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndSetsMode) {
     QString error;
     EXPECT_FALSE(Files::atomicWrite(home(QStringLiteral("missing/dir/f")), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+// Files of this process may grow to `bytes` at most while it lives: a write past that fails with EFBIG,
+// as one on a full disk fails with ENOSPC (the signal such a write sends is ignored meanwhile).
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit before_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+} // namespace
+
+// A write that does not fit leaves the file as it was and says why, for a text that fits in one buffer
+// as for a large one.
+TEST_F(FilesTest, AWriteThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
+    const QString path = test::writeFile(home(QStringLiteral("library.json")), "the good library");
+    for (const qsizetype size : {qsizetype(8000), qsizetype(100000)}) {
+        SCOPED_TRACE(size);
+        QString error;
+        int code = 0;
+        bool written = true;
+        {
+            ScopedFileSizeLimit limit(4096);
+            written = Files::atomicWrite(path, QByteArray(size, 'x'), &error, std::nullopt, &code);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(code, EFBIG);
+        EXPECT_EQ(error, QStringLiteral("File too large"));
+        EXPECT_EQ(test::readFile(path), QByteArray("the good library"));
+        EXPECT_EQ(QDir(home(QString())).entryList(QDir::Files), QStringList{QStringLiteral("library.json")})
+            << "no temporary file is left";
+    }
+    // The folder missing: its error number too.
+    int code = 0;
+    EXPECT_FALSE(Files::atomicWrite(home(QStringLiteral("missing/dir/f")), "x", nullptr, std::nullopt, &code));
+    EXPECT_EQ(code, ENOENT);
 }
 
 TEST_F(FilesTest, MoveAsideNeverReplaces) {

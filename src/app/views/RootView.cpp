@@ -6,6 +6,7 @@
 #include "app/QuelmUpdater.h"
 #include "app/UpdaterControls.h"
 #include "app/views/TopBar.h"
+#include "app/views/WindowBanner.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BigPictureView.h"
@@ -20,6 +21,7 @@
 #include "feedback/views/ReportProblemSheet.h"
 #include "feedback/views/SetupReminderSheet.h"
 #include "input/ControllerInput.h"
+#include "l10n/Localization.h"
 #include "launch/views/ControllerNoticeView.h"
 #include "launch/views/LaunchChoiceView.h"
 #include "launch/views/LaunchingView.h"
@@ -34,6 +36,8 @@
 #include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
 #include "platform/Memory.h"
+#include "platform/Scheduler.h"
+#include "platform/TextFormat.h"
 #include "settings/DonationNudge.h"
 #include "settings/views/DonationThanksBanner.h"
 #include "settings/views/SettingsSheet.h"
@@ -138,6 +142,11 @@ constexpr double kSplashFade = 0.4;
 constexpr double kQuitFade = 0.3;
 constexpr double kControllerTestFade = 0.2;
 constexpr double kOnboardingFade = 0.35;
+constexpr double kBannerFade = 0.3;
+// Where the banners lie: below the top bar (Big Picture's is lower), one under the other.
+constexpr int kBannerTop = 70;
+constexpr int kBannerTopBigPicture = 110;
+constexpr int kBannerGap = 12;
 // How long after an overlay's fade its memory is given back (the widget is deleted after the fade).
 constexpr double kMemorySettle = 0.3;
 
@@ -240,6 +249,7 @@ void RootView::attach(const RootStores& stores) {
         connect(library, &LibraryStore::setupIssueChanged, this, &RootView::refreshAlerts);
         connect(library, &LibraryStore::missingFileChanged, this, &RootView::refreshAlerts);
         connect(library, &LibraryStore::lastErrorChanged, this, &RootView::refreshAlerts);
+        connect(library, &LibraryStore::saveFailureChanged, this, &RootView::refreshBanners);
     }
     if (ArtworkStore* artwork = stores_.artwork)
         connect(artwork, &ArtworkStore::cropRequestChanged, this, &RootView::refreshSheets);
@@ -410,6 +420,14 @@ void RootView::placeOverlay(QWidget* widget) const {
         widget->setGeometry(thanks->placement(r.size()));
     } else if (auto* banner = qobject_cast<XboxBanner*>(widget)) {
         banner->place(r);
+    } else if (auto* banner = qobject_cast<WindowBanner*>(widget)) {
+        const bool bigPicture = main_ && main_->objectName() == QLatin1String("BigPictureView");
+        int top = bigPicture ? kBannerTopBigPicture : kBannerTop;
+        // The games let run again come under the library's banner when both show.
+        const QWidget* above = overlay(QStringLiteral("LibrarySaveBanner"));
+        if (above && above != widget && name == QLatin1String("ResumedGamesBanner"))
+            top = above->geometry().bottom() + 1 + kBannerGap;
+        widget->setGeometry(banner->placement(r.size(), top));
     } else {
         widget->setGeometry(r);
     }
@@ -526,6 +544,8 @@ void RootView::refreshOverlays() {
         false);
 
     StartupSequence* sequence = sequence_;
+    refreshBanners();
+
     setOverlay(
         QStringLiteral("XboxBanner"), 19, keyIf(sequence_->showXboxBanner()),
         [this, sequence] { return new XboxBanner(stores_.controller, [sequence] { sequence->closeXboxBanner(); }); }, 0,
@@ -567,6 +587,63 @@ void RootView::refreshOverlays() {
         QStringLiteral("QuitOverlay"), 40, keyIf(state && state->quitting()), [] { return new QuitOverlay(); },
         kQuitFade);
     returnFocus();
+}
+
+void RootView::refreshBanners() {
+    if (!identity_) return;
+    LibraryStore* library = stores_.library;
+    const bool saveFailed = library && library->saveFailure();
+    QPointer<LibraryStore> guardedLibrary = library;
+    setOverlay(
+        QStringLiteral("LibrarySaveBanner"), 17, keyIf(saveFailed),
+        [guardedLibrary] {
+            return new WindowBanner(
+                QStringLiteral("exclamationmark.triangle.fill"), Palette::amber(),
+                {{localized(QStringLiteral("Try again")), QStringLiteral("retrySave"), [guardedLibrary] {
+                      if (guardedLibrary) guardedLibrary->retrySave();
+                  }}});
+        },
+        kBannerFade, false);
+    if (auto* banner = qobject_cast<WindowBanner*>(overlay(QStringLiteral("LibrarySaveBanner")))) {
+        // The reason may change while the banner shows (the disk is full, then gone).
+        banner->setTexts(localized(QStringLiteral("Your library couldn't be saved")),
+                         format(localized(QStringLiteral("%@ Your changes are kept, and Quelm keeps trying to save "
+                                                         "them.")),
+                                library->saveFailureReason()));
+        placeOverlay(banner);
+    }
+
+    QPointer<RootView> self(this);
+    setOverlay(
+        QStringLiteral("ResumedGamesBanner"), 16, keyIf(resumedAtStart_ > 0),
+        [self] {
+            return new WindowBanner(QStringLiteral("play.fill"), Palette::blue(),
+                                    {{localized(QStringLiteral("Close")), QStringLiteral("closeResumed"), [self] {
+                                          if (self) self->showResumedAtStart(0);
+                                      }}});
+        },
+        kBannerFade, false);
+    if (auto* banner = qobject_cast<WindowBanner*>(overlay(QStringLiteral("ResumedGamesBanner")))) {
+        banner->setTexts(
+            resumedAtStart_ == 1
+                ? localized(QStringLiteral("Quelm last ended while a game was paused. That game runs again now."))
+                : format(localized(QStringLiteral("Quelm last ended while %ld games were paused. They run again now.")),
+                         resumedAtStart_),
+            QString());
+        placeOverlay(banner);
+    }
+}
+
+void RootView::showResumedAtStart(int count) {
+    resumedAtStart_ = std::max(0, count);
+    if (resumedAtStart_ > 0) {
+        QPointer<RootView> self(this);
+        Scheduler::shared().after(kResumedBannerSeconds, [self, count] {
+            if (self && self->resumedAtStart_ == count) self->showResumedAtStart(0);
+        });
+    }
+    refreshBanners();
+    restack();
 }
 
 void RootView::returnFocus() {

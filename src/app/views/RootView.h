@@ -35,6 +35,10 @@ public:
     void returnFocus();
     // The answer given to Big Picture's notice (the index of the alert's button; -1 for none).
     void noticeAnswered(int button);
+    // Tells the user that `count` games an earlier run left paused were let run again at this start (a
+    // banner that goes when closed, or after kResumedBannerSeconds).
+    void showResumedAtStart(int count);
+    static constexpr double kResumedBannerSeconds = 20;
 
     // Hands the five stores over and builds the content.
     void attach(const RootStores& stores);
@@ -85,6 +89,8 @@ private:
     void setSheet(const QString& name, bool inside, const std::optional<QString>& key,
                   const std::function<QWidget*()>& make, std::function<void()> onClosed);
     void placeOverlay(QWidget* widget) const;
+    // The banners across the top: the library's failed save, the games let run again at start.
+    void refreshBanners();
     void markSheetOpen();
     void showAlert(const AlertSpec& shown);
     void showNotice(const AlertSpec& shown);
@@ -108,6 +114,7 @@ private:
     QMap<QString, QPointer<SheetPanel>> sheets_;
     QPointer<QMessageBox> alertBox_;
     std::optional<AlertSpec> alertSpec_;
+    int resumedAtStart_ = 0;
     bool appearedOnce_ = false;
     bool pendingAppear_ = false;
     int builds_ = 0;

@@ -188,6 +188,9 @@ QPixmap ShotGridView::picture(const Screenshot& shot, const QSize& size) {
         scaled_.insert(key, pixmap);
         return pixmap;
     }
+    // A picture that does not decode stays its placeholder: asking again would answer at once and
+    // paint again, for ever.
+    if (store_->thumbnails().failed(kMaxPixel, path)) return {};
     if (!pending_.contains(path)) {
         pending_.insert(path);
         ++requested_;

@@ -4,12 +4,16 @@
 #include "app/QuelmUpdater.h"
 #include "app/views/AppMenu.h"
 #include "app/views/MainWindow.h"
+#include "app/views/TopBar.h"
+#include "app/views/WindowBanner.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "feedback/Notices.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/LibraryWriter.h"
+#include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
 #include "platform/Scheduler.h"
@@ -26,6 +30,7 @@
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/ManualScheduler.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Pill.h"
 #include "ui/views/SettingsRows.h"
@@ -451,6 +456,92 @@ TEST_F(RootViewTest, SwitchingToBigPictureAndBackFadesWholePages) {
     Motion::setEnabled(false);
     qInstallMessageHandler(previous);
     EXPECT_TRUE(complaints.isEmpty()) << complaints.join(QLatin1Char('\n')).toStdString();
+}
+
+// The library cannot be written: a banner says so and why, over the desktop and Big Picture alike,
+// without covering them, until a write succeeds ("Try again" asks for one at once).
+TEST_F(RootViewTest, AFailedSaveIsToldOverBothFacesUntilAWriteSucceeds) {
+    const QString folder = home(QStringLiteral("Support"));
+    test::writeFile(folder, "not a folder");
+    LibraryStore::Environment env;
+    env.libraryPath = folder + QStringLiteral("/library.json");
+    env.applicationFolders = {home(QStringLiteral("NoApplications"))};
+    library = std::make_unique<LibraryStore>(env);
+    ASSERT_TRUE(test::settle(*library));
+    RootView& view = show({1280, 800});
+    EXPECT_FALSE(view.overlay(QStringLiteral("LibrarySaveBanner")));
+
+    library->add(QStringLiteral("Rez"), QStringLiteral("ps2"), home(QStringLiteral("Games/Rez.iso")));
+    clock.scheduler.advance(LibraryWriter::kGatherDelay);
+    ASSERT_TRUE(Background::waitUntilIdle());
+    settle();
+    auto* banner = qobject_cast<WindowBanner*>(view.overlay(QStringLiteral("LibrarySaveBanner")));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->title(), QStringLiteral("Your library couldn't be saved"));
+    EXPECT_EQ(banner->body(), QStringLiteral("The folder %1 can't be found. Your changes are kept, and Quelm keeps "
+                                             "trying to save them.")
+                                  .arg(folder));
+    EXPECT_EQ(banner->accessibleName(), banner->title());
+    EXPECT_EQ(banner->geometry(), QRect(190, 70, 900, banner->heightForWidth(900)));
+    EXPECT_FALSE(isAccessiblyCovered(view.findChild<TopBar*>())) << "the window stays usable";
+    save(QStringLiteral("root-save-failed.png"));
+
+    setBigPicture(*appState, true);
+    settle();
+    ASSERT_EQ(view.overlay(QStringLiteral("LibrarySaveBanner")), banner);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->geometry().top(), 110) << "below Big Picture's top bar";
+    save(QStringLiteral("root-save-failed-bigpicture.png"));
+
+    // Room again: "Try again" writes at once and the banner goes.
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+    ASSERT_TRUE(banner->button(QStringLiteral("retrySave")));
+    banner->button(QStringLiteral("retrySave"))->click();
+    ASSERT_TRUE(Background::waitUntilIdle());
+    settle();
+    EXPECT_FALSE(view.overlay(QStringLiteral("LibrarySaveBanner")));
+    EXPECT_FALSE(library->saveFailure());
+    const auto written = decodeGames(test::readFile(env.libraryPath));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), library->games().size());
+}
+
+// Games an earlier run left paused, let run again at this start: told in one banner, in the right number,
+// until closed or for 20 s.
+TEST_F(RootViewTest, GamesLetRunAgainAtStartAreTold) {
+    RootView& view = show({1280, 800});
+    struct Case {
+        int count;
+        QString text;
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("Quelm last ended while a game was paused. That game runs again now.")},
+        {3, QStringLiteral("Quelm last ended while 3 games were paused. They run again now.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        view.showResumedAtStart(c.count);
+        settle();
+        auto* banner = qobject_cast<WindowBanner*>(view.overlay(QStringLiteral("ResumedGamesBanner")));
+        ASSERT_TRUE(banner);
+        EXPECT_EQ(banner->title(), c.text);
+        EXPECT_EQ(banner->geometry().top(), 70);
+        ASSERT_TRUE(banner->button(QStringLiteral("closeResumed")));
+        banner->button(QStringLiteral("closeResumed"))->click();
+        settle();
+        EXPECT_FALSE(view.overlay(QStringLiteral("ResumedGamesBanner")));
+    }
+    view.showResumedAtStart(0);
+    settle();
+    EXPECT_FALSE(view.overlay(QStringLiteral("ResumedGamesBanner")));
+    view.showResumedAtStart(2);
+    clock.scheduler.advance(RootView::kResumedBannerSeconds - 0.1);
+    settle();
+    EXPECT_TRUE(view.overlay(QStringLiteral("ResumedGamesBanner")));
+    clock.scheduler.advance(0.1);
+    settle();
+    EXPECT_FALSE(view.overlay(QStringLiteral("ResumedGamesBanner")));
 }
 
 } // namespace

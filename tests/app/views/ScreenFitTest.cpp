@@ -12,6 +12,8 @@
 #include "library/AppState.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
+#include "library/LibraryWriter.h"
+#include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "support/RootViewFixture.h"
 #include "support/ScopedFoundEmulators.h"
@@ -23,6 +25,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -265,6 +269,27 @@ TEST_P(ScreenFitTest, TheLaunchOverlaysFit) {
     library->setLaunching(launching);
     check(QStringLiteral("launching"));
     library->setLaunching(std::nullopt);
+    settle();
+}
+
+// The banners across the top (the library could not be saved; games let run again) on the desktop and
+// in Big Picture.
+TEST_P(ScreenFitTest, TheBannersFit) {
+    show();
+    const QString folder = QFileInfo(library->writer().path()).path();
+    QDir(folder).removeRecursively();
+    test::writeFile(folder, "not a folder");
+    library->toggleFavorite(library->games().first().id);
+    clock.scheduler.advance(LibraryWriter::kGatherDelay);
+    ASSERT_TRUE(Background::waitUntilIdle());
+    root->showResumedAtStart(3);
+    settle();
+    ASSERT_TRUE(root->overlay(QStringLiteral("LibrarySaveBanner")));
+    ASSERT_TRUE(root->overlay(QStringLiteral("ResumedGamesBanner")));
+    check(QStringLiteral("banners"));
+    setBigPicture(*appState, true);
+    check(QStringLiteral("banners-bigpicture"));
+    setBigPicture(*appState, false);
     settle();
 }
 

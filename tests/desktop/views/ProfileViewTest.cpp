@@ -270,3 +270,20 @@ TEST_F(ProfileViewTest, TheLargeHeaderAndTheLargeEmptyNotice) {
     EXPECT_TRUE(test::saveChecked(page, QStringLiteral("profile-large-header.png")));
     EXPECT_TRUE(header->sinceText().startsWith(QStringLiteral("Playing on Quelm since ")));
 }
+
+// A newest screenshot that does not decode is asked for once: its placeholder stays, and the grid does
+// not paint again and again for it.
+TEST_F(ProfileViewTest, AScreenshotThatDoesNotDecodeIsAskedForOnce) {
+    addTwelve();
+    shot(QStringLiteral("Metroid Prime"), 10);
+    const QString damaged = shot(QStringLiteral("Metroid Prime"), 1);
+    test::writeFile(damaged, "not a picture");
+    reload();
+    show({1600, 1000});
+    for (int i = 0; i < 3; ++i) settle();
+    ASSERT_TRUE(shots.thumbnails().failed(ShotGridView::kMaxPixel, damaged));
+    const int asked = view->grid()->requested();
+    EXPECT_EQ(asked, 2);
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_EQ(view->grid()->requested(), asked);
+}
