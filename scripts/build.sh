@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds the project into ./build (Release with debug info). Uses ccache when it is
 # installed; the cache is shared by every checkout of the project on this machine.
+# QUELM_JOBS sets how many compile jobs run at once (all cores by default).
 #
 # With --sanitize as its first argument it builds into ./build-sanitize instead: a Debug build (Qt's
 # own checks on) instrumented with AddressSanitizer and UndefinedBehaviorSanitizer, without the
 # benchmarks. Any other argument goes to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QUELM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 build_dir=build
 config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then

@@ -19,7 +19,7 @@ for argument in "$@"; do
   esac
 done
 bash scripts/setup.sh "${setup_args[@]}"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QUELM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if [ "$sanitize" -eq 0 ]; then
   bash scripts/build.sh "${build_args[@]}"
   cd build
