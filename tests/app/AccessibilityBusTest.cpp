@@ -157,8 +157,10 @@ struct FocusFollower {
         listener = atspi_event_listener_new(
             [](AtspiEvent* event, void* data) {
                 auto* self = static_cast<FocusFollower*>(data);
-                if (event->detail1 == 1 && event->source)
+                if (event->detail1 == 1 && event->source) {
                     self->focused = Node(ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+                    ++self->events;
+                }
                 g_boxed_free(ATSPI_TYPE_EVENT, event);
             },
             this, nullptr);
@@ -178,7 +180,18 @@ struct FocusFollower {
     }
     AtspiEventListener* listener = nullptr;
     Node focused;
+    int events = 0; // focus events so far
 };
+
+// Whether `node` lies under `ancestor` (or is it), by its parents on the bus.
+bool isUnder(const Node& node, const Node& ancestor) {
+    Node at = node;
+    for (int depth = 0; at && depth < 60; ++depth) {
+        if (at.get() == ancestor.get()) return true;
+        at = Node(atspi_accessible_get_parent(at.get(), nullptr));
+    }
+    return false;
+}
 
 // Whether a window of process `pid` has the keyboard, as the program's own window system sees it.
 bool keyboardIn(const X11WindowSystem& windows, qint64 pid) {
@@ -254,6 +267,73 @@ protected:
             defaults.set(QString::fromLatin1(key), true);
         return record;
     }
+    // Okami with a save state and Ico, both on PlayStation 2, in the library.
+    void writeTwoGamesOneWithAState() {
+        GameEntry okami = GameEntry::make(QStringLiteral("Okami"), QStringLiteral("ps2"),
+                                          writeFile(home(QStringLiteral("Games/Okami.iso")), "game"));
+        const QStringList stateFolders = Emulators::saveStateFolders(QStringLiteral("pcsx2"), okami.path.toString());
+        ASSERT_FALSE(stateFolders.isEmpty());
+        okami.stateSavedAt = quelm::now().addingSeconds(-3600);
+        okami.statePath = writeFile(stateFolders.first() + QStringLiteral("/Okami.p2s"), "state");
+        const GameEntry ico = GameEntry::make(QStringLiteral("Ico"), QStringLiteral("ps2"),
+                                              writeFile(home(QStringLiteral("Games/Ico.iso")), "game"));
+        LibraryStore library;
+        ASSERT_TRUE(waitUntil([&] { return library.pendingTasks() == 0; }, kStepMs));
+        library.setGames({okami, ico});
+        library.save();
+        library.flush();
+    }
+    // Waits until the program says the focus is on an object that `match` takes.
+    ::testing::AssertionResult focusLands(const FocusFollower& focus, const std::function<bool(const Node&)>& match) {
+        const bool there = waitUntil(
+            [&] {
+                pump();
+                return focus.focused && match(focus.focused);
+            },
+            kStepMs);
+        return there ? ::testing::AssertionSuccess()
+                     : ::testing::AssertionFailure() << "the focus is on " << focus.describe().toStdString();
+    }
+    // Waits for the next focus event after `before` of them; false when none came.
+    bool nextFocus(const FocusFollower& focus, int before) {
+        return waitUntil(
+            [&] {
+                pump();
+                return focus.events > before;
+            },
+            kStepMs);
+    }
+    // The launch choice's rows as a reader meets them: radio buttons that press, the first checked and
+    // focused; Down moves the focus and the check to the second; Escape closes the question.
+    void checkLaunchChoice(const FocusFollower& focus,
+                           const std::function<void(std::initializer_list<KeySym>)>& press) {
+        Node question = waitFor(named(ATSPI_ROLE_DIALOG, QStringLiteral("Where do you want to start?")));
+        ASSERT_TRUE(question) << "no question; showing:\n" << showingTree(app).toStdString();
+        const QString resume = QStringLiteral("Continue from your save state");
+        const QString normal = QStringLiteral("Start the game normally");
+        EXPECT_TRUE(focusLands(focus, [&](const Node& n) {
+            return n.role() == ATSPI_ROLE_RADIO_BUTTON && n.name().startsWith(resume) && n.has(ATSPI_STATE_CHECKED);
+        }));
+        for (const QString& row : {resume, normal}) {
+            Node radio = findShowing(question, named(ATSPI_ROLE_RADIO_BUTTON, row, true));
+            ASSERT_TRUE(radio) << row.toStdString();
+            EXPECT_TRUE(radio.actions().contains(QStringLiteral("Press"))) << row.toStdString();
+            EXPECT_EQ(radio.has(ATSPI_STATE_CHECKED), row == resume) << row.toStdString();
+        }
+        press({XK_Down});
+        EXPECT_TRUE(focusLands(focus, [&](const Node& n) {
+            return n.role() == ATSPI_ROLE_RADIO_BUTTON && n.name().startsWith(normal) && n.has(ATSPI_STATE_CHECKED);
+        }));
+        EXPECT_FALSE(findShowing(question, named(ATSPI_ROLE_RADIO_BUTTON, resume, true)).has(ATSPI_STATE_CHECKED));
+        press({XK_Escape});
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                pump();
+                return !findShowing(app, named(ATSPI_ROLE_DIALOG, QStringLiteral("Where do you want to start?")));
+            },
+            kStepMs));
+    }
+
     // Starts the program in the temporary home on the display of `x`, with `bus` as its accessibility bus
     // and no desktop's platform theme, and waits until its application object is on the bus (`app`).
     void startProgram(const AccessibilityBus& bus, const XvfbServer& x) {
@@ -540,4 +620,201 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
     EXPECT_TRUE(focusOn(QStringLiteral("Okami")));
     press({XK_Left});
     EXPECT_TRUE(focusOn(QStringLiteral("Ico")));
+}
+
+// The desktop from the keyboard and a screen reader's tools: Tab goes round the window, the main tabs
+// first, every stop named; the guide's sheet holds the keys, its chapters press and say which is shown,
+// Escape closes it; the launch choice's rows are radio buttons that the arrows check and focus.
+TEST_F(AccessibilityBusTest, TheKeysAndAReaderReachEveryChoiceOnTheDesktop) {
+    XvfbServer x("1280x800x24");
+    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
+    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
+    AccessibilityBus bus(x.environment());
+    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
+    ASSERT_TRUE(display);
+    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
+    useScriptEmulator(1280, 800);
+    writeTwoGamesOneWithAState();
+    if (HasFatalFailure()) return;
+
+    join(bus);
+    if (HasFatalFailure()) return;
+    FocusFollower focus;
+    startProgram(bus, x);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
+    const X11WindowSystem windows(x.name());
+    const auto press = [&](std::initializer_list<KeySym> keys) {
+        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
+            << "the program never had the keyboard";
+        typeKeys(display, keys);
+    };
+    // One Tab, and what the focus lands on.
+    const auto tab = [&](bool back = false) {
+        const int before = focus.events;
+        if (back)
+            press({XK_Shift_L, XK_Tab});
+        else
+            press({XK_Tab});
+        return nextFocus(focus, before);
+    };
+
+    // Tab until the first tab, then once round.
+    for (int i = 0; i < 80 && !(focus.focused.role() == ATSPI_ROLE_PAGE_TAB && focus.focused.name() == "Home"); ++i)
+        ASSERT_TRUE(tab()) << "Tab moved no focus from " << focus.describe().toStdString();
+    ASSERT_EQ(focus.focused.name(), QStringLiteral("Home")) << focus.describe().toStdString();
+    QStringList stops{focus.focused.name()};
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(tab()) << "Tab moved no focus after " << stops.join(QStringLiteral(" → ")).toStdString();
+        if (focus.focused.name() == QStringLiteral("Home") && focus.focused.role() == ATSPI_ROLE_PAGE_TAB) break;
+        EXPECT_FALSE(focus.focused.name().trimmed().isEmpty())
+            << "an unnamed stop (" << focus.describe().toStdString() << ") after "
+            << stops.join(QStringLiteral(" → ")).toStdString();
+        stops << focus.focused.name();
+    }
+    EXPECT_EQ(stops.mid(0, 6), (QStringList{"Home", "Games", "Consoles", "Essentials", "Profile", "Social"}))
+        << stops.join(QStringLiteral(" → ")).toStdString();
+    for (const char* control : {"Big Picture", "Settings", "Quit Quelm"})
+        EXPECT_TRUE(stops.contains(QString::fromLatin1(control))) << control;
+
+    // The guide's sheet: Tab stays in it; a chapter presses and is then the one selected.
+    Node guideButton = waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Guide: every feature explained")));
+    ASSERT_TRUE(guideButton);
+    ASSERT_TRUE(guideButton.act(QStringLiteral("Press")));
+    Node sheet = waitFor(named(ATSPI_ROLE_DIALOG, QStringLiteral("Guide")));
+    ASSERT_TRUE(sheet) << "no guide; showing:\n" << showingTree(app).toStdString();
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(tab(i % 4 == 3));
+        EXPECT_TRUE(isUnder(focus.focused, sheet)) << "Tab left the sheet for " << focus.describe().toStdString();
+        EXPECT_FALSE(focus.focused.name().trimmed().isEmpty()) << focus.describe().toStdString();
+    }
+    QList<Node> chapters;
+    const std::function<void(const Node&, int)> collect = [&](const Node& node, int depth) {
+        if (!node || depth > 30) return;
+        if (node.role() == ATSPI_ROLE_LIST_ITEM) chapters << node;
+        for (int i = 0; i < node.childCount(); ++i) collect(node.child(i), depth + 1);
+    };
+    collect(sheet, 0);
+    ASSERT_GE(chapters.size(), 2) << showingTree(sheet).toStdString();
+    EXPECT_EQ(chapters[1].actions().value(0), QStringLiteral("Press"));
+    ASSERT_TRUE(chapters[1].act(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return chapters[1].has(ATSPI_STATE_SELECTED) && !chapters[0].has(ATSPI_STATE_SELECTED);
+        },
+        kStepMs))
+        << "the pressed chapter is not the selected one";
+    press({XK_Escape});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return !findShowing(app, named(ATSPI_ROLE_DIALOG, QStringLiteral("Guide")));
+        },
+        kStepMs))
+        << "Escape left the sheet open";
+    EXPECT_TRUE(focusLands(focus, [](const Node& n) { return !n.name().trimmed().isEmpty(); }));
+
+    // The launch choice of a game with a save state, from its page.
+    Node games = waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")));
+    ASSERT_TRUE(games.act(QStringLiteral("Press")));
+    Node okami = waitFor(named(ATSPI_ROLE_LIST_ITEM, QStringLiteral("Okami"), true));
+    ASSERT_TRUE(okami);
+    ASSERT_TRUE(okami.act(QStringLiteral("Press")));
+    EXPECT_TRUE(focusLands(focus, [](const Node& n) { return !n.name().trimmed().isEmpty(); }))
+        << "the game's page took no focus";
+    Node play = waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play")));
+    ASSERT_TRUE(play);
+    ASSERT_TRUE(play.act(QStringLiteral("Press")));
+    checkLaunchChoice(focus, press);
+}
+
+// Big Picture from the keyboard, as a reader hears it: the launch choice's rows, the console picker's
+// cells (radio buttons, the filter in use checked, the arrows moving the focus) and the game page's
+// switches (check boxes that press).
+TEST_F(AccessibilityBusTest, TheKeysAndAReaderReachEveryChoiceInBigPicture) {
+    XvfbServer x("1280x720x24");
+    if (x.name().isEmpty()) GTEST_SKIP() << x.why();
+    if (!x.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) GTEST_SKIP() << x.why();
+    AccessibilityBus bus(x.environment());
+    if (bus.sessionAddress().isEmpty()) GTEST_SKIP() << "no accessibility bus: " << bus.why();
+    Display* display = XOpenDisplay(x.name().toLocal8Bit().constData());
+    ASSERT_TRUE(display);
+    const std::unique_ptr<Display, int (*)(Display*)> closeDisplay(display, XCloseDisplay);
+    useScriptEmulator(1280, 720);
+    writeTwoGamesOneWithAState();
+    if (HasFatalFailure()) return;
+
+    join(bus);
+    if (HasFatalFailure()) return;
+    FocusFollower focus;
+    startProgram(bus, x);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PAGE_TAB, QStringLiteral("Games")), kStartMs));
+    const X11WindowSystem windows(x.name());
+    const auto press = [&](std::initializer_list<KeySym> keys) {
+        EXPECT_TRUE(waitUntil([&] { return keyboardIn(windows, program->processId()); }, kStepMs))
+            << "the program never had the keyboard";
+        typeKeys(display, keys);
+    };
+    const auto onGame = [](const QString& title) {
+        return [title](const Node& n) { return n.role() == ATSPI_ROLE_LIST_ITEM && n.name().startsWith(title); };
+    };
+
+    press({XK_Control_L, XK_Shift_L, XK_b});
+    ASSERT_TRUE(focusLands(focus, onGame(QStringLiteral("Ico"))));
+    press({XK_Right});
+    ASSERT_TRUE(focusLands(focus, onGame(QStringLiteral("Okami"))));
+
+    // The launch choice.
+    press({XK_Return});
+    ASSERT_TRUE(waitFor(named(ATSPI_ROLE_PUSH_BUTTON, QStringLiteral("Play"))));
+    press({XK_Return});
+    checkLaunchChoice(focus, press);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(focusLands(focus, onGame(QStringLiteral("Okami"))));
+
+    // The game page: the rows under Play, down to the frame counter's switch, which presses.
+    press({XK_Return});
+    ASSERT_TRUE(focusLands(focus, [](const Node& n) { return n.name() == QStringLiteral("Play"); }));
+    for (int i = 0; i < 4; ++i) {
+        const int before = focus.events;
+        press({XK_Down});
+        if (!nextFocus(focus, before)) break;
+        if (focus.focused.role() == ATSPI_ROLE_CHECK_BOX && focus.focused.name() == QStringLiteral("Show FPS")) break;
+    }
+    ASSERT_TRUE(focusLands(focus, [](const Node& n) {
+        return n.role() == ATSPI_ROLE_CHECK_BOX && n.name() == QStringLiteral("Show FPS");
+    }));
+    Node counter = focus.focused;
+    EXPECT_TRUE(counter.actions().contains(QStringLiteral("Press")));
+    const bool before = counter.has(ATSPI_STATE_CHECKED);
+    ASSERT_TRUE(counter.act(QStringLiteral("Press")));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pump();
+            return counter.has(ATSPI_STATE_CHECKED) != before;
+        },
+        kStepMs))
+        << "the switch's Press changed nothing";
+    EXPECT_TRUE(waitFor(named(ATSPI_ROLE_RADIO_BUTTON, QStringLiteral("Minimum")))) << showingTree(app).toStdString();
+
+    // Back to the grid, then the console picker: the filter in use checked, the arrows move the focus.
+    press({XK_Escape});
+    ASSERT_TRUE(focusLands(focus, onGame(QStringLiteral("Okami"))));
+    press({XK_y});
+    ASSERT_TRUE(focusLands(focus, [](const Node& n) {
+        return n.role() == ATSPI_ROLE_RADIO_BUTTON && n.name().startsWith(QStringLiteral("All consoles")) &&
+               n.has(ATSPI_STATE_CHECKED);
+    }));
+    press({XK_Right});
+    ASSERT_TRUE(focusLands(focus, [](const Node& n) {
+        return n.role() == ATSPI_ROLE_RADIO_BUTTON && n.name().startsWith(QStringLiteral("PlayStation 2")) &&
+               !n.has(ATSPI_STATE_CHECKED);
+    }));
+    Node ps2 = focus.focused;
+    EXPECT_TRUE(ps2.actions().contains(QStringLiteral("Press")));
+    ASSERT_TRUE(ps2.act(QStringLiteral("Press")));
+    EXPECT_TRUE(focusLands(focus, onGame(QStringLiteral("Ico"))));
 }

@@ -1,6 +1,7 @@
 #include "support/AccessibleTree.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSet>
@@ -62,6 +63,19 @@ bool pressLike(QAccessible::Role role) {
     case QAccessible::ButtonDropDown: return true;
     default: return false;
     }
+}
+
+// Roles whose default action is Press: a check box or a radio button may toggle instead.
+bool pressOnly(QAccessible::Role role) {
+    return pressLike(role) && role != QAccessible::CheckBox && role != QAccessible::RadioButton;
+}
+
+// The names of what labels an interface (its labelled-by relation): the context its name is read in.
+QString labelsOf(QAccessibleInterface* iface) {
+    QStringList names;
+    for (const auto& [other, relation] : iface->relations(QAccessible::Label))
+        if (other) names << other->text(QAccessible::Name);
+    return names.join(u'|');
 }
 
 bool isItem(QAccessible::Role role) {
@@ -171,7 +185,7 @@ QStringList accessibilityProblems(QAccessibleInterface* root) {
         QAccessibleActionInterface* actions = iface->actionInterface();
         const QStringList names = actions ? actions->actionNames() : QStringList();
         if (pressLike(role) && !state.disabled && !names.contains(QAccessibleActionInterface::pressAction()) &&
-            !names.contains(QAccessibleActionInterface::toggleAction()))
+            (pressOnly(role) || !names.contains(QAccessibleActionInterface::toggleAction())))
             problems << what + QStringLiteral(": no Press (has ") + names.join(u',') + QLatin1Char(')');
         if (isItem(role) && !state.disabled &&
             (names.isEmpty() || names.first() != QAccessibleActionInterface::pressAction()))
@@ -184,8 +198,78 @@ QStringList accessibilityProblems(QAccessibleInterface* root) {
              role == QAccessible::Grouping || role == QAccessible::Border))
             problems << what + QStringLiteral(": focusable, but says neither what it is nor its name");
     }
+    // One of several choices: a group of radio buttons says which one is chosen.
+    QHash<QAccessibleInterface*, std::pair<int, int>> radios; // parent: (radio buttons, checked ones)
+    // Controls that read alike: the same role, name, description and labels, nothing to tell them apart.
+    QHash<QString, QList<QAccessibleInterface*>> alike;
+    for (QAccessibleInterface* iface : showingAccessibles(root)) {
+        const QAccessible::Role role = iface->role();
+        if (role == QAccessible::RadioButton) {
+            auto& [count, checked] = radios[iface->parent()];
+            ++count;
+            if (iface->state().checked) ++checked;
+        }
+        if (pressLike(role) || isItem(role)) {
+            const QString key = QString::number(int(role)) + u'|' + iface->text(QAccessible::Name) + u'|' +
+                                iface->text(QAccessible::Description) + u'|' + labelsOf(iface);
+            alike[key] << iface;
+        }
+    }
+    for (auto it = radios.cbegin(); it != radios.cend(); ++it)
+        if (it.value().first > 0 && it.value().second != 1)
+            problems << describeAccessible(it.key()) + QStringLiteral(": ") + QString::number(it.value().first) +
+                            QStringLiteral(" radio buttons, ") + QString::number(it.value().second) +
+                            QStringLiteral(" checked");
+    for (auto it = alike.cbegin(); it != alike.cend(); ++it)
+        if (it.value().size() > 1)
+            problems << describeAccessible(it.value().first()) + QStringLiteral(": ") +
+                            QString::number(it.value().size()) +
+                            QStringLiteral(" controls read alike, without anything to tell them apart");
     problems.removeDuplicates();
     return problems;
+}
+
+namespace {
+AccessibleEventLog* currentLog = nullptr;
+
+void recordEvent(QAccessibleEvent* event) {
+    if (!currentLog) return;
+    QAccessibleInterface* iface = event->accessibleInterface();
+    AccessibleEventLog::Entry entry{event->type(), QAccessible::NoRole, {}, {}, iface};
+    if (iface && iface->isValid()) {
+        entry.role = iface->role();
+        entry.name = iface->text(QAccessible::Name);
+        entry.state = iface->state();
+    }
+    currentLog->entries << entry;
+}
+} // namespace
+
+AccessibleEventLog::AccessibleEventLog()
+    : wasActive_(QAccessible::isActive()),
+      previous_(QAccessible::installUpdateHandler(recordEvent)) {
+    currentLog = this;
+    QAccessible::setActive(true);
+}
+
+AccessibleEventLog::~AccessibleEventLog() {
+    currentLog = nullptr;
+    QAccessible::installUpdateHandler(previous_);
+    QAccessible::setActive(wasActive_);
+}
+
+QAccessibleInterface* AccessibleEventLog::lastFocusInterface() const {
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        if (it->type == QAccessible::Focus) return it->iface;
+    return nullptr;
+}
+
+QString AccessibleEventLog::lastFocus() const {
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        if (it->type == QAccessible::Focus)
+            return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(it->role)) +
+                   QStringLiteral(" \"") + it->name + QLatin1Char('"');
+    return QStringLiteral("nothing");
 }
 
 QStringList accessibilityProblems(QObject* root) {

@@ -38,10 +38,40 @@ QString describeAccessible(QAccessibleInterface* iface);
 // What a screen reader user would stumble on among the showing interfaces under `root`, one line per
 // problem: a control without a name; a name or description that holds markup, a symbol name
 // ("exclamationmark.triangle.fill") or text decoded with the wrong encoding; a button, tab, check box,
-// radio button, link or menu item without Press or Toggle; a list or grid item without Press first;
+// radio button, link or menu item without Press (Toggle will do for a check box or a radio button); a
+// list or grid item without Press first; a group of radio buttons without exactly one checked; two
+// controls of one role that read alike (name, description and labels) with nothing to tell them apart;
 // a role that reads as "unknown"; a focusable widget that says neither what it is nor what it is called.
 QStringList accessibilityProblems(QAccessibleInterface* root);
 QStringList accessibilityProblems(QObject* root);
+
+// What the program tells assistive tools while it lives: accessibility is made active and every
+// event recorded with the role, name and states of what it is about, read when it came.
+class AccessibleEventLog {
+public:
+    struct Entry {
+        QAccessible::Event type;
+        QAccessible::Role role;
+        QString name;
+        QAccessible::State state;
+        QAccessibleInterface* iface;
+    };
+    AccessibleEventLog();
+    ~AccessibleEventLog();
+    AccessibleEventLog(const AccessibleEventLog&) = delete;
+    AccessibleEventLog& operator=(const AccessibleEventLog&) = delete;
+
+    QList<Entry> entries;
+    // The last focus event ("RadioButton \"Start the game normally\""); "nothing" without one.
+    QString lastFocus() const;
+    // The interface the last focus event was about; null without one.
+    QAccessibleInterface* lastFocusInterface() const;
+    void clear() { entries.clear(); }
+
+private:
+    bool wasActive_;
+    QAccessible::UpdateHandler previous_;
+};
 
 // The text's faults as a name or description ("markup", "symbol name", "mojibake"); empty when plain.
 QString textFault(const QString& text);

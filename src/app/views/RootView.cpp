@@ -45,10 +45,12 @@
 #include "switchbuild/BuildStore.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/KeyboardFocus.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 #include "ui/views/WindowBackdrop.h"
 
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -82,7 +84,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->addWidget(new TopBar(stores, this));
+        topBar_ = new TopBar(stores, this);
+        column->addWidget(topBar_);
         tabArea_ = new QWidget(this);
         tabArea_->setObjectName(QStringLiteral("tabArea"));
         auto* area = new QVBoxLayout(tabArea_);
@@ -98,6 +101,7 @@ public:
     }
 
     QWidget* tabArea() const { return tabArea_; }
+    TopBar* topBar() const { return topBar_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -129,6 +133,7 @@ private:
     }
 
     QWidget* tabArea_;
+    TopBar* topBar_ = nullptr;
     QPointer<QVariantAnimation> glowAnimation_;
 };
 
@@ -227,6 +232,11 @@ void RootView::attach(const RootStores& stores) {
         });
         connect(state, &AppState::tabChanged, this, &RootView::refreshTabArea);
         connect(state, &AppState::detailGameChanged, this, &RootView::refreshTabArea);
+        // A new screen (a tab, a game's or a console's page) gives the keys to its first control,
+        // unless they are on the top bar that asked for it.
+        connect(state, &AppState::tabChanged, this, [this] { settleFocusSoon(true); });
+        connect(state, &AppState::detailGameChanged, this, [this] { settleFocusSoon(true); });
+        connect(state, &AppState::selectedConsoleChanged, this, [this] { settleFocusSoon(true); });
         connect(state, &AppState::quittingChanged, this, &RootView::refreshOverlays);
         connect(state, &AppState::controllerTestChanged, this, &RootView::refreshOverlays);
         connect(state, &AppState::onboardingChanged, this, &RootView::refreshOverlays);
@@ -270,6 +280,60 @@ void RootView::attach(const RootStores& stores) {
     buildContent();
     refreshAlerts();
     if (isVisible()) contentAppeared();
+    // Whenever the keys land on something a reader cannot name (a container, after a dialog of the
+    // system or a game went), they go on to a named control of the screen.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && window()->isAncestorOf(now) && !holdsNamedFocus(now)) settleFocusSoon(false);
+    });
+}
+
+void RootView::settleFocusSoon(bool screenChanged) {
+    settleScreenChanged_ = settleScreenChanged_ || screenChanged;
+    if (settlePending_) return;
+    settlePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        settlePending_ = false;
+        const bool changed = settleScreenChanged_;
+        settleScreenChanged_ = false;
+        settleFocus(changed);
+    });
+}
+
+void RootView::settleFocus(bool screenChanged) {
+    auto* desktop = dynamic_cast<DesktopLayer*>(main_.data());
+    if (!desktop || !isVisible()) return;
+    QWidget* focus = window()->focusWidget();
+    // An open sheet or a covering overlay that takes keys holds them: its own first named control, else
+    // itself (named as the dialog it is).
+    QWidget* holder = nullptr;
+    for (SheetPanel* panel : findChildren<SheetPanel*>())
+        if (panel->isVisible() && !isAccessiblyCovered(panel)) holder = panel;
+    if (!holder) {
+        const QStringList names = overlayNames();
+        for (auto it = names.crbegin(); it != names.crend() && !holder; ++it) {
+            QWidget* w = overlays_[*it].widget;
+            if (w && w->isVisible() && overlays_[*it].covering && w->focusPolicy() != Qt::NoFocus) holder = w;
+        }
+    }
+    if (holder) {
+        if (focus && (focus == holder || holder->isAncestorOf(focus)) && (focus == holder || holdsNamedFocus(focus)))
+            return;
+        if (!focusScreen(holder)) holder->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TopBar* bar = desktop->topBar();
+    if (holdsNamedFocus(focus) && (!screenChanged || (bar && bar->isAncestorOf(focus)))) return;
+    // The page shown: a game's or a console's page over its tab, else the tab's screen.
+    QWidget* screen = tabScreen_;
+    if (screen)
+        for (const char* page : {"GameDetailView", "ConsoleDetail"})
+            for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(page)))
+                if (w->isVisible()) screen = w;
+    QWidget* currentTab = nullptr;
+    if (bar && stores_.appState)
+        for (QAbstractButton* tab : bar->tabButtons())
+            if (tab->objectName() == QStringLiteral("tab.") + rawValue(stores_.appState->tab())) currentTab = tab;
+    focusScreen(screen, currentTab);
 }
 
 void RootView::buildContent() {
@@ -347,10 +411,12 @@ void RootView::refreshMain() {
     made->show();
     main_ = made;
     if (replacing) Motion::fadeIn(made, kBigPictureFade);
-    if (!bigPicture)
+    if (!bigPicture) {
         refreshTabArea();
-    else
+        if (replacing) settleFocusSoon(true);
+    } else {
         made->setFocus();
+    }
     restack();
 }
 
@@ -647,6 +713,7 @@ void RootView::showResumedAtStart(int count) {
 }
 
 void RootView::returnFocus() {
+    if (main_ && main_->objectName() == QLatin1String("DesktopLayer")) settleFocusSoon(false);
     if (!main_ || main_->objectName() != QLatin1String("BigPictureView")) return;
     // The window's focus widget is where the keys go once the window is active again (it is not while a
     // game is in front): it must be one that is still there.

@@ -92,6 +92,11 @@ private:
     // The banners across the top: the library's failed save, the games let run again at start.
     void refreshBanners();
     void markSheetOpen();
+    // Gives the keys to a named control of the screen shown (the topmost sheet's or overlay's while one
+    // is open) when they are on nothing a reader can name, or, after a change of screen, anywhere but
+    // the top bar. Soon: once the events of the change have run.
+    void settleFocus(bool screenChanged);
+    void settleFocusSoon(bool screenChanged);
     void showAlert(const AlertSpec& shown);
     void showNotice(const AlertSpec& shown);
     void closeAlert();
@@ -113,6 +118,8 @@ private:
     QMap<QString, Overlay> overlays_;
     QMap<QString, QPointer<SheetPanel>> sheets_;
     QPointer<QMessageBox> alertBox_;
+    bool settlePending_ = false;
+    bool settleScreenChanged_ = false;
     std::optional<AlertSpec> alertSpec_;
     int resumedAtStart_ = 0;
     bool appearedOnce_ = false;

@@ -2,6 +2,7 @@
 
 #include "app/views/AppMenu.h"
 #include "app/views/QuitAppButton.h"
+#include "desktop/views/PopoverRow.h"
 #include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
 #include "launch/views/XboxBadge.h"
@@ -277,8 +278,30 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
         connect(library, &LibraryStore::runningChanged, this, offerGuide);
         offerGuide();
     }
+    // Tab reaches every control of the bar, left to right as it reads; the bar comes first in the
+    // window's order.
+    QWidget* previous = nullptr;
+    for (QAbstractButton* control : findChildren<QAbstractButton*>())
+        if (control->focusPolicy() == Qt::NoFocus) control->setFocusPolicy(Qt::TabFocus);
+    const QList<QWidget*> order = focusOrder();
+    for (QWidget* control : order) {
+        if (previous) QWidget::setTabOrder(previous, control);
+        previous = control;
+        // The ring shows where the keys are; the search field and the guide's button draw their own.
+        if (control != search_->edit() && control != whyXbox_) showKeyboardFocus(control, true);
+    }
     metrics_ = TopBarMetrics::forWidth(0);
     applyMetrics(metrics_);
+}
+
+QList<QWidget*> TopBar::focusOrder() const {
+    QList<QWidget*> order;
+    for (const auto& [tab, pill] : pills_) order << pill;
+    order << social_ << badge_ << whyXbox_ << search_->edit() << bigPicture_ << chip_;
+    for (QWidget* control : findChildren<QWidget*>())
+        if (qobject_cast<SettingsButton*>(control) || qobject_cast<QuitAppButton*>(control)) order << control;
+    order.removeAll(nullptr);
+    return order;
 }
 
 QLineEdit* TopBar::searchEdit() const { return search_->edit(); }

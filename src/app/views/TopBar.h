@@ -42,6 +42,8 @@ public:
     QLineEdit* searchEdit() const;
     QWidget* searchField() const;
     QList<QAbstractButton*> tabButtons() const;
+    // The bar's controls in the order Tab takes them: the tabs, then the rest left to right.
+    QList<QWidget*> focusOrder() const;
     // Whether the tab's button is shown highlighted.
     bool isTabHighlighted(AppTab tab) const;
     // Whether the controller badge is in the row (it gives way when the row is too narrow).

@@ -10,6 +10,7 @@
 #include "platform/TextFormat.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessiblePaintedItems.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Theme.h"
@@ -38,8 +39,42 @@ BPConsolePicker::BPConsolePicker(BigPictureModel& model, ArtworkStore* artwork, 
     setObjectName(QStringLiteral("consolePicker"));
     setAccessibleRole(this, QAccessible::Dialog);
     setAccessibleName(localized(QStringLiteral("Show the games of…")));
+    // For assistive tools each cell is a radio button: the filter in use is checked, the highlighted cell
+    // has the accessible focus (BigPictureView moves it), and Press chooses as a click does.
+    PaintedItemsAccess cells;
+    cells.itemRole = QAccessible::RadioButton;
+    cells.count = [this] { return int(model_.sections().pickerEntriesWithCounts().size()); };
+    cells.name = [this](int i) { return cellName(i); };
+    cells.rect = [this](int i) {
+        const int first = firstRow_ * kColumns;
+        return i >= first && i < first + visibleRows() * kColumns ? cellRect(i) : QRectF();
+    };
+    cells.press = [this](int i) {
+        const QList<PickerEntry> entries = model_.sections().pickerEntriesWithCounts();
+        if (i < entries.size()) model_.sections().pickConsoleFilter(entries[i].console);
+    };
+    cells.checked = [this](int i) -> std::optional<bool> {
+        const QList<PickerEntry> entries = model_.sections().pickerEntriesWithCounts();
+        return i < entries.size() && entries[i].console == model_.state().consoleFilter;
+    };
+    cells.selected = [this](int i) { return i == model_.state().pickerIndex; };
+    setAccessiblePaintedItems(this, std::move(cells));
     if (artwork_) connect(artwork_, &ArtworkStore::consoleImagesChanged, this, qOverload<>(&QWidget::update));
 }
+
+QString BPConsolePicker::cellName(int index) const {
+    const QList<PickerEntry> entries = model_.sections().pickerEntriesWithCounts();
+    if (index < 0 || index >= entries.size()) return {};
+    const PickerEntry& entry = entries[index];
+    QString name = localized(QStringLiteral("All consoles"));
+    if (entry.console) {
+        const std::optional<Console> console = Console::find(*entry.console);
+        name = console ? console->name : *entry.console;
+    }
+    return name + QStringLiteral(", ") + format(localized(QStringLiteral("%ld games")), qint64(entry.count));
+}
+
+QAccessibleInterface* BPConsolePicker::accessibleCell(int index) { return accessiblePaintedItem(this, index); }
 
 double BPConsolePicker::cellHeight() const {
     return 2 * kCellPadding + kPictureHeight + 10 + 22 + 10 + QFontMetricsF(cellCountFont()).height();

@@ -5,6 +5,7 @@
 
 #include "bigpicture/BigPictureTypes.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,6 +33,10 @@ public:
     // The first row drawn (the grid scrolled to keep `pickerIndex` in sight).
     int firstRow() const { return firstRow_; }
     int visibleRows() const;
+    // What assistive tools read of a cell: the console (or "All consoles") and its number of games.
+    QString cellName(int index) const;
+    // The cell's interface (a radio button); null when there is none at `index`.
+    QAccessibleInterface* accessibleCell(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

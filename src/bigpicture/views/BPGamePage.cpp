@@ -23,6 +23,7 @@
 #include "platform/TextFormat.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessiblePaintedItems.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
@@ -302,6 +303,8 @@ QString presetName(QualityPreset preset) {
     return {};
 }
 
+constexpr QualityPreset kRowPresets[] = {QualityPreset::minimum, QualityPreset::medium, QualityPreset::maximum};
+
 QString presetDescription(QualityPreset preset) {
     switch (preset) {
     case QualityPreset::minimum: return localized("Runs on any Mac");
@@ -386,12 +389,30 @@ public:
                     }
                 },
                 70, quality_));
+            // For assistive tools the three cells are radio buttons, the preset in use checked.
+            QWidget* presets = quality_->column()->itemAt(1)->widget();
+            PaintedItemsAccess cells;
+            cells.itemRole = QAccessible::RadioButton;
+            cells.count = [] { return 3; };
+            cells.name = [](int i) { return presetName(kRowPresets[i]); };
+            cells.rect = [presets](int i) {
+                const double w = (presets->width() - 20) / 3.0;
+                return QRectF(i * (w + 10), 0, w, 70);
+            };
+            cells.press = [this](int i) {
+                const auto at = std::find(std::begin(kRowPresets), std::end(kRowPresets), currentPreset());
+                model_.page().stepQuality(shown(), i - int(at - std::begin(kRowPresets)));
+            };
+            cells.checked = [this](int i) -> std::optional<bool> { return kRowPresets[i] == currentPreset(); };
+            setAccessiblePaintedItems(presets, std::move(cells));
             column->addWidget(quality_);
         }
         if (support.fps) {
             fps_ = new BPRow(this);
             fps_->setObjectName(QStringLiteral("BPGamePage.fpsRow"));
             fps_->setAccessibleName(QStringLiteral("60 FPS"));
+            setAccessibleRole(fps_, QAccessible::CheckBox);
+            setAccessiblePress(fps_, [this] { model_.page().toggleFPS60(shown()); });
             fps_->column()->addWidget(new PaintedRow(
                 [this](QPainter& p, const QRectF& r) {
                     paintTitleLabel(p, r, QStringLiteral("speedometer"), QStringLiteral("60 FPS"));
@@ -416,6 +437,9 @@ public:
             hud_ = new BPRow(this);
             hud_->setObjectName(QStringLiteral("BPGamePage.hudRow"));
             hud_->setAccessibleName(localized("Show FPS"));
+            hud_->setAccessibleDescription(localized("Frame rate counter in a corner of the game"));
+            setAccessibleRole(hud_, QAccessible::CheckBox);
+            setAccessiblePress(hud_, [this] { model_.page().toggleShowFPS(shown()); });
             hud_->column()->addWidget(new PaintedRow(
                 [this](QPainter& p, const QRectF& r) {
                     const QRectF top(r.left(), r.top(), r.width() - 80, 22);
@@ -437,6 +461,10 @@ public:
         if (quality_) quality_->setState(s.launchFocus == BPLaunchRow::quality, accent);
         if (fps_) fps_->setState(s.launchFocus == BPLaunchRow::fps, accent);
         if (hud_) hud_->setState(s.launchFocus == BPLaunchRow::hud, accent);
+        const GameSettings settings = shown().effectiveSettings();
+        if (quality_) setAccessibleValue(quality_, presetName(currentPreset()));
+        if (fps_) setAccessibleChecked(fps_, settings.fps60);
+        if (hud_) setAccessibleChecked(hud_, settings.showFPS);
         // The focused row in view when the rows are taller than the room they have.
         QWidget* focused = s.launchFocus == BPLaunchRow::quality ? static_cast<QWidget*>(quality_)
                            : s.launchFocus == BPLaunchRow::fps   ? static_cast<QWidget*>(fps_)

@@ -177,6 +177,7 @@ QAccessibleInterface* BigPictureView::accessibleFocusItem() const {
     if (s.prelaunch && selection) {
         shown = gamePage_->accessibleFocusWidget();
     } else if (s.picker) {
+        if (QAccessibleInterface* cell = picker_->accessibleCell(s.pickerIndex)) return cell;
         shown = picker_;
     } else if (s.topFocus) {
         shown = topBar_->itemWidget(*s.topFocus);

@@ -80,6 +80,7 @@ public:
         setCheckable(true);
         setToolTip(tip);
         setAccessibleName(tip);
+        setAccessibleRole(this, QAccessible::RadioButton); // one order of two
         setCursor(Qt::PointingHandCursor);
         setFixedSize(34, 26);
         setFocusPolicy(Qt::StrongFocus);
@@ -456,6 +457,7 @@ void ConsolesView::buildGridPage() {
         auto* pill = new Pill(
             localized(rawValue(era)), era == era_, 32, [this, era] { setEra(era); }, gridPage_);
         pill->setAccessibleName(localized(rawValue(era)));
+        pill->setAccessibleChoice(QAccessible::RadioButton); // one era of several
         pill->setFocusPolicy(Qt::StrongFocus); // reachable with Tab; Space chooses
         controls->addWidget(pill);
         eraPills_ << pill;

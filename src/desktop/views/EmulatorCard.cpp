@@ -54,7 +54,9 @@ EmulatorCard::EmulatorCard(const EmulatorDescriptor& def, std::function<void()> 
     header->addWidget(new AppIconView(facts_.app, 40, this));
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
-    names->addWidget(plainLabel(def.name, Fonts::style(TextStyle::headline), Palette::nearWhite(), false, this));
+    auto* name = plainLabel(def.name, Fonts::style(TextStyle::headline), Palette::nearWhite(), false, this);
+    name->setObjectName(QStringLiteral("name"));
+    names->addWidget(name);
     const QColor statusColor = facts_.state == EmulatorCardState::notInstalled ? Palette::amber() : Palette::green();
     auto* status = plainLabel(facts_.status, Fonts::style(TextStyle::caption, QFont::Bold), statusColor, false, this);
     status->setObjectName(QStringLiteral("status"));
@@ -140,6 +142,9 @@ QWidget* EmulatorCard::makeRow(bool compact) {
         if (!b.toolTip.isEmpty()) setPlainToolTip(button, b.toolTip);
         button->setProperty("cardAction", int(b.action));
         if (b.action == EmulatorCardAction::installShadPS4) button->setEnabled(!installing_);
+        // Every card has its "Locate…" and "Website": each is read with its emulator's name.
+        setAccessibleLabelledBy(button, findChild<QLabel*>(QStringLiteral("name")));
+        if (b.toolTip.isEmpty()) button->setAccessibleDescription(def_.name);
         connect(button, &QPushButton::clicked, this, [this, action = b.action] { run(action); });
         layout->addWidget(button);
     }

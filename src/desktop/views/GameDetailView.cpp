@@ -432,6 +432,11 @@ QMenu* GameDetailView::makeListMenu(QWidget* parent) {
     for (const ListMenuItem& item : listMenuItems(status)) {
         QAction* action = menu->addAction(QString());
         setLabel(action, {item.label.title, item.label.symbol});
+        // The list the game is in says so to assistive tools too, not by its check mark alone.
+        if (status == item.status) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
         const GameStatus list = item.status;
         connect(action, &QAction::triggered, this, [this, list] { chooseList(list); });
     }

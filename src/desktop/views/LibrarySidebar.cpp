@@ -110,8 +110,15 @@ public:
         setFixedHeight(28);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(quelm::label(filter));
-        setCheckable(true);
+        // One of three choices: a radio button, checked while its filter is in use.
+        setAccessibleRole(this, QAccessible::RadioButton);
+        setAccessibleChecked(this, sidebar_.filter() == filter_);
         connect(this, &QAbstractButton::clicked, this, [this] { sidebar_.setFilter(filter_); });
+    }
+    // Follows the sidebar's filter.
+    void sync() {
+        setAccessibleChecked(this, sidebar_.filter() == filter_);
+        update();
     }
 
 protected:
@@ -625,7 +632,7 @@ LibrarySidebar::LibrarySidebar(const RootStores& stores, LibraryQueries& queries
 
 void LibrarySidebar::refresh() {
     clear_->setVisible(!appState().search().isEmpty());
-    for (QWidget* button : std::as_const(filterButtons_)) button->update();
+    for (QWidget* button : std::as_const(filterButtons_)) static_cast<FilterButton*>(button)->sync();
     const QModelIndex current = list_->currentIndex();
     const int currentRow = current.isValid() ? current.row() : -1;
     model_->setSections(queries_.sections(filter_, appState().search()), collapsed_, library().games().size(),

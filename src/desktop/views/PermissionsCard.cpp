@@ -2,6 +2,7 @@
 
 #include "desktop/views/EssentialsParts.h"
 
+#include "l10n/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
@@ -38,7 +39,11 @@ void PermissionsCard::rebuild() {
         auto* icon =
             new SymbolView(granted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.octagon.fill"), 18,
                            granted ? Palette::green() : Palette::red(), 22, row);
-        icon->setAccessibleName(item.title);
+        // Whether it is granted, in words: the mark alone says nothing to a reader.
+        const QString status =
+            granted ? localized(QStringLiteral("Allowed")) : localized(QStringLiteral("Not allowed"));
+        icon->setAccessibleName(status);
+        setAccessibleValue(row, status);
         line->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);

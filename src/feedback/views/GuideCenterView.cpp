@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleItemView.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/LabelledButton.h"
 #include "ui/views/Sheet.h"
@@ -41,6 +42,7 @@ public:
     explicit WhyXboxPopover(QWidget* anchor)
         : QWidget(anchor, Qt::Popup) {
         setObjectName(QStringLiteral("WhyXboxPopover"));
+        setAccessibleName(localized(QStringLiteral("Why an Xbox controller?")));
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_TranslucentBackground);
         auto* column = new QVBoxLayout(this);
@@ -285,6 +287,13 @@ GuideCenterView::GuideCenterView(AppState* appState, const QString& selected, QW
     connect(list_, &QListView::activated, this, choose);
     // Walking the list with the arrow keys chooses as it goes (the list's own changes are not choices).
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, choose);
+    // For assistive tools each chapter presses as a click does; the one shown is selected.
+    ItemViewAccess access;
+    access.open = choose;
+    access.isSelected = [](const QModelIndex& index) {
+        return index.data(GuideArticleListModel::CurrentRole).toBool();
+    };
+    setAccessibleItems(list_, std::move(access));
     side->addWidget(list_, 1);
     nothingFound_ = makeTextLabel(localized(QStringLiteral("Nothing found")), Fonts::style(TextStyle::callout),
                                   Palette::grey(), false, sidebar);

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/OpenPanel.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/HoverButton.h"
 #include "ui/views/LabelledButton.h"
 #include "ui/views/Pill.h"
@@ -88,6 +89,7 @@ public:
           symbol_(symbol) {
         setCheckable(true);
         setAccessibleName(label);
+        setAccessibleRole(this, QAccessible::RadioButton); // one category of four
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         const QFontMetricsF metrics(font13());

@@ -214,8 +214,11 @@ void GuideItemList::refresh() {
     for (int i = 0; i < items.size(); ++i) {
         const GuideItem item = items[i];
         QStandardItem* row = model_.item(i);
+        // The second press is asked for with the key where the keyboard was used last.
+        const bool keys = guide_.controller() && guide_.controller()->keyboardLast();
         const QString title = item == GuideItem::quit && guide_.confirmQuit()
-                                  ? localized(QStringLiteral("Press A again to quit"))
+                                  ? localized(keys ? QStringLiteral("Press Return again to quit")
+                                                   : QStringLiteral("Press A again to quit"))
                                   : guideItemTitle(item);
         const QString subtitle = guide_.hasSession() ? guide_.itemSubtitle(item) : QString();
         const bool enabled = (item != GuideItem::saveState && item != GuideItem::loadState) || reachable;
@@ -452,6 +455,10 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     connect(&guide_, &GuideOverlay::pageChanged, this, &GuideMenuView::refreshPage);
     connect(&guide_, &GuideOverlay::selectionChanged, rows_, &GuideItemList::refresh);
     connect(&guide_, &GuideOverlay::confirmQuitChanged, rows_, &GuideItemList::refresh);
+    // The row the keys and the pad move over is the focus a reader follows while the panel has the keys.
+    connect(&guide_, &GuideOverlay::selectionChanged, this, &GuideMenuView::followAccessibleFocus);
+    if (ControllerInput* controller = guide_.controller())
+        connect(controller, &ControllerInput::keyboardLastChanged, rows_, &GuideItemList::refresh);
     connect(&guide_, &GuideOverlay::toastChanged, toast_, &GuideToastRow::refresh);
     connect(toast_, &GuideToastRow::heightChanged, this, &GuideMenuView::fitCover); // the rows make room
     connect(&guide_.quitting(), &GuideQuit::quitStartedChanged, toast_, &GuideToastRow::refresh);
@@ -769,7 +776,33 @@ void GuideMenuView::keyPressEvent(QKeyEvent* event) {
 }
 
 void GuideMenuView::showEvent(QShowEvent*) { startTimers(); }
-void GuideMenuView::hideEvent(QHideEvent*) { stopTimers(); }
+void GuideMenuView::hideEvent(QHideEvent*) {
+    stopTimers();
+    if (hasAccessibleFocus(accessibleRow())) setAccessibleFocus(nullptr);
+}
+
+QAccessibleInterface* GuideMenuView::accessibleRow() const {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows_);
+    return list && rows_->isVisible() ? list->child(guide_.selection()) : nullptr;
+}
+
+void GuideMenuView::followAccessibleFocus() {
+    if (hasFocus()) setAccessibleFocus(accessibleRow());
+}
+
+void GuideMenuView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Qt tells assistive tools that the panel has the keys; the selected row is told after that, so a
+    // reader reads "Resume" rather than the whole panel.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!hasFocus()) return;
+            setAccessibleFocus(nullptr);
+            followAccessibleFocus();
+        },
+        Qt::QueuedConnection);
+}
 
 void GuideMenuView::startTimers() {
     QPointer<GuideMenuView> self(this);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class QAccessibleInterface;
 class QBoxLayout;
 class QGridLayout;
 class QHBoxLayout;
@@ -140,15 +141,20 @@ public:
 
     // Everything again from the guide (the game, its accent, the page); run when the panel opens.
     void refresh();
+    // The selected row's interface while the rows show (the accessible focus while the panel has the
+    // keys); null otherwise.
+    QAccessibleInterface* accessibleRow() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void followAccessibleFocus();
     // The cover as tall as the panel's height leaves beside the title, the console and the statistics
     // (at most 300 x 400): a short screen (1280 x 720) never has them overlap.
     void fitCover();

@@ -32,8 +32,11 @@ public:
           symbol_(std::move(symbol)),
           title_(std::move(title)),
           second_(std::move(second)) {
+        // For assistive tools, one radio button of two: checked while highlighted, pressed as a click.
         setAccessibleRole(this, QAccessible::RadioButton);
         setAccessibleName(second_.isEmpty() ? title_ : title_ + QStringLiteral(", ") + second_);
+        setAccessibleChecked(this, false);
+        setAccessiblePress(this, [view, index] { view->tapChoice(index); });
         setFixedHeight(kRowHeight);
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
@@ -44,6 +47,7 @@ public:
     void setHighlighted(bool on) {
         if (on == highlighted_) return;
         highlighted_ = on;
+        setAccessibleChecked(this, on);
         const double from = shown_;
         const double to = on ? 1.0 : 0.0;
         Motion::animate(this, kRowAnimation, Motion::easeOut(), [this, from, to](double v) {
@@ -173,7 +177,29 @@ LaunchChoiceView::LaunchChoiceView(const GameEntry& game, LibraryStore* library,
     setCard(card_);
 }
 
-LaunchChoiceView::~LaunchChoiceView() { releaseControllerFromOverlay(controller_, token_); }
+LaunchChoiceView::~LaunchChoiceView() {
+    releaseControllerFromOverlay(controller_, token_);
+    for (ChoiceRow* row : std::as_const(rows_))
+        if (hasAccessibleFocus(QAccessible::queryAccessibleInterface(row))) setAccessibleFocus(nullptr);
+}
+
+QAccessibleInterface* LaunchChoiceView::accessibleFocusRow() const {
+    return choice_ < rows_.size() ? QAccessible::queryAccessibleInterface(rows_[choice_]) : nullptr;
+}
+
+void LaunchChoiceView::focusInEvent(QFocusEvent* event) {
+    DimmedOverlay::focusInEvent(event);
+    // Qt tells assistive tools that the card has the focus; the highlighted row is told after that, so
+    // that a screen reader reads the start that Return would choose.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!hasFocus()) return;
+            setAccessibleFocus(nullptr);
+            setAccessibleFocus(accessibleFocusRow());
+        },
+        Qt::QueuedConnection);
+}
 
 void LaunchChoiceView::showEvent(QShowEvent* event) {
     DimmedOverlay::showEvent(event);
@@ -188,6 +214,7 @@ void LaunchChoiceView::showEvent(QShowEvent* event) {
 void LaunchChoiceView::setChoice(int choice) {
     choice_ = choice == 0 ? 0 : 1;
     for (int i = 0; i < rows_.size(); ++i) rows_[i]->setHighlighted(i == choice_);
+    if (hasFocus()) setAccessibleFocus(accessibleFocusRow());
 }
 
 void LaunchChoiceView::choose() {

@@ -4,6 +4,7 @@
 #include "launch/views/OverlayCard.h"
 #include "library/GameEntry.h"
 
+#include <QAccessible>
 #include <QPointer>
 
 namespace quelm {
@@ -39,10 +40,13 @@ public:
     void hoverChoice(bool inside, int row);
     void tapChoice(int row);
     void handlePad(PadEvent event);
+    // The highlighted row's interface: the accessible focus while the view has the keys.
+    QAccessibleInterface* accessibleFocusRow() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     class ChoiceRow;

@@ -142,7 +142,9 @@ public:
         : HoverButton(parent),
           button_(button),
           text_(text) {
-        setAccessibleName(hintAccessibleName(button, text));
+        // Read as what it does; the pad's button it answers to is its description.
+        setAccessibleName(text);
+        setAccessibleDescription(hintAccessibleName(button, QString()));
         setToolTip(text);
         setFixedSize(hintSize(button_, text_, Fonts::style(TextStyle::callout)).toSize() + QSize(2, 2));
     }
@@ -209,6 +211,7 @@ LaunchingView::LaunchingView(const GameEntry& game, LibraryStore* library, Artwo
     column->addLayout(titles);
 
     progress_ = new Progress(this, accent_);
+    progress_->bar()->setAccessibleName(format(localized(QStringLiteral("Starting %@")), game_.title.toString()));
     column->addWidget(progress_, 0, Qt::AlignHCenter);
 
     auto* buttons = new QHBoxLayout;

@@ -198,11 +198,15 @@ void RemindersSheet::rebuild() {
         row->setObjectName(QStringLiteral("console.") + console.id);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 6, 12, 6);
-        layout->addWidget(
-            makeTextLabel(console.name, Fonts::system(14, QFont::DemiBold), Palette::nearWhite(), false, row));
+        QLabel* name =
+            makeTextLabel(console.name, Fonts::system(14, QFont::DemiBold), Palette::nearWhite(), false, row);
+        layout->addWidget(name);
         layout->addStretch(1);
         auto* toggle = new ToggleSwitch(localized(QStringLiteral("Show the checklist")), false, row);
         toggle->setObjectName(QStringLiteral("addedTips"));
+        // Read with its console: each row's switch has the same words.
+        setAccessibleLabelledBy(toggle, name);
+        toggle->setAccessibleDescription(console.name);
         const QString id = console.id;
         toggle->setChecked(Reminders::addedTipsOn(id));
         connect(toggle, &QAbstractButton::toggled, this, [this, id](bool on) {

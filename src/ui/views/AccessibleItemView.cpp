@@ -141,6 +141,10 @@ public:
             s.focused = true;
         }
         if (const ItemViewState* state = stateOf(view_)) {
+            if (state->access.isSelected) {
+                s.selectable = true;
+                s.selected = state->access.isSelected(index_);
+            }
             if (state->access.isChecked) {
                 s.checkable = true;
                 s.checked = state->access.isChecked(index_);

@@ -33,6 +33,9 @@ struct ItemViewAccess {
     std::function<QWidget*(const QModelIndex&)> rowWidget;
     // Whether an item is checked (a chosen entry); none are without.
     std::function<bool(const QModelIndex&)> isChecked;
+    // Whether an item is the current one of a view without a selection of its own (the page shown, the
+    // filter in use); the view's selection decides without.
+    std::function<bool(const QModelIndex&)> isSelected;
     QAccessible::Role itemRole = QAccessible::ListItem;
     QAccessible::Role viewRole = QAccessible::List;
 };

@@ -1,8 +1,11 @@
 #include "ui/views/AccessibleRole.h"
 
 #include "ui/views/AccessibleControl.h"
+#include "ui/views/AccessiblePaintedItems.h"
+#include "ui/views/KeyboardFocus.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
@@ -34,6 +37,13 @@ public:
     std::function<void()> showMenu;
     QList<QPointer<QWidget>> popups;
     QPointer<QWidget> parent;
+    QList<QPointer<QWidget>> labels;
+    std::optional<PaintedItemsAccess> items;
+    mutable QList<QAccessible::Id> itemIds;
+    ~AccessibleLinks() override {
+        for (const QAccessible::Id id : std::as_const(itemIds))
+            if (id) QAccessible::deleteAccessibleInterface(id);
+    }
 };
 
 AccessibleLinks* linksOf(const QWidget* widget) {
@@ -153,6 +163,8 @@ void setAccessibleValue(QWidget* widget, const QString& value) {
     if (before != value) announceAccessibleChange(widget, QAccessible::NameChanged);
 }
 
+QString accessibleValueOf(const QWidget* widget) { return widget->property(kValueProperty).toString(); }
+
 void setAccessibleCovering(QWidget* layer, bool covering) {
     layer->setProperty(kCoveringProperty, covering);
     adopt(layer);
@@ -178,6 +190,13 @@ void setAccessiblePopup(QWidget* owner, QWidget* popup) {
     if (!links.popups.contains(popup)) links.popups << popup;
     setAccessibleParent(popup, owner);
     adopt(owner);
+}
+
+void setAccessibleLabelledBy(QWidget* widget, QWidget* label) {
+    AccessibleLinks& links = ensureLinks(widget);
+    links.labels.removeAll(nullptr);
+    if (label && !links.labels.contains(label)) links.labels << label;
+    adopt(widget);
 }
 
 void setAccessibleParent(QWidget* widget, QWidget* parent) {
@@ -226,6 +245,120 @@ void announceAccessibleChange(QWidget* widget, QAccessible::Event event) {
     QAccessible::updateAccessibility(&change);
 }
 
+// ---- Painted items ----
+
+namespace {
+
+// One item a widget paints, as assistive tools see it (see AccessiblePaintedItems.h).
+class PaintedItemInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PaintedItemInterface(QWidget* widget, int index)
+        : widget_(widget),
+          index_(index) {}
+    const PaintedItemsAccess* access() const {
+        const AccessibleLinks* links = widget_ ? linksOf(widget_) : nullptr;
+        return links && links->items ? &*links->items : nullptr;
+    }
+    bool isValid() const override {
+        const PaintedItemsAccess* a = access();
+        return a && a->count && index_ < a->count();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return widget_ ? widget_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        const PaintedItemsAccess* a = access();
+        if (!a || kind != QAccessible::Name || !a->name || !isValid()) return {};
+        return plainAccessibleText(a->name(index_));
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const PaintedItemsAccess* a = access();
+        if (!a || !a->rect || !isValid()) return {};
+        const QRect local = a->rect(index_).toAlignedRect();
+        if (local.isEmpty()) return {};
+        return QRect(widget_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override {
+        const PaintedItemsAccess* a = access();
+        return a ? a->itemRole : QAccessible::ListItem;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        const PaintedItemsAccess* a = access();
+        if (!a || !isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        if (a->checked)
+            if (const std::optional<bool> checked = a->checked(index_)) {
+                s.checkable = true;
+                s.checked = *checked;
+            }
+        if (a->selected) {
+            s.selectable = true;
+            s.selected = a->selected(index_);
+        }
+        if (hasAccessibleFocus(this)) {
+            s.focusable = true;
+            s.focused = true;
+        }
+        if (!widget_->isVisible() || !a->rect || a->rect(index_).isEmpty() || isAccessiblyCovered(widget_))
+            s.offscreen = true;
+        if (!widget_->isVisible()) s.invisible = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override {
+        const PaintedItemsAccess* a = access();
+        return a && a->press && isValid() && widget_->isEnabled() ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString& action) override {
+        if (!actionNames().contains(action)) return;
+        runAccessibleAction(widget_, [widget = widget_, index = index_] {
+            const AccessibleLinks* links = widget ? linksOf(widget) : nullptr;
+            if (links && links->items && links->items->press && links->items->count && index < links->items->count())
+                links->items->press(index);
+        });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QWidget> widget_;
+    int index_;
+};
+
+int paintedItemCount(const QWidget* widget) {
+    const AccessibleLinks* links = linksOf(widget);
+    return links && links->items && links->items->count ? std::max(0, links->items->count()) : 0;
+}
+
+} // namespace
+
+void setAccessiblePaintedItems(QWidget* widget, PaintedItemsAccess access) {
+    ensureLinks(widget).items = std::move(access);
+    adopt(widget);
+}
+
+QAccessibleInterface* accessiblePaintedItem(QWidget* widget, int index) {
+    if (!widget || index < 0 || index >= paintedItemCount(widget)) return nullptr;
+    AccessibleLinks* links = linksOf(widget);
+    while (links->itemIds.size() <= index) links->itemIds.append(0);
+    if (const QAccessible::Id id = links->itemIds[index])
+        if (QAccessibleInterface* known = QAccessible::accessibleInterface(id)) return known;
+    auto* made = new PaintedItemInterface(widget, index);
+    links->itemIds[index] = QAccessible::registerAccessibleInterface(made);
+    return made;
+}
+
 // ---- AccessibleControl ----
 
 namespace {
@@ -257,11 +390,37 @@ bool isPopupWindow(const QWidget* widget) {
 
 } // namespace
 
+namespace {
+// A popup that an action opened takes the focus a reader follows: a menu its first item, a popover its
+// first named control, else itself.
+void focusOpenedPopup(const QPointer<QWidget>& before) {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || popup == before) return;
+    if (auto* menu = qobject_cast<QMenu*>(popup)) {
+        if (menu->activeAction()) return;
+        for (QAction* action : menu->actions())
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                menu->setActiveAction(action);
+                return;
+            }
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == popup || popup->isAncestorOf(focus))) return;
+    if (!focusScreen(popup)) popup->setFocus(Qt::PopupFocusReason);
+}
+} // namespace
+
 void runAccessibleAction(QWidget* context, std::function<void()> action) {
     QMetaObject::invokeMethod(
         context,
         [guard = QPointer<QWidget>(context), action = std::move(action)] {
-            if (guard) action();
+            if (!guard) return;
+            // Looked at once the action has run, or from inside the loop of a menu it runs.
+            QPointer<QWidget> before = QApplication::activePopupWidget();
+            QMetaObject::invokeMethod(
+                qApp, [before] { focusOpenedPopup(before); }, Qt::QueuedConnection);
+            action();
         },
         Qt::QueuedConnection);
 }
@@ -363,13 +522,18 @@ QList<QWidget*> AccessibleControl::popups() const {
     return out;
 }
 
-int AccessibleControl::childCount() const { return QAccessibleWidget::childCount() + int(popups().size()); }
+int AccessibleControl::childCount() const {
+    return QAccessibleWidget::childCount() + paintedItemCount(widget()) + int(popups().size());
+}
 
 QAccessibleInterface* AccessibleControl::child(int index) const {
+    if (index < 0) return nullptr;
     const int own = QAccessibleWidget::childCount();
     if (index < own) return QAccessibleWidget::child(index);
+    const int painted = paintedItemCount(widget());
+    if (index - own < painted) return accessiblePaintedItem(widget(), index - own);
     const QList<QWidget*> open = popups();
-    if (index - own < open.size()) return QAccessible::queryAccessibleInterface(open[index - own]);
+    if (index - own - painted < open.size()) return QAccessible::queryAccessibleInterface(open[index - own - painted]);
     return nullptr;
 }
 
@@ -377,8 +541,23 @@ int AccessibleControl::indexOfChild(const QAccessibleInterface* child) const {
     const int own = QAccessibleWidget::indexOfChild(child);
     if (own >= 0) return own;
     if (!child) return -1;
+    const int painted = paintedItemCount(widget());
+    for (int i = 0; i < painted; ++i)
+        if (accessiblePaintedItem(widget(), i) == child) return QAccessibleWidget::childCount() + i;
     const qsizetype at = popups().indexOf(qobject_cast<QWidget*>(child->object()));
-    return at < 0 ? -1 : QAccessibleWidget::childCount() + int(at);
+    return at < 0 ? -1 : QAccessibleWidget::childCount() + painted + int(at);
+}
+
+QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
+AccessibleControl::relations(QAccessible::Relation match) const {
+    auto out = QAccessibleWidget::relations(match);
+    if (match & QAccessible::Label)
+        if (const AccessibleLinks* links = linksOf(widget()))
+            for (const auto& label : links->labels)
+                if (label)
+                    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label.data()))
+                        out.emplace_back(iface, QAccessible::Label);
+    return out;
 }
 
 QAccessibleInterface* AccessibleControl::parent() const {

@@ -35,6 +35,7 @@ void setAccessibleSelected(QWidget* widget, bool selected);
 // The value a row shows beside its name ("English", "On"): reported as the value, and added to the
 // name ("Language, English") since assistive tools read no text value of a row. Empty: none.
 void setAccessibleValue(QWidget* widget, const QString& value);
+QString accessibleValueOf(const QWidget* widget);
 
 // A layer over its siblings (a sheet, a full-window overlay): while it is shown, the siblings under it
 // and everything inside them are not "showing". False: it no longer covers (it is fading out).
@@ -45,6 +46,10 @@ bool isAccessiblyCovered(const QWidget* widget);
 // Makes `popup` (a popover or menu window) the accessible child of `owner` while it is open, and
 // `owner` its accessible parent.
 void setAccessiblePopup(QWidget* owner, QWidget* popup);
+
+// Makes `label` (a title, a card's heading) what labels `widget` for assistive tools: the context its
+// name is read in ("Locate…" of which emulator), reported as its labelled-by relation.
+void setAccessibleLabelledBy(QWidget* widget, QWidget* label);
 
 // Makes `parent` the accessible parent of `widget` (a widget shown inside a painted item view).
 void setAccessibleParent(QWidget* widget, QWidget* parent);

@@ -206,11 +206,14 @@ Pill::Pill(const QString& text, bool selected, int height, std::function<void()>
     if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A filter says whether it is the one in use.
+    setAccessibleSelected(this, selected);
 }
 
 void Pill::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
+    setAccessibleSelected(this, selected);
     if (choice_) setAccessibleChecked(this, selected);
     updateGeometry();
     update();

@@ -124,6 +124,9 @@ ChoicePill::ChoicePill(const QString& label, QWidget* parent)
     : HoverButton(parent) {
     setText(label);
     setAccessibleName(label);
+    // One of several choices: a radio button, checked while chosen.
+    setAccessibleRole(this, QAccessible::RadioButton);
+    setAccessibleChecked(this, false);
     setFocusPolicy(Qt::StrongFocus);
     setCheckable(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -132,6 +135,7 @@ ChoicePill::ChoicePill(const QString& label, QWidget* parent)
 void ChoicePill::setChosen(bool chosen) {
     if (chosen_ == chosen) return;
     chosen_ = chosen;
+    setAccessibleChecked(this, chosen);
     update();
 }
 
@@ -186,6 +190,7 @@ SettingsMenuChoiceView::SettingsMenuChoiceView(const QStringList& labels, std::f
     setAccessibleRole(this, QAccessible::ButtonMenu);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleValue(this, shownLabel()); // the option chosen, read after the name
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = makeMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -209,6 +214,7 @@ QMenu* SettingsMenuChoiceView::makeMenu() {
 void SettingsMenuChoiceView::choose(int position) {
     if (position < 0 || position >= labels_.size()) return;
     if (choose_) choose_(position);
+    setAccessibleValue(this, shownLabel());
     updateGeometry();
     update();
 }
@@ -224,6 +230,7 @@ void SettingsMenuChoiceView::paintEvent(QPaintEvent*) {
     const QRectF r = rect();
     fillCapsule(p, r, QColor::fromRgbF(1, 1, 1, hover() ? 0.14f : 0.08f));
     const QString label = shownLabel();
+    if (label != accessibleValueOf(this)) setAccessibleValue(this, label);
     double x = kChoiceMargin;
     if (!label.isEmpty()) {
         const double w = QFontMetrics(choiceFont()).horizontalAdvance(label);

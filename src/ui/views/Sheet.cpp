@@ -4,6 +4,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <QPainter>
@@ -64,10 +65,39 @@ SheetPanel::SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget
     content_->installEventFilter(this);
     if (parent) setGeometry(parent->rect());
     layoutContent();
+    // The control that had the keys gets them back when the sheet closes.
+    if (QWidget* had = QApplication::focusWidget(); had && parent && parent->window() == had->window())
+        returnFocus_ = had;
     show();
     raise();
     setFocus();
     Motion::fadeIn(this, 0.2);
+}
+
+SheetPanel::~SheetPanel() = default;
+
+bool SheetPanel::focusNextPrevChild(bool next) {
+    // The sheet holds the keys: Tab goes round its own controls and never to what lies under it.
+    QWidget* start = QApplication::focusWidget();
+    if (!start || (start != this && !isAncestorOf(start))) start = this;
+    QWidget* w = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start) break;
+        if (w == this || !isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return true;
+}
+
+void SheetPanel::giveFocusBack() {
+    QWidget* back = returnFocus_;
+    returnFocus_ = nullptr;
+    if (!back || !back->isVisible() || !back->isEnabled() || isAccessiblyCovered(back)) return;
+    back->setFocus(Qt::OtherFocusReason);
 }
 
 void SheetPanel::dismiss(QWidget* widget) {
@@ -86,12 +116,14 @@ void SheetPanel::closeSheet() {
     hide();
     deleteLater();
     if (onClosed) onClosed();
+    giveFocusBack();
 }
 
 void SheetPanel::discard() {
     closed_ = true;
     hide();
     deleteLater();
+    giveFocusBack();
 }
 
 SheetPanel* SheetPanel::showIn(QObject* owner, QPointer<SheetPanel>& slot, QWidget* content,

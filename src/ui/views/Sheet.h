@@ -18,6 +18,7 @@ class SheetPanel : public QWidget {
     Q_OBJECT
 public:
     SheetPanel(QWidget* content, std::function<void()> onClosed, QWidget* parent);
+    ~SheetPanel() override;
 
     QWidget* content() const { return content_; }
     // Closes the sheet that holds `widget` (any widget inside a sheet's content).
@@ -39,17 +40,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     static constexpr int kMargin = 40;
     // The card's size in `room`.
     QSize cardSize(const QSize& room) const;
     void layoutContent();
+    // Gives the keys back to the control that had them before the sheet opened, where it still shows.
+    void giveFocusBack();
     QWidget* card_;
     QScrollArea* scroll_;
     QWidget* content_;
     std::function<void()> onClosed_;
     bool closed_ = false;
+    QPointer<QWidget> returnFocus_;
 };
 
 } // namespace quelm

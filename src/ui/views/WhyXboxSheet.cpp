@@ -87,8 +87,8 @@ protected:
     }
 };
 
-// What a row's keys column shows.
-QWidget* keysView(const WhyXboxRow::Keys& keys, QWidget* parent) {
+// What a row's keys column shows; a picture reads as the row's title.
+QWidget* keysView(const WhyXboxRow::Keys& keys, const QString& title, QWidget* parent) {
     using Kind = WhyXboxRow::Keys::Kind;
     switch (keys.kind) {
     case Kind::menuGlyph: return new MenuGlyph(keys.size, parent);
@@ -104,7 +104,7 @@ QWidget* keysView(const WhyXboxRow::Keys& keys, QWidget* parent) {
     case Kind::symbol: {
         auto* symbol = new QLabel(parent);
         symbol->setPixmap(symbolPixmap(keys.symbol, keys.size, keys.color, symbol->devicePixelRatioF()));
-        symbol->setAccessibleName(keys.symbol);
+        symbol->setAccessibleName(title);
         return symbol;
     }
     }
@@ -148,7 +148,7 @@ WhyXboxSheet::WhyXboxSheet(QWidget* parent)
         keys->setFixedWidth(120);
         auto* keysLayout = new QVBoxLayout(keys);
         keysLayout->setContentsMargins(0, 2, 0, 0);
-        keysLayout->addWidget(keysView(row.keys, keys), 0, Qt::AlignHCenter | Qt::AlignTop);
+        keysLayout->addWidget(keysView(row.keys, row.title, keys), 0, Qt::AlignHCenter | Qt::AlignTop);
         line->addWidget(keys, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);

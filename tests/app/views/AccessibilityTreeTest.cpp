@@ -5,6 +5,8 @@
 #include "app/QuelmUpdater.h"
 #include "app/views/RootView.h"
 
+#include "bigpicture/BPGamePageModel.h"
+#include "bigpicture/BPSectionsModel.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/views/BPGamesSection.h"
 #include "bigpicture/views/BigPictureView.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -302,4 +305,155 @@ TEST_F(AccessibilityTreeTest, BigPicturesAccessibleFocusFollowsThePad) {
     ASSERT_TRUE(question);
     EXPECT_EQ(question->role(), QAccessible::Dialog);
     EXPECT_FALSE(test::isShowing(below));
+}
+
+// The launch choice over the desktop and over Big Picture: its rows are radio buttons that press, the
+// highlighted one checked and holding the accessible focus, and an arrow moves both.
+TEST_F(AccessibilityTreeTest, TheLaunchChoiceReadsPressesAndMovesTheFocusWithTheHighlight) {
+    for (const bool bigPicture : {false, true}) {
+        SCOPED_TRACE(bigPicture ? "Big Picture" : "desktop");
+        GameEntry game = library->games().first();
+        game.stateSavedAt = quelm::now().addingSeconds(-3600);
+        library->setGame(0, game);
+        RootView& view = show();
+        QApplication::setActiveWindow(root.get());
+        if (bigPicture) setBigPicture(*appState, true);
+        settle();
+        test::AccessibleEventLog log;
+        library->setPendingLaunch(game);
+        settle();
+        QWidget* choice = view.overlay(QStringLiteral("LaunchChoiceView"));
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(lines(problems()), "");
+        QAccessibleInterface* resume =
+            find(QAccessible::RadioButton, localized(QStringLiteral("Continue from your save state")), true);
+        QAccessibleInterface* normal =
+            find(QAccessible::RadioButton, localized(QStringLiteral("Start the game normally")), true);
+        ASSERT_TRUE(resume && normal);
+        EXPECT_TRUE(resume->state().checked);
+        EXPECT_FALSE(normal->state().checked);
+        EXPECT_EQ(log.lastFocusInterface(), resume) << log.lastFocus().toStdString();
+        EXPECT_TRUE(resume->state().focused);
+
+        // Down: the other row is checked, told so, and has the focus.
+        log.clear();
+        QTest::keyClick(choice, Qt::Key_Down);
+        settle();
+        EXPECT_TRUE(normal->state().checked);
+        EXPECT_FALSE(resume->state().checked);
+        EXPECT_EQ(log.lastFocusInterface(), normal) << log.lastFocus().toStdString();
+        const bool told = std::any_of(log.entries.cbegin(), log.entries.cend(), [&](const auto& e) {
+            return e.type == QAccessible::StateChanged && e.iface == normal;
+        });
+        EXPECT_TRUE(told) << "no state change told for the checked row";
+
+        // Press on the first row starts from the save state: the question goes.
+        test::doAccessibleAction(resume, QAccessibleActionInterface::pressAction());
+        settle();
+        EXPECT_FALSE(library->pendingLaunch());
+        EXPECT_FALSE(view.overlay(QStringLiteral("LaunchChoiceView")));
+        root.reset();
+        settle();
+    }
+}
+
+// Big Picture's console picker: a cell for "All consoles" and each console, radio buttons whose current
+// filter is checked; the pad's arrows move the accessible focus from cell to cell; Press picks.
+TEST_F(AccessibilityTreeTest, BigPicturesConsolePickerReadsPressesAndFollowsThePad) {
+    RootView& view = show();
+    setBigPicture(*appState, true);
+    settle();
+    auto* bigPicture = qobject_cast<BigPictureView*>(view.mainView());
+    ASSERT_TRUE(bigPicture);
+    BigPictureModel& model = bigPicture->model();
+    model.selectSection(BPSection::games);
+    model.sections().openPicker();
+    settle();
+    EXPECT_EQ(lines(problems()), "");
+    const QString all = localized(QStringLiteral("All consoles"));
+    QAccessibleInterface* allCell = find(QAccessible::RadioButton, all, true);
+    ASSERT_TRUE(allCell) << lines(problems());
+    EXPECT_TRUE(allCell->state().checked);
+    EXPECT_EQ(bigPicture->accessibleFocusItem(), allCell);
+    model.keyPress(Qt::Key_Right, QString());
+    settle();
+    QAccessibleInterface* next = bigPicture->accessibleFocusItem();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->role(), QAccessible::RadioButton);
+    EXPECT_NE(next, allCell);
+    EXPECT_TRUE(next->state().focused);
+    EXPECT_FALSE(next->state().checked);
+    const QString picked = next->text(QAccessible::Name);
+    test::doAccessibleAction(next, QAccessibleActionInterface::pressAction());
+    settle();
+    ASSERT_TRUE(model.state().consoleFilter);
+    EXPECT_TRUE(picked.startsWith(Console::find(*model.state().consoleFilter)->name)) << picked.toStdString();
+    EXPECT_FALSE(model.state().picker);
+}
+
+// Big Picture's game page: every tab reads and presses; on Play the switches are check boxes and the
+// quality a choice of three radio buttons, each pressing as the pad would change it.
+TEST_F(AccessibilityTreeTest, BigPicturesGamePageRowsSayTheirStateAndPress) {
+    RootView& view = show();
+    setBigPicture(*appState, true);
+    settle();
+    auto* bigPicture = qobject_cast<BigPictureView*>(view.mainView());
+    ASSERT_TRUE(bigPicture);
+    BigPictureModel& model = bigPicture->model();
+    model.selectSection(BPSection::games);
+    std::optional<GameEntry> okami;
+    for (const GameEntry& game : library->games())
+        if (game.title.toString() == QStringLiteral("Okami")) okami = game;
+    ASSERT_TRUE(okami);
+    model.page().openGame(*okami);
+    settle();
+    EXPECT_EQ(lines(problems()), "") << "game page";
+    const auto setting = [&] { return library->game(okami->id)->effectiveSettings(); };
+    for (const QString& name : {QStringLiteral("60 FPS"), localized(QStringLiteral("Show FPS"))}) {
+        QAccessibleInterface* row = find(QAccessible::CheckBox, name);
+        ASSERT_TRUE(row) << name.toStdString() << "\n" << lines(problems());
+        const bool before = row->state().checked;
+        EXPECT_EQ(before, name == QStringLiteral("60 FPS") ? setting().fps60 : setting().showFPS);
+        test::doAccessibleAction(row, QAccessibleActionInterface::pressAction());
+        settle();
+        EXPECT_NE(row->state().checked, before) << name.toStdString();
+    }
+    QAccessibleInterface* maximum = find(QAccessible::RadioButton, localized(QStringLiteral("Maximum")));
+    ASSERT_TRUE(maximum);
+    test::doAccessibleAction(maximum, QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(setting().quality, QualityPreset::maximum);
+    EXPECT_TRUE(maximum->state().checked);
+    EXPECT_EQ(lines(problems()), "") << "game page after the changes";
+    for (BPTab tab : {BPTab::controller, BPTab::stats, BPTab::info}) {
+        model.page().setTab(tab);
+        EXPECT_EQ(lines(problems()), "") << "game page tab " << int(tab);
+    }
+}
+
+// The guide sheet: its chapters press to show their page, the one shown selected.
+TEST_F(AccessibilityTreeTest, TheGuideSheetsChaptersPressAndSayWhichIsShown) {
+    show();
+    act(QAccessible::Button, localized(QStringLiteral("Guide: every feature explained")));
+    QAccessibleInterface* sheet = find(QAccessible::Dialog, localized(QStringLiteral("Guide")));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(lines(problems()), "");
+    QList<QAccessibleInterface*> chapters;
+    for (QAccessibleInterface* item : test::showingAccessibles(sheet))
+        if (item->role() == QAccessible::ListItem) chapters << item;
+    for (QAccessibleInterface* item : test::accessibleTree(sheet))
+        if (item->role() == QAccessible::ListItem && !chapters.contains(item)) chapters << item;
+    ASSERT_GE(chapters.size(), 2);
+    const auto selected = [&] {
+        QStringList names;
+        for (QAccessibleInterface* chapter : chapters)
+            if (chapter->state().selected) names << chapter->text(QAccessible::Name);
+        return names;
+    };
+    EXPECT_EQ(selected().size(), 1);
+    QAccessibleInterface* second = chapters[1];
+    EXPECT_EQ(second->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    test::doAccessibleAction(second, QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(selected(), QStringList{second->text(QAccessible::Name)});
 }

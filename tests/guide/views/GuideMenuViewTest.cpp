@@ -135,6 +135,16 @@ TEST_F(GuideMenuViewTest, AfterTheHotKeyEveryHintOfThePanelShowsItsKeysUntilAPad
     EXPECT_EQ(guide.selection(), 2);
     EXPECT_EQ(shown().size(), 4);
     EXPECT_EQ(staleHints(), 0);
+
+    // After a key, the quit's second press is asked for with the key (with A after the pad, above).
+    const int quit = int(guide.items().indexOf(GuideItem::quit));
+    guide.setSelection(quit);
+    QKeyEvent confirm(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &confirm);
+    settle();
+    ASSERT_TRUE(guide.confirmQuit());
+    EXPECT_EQ(menu->rows()->model()->index(quit, 0).data(Qt::DisplayRole).toString(),
+              QStringLiteral("Press Return again to quit"));
 }
 
 // The capsule over the game shows Ctrl+Esc beside the chord after a key, whole in English and German,

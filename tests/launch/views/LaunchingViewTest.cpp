@@ -92,8 +92,11 @@ TEST_F(LaunchingViewTest, TheButtonsCancelAndHide) {
     auto* cancel = view->findChild<QAbstractButton*>(QStringLiteral("cancelLaunch"));
     auto* hide = view->findChild<QAbstractButton*>(QStringLiteral("hideLaunch"));
     ASSERT_TRUE(cancel && hide);
-    EXPECT_EQ(cancel->accessibleName(), QStringLiteral("B: Cancel the launch"));
-    EXPECT_EQ(hide->accessibleName(), QStringLiteral("X: Hide"));
+    // Read as what they do, the pad's button after.
+    EXPECT_EQ(cancel->accessibleName(), QStringLiteral("Cancel the launch"));
+    EXPECT_EQ(cancel->accessibleDescription(), QStringLiteral("B"));
+    EXPECT_EQ(hide->accessibleName(), QStringLiteral("Hide"));
+    EXPECT_EQ(hide->accessibleDescription(), QStringLiteral("X"));
     EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
     cancel->click();
     EXPECT_FALSE(store->launching());

@@ -1,0 +1,250 @@
+// Where the keys go, as a keyboard user and a screen reader meet them: Tab walks the window's controls
+// in reading order, the main tabs first, each stop named; a sheet holds the keys until it closes, and
+// Escape closes it; a new screen gives the keys to a named control and says so; a popover or menu that
+// Press opens takes the focus.
+
+#include "app/views/RootView.h"
+#include "app/views/TopBar.h"
+
+#include "bigpicture/BigPictureSwitch.h"
+#include "l10n/Localization.h"
+#include "library/AppState.h"
+#include "library/Console.h"
+#include "library/LibraryStore.h"
+#include "library/ReportRequest.h"
+#include "support/AccessibleTree.h"
+#include "support/RootViewFixture.h"
+#include "support/TestSupport.h"
+#include "ui/views/KeyboardFocus.h"
+#include "ui/views/Sheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QSet>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quelm;
+using QAI = QAccessibleActionInterface;
+
+namespace {
+
+class KeyboardFocusTest : public test::RootViewFixture {
+protected:
+    KeyboardFocusTest() {
+        makeStores();
+        for (const auto& [title, console] : {std::pair{"Okami", "ps2"}, {"Metroid Prime", "gc"}, {"Wipeout", "psx"}})
+            library->add(QString::fromLatin1(title), QString::fromLatin1(console),
+                         test::writeFile(home(QStringLiteral("Games/%1.iso").arg(QString::fromLatin1(title))), "g"));
+    }
+
+    // The root shown and its window active, so that the keys go where the focus is.
+    RootView& showActive() {
+        RootView& view = show();
+        QApplication::setActiveWindow(root.get());
+        settle();
+        return view;
+    }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    static QString name(QWidget* widget) {
+        QAccessibleInterface* iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    static QString describe(QWidget* widget) {
+        return widget ? test::describeAccessible(QAccessible::queryAccessibleInterface(widget))
+                      : QStringLiteral("nothing");
+    }
+    // Presses a key where the keys go now.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = focus();
+        ASSERT_TRUE(target) << "nothing has the keys";
+        QTest::keyClick(target, key, modifiers);
+        settle();
+    }
+    TopBar* topBar() const { return root->findChild<TopBar*>(); }
+    QWidget* tabButton(AppTab tab) const {
+        return topBar()->findChild<QWidget*>(QStringLiteral("tab.") + rawValue(tab));
+    }
+};
+
+} // namespace
+
+// Tab from the first tab goes round every control of the window and back: the tabs first, in the
+// order they read, then the rest of the bar and the page; every stop has a name.
+TEST_F(KeyboardFocusTest, TabWalksTheWindowInReadingOrderAndEveryStopIsNamed) {
+    showActive();
+    QWidget* home = tabButton(AppTab::home);
+    ASSERT_TRUE(home);
+    home->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(focus(), home);
+    QStringList stops;
+    QStringList unnamed;
+    for (int i = 0; i < 300; ++i) {
+        stops << name(focus());
+        if (!holdsNamedFocus(focus())) unnamed << describe(focus());
+        press(Qt::Key_Tab);
+        if (focus() == home) break;
+    }
+    EXPECT_EQ(focus(), home) << "Tab never came back round: " << stops.join(QStringLiteral(" → ")).toStdString();
+    EXPECT_EQ(unnamed.join(QLatin1Char('\n')).toStdString(), "");
+    QStringList tabs;
+    for (AppTab tab : allAppTabs()) tabs << localized(rawValue(tab));
+    EXPECT_EQ(stops.mid(0, tabs.size()), tabs) << stops.join(QStringLiteral(" → ")).toStdString();
+    for (const char* control : {"Big Picture", "Settings", "Quit Quelm"})
+        EXPECT_TRUE(stops.contains(localized(QString::fromLatin1(control))))
+            << control << " not reached: " << stops.join(QStringLiteral(" → ")).toStdString();
+    // Backtab goes the other way: from the first tab to the last stop.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(name(focus()), stops.last());
+}
+
+// A sheet opened from the keyboard holds the keys: Tab and Backtab go round its own controls, Escape
+// closes it, and the keys go back to what opened it.
+TEST_F(KeyboardFocusTest, ASheetHoldsTheKeysUntilEscapeClosesIt) {
+    showActive();
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<bool()> isOpen;
+        const char* opener; // what had the keys before, and has them again after
+    };
+    const Case cases[] = {
+        {"settings",
+         [&] {
+             QAbstractButton* gear = topBar()->findChild<QAbstractButton*>(QStringLiteral("SettingsButton"));
+             gear->setFocus(Qt::TabFocusReason);
+             press(Qt::Key_Space);
+         },
+         [&] { return appState->settings().has_value(); }, "SettingsButton"},
+        {"report",
+         [&] {
+             appState->setTab(AppTab::games);
+             settle();
+             tabButton(AppTab::games)->setFocus(Qt::TabFocusReason);
+             appState->setReport(ReportRequest::make(library->games().first().id, BugReport::Category::other));
+         },
+         [&] { return appState->report().has_value(); }, "tab.Games"},
+        {"guide",
+         [&] {
+             QWidget* guide = topBar()->findChild<QWidget*>(QStringLiteral("WhyXboxButton"));
+             guide->setFocus(Qt::TabFocusReason);
+             press(Qt::Key_Space);
+         },
+         [&] {
+             SheetPanel* sheet = root->findChild<SheetPanel*>(QStringLiteral("GuideSheet"));
+             return sheet && sheet->isVisible();
+         },
+         "WhyXboxButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        settle();
+        ASSERT_TRUE(c.isOpen());
+        SheetPanel* sheet = nullptr;
+        for (SheetPanel* panel : root->findChildren<SheetPanel*>())
+            if (panel->isVisible()) sheet = panel;
+        ASSERT_TRUE(sheet);
+        QSet<QWidget*> reached;
+        QStringList outside;
+        for (int i = 0; i < 80; ++i) {
+            press(i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab, i % 3 == 2 ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* now = focus();
+            if (!now || (now != sheet && !sheet->isAncestorOf(now)))
+                outside << describe(now);
+            else if (holdsNamedFocus(now))
+                reached.insert(now);
+            else
+                outside << QStringLiteral("unnamed: ") + describe(now);
+        }
+        EXPECT_EQ(outside.join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_GE(reached.size(), 2);
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(c.isOpen());
+        EXPECT_TRUE(focus() && focus()->objectName() == QLatin1String(c.opener)) << describe(focus()).toStdString();
+    }
+}
+
+// After each change of screen the keys are on a named control of the new screen, and a reader is told.
+TEST_F(KeyboardFocusTest, EveryNewScreenGivesTheKeysToANamedControl) {
+    showActive();
+    test::AccessibleEventLog log;
+    const auto expectNamedFocus = [&](const char* what, QWidget* within) {
+        settle();
+        QWidget* now = focus();
+        EXPECT_TRUE(holdsNamedFocus(now)) << what << ": " << describe(now).toStdString();
+        if (within) EXPECT_TRUE(now && within->isAncestorOf(now)) << what << ": " << describe(now).toStdString();
+        QAccessibleInterface* told = log.lastFocusInterface();
+        EXPECT_TRUE(told && told->isValid() && !told->text(QAccessible::Name).isEmpty())
+            << what << ": the last focus told was " << log.lastFocus().toStdString();
+    };
+
+    // A tab pressed from the keyboard keeps the keys on it.
+    tabButton(AppTab::games)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_EQ(appState->tab(), AppTab::games);
+    EXPECT_EQ(focus(), tabButton(AppTab::games));
+
+    // A game's page: its first control.
+    log.clear();
+    appState->setDetailGame(library->games().first().id);
+    settle();
+    expectNamedFocus("game page", root->findChild<QWidget*>(QStringLiteral("GameDetailView")));
+
+    // A console's page.
+    appState->setDetailGame(std::nullopt);
+    appState->setTab(AppTab::consoles);
+    settle();
+    log.clear();
+    appState->openConsole(*Console::find(QStringLiteral("ps2")));
+    settle();
+    expectNamedFocus("console page", root->findChild<QWidget*>(QStringLiteral("ConsoleDetail")));
+
+    // The settings sheet opened without the keys (a reader's Press) and closed: a named control.
+    appState->setSettings(SettingsSection::general);
+    settle();
+    log.clear();
+    appState->setSettings(std::nullopt);
+    settle();
+    expectNamedFocus("after the settings", nullptr);
+
+    // Out of Big Picture.
+    setBigPicture(*appState, true);
+    settle();
+    log.clear();
+    setBigPicture(*appState, false);
+    settle();
+    expectNamedFocus("after Big Picture", nullptr);
+}
+
+// A menu or popover that a reader's Press or ShowMenu opens takes the focus: a menu its first item.
+TEST_F(KeyboardFocusTest, APopoverOpenedByPressTakesTheFocus) {
+    showActive();
+    test::AccessibleEventLog log;
+    appState->setTab(AppTab::games);
+    appState->setDetailGame(library->games().first().id);
+    settle();
+    for (const QString& owner : {localized(QStringLiteral("More")), localized(QStringLiteral("Add to a list"))}) {
+        SCOPED_TRACE(owner.toStdString());
+        QAccessibleInterface* button = nullptr;
+        for (QAccessibleInterface* iface : test::showingAccessibles(root.get()))
+            if ((iface->role() == QAccessible::Button || iface->role() == QAccessible::ButtonMenu) &&
+                iface->text(QAccessible::Name).startsWith(owner))
+                button = iface;
+        ASSERT_TRUE(button);
+        log.clear();
+        const QString action = button->actionInterface()->actionNames().contains(QAI::pressAction())
+                                   ? QAI::pressAction()
+                                   : QAI::showMenuAction();
+        test::doAccessibleAction(button, action);
+        settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(menu->activeAction());
+        EXPECT_EQ(log.lastFocus().startsWith(QStringLiteral("MenuItem")), true) << log.lastFocus().toStdString();
+        menu->close();
+        settle();
+    }
+}
