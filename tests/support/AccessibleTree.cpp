@@ -221,55 +221,14 @@ QStringList accessibilityProblems(QAccessibleInterface* root) {
                             QStringLiteral(" radio buttons, ") + QString::number(it.value().second) +
                             QStringLiteral(" checked");
     for (auto it = alike.cbegin(); it != alike.cend(); ++it)
-        if (it.value().size() > 1)
-            problems << describeAccessible(it.value().first()) + QStringLiteral(": ") +
-                            QString::number(it.value().size()) +
+        if (it.value().size() > 1) {
+            QStringList where;
+            for (QAccessibleInterface* each : it.value()) where << describeAccessible(each);
+            problems << where.join(QStringLiteral("; ")) + QStringLiteral(": ") + QString::number(it.value().size()) +
                             QStringLiteral(" controls read alike, without anything to tell them apart");
+        }
     problems.removeDuplicates();
     return problems;
-}
-
-namespace {
-AccessibleEventLog* currentLog = nullptr;
-
-void recordEvent(QAccessibleEvent* event) {
-    if (!currentLog) return;
-    QAccessibleInterface* iface = event->accessibleInterface();
-    AccessibleEventLog::Entry entry{event->type(), QAccessible::NoRole, {}, {}, iface};
-    if (iface && iface->isValid()) {
-        entry.role = iface->role();
-        entry.name = iface->text(QAccessible::Name);
-        entry.state = iface->state();
-    }
-    currentLog->entries << entry;
-}
-} // namespace
-
-AccessibleEventLog::AccessibleEventLog()
-    : wasActive_(QAccessible::isActive()),
-      previous_(QAccessible::installUpdateHandler(recordEvent)) {
-    currentLog = this;
-    QAccessible::setActive(true);
-}
-
-AccessibleEventLog::~AccessibleEventLog() {
-    currentLog = nullptr;
-    QAccessible::installUpdateHandler(previous_);
-    QAccessible::setActive(wasActive_);
-}
-
-QAccessibleInterface* AccessibleEventLog::lastFocusInterface() const {
-    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-        if (it->type == QAccessible::Focus) return it->iface;
-    return nullptr;
-}
-
-QString AccessibleEventLog::lastFocus() const {
-    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-        if (it->type == QAccessible::Focus)
-            return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(it->role)) +
-                   QStringLiteral(" \"") + it->name + QLatin1Char('"');
-    return QStringLiteral("nothing");
 }
 
 QStringList accessibilityProblems(QObject* root) {

@@ -45,34 +45,6 @@ QString describeAccessible(QAccessibleInterface* iface);
 QStringList accessibilityProblems(QAccessibleInterface* root);
 QStringList accessibilityProblems(QObject* root);
 
-// What the program tells assistive tools while it lives: accessibility is made active and every
-// event recorded with the role, name and states of what it is about, read when it came.
-class AccessibleEventLog {
-public:
-    struct Entry {
-        QAccessible::Event type;
-        QAccessible::Role role;
-        QString name;
-        QAccessible::State state;
-        QAccessibleInterface* iface;
-    };
-    AccessibleEventLog();
-    ~AccessibleEventLog();
-    AccessibleEventLog(const AccessibleEventLog&) = delete;
-    AccessibleEventLog& operator=(const AccessibleEventLog&) = delete;
-
-    QList<Entry> entries;
-    // The last focus event ("RadioButton \"Start the game normally\""); "nothing" without one.
-    QString lastFocus() const;
-    // The interface the last focus event was about; null without one.
-    QAccessibleInterface* lastFocusInterface() const;
-    void clear() { entries.clear(); }
-
-private:
-    bool wasActive_;
-    QAccessible::UpdateHandler previous_;
-};
-
 // The text's faults as a name or description ("markup", "symbol name", "mojibake"); empty when plain.
 QString textFault(const QString& text);
 

@@ -212,7 +212,8 @@ RootView::RootView(QWidget* parent)
     pal.setColor(QPalette::ButtonText, Palette::nearWhite());
     setPalette(pal);
     setAutoFillBackground(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the keys when nothing inside does, but is no stop of Tab's: it has nothing to read.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 RootView::~RootView() = default;
@@ -235,8 +236,14 @@ void RootView::attach(const RootStores& stores) {
         // A new screen (a tab, a game's or a console's page) gives the keys to its first control,
         // unless they are on the top bar that asked for it.
         connect(state, &AppState::tabChanged, this, [this] { settleFocusSoon(true); });
-        connect(state, &AppState::detailGameChanged, this, [this] { settleFocusSoon(true); });
-        connect(state, &AppState::selectedConsoleChanged, this, [this] { settleFocusSoon(true); });
+        connect(state, &AppState::detailGameChanged, this, [this, state] {
+            if (state->detailGame()) pageOpened_ = true;
+            settleFocusSoon(true);
+        });
+        connect(state, &AppState::selectedConsoleChanged, this, [this, state] {
+            if (state->selectedConsole()) pageOpened_ = true;
+            settleFocusSoon(true);
+        });
         connect(state, &AppState::quittingChanged, this, &RootView::refreshOverlays);
         connect(state, &AppState::controllerTestChanged, this, &RootView::refreshOverlays);
         connect(state, &AppState::onboardingChanged, this, &RootView::refreshOverlays);
@@ -282,9 +289,22 @@ void RootView::attach(const RootStores& stores) {
     if (isVisible()) contentAppeared();
     // Whenever the keys land on something a reader cannot name (a container, after a dialog of the
     // system or a game went), they go on to a named control of the screen.
+    // Tab is left where it goes (every stop it makes has a name of its own).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && window()->isAncestorOf(now) && !holdsNamedFocus(now)) settleFocusSoon(false);
+        if (now && !tabbing_ && window()->isAncestorOf(now) && !holdsNamedFocus(now)) settleFocusSoon(false);
     });
+    qApp->installEventFilter(this);
+}
+
+bool RootView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && !tabbing_) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            tabbing_ = true;
+            QTimer::singleShot(0, this, [this] { tabbing_ = false; });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RootView::settleFocusSoon(bool screenChanged) {
@@ -296,6 +316,7 @@ void RootView::settleFocusSoon(bool screenChanged) {
         const bool changed = settleScreenChanged_;
         settleScreenChanged_ = false;
         settleFocus(changed);
+        pageOpened_ = false;
     });
 }
 
@@ -322,13 +343,16 @@ void RootView::settleFocus(bool screenChanged) {
         return;
     }
     TopBar* bar = desktop->topBar();
-    if (holdsNamedFocus(focus) && (!screenChanged || (bar && bar->isAncestorOf(focus)))) return;
+    // A tab asked for from the bar keeps the keys there; a game's or a console's page takes them.
+    if (holdsNamedFocus(focus) && (!screenChanged || (bar && bar->isAncestorOf(focus) && !pageOpened_))) return;
     // The page shown: a game's or a console's page over its tab, else the tab's screen.
     QWidget* screen = tabScreen_;
     if (screen)
-        for (const char* page : {"GameDetailView", "ConsoleDetail"})
-            for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(page)))
-                if (w->isVisible()) screen = w;
+        for (QWidget* w : screen->findChildren<QWidget*>(QStringLiteral("GameDetailView")))
+            if (w->isVisible()) screen = w;
+    if (screen)
+        for (QWidget* w : screen->findChildren<QWidget*>(QStringLiteral("ConsoleDetail")))
+            if (w->isVisible()) screen = w->parentWidget(); // the console's page, its way back first
     QWidget* currentTab = nullptr;
     if (bar && stores_.appState)
         for (QAbstractButton* tab : bar->tabButtons())

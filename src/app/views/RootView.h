@@ -69,6 +69,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class IdentityLayer;
@@ -120,6 +121,8 @@ private:
     QPointer<QMessageBox> alertBox_;
     bool settlePending_ = false;
     bool settleScreenChanged_ = false;
+    bool tabbing_ = false; // a Tab key is moving the keys now
+    bool pageOpened_ = false; // a game's or a console's page opened since the keys were last settled
     std::optional<AlertSpec> alertSpec_;
     int resumedAtStart_ = 0;
     bool appearedOnce_ = false;

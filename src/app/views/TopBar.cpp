@@ -278,18 +278,13 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
         connect(library, &LibraryStore::runningChanged, this, offerGuide);
         offerGuide();
     }
-    // Tab reaches every control of the bar, left to right as it reads; the bar comes first in the
-    // window's order.
-    QWidget* previous = nullptr;
+    // Tab reaches every control of the bar, left to right as it reads (the order they were made in),
+    // before the page under it.
     for (QAbstractButton* control : findChildren<QAbstractButton*>())
         if (control->focusPolicy() == Qt::NoFocus) control->setFocusPolicy(Qt::TabFocus);
-    const QList<QWidget*> order = focusOrder();
-    for (QWidget* control : order) {
-        if (previous) QWidget::setTabOrder(previous, control);
-        previous = control;
+    for (QWidget* control : focusOrder())
         // The ring shows where the keys are; the search field and the guide's button draw their own.
         if (control != search_->edit() && control != whyXbox_) showKeyboardFocus(control, true);
-    }
     metrics_ = TopBarMetrics::forWidth(0);
     applyMetrics(metrics_);
 }

@@ -5,6 +5,7 @@
 #include "emulators/EmulatorLookup.h"
 #include "l10n/Localization.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Pill.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,7 @@ UpdatesCard::UpdatesCard(QWidget* parent)
     header->addWidget(spinner_);
     header->addStretch(1);
     checkAgain_ = new QPushButton(this);
+    setAccessibleLabelledBy(checkAgain_, title_); // read with what it checks again
     PillButtonStyle::apply(checkAgain_, false);
     setLabel(checkAgain_, localizedLabel(QStringLiteral("Check again"), QStringLiteral("arrow.clockwise")));
     connect(checkAgain_, &QPushButton::clicked, this, [this] { check_.check(); });

@@ -399,6 +399,7 @@ void GuideCenterView::refresh() {
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     page_ = nullptr;
     if (!current) return;
+    scroll_->setAccessibleName(current->title); // the page, read by its chapter when it has the keys
     auto* holder = new QWidget();
     holder->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(holder);

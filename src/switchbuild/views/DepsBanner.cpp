@@ -6,6 +6,7 @@
 #include "shell/DependencyChecker.h"
 #include "switchbuild/BuildStore.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -125,6 +126,7 @@ DepsBanner::DepsBanner(BuildStore& store, QWidget* parent)
     details_ = new QPushButton(this);
     styleBorderlessButton(details_);
     check_ = new QPushButton(localized(QStringLiteral("Check again")), this);
+    setAccessibleLabelledBy(check_, status_); // read with what it checks again
     styleBorderlessButton(check_);
     install_ = new QPushButton(localized(QStringLiteral("Install everything")), this);
     styleProminentButton(install_, Palette::blue());

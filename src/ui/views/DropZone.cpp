@@ -4,6 +4,7 @@
 #include "platform/OpenPanel.h"
 #include "ui/DropRules.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
 #include <QDragEnterEvent>
@@ -65,6 +66,7 @@ DropZone::DropZone(const QString& title, const QString& icon, bool filled, bool 
 
     button_ = new QPushButton(this);
     button_->setObjectName(QStringLiteral("dropZoneButton"));
+    setAccessibleLabelledBy(button_, titleLabel); // every zone has its "Choose…": read with the zone's title
     button_->setCursor(Qt::PointingHandCursor);
     connect(button_, &QPushButton::clicked, this, &DropZone::choose);
     column->addWidget(button_, 0, Qt::AlignLeft);

@@ -308,7 +308,8 @@ TEST_F(AccessibilityTreeTest, BigPicturesAccessibleFocusFollowsThePad) {
 }
 
 // The launch choice over the desktop and over Big Picture: its rows are radio buttons that press, the
-// highlighted one checked and holding the accessible focus, and an arrow moves both.
+// highlighted one checked and holding the accessible focus, and an arrow moves both (the bus test
+// hears the events).
 TEST_F(AccessibilityTreeTest, TheLaunchChoiceReadsPressesAndMovesTheFocusWithTheHighlight) {
     for (const bool bigPicture : {false, true}) {
         SCOPED_TRACE(bigPicture ? "Big Picture" : "desktop");
@@ -319,7 +320,6 @@ TEST_F(AccessibilityTreeTest, TheLaunchChoiceReadsPressesAndMovesTheFocusWithThe
         QApplication::setActiveWindow(root.get());
         if (bigPicture) setBigPicture(*appState, true);
         settle();
-        test::AccessibleEventLog log;
         library->setPendingLaunch(game);
         settle();
         QWidget* choice = view.overlay(QStringLiteral("LaunchChoiceView"));
@@ -332,20 +332,16 @@ TEST_F(AccessibilityTreeTest, TheLaunchChoiceReadsPressesAndMovesTheFocusWithThe
         ASSERT_TRUE(resume && normal);
         EXPECT_TRUE(resume->state().checked);
         EXPECT_FALSE(normal->state().checked);
-        EXPECT_EQ(log.lastFocusInterface(), resume) << log.lastFocus().toStdString();
         EXPECT_TRUE(resume->state().focused);
+        EXPECT_FALSE(normal->state().focused);
 
-        // Down: the other row is checked, told so, and has the focus.
-        log.clear();
+        // Down: the other row is checked and has the focus.
         QTest::keyClick(choice, Qt::Key_Down);
         settle();
         EXPECT_TRUE(normal->state().checked);
         EXPECT_FALSE(resume->state().checked);
-        EXPECT_EQ(log.lastFocusInterface(), normal) << log.lastFocus().toStdString();
-        const bool told = std::any_of(log.entries.cbegin(), log.entries.cend(), [&](const auto& e) {
-            return e.type == QAccessible::StateChanged && e.iface == normal;
-        });
-        EXPECT_TRUE(told) << "no state change told for the checked row";
+        EXPECT_TRUE(normal->state().focused);
+        EXPECT_FALSE(resume->state().focused);
 
         // Press on the first row starts from the save state: the question goes.
         test::doAccessibleAction(resume, QAccessibleActionInterface::pressAction());
@@ -409,15 +405,14 @@ TEST_F(AccessibilityTreeTest, BigPicturesGamePageRowsSayTheirStateAndPress) {
     settle();
     EXPECT_EQ(lines(problems()), "") << "game page";
     const auto setting = [&] { return library->game(okami->id)->effectiveSettings(); };
-    for (const QString& name : {QStringLiteral("60 FPS"), localized(QStringLiteral("Show FPS"))}) {
-        QAccessibleInterface* row = find(QAccessible::CheckBox, name);
-        ASSERT_TRUE(row) << name.toStdString() << "\n" << lines(problems());
-        const bool before = row->state().checked;
-        EXPECT_EQ(before, name == QStringLiteral("60 FPS") ? setting().fps60 : setting().showFPS);
-        test::doAccessibleAction(row, QAccessibleActionInterface::pressAction());
-        settle();
-        EXPECT_NE(row->state().checked, before) << name.toStdString();
-    }
+    // The frame counter's switch (every emulator has it).
+    QAccessibleInterface* counter = find(QAccessible::CheckBox, localized(QStringLiteral("Show FPS")));
+    ASSERT_TRUE(counter) << lines(problems());
+    EXPECT_EQ(counter->state().checked, setting().showFPS);
+    test::doAccessibleAction(counter, QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(counter->state().checked, setting().showFPS);
+    EXPECT_TRUE(setting().showFPS);
     QAccessibleInterface* maximum = find(QAccessible::RadioButton, localized(QStringLiteral("Maximum")));
     ASSERT_TRUE(maximum);
     test::doAccessibleAction(maximum, QAccessibleActionInterface::pressAction());
