@@ -489,12 +489,13 @@ TEST_F(AccessibilityBusTest, ABlindPlayerAddsGamesPlaysPausesResumesAndQuits) {
         kStepMs))
         << "the in-game menu stayed after the game resumed";
 
-    // The menu again, and Quit game, pressed twice as the menu asks: the emulator ends.
+    // The menu again, and Quit game, pressed twice as the menu asks (in the keyboard's words: the menu
+    // came from the chip, as from Ctrl+Escape, not from a pad): the emulator ends.
     openGuide();
     Node quit = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Quit game"), true));
     ASSERT_TRUE(quit);
     ASSERT_TRUE(quit.act(QStringLiteral("Press")));
-    Node confirm = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Press A again to quit"), true));
+    Node confirm = waitFor(named(ATSPI_ROLE_MENU_ITEM, QStringLiteral("Press Return again to quit"), true));
     ASSERT_TRUE(confirm) << "the quit item asks for no second press";
     ASSERT_TRUE(confirm.act(QStringLiteral("Press")));
     EXPECT_TRUE(waitUntil([&] { return QByteArrayLiteral("?Z").contains(processState(pid)); }, kStepMs))
