@@ -398,6 +398,7 @@ void ConsoleDetail::rebuild() {
                 option.name, emulator && emulator->id == id, 32, [model = model_, id] { model->chooseEmulator(id); },
                 content_);
             pill->setAccessibleName(option.name);
+            pill->setAccessibleChoice(QAccessible::RadioButton); // one emulator of several
             pill->setFocusPolicy(Qt::StrongFocus);
             choice->addWidget(pill, 0, Qt::AlignVCenter);
             pills_ << pill;
