@@ -1,6 +1,7 @@
 #include "emulators/AddOnFiles.h"
 
 #include "platform/Files.h"
+#include "platform/Trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,16 +104,7 @@ bool copyTree(const QString& source, const QString& destination, QString* error)
     return false;
 }
 
-std::optional<QString> moveToTrash(const QString& path, QString* error) {
-    // The desktop Trash lives in the user's data folder, which must exist before the Trash can be made.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        if (error) *error = file.errorString();
-        return std::nullopt;
-    }
-    return file.fileName();
-}
+std::optional<QString> moveToTrash(const QString& path, QString* error) { return Trash::moveToTrash(path, error); }
 
 bool replaceWithCopy(const QString& source, const QString& destination, OldCopy old, QString* error) {
     const QString partial = temporaryBeside(destination, QStringLiteral("partial"));

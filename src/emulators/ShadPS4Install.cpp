@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/TextFormat.h"
+#include "platform/Trash.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -268,7 +269,8 @@ std::optional<QString> putInPlace(const QString& appImage, const QString& destin
         return failed(why);
     }
     syncFile(folder);
-    if (keptOld && !QFile::moveToTrash(kept)) QFile::remove(kept);
+    // In the Trash under the installed name, not the hidden second one.
+    if (keptOld && !Trash::moveToTrash(kept, nullptr, target.fileName())) QFile::remove(kept);
     return std::nullopt;
 }
 

@@ -1,11 +1,11 @@
 #include "feedback/BugReport.h"
 
 #include "emulators/EmulatorLookup.h"
+#include "emulators/InstalledVersion.h"
 #include "guide/PlacementLog.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "media/Thumbnails.h"
-#include "platform/AppBundle.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -15,10 +15,16 @@
 #include "platform/UserDefaults.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -61,6 +67,21 @@ std::optional<QString> machineModel() {
         }
     }
     return std::nullopt;
+}
+
+// The renderer of an OpenGL context made for the question, when the windowing system offers one.
+std::optional<QString> openGLRenderer() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return std::nullopt;
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface)) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::optional<QString> renderer = text ? controlText(QByteArray(text)) : std::nullopt;
+    context.doneCurrent();
+    return renderer;
 }
 
 const QByteArray kClientHeader = QByteArrayLiteral("X-Quelm-Client");
@@ -136,6 +157,59 @@ std::optional<QString> sysctlString(const QString& name) {
 
 int gpuCoreCount() { return 0; }
 
+std::optional<QString> gpuFromSys(const QString& sysRoot, const QByteArray& pciIDs) {
+    const QDir drm(sysRoot + QStringLiteral("/class/drm"));
+    QStringList cards = drm.entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    static const QRegularExpression cardName(QStringLiteral("^card\\d+$"));
+    for (const QString& card : cards) {
+        if (!cardName.match(card).hasMatch()) continue; // "card0-HDMI-A-1" is a connector
+        const QString device = drm.filePath(card) + QStringLiteral("/device");
+        auto hex = [&](const char* name) {
+            QByteArray value = readWhole(device + QLatin1Char('/') + QLatin1String(name)).value_or(QByteArray());
+            value = value.trimmed().toLower();
+            if (value.startsWith("0x")) value.remove(0, 2);
+            return value;
+        };
+        const QByteArray vendor = hex("vendor");
+        const QByteArray product = hex("device");
+        if (vendor.isEmpty() || product.isEmpty()) continue;
+        // pci.ids: a vendor line "8086  Intel Corporation", then its devices "\t9a49  Iris Xe Graphics".
+        QString vendorName;
+        QString productName;
+        bool inVendor = false;
+        for (const QByteArray& line : pciIDs.split('\n')) {
+            if (line.isEmpty() || line.startsWith('#')) continue;
+            if (line[0] != '\t') {
+                if (inVendor) break;
+                inVendor = line.left(4).toLower() == vendor && line.mid(4, 2) == "  ";
+                if (inVendor) vendorName = QString::fromUtf8(line.mid(6)).trimmed();
+            } else if (inVendor && line.size() > 1 && line[1] != '\t' && line.mid(1, 4).toLower() == product) {
+                productName = QString::fromUtf8(line.mid(7)).trimmed();
+                break;
+            }
+        }
+        if (!productName.isEmpty())
+            return vendorName.isEmpty() ? productName : vendorName + QLatin1Char(' ') + productName;
+        const QString driver = QFileInfo(QFileInfo(device + QStringLiteral("/driver")).symLinkTarget()).fileName();
+        const QString ids = QString::fromLatin1(vendor + ':' + product);
+        return driver.isEmpty() ? ids : driver + QStringLiteral(" (") + ids + QLatin1Char(')');
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> gpuName() {
+    // The renderer OpenGL names, asked once: it does not change while the program runs.
+    static const std::optional<QString> renderer = openGLRenderer();
+    if (renderer) return renderer;
+    QByteArray pciIDs;
+    for (const char* path : {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"})
+        if (std::optional<QByteArray> text = readWhole(QString::fromLatin1(path))) {
+            pciIDs = std::move(*text);
+            break;
+        }
+    return gpuFromSys(QStringLiteral("/sys"), pciIDs);
+}
+
 quint64 physicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
@@ -145,14 +219,15 @@ quint64 physicalMemory() {
 
 QString deviceDescription() {
     return deviceDescription(sysctlString(QStringLiteral("hw.model")),
-                             sysctlString(QStringLiteral("machdep.cpu.brand_string")), physicalMemory());
+                             sysctlString(QStringLiteral("machdep.cpu.brand_string")), physicalMemory(), gpuName());
 }
 
-QString deviceDescription(const std::optional<QString>& model, const std::optional<QString>& chip,
-                          quint64 memoryBytes) {
+QString deviceDescription(const std::optional<QString>& model, const std::optional<QString>& chip, quint64 memoryBytes,
+                          const std::optional<QString>& gpu) {
     const QString dot = QStringLiteral(" \u00B7 ");
-    return model.value_or(QStringLiteral("Mac")) + dot + chip.value_or(QStringLiteral("?")) + dot +
-           QString::number(memoryBytes >> 30) + QStringLiteral(" GB");
+    QString line = model.value_or(QStringLiteral("Computer")) + dot + chip.value_or(QStringLiteral("?")) + dot;
+    if (gpu) line += *gpu + dot;
+    return line + QString::number(memoryBytes >> 30) + QStringLiteral(" GB");
 }
 
 std::optional<QString> emulatorDescription(const std::optional<GameEntry>& game) {
@@ -163,8 +238,8 @@ std::optional<QString> emulatorDescription(const std::optional<GameEntry>& game)
         return localized(QStringLiteral("Native Mac app"));
     const std::optional<FoundEmulator> found = Emulators::lookup().installedEmulator(*console);
     if (!found) return localized(QStringLiteral("No emulator installed"));
-    if (const std::optional<AppBundleInfo> bundle = AppBundle::read(found->appPath); bundle && bundle->shortVersion)
-        return found->name + QLatin1Char(' ') + *bundle->shortVersion;
+    if (const std::optional<QString> version = Emulators::installedVersionOf(found->appPath))
+        return found->name + QLatin1Char(' ') + *version;
     return found->name;
 }
 

@@ -51,14 +51,22 @@ std::optional<QString> controlText(const QByteArray& raw);
 
 // The GPU's core count: not available on this system, 0.
 int gpuCoreCount();
+// The graphics processor: the renderer OpenGL names, else the display device of /sys; none when
+// neither says.
+std::optional<QString> gpuName();
+// The display device of a /sys tree (`sysRoot`): the first "card<N>" of its DRM class with a PCI vendor
+// and device, named by the pci.ids list (`pciIDs`) as vendor and device, else by its driver and ids
+// ("i915 (8086:9a49)").
+std::optional<QString> gpuFromSys(const QString& sysRoot, const QByteArray& pciIDs);
 
 // The physical memory in bytes.
 quint64 physicalMemory();
 
-// "<model> · <processor> · <GiB> GB", with "Mac" and "?" for a model or processor that cannot be read
-// and the memory in whole gibibytes rounded down.
+// "<model> · <processor> · <GPU> · <GiB> GB", with "Computer" and "?" for a model or processor that
+// cannot be read, no GPU piece when it is unknown, and the memory in whole gibibytes rounded down.
 QString deviceDescription();
-QString deviceDescription(const std::optional<QString>& model, const std::optional<QString>& chip, quint64 memoryBytes);
+QString deviceDescription(const std::optional<QString>& model, const std::optional<QString>& chip, quint64 memoryBytes,
+                          const std::optional<QString>& gpu = std::nullopt);
 
 // What runs a game: none without a game or for an unknown console; "Native Mac app" (translated) for a
 // natively rebuilt console's game or a path ending in ".app"; "No emulator installed" (translated) when

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "platform/Files.h"
 #include "platform/TextFormat.h"
+#include "platform/Trash.h"
 #include "platform/Unawaited.h"
 
 #include <QFile>
@@ -276,7 +277,7 @@ QList<ScreenshotGroup> ScreenshotStore::groups(const QList<GameEntry>& games) co
 void ScreenshotStore::deleteShot(const QUrl& url, QObject* context, std::function<void(bool)> done) {
     QPointer<QObject> caller(context);
     runInBackground(
-        this, [path = url.toLocalFile()] { return !path.isEmpty() && QFile::moveToTrash(path); },
+        this, [path = url.toLocalFile()] { return !path.isEmpty() && Trash::moveToTrash(path).has_value(); },
         [this, url, caller, done = std::move(done)](bool moved) {
             if (moved) {
                 deletedSinceReload_.insert(url);

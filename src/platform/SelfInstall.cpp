@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/Trash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -253,7 +254,8 @@ void finishInstalledUpdate(const QString& recordFolder, const QString& runningPa
     if (!kept.isEmpty() && keptInfo.absolutePath() == QFileInfo(installed).absolutePath() &&
         keptInfo.fileName() == QStringLiteral(".") + QFileInfo(installed).fileName() + QStringLiteral(".quelm-old") &&
         (keptInfo.exists() || keptInfo.isSymLink())) {
-        if (!QFile::moveToTrash(kept)) removeEntry(kept);
+        // In the Trash under the installed name, not the hidden one it was kept under.
+        if (!Trash::moveToTrash(kept, nullptr, QFileInfo(installed).fileName())) removeEntry(kept);
     }
     QFile::remove(path);
 }

@@ -66,10 +66,10 @@ TEST(Capabilities, FullScreenArgumentsAndStateSets) {
 
     EXPECT_EQ(Emulators::ownStateMenu(), (QSet<QString>{"xemu", "rpcs3", "ppsspp"}));
     EXPECT_EQ(Emulators::escapeStateMenu(), (QSet<QString>{"ppsspp"}));
-    EXPECT_EQ(Emulators::noReachableStates(), (QSet<QString>{"cemu", "shadps4"}));
-    for (const char* id : {"pcsx2", "duckstation", "dolphin", "mgba", "melonds", "openemu", "flycast", "azahar"})
+    EXPECT_EQ(Emulators::noReachableStates(), (QSet<QString>{"cemu", "shadps4", "flycast"}));
+    for (const char* id : {"pcsx2", "duckstation", "dolphin", "mgba", "melonds", "openemu", "azahar"})
         EXPECT_TRUE(Emulators::guideHandlesStates(QString::fromLatin1(id))) << id;
-    for (const char* id : {"xemu", "rpcs3", "ppsspp", "cemu", "shadps4"})
+    for (const char* id : {"xemu", "rpcs3", "ppsspp", "cemu", "shadps4", "flycast"})
         EXPECT_FALSE(Emulators::guideHandlesStates(QString::fromLatin1(id))) << id;
 }
 

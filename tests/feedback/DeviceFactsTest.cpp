@@ -1,10 +1,14 @@
 #include "emulators/EmulatorLookup.h"
+#include "emulators/InstalledVersion.h"
 #include "feedback/BugReport.h"
 #include "l10n/Localization.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedService.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -81,10 +85,109 @@ TEST(DeviceFacts, TheDescriptionLineCountsWholeGibibytes) {
     EXPECT_EQ(BugReport::deviceDescription(QStringLiteral("Mac14,2"), QStringLiteral("Apple M2"), 17179869183ULL),
               QStringLiteral("Mac14,2 \u00B7 Apple M2 \u00B7 15 GB"));
     EXPECT_TRUE(BugReport::deviceDescription(std::nullopt, std::nullopt, 0)
-                    .startsWith(QStringLiteral("Mac \u00B7 ? \u00B7 0 GB")));
-    // This machine's line has its three pieces.
-    EXPECT_EQ(BugReport::deviceDescription().split(QStringLiteral(" \u00B7 ")).size(), 3);
+                    .startsWith(QStringLiteral("Computer \u00B7 ? \u00B7 0 GB")));
+    // The graphics processor, when known, stands before the memory.
+    EXPECT_EQ(BugReport::deviceDescription(QStringLiteral("ThinkPad"), QStringLiteral("i7"), 17179869184ULL,
+                                           QStringLiteral("Mesa Intel(R) Xe Graphics (TGL GT2)")),
+              QStringLiteral("ThinkPad \u00B7 i7 \u00B7 Mesa Intel(R) Xe Graphics (TGL GT2) \u00B7 16 GB"));
+    // This machine's line has its three pieces, and a fourth when its GPU is known.
+    EXPECT_EQ(BugReport::deviceDescription().split(QStringLiteral(" \u00B7 ")).size(), BugReport::gpuName() ? 4 : 3);
     EXPECT_GT(BugReport::physicalMemory(), 0u);
+}
+
+TEST_F(DeviceFactsTest, TheGraphicsProcessorComesFromTheDisplayDeviceOfSys) {
+    const QString sys = home(QStringLiteral("sys"));
+    EXPECT_EQ(BugReport::gpuFromSys(sys, {}), std::nullopt);
+    // A connector comes first in the listing and is passed over; the card's device has its ids.
+    test::writeFile(sys + QStringLiteral("/class/drm/card0-HDMI-A-1/status"), "connected\n");
+    test::writeFile(sys + QStringLiteral("/class/drm/card0/device/vendor"), "0x8086\n");
+    test::writeFile(sys + QStringLiteral("/class/drm/card0/device/device"), "0x9A49\n");
+    ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("/bus/pci/drivers/i915")));
+    ASSERT_TRUE(QFile::link(sys + QStringLiteral("/bus/pci/drivers/i915"),
+                            sys + QStringLiteral("/class/drm/card0/device/driver")));
+    const QByteArray pciIDs = "# comment\n"
+                              "1002  Advanced Micro Devices, Inc. [AMD/ATI]\n"
+                              "\t9a49  Not this one\n"
+                              "8086  Intel Corporation\n"
+                              "\t9a40  Other\n"
+                              "\t\t1028 0a1b  A subsystem\n"
+                              "\t9a49  TigerLake-LP GT2 [Iris Xe Graphics]\n";
+    EXPECT_EQ(BugReport::gpuFromSys(sys, pciIDs),
+              QStringLiteral("Intel Corporation TigerLake-LP GT2 [Iris Xe Graphics]"));
+    // Without the list: the driver and the ids.
+    EXPECT_EQ(BugReport::gpuFromSys(sys, {}), QStringLiteral("i915 (8086:9a49)"));
+}
+
+TEST(DeviceFacts, VersionsInAppImageNamesAndFlatpakMetadata) {
+    const QList<std::pair<const char*, std::optional<QString>>> names{
+        {"Cemu-2.4-x86_64.AppImage", QStringLiteral("2.4")},
+        {"Dolphin_Emulator-2409-x86_64.AppImage", QStringLiteral("2409")},
+        {"rpcs3-v0.0.32-17075-b0f5a4cd_linux64.AppImage", QStringLiteral("0.0.32")},
+        {"PCSX2-v2.2.0-linux-appimage-x64-Qt.AppImage", QStringLiteral("2.2.0")},
+        {"mGBA-0.10.3-appimage-x64.appimage", QStringLiteral("0.10.3")},
+        {"RetroArch-Linux-x86_64.AppImage", std::nullopt},
+        {"xemu.AppImage", std::nullopt},
+    };
+    for (const auto& [name, version] : names)
+        EXPECT_EQ(Emulators::versionInAppImageName(QString::fromLatin1(name)), version) << name;
+    EXPECT_EQ(Emulators::versionInAppStream("<component><name>Dolphin</name><releases>"
+                                            "<release version=\"2412\" date=\"2024-12-20\"/>"
+                                            "<release version=\"2409\"/></releases></component>"),
+              QStringLiteral("2412"));
+    EXPECT_EQ(Emulators::versionInAppStream("<component><releases/></component>"), std::nullopt);
+    EXPECT_EQ(Emulators::versionInAppStream("not xml"), std::nullopt);
+}
+
+namespace {
+
+// A package manager that owns one file.
+class OnePackage final : public Emulators::PackageManager {
+public:
+    OnePackage(QString path, QString version)
+        : path_(std::move(path)),
+          version_(std::move(version)) {}
+    std::optional<QString> versionOfOwner(const QString& path) override {
+        if (path == path_) return version_;
+        return std::nullopt;
+    }
+
+private:
+    QString path_;
+    QString version_;
+};
+
+} // namespace
+
+// Debian's package, a Flatpak and an AppImage each say which version of the emulator runs a game.
+TEST_F(DeviceFactsTest, TheEmulatorDescriptionReadsTheVersionOfEachKindOfInstall) {
+    const QString program = home(QStringLiteral("usr/games/dolphin-emu"));
+    test::writeFile(program, "#!/bin/sh\n");
+    OnePackage dpkg(program, QStringLiteral("1:5.0-17995-1"));
+    test::ScopedService<Emulators::PackageManager> scopedPackages(dpkg);
+    const QString flatpak = home(QStringLiteral(".local/share/flatpak/app/org.DolphinEmu.dolphin-emu"));
+    test::writeFile(flatpak + QStringLiteral("/current/active/files/share/metainfo/"
+                                             "org.DolphinEmu.dolphin-emu.metainfo.xml"),
+                    "<component><releases><release version=\"2412\"/></releases></component>");
+    const QString appImage = home(QStringLiteral("Applications/Dolphin_Emulator-2409-x86_64.AppImage"));
+    test::writeFile(appImage, "AI");
+    const QString unowned = home(QStringLiteral("bin/dolphin-emu"));
+    test::writeFile(unowned, "#!/bin/sh\n");
+    QString found;
+    Emulators::lookup().installedEmulator = [&](const Console&) -> std::optional<FoundEmulator> {
+        return FoundEmulator{QStringLiteral("dolphin"), QStringLiteral("Dolphin"), found};
+    };
+    const std::optional<GameEntry> game =
+        GameEntry::make(QStringLiteral("Game"), QStringLiteral("gc"), QStringLiteral("/g/x.iso"));
+    const QList<std::pair<QString, QString>> cases{
+        {program, QStringLiteral("Dolphin 5.0-17995-1")},
+        {flatpak, QStringLiteral("Dolphin 2412")},
+        {appImage, QStringLiteral("Dolphin 2409")},
+        {unowned, QStringLiteral("Dolphin")},
+    };
+    for (const auto& [path, expected] : cases) {
+        found = path;
+        EXPECT_EQ(BugReport::emulatorDescription(game), expected) << path.toStdString();
+    }
 }
 
 TEST_F(DeviceFactsTest, TheEmulatorDescriptionNamesWhatRunsTheGame) {

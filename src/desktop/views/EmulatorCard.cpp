@@ -6,6 +6,7 @@
 #include "emulators/ShadPS4Install.h"
 #include "l10n/Localization.h"
 #include "platform/Browser.h"
+#include "platform/Files.h"
 #include "platform/OpenPanel.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
@@ -13,6 +14,7 @@
 #include "ui/views/Pill.h"
 #include "ui/views/TextLabel.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -195,7 +197,9 @@ void EmulatorCard::run(EmulatorCardAction action) {
 void EmulatorCard::locate() {
     OpenPanel::Request request;
     request.message = format(localized(QStringLiteral("Choose the %@ app")), def_.name);
-    request.startFolder = QStringLiteral("/Applications");
+    // Where AppImages are usually kept, when the user has that folder; else the home folder.
+    const QString applications = Files::underHome(QStringLiteral("Applications"));
+    request.startFolder = QFileInfo(applications).isDir() ? applications : Files::homeFolder();
     request.canChooseFiles = true;
     request.canChooseFolders = false;
     request.packagesAsItems = true;

@@ -18,6 +18,9 @@ EmulatorDescriptor flycast() {
         {iniQualityFile(QStringLiteral("emu.cfg"), QStringLiteral("config"), QStringLiteral("rend.Resolution"))},
         QualityScale::Value::height);
     d.controller = ControllerSetupKind::detectedByEmulator;
+    // Its window has no menu the accessibility bus shows, and no state keys of its own by default: the
+    // guide cannot reach its states.
+    d.saveStates = SaveStateAccess::unreachable;
     return d;
 }
 

@@ -1,6 +1,7 @@
 #include "emulators/descriptors/Descriptors.h"
 
 #include "emulators/RetroArch.h"
+#include "l10n/Localization.h"
 
 namespace quelm::Emulators::Descriptors {
 
@@ -11,6 +12,11 @@ std::optional<QString> consoleProblem(const Console& console, const std::optiona
 }
 
 PreparedLaunch prepareLaunch(const LaunchSetup& setup) { return RetroArch::prepareLaunch(setup); }
+
+QString mappingHint() {
+    return localized(QStringLiteral("RetroArch knows a connected controller by its autoconfig profile. To change a "
+                                    "button: Settings → Input → Port 1 Controls, then Save Controller Profile."));
+}
 
 QStringList stateFolders(const QString& gamePath) { return RetroArch::stateFolders(gamePath); }
 
@@ -44,6 +50,7 @@ EmulatorDescriptor retroArch() {
     d.quality = quality;
     // Its joypad profiles set an Xbox controller up by themselves.
     d.controller = ControllerSetupKind::detectedByEmulator;
+    d.mappingHint = mappingHint;
     return d;
 }
 

@@ -19,9 +19,10 @@ namespace quelm {
 
 const QStringList& ControllersCard::emulatorOrder() {
     static const QStringList order{
-        QStringLiteral("openemu"), QStringLiteral("mgba"),    QStringLiteral("duckstation"), QStringLiteral("pcsx2"),
-        QStringLiteral("rpcs3"),   QStringLiteral("shadps4"), QStringLiteral("ppsspp"),      QStringLiteral("dolphin"),
-        QStringLiteral("cemu"),    QStringLiteral("melonds"), QStringLiteral("azahar"),      QStringLiteral("flycast"),
+        QStringLiteral("retroarch"), QStringLiteral("mgba"),    QStringLiteral("duckstation"),
+        QStringLiteral("pcsx2"),     QStringLiteral("rpcs3"),   QStringLiteral("shadps4"),
+        QStringLiteral("ppsspp"),    QStringLiteral("dolphin"), QStringLiteral("cemu"),
+        QStringLiteral("melonds"),   QStringLiteral("azahar"),  QStringLiteral("flycast"),
         QStringLiteral("xemu"),
     };
     return order;
@@ -91,25 +92,50 @@ ControllersCard::ControllersCard(bool autoXbox, QWidget* parent)
         name->setFixedWidth(110);
         rows->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
         const std::optional<bool> automatic = ControllerSetup::automaticSetup(id);
-        QWidget* what = nullptr;
-        if (automatic && *automatic)
-            what = new Badge(localized(QStringLiteral("Set up by Quelm (Xbox)")), Palette::green(), this);
-        else if (automatic)
-            what = new Badge(localized(QStringLiteral("Detected automatically")), Palette::blue(), this);
-        else {
+        // The hint wraps in the row's width, its first line on the name's baseline.
+        auto makeHint = [this, &id] {
             QLabel* hint = makeTextLabel(ControllerSetup::mappingHint(id), Fonts::style(TextStyle::caption),
                                          Palette::grey(), true, this);
-            // Its height follows the row's width, and its first line sits on the name's baseline.
             QSizePolicy policy = hint->sizePolicy();
             policy.setHeightForWidth(true);
             hint->setSizePolicy(policy);
             hint->setContentsMargins(0, 4, 0, 0);
+            return hint;
+        };
+        QWidget* what = nullptr;
+        QString said;
+        if (automatic && *automatic) {
+            auto* badge = new Badge(localized(QStringLiteral("Set up by Quelm (Xbox)")), Palette::green(), this);
+            said = badge->text();
+            what = badge;
+        } else if (automatic) {
+            auto* badge = new Badge(localized(QStringLiteral("Detected automatically")), Palette::blue(), this);
+            said = badge->text();
+            what = badge;
+            // An emulator that finds the controller by itself in its own way says how, and where to
+            // change it, under its badge.
+            if (emulator->mappingHint) {
+                auto* both = new QWidget(this);
+                auto* lines = new QVBoxLayout(both);
+                lines->setContentsMargins(0, 0, 0, 0);
+                lines->setSpacing(4);
+                badge->setParent(both);
+                badge->setObjectName(QStringLiteral("badge.") + id);
+                lines->addWidget(badge, 0, Qt::AlignLeft);
+                QLabel* hint = makeHint();
+                hint->setParent(both);
+                hint->setObjectName(QStringLiteral("hint.") + id);
+                lines->addWidget(hint);
+                said += QStringLiteral(". ") + hint->text();
+                what = both;
+            }
+        } else {
+            QLabel* hint = makeHint();
+            said = hint->text();
             what = hint;
         }
         what->setObjectName(QStringLiteral("setup.") + id);
-        what->setAccessibleName(
-            emulator->name + QStringLiteral(": ") +
-            (qobject_cast<Badge*>(what) ? static_cast<Badge*>(what)->text() : static_cast<QLabel*>(what)->text()));
+        what->setAccessibleName(emulator->name + QStringLiteral(": ") + said);
         if (qobject_cast<Badge*>(what))
             rows->addWidget(what, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
         else

@@ -10,6 +10,7 @@
 #include "emulators/EmulatorLookup.h"
 #include "emulators/Emulators.h"
 #include "platform/Browser.h"
+#include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
 #include "platform/UserDefaults.h"
@@ -24,6 +25,7 @@
 #include "ui/views/Theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,6 +186,19 @@ TEST_F(EssentialsViewTest, ANarrowCardShowsTheCompactRow) {
     for (QPushButton* b : wide.buttons()) texts << b->text();
     EXPECT_EQ(texts, (QStringList{"Open its folder", "Website", "Locate…", QString()}));
     for (QPushButton* b : wide.buttons()) EXPECT_FALSE(b->accessibleName().isEmpty());
+}
+
+// Locate… opens its panel where AppImages are usually kept, ~/Applications, when there is one, else in
+// the home folder: this system has no /Applications.
+TEST_F(EssentialsViewTest, LocateStartsInTheUsersOwnFolders) {
+    test::ScopedFoundEmulators found{{}};
+    auto& card = keep(new EmulatorCard(*Emulators::find(QStringLiteral("dolphin")), {}));
+    card.locate();
+    ASSERT_EQ(panel.requests.size(), 1);
+    EXPECT_EQ(panel.requests.last().startFolder, Files::homeFolder());
+    ASSERT_TRUE(QDir().mkpath(Files::underHome(QStringLiteral("Applications"))));
+    card.locate();
+    EXPECT_EQ(panel.requests.last().startFolder, Files::underHome(QStringLiteral("Applications")));
 }
 
 class UpdatesCardViewTest : public EssentialsViewTest {

@@ -8,6 +8,7 @@
 #include "feedback/views/ReportProblemSheet.h"
 #include "feedback/views/SetupReminderSheet.h"
 #include "feedback/views/StatsSettings.h"
+#include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ScreenshotStore.h"
@@ -15,6 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScopedService.h"
+#include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
 #include "support/fakes/FakeHttp.h"
@@ -314,9 +316,37 @@ TEST_F(FeedbackViewsTest, TheControllersCardWithAndWithoutAnXboxPad) {
         EXPECT_EQ(card.findChild<Badge*>(QStringLiteral("setup.flycast"))->text(),
                   QStringLiteral("Detected automatically"));
         EXPECT_TRUE(card.findChild<QLabel*>(QStringLiteral("setup.rpcs3")));
+        // RetroArch plays in OpenEmu's place: it finds the pad by itself, and its row says how and where
+        // to change it.
+        EXPECT_FALSE(card.rowIDs().contains(QStringLiteral("openemu")));
+        EXPECT_EQ(card.rowIDs().first(), QStringLiteral("retroarch"));
+        EXPECT_EQ(card.findChild<Badge*>(QStringLiteral("badge.retroarch"))->text(),
+                  QStringLiteral("Detected automatically"));
+        const QString hint = card.findChild<QLabel*>(QStringLiteral("hint.retroarch"))->text();
+        EXPECT_TRUE(hint.contains(QStringLiteral("autoconfig")) && hint.contains(QStringLiteral("Port 1 Controls")))
+            << hint.toStdString();
         save(card, xbox ? QStringLiteral("controllers_card_xbox") : QStringLiteral("controllers_card_none"));
     }
     ControllerSetup::setConnectedPadNames(nullptr);
+}
+
+// The card as the Essentials page shows it in a window of 1024 and of 1920 points, in English and German.
+TEST_F(FeedbackViewsTest, TheControllersCardFitsInEnglishAndGerman) {
+    const AppLanguage before = currentLanguage();
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const int window : {1024, 1920}) {
+            ControllersCard card(true);
+            const int width = window - 2 * 56 - 16;
+            card.setFixedWidth(width);
+            card.setFixedHeight(card.hasHeightForWidth() ? card.heightForWidth(width) : card.sizeHint().height());
+            card.show();
+            QCoreApplication::processEvents();
+            test::expectScreenFits(card, QStringLiteral("controllers card %1 %2").arg(window).arg(int(language)));
+            EXPECT_TRUE(card.findChild<QLabel*>(QStringLiteral("hint.retroarch"))->isVisible());
+        }
+    }
+    setCurrentLanguage(before);
 }
 
 TEST_F(FeedbackViewsTest, TheControllersCardSwitchStoresTheFlag) {
