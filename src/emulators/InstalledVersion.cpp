@@ -5,8 +5,11 @@
 #include "platform/AppBundle.h"
 #include "platform/ProgramFolders.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -34,9 +37,36 @@ std::optional<QByteArray> commandOutput(const QString& program, const QStringLis
     return process.readAllStandardOutput();
 }
 
+// Debian's package database, asked through dpkg-query. Asking which package holds a file reads every
+// package's file list (about a second on a loaded machine), and the problem-report sheet asks again
+// whenever it shows its details: an answer is kept while the file and the package database are
+// unchanged.
 class Dpkg final : public PackageManager {
 public:
     std::optional<QString> versionOfOwner(const QString& path) override {
+        const QFileInfo file(path);
+        const Stamp stamp{file.lastModified(), file.size(),
+                          QFileInfo(QStringLiteral("/var/lib/dpkg/status")).lastModified()};
+        {
+            const QMutexLocker lock(&mutex_);
+            if (const auto kept = answers_.constFind(path); kept != answers_.cend() && kept->first == stamp)
+                return kept->second;
+        }
+        std::optional<QString> version = ask(path);
+        const QMutexLocker lock(&mutex_);
+        answers_.insert(path, {stamp, version});
+        return version;
+    }
+
+private:
+    struct Stamp {
+        QDateTime modified;
+        qint64 size = 0;
+        QDateTime database;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    static std::optional<QString> ask(const QString& path) {
         const std::optional<QString> dpkg = ProgramFolders::findProgram(QStringLiteral("dpkg-query"));
         if (!dpkg) return std::nullopt;
         // The file as given, then where its links lead: a package may own either.
@@ -60,6 +90,9 @@ public:
         }
         return std::nullopt;
     }
+
+    QMutex mutex_;
+    QHash<QString, std::pair<Stamp, std::optional<QString>>> answers_;
 };
 
 // A Debian version without its epoch ("1:2.0-3" gives 2.0-3).

@@ -2,14 +2,18 @@
 #include "emulators/InstalledVersion.h"
 #include "feedback/BugReport.h"
 #include "l10n/Localization.h"
+#include "platform/ProgramFolders.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "support/ScopedService.h"
 #include "support/TestSupport.h"
+#include "support/XvfbServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -188,6 +192,47 @@ TEST_F(DeviceFactsTest, TheEmulatorDescriptionReadsTheVersionOfEachKindOfInstall
         found = path;
         EXPECT_EQ(BugReport::emulatorDescription(game), expected) << path.toStdString();
     }
+}
+
+// A report from a machine with Debian's Dolphin, on a display: the emulator's line carries the version of
+// its package, and the computer's line the graphics processor the display's OpenGL names.
+TEST_F(DeviceFactsTest, AReportNamesDebiansDolphinWithItsVersionAndTheGraphicsProcessor) {
+    const QString program =
+        QStandardPaths::findExecutable(QStringLiteral("dolphin-emu"), {QStringLiteral("/usr/games")});
+    if (program.isEmpty()) GTEST_SKIP() << "dolphin-emu is not installed (scripts/setup.sh --with-test-emulators)";
+    QProcess query;
+    query.start(QStringLiteral("dpkg-query"),
+                {QStringLiteral("-W"), QStringLiteral("-f=${Version}"), QStringLiteral("dolphin-emu")});
+    ASSERT_TRUE(query.waitForFinished(30000));
+    QString version = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    if (query.exitCode() != 0 || version.isEmpty()) GTEST_SKIP() << "dolphin-emu is not Debian's package";
+    version.remove(QRegularExpression(QStringLiteral("^\\d+:")));
+
+    // In this process, with the system's program folders: the emulator of a GameCube game, found where
+    // Debian puts it, and its package's version.
+    const QString gamePath = test::writeFile(home(QStringLiteral("Games/Game.iso")), "iso");
+    const GameEntry game = GameEntry::make(QStringLiteral("Game"), QStringLiteral("gc"), gamePath);
+    ProgramFolders::set({{QStringLiteral("/usr/games"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")}, {}});
+    EXPECT_EQ(BugReport::emulatorDescription(game), QStringLiteral("Dolphin ") + version);
+    ProgramFolders::set({});
+
+    // In a process of its own on an X display, as the program runs.
+    test::XvfbServer server("1024x768x24");
+    if (server.name().isEmpty()) GTEST_SKIP() << server.why();
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess facts;
+    facts.setProcessEnvironment(environment);
+    facts.start(test::reportFactsProgram(), {QStringLiteral("gc"), gamePath});
+    ASSERT_TRUE(facts.waitForFinished(60000));
+    const QStringList lines =
+        QString::fromUtf8(facts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << facts.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("emulator: Dolphin ") + version);
+    // Model · processor · graphics processor · memory.
+    const QStringList pieces = lines[0].mid(QStringLiteral("computer: ").size()).split(QStringLiteral(" \u00B7 "));
+    ASSERT_EQ(pieces.size(), 4) << lines[0].toStdString();
+    EXPECT_FALSE(pieces[2].trimmed().isEmpty());
 }
 
 TEST_F(DeviceFactsTest, TheEmulatorDescriptionNamesWhatRunsTheGame) {

@@ -59,6 +59,8 @@ QString quelmProgram();
 QString libraryChildProgram();
 // A Qt program with a menu "Emulation › Save State" and a closing question, for the accessibility bus.
 QString accessibleEmulatorProgram();
+// Prints what a problem report says of the computer and of the emulator of a game (support/ReportFacts.cpp).
+QString reportFactsProgram();
 
 // Spins the Qt event loop until `done` returns true or `timeoutMs` passes (for work handed back to the
 // main thread from a background task). Returns the last value of `done`.
