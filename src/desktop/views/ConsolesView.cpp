@@ -692,6 +692,9 @@ void ConsolesView::rebuildPage() {
     row->addWidget(detail_, 1, Qt::AlignTop);
     column->addLayout(row);
     consolePage_->layout()->addWidget(page);
+    // Shown at once rather than once the event loop is back: the keys go to its first control as the
+    // page opens.
+    page->setVisible(consolePage_->isVisible());
     if (isVisible()) Motion::fadeIn(page, kSelectSeconds);
 }
 

@@ -158,6 +158,7 @@ int ControllerHelpCard::pictureCount() const { return int(pictures_.size()); }
 
 void ControllerHelpCard::refresh() {
     details_->setVisible(stepsShown());
+    setAccessibleExpanded(header_, stepsShown());
     header_->update();
 }
 

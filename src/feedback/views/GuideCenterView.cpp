@@ -48,6 +48,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         scroll_ = new QScrollArea(this);
+        // It takes the keys that scroll the text: read as the popover it is.
+        scroll_->setAccessibleName(accessibleName());
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

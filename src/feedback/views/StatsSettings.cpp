@@ -5,6 +5,7 @@
 #include "library/LibraryStore.h"
 #include "platform/UserDefaults.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/HoverButton.h"
 #include "ui/views/RoundedCard.h"
 #include "ui/views/SettingsRows.h"
@@ -31,6 +32,8 @@ public:
         setCheckable(true);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(title);
+        setAccessibleExpanded(this, false);
+        connect(this, &QAbstractButton::toggled, this, [this](bool open) { setAccessibleExpanded(this, open); });
         setCursor(Qt::PointingHandCursor);
         const QFontMetricsF metrics(Fonts::style(TextStyle::callout));
         setFixedSize(int(std::ceil(metrics.horizontalAdvance(title_))) + 20, 22);

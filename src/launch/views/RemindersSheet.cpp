@@ -12,6 +12,7 @@
 #include "ui/views/Theme.h"
 #include "ui/views/ToggleSwitch.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,8 +34,7 @@ public:
           expanded_(expanded) {
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(name);
-        setCheckable(true);
-        setChecked(expanded);
+        setAccessibleExpanded(this, expanded);
         const double w = QFontMetricsF(nameFont()).horizontalAdvance(name_) + 6 + 12;
         setFixedSize(int(std::ceil(w)) + 2, 22);
     }
@@ -116,7 +116,11 @@ void RemindersSheet::toggleExpanded(const QString& emulatorID) {
         expanded_.remove(emulatorID);
     else
         expanded_.insert(emulatorID);
+    // The list is made anew: the keys stay on the emulator's fold they pressed.
+    const bool hadKeys = list_ && list_->isAncestorOf(QApplication::focusWidget());
     rebuild();
+    if (QWidget* fold = list_->findChild<QWidget*>(QStringLiteral("fold.") + emulatorID); hadKeys && fold)
+        fold->setFocus(Qt::OtherFocusReason);
 }
 
 void RemindersSheet::resetAll() {
@@ -156,12 +160,16 @@ void RemindersSheet::rebuild() {
         title->addWidget(symbol);
         const QString id = emulator.id;
         auto* fold = new FoldButton(emulator.name, expanded_.contains(id), card);
+        fold->setObjectName(QStringLiteral("fold.") + id);
         connect(fold, &QAbstractButton::clicked, this, [this, id] { toggleExpanded(id); });
         title->addWidget(fold);
         title->addStretch(1);
         if (emulator.manual) {
             auto* toggle = new ToggleSwitch(localized(QStringLiteral("Remind me before playing")), false, card);
             toggle->setObjectName(QStringLiteral("controllerReminder"));
+            // Read with its emulator: each card's switch has the same words.
+            setAccessibleLabelledBy(toggle, fold);
+            toggle->setAccessibleDescription(emulator.name);
             toggle->setChecked(Reminders::controllerReminderOn(id));
             connect(toggle, &QAbstractButton::toggled, this, [this, id](bool on) {
                 Reminders::setControllerReminder(id, on);

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
+#include "ui/views/AccessibleRole.h"
 #include "ui/views/Pill.h"
 #include "ui/views/SettingsRows.h"
 #include "ui/views/Theme.h"
@@ -92,6 +93,9 @@ public:
 DisclosureButton::DisclosureButton(QWidget* parent)
     : HoverButton(parent) {
     setCheckable(true);
+    // Read as a fold that opens and closes, not as a check box.
+    setAccessibleExpanded(this, false);
+    connect(this, &QAbstractButton::toggled, this, [this](bool open) { setAccessibleExpanded(this, open); });
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

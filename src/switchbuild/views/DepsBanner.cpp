@@ -190,6 +190,7 @@ void DepsBanner::refresh(bool animated) {
     spinner_->setAccessibleName(status_->text());
     setAccessibleName(status_->text());
     details_->setText(expanded_ ? localized(QStringLiteral("Hide")) : localized(QStringLiteral("Details")));
+    setAccessibleExpanded(details_, expanded_);
     install_->setVisible(!allOK && !checking && !python);
     const bool show = expanded_ || (!allOK && !checking);
     if (animated && show == grid_->isHidden()) return slideList(show);

@@ -22,6 +22,7 @@ namespace {
 const char* const kRoleProperty = "quelmAccessibleRole";
 const char* const kCheckedProperty = "quelmAccessibleChecked";
 const char* const kSelectedProperty = "quelmAccessibleSelected";
+const char* const kExpandedProperty = "quelmAccessibleExpanded";
 const char* const kValueProperty = "quelmAccessibleValue";
 const char* const kCoveringProperty = "quelmAccessibleCovering";
 const char* const kLinksName = "quelmAccessibleLinks";
@@ -66,8 +67,9 @@ QByteArray qtClassOf(const QObject* object) {
 
 bool hasOwnSettings(const QWidget* widget) {
     return widget->property(kRoleProperty).isValid() || widget->property(kCheckedProperty).isValid() ||
-           widget->property(kSelectedProperty).isValid() || widget->property(kValueProperty).isValid() ||
-           widget->property(kCoveringProperty).isValid() || linksOf(widget);
+           widget->property(kSelectedProperty).isValid() || widget->property(kExpandedProperty).isValid() ||
+           widget->property(kValueProperty).isValid() || widget->property(kCoveringProperty).isValid() ||
+           linksOf(widget);
 }
 
 // Whether this program's interface stands for the widget: those set up here, and the kinds whose Qt
@@ -152,6 +154,17 @@ void setAccessibleSelected(QWidget* widget, bool selected) {
     if (before.isValid() && before.toBool() != selected) {
         QAccessible::State changed;
         changed.selected = true;
+        announceState(widget, changed);
+    }
+}
+
+void setAccessibleExpanded(QWidget* widget, bool expanded) {
+    const QVariant before = widget->property(kExpandedProperty);
+    widget->setProperty(kExpandedProperty, expanded);
+    adopt(widget);
+    if (before.isValid() && before.toBool() != expanded) {
+        QAccessible::State changed;
+        changed.expanded = true;
         announceState(widget, changed);
     }
 }
@@ -373,6 +386,8 @@ QString strippedMnemonic(QString text) {
 
 QAccessible::Role defaultRole(const QWidget* widget) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        // A fold's button is a button whatever it keeps its open state in.
+        if (widget->property(kExpandedProperty).isValid()) return QAccessible::Button;
         if (const auto* push = qobject_cast<const QPushButton*>(widget); push && push->menu())
             return QAccessible::ButtonMenu;
         return button->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
@@ -468,8 +483,13 @@ QString AccessibleControl::text(QAccessible::Text t) const {
 QAccessible::State AccessibleControl::state() const {
     QAccessible::State s = QAccessibleWidget::state();
     const QWidget* w = widget();
+    const QVariant expanded = w->property(kExpandedProperty);
+    if (expanded.isValid()) {
+        s.expandable = true;
+        s.expanded = expanded.toBool();
+    }
     if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
-        if (button->isCheckable()) {
+        if (button->isCheckable() && !expanded.isValid()) {
             s.checkable = true;
             s.checked = button->isChecked();
         }
@@ -496,6 +516,11 @@ QAccessible::State AccessibleControl::state() const {
         s.hasPopup = true;
         for (const auto& popup : links->popups)
             if (popup && popup->isVisible()) s.expanded = true;
+    }
+    // A menu button is expanded while the menu it opened (a window of its own among its children) is.
+    if (role() == QAccessible::ButtonMenu) {
+        s.hasPopup = true;
+        if (!popups().isEmpty()) s.expanded = true;
     }
     if (hasAccessibleFocus(this)) {
         s.focusable = true;

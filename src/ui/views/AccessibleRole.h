@@ -32,6 +32,11 @@ void setAccessibleMenu(QWidget* widget, std::function<void()> showMenu);
 void setAccessibleChecked(QWidget* widget, bool checked);
 void setAccessibleSelected(QWidget* widget, bool selected);
 
+// A control that shows or hides a part of the screen (a fold's chevron, "Details"): a button reported as
+// expandable, expanded while that part shows, whether or not the widget itself is checkable. Each change
+// is announced.
+void setAccessibleExpanded(QWidget* widget, bool expanded);
+
 // The value a row shows beside its name ("English", "On"): reported as the value, and added to the
 // name ("Language, English") since assistive tools read no text value of a row. Empty: none.
 void setAccessibleValue(QWidget* widget, const QString& value);

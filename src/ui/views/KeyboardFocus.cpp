@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace quelm {
@@ -26,7 +27,10 @@ QWidget* firstNamedControl(QWidget* screen) {
     for (int guard = 0; guard < 10000; ++guard) {
         w = w->nextInFocusChain();
         if (!w || w == screen) break;
-        if (!screen->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        // A scroll area inside is read as the screen it holds, not as a control of it.
+        if (!screen->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() ||
+            qobject_cast<const QScrollArea*>(w))
+            continue;
         if (holdsNamedFocus(w)) return w;
     }
     return nullptr;

@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "support/AccessibleTree.h"
 #include "support/RootViewFixture.h"
+#include "support/ScopedFoundEmulators.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
 #include "ui/views/Sheet.h"
@@ -74,6 +75,9 @@ std::string lines(const QStringList& problems) { return problems.join(QLatin1Cha
 } // namespace
 
 TEST_F(AccessibilityTreeTest, EveryDesktopTabReadsAndPresses) {
+    // Some emulators found and others not: Essentials shows rows of both kinds.
+    const test::ScopedFoundEmulators found{
+        {QStringLiteral("pcsx2"), QStringLiteral("dolphin"), QStringLiteral("rpcs3")}};
     show();
     for (AppTab tab : allAppTabs()) {
         appState->setTab(tab);
@@ -94,11 +98,42 @@ TEST_F(AccessibilityTreeTest, EveryDesktopTabReadsAndPresses) {
 }
 
 TEST_F(AccessibilityTreeTest, EverySettingsPageReadsAndPresses) {
+    // Emulators found: Reminders has a card for each, with switches of the same words.
+    const test::ScopedFoundEmulators found{
+        {QStringLiteral("pcsx2"), QStringLiteral("dolphin"), QStringLiteral("rpcs3"), QStringLiteral("cemu")}};
     show();
     for (SettingsSection section : allSettingsSections()) {
         appState->setSettings(section);
         EXPECT_EQ(lines(problems()), "") << "settings " << rawValue(section).toStdString();
     }
+}
+
+// A fold (an emulator's steps in Reminders) is a button that says whether it is open: Press opens it,
+// and the keys stay on it while the list under it is made anew.
+TEST_F(AccessibilityTreeTest, AFoldSaysWhetherItIsOpen) {
+    const test::ScopedFoundEmulators found{{QStringLiteral("dolphin"), QStringLiteral("rpcs3")}};
+    show();
+    QApplication::setActiveWindow(root.get());
+    appState->setSettings(SettingsSection::reminders);
+    const auto fold = [&] { return find(QAccessible::Button, QStringLiteral("Dolphin")); };
+    QAccessibleInterface* closed = fold();
+    ASSERT_TRUE(closed) << lines(problems());
+    EXPECT_TRUE(closed->state().expandable);
+    EXPECT_FALSE(closed->state().expanded);
+    EXPECT_FALSE(closed->state().checkable);
+    EXPECT_EQ(closed->actionInterface()->actionNames().value(0), QAI::pressAction());
+    EXPECT_FALSE(closed->actionInterface()->actionNames().contains(QAI::toggleAction()));
+    qobject_cast<QWidget*>(closed->object())->setFocus(Qt::TabFocusReason);
+    test::doAccessibleAction(closed, QAI::pressAction());
+    QAccessibleInterface* open = fold();
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->state().expandable);
+    EXPECT_TRUE(open->state().expanded);
+    EXPECT_EQ(QApplication::focusWidget(), open->object());
+    EXPECT_EQ(lines(problems()), "");
+    test::doAccessibleAction(open, QAI::pressAction());
+    ASSERT_TRUE(fold());
+    EXPECT_FALSE(fold()->state().expanded);
 }
 
 // A sheet is a modal dialog over the window: what lies under it stops showing until it closes.
@@ -168,6 +203,27 @@ TEST_F(AccessibilityTreeTest, PopoversAndMenusSitUnderWhatOpensThem) {
     // The top bar's menu of commands.
     act(QAccessible::ToolBar, QStringLiteral("Quelm"), QAI::showMenuAction());
     expectMenu(find(QAccessible::ToolBar, QStringLiteral("Quelm")), "the top bar");
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::Popup) top->close();
+
+    // A game's page: More and Add to a list.
+    appState->setDetailGame(library->games().first().id);
+    for (const QString& name : {localized(QStringLiteral("More")), localized(QStringLiteral("Add to a list"))}) {
+        QAccessibleInterface* button = nullptr;
+        for (QAccessibleInterface* iface : test::showingAccessibles(root.get()))
+            if ((iface->role() == QAccessible::Button || iface->role() == QAccessible::ButtonMenu) &&
+                iface->text(QAccessible::Name).startsWith(name))
+                button = iface;
+        ASSERT_TRUE(button) << name.toStdString();
+        const QStringList actions = button->actionInterface()->actionNames();
+        test::doAccessibleAction(button,
+                                 actions.contains(QAI::pressAction()) ? QAI::pressAction() : QAI::showMenuAction());
+        settle();
+        expectMenu(button, name.toStdString().c_str());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowType() == Qt::Popup) top->close();
+        settle();
+    }
 }
 
 // A list or grid item's Press does what a click does; its Toggle still selects it.
@@ -451,4 +507,14 @@ TEST_F(AccessibilityTreeTest, TheGuideSheetsChaptersPressAndSayWhichIsShown) {
     test::doAccessibleAction(second, QAccessibleActionInterface::pressAction());
     settle();
     EXPECT_EQ(selected(), QStringList{second->text(QAccessible::Name)});
+
+    // Its "Why an Xbox controller?" popover reads as the rest does and takes the keys.
+    QApplication::setActiveWindow(root.get());
+    act(QAccessible::Button, localized(QStringLiteral("Why an Xbox controller?")));
+    QWidget* popover = QApplication::activePopupWidget();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(lines(accessibilityProblems(popover)), "");
+    QWidget* keys = QApplication::focusWidget();
+    EXPECT_TRUE(keys && (keys == popover || popover->isAncestorOf(keys)));
+    popover->close();
 }

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -234,7 +235,52 @@ TEST_F(KeyboardFocusTest, APopoverOpenedByPressTakesTheFocus) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_TRUE(menu);
         EXPECT_TRUE(menu->activeAction()) << "the menu opened with no item to read";
+        EXPECT_TRUE(button->state().expanded) << "the button does not say its menu is open";
         menu->close();
         settle();
+        EXPECT_FALSE(button->state().expanded);
     }
+}
+
+// A console's page takes the keys on its own first control (its way back), never on the scroll area that
+// holds the tab: opened from its tile with the keys, opened by a reader's Press, moved on to the next
+// console, and left again for the grid, where the keys are back in the grid.
+TEST_F(KeyboardFocusTest, AConsolesPageGivesTheKeysToItsFirstControl) {
+    showActive();
+    appState->setTab(AppTab::consoles);
+    settle();
+    const auto page = [&]() -> QWidget* {
+        auto* detail = root->findChild<QWidget*>(QStringLiteral("ConsoleDetail"));
+        return detail && detail->isVisible() ? detail->parentWidget() : nullptr;
+    };
+    const auto expectOnPage = [&](const char* what) {
+        settle();
+        QWidget* now = focus();
+        ASSERT_TRUE(page()) << what;
+        EXPECT_TRUE(now && page()->isAncestorOf(now)) << what << ": " << describe(now).toStdString();
+        EXPECT_TRUE(holdsNamedFocus(now)) << what << ": " << describe(now).toStdString();
+    };
+    QAccessibleInterface* tile =
+        test::findAccessible(root.get(), QAccessible::ListItem, QStringLiteral("PlayStation 2"), true);
+    ASSERT_TRUE(tile);
+    auto* grid = qobject_cast<QWidget*>(tile->parent()->object());
+    ASSERT_TRUE(grid);
+    grid->setFocus(Qt::TabFocusReason);
+    test::doAccessibleAction(tile, QAI::pressAction());
+    expectOnPage("opened by Press");
+    EXPECT_EQ(name(focus()), localized(QStringLiteral("All consoles")));
+
+    // The next console, from its button (after the previous one): the keys stay on the new page.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Space);
+    EXPECT_NE(appState->selectedConsole()->id, QStringLiteral("ps2"));
+    expectOnPage("the next console");
+
+    // Escape: the grid again, the keys in it.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(appState->selectedConsole());
+    QWidget* now = focus();
+    EXPECT_TRUE(holdsNamedFocus(now)) << describe(now).toStdString();
+    EXPECT_FALSE(qobject_cast<QScrollArea*>(now)) << describe(now).toStdString();
 }
