@@ -28,8 +28,13 @@ QList<GameEntry> sampleLibrary(int count) {
         g.title = (i % 7 == 0 ? QStringLiteral("Pokémon Édition ") : QStringLiteral("The Legend of Game ")) +
                   QString::number(i);
         g.consoleID = console;
-        g.path = QStringLiteral("/Users/player/Quelm/Games/%1/%2 (Europe) (En,Fr,De).iso")
-                     .arg(console.toUpper(), g.title.toString());
+        // Four games in five sit in a folder per console; the fifth in a folder of its own, as a game
+        // that came unpacked with its other files.
+        g.path =
+            i % 5 == 4
+                ? QStringLiteral("/Users/player/Games/%1 (Europe)/%1 (Europe) (En,Fr,De).iso").arg(g.title.toString())
+                : QStringLiteral("/Users/player/Quelm/Games/%1/%2 (Europe) (En,Fr,De).iso")
+                      .arg(console.toUpper(), g.title.toString());
         g.addedAt = Date::fromSecondsSinceReference(700000000.0 + i * 37.123456);
         g.lastPlayed = Date::fromSecondsSinceReference(760000000.0 + seconds(rng));
         GameSettings s;

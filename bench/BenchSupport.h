@@ -15,7 +15,8 @@ class LibraryStore;
 namespace quelm::bench {
 
 // A library of `count` games shaped like a well-used one: settings, a daily record of about ten days,
-// absolute paths with slashes, a few accented titles.
+// absolute paths with slashes (four games in five in a folder per console, the fifth in a folder of its
+// own), a few accented titles.
 QList<GameEntry> sampleLibrary(int count);
 // The store hands background results back through the event loop: one application object for all.
 void ensureApp();

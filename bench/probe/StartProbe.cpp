@@ -185,7 +185,9 @@ QList<quelm::GameEntry> plainLibrary(int count) {
         plain.title = g.title;
         plain.consoleID = g.consoleID;
         plain.path =
-            QStringLiteral("/Users/player/Quelm/Games/%1/%2.iso").arg(g.consoleID.toUpper(), g.title.toString());
+            g.path.contains(u"/Quelm/Games/")
+                ? QStringLiteral("/Users/player/Quelm/Games/%1/%2.iso").arg(g.consoleID.toUpper(), g.title.toString())
+                : QStringLiteral("/Users/player/Games/%1/%1.iso").arg(g.title.toString());
         plain.addedAt = g.addedAt;
         plain.lastPlayed = g.lastPlayed;
         plain.playSeconds = g.playSeconds;
