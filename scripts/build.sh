@@ -19,7 +19,6 @@ if [ "${1:-}" = "--sanitize" ]; then
   sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   config=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
     "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize"
-    "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize"
     -DQUELM_BUILD_BENCH=OFF)
 fi
 launcher=()

@@ -1,9 +1,6 @@
 #include "media/Thumbnails.h"
 
-#include "platform/FeatureModule.h"
 #include "platform/Unawaited.h"
-
-#include "modules/ModuleEntryPoints.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,10 +8,13 @@
 #include <QPointer>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <libheif/heif.h>
 
 namespace quelm {
 
@@ -34,6 +34,45 @@ QImage bounded(QImage image, int maxPixel) {
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+bool isHeif(const QByteArray& data) {
+    const QByteArray head = data.left(64);
+    if (!mayBeHeif(head)) return false;
+    const heif_filetype_result kind =
+        heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
+    return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
+}
+
+std::optional<QImage> decodeHeif(const QByteArray& data, int maxPixel) {
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
+    if (!context) return std::nullopt;
+    // `data` outlives the context.
+    if (heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr)
+            .code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) return std::nullopt;
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
+                                                                                    heif_image_handle_release);
+    const qint64 width = heif_image_handle_get_width(handle.get());
+    const qint64 height = heif_image_handle_get_height(handle.get());
+    if (width <= 0 || height <= 0 || width * height * 4 > allocationLimitBytes()) return std::nullopt;
+    // The default options apply the file's rotation and mirroring.
+    heif_image* rawImage = nullptr;
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+        heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!pixels || w <= 0 || h <= 0) return std::nullopt;
+    QImage out(w, h, QImage::Format_RGBA8888);
+    if (out.isNull()) return std::nullopt;
+    for (int y = 0; y < h; ++y) std::copy_n(pixels + qsizetype(y) * stride, qsizetype(w) * 4, out.scanLine(y));
+    return bounded(std::move(out), maxPixel);
+}
+
 } // namespace
 
 bool mayBeHeif(const QByteArray& head) {
@@ -42,18 +81,7 @@ bool mayBeHeif(const QByteArray& head) {
 }
 
 std::optional<QImage> decodeThumbnailData(const QByteArray& data, int maxPixel) {
-    if (mayBeHeif(data)) {
-        // libheif lives in a module of its own, loaded by the first picture that may be HEIF. Without it
-        // such a picture cannot be decoded, like a broken file.
-        auto* decodeHeif = FeatureModule::function<modules::DecodeHeif>(modules::kHeifModule, modules::kDecodeHeif);
-        if (!decodeHeif) return std::nullopt;
-        QImage image;
-        switch (decodeHeif(data, allocationLimitBytes(), &image)) {
-        case modules::HeifResult::decoded: return bounded(std::move(image), maxPixel);
-        case modules::HeifResult::undecodable: return std::nullopt;
-        case modules::HeifResult::notHeif: break;
-        }
-    }
+    if (isHeif(data)) return decodeHeif(data, maxPixel);
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;

@@ -12,15 +12,14 @@ namespace quelm {
 
 // Decodes a screenshot from its full image (never a thumbnail stored in the file), scaled so that its
 // longest side is at most `maxPixel` (smaller pictures keep their size) and turned upright by its
-// orientation. HEIC files go through libheif (in the HEIF module), everything else through Qt's readers;
-// Qt's allocation limit holds for both. Nothing for a file that is gone, unreadable or no picture (nor
-// for a HEIC file when the HEIF module is missing). Any thread.
+// orientation. HEIC files go through libheif, everything else through Qt's readers; Qt's allocation
+// limit holds for both. Nothing for a file that is gone, unreadable or no picture. Any thread.
 // Only a regular file is read (opened without waiting: a FIFO never blocks), and only up to that limit.
 std::optional<QImage> decodeThumbnail(const QString& path, int maxPixel);
 // The same for a picture file's bytes.
 std::optional<QImage> decodeThumbnailData(const QByteArray& data, int maxPixel);
-// True when the first bytes of a file (12 or more) could start a HEIF file; only then is the HEIF module
-// loaded, for libheif to look at them.
+// True when the first bytes of a file (12 or more) could start a HEIF file; only then is libheif
+// opened to look at them.
 bool mayBeHeif(const QByteArray& head);
 
 // Decoded screenshots at the sizes the screens ask for, keyed "<maxPixel>|<path>". Bounded by cost in

@@ -1,22 +1,211 @@
 #include "platform/Archive.h"
 
-#include "platform/FeatureModule.h"
 #include "platform/Files.h"
 
-#include "modules/ModuleEntryPoints.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <archive.h>
+#include <archive_entry.h>
 
 namespace quelm {
 
+namespace {
+
+// A path inside an archive that would land outside the folder: empty, absolute or with a ".." part.
+bool unsafeEntryPath(const QString& path) {
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) return true;
+    for (const QString& part : path.split(QLatin1Char('/')))
+        if (part == QLatin1String("..")) return true;
+    return false;
+}
+
+// The folder part of an entry path ("a/b/c" -> "a/b", "c" -> "").
+QString parentOf(QString path) {
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+QStringList partsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
+
+// The symbolic links unpacked so far (paths relative to the folder, without "." parts), so that a
+// later link or entry is never resolved through one of them: a link is checked as text, and a chain
+// of links ("d -> ." then "c -> d/..") could otherwise lead outside while each looks harmless.
+class UnpackedLinks {
+public:
+    void add(const QString& entryPath) { links_.insert(normalized(partsOf(entryPath)).join(QLatin1Char('/'))); }
+
+    bool isLink(const QString& entryPath) const {
+        return links_.contains(normalized(partsOf(entryPath)).join(QLatin1Char('/')));
+    }
+
+    // True when any folder on the way to `entryPath` is a link unpacked earlier.
+    bool entryPassesThroughLink(const QString& entryPath) const {
+        const QStringList parts = normalized(partsOf(entryPath));
+        QStringList prefix;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            prefix << parts[i];
+            if (links_.contains(prefix.join(QLatin1Char('/')))) return true;
+        }
+        return false;
+    }
+
+    // A symbolic link at `entryPath` pointing to `target` is refused when the target is absolute,
+    // climbs above the folder from the link's own folder, or passes through a link unpacked earlier.
+    bool linkIsUnsafe(const QString& entryPath, const QString& target) const {
+        if (target.isEmpty() || target.startsWith(QLatin1Char('/'))) return true;
+        QStringList at = normalized(partsOf(parentOf(entryPath)));
+        for (const QString& part : partsOf(target)) {
+            if (part == QLatin1String(".")) continue;
+            if (part == QLatin1String("..")) {
+                if (at.isEmpty()) return true;
+                at.removeLast();
+                continue;
+            }
+            at << part;
+            if (links_.contains(at.join(QLatin1Char('/')))) return true;
+        }
+        return false;
+    }
+
+private:
+    static QStringList normalized(const QStringList& parts) {
+        QStringList out;
+        for (const QString& part : parts)
+            if (part != QLatin1String(".")) out << part;
+        return out;
+    }
+    QSet<QString> links_;
+};
+
+} // namespace
+
 std::optional<QString> unpackArchive(const QString& archivePath, const QString& folder, UnpackLimits limits) {
-    // libarchive lives in a module of its own, loaded by the first archive a run unpacks.
-    QString missing;
-    auto* unpack =
-        FeatureModule::function<modules::UnpackArchive>(modules::kArchiveModule, modules::kUnpackArchive, &missing);
-    if (!unpack) return QStringLiteral("the archive unpacker of this installation is missing (%1)").arg(missing);
-    if (!Files::makeFolder(folder)) return QStringLiteral("could not create %1").arg(folder);
-    QString error;
-    if (!unpack(archivePath, folder, limits.maxTotalBytes, limits.maxEntries, &error)) return error;
-    return std::nullopt;
+    struct archive* in = archive_read_new();
+    struct archive* out = archive_write_disk_new();
+    archive_read_support_format_all(in);
+    archive_read_support_filter_all(in);
+    archive_write_disk_set_options(out, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                            ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    // Entry paths are checked below and then made absolute under the folder, so the library's own
+    // refusal of absolute paths cannot be used.
+    archive_write_disk_set_standard_lookup(out);
+    std::optional<QString> error;
+    auto finish = [&] {
+        archive_read_free(in);
+        archive_write_free(out);
+        return error;
+    };
+    if (!Files::makeFolder(folder)) {
+        error = QStringLiteral("could not create %1").arg(folder);
+        return finish();
+    }
+    if (archive_read_open_filename(in, QFile::encodeName(archivePath).constData(), 65536) != ARCHIVE_OK) {
+        error = QString::fromUtf8(archive_error_string(in));
+        return finish();
+    }
+    // Entries are written under the folder's real path: the home folder may itself be reached through
+    // a link (/home -> /var/home), which the archive library's own link check would refuse.
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (realFolder.isEmpty()) {
+        error = QStringLiteral("could not resolve %1").arg(folder);
+        return finish();
+    }
+    const QByteArray base = QFile::encodeName(realFolder) + '/';
+    UnpackedLinks links;
+    struct archive_entry* entry = nullptr;
+    qint64 entries = 0;
+    qint64 totalBytes = 0;
+    auto overLimit = [&](qint64 more) {
+        totalBytes += std::max<qint64>(0, more);
+        return limits.maxTotalBytes > 0 && totalBytes > limits.maxTotalBytes;
+    };
+    for (;;) {
+        const int r = archive_read_next_header(in, &entry);
+        if (r == ARCHIVE_EOF) break;
+        if (r < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(in));
+            return finish();
+        }
+        if (limits.maxEntries > 0 && entries >= limits.maxEntries) {
+            error = QStringLiteral("the archive holds more than %1 entries").arg(limits.maxEntries);
+            return finish();
+        }
+        const QString path = QString::fromUtf8(archive_entry_pathname(entry));
+        if (unsafeEntryPath(path)) {
+            error = QStringLiteral("the archive holds an unsafe path: %1").arg(path);
+            return finish();
+        }
+        if (links.entryPassesThroughLink(path)) {
+            error = QStringLiteral("the archive holds a path through a link: %1").arg(path);
+            return finish();
+        }
+        const char* hardlink = archive_entry_hardlink(entry);
+        const auto type = hardlink ? AE_IFREG : archive_entry_filetype(entry);
+        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
+            error = QStringLiteral("the archive holds a special file: %1").arg(path);
+            return finish();
+        }
+        if (type == AE_IFLNK) {
+            const char* link = archive_entry_symlink(entry);
+            const QString target = link ? QString::fromUtf8(link) : QString();
+            if (links.linkIsUnsafe(path, target)) {
+                error = QStringLiteral("the archive holds a link that leaves the folder: %1 -> %2").arg(path, target);
+                return finish();
+            }
+            links.add(path);
+        }
+        archive_entry_set_pathname(entry, (base + QFile::encodeName(path)).constData());
+        if (hardlink) {
+            const QString target = QString::fromUtf8(hardlink);
+            // A hard link to a symbolic link would be a copy of that link at another place, where its
+            // target may lead elsewhere.
+            if (unsafeEntryPath(target) || links.entryPassesThroughLink(target) || links.isLink(target)) {
+                error = QStringLiteral("the archive holds an unsafe link: %1").arg(target);
+                return finish();
+            }
+            archive_entry_set_hardlink(entry, (base + QFile::encodeName(target)).constData());
+        }
+        if (archive_entry_size_is_set(entry) && overLimit(archive_entry_size(entry))) {
+            error = QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
+            return finish();
+        }
+        if (archive_write_header(out, entry) < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(out));
+            return finish();
+        }
+        if (type == AE_IFREG) {
+            const void* buffer = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            qint64 written = 0;
+            const qint64 announced = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+            for (;;) {
+                const int d = archive_read_data_block(in, &buffer, &size, &offset);
+                if (d == ARCHIVE_EOF) break;
+                if (d < ARCHIVE_WARN || archive_write_data_block(out, buffer, size, offset) < ARCHIVE_WARN) {
+                    error = QString::fromUtf8(d < ARCHIVE_WARN ? archive_error_string(in) : archive_error_string(out));
+                    return finish();
+                }
+                written += qint64(size);
+                // Only what goes beyond the announced size still counts against the limit.
+                if (written > announced && overLimit(std::min<qint64>(written - announced, qint64(size)))) {
+                    error = QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
+                    return finish();
+                }
+            }
+        }
+        if (archive_write_finish_entry(out) < ARCHIVE_WARN) {
+            error = QString::fromUtf8(archive_error_string(out));
+            return finish();
+        }
+        ++entries;
+    }
+    if (entries == 0) error = QStringLiteral("the archive is empty");
+    return finish();
 }
 
 } // namespace quelm

@@ -1,28 +1,29 @@
 #include "platform/EventSound.h"
 
-#include "platform/FeatureModule.h"
-
-#include "modules/ModuleEntryPoints.h"
+#include <canberra.h>
 
 namespace quelm {
 
 namespace {
 
-// libcanberra, in a module of its own loaded by the first sound a run plays. Without the module every
-// play is silent, as without a sound server.
-class ModuleEventSound final : public EventSound {
+// libcanberra: one context for the process, opened on first use; without a sound server every play
+// fails quietly.
+class CanberraEventSound final : public EventSound {
 public:
+    ~CanberraEventSound() override {
+        if (context_) ca_context_destroy(context_);
+    }
     void play(const QString& eventId) override {
-        if (!resolved_) {
-            play_ = FeatureModule::function<modules::PlayEventSound>(modules::kSoundModule, modules::kPlayEventSound);
-            resolved_ = true;
+        if (!context_ && ca_context_create(&context_) != CA_SUCCESS) {
+            context_ = nullptr;
+            return;
         }
-        if (play_) play_(eventId);
+        const QByteArray id = eventId.toUtf8();
+        ca_context_play(context_, 0, CA_PROP_EVENT_ID, id.constData(), CA_PROP_APPLICATION_NAME, "Quelm", nullptr);
     }
 
 private:
-    bool resolved_ = false;
-    modules::PlayEventSound* play_ = nullptr;
+    ca_context* context_ = nullptr;
 };
 
 } // namespace
@@ -31,8 +32,8 @@ EventSound::~EventSound() = default;
 
 EventSound& EventSound::shared() {
     if (EventSound* standIn = replacement.get()) return *standIn;
-    static ModuleEventSound sound;
-    return sound;
+    static CanberraEventSound canberra;
+    return canberra;
 }
 
 } // namespace quelm

@@ -14,7 +14,7 @@ public:
     // or no such sound. Main thread.
     virtual void play(const QString& eventId) = 0;
 
-    // The process-wide service (libcanberra, through the sound module, unless a test installed another).
+    // The process-wide service (libcanberra unless a test installed another).
     static EventSound& shared();
     // What tests put in its place (see ServiceReplacement).
     static inline ServiceReplacement<EventSound> replacement;
