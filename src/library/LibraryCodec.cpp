@@ -62,8 +62,13 @@ bool writeDaily(Writer& w, const DailyPlay& daily) {
     return finite;
 }
 
-// A game's text, straight from the form it is kept in.
+// A game's text, straight from the form it is kept in; a text cut when it was read, whole.
 void writeText(ObjectWriter& o, std::string_view key, const PackedText& text) {
+    if (text.isCut()) {
+        const QByteArrayView whole = text.wholeUtf8();
+        o.string(key, QString::fromUtf8(whole.data(), whole.size()));
+        return;
+    }
     text.visit([&](auto chars) { o.string(key, chars); });
 }
 void writeText(ObjectWriter& o, std::string_view key, const OptionalText& text) {
@@ -118,6 +123,10 @@ static_assert(FileContents::kSpareBytes >= simdjson::SIMDJSON_PADDING, "the pars
 
 // Unknown values nested deeper than this make the file unreadable.
 constexpr int kMaxDepth = 256;
+
+// A game's texts are read up to this many characters (no path the system opens is longer, nor any
+// title a screen shows or sorts); a longer one is cut there and kept whole for writing it back.
+constexpr qsizetype kLongestText = 4096;
 
 enum class GameKey {
     other,
@@ -441,15 +450,34 @@ private:
 
     // A game's text, made beside the others read from the file.
     PackedText textOf(std::string_view utf8) {
+        if (utf8.size() > size_t(kLongestText)) return longTextOf(utf8);
         if (isAscii(utf8)) return texts_.text(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
         return texts_.text(units_.data(), widen(utf8));
+    }
+
+    // A text of more bytes than kLongestText characters: cut there when it has more characters (its
+    // units up to the bound, not inside a pair), kept whole in the cut text.
+    PackedText longTextOf(std::string_view utf8) {
+        const QByteArrayView whole(utf8.data(), qsizetype(utf8.size()));
+        if (isAscii(utf8)) {
+            units_.resize(size_t(kLongestText));
+            for (qsizetype i = 0; i < kLongestText; ++i) units_[size_t(i)] = char16_t(utf8[size_t(i)]);
+            return PackedText::cut(units_.data(), kLongestText, whole);
+        }
+        const qsizetype units = widen(utf8);
+        if (units <= kLongestText) return texts_.text(units_.data(), units);
+        qsizetype size = kLongestText;
+        if (QChar::isHighSurrogate(units_[size_t(size - 1)])) --size;
+        return PackedText::cut(units_.data(), size, whole);
     }
 
     // A path: its folder kept once a block for the games of one folder (PackedTextMaker::pathText()).
     bool readPath(od::value& v, const char* key, PackedText& out) {
         std::string_view utf8;
         if (!readUtf8(v, key, utf8)) return false;
-        if (isAscii(utf8))
+        if (utf8.size() > size_t(kLongestText))
+            out = longTextOf(utf8);
+        else if (isAscii(utf8))
             out = texts_.pathText(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
         else
             out = texts_.pathText(units_.data(), widen(utf8));
@@ -463,6 +491,10 @@ private:
     bool readSharedText(od::value& v, const char* key, PackedText& out) {
         std::string_view utf8;
         if (!readUtf8(v, key, utf8)) return false;
+        if (utf8.size() > size_t(kLongestText)) {
+            out = longTextOf(utf8);
+            return true;
+        }
         if (const auto seen = shared_.find(utf8); seen != shared_.end()) {
             out = seen->second;
             return true;
@@ -740,7 +772,9 @@ private:
         // A title is usually its file's name, or a part of it: then it is kept as a view of the path's
         // characters.
         if (title) {
-            if (isAscii(*title))
+            if (title->size() > size_t(kLongestText))
+                g.title = longTextOf(*title);
+            else if (isAscii(*title))
                 g.title = texts_.textWithin(g.path, QLatin1StringView(title->data(), qsizetype(title->size())));
             else
                 g.title = texts_.textWithin(g.path, units_.data(), widen(*title));

@@ -46,6 +46,8 @@ std::optional<QString> portableRelativePath(const QString& path, const QString& 
 QList<GameEntry> portableCopy(const QList<GameEntry>& games, const QString& root) {
     QList<GameEntry> copy = games;
     for (GameEntry& g : copy) {
+        // A path cut when it was read is no path of a file: it is copied whole, as it came.
+        if (g.path.isCut()) continue;
         if (auto relative = portableRelativePath(g.path.toString(), root)) g.path = *relative;
     }
     return copy;

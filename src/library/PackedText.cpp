@@ -149,13 +149,52 @@ void PackedText::latin1Into(char* out) const noexcept {
 }
 
 size_t PackedText::hash(size_t seed) const noexcept {
-    return withUtf16([seed](QStringView text) { return qHash(text, seed); });
+    if (r_ && wide(*r_)) return qHash(QStringView(wideChars(), size()), seed);
+    return visitLatin1([seed](QLatin1StringView text) { return qHash(text, seed); });
+}
+
+// The record of a cut text of `size` characters: always of the long form, so that its length has room
+// for the mark.
+static size_t cutRecordSize(qsizetype size, bool wide) noexcept {
+    const size_t chars = wide ? size_t(size + 1) * 2 : size_t(size);
+    return (8 + chars + 3) & ~size_t(3);
+}
+
+PackedText PackedText::cut(const char16_t* units, qsizetype size, QByteArrayView whole) {
+    const bool isWide = !fitsLatin1(units, size);
+    const size_t record = cutRecordSize(size, isWide);
+    char* base = newBlock(kCountBytes + record + 4 + size_t(whole.size()));
+    if (!base) throw std::bad_alloc();
+    auto* header = reinterpret_cast<quint32*>(base + kCountBytes);
+    header[0] = quint32(kCountBytes / 4) | (isWide ? kWideBit : 0) | (kLongLength << kLengthShift);
+    header[1] = quint32(size) | kCutBit;
+    char* chars = reinterpret_cast<char*>(header + 2);
+    if (isWide) {
+        std::memcpy(chars, units, size_t(size) * 2);
+        reinterpret_cast<char16_t*>(chars)[size] = u'\0';
+    } else {
+        for (qsizetype i = 0; i < size; ++i) chars[i] = char(units[i]);
+    }
+    char* after = reinterpret_cast<char*>(header) + record;
+    const auto wholeBytes = quint32(whole.size());
+    std::memcpy(after, &wholeBytes, 4);
+    std::memcpy(after + 4, whole.data(), size_t(whole.size()));
+    return PackedText(header);
+}
+
+QByteArrayView PackedText::wholeUtf8() const noexcept {
+    if (!isCut()) return {};
+    const char* end = reinterpret_cast<const char*>(r_) + cutRecordSize(size(), wide(*r_));
+    quint32 bytes;
+    std::memcpy(&bytes, end, 4);
+    return QByteArrayView(end + 4, qsizetype(bytes));
 }
 
 size_t PackedText::recordBytes() const noexcept {
     if (!r_ || r_ == &kEmptyRecord) return 0;
     if (joined(*r_)) return joinedRecordSize(size_t(joinOf(r_).nameSize));
     if (isView()) return 8;
+    if (isCut()) return cutRecordSize(size(), wide(*r_)) + 4 + size_t(wholeUtf8().size());
     return recordSize(size(), wide(*r_));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAnyStringView>
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -29,6 +30,9 @@ namespace quelm {
 // Two forms save the characters a reader sees again: a view keeps no characters of its own but points
 // at another text's in its block (a title inside its path), and a joined path keeps only its file name
 // and points at its folder inside an earlier path of its block (the games of one folder).
+//
+// A text read from a file may be cut (see cut()): it reads as its first characters everywhere, and keeps
+// the whole text as it came only for writing it back.
 //
 // It compares, hashes and searches without becoming a QString; toString() makes one, a copy, for what
 // needs a string. Like a QString it may be null (nothing given) or empty, and the two are equal.
@@ -95,6 +99,15 @@ public:
             return std::forward<F>(f)(QStringView(units, size()));
         });
     }
+
+    // The first `size` of the `units` (the whole text read, `whole` as UTF-8), for a text too long to
+    // work with: it reads, compares and hashes as those characters, and keeps `whole` to be written
+    // back (wholeUtf8()). `size` below the number of units, and not inside a surrogate pair.
+    static PackedText cut(const char16_t* units, qsizetype size, QByteArrayView whole);
+    // Whether the text was cut from a longer one.
+    bool isCut() const noexcept { return r_ && (*r_ >> kLengthShift) == kLongLength && (r_[1] & kCutBit); }
+    // A cut text's whole text as it was given (UTF-8); empty for any other.
+    QByteArrayView wholeUtf8() const noexcept;
 
     // Calls `f` with the text of `text` made for a lookup (a hash's find): a short one is made on the
     // stack, with no allocation. `f` must not keep it or a copy of it.
@@ -178,7 +191,8 @@ public:
         return a.compare(QStringView(b)) <=> 0;
     }
 
-    // Equal to the hash of the same text as a QString, so either finds the other in a hash.
+    // Qt's hash of the characters as they are kept (a Latin-1 text's as a QLatin1StringView's, any other
+    // as a QString's): a text has one form, so equal texts hash equal, and nothing is widened for it.
     friend size_t qHash(const PackedText& text, size_t seed = 0) noexcept { return text.hash(seed); }
 
     // The bytes the text takes beside the handle (its record; not its share of a block).
@@ -201,12 +215,14 @@ private:
     // bytes after its header give where they are in its block, inside another text's (a title inside
     // its path). A joined path (Latin-1 only, never long) has, after its header, where its folder's
     // characters are in its block (2 bytes) and their number (2 bytes), then the characters after the
-    // folder.
+    // folder. A cut text (never a view nor joined) has the long form, kCutBit set in its length, and
+    // after its characters the whole text's number of UTF-8 bytes (4 bytes) and those bytes.
     static constexpr quint32 kWideBit = 1u << 16;
     static constexpr quint32 kViewBit = 1u << 17;
     static constexpr quint32 kFormBits = kWideBit | kViewBit;
     static constexpr int kLengthShift = 18;
     static constexpr quint32 kLongLength = 0x3FFF;
+    static constexpr quint32 kCutBit = 1u << 31;
 
     explicit PackedText(const quint32* record) noexcept
         : r_(record) {}
@@ -242,7 +258,7 @@ private:
     }
     static quint32 length(const quint32& header) noexcept {
         const quint32 n = header >> kLengthShift;
-        return n == kLongLength ? (&header)[1] : n;
+        return n == kLongLength ? (&header)[1] & ~kCutBit : n;
     }
     static const char* baseOf(const quint32* record) noexcept {
         return reinterpret_cast<const char*>(record) - size_t(*record & 0xFFFF) * 4;

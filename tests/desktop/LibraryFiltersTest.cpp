@@ -2,9 +2,13 @@
 
 #include "library/LibraryStore.h"
 #include "platform/UserDefaults.h"
+#include "support/HomeLibrary.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -265,4 +269,40 @@ TEST_F(LibraryFiltersTest, KeptResultsMatchTheDirectComputationOverAMixedLibrary
             const GridQuery query{{}, ListFilter::all(), search, sort};
             EXPECT_EQ(queries.visibleGames(query), visibleGames(games, query)) << rawValue(sort).toStdString();
         }
+}
+
+TEST_F(LibraryFiltersTest, AFiftyMegabyteTitleIsReadCutSortsAndSearchesAndIsWrittenBackWhole) {
+    // A library file edited by hand: one title of 50 MB beside an ordinary game.
+    const QByteArray huge = "Zelda " + QByteArray(50 * 1024 * 1024, 'z');
+    const QByteArray file =
+        R"([{"id":"7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E","title":")" + huge +
+        R"(","consoleID":"gba","path":"\/g\/zelda.gba","addedAt":700000000,"favorite":true,"playSeconds":60},)"
+        R"({"id":"0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0","title":"Apple","consoleID":"nes","path":"\/g\/apple.nes",)"
+        R"("addedAt":700000001}])";
+    test::writeFile(home(QStringLiteral("library.json")), file);
+    auto library = test::settledHomeLibrary(home, test::LibraryFileIn::home);
+    ASSERT_EQ(library->games().size(), 2);
+    const GameEntry big = library->games()[0];
+    // Read to a bound, the rest of the game as it is in the file.
+    EXPECT_LT(big.title.size(), 10000);
+    EXPECT_TRUE(huge.startsWith(big.title.toUtf8()));
+    EXPECT_EQ(big.path, QStringLiteral("/g/zelda.gba"));
+    EXPECT_TRUE(big.isFavorite());
+    EXPECT_EQ(big.playSeconds, 60.0);
+
+    LibraryQueries queries(*library);
+    for (GameSort sort : allGameSorts()) {
+        EXPECT_EQ(queries.visibleGames({{}, ListFilter::all(), {}, sort}).size(), 2) << rawValue(sort).toStdString();
+        EXPECT_EQ(queries.visibleGames({{}, ListFilter::all(), QStringLiteral("zelda"), sort}).size(), 1);
+    }
+    EXPECT_EQ(filterTitles(queries.visibleGames({{}, ListFilter::all(), {}, GameSort::title})).first(),
+              QStringLiteral("Apple"));
+
+    // A change of the other game writes the library again: the long title goes back as it came.
+    library->toggleFavorite(library->games()[1].id);
+    ASSERT_TRUE(library->flush());
+    const QJsonArray written = QJsonDocument::fromJson(test::readFile(home(QStringLiteral("library.json")))).array();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0].toObject().value(QStringLiteral("title")).toString().toUtf8(), huge);
+    EXPECT_TRUE(written[1].toObject().value(QStringLiteral("favorite")).toBool());
 }

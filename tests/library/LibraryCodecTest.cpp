@@ -377,10 +377,59 @@ TEST(LibraryCodec, ATitleInsideItsPathIsKeptAsAViewOfItsCharacters) {
         EXPECT_EQ(g.title, QString::fromUtf8(c.title));
         EXPECT_EQ(g.path, QStringLiteral("/games/Ico.iso"));
         EXPECT_EQ(g.title.isView(), c.view);
-        EXPECT_EQ(qHash(g.title, 3), qHash(QString::fromUtf8(c.title), 3));
+        EXPECT_EQ(qHash(g.title, 3), qHash(PackedText(QString::fromUtf8(c.title)), 3));
         const auto again = decodeGames(*encodeGames(*decoded));
         ASSERT_TRUE(again);
         EXPECT_EQ(*again, *decoded);
+    }
+}
+
+TEST(LibraryCodec, TooLongTextsAreReadCutAndWrittenBackWhole) {
+    // No title or path is longer than 4096 characters: a longer text (a file edited by hand) is read as
+    // its first 4096 (not splitting a pair), the rest of the game as it is, and written back whole.
+    const QString pair = QStringLiteral("🎮");
+    const struct {
+        const char* field;
+        QString whole;
+        qsizetype readSize;
+    } cases[] = {
+        {"title", QString(5 * 1024 * 1024, QLatin1Char('t')), 4096},
+        {"title", QString(4095, QLatin1Char('a')) + pair + QStringLiteral("b"), 4095}, // the pair would be split
+        {"title", QString(3000, QChar(0x4E2D)), 3000}, // more bytes, not more characters: read whole
+        {"path", QStringLiteral("/g/") + QString(9000, QChar(0xE9)), 4096},
+        {"consoleID", QString(4097, QLatin1Char('c')), 4096},
+        {"sourceFolder", QString(4000, QChar(0x4E2D)) + QString(200, QLatin1Char('s')), 4096},
+        {"statePath", QString(70000, QLatin1Char('s')), 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " of " + std::to_string(c.whole.size()));
+        QJsonObject game = QJsonDocument::fromJson(kFiveKeys).object();
+        game.insert(QLatin1String(c.field), c.whole);
+        game.insert(QStringLiteral("favorite"), true);
+        const QByteArray file = QJsonDocument(QJsonArray{game}).toJson(QJsonDocument::Compact);
+        const auto decoded = decodeGames(file);
+        ASSERT_TRUE(decoded);
+        const GameEntry& g = decoded->first();
+        const QString field = QString::fromLatin1(c.field);
+        const PackedText read = field == u"title"          ? g.title
+                                : field == u"path"         ? g.path
+                                : field == u"consoleID"    ? g.consoleID
+                                : field == u"sourceFolder" ? *g.sourceFolder
+                                                           : *g.statePath;
+        EXPECT_EQ(read.size(), c.readSize);
+        EXPECT_EQ(read, c.whole.left(c.readSize));
+        EXPECT_EQ(read.isCut(), c.readSize < c.whole.size());
+        EXPECT_EQ(g.id, QUuid::fromString(QStringLiteral("7C2B7C7E-0D0A-4B8E-9E55-2A1A2B3C4D5E")));
+        EXPECT_TRUE(g.isFavorite());
+        const QJsonObject written = QJsonDocument::fromJson(*encodeGames(*decoded)).array().first().toObject();
+        EXPECT_EQ(written, game);
+        // A text given anew is written as it is given.
+        GameEntry renamed = g;
+        renamed.title = QStringLiteral("Ico");
+        renamed.path = QStringLiteral("/g/Ico.iso");
+        const QJsonObject again = QJsonDocument::fromJson(*encodeGames({renamed})).array().first().toObject();
+        EXPECT_EQ(again.value(QStringLiteral("title")), QStringLiteral("Ico"));
+        EXPECT_EQ(again.value(QStringLiteral("path")), QStringLiteral("/g/Ico.iso"));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -16,6 +17,12 @@ namespace {
 
 PackedText made(PackedTextMaker& maker, const QString& text) {
     return maker.text(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+}
+
+// Qt's hash of the characters as a text keeps them: Latin-1 text a byte a character, any other UTF-16.
+size_t keptHash(const QString& text, size_t seed) {
+    const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    return latin1 ? qHash(QLatin1StringView(text.toLatin1()), seed) : qHash(text, seed);
 }
 
 // Texts of every form: ASCII, Latin-1, beyond Latin-1 (one plane and two), long ones of each form.
@@ -54,7 +61,7 @@ TEST(PackedText, EveryFormReadsBackAndBehavesAsItsString) {
             EXPECT_TRUE(packed == text);
             EXPECT_EQ(packed.at(text.size() - 1), text.back());
             for (size_t seed : {size_t(0), size_t(42), size_t(0x9e3779b97f4a7c15)})
-                EXPECT_EQ(qHash(packed, seed), qHash(text, seed)); // either finds the other in a hash
+                EXPECT_EQ(qHash(packed, seed), keptHash(text, seed)); // nothing widened for it
             // Searching and ordering as the string does, against every other sample.
             for (const QString& other : given) {
                 EXPECT_EQ(packed.compare(QStringView(other)) < 0, text.compare(other) < 0);
@@ -140,7 +147,7 @@ TEST(PackedText, FullBlocksLongTextsNullAndEmpty) {
     EXPECT_TRUE(PackedText(QString()).toString().isNull());
     EXPECT_FALSE(PackedText(QStringLiteral("")).toString().isNull());
     EXPECT_EQ(PackedText(), PackedText(QStringLiteral(""))); // as a null string equals an empty one
-    EXPECT_EQ(qHash(PackedText()), qHash(QString()));
+    EXPECT_EQ(qHash(PackedText()), qHash(PackedText(QStringLiteral(""))));
 
     // A set text is never null; unset is a state of its own.
     OptionalText unset, empty = QString(), some = QStringLiteral("Saves/one.state");
@@ -191,7 +198,7 @@ TEST(PackedText, ATextInsideTheTextMadeBeforeItIsKeptAsAViewOfIt) {
         const PackedText text = within(path, c.text);
         EXPECT_EQ(text.toString(), c.text);
         EXPECT_EQ(text.size(), c.text.size());
-        EXPECT_EQ(qHash(text, 7), qHash(c.text, 7));
+        EXPECT_EQ(qHash(text, 7), qHash(PackedText(c.text), 7));
         EXPECT_EQ(text.compare(QStringView(c.text)), 0);
         EXPECT_EQ(text.isView(), c.view);
         if (c.view) EXPECT_EQ(text.recordBytes(), 8u);
@@ -241,7 +248,7 @@ void expectReadsAs(const PackedText& text, const QString& string) {
     EXPECT_EQ(text.toString(), string);
     EXPECT_EQ(text.toUtf8(), string.toUtf8());
     EXPECT_EQ(text.size(), string.size());
-    EXPECT_EQ(qHash(text, 11), qHash(string, 11));
+    EXPECT_EQ(qHash(text, 11), qHash(PackedText(string), 11));
     EXPECT_EQ(text, string);
     EXPECT_EQ(text, PackedText(string));
     EXPECT_EQ(PackedText(string), text);
@@ -318,4 +325,37 @@ TEST(PackedText, APathWhoseFolderIsInAnEarlierBlockIsKeptWhole) {
     EXPECT_GT(blocks, 2u);
     EXPECT_EQ(size_t(whole), blocks);
     for (int i = 0; i < 20000; i += 997) EXPECT_EQ(paths[size_t(i)], folder + QStringLiteral("Game %1.iso").arg(i));
+}
+
+TEST(PackedText, ACutTextReadsAsItsFirstCharactersAndKeepsTheWholeText) {
+    const struct {
+        QString whole;
+        qsizetype size;
+    } cases[] = {
+        {QString(20000, QLatin1Char('l')), 4096},
+        {QString(100, QChar(0xE9)) + QString(50, QChar(0x4E2D)), 100}, // Latin-1 read from a wider text
+        {QString(5000, QChar(0x4E2D)), 4096},
+        {QStringLiteral("Pokémon 🎮"), 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.whole.left(20).toStdString());
+        const QByteArray whole = c.whole.toUtf8();
+        const PackedText cut = PackedText::cut(reinterpret_cast<const char16_t*>(c.whole.constData()), c.size, whole);
+        const QString read = c.whole.left(c.size);
+        const PackedText plain(read);
+        EXPECT_TRUE(cut.isCut());
+        EXPECT_FALSE(plain.isCut());
+        EXPECT_EQ(cut.size(), c.size);
+        EXPECT_EQ(cut.toString(), read);
+        EXPECT_EQ(cut.isLatin1(), plain.isLatin1());
+        EXPECT_EQ(cut, plain);
+        EXPECT_EQ(cut.compare(plain), 0);
+        EXPECT_EQ(qHash(cut, 5), qHash(plain, 5));
+        EXPECT_EQ(cut.wholeUtf8(), QByteArrayView(whole));
+        EXPECT_TRUE(plain.wholeUtf8().isEmpty());
+        EXPECT_GE(cut.recordBytes(), size_t(whole.size()));
+        const PackedText copy = cut;
+        EXPECT_TRUE(copy.isSharedWith(cut));
+        EXPECT_EQ(copy.wholeUtf8(), QByteArrayView(whole));
+    }
 }
