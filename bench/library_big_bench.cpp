@@ -59,14 +59,26 @@ void finish(std::unique_ptr<LibraryStore>& store) {
     QFile::remove(libraryFile());
 }
 
-// One change of one game as a screen makes it (a favourite toggled, which saves), main thread only.
+// The ids of the store's games, without holding a share of its list (which would make the next change
+// copy the whole list: what BM_LibraryChangeWhileWriting measures).
+QList<QUuid> idsOf(const LibraryStore& store) {
+    QList<QUuid> ids;
+    ids.reserve(store.games().size());
+    for (const GameEntry& g : store.games()) ids.append(g.id);
+    return ids;
+}
+
+// One change of one game as a screen makes it (a favourite toggled, which saves), main thread only. The
+// store's id index, built once by the first lookup after the library is read, is made before the
+// changes are timed.
 void BM_LibraryChangeMainThread(benchmark::State& state) {
     auto store = loadedStore(int(state.range(0)));
-    const QList<GameEntry> games = store->games();
+    const QList<QUuid> ids = idsOf(*store);
+    benchmark::DoNotOptimize(store->game(ids.first()));
     qsizetype i = 0;
     for (auto _ : state) {
-        store->toggleFavorite(games[i].id);
-        i = (i + 7919) % games.size();
+        store->toggleFavorite(ids[i]);
+        i = (i + 7919) % ids.size();
     }
     finish(store);
 }
@@ -75,14 +87,15 @@ BENCHMARK(BM_LibraryChangeMainThread)->Arg(100000)->Unit(benchmark::kMillisecond
 // The same while a write holds a share of the list: the change copies the list once for itself.
 void BM_LibraryChangeWhileWriting(benchmark::State& state) {
     auto store = loadedStore(int(state.range(0)));
-    const QList<GameEntry> games = store->games();
+    const QList<QUuid> ids = idsOf(*store);
+    benchmark::DoNotOptimize(store->game(ids.first()));
     qsizetype i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QList<GameEntry> writersShare = store->games();
         state.ResumeTiming();
-        store->toggleFavorite(games[i].id);
-        i = (i + 7919) % games.size();
+        store->toggleFavorite(ids[i]);
+        i = (i + 7919) % ids.size();
         state.PauseTiming();
         writersShare = {};
         state.ResumeTiming();
