@@ -224,8 +224,45 @@ QString shownPiece(QString piece) {
 
 } // namespace
 
+namespace {
+
+// What a text was fitted with, for the fittings kept.
+struct FitKey {
+    QString text;
+    QFont font;
+    double width;
+    int maxLines;
+    double minimumScale;
+    TextBreaks breaks;
+    friend bool operator==(const FitKey&, const FitKey&) = default;
+};
+
+size_t qHash(const FitKey& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.text, key.font, key.width, key.maxLines, key.minimumScale, int(key.breaks));
+}
+
+FittedText fitTextNow(const QString& text, const QFont& font, double width, int maxLines, double minimumScale,
+                      TextBreaks breaks);
+
+} // namespace
+
 FittedText fitText(const QString& text, const QFont& font, double width, int maxLines, double minimumScale,
                    TextBreaks breaks) {
+    // A layout asks a label's height for the same width several times, and a page made anew asks again
+    // for the same texts: each fitting is laid out once (per thread; bounded, emptied when full).
+    thread_local QHash<FitKey, FittedText> kept;
+    FitKey key{text, font, width, maxLines, minimumScale, breaks};
+    if (const auto it = kept.constFind(key); it != kept.constEnd()) return it.value();
+    if (kept.size() >= 2048) kept.clear();
+    FittedText fitted = fitTextNow(text, font, width, maxLines, minimumScale, breaks);
+    kept.insert(std::move(key), fitted);
+    return fitted;
+}
+
+namespace {
+
+FittedText fitTextNow(const QString& text, const QFont& font, double width, int maxLines, double minimumScale,
+                      TextBreaks breaks) {
     const QString laidText = breaks == TextBreaks::fileName ? withNameBreaks(text) : text;
     maxLines = std::max(1, maxLines);
     const double full = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
@@ -269,6 +306,8 @@ FittedText fitText(const QString& text, const QFont& font, double width, int max
     }
     return fitted;
 }
+
+} // namespace
 
 void FittingLabel::setBreaks(TextBreaks breaks) {
     breaks_ = breaks;
