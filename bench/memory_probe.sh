@@ -6,7 +6,8 @@
 # Usage: bench/memory_probe.sh BUILD_DIR GAMES [SETTLE_SECONDS] [plain]
 # (plain: the games hold what a plainly kept library holds, about 460 bytes a game in the file, instead
 # of the benchmarks' rich sample games of about 840 bytes.)
-# (PROGRAM=path measures another build of the program with this build's probe.) Needs gdb.
+# (PROGRAM=path measures another build of the program with this build's probe; SMAPS_OUT=file keeps
+# the program's /proc/PID/smaps at that moment.) Needs gdb.
 set -uo pipefail
 build=${1:?build folder}
 games=${2:?number of games}
@@ -30,6 +31,7 @@ quelm=$!
 sleep "$settle"
 echo "after $settle s:"
 grep -E "VmRSS|RssAnon|RssFile" "/proc/$quelm/status" | sed 's/^/  /'
+[ -n "${SMAPS_OUT:-}" ] && cp "/proc/$quelm/smaps" "$SMAPS_OUT"
 # malloc_stats() prints to the program's own standard error.
 gdb -batch -p "$quelm" -ex 'call (void)malloc_stats()' -ex 'call (int)malloc_trim(0)' >/dev/null 2>&1
 sleep 0.5
