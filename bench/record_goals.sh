@@ -30,6 +30,7 @@ export QT_QPA_PLATFORM=offscreen
 "$build/bench/quelm_bench" --benchmark_filter='^(BM_DecodeLibrary/10000|BM_SimdjsonParse10k)$' \
   --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true --benchmark_format=csv \
   2>/dev/null >"$scratch/decode.csv"
+# CPU time in milliseconds, the fourth field.
 decode=$(grep '^"BM_DecodeLibrary/10000",' "$scratch/decode.csv" | cut -d, -f4 | median)
 dom=$(grep '^"BM_SimdjsonParse10k",' "$scratch/decode.csv" | cut -d, -f4 | median)
 
@@ -37,7 +38,7 @@ awk -v e="$empty" -v f="$full" -v d="$decode" -v p="$dom" 'BEGIN {
   printf "100,000 games over an empty library: %.1f MB (%.1f against %.1f MB)   goal: at most 45 MB\n",
     (f - e) / 1024, f / 1024, e / 1024
   printf "reading 10,000 games: %.2f ms, %.2f times a DOM parse (%.2f ms)       goal: at most 2.5 times\n",
-    d / 1e6, d / p, p / 1e6
+    d, d / p, p
 }'
 
 # Resident MB per mapping, by file (anonymous memory and the heap by their kind).
