@@ -226,6 +226,24 @@ TEST_F(AccessibilityTreeTest, PopoversAndMenusSitUnderWhatOpensThem) {
     }
 }
 
+// A filter chip says whether it is the one in use: pressing a console's chip on the Games tab makes it
+// the selected one, and "All consoles" no longer.
+TEST_F(AccessibilityTreeTest, TheFilterInUseIsSelected) {
+    show();
+    appState->setTab(AppTab::games);
+    const auto chip = [&](const QString& name) { return find(QAccessible::Button, name); };
+    const QString all = localized(QStringLiteral("All consoles"));
+    const QString ps2 = Console::find(QStringLiteral("ps2"))->name;
+    ASSERT_TRUE(chip(all) && chip(ps2)) << lines(problems());
+    EXPECT_TRUE(chip(all)->state().selected);
+    EXPECT_FALSE(chip(ps2)->state().selected);
+    test::doAccessibleAction(chip(ps2), QAI::pressAction());
+    settle();
+    ASSERT_TRUE(chip(all) && chip(ps2));
+    EXPECT_TRUE(chip(ps2)->state().selected);
+    EXPECT_FALSE(chip(all)->state().selected);
+}
+
 // A list or grid item's Press does what a click does; its Toggle still selects it.
 TEST_F(AccessibilityTreeTest, ItemsOpenWhatAClickOpens) {
     show();
