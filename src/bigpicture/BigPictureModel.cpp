@@ -126,7 +126,7 @@ void BigPictureModel::setGuide(GuideOverlay* guide) {
     if (guide_) disconnect(guide_, nullptr, this, nullptr);
     guide_ = guide;
     // The hints follow an emulator's start-up question as it is handed over and answered.
-    if (guide_) connect(guide_, &GuideOverlay::hudChanged, this, &BigPictureModel::notify);
+    if (guide_) connect(&guide_->capsule(), &GuideCapsule::hudChanged, this, &BigPictureModel::notify);
 }
 
 void BigPictureModel::setPageScrollSteps(int steps) {

@@ -118,9 +118,6 @@ QList<GuideHintEntry> guideHints(GuidePage page) {
     return hints;
 }
 
-ArtworkStore* GuideOverlay::artwork() const { return artwork_; }
-BuildStore* GuideOverlay::buildStore() const { return store_; }
-
 QString guideItemSymbol(GuideItem item) {
     switch (item) {
     case GuideItem::resume: return QStringLiteral("play.fill");

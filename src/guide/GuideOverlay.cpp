@@ -1,5 +1,5 @@
-// The guide object: its start, the end of a followed game, a game's launch, the capsule over the game
-// and the launch hints.
+// The guide object: its parts, its published fields, its start, the end of a followed game, and what the
+// library's launch sequence asks of it.
 
 #include "guide/GuideOverlay.h"
 
@@ -34,8 +34,6 @@
 
 namespace quelm {
 
-GuidePanel::~GuidePanel() = default;
-
 const QList<GuideItem>& allGuideItems() {
     static const QList<GuideItem> items = {GuideItem::resume,     GuideItem::saveState, GuideItem::loadState,
                                            GuideItem::screenshot, GuideItem::info,      GuideItem::settings,
@@ -59,24 +57,32 @@ QString guideItemTitle(GuideItem item) {
 
 GuideOverlay::GuideOverlay(QObject* parent)
     : QObject(parent),
+      capsule_(std::make_unique<GuideCapsule>(*this)),
       pausing_(std::make_unique<GuidePause>(*this)),
-      states_(std::make_unique<GuideStates>(*this)),
-      screenshots_(std::make_unique<GuideScreenshots>(*this)),
-      quitting_(std::make_unique<GuideQuit>(*this)),
+      states_(std::make_unique<GuideStates>(*this, *pausing_)),
+      screenshots_(std::make_unique<GuideScreenshots>(*this, *pausing_)),
+      quitting_(std::make_unique<GuideQuit>(*this, *pausing_, *states_)),
       placement_(std::make_unique<GuidePlacement>(*this)) {}
 
 GuideOverlay::~GuideOverlay() {
     // The placement's background steps stop first; the paused game is resumed as its part goes.
     placement_.reset();
     pausing_.reset();
-    showCursor();
 }
-
-bool GuideOverlay::panelVisible() const { return panel_ && panel_->isVisible(); }
 
 LibraryStore* GuideOverlay::library() const { return library_; }
 AppState* GuideOverlay::appState() const { return appState_; }
 ControllerInput* GuideOverlay::controller() const { return controller_; }
+ArtworkStore* GuideOverlay::artwork() const { return artwork_; }
+BuildStore* GuideOverlay::buildStore() const { return store_; }
+
+std::optional<QUuid> GuideOverlay::launchedGame(qint64 pid) const {
+    const auto found = launched_.constFind(pid);
+    if (found == launched_.constEnd()) return std::nullopt;
+    return *found;
+}
+
+std::optional<qint64> GuideOverlay::launchQuestionPID() const { return placement_->launchQuestionPID(); }
 
 // ---- published fields ----
 
@@ -107,12 +113,6 @@ void GuideOverlay::setToast(std::optional<QString> text) {
 void GuideOverlay::setSession(std::optional<GuideSession> session) {
     session_ = std::move(session);
     Q_EMIT sessionChanged();
-}
-
-void GuideOverlay::setHudVisible(bool visible) {
-    if (hudVisible_ == visible) return;
-    hudVisible_ = visible;
-    Q_EMIT hudChanged();
 }
 
 // ---- start ----
@@ -154,7 +154,7 @@ void GuideOverlay::start(LibraryStore* library, ArtworkStore* artwork, AppState*
         };
         controller->onCancelLaunch = [self] { return self ? self->placement().cancelLaunch() : false; };
         controller->onAnyInput = [self] {
-            if (self) self->padInputSeen();
+            if (self) self->capsule().padInputSeen();
         };
     }
     ControllerInput::hotKeyAction() = [self] {
@@ -175,12 +175,12 @@ void GuideOverlay::appTerminated(std::optional<qint64> pid) {
         removed = *followed;
         launched_.erase(followed);
     }
-    if (launched_.isEmpty()) showCursor();
+    if (launched_.isEmpty()) capsule_->showCursor();
     pausing_->appTerminated(*pid);
     if (leaving_) return;
 
     if (session_ && session_->app && session_->app->processIdentifier() == *pid && panelVisible()) {
-        hideHUD();
+        capsule_->hideHUD();
         hideMenu();
         if (library_) library_->tick();
         if (appState_) {
@@ -200,11 +200,6 @@ void GuideOverlay::appTerminated(std::optional<qint64> pid) {
     }
 }
 
-QString GuideOverlay::sessionAppName() const {
-    if (!session_ || !session_->app || session_->app->localizedName().isEmpty()) return QStringLiteral("?");
-    return session_->app->localizedName();
-}
-
 void GuideOverlay::openGamePage(const GameEntry& game) {
     if (appState_) appState_->openGame(game.id);
 }
@@ -214,79 +209,7 @@ void GuideOverlay::openGamePage(const GameEntry& game) {
 void GuideOverlay::gameLaunched(const RunningApp& app, std::optional<QUuid> gameID) {
     if (!app) return;
     if (gameID) launched_.insert(app->processIdentifier(), *gameID);
-    QPointer<GuideOverlay> self(this);
-    Scheduler::shared().after(kLaunchHintDelay, [self, app] {
-        if (self) self->showLaunchHint(app);
-    });
-}
-
-void GuideOverlay::showLaunchHint(const RunningApp& app) {
-    if (!app || app->isTerminated()) return;
-    if (placement_->launchQuestionPID() == app->processIdentifier()) {
-        heldLaunchHint_ = app;
-        return;
-    }
-    GuideHUD hint;
-    hint.text = localized(QStringLiteral("Hold View, press Menu: Quelm menu"));
-    hint.combo = true;
-    showHUD(hint, app->processIdentifier());
-    const int token = hudToken_;
-    QPointer<GuideOverlay> self(this);
-    Scheduler::shared().after(5.0, [self, token] {
-        if (self) self->expireToast(token);
-    });
-    Scheduler::shared().after(5.4, [self, app] {
-        if (self) self->showShareHint(app);
-    });
-    if (WindowSystem::shared().activeProcess() == app->processIdentifier()) hideCursorOverGame();
-}
-
-void GuideOverlay::showShareHint(const RunningApp& app) {
-    if (!app || app->isTerminated()) return;
-    if (placement_->launchQuestionPID() == app->processIdentifier()) return; // its question's capsule stays
-    showPlainCapsule(localized(QStringLiteral("Share button: take a screenshot")), QStringLiteral("camera.fill"), 4.0,
-                     app->processIdentifier());
-}
-
-void GuideOverlay::launchQuestionAnswered(qint64 pid) {
-    if (!heldLaunchHint_ || heldLaunchHint_->processIdentifier() != pid) return;
-    const RunningApp app = std::exchange(heldLaunchHint_, nullptr);
-    QPointer<GuideOverlay> self(this);
-    Scheduler::shared().after(kLaunchHintDelay, [self, app] {
-        if (self) self->showLaunchHint(app);
-    });
-}
-
-// ---- the capsule ----
-
-void GuideOverlay::showHUD(GuideHUD content, std::optional<qint64> pid) {
-    content.screen = GameWindows::screenForGame(pid).value_or(QRectF());
-    hud_ = std::move(content);
-    ++hudToken_;
-    hudVisible_ = true;
-    Q_EMIT hudChanged();
-}
-
-void GuideOverlay::hideHUD() {
-    ++hudToken_;
-    setHudVisible(false);
-}
-
-void GuideOverlay::expireToast(int token) {
-    if (hudToken_ == token) setHudVisible(false);
-}
-
-void GuideOverlay::showPlainCapsule(const QString& text, const QString& icon, double seconds,
-                                    std::optional<qint64> pid) {
-    GuideHUD capsule;
-    capsule.text = text;
-    capsule.icon = icon;
-    showHUD(capsule, pid);
-    const int token = hudToken_;
-    QPointer<GuideOverlay> self(this);
-    Scheduler::shared().after(seconds, [self, token] {
-        if (self) self->expireToast(token);
-    });
+    capsule_->gameLaunched(app);
 }
 
 // ---- as the library's launch guide ----
@@ -296,12 +219,7 @@ bool GuideOverlay::hasGameWindow(qint64 pid) {
     return p && GameWindows::gameWindowInfo(*p).has_value();
 }
 
-bool GuideOverlay::showsGame(const RunningApp& app) {
-    const auto p = EmulatorMenus::toolkitPid(app);
-    if (!p) return false;
-    const std::optional<GameWindowInfo> window = GameWindows::gameWindowInfo(*p);
-    return window && Emulators::titleShowsGame(app, window->title);
-}
+bool GuideOverlay::showsGame(const RunningApp& app) { return GuidePlacement::showsGame(app); }
 
 void GuideOverlay::moveMouseToAppScreen() { quelm::moveMouseToAppScreen(); }
 
@@ -321,35 +239,7 @@ void GuideOverlay::raiseMainWindow(qint64 pid) {
     if (const auto p = EmulatorMenus::toolkitPid(pid)) quelm::raiseMainWindow(*p);
 }
 
-// ---- the pointer and the activation policy ----
-
-void GuideOverlay::hideCursorOverGame() {
-    if (cursorHiddenOverGame_) return;
-    WindowSystem& windows = WindowSystem::shared();
-    windows.hidePointer();
-    cursorHiddenOverGame_ = true;
-    // The monitor is removed before this guide goes (showCursor), so it never outlives it.
-    cursorMonitor_ = windows.addMouseMonitor([this] { showCursorFromMonitor(); });
-}
-
-void GuideOverlay::showCursor() {
-    if (!cursorHiddenOverGame_) return;
-    cursorHiddenOverGame_ = false;
-    WindowSystem& windows = WindowSystem::shared();
-    windows.showPointer();
-    if (cursorMonitor_) {
-        windows.removeMouseMonitor(*cursorMonitor_);
-        cursorMonitor_.reset();
-    }
-}
-
-void GuideOverlay::showCursorFromMonitor() {
-    if (QThread::currentThread() == thread())
-        showCursor();
-    else
-        QMetaObject::invokeMethod(
-            this, [this] { showCursor(); }, Qt::QueuedConnection);
-}
+// ---- the activation policy ----
 
 void GuideOverlay::restoreRegularPolicy(double delay) {
     QPointer<GuideOverlay> self(this);

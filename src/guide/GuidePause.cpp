@@ -3,7 +3,8 @@
 #include "guide/GuidePause.h"
 
 #include "guide/GameProcess.h"
-#include "guide/GuideOverlay.h"
+#include "guide/GuideCapsule.h"
+#include "guide/GuideContext.h"
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
@@ -19,7 +20,7 @@
 
 namespace quelm {
 
-GuidePause::GuidePause(GuideOverlay& guide)
+GuidePause::GuidePause(GuideContext& guide)
     : guide_(guide) {}
 
 GuidePause::~GuidePause() {
@@ -154,8 +155,8 @@ void GuidePause::refocusGame(const RunningApp& app, std::function<void()> then) 
 void GuidePause::finishResume(std::function<void()> then) {
     guide_.hideMenu();
     guide_.setLeaving(false);
-    guide_.restoreRegularPolicy(GuideOverlay::kPolicyRestoreDelay);
-    guide_.hideCursorOverGame();
+    guide_.restoreRegularPolicy(GuideContext::kPolicyRestoreDelay);
+    guide_.capsule().hideCursorOverGame();
     if (then) then();
 }
 

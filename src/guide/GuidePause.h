@@ -12,7 +12,7 @@
 
 namespace quelm {
 
-class GuideOverlay;
+class GuideContext;
 
 // The game's process (and OpenEmu's helpers with it) paused with SIGSTOP when the panel opens over it,
 // and resumed with SIGCONT: once the pad and the keys are let go, when the user brings the game forward, when it ends
@@ -26,7 +26,7 @@ public:
     static constexpr double kAfterSignalDelay = 0.05;
     static constexpr double kFinishResumeDelay = 0.15;
 
-    explicit GuidePause(GuideOverlay& guide);
+    explicit GuidePause(GuideContext& guide);
     // Resumes what it paused.
     ~GuidePause() override;
 
@@ -69,7 +69,7 @@ private:
     void refocusGame(const RunningApp& app, std::function<void()> then);
     void finishResume(std::function<void()> then);
 
-    GuideOverlay& guide_;
+    GuideContext& guide_;
     std::optional<qint64> frozenPID_;
     std::optional<qint64> briefRun_; // the paused game, running for a moment
     QList<qint64> frozenHelpers_;

@@ -9,7 +9,8 @@
 #include "emulators/OpenEmuRoad.h"
 #include "guide/EmulatorMenus.h"
 #include "guide/GameWindows.h"
-#include "guide/GuideOverlay.h"
+#include "guide/GuideCapsule.h"
+#include "guide/GuideContext.h"
 #include "guide/PlacementLog.h"
 #include "guide/WindowControl.h"
 #include "l10n/Localization.h"
@@ -267,7 +268,7 @@ void placementWorker(const Placement& p) {
 
 GuideCurtain::~GuideCurtain() = default;
 
-GuidePlacement::GuidePlacement(GuideOverlay& guide)
+GuidePlacement::GuidePlacement(GuideContext& guide)
     : guide_(guide) {
     // Background placement steps stop asking the main thread once the program is on its way out.
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -322,7 +323,7 @@ void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::op
     if (!again) {
         // Its emulator's report that it could not load the game, before the game showed: the start ends
         // once the report is answered.
-        launchFailureReported_ = app && Emulators::isFailureReport(app, title) && !guide_.showsGame(app);
+        launchFailureReported_ = app && Emulators::isFailureReport(app, title) && !showsGame(app);
         // The time the question waits for its answer is no play time.
         if (LibraryStore* library = guide_.library(); library && app) library->holdPlayTime(app, true);
     }
@@ -341,7 +342,7 @@ void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::op
     capsule.icon = QStringLiteral("questionmark.circle.fill");
     capsule.busy = true;
     capsule.detail = localized(QStringLiteral("B: cancel the launch"));
-    guide_.showHUD(capsule, pid);
+    guide_.capsule().showHUD(capsule, pid);
 }
 
 void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target, const RunningApp& app) {
@@ -349,16 +350,16 @@ void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target,
     launchQuestionPID_.reset();
     launchQuestionWindow_.reset();
     const bool failed = std::exchange(launchFailureReported_, false);
-    guide_.hideHUD();
+    guide_.capsule().hideHUD();
     LibraryStore* library = guide_.library();
     if (library) library->holdPlayTime(app, false);
-    if (failed && !app->isTerminated() && !guide_.showsGame(app)) {
+    if (failed && !app->isTerminated() && !showsGame(app)) {
         // The emulator could not load the game and sits on its own screen: the start is over. It is
         // ended, and the program says why.
         if (library) {
             const QString emulator = app->localizedName();
             QString title;
-            if (const std::optional<GameEntry> game = library->game(guide_.launched().value(pid)))
+            if (const std::optional<GameEntry> game = library->game(guide_.launchedGame(pid).value_or(QUuid())))
                 title = game->title.toString();
             library->startFailed(app,
                                  format(localized(QStringLiteral("%@ could not start: %@ could not load the game.")),
@@ -371,7 +372,7 @@ void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target,
         guide_.returnToApp();
         return;
     }
-    guide_.launchQuestionAnswered(pid);
+    guide_.capsule().launchQuestionAnswered(pid);
     if (target && !app->isTerminated()) showCurtain(*target);
 }
 
@@ -379,7 +380,7 @@ void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target,
 
 void GuidePlacement::showCurtain(const QRectF& screen) {
     if (ScreenService::shared().screens().isEmpty()) return;
-    if (!curtain_ && curtainFactory_) curtain_ = curtainFactory_(guide_);
+    if (!curtain_ && curtainFactory_) curtain_ = curtainFactory_(*this);
     ++curtainToken_;
     if (curtain_) curtain_->show(screen);
 }
@@ -414,8 +415,15 @@ void GuidePlacement::bringGameForward(const RunningApp& app, int attempt) {
             return;
         }
         self->hideCurtain();
-        if (active) self->guide_.hideCursorOverGame();
+        if (active) self->guide_.capsule().hideCursorOverGame();
     });
+}
+
+bool GuidePlacement::showsGame(const RunningApp& app) {
+    const auto p = EmulatorMenus::toolkitPid(app);
+    if (!p) return false;
+    const std::optional<GameWindowInfo> window = GameWindows::gameWindowInfo(*p);
+    return window && Emulators::titleShowsGame(app, window->title);
 }
 
 void GuidePlacement::forgetPlacingApp(const RunningApp& app) {
@@ -437,7 +445,7 @@ bool GuidePlacement::cancelLaunch() {
     launchQuestionPID_.reset();
     placingApp.reset(); // the placement stops at its next look, a question watch at its next poll
     hideCurtain();
-    guide_.hideHUD();
+    guide_.capsule().hideHUD();
     if (target && !target->isTerminated()) stopLaunchingApp(target);
     guide_.returnToApp();
 
@@ -447,11 +455,11 @@ bool GuidePlacement::cancelLaunch() {
     const std::optional<GuideSession>& session = guide_.session();
     const std::optional<qint64> pid =
         session && session->app ? std::optional<qint64>(session->app->processIdentifier()) : std::nullopt;
-    guide_.showHUD(capsule, pid);
-    const int token = guide_.hudToken();
-    QPointer<GuideOverlay> guide(&guide_);
-    Scheduler::shared().after(kCancelledToast, [guide, token] {
-        if (guide) guide->expireToast(token);
+    guide_.capsule().showHUD(capsule, pid);
+    const int token = guide_.capsule().hudToken();
+    QPointer<GuideCapsule> shown(&guide_.capsule());
+    Scheduler::shared().after(kCancelledToast, [shown, token] {
+        if (shown) shown->expireToast(token);
     });
     return true;
 }

@@ -14,7 +14,7 @@
 
 namespace quelm {
 
-class GuideOverlay;
+class GuideContext;
 
 // The window of the calibration curtain, as the guide drives it: made once (by the factory the app
 // object installs) and reused. It covers a screen above every other window (a full-screen game's
@@ -29,7 +29,9 @@ public:
     virtual void orderOut() = 0;
     virtual bool isVisible() const = 0;
 };
-using GuideCurtainFactory = std::function<std::unique_ptr<GuideCurtain>(GuideOverlay&)>;
+// The curtain is handed the placement that shows it: its button cancels the launch through it.
+class GuidePlacement;
+using GuideCurtainFactory = std::function<std::unique_ptr<GuideCurtain>(GuidePlacement&)>;
 
 // Puts a launched game's window on the program's screen (with several screens) and in full screen,
 // under the curtain when asked: a background worker looks at the window three times and moves it; a
@@ -60,7 +62,7 @@ public:
     static constexpr double kOpenEmuStopWait = 1.0;
     static constexpr double kStopForceAfter = 4.0;
 
-    explicit GuidePlacement(GuideOverlay& guide);
+    explicit GuidePlacement(GuideContext& guide);
     // Tells its background worker to stop.
     ~GuidePlacement() override;
 
@@ -96,6 +98,9 @@ public:
     void showCurtain(const QRectF& screen);
     void hideCurtain();
 
+    // Whether `app`'s game window shows the game (its title names it) rather than its emulator's own screen.
+    static bool showsGame(const RunningApp& app);
+
     // Calls off the launch under way (the progress, the placement, a start-up question, the curtain)
     // and ends its application; false when there was nothing to cancel.
     bool cancelLaunch();
@@ -103,7 +108,7 @@ public:
 private:
     void stopLaunchingApp(const RunningApp& app);
 
-    GuideOverlay& guide_;
+    GuideContext& guide_;
     std::optional<qint64> launchQuestionPID_;
     QString launchQuestionName_;
     std::optional<std::uint32_t> launchQuestionWindow_;

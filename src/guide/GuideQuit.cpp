@@ -8,7 +8,8 @@
 #include "emulators/OpenEmuRoad.h"
 #include "guide/EmulatorMenus.h"
 #include "guide/GameWindows.h"
-#include "guide/GuideOverlay.h"
+#include "guide/GuideCapsule.h"
+#include "guide/GuideContext.h"
 #include "guide/GuidePause.h"
 #include "guide/GuideStates.h"
 #include "guide/PlacementLog.h"
@@ -60,8 +61,10 @@ struct Probe {
 
 } // namespace
 
-GuideQuit::GuideQuit(GuideOverlay& guide)
-    : guide_(guide) {}
+GuideQuit::GuideQuit(GuideContext& guide, GuidePause& pausing, GuideStates& states)
+    : guide_(guide),
+      pausing_(pausing),
+      states_(states) {}
 
 void GuideQuit::setQuitStarted(std::optional<Date> when) {
     if (quitStarted_ == when) return;
@@ -84,7 +87,7 @@ void GuideQuit::quit(const RunningApp& app, const GameEntry& game, std::function
             if (self) self->requestTermination(app, then);
         });
     };
-    GuidePause& pausing = guide_.pausing();
+    GuidePause& pausing = pausing_;
     if (const std::optional<qint64> frozen = pausing.frozenPID())
         pausing.thawWhenReleased(true, quelm::now().addingSeconds(GuidePause::kHeldDeadline), *frozen, request);
     else
@@ -209,7 +212,7 @@ void GuideQuit::handQuitToUser(const RunningApp& app, int token) {
     if (GuidePanel* panel = guide_.panel()) panel->orderOut();
     if (ControllerInput* controller = guide_.controller())
         controller->overlayHandler = nullptr; // the pad drives the emulator again
-    guide_.restoreRegularPolicy(GuideOverlay::kPolicyRestoreDelay);
+    guide_.restoreRegularPolicy(GuideContext::kPolicyRestoreDelay);
     showQuestionCapsule(app);
 }
 
@@ -219,7 +222,7 @@ void GuideQuit::showClosingCapsule(const Date& since, std::optional<double> forc
     capsule.busy = true;
     capsule.since = since;
     capsule.forceAfter = forceAfter;
-    guide_.showHUD(capsule, app->processIdentifier());
+    guide_.capsule().showHUD(capsule, app->processIdentifier());
 }
 
 void GuideQuit::showQuestionCapsule(const RunningApp& app) {
@@ -227,7 +230,7 @@ void GuideQuit::showQuestionCapsule(const RunningApp& app) {
     capsule.text = format(localized(QStringLiteral("Answer %@'s question to finish quitting")), app->localizedName());
     capsule.icon = kQuestionIcon;
     capsule.busy = true;
-    guide_.showHUD(capsule, app->processIdentifier());
+    guide_.capsule().showHUD(capsule, app->processIdentifier());
 }
 
 void GuideQuit::scheduleQuitChecks(const RunningApp& app, const Date& requested, std::function<void()> then,
@@ -258,7 +261,7 @@ void GuideQuit::quitCheck(const RunningApp& app, const Date& requested, std::fun
 
 void GuideQuit::finishQuit(std::function<void()> then) {
     ++quitToken_;
-    guide_.hideHUD();
+    guide_.capsule().hideHUD();
     guide_.hideMenu();
     guide_.setLeaving(false);
     handedOver_ = false;
@@ -274,7 +277,7 @@ void GuideQuit::abandonQuit() {
     handedOver_ = false;
     guide_.setToast(std::nullopt);
     setQuitStarted(std::nullopt);
-    guide_.hideHUD();
+    guide_.capsule().hideHUD();
 }
 
 void GuideQuit::quitCurrentGame() {
@@ -319,7 +322,7 @@ void GuideQuit::restartGame() {
     };
     // A state is saved first when the guide can reach the emulator's save states (its shortcut, or its
     // menu through the accessibility interface).
-    GuideStates& states = guide_.states();
+    GuideStates& states = states_;
     if (!states.canReachSaveStates()) {
         quitAndRelaunch(false);
         return;

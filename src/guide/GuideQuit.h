@@ -15,7 +15,9 @@
 
 namespace quelm {
 
-class GuideOverlay;
+class GuideContext;
+class GuidePause;
+class GuideStates;
 
 // Ends a game's application: the polite request (RPCS3 is killed, OpenEmu's windows are closed first),
 // a confirm press on its closing question, the question handed to the user when it stays, the forced
@@ -38,7 +40,7 @@ public:
     static constexpr double kOpenEmuCloseWait = 1.2;
     static constexpr double kRestartDelay = 1.5;
 
-    explicit GuideQuit(GuideOverlay& guide);
+    GuideQuit(GuideContext& guide, GuidePause& pausing, GuideStates& states);
 
     // When the quit under way began (none when there is none).
     const std::optional<Date>& quitStarted() const { return quitStarted_; }
@@ -80,7 +82,9 @@ private:
     void showQuestionCapsule(const RunningApp& app);
     void relaunchAfterQuit(const GameEntry& game, bool saved);
 
-    GuideOverlay& guide_;
+    GuideContext& guide_;
+    GuidePause& pausing_;
+    GuideStates& states_;
     std::optional<Date> quitStarted_;
     int quitToken_ = 0;
     QString quittingTitle_;

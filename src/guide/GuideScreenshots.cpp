@@ -5,7 +5,8 @@
 #include "emulators/Emulators.h"
 #include "emulators/RetroArch.h"
 #include "guide/GameWindows.h"
-#include "guide/GuideOverlay.h"
+#include "guide/GuideCapsule.h"
+#include "guide/GuideContext.h"
 #include "guide/GuidePause.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
@@ -102,13 +103,9 @@ QImage cropToArea(const QImage& picture, const QRectF& pictureArea, const QRectF
 
 // ---- the guide's two roads ----
 
-QImage GuidePanel::screenAtOpening(QRectF* area) const {
-    if (area) *area = QRectF();
-    return QImage();
-}
-
-GuideScreenshots::GuideScreenshots(GuideOverlay& guide)
-    : guide_(guide) {}
+GuideScreenshots::GuideScreenshots(GuideContext& guide, GuidePause& pausing)
+    : guide_(guide),
+      pausing_(pausing) {}
 
 void GuideScreenshots::setStore(ScreenshotStore* store) { store_ = store; }
 
@@ -185,8 +182,8 @@ void GuideScreenshots::shareScreenshot() {
             std::optional<qint64> pid;
             if (const std::optional<GuideSession>& session = guide_.session(); session && session->app)
                 pid = session->app->processIdentifier();
-            guide_.showPlainCapsule(localized(QStringLiteral("Start a game, then press Share to capture it")),
-                                    QStringLiteral("camera.fill"), 2.5, pid);
+            guide_.capsule().showPlainCapsule(localized(QStringLiteral("Start a game, then press Share to capture it")),
+                                              QStringLiteral("camera.fill"), 2.5, pid);
         }
         return;
     }
@@ -221,10 +218,10 @@ void GuideScreenshots::shareDone(std::optional<qint64> pid, const std::optional<
     if (path) {
         EventSound::shared().play(QStringLiteral("screen-capture"));
         if (store_) store_->reload();
-        guide_.showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
-                                QStringLiteral("camera.fill"), 2.0, pid);
+        guide_.capsule().showPlainCapsule(localized(QStringLiteral("Screenshot saved · in your Profile")),
+                                          QStringLiteral("camera.fill"), 2.0, pid);
     } else {
-        guide_.showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
+        guide_.capsule().showPlainCapsule(failedText(), QStringLiteral("exclamationmark.triangle.fill"), 5.0, pid);
     }
 }
 
@@ -295,9 +292,9 @@ void GuideScreenshots::commandScreenshot(const RunningApp& app, const QString& g
             const qint64 pid = app ? app->processIdentifier() : 0;
             // It reads the command only while it runs: a game the guide paused runs until the picture is
             // there, and is paused again.
-            const bool ran = self->guide_.pausing().letRunBriefly(pid);
+            const bool ran = self->pausing_.letRunBriefly(pid);
             if (!Emulators::sendCommand(app, Emulators::EmulatorCommand::screenshot)) {
-                if (ran) self->guide_.pausing().endBriefRun(pid);
+                if (ran) self->pausing_.endBriefRun(pid);
                 done(std::nullopt);
                 return;
             }
@@ -321,7 +318,7 @@ void GuideScreenshots::commandScreenshotStep(const RunningApp& app, const QStrin
                     self->commandScreenshotStep(app, gamePath, before, title, time, deadline, ran, done);
                     return;
                 }
-                if (ran && app) self->guide_.pausing().endBriefRun(app->processIdentifier());
+                if (ran && app) self->pausing_.endBriefRun(app->processIdentifier());
                 done(shot.written);
             });
     });

@@ -20,7 +20,8 @@
 
 namespace quelm {
 
-class GuideOverlay;
+class GuideContext;
+class GuidePause;
 class ScreenshotStore;
 struct GuideSession;
 
@@ -65,7 +66,7 @@ public:
     static constexpr double kCommandShotPoll = 0.05;
     static constexpr double kCommandShotLimit = 3.0;
 
-    explicit GuideScreenshots(GuideOverlay& guide);
+    GuideScreenshots(GuideContext& guide, GuidePause& pausing);
 
     // The list the captures go into, reloaded after each one (the app object's).
     void setStore(ScreenshotStore* store);
@@ -94,7 +95,8 @@ private:
                                const QString& title, const QDateTime& time, const Date& deadline, bool ran,
                                ShotDone done);
 
-    GuideOverlay& guide_;
+    GuideContext& guide_;
+    GuidePause& pausing_;
     QPointer<ScreenshotStore> store_;
 };
 

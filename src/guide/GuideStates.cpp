@@ -7,7 +7,8 @@
 #include "guide/EmulatorMenus.h"
 #include "guide/GameProcess.h"
 #include "guide/GameWindows.h"
-#include "guide/GuideOverlay.h"
+#include "guide/GuideCapsule.h"
+#include "guide/GuideContext.h"
 #include "guide/GuidePause.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
@@ -38,8 +39,9 @@ void pressStateCommand(QObject* context, const RunningApp& app, bool save, std::
 
 } // namespace
 
-GuideStates::GuideStates(GuideOverlay& guide)
-    : guide_(guide) {}
+GuideStates::GuideStates(GuideContext& guide, GuidePause& pausing)
+    : guide_(guide),
+      pausing_(pausing) {}
 
 std::optional<QString> GuideStates::sessionEmulatorID() const {
     if (!guide_.session()) return std::nullopt;
@@ -89,7 +91,7 @@ void GuideStates::saveOrLoadState(bool save, std::function<void(bool)> then) {
         const GuideSession session = *current;
         const QString name = guide_.sessionAppName();
         QPointer<GuideStates> self(this);
-        guide_.pausing().resumeGame(session.app, [self, row, save, session, name, then] {
+        pausing_.resumeGame(session.app, [self, row, save, session, name, then] {
             if (!self) return;
             Scheduler::shared().after(kStateCommandDelay, [self, row, save, session, name, then] {
                 if (self) self->sendStateCommand(row, save, session, name, then);
@@ -142,13 +144,13 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
     const std::optional<qint64> pid =
         session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt;
     if (!sent) {
-        guide_.showPlainCapsule(format(localized(QStringLiteral("No save state command found in %@")), name),
-                                kWarningIcon, 3.0, pid);
+        guide_.capsule().showPlainCapsule(format(localized(QStringLiteral("No save state command found in %@")), name),
+                                          kWarningIcon, 3.0, pid);
         if (then) then(false);
         return;
     }
     if (!save) {
-        guide_.showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
+        guide_.capsule().showPlainCapsule(localized(QStringLiteral("State loaded")), kLoadIcon, 1.8, pid);
         if (then) then(true);
         return;
     }
@@ -161,9 +163,9 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
         saving.text = localized(QStringLiteral("Saving…"));
         saving.icon = kSaveIcon;
         saving.busy = true;
-        guide_.showHUD(saving, pid);
+        guide_.capsule().showHUD(saving, pid);
     } else {
-        guide_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
+        guide_.capsule().showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8, pid);
     }
     verifyStateSaved(session, quelm::now().addingSeconds(-kStateSinceMargin), key);
     if (then) then(true);
@@ -171,8 +173,9 @@ void GuideStates::stateCommandSent(bool sent, bool save, const GuideSession& ses
 
 void GuideStates::stateFileFound(const GuideSession& session, const QString& path) {
     if (LibraryStore* library = guide_.library()) library->markStateSaved(session.game.id, path);
-    guide_.showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8,
-                            session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
+    guide_.capsule().showPlainCapsule(localized(QStringLiteral("State saved")), kSaveIcon, 1.8,
+                                      session.app ? std::optional<qint64>(session.app->processIdentifier())
+                                                  : std::nullopt);
 }
 
 void GuideStates::verifyStateSaved(const GuideSession& session, const Date& since,
@@ -218,7 +221,7 @@ void GuideStates::lookForState(const QString& emulatorID, const GuideSession& se
         return;
     }
     const QString name = session.app ? session.app->localizedName() : QString();
-    guide_.showPlainCapsule(
+    guide_.capsule().showPlainCapsule(
         format(localized(QStringLiteral("%@ didn't create the save state. Check its save state shortcuts.")), name),
         kWarningIcon, 4.0, session.app ? std::optional<qint64>(session.app->processIdentifier()) : std::nullopt);
 }
@@ -275,9 +278,10 @@ void GuideStates::loadStateAfterLaunch(const RunningApp& app) {
     auto report = [self, pid](bool loaded) {
         if (!self) return;
         if (loaded)
-            self->guide_.showPlainCapsule(localized(QStringLiteral("Save state loaded")), kLoadIcon, 3.0, pid);
+            self->guide_.capsule().showPlainCapsule(localized(QStringLiteral("Save state loaded")), kLoadIcon, 3.0,
+                                                    pid);
         else
-            self->guide_.showPlainCapsule(
+            self->guide_.capsule().showPlainCapsule(
                 localized(QStringLiteral("Couldn't load the save state: use Load state in the menu")), kWarningIcon,
                 3.0, pid);
     };
@@ -292,7 +296,7 @@ void GuideStates::loadStateAfterLaunch(const RunningApp& app) {
         return;
     }
     if (!AccessibilityService::shared().isProcessTrusted(false)) {
-        guide_.showPlainCapsule(
+        guide_.capsule().showPlainCapsule(
             localized(QStringLiteral("Allow Quelm in Accessibility to load your save state automatically.")),
             kWarningIcon, 4.0, pid);
         return;

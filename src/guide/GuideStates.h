@@ -12,7 +12,8 @@
 
 namespace quelm {
 
-class GuideOverlay;
+class GuideContext;
+class GuidePause;
 struct GuideSession;
 
 // Quick slot 1 of the session's emulator, saved or loaded with its shortcut sent to the game once it is
@@ -33,7 +34,7 @@ public:
     static constexpr double kWatchLimit = 60.0;
     static constexpr double kLoadAfterWindow = 5.0;
 
-    explicit GuideStates(GuideOverlay& guide);
+    GuideStates(GuideContext& guide, GuidePause& pausing);
 
     // The save and load shortcuts of the session's emulator, when it has them.
     std::optional<Emulators::StateKeys> stateKeys() const;
@@ -67,7 +68,8 @@ private:
     void loadStateAfterLaunch(const RunningApp& app);
     void postKeyStep(qint64 pid, Emulators::Key key, Date deadline, std::function<void(bool)> done);
 
-    GuideOverlay& guide_;
+    GuideContext& guide_;
+    GuidePause& pausing_;
 };
 
 } // namespace quelm

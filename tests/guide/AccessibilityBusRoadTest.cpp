@@ -114,7 +114,7 @@ TEST_F(AccessibilityBusRoadTest, TheMenuRoadSavesAndTheQuitRoadPressesTheQuestio
     EXPECT_TRUE(QFile::exists(home(QStringLiteral("states/state-1"))));
     ASSERT_TRUE(runUntil([&] { return library->game(running.game.id)->stateSavedAt.has_value(); }))
         << "Azahar keeps its states where the guide does not look: the save is recorded at once";
-    EXPECT_EQ(guide.hud().text, u"State saved");
+    EXPECT_EQ(guide.capsule().hud().text, u"State saved");
 
     // Quit: the polite request makes the program ask; the guide presses its confirm button.
     bool finished = false;

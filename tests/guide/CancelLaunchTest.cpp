@@ -35,7 +35,7 @@ protected:
 TEST_F(CancelLaunchTest, NothingToCancelAnswersFalseAndChangesNothing) {
     const RunningGame game = playPCSX2();
     EXPECT_FALSE(guide.placement().cancelLaunch());
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
     EXPECT_TRUE(apps.terminated.isEmpty());
     EXPECT_EQ(appWindows.activations, 0);
     // The controller's B then keeps its other meanings.
@@ -50,8 +50,8 @@ TEST_F(CancelLaunchTest, BeforeTheApplicationExistsTheProgressClosesAndTheLateAp
     cancelLaunchAction(&guide, library.get());
     EXPECT_FALSE(library->launching());
     EXPECT_EQ(capsules.last(), QStringLiteral("Launch cancelled"));
-    EXPECT_EQ(guide.hud().icon, QStringLiteral("xmark.circle.fill"));
-    EXPECT_FALSE(guide.hud().busy);
+    EXPECT_EQ(guide.capsule().hud().icon, QStringLiteral("xmark.circle.fill"));
+    EXPECT_FALSE(guide.capsule().hud().busy);
     EXPECT_TRUE(apps.terminated.isEmpty()) << "there is nothing to stop yet";
     run(0.5);
     EXPECT_GE(appWindows.activations, 1) << "the program comes back";
@@ -64,7 +64,7 @@ TEST_F(CancelLaunchTest, BeforeTheApplicationExistsTheProgressClosesAndTheLateAp
     EXPECT_FALSE(library->isRunning(game.id));
 
     run(1.8);
-    EXPECT_FALSE(guide.hudVisible()) << "the capsule shows for 1.8 s";
+    EXPECT_FALSE(guide.capsule().hudVisible()) << "the capsule shows for 1.8 s";
 }
 
 TEST_F(CancelLaunchTest, DuringAQuestionTheCapsuleGoesAndTheApplicationIsStopped) {
@@ -73,12 +73,12 @@ TEST_F(CancelLaunchTest, DuringAQuestionTheCapsuleGoesAndTheApplicationIsStopped
     guide.placement().placingApp = game.app;
     guide.placement().showLaunchQuestion(game.pid(), QStringLiteral("PCSX2"));
     ASSERT_EQ(guide.placement().launchQuestionPID(), game.pid());
-    EXPECT_EQ(guide.hud().detail, QStringLiteral("B: cancel the launch"));
+    EXPECT_EQ(guide.capsule().hud().detail, QStringLiteral("B: cancel the launch"));
 
     EXPECT_TRUE(controller.onCancelLaunch()) << "B is used";
     EXPECT_FALSE(guide.placement().launchQuestionPID());
     EXPECT_FALSE(guide.placement().placingApp);
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Launch cancelled"));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Launch cancelled"));
     Background::waitUntilIdle();
     EXPECT_EQ(apps.terminated, QList<RunningApp>{game.app}) << "the polite request";
     EXPECT_EQ(waits.waits(), QList<double>{4.0});
@@ -90,7 +90,7 @@ TEST_F(CancelLaunchTest, DuringAQuestionTheHotKeyBringsTheQuestionBackAndPausesN
     const std::uint32_t question =
         windows.addWindow(std::int32_t(game.pid()), QRectF(400, 300, 420, 180), 0, false, true);
     guide.placement().showLaunchQuestion(game.pid(), QStringLiteral("PCSX2"));
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Answer PCSX2's question to start the game"));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Answer PCSX2's question to start the game"));
     EXPECT_EQ(guide.placement().launchQuestionName(), QStringLiteral("PCSX2"));
 
     // The player went elsewhere; the chord brings the question back in front with the keyboard, and

@@ -17,28 +17,28 @@ protected:
     void presses(int count) {
         for (int i = 0; i < count; ++i) controller.onAnyInput();
     }
-    QString hudText() const { return guide.hudVisible() ? guide.hud().text : QString(); }
+    QString hudText() const { return guide.capsule().hudVisible() ? guide.capsule().hud().text : QString(); }
 };
 
 TEST_F(GuideHintsTest, LaunchToastsComeAtThreeAndEightPointFourSeconds) {
     const RunningGame ico = playPCSX2();
     guide.gameLaunched(ico.app, ico.game.id);
     clock.scheduler.advance(2.9);
-    EXPECT_FALSE(guide.hudVisible());
-    EXPECT_FALSE(guide.cursorHiddenOverGame());
+    EXPECT_FALSE(guide.capsule().hudVisible());
+    EXPECT_FALSE(guide.capsule().cursorHiddenOverGame());
     clock.scheduler.advance(0.1);
     EXPECT_EQ(hudText(), QStringLiteral("Hold View, press Menu: Quelm menu"));
-    EXPECT_TRUE(guide.hud().combo);
-    EXPECT_TRUE(guide.cursorHiddenOverGame()); // the game is in front
+    EXPECT_TRUE(guide.capsule().hud().combo);
+    EXPECT_TRUE(guide.capsule().cursorHiddenOverGame()); // the game is in front
     clock.scheduler.advance(4.95);
-    EXPECT_TRUE(guide.hudVisible());
+    EXPECT_TRUE(guide.capsule().hudVisible());
     clock.scheduler.advance(0.05); // 8.0 s: the first toast's 5 s are over
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
     clock.scheduler.advance(0.4); // 8.4 s
     EXPECT_EQ(hudText(), QStringLiteral("Share button: take a screenshot"));
-    EXPECT_EQ(guide.hud().icon, QStringLiteral("camera.fill"));
+    EXPECT_EQ(guide.capsule().hud().icon, QStringLiteral("camera.fill"));
     clock.scheduler.advance(4.0);
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
 }
 
 TEST_F(GuideHintsTest, AGameThatEndsWithinThreeSecondsGetsNoToast) {
@@ -47,8 +47,8 @@ TEST_F(GuideHintsTest, AGameThatEndsWithinThreeSecondsGetsNoToast) {
     clock.scheduler.advance(2);
     apps.end(ico.app);
     clock.scheduler.advance(20);
-    EXPECT_FALSE(guide.hudVisible());
-    EXPECT_EQ(guide.hudToken(), 0);
+    EXPECT_FALSE(guide.capsule().hudVisible());
+    EXPECT_EQ(guide.capsule().hudToken(), 0);
 }
 
 TEST_F(GuideHintsTest, AnOlderToastsEndLeavesANewerMessageAlone) {
@@ -57,7 +57,7 @@ TEST_F(GuideHintsTest, AnOlderToastsEndLeavesANewerMessageAlone) {
     clock.scheduler.advance(4);
     GuideHUD saved;
     saved.text = QStringLiteral("State saved");
-    guide.showHUD(saved, ico.pid());
+    guide.capsule().showHUD(saved, ico.pid());
     clock.scheduler.advance(4.2); // past the launch toast's end
     EXPECT_EQ(hudText(), QStringLiteral("State saved"));
 }
@@ -102,19 +102,19 @@ TEST_F(GuideHintsTest, TheHintIsOfferedOnTheThirdCountedInputOnlyWhereItCanHelp)
         if (!c.inFront) apps.frontmost = RunningApp();
         clock.scheduler.advance(c.after);
         presses(2);
-        EXPECT_FALSE(guide.hintVisible());
+        EXPECT_FALSE(guide.capsule().hintVisible());
         presses(1);
-        EXPECT_EQ(guide.hintVisible(), c.shown);
-        EXPECT_EQ(guide.hintDone().contains(game.pid()), c.shown || c.ruledOut);
+        EXPECT_EQ(guide.capsule().hintVisible(), c.shown);
+        EXPECT_EQ(guide.capsule().hintDone().contains(game.pid()), c.shown || c.ruledOut);
         if (c.shown) {
-            EXPECT_EQ(guide.controllerHint().emulator, QStringLiteral("Cemu"));
+            EXPECT_EQ(guide.capsule().controllerHint().emulator, QStringLiteral("Cemu"));
         }
         // Leave nothing behind for the next case.
         if (c.panelOpen) guide.hideMenu();
-        guide.hideControllerHint();
+        guide.capsule().hideControllerHint();
         clock.scheduler.advance(1);
         apps.end(game.app);
-        EXPECT_EQ(guide.hintPresses(), 0);
+        EXPECT_EQ(guide.capsule().hintPresses(), 0);
     }
 }
 
@@ -126,48 +126,48 @@ TEST_F(GuideHintsTest, OneCountServesEveryGameAndEachProcessSeesTheHintOnce) {
     const RunningGame second = playCemu(QStringLiteral("Second"));
     clock.scheduler.advance(5);
     presses(1); // the third counted input
-    EXPECT_TRUE(guide.hintVisible());
-    guide.hideControllerHint();
+    EXPECT_TRUE(guide.capsule().hintVisible());
+    guide.capsule().hideControllerHint();
     clock.scheduler.advance(1);
     presses(10);
-    EXPECT_FALSE(guide.hintVisible());
-    EXPECT_TRUE(guide.hintDone().contains(second.pid()));
+    EXPECT_FALSE(guide.capsule().hintVisible());
+    EXPECT_TRUE(guide.capsule().hintDone().contains(second.pid()));
 }
 
 TEST_F(GuideHintsTest, TheBannerFadesAfterNineSecondsAndAShowingDuringTheFadeStays) {
     const RunningGame zelda = playCemu();
-    guide.showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
-    EXPECT_EQ(guide.controllerHint().phase, HintPhase::shown);
-    EXPECT_EQ(guide.controllerHint().screen, QRectF(0, 0, 1920, 1080));
+    guide.capsule().showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::shown);
+    EXPECT_EQ(guide.capsule().controllerHint().screen, QRectF(0, 0, 1920, 1080));
     clock.scheduler.advance(9);
-    EXPECT_EQ(guide.controllerHint().phase, HintPhase::fadingOut);
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::fadingOut);
     clock.scheduler.advance(0.1);
-    guide.showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    guide.capsule().showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
     clock.scheduler.advance(0.2); // the earlier fade has ended
-    EXPECT_EQ(guide.controllerHint().phase, HintPhase::shown);
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::shown);
     clock.scheduler.advance(8.85); // 9 s after the second showing
-    EXPECT_EQ(guide.controllerHint().phase, HintPhase::fadingOut);
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::fadingOut);
     clock.scheduler.advance(0.25);
-    EXPECT_EQ(guide.controllerHint().phase, HintPhase::hidden);
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::hidden);
 }
 
 TEST_F(GuideHintsTest, AnOlderShowingsTimerDoesNothing) {
     const RunningGame zelda = playCemu();
-    guide.showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    guide.capsule().showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
     clock.scheduler.advance(5);
-    guide.showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    guide.capsule().showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
     clock.scheduler.advance(4.5); // the first showing's 9 s
-    EXPECT_EQ(guide.controllerHint().phase, HintPhase::shown);
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::shown);
 }
 
 TEST_F(GuideHintsTest, TheChordOnAVisibleBannerOpensTheControllerPageWithTheGamePaused) {
     const RunningGame zelda = playCemu();
-    guide.showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    guide.capsule().showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
     chord();
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(guide.page(), GuidePage::controller);
     EXPECT_TRUE(pause.paused.contains(zelda.pid()));
-    EXPECT_EQ(guide.controllerHint().phase, HintPhase::fadingOut);
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::fadingOut);
     // With the guide already open, the banner's own action only turns the page.
     guide.setPage(GuidePage::menu);
     guide.openControllerHelp();

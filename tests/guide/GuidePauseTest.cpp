@@ -163,7 +163,7 @@ TEST_F(GuidePauseTest, TheChordDuringAResumeIsIgnored) {
     EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
     clock.scheduler.advance(0.8);
     EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
-    EXPECT_TRUE(guide.cursorHiddenOverGame());
+    EXPECT_TRUE(guide.capsule().cursorHiddenOverGame());
 }
 
 TEST_F(GuidePauseTest, ThePolicyStaysWhenTheGuideOpensAgainWithinTheDelay) {
@@ -260,7 +260,7 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWhileThePanelIsOpenClosesEverything)
     const RunningGame ico = playPCSX2();
     clock.scheduler.advance(3.0); // the launch hint
     chord();
-    EXPECT_FALSE(guide.hudVisible()); // opening hid it
+    EXPECT_FALSE(guide.capsule().hudVisible()); // opening hid it
     clock.scheduler.advance(30);
     apps.end(ico.app);
     EXPECT_FALSE(panelShown());
@@ -287,13 +287,13 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWithThePanelHiddenShowsItsPage) {
 TEST_F(GuidePauseTest, WhileLeavingOnlyTheRecordAndThePointerAreHandled) {
     const RunningGame ico = playPCSX2();
     clock.scheduler.advance(3.0);
-    ASSERT_TRUE(guide.cursorHiddenOverGame());
+    ASSERT_TRUE(guide.capsule().cursorHiddenOverGame());
     chord();
     chord(); // resuming
     ASSERT_TRUE(guide.leaving());
     apps.end(ico.app);
     EXPECT_TRUE(guide.launched().isEmpty());
-    EXPECT_FALSE(guide.cursorHiddenOverGame()); // the last followed game ended
+    EXPECT_FALSE(guide.capsule().cursorHiddenOverGame()); // the last followed game ended
     EXPECT_NE(appState.detailGame(), ico.game.id);
 }
 
@@ -334,14 +334,14 @@ TEST_F(GuidePauseTest, ALaunchIsFollowedAndItsHintShowsThreeSecondsLater) {
     const RunningGame ico = playPCSX2();
     EXPECT_EQ(guide.launched().value(ico.pid()), ico.game.id);
     clock.scheduler.advance(2.9);
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
     clock.scheduler.advance(0.1);
-    ASSERT_TRUE(guide.hudVisible());
-    EXPECT_TRUE(guide.hud().combo);
-    const int token = guide.hudToken();
+    ASSERT_TRUE(guide.capsule().hudVisible());
+    EXPECT_TRUE(guide.capsule().hud().combo);
+    const int token = guide.capsule().hudToken();
     clock.scheduler.advance(5.0);
-    EXPECT_FALSE(guide.hudVisible());
-    EXPECT_EQ(guide.hudToken(), token);
+    EXPECT_FALSE(guide.capsule().hudVisible());
+    EXPECT_EQ(guide.capsule().hudToken(), token);
 
     RunningApp bare = apps.makeApp(QStringLiteral("Other"));
     guide.gameLaunched(bare, std::nullopt);
@@ -353,10 +353,10 @@ TEST_F(GuidePauseTest, AnOlderExpiryLeavesANewerCapsuleAlone) {
     clock.scheduler.advance(3.0); // launch hint, expires at 8.0
     GuideHUD other;
     other.text = QStringLiteral("State saved");
-    guide.showHUD(other, std::nullopt);
+    guide.capsule().showHUD(other, std::nullopt);
     clock.scheduler.advance(5.0);
-    EXPECT_TRUE(guide.hudVisible());
-    EXPECT_EQ(guide.hud().text, QStringLiteral("State saved"));
+    EXPECT_TRUE(guide.capsule().hudVisible());
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("State saved"));
 }
 
 TEST_F(GuidePauseTest, AHotKeyPressedBeforeTheLibraryIsReadOpensTheGuideOverTheGameAnEarlierRunLeftRunning) {

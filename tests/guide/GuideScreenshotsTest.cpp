@@ -108,7 +108,7 @@ class GuideScreenshotsTest : public GuideModelTest {
 protected:
     GuideScreenshotsTest() { guide.screenshots().setStore(&shots); }
     QStringList shotsOnDisk() const { return listed(Files::picturesFolder() + QStringLiteral("/Quelm")); }
-    QString hudText() const { return guide.hudVisible() ? guide.hud().text : QString(); }
+    QString hudText() const { return guide.capsule().hudVisible() ? guide.capsule().hud().text : QString(); }
 
     FakeScreenCapture capture;
     FakeEventSound sound;
@@ -132,7 +132,7 @@ TEST_F(GuideScreenshotsTest, ShareCapturesTheGameInFrontWithASoundAndACapsule) {
         return shots.all().size() == 1;
     }));
     clock.scheduler.advance(2.0);
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
 }
 
 TEST_F(GuideScreenshotsTest, AFailedCaptureSaysSoAndWritesNothing) {
@@ -145,20 +145,20 @@ TEST_F(GuideScreenshotsTest, AFailedCaptureSaysSoAndWritesNothing) {
     EXPECT_TRUE(sound.played.isEmpty());
     EXPECT_EQ(hudText(), QStringLiteral("The screenshot couldn't be saved."));
     clock.scheduler.advance(4.9);
-    EXPECT_TRUE(guide.hudVisible());
+    EXPECT_TRUE(guide.capsule().hudVisible());
     clock.scheduler.advance(0.2);
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
 }
 
 TEST_F(GuideScreenshotsTest, ShareWithoutAGameSpeaksOnlyWhileTheProgramIsInFront) {
     activation.active = false;
     controller.onShare();
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
     activation.active = true;
     controller.onShare();
     EXPECT_EQ(hudText(), QStringLiteral("Start a game, then press Share to capture it"));
     clock.scheduler.advance(2.5);
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
     Background::waitUntilIdle();
     EXPECT_TRUE(capture.windows.isEmpty() && capture.areas.isEmpty());
 }
@@ -179,7 +179,7 @@ TEST_F(GuideScreenshotsTest, TheMenuRoadTakesThePausedGameFromThePanelsPictureWi
               QColor(Qt::green).rgb());
     EXPECT_EQ(guide.toastText(), QStringLiteral("Screenshot saved in Pictures → Quelm"));
     EXPECT_TRUE(sound.played.isEmpty());
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
     EXPECT_TRUE(panelShown());
     EXPECT_TRUE(pause.paused.contains(ico.pid()));
 }

@@ -81,9 +81,9 @@ TEST_F(GuideStatesTest, EachEmulatorGetsItsSubtitleStrokesOrMessage) {
             // A save whose state file can be looked for is said once the file is there.
             const bool checked =
                 !Emulators::saveStateFolders(*Emulators::emulatorID(game.app), game.game.path.toString()).isEmpty();
-            EXPECT_EQ(guide.hud().text, !save     ? QStringLiteral("State loaded")
-                                        : checked ? QStringLiteral("Saving…")
-                                                  : QStringLiteral("State saved"));
+            EXPECT_EQ(guide.capsule().hud().text, !save     ? QStringLiteral("State loaded")
+                                                  : checked ? QStringLiteral("Saving…")
+                                                            : QStringLiteral("State saved"));
             clock.scheduler.advance(3.0);
             chord();
         }
@@ -113,7 +113,7 @@ TEST_F(GuideStatesTest, AzaharThroughATrustedMenuPressesItsCommandOrSaysNoneWasF
     guide.activate(GuideItem::loadState);
     clock.scheduler.advance(0.55);
     settleBackground();
-    EXPECT_EQ(guide.hud().text, QStringLiteral("No save state command found in Azahar"));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("No save state command found in Azahar"));
 
     auto bar = FakeAXElement::make(QStringLiteral("AXMenuBar"));
     auto file = bar->add(FakeAXElement::make(QStringLiteral("AXMenuBarItem"), QStringLiteral("File")));
@@ -127,7 +127,7 @@ TEST_F(GuideStatesTest, AzaharThroughATrustedMenuPressesItsCommandOrSaysNoneWasF
     clock.scheduler.advance(0.55);
     settleBackground();
     EXPECT_EQ(load->performed, QStringList{QStringLiteral("AXPress")});
-    EXPECT_EQ(guide.hud().text, QStringLiteral("State loaded"));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("State loaded"));
 }
 
 TEST_F(GuideStatesTest, TheOtherItemsSubtitlesNameTheApplication) {
@@ -169,17 +169,18 @@ TEST_F(GuideStatesTest, TheCapsuleSaysSavedOnlyOnceTheStateFileIsThere) {
         const QString folder = Emulators::saveStateFolders(QStringLiteral("pcsx2"), ico.game.path.toString()).value(0);
         clock.scheduler.advance(15.0); // past the hints of the launch
         QStringList said;
-        const QMetaObject::Connection watch = QObject::connect(&guide, &GuideOverlay::hudChanged, [&] {
-            if (guide.hudVisible() && (said.isEmpty() || said.last() != guide.hud().text)) said << guide.hud().text;
+        const QMetaObject::Connection watch = QObject::connect(&guide.capsule(), &GuideCapsule::hudChanged, [&] {
+            if (guide.capsule().hudVisible() && (said.isEmpty() || said.last() != guide.capsule().hud().text))
+                said << guide.capsule().hud().text;
         });
         press(GuideItem::saveState);
         ASSERT_FALSE(said.isEmpty());
         EXPECT_EQ(said.last(), QStringLiteral("Saving…"));
-        EXPECT_TRUE(guide.hud().busy);
+        EXPECT_TRUE(guide.capsule().hud().busy);
         // The emulator takes its time: the capsule still says the save is under way.
         clock.scheduler.advance(6.0);
-        EXPECT_TRUE(guide.hudVisible());
-        EXPECT_EQ(guide.hud().text, QStringLiteral("Saving…"));
+        EXPECT_TRUE(guide.capsule().hudVisible());
+        EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Saving…"));
         if (written) writeStateFile(folder, ico.game.title.toString() + QStringLiteral(".p2s"), quelm::now());
         clock.scheduler.advance(GuideStates::kStateCheckLimit);
         QObject::disconnect(watch);
@@ -187,7 +188,7 @@ TEST_F(GuideStatesTest, TheCapsuleSaysSavedOnlyOnceTheStateFileIsThere) {
         EXPECT_EQ(said, (QStringList{QStringLiteral("Saving…"), written ? QStringLiteral("State saved") : warning}));
         EXPECT_EQ(library->game(ico.game.id)->statePath.has_value(), written);
         clock.scheduler.advance(5.0);
-        EXPECT_FALSE(guide.hudVisible()) << "the last word goes after its time";
+        EXPECT_FALSE(guide.capsule().hudVisible()) << "the last word goes after its time";
         apps.end(ico.app);
         clock.scheduler.advance(1.0);
     }
@@ -206,13 +207,16 @@ TEST_F(GuideStatesTest, AStateFileFromOneAndAHalfSecondsBeforeTheKeyIsNotTheSave
     // No file: the stroke goes once more (an emulator busy at that moment may have missed it), then the
     // warning.
     EXPECT_EQ(keyboard.events.size(), 2 * strokes);
-    EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+    EXPECT_NE(guide.capsule().hud().text,
+              QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
     // The folder is looked at until the limit: a busy emulator may write late.
     clock.scheduler.advance(GuideStates::kStateCheckLimit - 1.0);
-    EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+    EXPECT_NE(guide.capsule().hud().text,
+              QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
     clock.scheduler.advance(1.5);
     EXPECT_EQ(keyboard.events.size(), 2 * strokes) << "twice at most";
-    EXPECT_EQ(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+    EXPECT_EQ(guide.capsule().hud().text,
+              QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
 }
 
 TEST_F(GuideStatesTest, AStateWrittenSlowlyIsStillRecorded) {
@@ -226,7 +230,8 @@ TEST_F(GuideStatesTest, AStateWrittenSlowlyIsStillRecorded) {
     clock.scheduler.advance(0.5);
     EXPECT_EQ(library->game(ico.game.id)->statePath, folder + QStringLiteral("/Ico.p2s"));
     clock.scheduler.advance(GuideStates::kStateCheckLimit);
-    EXPECT_NE(guide.hud().text, QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
+    EXPECT_NE(guide.capsule().hud().text,
+              QStringLiteral("PCSX2 didn't create the save state. Check its save state shortcuts."));
 }
 
 TEST_F(GuideStatesTest, OpenEmusSaveIsRecordedAtOnceUnchecked) {
@@ -255,7 +260,7 @@ TEST_F(GuideStatesTest, AStrokeIsSentOnlyOnceTheGameIsInFrontElseItIsNotCounted)
     EXPECT_TRUE(told);
     EXPECT_FALSE(sent);
     EXPECT_TRUE(keyboard.events.isEmpty());
-    EXPECT_EQ(guide.hud().text, QStringLiteral("No save state command found in PCSX2"));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("No save state command found in PCSX2"));
 }
 
 // ---- the state loaded after a launch ----
@@ -271,7 +276,7 @@ TEST_F(GuideStatesTest, AContinuedDolphinGameGetsF1FiveSecondsAfterItsWindowShow
     clock.scheduler.advance(0.1);
     EXPECT_EQ(apps.activated.last(), dolphin);
     EXPECT_EQ(keyboard.events, GameProcess::keyStrokes(Keys::f1, 0));
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Save state loaded"));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Save state loaded"));
 }
 
 TEST_F(GuideStatesTest, TheWatchSeesAWindowUntilSixtySecondsNotAfter) {
@@ -295,7 +300,7 @@ TEST_F(GuideStatesTest, AContinuedGameThatNeverComesForwardGetsTheFailureCapsule
     guide.watchLaunch(pcsx2);
     clock.scheduler.advance(5.0 + 1.0);
     EXPECT_TRUE(keyboard.events.isEmpty());
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Couldn't load the save state: use Load state in the menu"));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Couldn't load the save state: use Load state in the menu"));
 }
 
 TEST_F(GuideStatesTest, TheMenuRoadAsksForAccessibility) {
@@ -304,7 +309,7 @@ TEST_F(GuideStatesTest, TheMenuRoadAsksForAccessibility) {
     windows.addWindow(std::int32_t(azahar->processIdentifier()), QRectF(0, 0, 1920, 1080));
     guide.watchLaunch(azahar);
     clock.scheduler.advance(5.0);
-    EXPECT_EQ(guide.hud().text,
+    EXPECT_EQ(guide.capsule().hud().text,
               QStringLiteral("Turn your desktop's accessibility on to load your save state automatically."));
     EXPECT_TRUE(apps.activated.isEmpty());
 }

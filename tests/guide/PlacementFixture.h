@@ -19,13 +19,13 @@ class PlacementTest : public GuideModelTest {
 protected:
     PlacementTest() {
         guide.placement().setCurtainFactory(
-            [this](GuideOverlay&) { return std::make_unique<FakeGuideCurtain>(curtainCalls); });
+            [this](GuidePlacement&) { return std::make_unique<FakeGuideCurtain>(curtainCalls); });
         Emulators::setForceTerminate([this](const RunningApp& app) {
             forced.append(app);
             apps.end(app);
         });
-        QObject::connect(&guide, &GuideOverlay::hudChanged, &guide, [this] {
-            if (guide.hudVisible()) capsules << guide.hud().text;
+        QObject::connect(&guide.capsule(), &GuideCapsule::hudChanged, &guide, [this] {
+            if (guide.capsule().hudVisible()) capsules << guide.capsule().hud().text;
         });
     }
     ~PlacementTest() override { Emulators::setForceTerminate(nullptr); }

@@ -63,7 +63,7 @@ TEST_F(QuitTest, RPCS3IsKilledAtOnceAndTheSessionCloses) {
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(library->isRunning(game.game.id));
     EXPECT_FALSE(guide.leaving());
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
     EXPECT_TRUE(guide.toastText().isEmpty());
     EXPECT_FALSE(guide.quitting().quitStarted());
 }
@@ -74,10 +74,10 @@ TEST_F(QuitTest, AnApplicationThatShowsNoQuestionIsForcedAfterFourSeconds) {
     quit(game);
     run(0.8);
     ASSERT_EQ(apps.terminated.size(), 1) << "the polite request";
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Closing Ico…"));
-    EXPECT_TRUE(guide.hud().busy);
-    EXPECT_EQ(guide.hud().forceAfter, 4.0);
-    EXPECT_EQ(guide.hud().since, start.addingSeconds(0.8));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Closing Ico…"));
+    EXPECT_TRUE(guide.capsule().hud().busy);
+    EXPECT_EQ(guide.capsule().hud().forceAfter, 4.0);
+    EXPECT_EQ(guide.capsule().hud().since, start.addingSeconds(0.8));
     run(3.9);
     EXPECT_TRUE(kills.isEmpty());
     run(0.5);
@@ -125,11 +125,11 @@ TEST_F(QuitTest, AQuestionStillShowingAfterTwoAndAHalfSecondsIsHandedToTheUser) 
     ASSERT_TRUE(guide.quitting().handedOver());
     EXPECT_GT(elapsed() - 0.8, 2.5);
     EXPECT_EQ(apps.activated.last(), game.app);
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Closing Ico…")) << "0.15 s before the capsule changes";
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Closing Ico…")) << "0.15 s before the capsule changes";
     run(0.2);
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Answer PCSX2's question to finish quitting"));
-    EXPECT_EQ(guide.hud().icon, QStringLiteral("questionmark.circle.fill"));
-    EXPECT_FALSE(guide.hud().since);
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Answer PCSX2's question to finish quitting"));
+    EXPECT_EQ(guide.capsule().hud().icon, QStringLiteral("questionmark.circle.fill"));
+    EXPECT_FALSE(guide.capsule().hud().since);
     EXPECT_FALSE(controller.overlayHandler) << "the pad drives the emulator again";
 
     // Meanwhile neither the 4 s limit nor the 12 and 16 s checks do anything.
@@ -141,15 +141,15 @@ TEST_F(QuitTest, AQuestionStillShowingAfterTwoAndAHalfSecondsIsHandedToTheUser) 
     // The question goes: "Closing" counts from then, and the quit is given up 15 s later.
     windows.windows.removeFirst();
     run(0.3);
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Closing Ico…"));
-    ASSERT_TRUE(guide.hud().since);
-    const double goneAt = guide.hud().since->secondsSince(start);
-    EXPECT_FALSE(guide.hud().forceAfter);
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Closing Ico…"));
+    ASSERT_TRUE(guide.capsule().hud().since);
+    const double goneAt = guide.capsule().hud().since->secondsSince(start);
+    EXPECT_FALSE(guide.capsule().hud().forceAfter);
     run(14.5);
     EXPECT_TRUE(guide.leaving());
     run(1.0);
     EXPECT_FALSE(guide.leaving());
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
     EXPECT_GT(elapsed() - goneAt, 15.0);
     EXPECT_EQ(finished, 0) << "the user kept the game";
     EXPECT_TRUE(kills.isEmpty());

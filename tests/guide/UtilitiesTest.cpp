@@ -185,30 +185,30 @@ TEST_F(UtilitiesTest, HelperProcessesAreThisUsersExactlyNamedOnes) {
 
 TEST_F(UtilitiesTest, PointerHideAndShowStayBalanced) {
     GuideOverlay guide;
-    guide.showCursor(); // never hidden: nothing happens
+    guide.capsule().showCursor(); // never hidden: nothing happens
     EXPECT_TRUE(windows.operations.isEmpty());
 
-    guide.hideCursorOverGame();
-    guide.hideCursorOverGame(); // once
-    EXPECT_TRUE(guide.cursorHiddenOverGame());
-    EXPECT_TRUE(guide.cursorMonitor().has_value());
+    guide.capsule().hideCursorOverGame();
+    guide.capsule().hideCursorOverGame(); // once
+    EXPECT_TRUE(guide.capsule().cursorHiddenOverGame());
+    EXPECT_TRUE(guide.capsule().cursorMonitor().has_value());
     EXPECT_EQ(windows.operations, QStringList{QStringLiteral("hide pointer")});
     EXPECT_EQ(windows.monitors.size(), 1u);
 
     windows.moveMouse(); // the monitor gives the pointer back and removes itself
-    EXPECT_FALSE(guide.cursorHiddenOverGame());
-    EXPECT_FALSE(guide.cursorMonitor().has_value());
+    EXPECT_FALSE(guide.capsule().cursorHiddenOverGame());
+    EXPECT_FALSE(guide.capsule().cursorMonitor().has_value());
     EXPECT_TRUE(windows.monitors.empty());
     EXPECT_FALSE(windows.pointerHidden);
     windows.moveMouse();
-    guide.showCursor();
+    guide.capsule().showCursor();
     EXPECT_EQ(windows.operations, (QStringList{QStringLiteral("hide pointer"), QStringLiteral("show pointer")}));
 }
 
 TEST_F(UtilitiesTest, AGuideThatGoesGivesThePointerBack) {
     {
         GuideOverlay guide;
-        guide.hideCursorOverGame();
+        guide.capsule().hideCursorOverGame();
         EXPECT_EQ(windows.monitors.size(), 1u);
     }
     EXPECT_TRUE(windows.monitors.empty()) << "no monitor calls a guide that is gone";

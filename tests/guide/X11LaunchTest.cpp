@@ -81,7 +81,7 @@ protected:
         library->setEmulators(services);
         library->setGuide(&guide);
         guide.placement().setCurtainFactory(
-            [this](GuideOverlay&) { return std::make_unique<test::FakeGuideCurtain>(curtain); });
+            [this](GuidePlacement&) { return std::make_unique<test::FakeGuideCurtain>(curtain); });
         guide.start(library.get(), &artwork, &appState, &buildStore, &controller);
     }
     void TearDown() override {
@@ -184,12 +184,12 @@ TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule)
     library->launch(game, false, true);
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            return guide.hudVisible() &&
-                   guide.hud().text == QStringLiteral("Answer Test Emulator's question to start the game");
+            return guide.capsule().hudVisible() &&
+                   guide.capsule().hud().text == QStringLiteral("Answer Test Emulator's question to start the game");
         },
         30000))
         << log().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(guide.hud().detail, QStringLiteral("B: cancel the launch"));
+    EXPECT_EQ(guide.capsule().hud().detail, QStringLiteral("B: cancel the launch"));
     EXPECT_EQ(guide.placement().launchQuestionPID(), pid());
     EXPECT_TRUE(log().contains(QStringLiteral("Test Emulator asks a question: handed over")));
     EXPECT_TRUE(!curtain.filter(QStringLiteral("fade")).isEmpty());
@@ -197,7 +197,7 @@ TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule)
     // B calls the launch off: the emulator is asked to end, and does.
     EXPECT_TRUE(controller.onCancelLaunch());
     EXPECT_FALSE(guide.placement().launchQuestionPID());
-    EXPECT_EQ(guide.hud().text, QStringLiteral("Launch cancelled"));
+    EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Launch cancelled"));
     EXPECT_TRUE(test::waitUntil([&] { return emulator->isTerminated(); }));
 }
 

@@ -266,7 +266,8 @@ TEST_F(X11RetroArchTest, PlaysANESGamePausedSavedQuitAndContinuedByTheGuide) {
     ASSERT_TRUE(test::waitUntil([&] { return library->game(game.id)->statePath.has_value(); }, kRetroArchLongWait))
         << "no state recorded; RetroArch's folder holds: "
         << QDir(home(QStringLiteral(".config/retroarch"))).entryList().join(u' ').toStdString() << " / "
-        << QDir(states).entryList().join(u' ').toStdString() << "; capsule: " << guide.hud().text.toStdString();
+        << QDir(states).entryList().join(u' ').toStdString()
+        << "; capsule: " << guide.capsule().hud().text.toStdString();
     EXPECT_EQ(*library->game(game.id)->statePath, states + QStringLiteral("/Loop Test.state"));
     EXPECT_TRUE(QFileInfo(states + QStringLiteral("/Loop Test.state")).size() > 0);
     EXPECT_FALSE(isStopped(pid));
@@ -306,9 +307,10 @@ TEST_F(X11RetroArchTest, PlaysANESGamePausedSavedQuitAndContinuedByTheGuide) {
     launch(true);
     EXPECT_TRUE(
         test::readFile(home(QStringLiteral(".config/retroarch/quelm-launch.cfg"))).contains("state_slot = \"0\""));
-    EXPECT_TRUE(test::waitUntil([&] { return guide.hudVisible() && guide.hud().text == u"Save state loaded"; },
-                                kRetroArchLongWait))
-        << guide.hud().text.toStdString();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return guide.capsule().hudVisible() && guide.capsule().hud().text == u"Save state loaded"; },
+        kRetroArchLongWait))
+        << guide.capsule().hud().text.toStdString();
     quitFromTheGuide();
     EXPECT_EQ(library->game(game.id)->sessionCount, 2);
 }

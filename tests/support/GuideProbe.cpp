@@ -139,12 +139,12 @@ int main(int argc, char** argv) {
                     hud.busy = true;
                     hud.since = quelm::now();
                     hud.forceAfter = 4;
-                    guide.showHUD(hud, current->app->processIdentifier());
+                    guide.capsule().showHUD(hud, current->app->processIdentifier());
                     say(QStringLiteral("hud %1").arg(hudWindow.winId()));
                 }
             } else if (command == QLatin1String("hint")) {
                 if (const auto current = library.currentGame()) {
-                    guide.showControllerHint(current->app, QStringLiteral("pcsx2"), QStringLiteral("PCSX2"));
+                    guide.capsule().showControllerHint(current->app, QStringLiteral("pcsx2"), QStringLiteral("PCSX2"));
                     say(QStringLiteral("hint %1").arg(hintWindow.winId()));
                 }
             } else if (command.startsWith(QLatin1String("launch "))) {

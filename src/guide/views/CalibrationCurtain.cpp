@@ -1,7 +1,5 @@
 #include "guide/views/CalibrationCurtain.h"
 
-#include "guide/CancelLaunchAction.h"
-#include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
 #include "l10n/Localization.h"
 #include "ui/ControllerButtons.h"
@@ -163,17 +161,17 @@ void CalibrationCurtain::paintEvent(QPaintEvent*) {
 
 // ---- the window ----
 
-CurtainWindow::CurtainWindow(GuideOverlay& guide)
+CurtainWindow::CurtainWindow(GuidePlacement& placement)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(localized(QStringLiteral("Setting the game up on this screen…")));
-    QPointer<GuideOverlay> owner(&guide);
+    QPointer<GuidePlacement> owner(&placement);
     content_ = new CalibrationCurtain(
         [owner] {
-            if (owner) cancelLaunchAction(owner, owner->library());
+            if (owner) owner->cancelLaunch();
         },
         this);
     fade_ = new QVariantAnimation(this);
@@ -212,7 +210,9 @@ void CurtainWindow::orderOut() {
 bool CurtainWindow::isVisible() const { return QWidget::isVisible(); }
 
 GuideCurtainFactory curtainFactory() {
-    return [](GuideOverlay& guide) -> std::unique_ptr<GuideCurtain> { return std::make_unique<CurtainWindow>(guide); };
+    return [](GuidePlacement& placement) -> std::unique_ptr<GuideCurtain> {
+        return std::make_unique<CurtainWindow>(placement);
+    };
 }
 
 } // namespace quelm

@@ -10,7 +10,7 @@ class QVariantAnimation;
 
 namespace quelm {
 
-class GuideOverlay;
+class GuidePlacement;
 class ProgressSpinner;
 
 // The curtain's "Cancel the launch" button: a capsule of white at 8 % with a thin white outline, the
@@ -56,7 +56,7 @@ private:
 class CurtainWindow final : public QWidget, public GuideCurtain {
     Q_OBJECT
 public:
-    explicit CurtainWindow(GuideOverlay& guide);
+    explicit CurtainWindow(GuidePlacement& placement);
 
     void show(const QRectF& screen) override;
     void fade(double seconds) override;

@@ -159,19 +159,19 @@ ControllerHintWindow::ControllerHintWindow(GuideOverlay& guide)
             if (guarded) guarded->openControllerHelp();
         },
         [guarded] {
-            if (guarded) guarded->hideControllerHint();
+            if (guarded) guarded->capsule().hideControllerHint();
         },
         this);
     view_->setGeometry(rect());
     connect(&fade_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setWindowOpacity(value.toDouble()); });
-    connect(&guide_, &GuideOverlay::hintChanged, this, &ControllerHintWindow::refresh);
+    connect(&guide_.capsule(), &GuideCapsule::hintChanged, this, &ControllerHintWindow::refresh);
     KeptInFront::install(this, false);
     refresh();
 }
 
 void ControllerHintWindow::refresh() {
-    const ControllerHint& hint = guide_.controllerHint();
+    const ControllerHint& hint = guide_.capsule().controllerHint();
     const HintPhase was = shownPhase_;
     shownPhase_ = hint.phase;
     switch (hint.phase) {
@@ -190,11 +190,11 @@ void ControllerHintWindow::refresh() {
         setWindowOpacity(0);
         show();
         raise();
-        fadeTo(1, GuideOverlay::kHintFadeIn);
+        fadeTo(1, GuideCapsule::kHintFadeIn);
         return;
     }
     case HintPhase::fadingOut:
-        if (was != HintPhase::fadingOut) fadeTo(0, GuideOverlay::kHintFadeOut);
+        if (was != HintPhase::fadingOut) fadeTo(0, GuideCapsule::kHintFadeOut);
         return;
     }
 }

@@ -353,7 +353,7 @@ GuideHudWindow::GuideHudWindow(GuideOverlay& guide)
     setGeometry(0, 0, 380, 70);
     view_ = new GuideHudView(this);
     connect(view_, &GuideHudView::ticked, this, &GuideHudWindow::applyMask);
-    connect(&guide_, &GuideOverlay::hudChanged, this, &GuideHudWindow::refresh);
+    connect(&guide_.capsule(), &GuideCapsule::hudChanged, this, &GuideHudWindow::refresh);
     // The chord hint shows the keys after a key, and the pad's buttons alone again after a pad press.
     if (ControllerInput* controller = guide_.controller())
         connect(controller, &ControllerInput::keyboardLastChanged, this, &GuideHudWindow::refresh);
@@ -363,12 +363,12 @@ GuideHudWindow::GuideHudWindow(GuideOverlay& guide)
 
 void GuideHudWindow::refresh() {
     const bool cut = !WindowSystem::shared().compositorRunning();
-    if (!guide_.hudVisible()) {
+    if (!guide_.capsule().hudVisible()) {
         if (cut) coverOnly(QRegion());
         hide();
         return;
     }
-    const GuideHUD& hud = guide_.hud();
+    const GuideHUD& hud = guide_.capsule().hud();
     QRectF screen = hud.screen;
     if (screen.isEmpty()) screen = WindowSystem::shared().mainDisplayBounds().value_or(QRectF(0, 0, 1280, 800));
     const QRect frame = hudPanelFrame(hud, GuideHudView::textWidth(hud.text), screen).toAlignedRect();

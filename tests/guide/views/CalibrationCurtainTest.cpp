@@ -55,7 +55,7 @@ TEST_F(CalibrationCurtainTest, RendersInEnglishAndFrenchWithTheBadgeUntranslated
 
 TEST_F(CalibrationCurtainTest, TheWindowCoversTheScreenAboveEverythingWithoutTakingFocus) {
     GuideOverlay guide;
-    CurtainWindow window(guide);
+    CurtainWindow window(guide.placement());
     EXPECT_TRUE(window.windowFlags() & Qt::X11BypassWindowManagerHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowDoesNotAcceptFocus);
@@ -70,7 +70,7 @@ TEST_F(CalibrationCurtainTest, TheWindowCoversTheScreenAboveEverythingWithoutTak
     // A click on its button with no launch under way does nothing (nothing to cancel).
     window.show(QRectF(0, 0, 800, 600));
     QTest::mouseClick(window.content()->cancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(guide.hudVisible());
+    EXPECT_FALSE(guide.capsule().hudVisible());
 }
 
 } // namespace

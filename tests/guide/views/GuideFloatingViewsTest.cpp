@@ -61,7 +61,7 @@ TEST_F(GuideFloatingViewsTest, EachKindOfCapsuleSitsWhereItsKindSays) {
                  {"detail", detail, true, 130}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        guide.showHUD(c.hud, ico.pid());
+        guide.capsule().showHUD(c.hud, ico.pid());
         EXPECT_TRUE(window.isVisible());
         const QRect frame = window.geometry();
         EXPECT_EQ(frame.top(), 40);
@@ -73,7 +73,7 @@ TEST_F(GuideFloatingViewsTest, EachKindOfCapsuleSitsWhereItsKindSays) {
         }
         saveOverGame(window, QStringLiteral("guide-hud-%1.png").arg(QLatin1String(c.name)));
     }
-    guide.hideHUD();
+    guide.capsule().hideHUD();
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -108,7 +108,7 @@ TEST_F(GuideFloatingViewsTest, ALongTextStaysOnOneLineInAPanelNoWiderThanTheScre
     GuideHudWindow window(guide);
     GuideHUD toast;
     toast.text = QString(QStringLiteral("A very long message that keeps going ")).repeated(8);
-    guide.showHUD(toast, ico.pid());
+    guide.capsule().showHUD(toast, ico.pid());
     EXPECT_EQ(window.width(), 1920 - 80);
     EXPECT_EQ(window.height(), 70);
     saveOverGame(window, QStringLiteral("guide-hud-long.png"));
@@ -119,19 +119,19 @@ TEST_F(GuideFloatingViewsTest, TheBannerOpensOnAClickAndItsCloseButtonOnlyDismis
         play(QStringLiteral("Zelda"), QStringLiteral("info.cemu.Cemu"), QStringLiteral("Cemu"), QStringLiteral("wiiu"));
     ControllerHintWindow window(guide);
     EXPECT_FALSE(window.isVisible());
-    guide.showControllerHint(cemu.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    guide.capsule().showControllerHint(cemu.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
     ASSERT_TRUE(window.isVisible());
     EXPECT_EQ(window.geometry(), QRect(960 - 310, 40, 620, 92));
     EXPECT_EQ(window.view()->accessibleName(), QStringLiteral("Controller not responding in Cemu?"));
     saveOverGame(window, QStringLiteral("guide-controller-hint.png"));
 
     QTest::mouseClick(window.view()->closeButton(), Qt::LeftButton);
-    EXPECT_EQ(guide.controllerHint().phase, HintPhase::fadingOut);
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::fadingOut);
     EXPECT_FALSE(panelShown()); // the close button did not open the guide
     clock.scheduler.advance(0.25);
     EXPECT_FALSE(window.isVisible());
 
-    guide.showControllerHint(cemu.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    guide.capsule().showControllerHint(cemu.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
     QTest::mouseClick(window.view(), Qt::LeftButton, {}, QPoint(200, 46));
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(guide.page(), GuidePage::controller);

@@ -159,7 +159,7 @@ TEST_F(GuideMenuViewTest, TheChordCapsuleShowsItsKeysAfterAKey) {
         launch.text = localized(QStringLiteral("Hold View, press Menu: Quelm menu"));
         launch.combo = true;
         controller.noteKeyboardInput();
-        guide.showHUD(launch, ico.pid());
+        guide.capsule().showHUD(launch, ico.pid());
         ASSERT_TRUE(window.isVisible());
         const QRegion withKeys = window.view()->shape();
         EXPECT_TRUE(window.view()->showsKeys());
@@ -172,7 +172,7 @@ TEST_F(GuideMenuViewTest, TheChordCapsuleShowsItsKeysAfterAKey) {
         EXPECT_FALSE(drawnTexts(*window.view()).contains(QStringLiteral("Ctrl+Esc")));
         EXPECT_TRUE(drawnTexts(*window.view()).contains(launch.text));
         EXPECT_LT(window.view()->shape().boundingRect().width(), withKeys.boundingRect().width());
-        guide.hideHUD();
+        guide.capsule().hideHUD();
     }
     setCurrentLanguage(AppLanguage::english);
 }
@@ -446,7 +446,7 @@ TEST_F(GuideMenuViewTest, TheControllerPageShowsTheSetUpStepsAndItsButtonsAct) {
     ScopedFoundEmulators found{{QStringLiteral("cemu")}};
     RunningGame zelda =
         play(QStringLiteral("Zelda"), QStringLiteral("info.cemu.Cemu"), QStringLiteral("Cemu"), QStringLiteral("wiiu"));
-    guide.showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
+    guide.capsule().showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
     chord(); // on the banner: the controller page, the game paused
     auto* window = dynamic_cast<GuidePanelWindow*>(guide.panel());
     ASSERT_NE(window, nullptr);

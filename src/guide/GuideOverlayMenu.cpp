@@ -1,5 +1,6 @@
-// The guide's panel: opening it over a game and closing it, the menu's pad handling, items and
-// subtitles, going back to the program, and the controller page's actions.
+// The guide's panel: opening it over a game (from the chord, the hot key or the controller hint) and
+// closing it, the menu's pad handling, items and subtitles, going back to the program, and the
+// controller page's actions.
 
 #include "guide/GuideOverlay.h"
 
@@ -52,7 +53,7 @@ void GuideOverlay::toggle() {
         if (!quitting_->handedOver()) return; // a resume or a quit is under way; the chord waits for it
         quitting_->abandonQuit(); // the user answers the emulator's question in the guide instead
     }
-    if (hintVisible()) {
+    if (capsule_->hintVisible()) {
         openControllerHelp();
         return;
     }
@@ -103,7 +104,7 @@ void GuideOverlay::releaseHeldPress() {
 
 void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const Date& start) {
     if (!library_ || !artwork_ || !appState_ || !store_ || !controller_) return;
-    hideHUD();
+    capsule_->hideHUD();
     setSession(GuideSession{game, app, start});
     UserDefaults::standard().set(QStringLiteral("gettingStarted.menu"), true);
     setPage(GuidePage::menu);
@@ -144,6 +145,21 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
     controller_->overlayHandler = [self](PadEvent event) {
         if (self) self->handlePad(event);
     };
+}
+
+void GuideOverlay::openControllerHelp() {
+    capsule_->hideControllerHint();
+    if (!library_) return;
+    const auto first = library_->currentGame();
+    if (!first) return;
+    if (!panelVisible()) {
+        const bool paused = pausing_->freeze(first->app);
+        library_->tick();
+        const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
+        showMenu(current.game, current.app, current.start);
+        if (!paused) setToast(GuidePause::refusedText());
+    }
+    setPage(GuidePage::controller);
 }
 
 void GuideOverlay::hideMenu() {
@@ -250,7 +266,7 @@ void GuideOverlay::activate(GuideItem item) {
 }
 
 void GuideOverlay::returnToApp() {
-    showCursor();
+    capsule_->showCursor();
     ActivationPolicyService::shared().setPolicy(ActivationPolicy::regular);
     QPointer<GuideOverlay> self(this);
     Scheduler::shared().after(kForwardDelay, [self] {
@@ -292,7 +308,7 @@ void GuideOverlay::resumeToEmulatorSettings() {
 }
 
 void GuideOverlay::openEmulatorSettings(qint64 pid) {
-    showCursor();
+    capsule_->showCursor();
     if (pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return;
     const auto p = static_cast<std::int32_t>(pid);
     runInBackground(this, [p] {
