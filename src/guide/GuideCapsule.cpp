@@ -63,6 +63,16 @@ void GuideCapsule::showPlainCapsule(const QString& text, const QString& icon, do
     });
 }
 
+bool GuideCapsule::leaveScreen() {
+    const bool shown = hudVisible_ || hintVisible();
+    if (hudVisible_) hideHUD();
+    if (hintVisible()) {
+        ++hintToken_; // a fade under way ends here
+        setHintPhase(HintPhase::hidden);
+    }
+    return shown;
+}
+
 // ---- the launch hints ----
 
 void GuideCapsule::gameLaunched(const RunningApp& app) {

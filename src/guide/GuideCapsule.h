@@ -69,6 +69,9 @@ public:
     void expireToast(int token);
     // Shows a capsule with a text and an icon for `seconds`.
     void showPlainCapsule(const QString& text, const QString& icon, double seconds, std::optional<qint64> pid);
+    // Takes the capsule and the controller hint off the screen at once (the hint without its fade);
+    // whether either was on it.
+    bool leaveScreen();
 
     // ---- The launch hints ----
 

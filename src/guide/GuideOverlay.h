@@ -82,6 +82,8 @@ public:
     static constexpr double kForwardRetry = 0.25;
     static constexpr int kForwardAttempts = 10;
     static constexpr double kSettingsMenuDelay = 0.4;
+    // How long the game runs on after the capsule left the screen, before it is paused under the panel.
+    static constexpr double kCapsuleGoneDelay = 0.1;
 
     explicit GuideOverlay(QObject* parent = nullptr);
     // Resumes what it paused and gives the pointer back when this guide hid it.
@@ -148,6 +150,9 @@ public:
     void hideMenu() override;
     // Opens the guide on its controller page (from the controller hint).
     void openControllerHelp();
+    // Whether the panel is on its way over the game (the capsule left the screen, the game draws again
+    // where it was); presses meanwhile do nothing.
+    bool opening() const { return opening_; }
 
     // ---- The menu ----
 
@@ -186,6 +191,10 @@ Q_SIGNALS:
 
 private:
     void setConfirmQuit(bool on);
+    // Pauses the game in front and opens the panel over it (on its controller page when asked), once
+    // the capsule and the controller hint are off the screen.
+    void openOverGame(bool controllerPage);
+    void openOverGameNow(bool controllerPage);
     void bringAppForward(int attempt);
     enum class HeldPress { hotKey, chord };
     // Holds `press` while the library is being read; false when it can be handled now.
@@ -209,6 +218,7 @@ private:
     QHash<qint64, QUuid> launched_;
     bool leaving_ = false;
     bool returning_ = false;
+    bool opening_ = false;
     GuidePanelFactory panelFactory_;
     std::unique_ptr<GuidePanel> panel_;
     std::optional<HeldPress> heldPress_;

@@ -49,6 +49,7 @@ void GuideOverlay::hotKeyPressed() {
 
 void GuideOverlay::toggle() {
     if (holdUntilLibraryRead(HeldPress::chord)) return;
+    if (opening_) return;
     if (leaving_) {
         if (!quitting_->handedOver()) return; // a resume or a quit is under way; the chord waits for it
         quitting_->abandonQuit(); // the user answers the emulator's question in the guide instead
@@ -70,15 +71,9 @@ void GuideOverlay::toggle() {
             hideMenu();
         return;
     }
-    if (library_) {
-        if (const auto first = library_->currentGame()) {
-            const bool paused = pausing_->freeze(first->app);
-            library_->tick();
-            const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
-            showMenu(current.game, current.app, current.start);
-            if (!paused) setToast(GuidePause::refusedText());
-            return;
-        }
+    if (library_ && library_->currentGame()) {
+        openOverGame(false);
+        return;
     }
     AppWindows& windows = AppWindows::shared();
     windows.activateIgnoringOtherApps();
@@ -148,18 +143,43 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
 }
 
 void GuideOverlay::openControllerHelp() {
-    capsule_->hideControllerHint();
-    if (!library_) return;
-    const auto first = library_->currentGame();
-    if (!first) return;
-    if (!panelVisible()) {
-        const bool paused = pausing_->freeze(first->app);
-        library_->tick();
-        const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
-        showMenu(current.game, current.app, current.start);
-        if (!paused) setToast(GuidePause::refusedText());
+    if (opening_) return;
+    if (!panelVisible() && library_ && library_->currentGame()) {
+        openOverGame(true);
+        return;
     }
-    setPage(GuidePage::controller);
+    capsule_->hideControllerHint();
+    if (library_ && library_->currentGame()) setPage(GuidePage::controller);
+}
+
+void GuideOverlay::openOverGame(bool controllerPage) {
+    // Without a compositor, what the capsule and the hint covered is drawn again by the game's window
+    // once they go: a game paused first would keep their pixels under the panel, and in the picture of
+    // the screen the panel takes as it opens (the menu's screenshot). They go first, and the game runs
+    // on for a moment.
+    if (!capsule_->leaveScreen()) {
+        openOverGameNow(controllerPage);
+        return;
+    }
+    opening_ = true;
+    QPointer<GuideOverlay> self(this);
+    Scheduler::shared().after(kCapsuleGoneDelay, [self, controllerPage] {
+        if (!self) return;
+        self->opening_ = false;
+        self->openOverGameNow(controllerPage);
+    });
+}
+
+void GuideOverlay::openOverGameNow(bool controllerPage) {
+    if (!library_ || panelVisible()) return;
+    const auto first = library_->currentGame();
+    if (!first) return; // it ended meanwhile
+    const bool paused = pausing_->freeze(first->app);
+    library_->tick();
+    const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
+    showMenu(current.game, current.app, current.start);
+    if (!paused) setToast(GuidePause::refusedText());
+    if (controllerPage) setPage(GuidePage::controller);
 }
 
 void GuideOverlay::hideMenu() {

@@ -163,11 +163,16 @@ TEST_F(GuideHintsTest, AnOlderShowingsTimerDoesNothing) {
 TEST_F(GuideHintsTest, TheChordOnAVisibleBannerOpensTheControllerPageWithTheGamePaused) {
     const RunningGame zelda = playCemu();
     guide.capsule().showControllerHint(zelda.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
-    chord();
+    pressChord();
+    // The banner leaves the screen at once, and the game draws there again before it is paused.
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::hidden);
+    EXPECT_FALSE(pause.paused.contains(zelda.pid()));
+    EXPECT_FALSE(panelShown());
+    clock.scheduler.advance(0.1);
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(guide.page(), GuidePage::controller);
     EXPECT_TRUE(pause.paused.contains(zelda.pid()));
-    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::fadingOut);
+    EXPECT_EQ(guide.capsule().controllerHint().phase, HintPhase::hidden);
     // With the guide already open, the banner's own action only turns the page.
     guide.setPage(GuidePage::menu);
     guide.openControllerHelp();

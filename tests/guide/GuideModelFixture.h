@@ -113,8 +113,13 @@ protected:
     RunningGame playPCSX2(const QString& title = QStringLiteral("Ico")) {
         return play(title, QStringLiteral("net.pcsx2.pcsx2"), QStringLiteral("PCSX2"));
     }
-    // Opens the guide with the chord, as the controller hands it over.
-    void chord() { controller.onGuide(); }
+    // Presses the chord, as the controller hands it over, and waits while a capsule over the game goes
+    // before the panel opens (pressChord: the press alone).
+    void chord() {
+        pressChord();
+        if (guide.opening()) clock.scheduler.advance(GuideOverlay::kCapsuleGoneDelay);
+    }
+    void pressChord() { controller.onGuide(); }
     bool panelShown() const { return panel && panel->visible; }
 
     ScopedManualScheduler clock;

@@ -48,6 +48,26 @@ TEST_F(GuidePauseTest, TheChordPausesTheGameAndOpensThePanelOverItWithTheFocus) 
         QStringLiteral("menu: 0.4 s later, front app: Quelm, panel on active space: true, Quelm active: true")));
 }
 
+TEST_F(GuidePauseTest, TheCapsuleLeavesTheScreenBeforeTheGameIsPaused) {
+    // Without a compositor a paused game never draws again where the capsule was: its pixels would stay
+    // under the panel and in the picture of the screen the panel takes as it opens.
+    const RunningGame ico = playPCSX2();
+    clock.scheduler.advance(3.0); // the launch hint
+    ASSERT_TRUE(guide.capsule().hudVisible());
+    pressChord();
+    EXPECT_FALSE(guide.capsule().hudVisible());
+    EXPECT_TRUE(pause.sent().isEmpty()) << "the game runs on while the capsule goes";
+    EXPECT_FALSE(panelShown());
+    EXPECT_TRUE(guide.opening());
+    pressChord(); // a second press meanwhile does not close what is opening
+    clock.scheduler.advance(0.1);
+    EXPECT_EQ(pause.sent(), QStringList{QStringLiteral("stop %1").arg(ico.pid())});
+    EXPECT_TRUE(panelShown());
+    EXPECT_FALSE(guide.opening());
+    EXPECT_FALSE(guide.capsule().hudVisible());
+    EXPECT_EQ(panel->opens.size(), 1);
+}
+
 TEST_F(GuidePauseTest, OverAFullScreenProgramWindowThePolicyIsKeptAndThePanelTakesTheKeyboard) {
     appWindows.window.fullScreen = true;
     playPCSX2();

@@ -185,8 +185,9 @@ protected:
     // Control+Escape over the game: the guide opens and pauses it.
     void openGuide() {
         guide.hotKeyPressed();
+        // A capsule over the game goes first: the panel comes a moment later.
+        ASSERT_TRUE(test::waitUntil([&] { return panel && panel->visible; }, kRetroArchWait));
         ASSERT_TRUE(guide.hasSession());
-        ASSERT_TRUE(panel && panel->visible);
         ASSERT_TRUE(test::waitUntil([&] { return isStopped(running->processIdentifier()); }, kRetroArchWait))
             << test::processState(running->processIdentifier());
     }

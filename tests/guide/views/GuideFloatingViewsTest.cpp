@@ -133,6 +133,8 @@ TEST_F(GuideFloatingViewsTest, TheBannerOpensOnAClickAndItsCloseButtonOnlyDismis
 
     guide.capsule().showControllerHint(cemu.app, QStringLiteral("cemu"), QStringLiteral("Cemu"));
     QTest::mouseClick(window.view(), Qt::LeftButton, {}, QPoint(200, 46));
+    EXPECT_FALSE(window.isVisible()) << "the banner goes before the game is paused";
+    clock.scheduler.advance(GuideOverlay::kCapsuleGoneDelay);
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(guide.page(), GuidePage::controller);
 }
