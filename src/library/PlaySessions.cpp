@@ -132,7 +132,7 @@ void PlaySessions::takeBackRunningGames() {
         if (sessions_.contains(r.game) || !store_.index(r.game)) continue;
         RunningApp app;
         if (RunningGamesRecord::stillRunning(r)) {
-            app = RunningApplications::shared().adopt(r.pid, r.name, r.bundleIdentifier, r.bundlePath);
+            app = RunningApplications::shared().adopt(r.pid, r.name, r.bundleIdentifier, r.bundlePath, r.commandInput);
             // The process followed now is the recorded one (not another that took over its id since).
             if (app && !RunningGamesRecord::stillRunning(r)) app = nullptr;
         }

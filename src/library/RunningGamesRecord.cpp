@@ -46,6 +46,7 @@ QList<RunningGameRecord> read() {
         if (const QJsonValue v = o.value(QStringLiteral("bundlePath")); v.isString()) r.bundlePath = v.toString();
         r.start = Date::fromSecondsSinceReference(o.value(QStringLiteral("start")).toDouble());
         r.last = Date::fromSecondsSinceReference(o.value(QStringLiteral("last")).toDouble());
+        r.commandInput = o.value(QStringLiteral("commandInput")).toBool();
         if (r.game.isNull() || r.pid <= 0 || r.startTime == 0) continue; // not one of ours
         records.append(r);
     }
@@ -66,6 +67,7 @@ bool write(const QList<RunningGameRecord>& records) {
                       {QStringLiteral("last"), r.last.secondsSinceReference}};
         if (r.bundleIdentifier) o.insert(QStringLiteral("bundleIdentifier"), *r.bundleIdentifier);
         if (r.bundlePath) o.insert(QStringLiteral("bundlePath"), *r.bundlePath);
+        if (r.commandInput) o.insert(QStringLiteral("commandInput"), true);
         array.append(o);
     }
     return Files::atomicWrite(path(), QJsonDocument(array).toJson(QJsonDocument::Compact));
@@ -84,7 +86,8 @@ std::optional<RunningGameRecord> make(const QUuid& game, const RunningApp& app, 
                              app->bundleIdentifier(),
                              app->bundlePath(),
                              start,
-                             last};
+                             last,
+                             RunningApplications::shared().takesInput(app)};
 }
 
 bool stillRunning(const RunningGameRecord& record) {

@@ -14,8 +14,9 @@ namespace quelm {
 // clock ticks since boot and the boot it runs in, so that a process that took over a reused id is never
 // taken for it), the application as it was started (its name, and the identifier and bundle that tell
 // which emulator it is: a game taken back keeps its save states, shortcuts and menus in the guide), and
-// the session's start and the moment its play time was credited up to. Records written before the
-// application's identifier was kept read without it.
+// the session's start and the moment its play time was credited up to, and whether it reads our commands
+// on its standard input (a game taken back is sent them again). Records written before the
+// application's identifier or its command input were kept read without them.
 struct RunningGameRecord {
     QUuid game;
     qint64 pid = 0;
@@ -26,6 +27,7 @@ struct RunningGameRecord {
     std::optional<QString> bundlePath;
     Date start;
     Date last;
+    bool commandInput = false;
     friend bool operator==(const RunningGameRecord&, const RunningGameRecord&) = default;
 };
 

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
-#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -234,14 +235,15 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
     posix_spawn_file_actions_init(&actions);
     const QByteArray directory = request.workingDirectory ? QFile::encodeName(*request.workingDirectory) : QByteArray();
     if (!directory.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
-    // A command input: both ends close on exec, so no other child inherits them; the child's end becomes
-    // its standard input (dup2 leaves that copy open), and the program keeps its own end.
-    // Without it (no descriptor left) the program is not started: it would read the program's own input.
-    int channel[2] = {-1, -1};
+    // A command input: a pipe whose ends close on exec, so no other child inherits them; its read end
+    // becomes the child's standard input (dup2 leaves that copy open), and the program keeps the write
+    // end, which never blocks. Without it (no descriptor left) the program is not started: it would
+    // read the program's own input.
+    int pipeEnds[2] = {-1, -1};
     int rc = 0;
     if (request.commandInput) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) == 0)
-            posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
+        if (::pipe2(pipeEnds, O_CLOEXEC) == 0 && ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK) == 0)
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
         else
             rc = errno;
     }
@@ -249,10 +251,10 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
     if (rc == 0) rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (channel[1] >= 0) ::close(channel[1]);
-    if (rc != 0 && channel[0] >= 0) {
-        ::close(channel[0]);
-        channel[0] = -1;
+    if (pipeEnds[0] >= 0) ::close(pipeEnds[0]);
+    if (rc != 0 && pipeEnds[1] >= 0) {
+        ::close(pipeEnds[1]);
+        pipeEnds[1] = -1;
     }
 
     RunningApp app;
@@ -261,7 +263,7 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
         app = std::make_shared<RunningApplication>(qint64(pid), request.bundleIdentifier, request.bundlePath, name);
         Impl::Followed f;
         f.app = app;
-        f.input = channel[0];
+        f.input = pipeEnds[1];
         f.pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
         if (f.pidfd >= 0) {
             ::fcntl(f.pidfd, F_SETFD, FD_CLOEXEC);
@@ -299,13 +301,13 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
 }
 
 RunningApp RunningApplications::adopt(qint64, const QString&, const std::optional<QString>&,
-                                      const std::optional<QString>&) {
+                                      const std::optional<QString>&, bool) {
     return nullptr;
 }
 
 RunningApp ProcessRunningApplications::adopt(qint64 pid, const QString& name,
                                              const std::optional<QString>& bundleIdentifier,
-                                             const std::optional<QString>& bundlePath) {
+                                             const std::optional<QString>& bundlePath, bool commandInput) {
     if (pid <= 0) return nullptr;
     if (auto it = d_->followed.find(pid); it != d_->followed.end()) return it->second.app;
     Impl::Followed f;
@@ -313,6 +315,17 @@ RunningApp ProcessRunningApplications::adopt(qint64 pid, const QString& name,
     if (f.pidfd < 0) return nullptr; // gone, or no pidfd on this system: it cannot be followed
     ::fcntl(f.pidfd, F_SETFD, FD_CLOEXEC);
     f.app = std::make_shared<RunningApplication>(pid, bundleIdentifier, bundlePath, name);
+    if (commandInput) {
+        // The pipe the earlier run gave it as its standard input; it still reads it, and a new writer
+        // end is opened on it (a pipe of its own only: nothing else is written to).
+        const QByteArray input = QByteArray("/proc/") + QByteArray::number(pid) + "/fd/0";
+        f.input = ::open(input.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status {};
+        if (f.input >= 0 && (::fstat(f.input, &status) != 0 || !S_ISFIFO(status.st_mode))) {
+            ::close(f.input);
+            f.input = -1;
+        }
+    }
     f.notifier = new QSocketNotifier(f.pidfd, QSocketNotifier::Read, this);
     std::weak_ptr<Impl> weak = d_;
     // Not a child of this run: there is nothing to reap, only the end to tell.
@@ -354,8 +367,20 @@ bool ProcessRunningApplications::sendInput(const RunningApp& app, const QByteArr
     if (bytes.isEmpty() || !takesInput(app)) return false;
     const int input = d_->followed.find(app->processIdentifier())->second.input;
     // A child that closed its end must not end the program with SIGPIPE, and a child that is paused or
-    // slow must not hold the main thread: the write neither signals nor waits.
-    const ssize_t written = ::send(input, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // slow must not hold the main thread: the write never waits (the end is non-blocking), and the
+    // SIGPIPE a closed pipe raises is held back for this thread and taken, unless one was already due.
+    sigset_t pipeSignal, previous, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigpending(&pending);
+    const bool alreadyDue = sigismember(&pending, SIGPIPE) == 1;
+    const ssize_t written = ::write(input, bytes.constData(), size_t(bytes.size()));
+    if (written < 0 && errno == EPIPE && !alreadyDue) {
+        const timespec none{};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return written == ssize_t(bytes.size());
 }
 

@@ -59,8 +59,9 @@ public:
         std::optional<QString> bundleIdentifier;
         QString name; // the application's name; empty: the executable's file name
         std::optional<QString> workingDirectory; // unset: the program's own
-        // Its standard input is a private channel that only this program writes to (`sendInput`),
-        // for an emulator that reads commands there; else it shares the program's own.
+        // Its standard input is a private pipe that only this program writes to (`sendInput`), for an
+        // emulator that reads commands there; else it shares the program's own. The pipe outlives the
+        // program: a later run that takes the game back writes to it again (`adopt`).
         bool commandInput = false;
     };
     using OpenCompletion = std::function<void(RunningApp)>;
@@ -85,9 +86,10 @@ public:
     // program ended), as if it had been started here: it is listed, brought forward and ended like the
     // others, and its end is told. Nothing when it cannot be followed (it is gone, or the system cannot
     // watch a process it did not start). It is the application it was started as: `name`, and the
-    // bundle identifier and bundle it had then.
+    // bundle identifier and bundle it had then; with `commandInput` (it was started with one) its
+    // command input is written to again.
     virtual RunningApp adopt(qint64 pid, const QString& name, const std::optional<QString>& bundleIdentifier,
-                             const std::optional<QString>& bundlePath);
+                             const std::optional<QString>& bundlePath, bool commandInput = false);
     // Whether the application was started with a command input and still runs.
     virtual bool takesInput(const RunningApp& app) const;
     // Writes `bytes` to the command input of an application started with one. Never blocks and never
@@ -124,9 +126,10 @@ public:
     RunningApp frontmostApplication() const override;
     bool activate(const RunningApp& app) override;
     bool terminate(const RunningApp& app) override;
-    // Through a pidfd of the process (none without one).
+    // Through a pidfd of the process (none without one); its command input through the pipe that is its
+    // standard input (/proc/<pid>/fd/0).
     RunningApp adopt(qint64 pid, const QString& name, const std::optional<QString>& bundleIdentifier,
-                     const std::optional<QString>& bundlePath) override;
+                     const std::optional<QString>& bundlePath, bool commandInput = false) override;
     bool takesInput(const RunningApp& app) const override;
     bool sendInput(const RunningApp& app, const QByteArray& bytes) override;
 

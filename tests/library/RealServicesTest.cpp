@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
 
 using namespace quelm;
 using namespace quelm::test;
@@ -132,7 +134,7 @@ TEST_F(RealServicesTest, ACommandInputReachesTheChildAloneAndOutlivesItQuietly) 
         return QString::fromStdString(std::filesystem::read_symlink(link.toStdString(), error).string());
     };
     const QString input = linkText(u"/proc/%1/fd/0"_s.arg(app->processIdentifier()));
-    EXPECT_TRUE(input.startsWith(u"socket:["_s)) << input.toStdString();
+    EXPECT_TRUE(input.startsWith(u"pipe:["_s)) << input.toStdString();
     const QString plainFds = u"/proc/%1/fd"_s.arg(plain->processIdentifier());
     const QStringList fds = QDir(plainFds).entryList(QDir::System | QDir::NoDotAndDotDot);
     EXPECT_FALSE(fds.isEmpty());
@@ -149,6 +151,47 @@ TEST_F(RealServicesTest, ACommandInputReachesTheChildAloneAndOutlivesItQuietly) 
     ASSERT_TRUE(waitUntil([&] { return app->isTerminated() && plain->isTerminated(); }));
     EXPECT_FALSE(real.takesInput(app));
     EXPECT_FALSE(real.sendInput(app, "again\n"));
+}
+
+// A game taken back by a later run (the program was killed while it ran) still reads its command input:
+// the pipe that is its standard input gets a new writer; a process started without one is never written to.
+TEST_F(RealServicesTest, ACommandInputIsWrittenToAgainByTheRunThatTakesTheGameBack) {
+    const QString out = home(u"lines.txt"_s);
+    RunningApplications::OpenRequest reader;
+    reader.executable = u"/bin/sh"_s;
+    // Reads on past the end of its input (as an emulator polling it each frame does).
+    reader.arguments = {
+        u"-c"_s, u"while :; do if read -r line; then printf '%s\\n' \"$line\" >> \"$0\"; else sleep 0.05; fi; done"_s,
+        out};
+    reader.commandInput = true;
+    qint64 pid = 0;
+    {
+        ProcessRunningApplications earlier;
+        RunningApp app;
+        earlier.open(reader, [&](RunningApp a) { app = a; });
+        ASSERT_TRUE(waitUntil([&] { return bool(app); }));
+        pid = app->processIdentifier();
+        ASSERT_TRUE(earlier.sendInput(app, "before\n"));
+        ASSERT_TRUE(waitUntil([&] { return readFile(out) == "before\n"; }));
+    } // the earlier run is gone, and its end of the pipe with it; the reader runs on
+
+    const RunningApp without = real.adopt(pid, u"Reader"_s, std::nullopt, std::nullopt);
+    ASSERT_TRUE(without);
+    EXPECT_FALSE(real.takesInput(without));
+    EXPECT_FALSE(real.sendInput(without, "never\n"));
+
+    ProcessRunningApplications later;
+    const RunningApp app = later.adopt(pid, u"Reader"_s, std::nullopt, std::nullopt, true);
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(later.takesInput(app));
+    EXPECT_TRUE(later.sendInput(app, "after\n"));
+    EXPECT_TRUE(waitUntil([&] { return readFile(out) == "before\nafter\n"; })) << readFile(out).toStdString();
+
+    ::kill(pid_t(pid), SIGKILL);
+    int status = 0;
+    ::waitpid(pid_t(pid), &status, 0); // a child of this process still: reaped here
+    ASSERT_TRUE(waitUntil([&] { return app->isTerminated(); }));
+    EXPECT_FALSE(later.sendInput(app, "gone\n"));
 }
 
 // ---- The folder walk --------------------------------------------------------------------------------------

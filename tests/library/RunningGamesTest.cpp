@@ -146,8 +146,9 @@ TEST_F(RunningGamesTest, AnUnreadableRecordIsSetAsideAndALaunchIsRecordedAgain) 
 }
 
 // A game taken back is the application it was started as: the identifier and bundle that say which
-// emulator it is (its save states, shortcuts and menus in the guide) are kept in the record. A record
-// written before they were kept still takes its game back, without them.
+// emulator it is (its save states, shortcuts and menus in the guide) are kept in the record, and so is
+// its command input (RetroArch's states and screenshots go through it). A record written before they
+// were kept still takes its game back, without them.
 TEST_F(RunningGamesTest, AGameTakenBackKeepsTheIdentityOfItsApplication) {
     const GameEntry okami = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     const GameEntry ico = game(u"Ico"_s, u"ps2"_s, u"Games/ico.iso"_s);
@@ -155,9 +156,11 @@ TEST_F(RunningGamesTest, AGameTakenBackKeepsTheIdentityOfItsApplication) {
     const qint64 pid = startEmulator();
     const auto started =
         std::make_shared<RunningApplication>(pid, u"net.pcsx2.pcsx2"_s, u"/opt/Emulators/PCSX2.app"_s, u"PCSX2"_s);
-    const auto made =
+    auto made =
         RunningGamesRecord::make(okami.id, started, quelm::now().addingSeconds(-600), quelm::now().addingSeconds(-60));
     ASSERT_TRUE(made);
+    EXPECT_FALSE(made->commandInput); // it was not started with one
+    made->commandInput = true;
     // What an earlier version wrote beside it: no identifier, no bundle.
     QProcess older;
     older.start(u"sleep"_s, {u"600"_s});
@@ -173,13 +176,16 @@ TEST_F(RunningGamesTest, AGameTakenBackKeepsTheIdentityOfItsApplication) {
     EXPECT_EQ(app->localizedName(), u"PCSX2"_s);
     EXPECT_EQ(app->bundleIdentifier(), std::optional<QString>(u"net.pcsx2.pcsx2"_s));
     EXPECT_EQ(app->bundlePath(), std::optional<QString>(u"/opt/Emulators/PCSX2.app"_s));
+    EXPECT_TRUE(apps.takesInput(app));
     const RunningApp old = store->isRunning(ico.id);
     ASSERT_TRUE(old) << "an older record was not taken back";
+    EXPECT_FALSE(apps.takesInput(old));
     EXPECT_EQ(old->bundleIdentifier(), std::nullopt);
     EXPECT_EQ(old->bundlePath(), std::nullopt);
     // Written again as it is: the identity stays for the start after.
     text = readFile(RunningGamesRecord::path());
     EXPECT_TRUE(text.contains("net.pcsx2.pcsx2")) << text.toStdString();
+    EXPECT_EQ(RunningGamesRecord::read().first().commandInput, true);
     ::kill(pid_t(older.processId()), SIGKILL);
     older.waitForFinished();
 }

@@ -1,5 +1,6 @@
 #include "app/views/MainWindow.h"
 
+#include "app/AppQuit.h"
 #include "app/QuelmApp.h"
 #include "app/WindowPlacement.h"
 #include "app/views/AppMenu.h"
@@ -18,6 +19,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
@@ -106,6 +108,16 @@ void MainWindow::placeOn(QScreen* screen) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     root_->setGeometry(rect());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    const AppState* appState = AppQuit::appState();
+    if (!appState || appState->quitting()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    quitApp();
 }
 
 namespace {

@@ -35,6 +35,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The window system's close (a taskbar, Alt+F4, the window menu) is the Quit command: the library's
+    // last changes and a running build are asked about first, and the closing overlay shows. The window
+    // closes once that quit has decided to end the program, or at once before the content has appeared.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

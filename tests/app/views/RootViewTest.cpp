@@ -1,5 +1,6 @@
 #include "app/views/RootView.h"
 
+#include "app/AppQuit.h"
 #include "app/QuelmApp.h"
 #include "app/QuelmUpdater.h"
 #include "app/views/AppMenu.h"
@@ -433,6 +434,31 @@ TEST_F(RootViewTest, TheMainWindowOpensTheFilePanelWhileItExists) {
         test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
     }
     EXPECT_EQ(dynamic_cast<FileDialogOpenPanel*>(&OpenPanel::shared()), nullptr);
+}
+
+// Closing the window from the window system (a taskbar, Alt+F4) is the Quit command, not an exit that
+// skips it: the closing overlay shows and the library's last changes are written first.
+TEST_F(RootViewTest, TheWindowSystemsCloseQuitsAsTheQuitCommandDoes) {
+    QuelmApp app;
+    int terminations = 0;
+    setTerminateAction([&] { ++terminations; });
+    {
+        MainWindow window(app);
+        window.show();
+        AppState appState;
+        AppQuit::setStores(&appState, nullptr);
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(appState.quitting());
+        EXPECT_EQ(terminations, 0);
+        clock.scheduler.advance(kQuitOverlayDelay);
+        EXPECT_EQ(terminations, 1);
+        // The quit's own closing of its windows goes through.
+        EXPECT_TRUE(window.close());
+        AppQuit::setStores(nullptr, nullptr);
+        test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
+    }
+    setTerminateAction(nullptr);
 }
 
 // The desktop's top bar has a glowing logo: Qt cannot draw that glow inside the page that fades as

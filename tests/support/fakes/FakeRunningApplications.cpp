@@ -61,11 +61,12 @@ bool FakeRunningApplications::terminate(const RunningApp& app) {
 
 RunningApp FakeRunningApplications::adopt(qint64 pid, const QString& name,
                                           const std::optional<QString>& bundleIdentifier,
-                                          const std::optional<QString>& bundlePath) {
+                                          const std::optional<QString>& bundlePath, bool commandInput) {
     for (const RunningApp& app : std::as_const(apps_))
         if (app->processIdentifier() == pid && !app->isTerminated()) return app;
     auto app = std::make_shared<RunningApplication>(pid, bundleIdentifier, bundlePath, name);
     apps_.append(app);
+    if (commandInput) withInput.insert(pid);
     return app;
 }
 

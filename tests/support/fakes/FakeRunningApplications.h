@@ -33,7 +33,7 @@ public:
     bool terminate(const RunningApp& app) override;
     // Follows any process id it is given (listed like the others).
     RunningApp adopt(qint64 pid, const QString& name, const std::optional<QString>& bundleIdentifier,
-                     const std::optional<QString>& bundlePath) override;
+                     const std::optional<QString>& bundlePath, bool commandInput = false) override;
     // An application takes input when it was opened with a command input, or put in `withInput`; what
     // it is sent collects in `input`.
     bool takesInput(const RunningApp& app) const override;
