@@ -5,6 +5,7 @@
 #include "ui/views/FocusRing.h"
 #include "ui/views/Theme.h"
 
+#include <QPointer>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -152,6 +153,9 @@ public:
         : QObject(control),
           ring_(ring) {}
     bool eventFilter(QObject*, QEvent* event) override {
+        // The ring sits beside the control in its parent, which may have deleted it first: the control's
+        // own end then takes the focus away with nothing left to fade.
+        if (!ring_) return false;
         if (event->type() == QEvent::FocusIn) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             ring_->setFocused(reason != Qt::MouseFocusReason);
@@ -162,7 +166,7 @@ public:
     }
 
 private:
-    FocusRing* ring_;
+    QPointer<FocusRing> ring_;
 };
 
 } // namespace
