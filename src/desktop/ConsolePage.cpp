@@ -131,10 +131,10 @@ EngineStatusLook engineStatus(const Console& console, const std::optional<Consol
     return look;
 }
 
-void installWithFlatpak(const QString& emulatorID) {
+std::optional<QString> installWithFlatpak(const QString& emulatorID) {
     const EmulatorDescriptor* def = Emulators::find(emulatorID);
-    if (!def) return;
-    quelm::installWithFlatpak({def}, QStringLiteral("install-") + def->id);
+    if (!def) return std::nullopt;
+    return quelm::installWithFlatpak({def}, QStringLiteral("install-") + def->id);
 }
 
 bool openEmulatorWebsite(const QString& emulatorID) {

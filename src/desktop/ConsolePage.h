@@ -51,8 +51,8 @@ struct EngineStatusLook {
 EngineStatusLook engineStatus(const Console& console, const std::optional<ConsoleEmulator>& emulator);
 
 // Installs the emulator with Flatpak, through the script "install-<id>" opened in a terminal; nothing for
-// an unknown id or an emulator without a Flatpak.
-void installWithFlatpak(const QString& emulatorID);
+// an unknown id or an emulator without a Flatpak. Answers why no terminal runs it.
+std::optional<QString> installWithFlatpak(const QString& emulatorID);
 // Opens the emulator's website in the browser; false for an unknown id or an address that is no web
 // page.
 bool openEmulatorWebsite(const QString& emulatorID);

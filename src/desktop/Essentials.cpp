@@ -62,7 +62,9 @@ void openMissingWebsites() {
     }
 }
 
-void installMissingWithFlatpak() { installWithFlatpak(missingFlatpaks(), QStringLiteral("install-emulators")); }
+std::optional<QString> installMissingWithFlatpak() {
+    return installWithFlatpak(missingFlatpaks(), QStringLiteral("install-emulators"));
+}
 
 bool openSwitchPage(AppState& appState) {
     const std::optional<Console> console = Console::find(u"switch");

@@ -33,8 +33,8 @@ bool offersFlatpak();
 // skipped.
 void openMissingWebsites();
 // Writes the "install-emulators" script (the Flatpak install of the missing emulators) and opens it in a
-// terminal.
-void installMissingWithFlatpak();
+// terminal. Answers why no terminal runs it.
+std::optional<QString> installMissingWithFlatpak();
 // Shows the "switch" console's page; false when the catalogue has no such console.
 bool openSwitchPage(AppState& appState);
 

@@ -111,23 +111,25 @@ QString UpdatesCheck::rowButtonToolTip(const EmulatorUpdate& update) {
     return {};
 }
 
-void UpdatesCheck::runRow(const EmulatorUpdate& update) {
-    if (isRunning(update)) return;
+std::optional<QString> UpdatesCheck::runRow(const EmulatorUpdate& update) {
+    if (isRunning(update)) return std::nullopt;
     if (update.opensApp)
         Emulators::lookup().openApplication(update.app);
     else if (update.download)
-        runEmulatorUpdates({update});
+        return runEmulatorUpdates({update});
     else
         Browser::shared().openURL(update.page);
+    return std::nullopt;
 }
 
-void UpdatesCheck::updateAll() const {
+std::optional<QString> UpdatesCheck::updateAll() const {
     QList<EmulatorUpdate> idle;
     for (const EmulatorUpdate& u : updates_)
         if (!isRunning(u)) idle << u;
-    runEmulatorUpdates(idle);
+    std::optional<QString> problem = runEmulatorUpdates(idle);
     for (const EmulatorUpdate& u : idle)
         if (u.opensApp) Emulators::lookup().openApplication(u.app);
+    return problem;
 }
 
 } // namespace quelm

@@ -49,11 +49,12 @@ public:
     // A row's button: "Update in %@" (opensApp), "Update" (with a download), else "Download page".
     static QString rowButtonTitle(const EmulatorUpdate& update);
     static QString rowButtonToolTip(const EmulatorUpdate& update);
-    // A row's action: opens the emulator, runs its update, or opens the release page.
-    static void runRow(const EmulatorUpdate& update);
+    // A row's action: opens the emulator, runs its update, or opens the release page. Answers why no
+    // terminal runs the update's script.
+    static std::optional<QString> runRow(const EmulatorUpdate& update);
     // "Update all": the updates with a download through the scripts, then the emulators that update
-    // themselves opened; a running emulator is skipped.
-    void updateAll() const;
+    // themselves opened; a running emulator is skipped. Answers why no terminal runs the script.
+    std::optional<QString> updateAll() const;
 
 Q_SIGNALS:
     void changed();

@@ -135,12 +135,13 @@ QString updateEmulatorsScript(const QList<EmulatorUpdate>& updates) {
            QStringLiteral("\necho \"\"; echo \"Done. You can close this window.\"\n");
 }
 
-void runEmulatorUpdates(const QList<EmulatorUpdate>& updates) {
+std::optional<QString> runEmulatorUpdates(const QList<EmulatorUpdate>& updates) {
     for (const EmulatorUpdate& u : updates)
         if (u.def && u.def->id == EmulatorID::shadps4 && u.download)
             ShadPS4::Installer::shared().install({versionText(u.latest), *u.download, u.sha256});
     const QString script = updateEmulatorsScript(updates);
-    if (!script.isEmpty()) runInTerminal(script, QStringLiteral("update-emulators"));
+    if (script.isEmpty()) return std::nullopt;
+    return runInTerminal(script, QStringLiteral("update-emulators"));
 }
 
 } // namespace quelm

@@ -18,7 +18,8 @@ QString updateAppLine(const EmulatorUpdate& update);
 // update has a line.
 QString updateEmulatorsScript(const QList<EmulatorUpdate>& updates);
 // Runs the updates: shadPS4's installer when it has a download, then one "update-emulators" script for
-// the others with a download (none when there is no line).
-void runEmulatorUpdates(const QList<EmulatorUpdate>& updates);
+// the others with a download (none when there is no line). Answers why no terminal runs the script
+// (runInTerminal), none when one does or there is none.
+std::optional<QString> runEmulatorUpdates(const QList<EmulatorUpdate>& updates);
 
 } // namespace quelm

@@ -52,9 +52,10 @@ QString flatpakInstallScript(const QList<const EmulatorDescriptor*>& emulators) 
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void installWithFlatpak(const QList<const EmulatorDescriptor*>& emulators, const QString& name) {
+std::optional<QString> installWithFlatpak(const QList<const EmulatorDescriptor*>& emulators, const QString& name) {
     const QString script = flatpakInstallScript(emulators);
-    if (!script.isEmpty()) runInTerminal(script, name);
+    if (script.isEmpty()) return std::nullopt;
+    return runInTerminal(script, name);
 }
 
 } // namespace quelm

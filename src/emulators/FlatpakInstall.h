@@ -24,7 +24,7 @@ std::optional<QString> flatpakToInstall(const EmulatorDescriptor& emulator);
 QString flatpakInstallScript(const QList<const EmulatorDescriptor*>& emulators);
 
 // Writes the script as "<name>.command" and opens it in a terminal; nothing when no emulator has a
-// Flatpak.
-void installWithFlatpak(const QList<const EmulatorDescriptor*>& emulators, const QString& name);
+// Flatpak. Answers why no terminal runs it (runInTerminal), none when one does or there is nothing to do.
+std::optional<QString> installWithFlatpak(const QList<const EmulatorDescriptor*>& emulators, const QString& name);
 
 } // namespace quelm

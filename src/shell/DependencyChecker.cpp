@@ -361,10 +361,12 @@ QString DependencyChecker::installerScript(const QString& destination) const {
     return s.join(u'\n') + u'\n';
 }
 
-void DependencyChecker::installEverything(const QString& destination) {
-    runInTerminal(installerScript(destination), QStringLiteral("install-switch-tools"));
+std::optional<QString> DependencyChecker::installEverything(const QString& destination) {
+    std::optional<QString> problem =
+        runInTerminal(installerScript(destination), QStringLiteral("install-switch-tools"));
     autoTried_.clear();
     refresh(destination);
+    return problem;
 }
 
 // ---- readers -----------------------------------------------------------------------------------------

@@ -67,8 +67,8 @@ public:
     void installModules(const std::optional<QString>& toolFolder, const QStringList& extra,
                         std::function<void(std::optional<QString>)> then);
     // Writes the Terminal installer for the tools and the build tool's checkout at `destination`, opens
-    // it, forgets the automatic installs tried so far and checks again.
-    void installEverything(const QString& destination);
+    // it, forgets the automatic installs tried so far and checks again. Answers why no terminal runs it.
+    std::optional<QString> installEverything(const QString& destination);
     // The installer script (without the "#!/bin/sh" line that `runInTerminal` adds).
     QString installerScript(const QString& destination) const;
 

@@ -1,9 +1,11 @@
 #include "shell/Shell.h"
 
+#include "l10n/Localization.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/TerminalLauncher.h"
+#include "platform/TextFormat.h"
 #include "platform/UserAccount.h"
 #include "shell/DependencyChecker.h"
 
@@ -148,23 +150,40 @@ QString terminalScriptPath(const QString& name) {
     return Files::supportFolder() + QLatin1Char('/') + name + QStringLiteral(".command");
 }
 
-void runInTerminal(const QString& script, const QString& name) {
+QString terminalScript(const QString& script) {
+    // Only when a person can answer: run from another program, the script ends at once.
+    return QStringLiteral(
+               "#!/bin/sh\n"
+               "trap 'if [ -t 0 ]; then printf \"\\n%s\" \"Press Return to close this window.\"; read -r _; fi' "
+               "EXIT\n") +
+           script;
+}
+
+std::optional<QString> runInTerminal(const QString& script, const QString& name) {
+    const auto notWritten = [](const QString& why) {
+        return format(localized(QStringLiteral("Quelm couldn't write the script to run: %@")), why);
+    };
     // The name becomes a file name in the support folder; anything that could point elsewhere is refused.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
         name.contains(QChar(0))) {
         Log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": not a plain file name"));
-        return;
+        return notWritten(name);
     }
     Files::makeFolder(Files::supportFolder());
     const QString path = terminalScriptPath(name);
     QString error;
-    const QByteArray text = QByteArrayLiteral("#!/bin/sh\n") + script.toUtf8();
-    if (!Files::atomicWrite(path, text, &error, 0755)) {
+    if (!Files::atomicWrite(path, terminalScript(script).toUtf8(), &error, 0755)) {
         Log::system(QStringLiteral("Quelm: could not write ") + name + QStringLiteral(": ") + error);
-        return;
+        return notWritten(error);
     }
-    if (const std::optional<QString> problem = TerminalLauncher::shared().open(path))
+    if (const std::optional<QString> problem = TerminalLauncher::shared().open(path)) {
         Log::system(QStringLiteral("Quelm: could not open ") + name + QStringLiteral(" in a terminal: ") + *problem);
+        return format(localized(QStringLiteral("Quelm found no terminal program to run this in. Install one "
+                                               "(GNOME Terminal, Konsole or xterm, for example), or run it "
+                                               "yourself: %@")),
+                      path);
+    }
+    return std::nullopt;
 }
 
 } // namespace quelm

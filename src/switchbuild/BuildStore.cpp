@@ -66,8 +66,11 @@ BuildStore::BuildStore(Environment environment, QObject* parent)
 
     if (nxnativePath_.isEmpty())
         if (const std::optional<QString> found = findNxnativeFolder()) setNxnativePath(*found);
-    deps_->refresh(nxnativeURL());
     if (const std::optional<Date> last = nxnativeLastCheck()) nxUpdate_ = NxUpdateStatus::upToDate(*last);
+    // Without the tool chain no build can run: no tool is checked (which would also make the private
+    // Python and download its modules) and the checkout is not kept current.
+    if (!environment_.toolChain) return;
+    deps_->refresh(nxnativeURL());
     scheduleUpkeep(5);
 }
 
@@ -170,8 +173,8 @@ void BuildStore::confirmOwnCopies() {
 }
 
 bool BuildStore::canBuild() const {
-    return game_ && game_->baseFile() && !game_->problem && (keysURL() || game_->isDump) && nxnativeURL() &&
-           !isBuilding() && nxUpdate_.kind != NxUpdateStatus::Kind::checking && ownCopiesConfirmed();
+    return environment_.toolChain && game_ && game_->baseFile() && !game_->problem && (keysURL() || game_->isDump) &&
+           nxnativeURL() && !isBuilding() && nxUpdate_.kind != NxUpdateStatus::Kind::checking && ownCopiesConfirmed();
 }
 
 QString BuildStore::readinessHint() const {
@@ -223,16 +226,18 @@ void BuildStore::recheckTools() {
 }
 
 bool BuildStore::recheckOnActivation() const {
-    return !deps_->allOK() && !deps_->checking() && !deps_->settingUpPython() && !isBuilding();
+    return environment_.toolChain && !deps_->allOK() && !deps_->checking() && !deps_->settingUpPython() &&
+           !isBuilding();
 }
 
 QString BuildStore::defaultToolFolder() { return Files::supportFolder() + QStringLiteral("/nxnative"); }
 
-void BuildStore::installEverything() {
+std::optional<QString> BuildStore::installEverything() {
     const std::optional<QString> found = nxnativeURL();
     const QString folder = found.value_or(defaultToolFolder());
-    deps_->installEverything(folder);
+    std::optional<QString> problem = deps_->installEverything(folder);
     if (!nxnativeURL()) setNxnativePath(folder);
+    return problem;
 }
 
 void BuildStore::useToolFolder(const QString& path) {

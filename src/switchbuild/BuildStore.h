@@ -58,6 +58,14 @@ struct BuildRun {
     bool operator==(const BuildRun&) const = default;
 };
 
+// Whether this system has the tool chain a native Switch build needs: Apple's compilers (the Metal shader
+// compiler among them), which exist only on macOS.
+#ifdef Q_OS_MACOS
+inline constexpr bool kNativeToolChainHere = true;
+#else
+inline constexpr bool kNativeToolChainHere = false;
+#endif
+
 // The native Switch build: the build tool's folder, the key file, the target and options, the scanned
 // game, and the live state of a build run by the outside tool nxnative (a git checkout run with Python).
 // Lives on the main thread for the program's lifetime; owns the build-tool checker and keeps the tool's
@@ -69,10 +77,12 @@ public:
         // Where a built Mac application is installed.
         QString applicationsFolder = QStringLiteral("/Applications");
         DependencyChecker::Environment checker;
+        // Whether this system has the tool chain a native build needs (kNativeToolChainHere).
+        bool toolChain = kNativeToolChainHere;
     };
 
     // Reads the settings, looks for the build tool's folder when none is set, starts the tool check and
-    // the checkout upkeep loop.
+    // the checkout upkeep loop (neither without the tool chain: nothing could use them).
     explicit BuildStore(QObject* parent = nullptr);
     explicit BuildStore(Environment environment, QObject* parent = nullptr);
     ~BuildStore() override;
@@ -101,6 +111,8 @@ public:
     // The first of "Documents/nxnative", "nxnative" and the support folder's "nxnative" under the home
     // folder that holds the build script.
     static std::optional<QString> findNxnativeFolder();
+    // Whether this system can build at all (Environment::toolChain).
+    bool toolChainAvailable() const { return environment_.toolChain; }
     // Whether the build button may start a build.
     bool canBuild() const;
     // The user's declaration that they use only their own games and keys ("ownCopiesConfirmed"); once
@@ -121,8 +133,9 @@ public:
     // Python set-up or build is under way.
     bool recheckOnActivation() const;
     // Writes and opens the Terminal installer for the checkout (or "nxnative" in the support folder when
-    // there is none), and makes that folder the tool's when no checkout is found.
-    void installEverything();
+    // there is none), and makes that folder the tool's when no checkout is found. Answers why no terminal
+    // runs it.
+    std::optional<QString> installEverything();
     // Where "Install everything" puts the build tool when no checkout is found.
     static QString defaultToolFolder();
     // The user chose another checkout folder: stores it, scans the game again and checks the tools.

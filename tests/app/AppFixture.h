@@ -49,7 +49,10 @@ protected:
     }
 
     void makeStores() {
-        store = std::make_unique<BuildStore>();
+        // A system that can build: the tests run builds.
+        BuildStore::Environment buildEnvironment;
+        buildEnvironment.toolChain = true;
+        store = std::make_unique<BuildStore>(buildEnvironment);
         library = settledHomeLibrary(home);
         appState = std::make_unique<AppState>();
         artwork = std::make_unique<ArtworkStore>();

@@ -24,7 +24,10 @@ namespace {
 class AppQuitTest : public test::AppTest {
 protected:
     AppQuitTest() {
-        store = std::make_unique<BuildStore>();
+        // A system that can build: the tests run builds.
+        BuildStore::Environment buildEnvironment;
+        buildEnvironment.toolChain = true;
+        store = std::make_unique<BuildStore>(buildEnvironment);
         appState = std::make_unique<AppState>();
         AppQuit::setStores(appState.get(), store.get());
         setTerminateAction([this] { ++terminations; });

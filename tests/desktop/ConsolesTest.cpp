@@ -202,7 +202,7 @@ TEST_F(ConsolesTest, InstallRunsTheEmulatorsFlatpakInstallInATerminal) {
     installWithFlatpak(QStringLiteral("pcsx2"));
     ASSERT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("install-pcsx2"))});
     EXPECT_EQ(test::readFile(terminal.opened.first()),
-              "#!/bin/sh\n" + flatpakInstallScript({Emulators::find(QStringLiteral("pcsx2"))}).toUtf8());
+              terminalScript(flatpakInstallScript({Emulators::find(QStringLiteral("pcsx2"))})).toUtf8());
     terminal.opened.clear();
     installWithFlatpak(QStringLiteral("openemu")); // no Flatpak
     installWithFlatpak(QStringLiteral("nothing"));

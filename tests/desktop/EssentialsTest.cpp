@@ -97,9 +97,9 @@ TEST_F(EssentialsTest, InstallsTheMissingEmulatorsWithFlatpakInATerminal) {
     Essentials::installMissingWithFlatpak();
     ASSERT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("install-emulators"))});
     EXPECT_EQ(test::readFile(terminal.opened.first()),
-              "#!/bin/sh\n" + flatpakInstallScript({Emulators::find(QStringLiteral("pcsx2")),
-                                                    Emulators::find(QStringLiteral("dolphin"))})
-                                  .toUtf8());
+              terminalScript(flatpakInstallScript({Emulators::find(QStringLiteral("pcsx2")),
+                                                   Emulators::find(QStringLiteral("dolphin"))}))
+                  .toUtf8());
 
     // Only OpenEmu missing: nothing to install, no script.
     terminal.opened.clear();

@@ -308,8 +308,7 @@ TEST_F(UpdateScriptTextTest, IsTheHeaderThenOneLinePerDownloadInRowOrder) {
 
     runEmulatorUpdates(updates);
     EXPECT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("update-emulators"))});
-    EXPECT_EQ(test::readFile(terminalScriptPath(QStringLiteral("update-emulators"))),
-              QByteArray("#!/bin/sh\n") + script.toUtf8());
+    EXPECT_EQ(test::readFile(terminalScriptPath(QStringLiteral("update-emulators"))), terminalScript(script).toUtf8());
 }
 
 // An installed bundle's program is named, with the pattern that finds it running in the process list.

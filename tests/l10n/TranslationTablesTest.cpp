@@ -10,7 +10,7 @@ namespace {
 
 // The keys of src/l10n/keys.txt: one more for each new key. (Kept here rather than in the widely included
 // Localization.h, whose every change builds the whole program again.)
-constexpr int kTranslationKeyCount = 1275;
+constexpr int kTranslationKeyCount = 1279;
 
 // The placeholders of a text in order. A "%" that starts none of the known placeholders is listed as
 // itself with the character after it, so a stray one shows up as a difference.
@@ -45,8 +45,8 @@ TEST(TranslationKeysTest, KeysAreTheTableOrderWithoutRepeats) {
     ASSERT_EQ(keys.size(), kTranslationKeyCount);
     EXPECT_EQ(keys.first(), "Home");
     EXPECT_TRUE(keys.contains("Quit Quelm"));
-    EXPECT_EQ(keys.last(), "RetroArch knows a connected controller by its autoconfig profile. To change a button: "
-                           "Settings → Input → Port 1 Controls, then Save Controller Profile.")
+    EXPECT_EQ(keys.last(), "nxnative rebuilds a Switch game with Apple's build tools (its Metal shader compiler), "
+                           "which exist only for Apple computers. There is nothing to install for it here.")
         << "the key list is read to its end";
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) EXPECT_EQ(key, key.trimmed()) << "blank around " << key.toStdString();
@@ -135,16 +135,30 @@ INSTANTIATE_TEST_SUITE_P(Languages, TranslationTableTest, ::testing::ValuesIn(tr
                          });
 
 // No text shown on this system names another system's things: no Command, Option or Control glyph as a
-// key name, no Finder, Mac, macOS, Homebrew, and no System Settings by its name in any language. The
-// English texts are walked as shown (through the English table), the others in their tables.
+// key name, no Finder, Mac, macOS, Homebrew, Xcode, Dock, iPhone or iPad, and no System Settings by its
+// name in any language. The English texts are walked as shown (through the English table), the others in
+// their tables. Only the native Switch build's options are left out: a system without the build's tool
+// chain never shows them (the window's walk of its screens, LinuxWordsTest, checks that).
 TEST(ShownWordsTest, NoTextNamesAnotherSystemsThings) {
     static const QRegularExpression foreign(
-        QStringLiteral("[⌘⌥⌃⇧]|\\bFinder\\b|\\bMacs?\\b|macOS|Homebrew|System Settings|Réglages Système|"
-                       "Impostazioni di Sistema|Systemeinstellungen|Ajustes del Sistema|Ajustes do Sistema"));
+        QStringLiteral("[⌘⌥⌃⇧]|\\bFinder\\b|\\bMacs?\\b|macOS|Homebrew|\\bbrew\\b|Xcode|\\bDock\\b|iPhone|iPad|"
+                       "System Settings|Réglages Système|Impostazioni di Sistema|Systemeinstellungen|"
+                       "Ajustes del Sistema|Ajustes do Sistema"));
+    const QSet<QString> buildOptions{
+        QStringLiteral("iPhone / iPad (.ipa)"),
+        QStringLiteral("FPS counter on the iPhone"),
+        QStringLiteral("Put the .ipa on your iPhone with a sideloading tool (AltStore, Sideloadly…). iPhone 15 Pro or "
+                       "newer, iOS 26 or later."),
+    };
+    for (const QString& key : buildOptions) EXPECT_TRUE(translationKeys().contains(key)) << key.toStdString();
     int walked = 0;
     for (AppLanguage language : allAppLanguages()) {
         const TranslationTable& table = translations(language);
         for (const QString& key : translationKeys()) {
+            if (buildOptions.contains(key)) {
+                ++walked;
+                continue;
+            }
             const QString shown = table.value(key, key);
             ++walked;
             const QRegularExpressionMatch match = foreign.match(shown);

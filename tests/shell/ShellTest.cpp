@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -306,12 +307,13 @@ unsigned modeOf(const QString& path) {
 TEST_F(TerminalTest, WritesTheCommandFileExecutableAndOpensIt) {
     runInTerminal(QStringLiteral("echo first\n"), QStringLiteral("install-switch-tools"));
     const QString path = Files::supportFolder() + QStringLiteral("/install-switch-tools.command");
-    EXPECT_EQ(test::readFile(path), QByteArray("#!/bin/sh\necho first\n"));
+    EXPECT_EQ(test::readFile(path), terminalScript(QStringLiteral("echo first\n")).toUtf8());
+    EXPECT_TRUE(test::readFile(path).startsWith("#!/bin/sh\n"));
     EXPECT_EQ(modeOf(path), 0755u);
     EXPECT_EQ(launcher.opened, QStringList{path});
 
     runInTerminal(QStringLiteral("echo second"), QStringLiteral("install-switch-tools"));
-    EXPECT_EQ(test::readFile(path), QByteArray("#!/bin/sh\necho second"));
+    EXPECT_EQ(test::readFile(path), terminalScript(QStringLiteral("echo second")).toUtf8());
     EXPECT_EQ(modeOf(path), 0755u);
     EXPECT_EQ(launcher.opened.size(), 2);
     EXPECT_TRUE(logged.isEmpty());
@@ -340,12 +342,45 @@ TEST_F(TerminalTest, NamesThatAreNotPlainFileNamesAreRefused) {
     EXPECT_FALSE(QFile::exists(home(QStringLiteral("Library/Application Support/escape.command"))));
 }
 
-TEST_F(TerminalTest, ALauncherThatFindsNoTerminalIsLogged) {
+TEST_F(TerminalTest, ALauncherThatFindsNoTerminalIsLoggedAndSaidInTheUsersWords) {
     launcher.failure = QStringLiteral("no terminal application was found on this system");
-    runInTerminal(QStringLiteral("echo"), QStringLiteral("update-rpcs3"));
+    EXPECT_EQ(runInTerminal(QStringLiteral("echo"), QStringLiteral("update-rpcs3")),
+              QStringLiteral("Quelm found no terminal program to run this in. Install one (GNOME Terminal, Konsole or "
+                             "xterm, for example), or run it yourself: ") +
+                  terminalScriptPath(QStringLiteral("update-rpcs3")));
     EXPECT_EQ(launcher.opened.size(), 1);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains(QStringLiteral("no terminal application"))) << logged[0].toStdString();
+    launcher.failure.reset();
+    EXPECT_EQ(runInTerminal(QStringLiteral("echo"), QStringLiteral("update-rpcs3")), std::nullopt);
+}
+
+// Run in a terminal, a script waits for Return when it ends, also when it ends early, so its last lines
+// stay readable in a terminal that closes with it; run by another program it ends at once.
+TEST_F(TerminalTest, InATerminalTheScriptWaitsForReturnAtItsEnd) {
+    runInTerminal(QStringLiteral("echo summary\nexit 3\necho never\n"), QStringLiteral("install-emulators"));
+    const QString path = terminalScriptPath(QStringLiteral("install-emulators"));
+    const ShellResult alone = runAndWait(shellQuoted(path) + QStringLiteral(" </dev/null"));
+    EXPECT_EQ(alone.output, QStringLiteral("summary\n"));
+    EXPECT_EQ(alone.status, 3);
+    // A pseudo-terminal: the script prints its request and ends only once Return arrives.
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) GTEST_SKIP() << "no script(1) here";
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"),
+                                              shellQuoted(path), QStringLiteral("/dev/null")});
+    ASSERT_TRUE(terminal.waitForStarted());
+    QByteArray seen;
+    ASSERT_TRUE(test::waitUntil([&] {
+        terminal.waitForReadyRead(50);
+        seen += terminal.readAll();
+        return seen.contains("Press Return to close this window.");
+    })) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("summary"));
+    EXPECT_EQ(terminal.state(), QProcess::Running);
+    terminal.write("\n");
+    ASSERT_TRUE(terminal.waitForFinished(10000));
+    EXPECT_FALSE(seen.contains("never"));
 }
 
 TEST(DesktopTerminalLauncherTest, WithoutADesktopSessionItSaysSo) {

@@ -36,6 +36,7 @@ protected:
         git(at(), {QStringLiteral("clone"), QStringLiteral("-q"), upstream(), checkout()});
         UserDefaults::standard().set(QStringLiteral("nxnativePath"), checkout());
         BuildStore::Environment env;
+        env.toolChain = true;
         env.checker.baseCandidates = {};
         env.checker.pythonCandidates = {};
         store = std::make_unique<BuildStore>(env);

@@ -13,6 +13,7 @@
 #include "platform/TextFormat.h"
 #include "settings/views/DonationAfterBuildCard.h"
 #include "switchbuild/BuildStore.h"
+#include "switchbuild/views/PageParts.h"
 #include "switchbuild/views/SwitchCompilerView.h"
 #include "ui/Palette.h"
 #include "ui/views/Badge.h"
@@ -54,9 +55,15 @@ EngineStatus::EngineStatus(const Console& console, const std::optional<ConsoleEm
       look_(engineStatus(console, emulator)) {
     setObjectName(QStringLiteral("EngineStatus"));
     setAccessibleName(look_.text);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout();
     row->setSpacing(8);
+    column->addLayout(row);
+    // Why no terminal runs an install, under the buttons.
+    QLabel* problem = problemLine(this);
+    column->addWidget(problem);
     row->addWidget(new Badge(look_.text, look_.color, this), 0, Qt::AlignVCenter);
     for (const EngineButton& button : look_.buttons) {
         auto* b = new QPushButton(button.label, this);
@@ -64,7 +71,7 @@ EngineStatus::EngineStatus(const Console& console, const std::optional<ConsoleEm
         PillButtonStyle::apply(b, button.install);
         const QString id = button.emulatorID;
         if (button.install)
-            connect(b, &QPushButton::clicked, this, [id] { installWithFlatpak(id); });
+            connect(b, &QPushButton::clicked, this, [id, problem] { showProblem(problem, installWithFlatpak(id)); });
         else
             connect(b, &QPushButton::clicked, this, [id] { openEmulatorWebsite(id); });
         row->addWidget(b, 0, Qt::AlignVCenter);

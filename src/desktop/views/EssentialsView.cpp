@@ -11,6 +11,7 @@
 #include "platform/TextFormat.h"
 #include "switchbuild/BuildStore.h"
 #include "switchbuild/views/DepsBanner.h"
+#include "switchbuild/views/NoToolChainCard.h"
 #include "switchbuild/views/PageParts.h"
 #include "ui/Palette.h"
 #include "ui/views/Pill.h"
@@ -160,11 +161,17 @@ QWidget* EssentialsView::makeBanner(QWidget* parent) {
         if (flatpaks > 0) {
             flatpak_ = pillButton(format(localized(QStringLiteral("Try Homebrew for %ld of them")), flatpaks),
                                   QStringLiteral("terminal"), false, banner);
-            connect(flatpak_, &QPushButton::clicked, this, [] { Essentials::installMissingWithFlatpak(); });
             buttons->addWidget(flatpak_);
         }
         buttons->addStretch(1);
         column->addLayout(buttons);
+        if (flatpak_) {
+            // Why no terminal runs the install, under the buttons, until the page is made again.
+            QLabel* problem = problemLine(banner);
+            column->addWidget(problem);
+            connect(flatpak_, &QPushButton::clicked, this,
+                    [problem] { showProblem(problem, Essentials::installMissingWithFlatpak()); });
+        }
     }
     row->addLayout(column, 1);
     return banner;
@@ -227,20 +234,24 @@ void EssentialsView::rebuild() {
         column->addWidget(new QuickAddCard(*stores_.library, *stores_.appState, *stores_.store, content));
 
         column->addWidget(new SectionTitle(localized(QStringLiteral("Nintendo Switch (native)")), content));
-        auto* switchColumn = new QVBoxLayout();
-        switchColumn->setSpacing(10);
-        switchColumn->addWidget(plainLabel(
-            localized(QStringLiteral(
-                "Switch games aren't emulated: nxnative rebuilds them into native Mac apps. It needs these tools:")),
-            Fonts::style(TextStyle::body), Palette::grey(), true, content));
-        switchColumn->addWidget(new DepsBanner(*stores_.store, content));
-        auto* open = pillButton(localized(QStringLiteral("Open the Switch page")), QStringLiteral("arrow.right.circle"),
-                                false, content);
-        connect(open, &QPushButton::clicked, this, [this] {
-            if (stores_.appState) Essentials::openSwitchPage(*stores_.appState);
-        });
-        switchColumn->addWidget(open, 0, Qt::AlignLeft);
-        column->addLayout(switchColumn);
+        if (!stores_.store->toolChainAvailable()) {
+            column->addWidget(new NoToolChainCard(content));
+        } else {
+            auto* switchColumn = new QVBoxLayout();
+            switchColumn->setSpacing(10);
+            switchColumn->addWidget(
+                plainLabel(localized(QStringLiteral("Switch games aren't emulated: nxnative rebuilds them into native "
+                                                    "Mac apps. It needs these tools:")),
+                           Fonts::style(TextStyle::body), Palette::grey(), true, content));
+            switchColumn->addWidget(new DepsBanner(*stores_.store, content));
+            auto* open = pillButton(localized(QStringLiteral("Open the Switch page")),
+                                    QStringLiteral("arrow.right.circle"), false, content);
+            connect(open, &QPushButton::clicked, this, [this] {
+                if (stores_.appState) Essentials::openSwitchPage(*stores_.appState);
+            });
+            switchColumn->addWidget(open, 0, Qt::AlignLeft);
+            column->addLayout(switchColumn);
+        }
     }
 
     column->addWidget(plainLabel(

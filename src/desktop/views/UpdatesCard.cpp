@@ -4,6 +4,7 @@
 
 #include "emulators/EmulatorLookup.h"
 #include "l10n/Localization.h"
+#include "switchbuild/views/PageParts.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Pill.h"
@@ -72,9 +73,12 @@ UpdatesCard::UpdatesCard(QWidget* parent)
     updateAll_ = new QPushButton(this);
     PillButtonStyle::apply(updateAll_, true);
     setLabel(updateAll_, localizedLabel(QStringLiteral("Update all"), QStringLiteral("arrow.down.circle")));
-    connect(updateAll_, &QPushButton::clicked, this, [this] { check_.updateAll(); });
+    connect(updateAll_, &QPushButton::clicked, this, [this] { showProblem(problem_, check_.updateAll()); });
     header->addWidget(updateAll_);
     column_->addLayout(header);
+    // Why no terminal runs an update, under the header, until the next one is asked for.
+    problem_ = problemLine(this);
+    column_->addWidget(problem_);
 
     connect(&check_, &UpdatesCheck::changed, this, &UpdatesCard::refresh);
     refresh();
@@ -134,7 +138,7 @@ void UpdatesCard::refresh() {
         const QString tip = UpdatesCheck::rowButtonToolTip(u);
         if (!tip.isEmpty()) setPlainToolTip(button, tip);
         button->setEnabled(!UpdatesCheck::isRunning(u));
-        connect(button, &QPushButton::clicked, this, [u] { UpdatesCheck::runRow(u); });
+        connect(button, &QPushButton::clicked, this, [this, u] { showProblem(problem_, UpdatesCheck::runRow(u)); });
         line->addWidget(button);
         body->addWidget(row);
     }

@@ -39,6 +39,7 @@ private:
     QPushButton* updateAll_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+    QLabel* problem_ = nullptr; // why no terminal runs an update
 };
 
 } // namespace quelm

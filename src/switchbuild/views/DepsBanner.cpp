@@ -134,6 +134,9 @@ DepsBanner::DepsBanner(BuildStore& store, QWidget* parent)
     header->addWidget(check_);
     header->addWidget(install_);
     column->addLayout(header);
+    // Why no terminal runs the installer, under the header.
+    problem_ = problemLine(this);
+    column->addWidget(problem_);
 
     grid_ = new AdaptiveGrid(this);
     grid_->setObjectName(QStringLiteral("depsList"));
@@ -144,7 +147,7 @@ DepsBanner::DepsBanner(BuildStore& store, QWidget* parent)
         refresh(true);
     });
     connect(check_, &QPushButton::clicked, this, [this] { store_.recheckTools(); });
-    connect(install_, &QPushButton::clicked, this, [this] { store_.installEverything(); });
+    connect(install_, &QPushButton::clicked, this, [this] { showProblem(problem_, store_.installEverything()); });
     connect(&deps_, &DependencyChecker::itemsChanged, this, [this] {
         rebuildItems();
         refresh();

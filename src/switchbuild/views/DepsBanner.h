@@ -42,6 +42,7 @@ private:
     ProgressSpinner* spinner_ = nullptr;
     SymbolView* statusSymbol_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* problem_ = nullptr; // why no terminal runs the installer
     QPushButton* details_ = nullptr;
     QPushButton* check_ = nullptr;
     QPushButton* install_ = nullptr;

@@ -55,6 +55,20 @@ void makeSelectable(QLabel* label) {
     label->setCursor(Qt::IBeamCursor);
 }
 
+QLabel* problemLine(QWidget* parent) {
+    QLabel* line = plainLabel(QString(), styleFont(TextStyle::callout), Palette::red(), true, parent);
+    line->setObjectName(QStringLiteral("problemLine"));
+    makeSelectable(line);
+    line->hide();
+    return line;
+}
+
+void showProblem(QLabel* line, const std::optional<QString>& problem) {
+    line->setText(problem.value_or(QString()));
+    line->setAccessibleName(line->text());
+    line->setVisible(problem.has_value());
+}
+
 // ---- SymbolView
 
 SymbolView::SymbolView(const QString& name, double points, const QColor& color, double width, QWidget* parent)

@@ -37,6 +37,11 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
 void makeSelectable(QLabel* label);
 // Gives a label (or any widget) a text colour.
 void setTextColor(QWidget* widget, const QColor& color);
+// A line that says why a script the user asked for does not run in a terminal (red, wrapping,
+// selectable, as it may name the script's file), hidden until `showProblem` gives it a text.
+QLabel* problemLine(QWidget* parent);
+// Shows `problem` on the line, or hides the line when there is none.
+void showProblem(QLabel* line, const std::optional<QString>& problem);
 
 // A symbol drawn at `points` in `color`, `width` points wide.
 class SymbolView : public QWidget {

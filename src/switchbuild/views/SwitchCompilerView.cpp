@@ -5,6 +5,7 @@
 #include "switchbuild/views/DepsBanner.h"
 #include "switchbuild/views/FooterView.h"
 #include "switchbuild/views/GameDropZones.h"
+#include "switchbuild/views/NoToolChainCard.h"
 #include "switchbuild/views/OptionsCard.h"
 #include "switchbuild/views/OwnCopiesCard.h"
 #include "switchbuild/views/SwitchGameCard.h"
@@ -23,6 +24,12 @@ SwitchCompilerView::SwitchCompilerView(BuildStore& store, std::function<QWidget*
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(20);
+    if (!store_.toolChainAvailable()) {
+        // Nothing of the build can work here: the page says so, once, and offers nothing.
+        column_->addWidget(new NoToolChainCard(this));
+        column_->addStretch(1);
+        return;
+    }
     ownCopies_ = new OwnCopiesCard(store_, this);
     banner_ = new DepsBanner(store_, this);
     auto* zones = new QHBoxLayout();

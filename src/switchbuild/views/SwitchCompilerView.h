@@ -20,7 +20,8 @@ class SwitchGameCard;
 // The Switch build page, shown on the console page of the Switch consoles: a column of cards, 20 points
 // apart, over the build store: the own-copies declaration, the build tools, the game and keys drop
 // zones, the scanned game's card (while there is one), the options, the build section and the footer.
-// It keeps no model of its own.
+// It keeps no model of its own. On a system without the tool chain the build needs
+// (BuildStore::toolChainAvailable), it holds only the card that says so, and every card below is null.
 class SwitchCompilerView : public QWidget {
     Q_OBJECT
 public:

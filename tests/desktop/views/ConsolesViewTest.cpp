@@ -278,7 +278,17 @@ TEST_F(ConsolesViewTest, PageWithoutAnEmulatorOffersItsFlatpakInstall) {
     detail().engineStatus()->buttons().first()->click();
     EXPECT_EQ(terminal.opened, QStringList{terminalScriptPath(QStringLiteral("install-flycast"))});
     EXPECT_TRUE(browser.opened.isEmpty());
+    auto* problem = detail().engineStatus()->findChild<QLabel*>(QStringLiteral("problemLine"));
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->isHidden());
     renderBoth(QStringLiteral("page-dc-no-emulator"));
+    // With no terminal program, the page says so under the button.
+    terminal.failure = QStringLiteral("no terminal application was found on this system");
+    detail().engineStatus()->buttons().first()->click();
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_TRUE(problem->text().endsWith(terminalScriptPath(QStringLiteral("install-flycast"))))
+        << problem->text().toStdString();
+    renderBoth(QStringLiteral("page-dc-no-terminal"));
 }
 
 TEST_F(ConsolesViewTest, SwitchCDiNativeAndPS4Pages) {

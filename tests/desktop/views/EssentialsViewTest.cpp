@@ -13,7 +13,10 @@
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
+#include "platform/TerminalLauncher.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+#include "shell/Shell.h"
 #include "support/LocalServer.h"
 #include "support/QuickAddFixture.h"
 #include "support/ReleaseRecords.h"
@@ -22,6 +25,9 @@
 #include "support/fakes/FakeBrowser.h"
 #include "support/fakes/FakeOpenPanel.h"
 #include "support/fakes/FakePrivacyAccess.h"
+#include "support/fakes/FakeTerminalLauncher.h"
+#include "switchbuild/views/DepsBanner.h"
+#include "switchbuild/views/NoToolChainCard.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
@@ -140,6 +146,59 @@ TEST_F(EssentialsViewTest, NoEmulatorFound) {
     EXPECT_EQ(browser.opened.size(), 12);
     renderPage(page, {1000, 700}, QStringLiteral("none-found-1000"));
     renderPage(page, {1600, 1000}, QStringLiteral("none-found-1600"));
+}
+
+// With no terminal program to run the install in, the banner says so under its buttons, with the script
+// to run by hand; a later install that does run takes the sign away.
+TEST_F(EssentialsViewTest, AnInstallWithoutATerminalSaysSoInTheBanner) {
+    test::ScopedFoundEmulators found{{}};
+    FakeTerminalLauncher terminal;
+    terminal.failure = QStringLiteral("no terminal application was found on this system");
+    test::ScopedService<TerminalLauncher> terminalInPlace(terminal);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        auto& page = keep(new EssentialsView(stores()));
+        page.resize(1024, 700);
+        page.show();
+        settle();
+        auto* problem = page.content()->findChild<QLabel*>(QStringLiteral("problemLine"));
+        ASSERT_TRUE(problem);
+        EXPECT_FALSE(problem->isVisible());
+        page.flatpakButton()->click();
+        settle();
+        EXPECT_TRUE(problem->isVisible());
+        EXPECT_EQ(problem->text(),
+                  format(localized(QStringLiteral("Quelm found no terminal program to run this in. Install one (GNOME "
+                                                  "Terminal, Konsole or xterm, for example), or run it yourself: %@")),
+                         terminalScriptPath(QStringLiteral("install-emulators"))));
+        for (const int width : {1024, 1920}) {
+            page.resize(width, width == 1024 ? 700 : 1080);
+            page.verticalScrollBar()->setValue(0);
+            settle();
+            EXPECT_TRUE(test::saveChecked(
+                page, QStringLiteral("essentials-no-terminal-%1-%2.png").arg(width).arg(rawValue(language))));
+        }
+        terminal.failure.reset();
+        page.flatpakButton()->click();
+        EXPECT_FALSE(problem->isVisible());
+        terminal.failure = QStringLiteral("no terminal application was found on this system");
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
+// On a system without the native build's tool chain, the Switch section says so once and offers
+// nothing: no tool list, no install, no way to a page that could not build.
+TEST_F(EssentialsViewTest, TheSwitchSectionSaysTheNativeBuildIsNotAvailableHere) {
+    test::ScopedFoundEmulators found{kAll};
+    environment.toolChain = false;
+    auto& page = keep(new EssentialsView(stores()));
+    EXPECT_EQ(page.content()->findChildren<NoToolChainCard*>().size(), 1);
+    EXPECT_FALSE(page.content()->findChild<DepsBanner*>());
+    for (QPushButton* button : page.content()->findChildren<QPushButton*>())
+        EXPECT_NE(button->text(), localized(QStringLiteral("Open the Switch page")));
+    // Nothing was checked for it either.
+    EXPECT_TRUE(store().deps().missing().isEmpty());
+    EXPECT_FALSE(store().deps().checking());
 }
 
 TEST_F(EssentialsViewTest, OneLocatedByHandAndRebuiltOnActivation) {

@@ -44,6 +44,7 @@ protected:
         setCurrentLanguage(AppLanguage::english);
         setChosenPython(QStringLiteral("/usr/bin/python3"));
         environment.applicationsFolder = home(QStringLiteral("Applications"));
+        environment.toolChain = true; // the page of a system that can build
         environment.checker.baseCandidates = {};
         environment.checker.pythonCandidates = {};
     }

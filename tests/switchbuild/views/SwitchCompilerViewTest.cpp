@@ -11,6 +11,7 @@
 #include "switchbuild/views/DepsBanner.h"
 #include "switchbuild/views/FooterView.h"
 #include "switchbuild/views/GameDropZones.h"
+#include "switchbuild/views/NoToolChainCard.h"
 #include "switchbuild/views/OptionsCard.h"
 #include "switchbuild/views/OwnCopiesCard.h"
 #include "switchbuild/views/ResultView.h"
@@ -93,6 +94,38 @@ protected:
         settle();
     }
 };
+
+// On a system without the tool chain the native build needs, the page says so once, plainly, and offers
+// nothing: no tool list, no install, no drop zone, option or build button. Nothing is checked or kept
+// current behind it either.
+TEST_F(SwitchPageTest, WithoutTheToolChainThePageSaysSoOnceAndOffersNothing) {
+    environment.toolChain = false;
+    UserDefaults::standard().set(QStringLiteral("nxnativePath"), tool());
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        page.reset();
+        SwitchCompilerView& view = makePage(1024 - 2 * 56);
+        EXPECT_FALSE(store->toolChainAvailable());
+        const QList<NoToolChainCard*> cards = view.findChildren<NoToolChainCard*>();
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_EQ(cards.first()->accessibleName(),
+                  localized(QStringLiteral("Native Switch builds aren't available on this system")));
+        EXPECT_TRUE(view.findChildren<QPushButton*>().isEmpty());
+        EXPECT_FALSE(view.findChild<DepsBanner*>());
+        EXPECT_FALSE(view.findChild<OptionsCard*>());
+        for (const int width : {1024, 1920}) {
+            page->resize(width - 2 * 56, 400);
+            settle();
+            EXPECT_TRUE(test::saveChecked(
+                *page, QStringLiteral("switch-page-no-tool-chain-%1-%2.png").arg(width).arg(rawValue(language))));
+        }
+    }
+    clock.scheduler.advance(7 * 3600);
+    settle();
+    EXPECT_TRUE(shells.commands().isEmpty()) << shells.commands().join(QStringLiteral("\n")).toStdString();
+    EXPECT_FALSE(store->canBuild());
+    EXPECT_FALSE(store->recheckOnActivation());
+}
 
 TEST_F(SwitchPageTest, TheFirstStartShowsWhatIsMissing) {
     SwitchCompilerView& p = makePage();
