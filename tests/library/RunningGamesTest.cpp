@@ -185,7 +185,8 @@ TEST_F(RunningGamesTest, AGameTakenBackKeepsTheIdentityOfItsApplication) {
     // Written again as it is: the identity stays for the start after.
     text = readFile(RunningGamesRecord::path());
     EXPECT_TRUE(text.contains("net.pcsx2.pcsx2")) << text.toStdString();
-    EXPECT_EQ(RunningGamesRecord::read().first().commandInput, true);
+    for (const RunningGameRecord& r : RunningGamesRecord::read())
+        EXPECT_EQ(r.commandInput, r.game == okami.id) << r.name.toStdString();
     ::kill(pid_t(older.processId()), SIGKILL);
     older.waitForFinished();
 }

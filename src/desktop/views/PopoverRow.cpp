@@ -5,12 +5,12 @@
 #include "ui/views/FocusRing.h"
 #include "ui/views/Theme.h"
 
-#include <QPointer>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
