@@ -37,7 +37,7 @@ UpdatePhase HomeUpdateOffer::phase() const {
     case From::available: kind = To::available; break;
     case From::installing: kind = To::installing; break;
     }
-    return UpdatePhase{kind, p.fraction, p.message};
+    return UpdatePhase{kind, p.fraction, p.message.isEmpty() ? QString() : updateFailureText(p.message)};
 }
 
 QString HomeUpdateOffer::installedVersion() const { return appShortVersion(); }

@@ -202,8 +202,10 @@ QString updateFailureText(const QString& english) {
         QStringLiteral("The update holds version %@ instead of the offered %@: it was not installed."),
     };
     for (const QString& sentence : sentences) {
-        QString pattern = QRegularExpression::escape(sentence);
-        pattern.replace(QStringLiteral("%@"), QStringLiteral("(.*)"));
+        // The escape marks "%" and "@" too: the sentence is escaped around its placeholders.
+        QStringList pieces = sentence.split(QStringLiteral("%@"));
+        for (QString& piece : pieces) piece = QRegularExpression::escape(piece);
+        const QString pattern = pieces.join(QStringLiteral("(.*)"));
         const QRegularExpressionMatch match = QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'),
                                                                  QRegularExpression::DotMatchesEverythingOption)
                                                   .match(english);
@@ -222,7 +224,7 @@ void UpdaterDriver::showUpdaterError(const QString& error, UpdateAcknowledge ack
         if (kind == Kind::downloading || kind == Kind::checking || kind == Kind::installing) {
             owner->installWhenFound_.reset();
             const std::optional<QuelmUpdater::Release> failed = owner->release_;
-            owner->setPhase(QuelmUpdater::Phase::failed(updateFailureText(error)));
+            owner->setPhase(QuelmUpdater::Phase::failed(error));
             if (kind != Kind::checking) owner->failedRelease_ = failed;
             owner->setRelease(std::nullopt);
         }

@@ -31,7 +31,7 @@ public:
         enum class Kind { downloading, failed, idle, checking, upToDate, available, installing };
         Kind kind = Kind::idle;
         std::optional<double> fraction; // downloading only
-        QString message; // failed only
+        QString message; // failed only: the framework's English sentence (updateFailureText shows it)
 
         static Phase downloading(std::optional<double> fraction = std::nullopt) {
             return {Kind::downloading, fraction, {}};

@@ -33,7 +33,8 @@ UpdateStatus UpdaterControls::status() const {
     if (!updater_) return status;
     status.hasUpdater = updater_->updater() != nullptr;
     status.phase = statusPhase(updater_->phase().kind);
-    status.failure = updater_->phase().message;
+    const QString& failure = updater_->phase().message;
+    status.failure = failure.isEmpty() ? QString() : updateFailureText(failure);
     status.releaseOnOffer = updater_->release().has_value();
     status.lastCheck = updater_->lastCheck();
     status.automaticChecks = status.hasUpdater && updater_->updater()->automaticallyChecksForUpdates();

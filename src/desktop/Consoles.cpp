@@ -95,7 +95,9 @@ QList<ConsoleSection> consoleSections(const QList<Console>& visible, bool byMake
     return sections;
 }
 
-QString consolesCountText(qsizetype shown) { return format(localized(QStringLiteral("%ld consoles")), shown); }
+QString consolesCountText(qsizetype shown) {
+    return format(localizedCount(QStringLiteral("%ld consoles"), shown), shown);
+}
 
 QString noConsoleMatchText(const QString& query) {
     return format(localized(QStringLiteral("No console matches “%@”")), query);

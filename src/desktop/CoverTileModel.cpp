@@ -11,19 +11,6 @@
 
 namespace quelm {
 
-QString gameDiscText(const LibraryStore& library, const GameEntry& game) {
-    // The file name first: most games name no disc, and then the library need not be looked at.
-    const QString number = discNumber(game.path.toString());
-    if (number.isEmpty()) return {};
-    // Equal titles lie side by side in the title order (a list the library keeps between calls).
-    const QList<GameEntry> sorted = library.titleSortedGames();
-    const auto [from, to] =
-        std::equal_range(sorted.begin(), sorted.end(), game,
-                         [](const GameEntry& a, const GameEntry& b) { return titleLessThan(a.title, b.title); });
-    if (to - from < 2) return {};
-    return format(localized(QStringLiteral("Disc %@")), number);
-}
-
 QString tileStatusText(const GameEntry& game) {
     const double seconds = game.playSeconds.value_or(0);
     if (game.playSeconds && seconds >= 60) return durationText(seconds);

@@ -4,6 +4,7 @@
 // menu with the conditions of each entry.
 
 #include "library/GameEntry.h"
+#include "library/TitleText.h"
 
 #include <QList>
 #include <QString>
@@ -16,11 +17,6 @@ class LibraryStore;
 // The tile's status line: the play time from one minute of play on, else "Played" and the relative
 // date of the last play, else "Never played". Translated; worked out against the shared clock's now.
 QString tileStatusText(const GameEntry& game);
-
-// The disc a game's tile and sidebar row name beside its title ("Disc 2", translated), read from its
-// file name, so that the discs of one game added as separate entries can be told apart; empty unless
-// another game of the library has the same title and the file name names a disc.
-QString gameDiscText(const LibraryStore& library, const GameEntry& game);
 
 // The entries of the tile's context menu, in their order.
 enum class TileAction {

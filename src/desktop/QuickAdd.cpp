@@ -18,10 +18,10 @@ QString addedLineText(const QString& title, const QString& consoleName) {
 }
 
 QString folderLineText(const QString& folderName, qsizetype added, qsizetype skipped) {
-    QString text = format(localized(QStringLiteral("%@: %ld game(s) added")), folderName, added);
+    QString text = format(localizedCount(QStringLiteral("%@: %ld game(s) added"), added), folderName, added);
     if (skipped >= 1)
-        text +=
-            QStringLiteral(" · ") + format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), skipped);
+        text += QStringLiteral(" · ") +
+                format(localizedCount(QStringLiteral("%ld file(s) skipped (console unknown)"), skipped), skipped);
     return text;
 }
 

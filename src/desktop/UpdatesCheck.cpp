@@ -75,7 +75,8 @@ void UpdatesCheck::finish() {
 
 QString UpdatesCheck::title() const {
     if (checking_) return localized(QStringLiteral("Looking for updates…"));
-    if (!updates_.isEmpty()) return format(localized(QStringLiteral("%ld update(s) available")), updates_.size());
+    if (!updates_.isEmpty())
+        return format(localizedCount(QStringLiteral("%ld update(s) available"), updates_.size()), updates_.size());
     if (checked_ && !failed_.isEmpty()) return QStringLiteral("Couldn't check for updates");
     if (checked_) return localized(QStringLiteral("No update found for the emulators Quelm checks"));
     return localized(QStringLiteral("Emulator updates"));

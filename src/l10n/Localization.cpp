@@ -98,6 +98,29 @@ const TranslationTable& tableFor(AppLanguage language) {
     return slot.table;
 }
 
+// The counted forms of each language, made on first use like the tables.
+struct PluralSlot {
+    std::once_flag once;
+    QHash<QString, std::array<QString, 2>> forms;
+};
+
+std::array<PluralSlot, kLanguageCount>& pluralSlots() {
+    static std::array<PluralSlot, kLanguageCount> slots;
+    return slots;
+}
+
+const QHash<QString, std::array<QString, 2>>& pluralsFor(AppLanguage language) {
+    PluralSlot& slot = pluralSlots()[indexOf(language)];
+    std::call_once(slot.once, [&] {
+        for (const CountedForms& row : countedForms(language)) {
+            // A row missing a form shows the plain translation rather than a blank.
+            if (row.one.isEmpty() || row.other.isEmpty() || slot.forms.contains(row.key)) continue;
+            slot.forms.insert(row.key, {row.one, row.other});
+        }
+    });
+    return slot.forms;
+}
+
 } // namespace
 
 // ---- AppLanguage ----
@@ -197,6 +220,26 @@ QString localized(const QString& text) {
     return it == table.constEnd() ? text : it.value();
 }
 
+PluralForm pluralForm(AppLanguage language, qint64 count) {
+    switch (language) {
+    case AppLanguage::french:
+    case AppLanguage::portuguese: return count == 0 || count == 1 ? PluralForm::one : PluralForm::other;
+    case AppLanguage::english:
+    case AppLanguage::italian:
+    case AppLanguage::german:
+    case AppLanguage::spanish: break;
+    }
+    return count == 1 ? PluralForm::one : PluralForm::other;
+}
+
+QString localizedCount(const QString& text, qint64 count) {
+    const AppLanguage language = currentLanguage();
+    const auto& forms = pluralsFor(language);
+    const auto it = forms.constFind(text);
+    if (it == forms.constEnd()) return localized(text);
+    return (*it)[pluralForm(language, count) == PluralForm::one ? 0 : 1];
+}
+
 const TranslationTable& frenchTranslations() { return tableFor(AppLanguage::french); }
 const TranslationTable& italianTranslations() { return tableFor(AppLanguage::italian); }
 const TranslationTable& germanTranslations() { return tableFor(AppLanguage::german); }
@@ -239,6 +282,20 @@ QList<TranslationPair> translationPairs(AppLanguage language) {
     for (const TellingRow& row : tellingRows())
         pairs.append({QString::fromUtf8(row.key), tellingTranslation(row, language)});
     return pairs;
+}
+
+QList<CountedForms> countedForms(AppLanguage language) {
+    QList<CountedForms> rows;
+    const auto data = readResource(QStringLiteral(":/l10n/plurals/") + rawValue(language) + QStringLiteral(".tsv"));
+    if (!data) return rows;
+    const QString text = QString::fromUtf8(*data);
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QList<QStringView> fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 3) continue;
+        rows.append({fields[0].toString(), fields[1].toString(), fields[2].toString()});
+    }
+    return rows;
 }
 
 const QList<TellingRow>& tellingRows() {

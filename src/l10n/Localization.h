@@ -48,6 +48,17 @@ QString localized(const QString& text);
 // The same for a UTF-8 text.
 inline QString localized(const char* text) { return localized(QString::fromUtf8(text)); }
 
+// The form a counted text takes. English, German, Italian and Spanish take `one` for 1 only; French and
+// Brazilian Portuguese for 0 and 1 ("0 console", "0 jogo"); every other count takes `other`.
+enum class PluralForm { one, other };
+PluralForm pluralForm(AppLanguage language, qint64 count);
+
+// A counted text in the current language, in the form its count takes: "%ld consoles" reads
+// "%ld console" for 1 and "%ld Konsolen" for 3 in German. The caller fills the placeholders as for
+// localized(text). A text without counted forms is looked up as by localized(text).
+QString localizedCount(const QString& text, qint64 count);
+inline QString localizedCount(const char* text, qint64 count) { return localizedCount(QString::fromUtf8(text), count); }
+
 using TranslationTable = QHash<QString, QString>;
 using TranslationPair = std::pair<QString, QString>;
 
@@ -82,6 +93,15 @@ struct TellingRow {
 };
 const QList<TellingRow>& tellingRows();
 QString tellingTranslation(const TellingRow& row, AppLanguage language);
+
+// The counted forms of a language: key, then the text for `one` and for `other`, read afresh from the
+// program's ":/l10n/plurals/<raw>.tsv" (for checks, not lookups).
+struct CountedForms {
+    QString key;
+    QString one;
+    QString other;
+};
+QList<CountedForms> countedForms(AppLanguage language);
 
 // Whether a language's table has been built in this process.
 bool isTranslationTableBuilt(AppLanguage language);

@@ -250,7 +250,8 @@ QString byteCountText(qint64 bytes) {
     const bool french = currentLanguage() == AppLanguage::french;
     if (bytes <= 0) return localized(QStringLiteral("Zero KB"));
     if (bytes < 1000)
-        return format(bytes == 1 ? localized(QStringLiteral("%ld byte")) : localized(QStringLiteral("%ld bytes")),
+        return format(bytes == 1 ? localized(QStringLiteral("%ld byte"))
+                                 : localizedCount(QStringLiteral("%ld bytes"), bytes),
                       bytes);
     static const char* const english[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     static const char* const frenchUnits[] = {"Ko", "Mo", "Go", "To", "Po", "Eo"};

@@ -17,8 +17,8 @@ struct EmulatorHooks;
 // known and played by an emulator that is installed and offers them.
 bool supportsSaveStates(const GameEntry& game, const EmulatorHooks& emulators);
 
-// The play-time text of the statistics, translated, minutes truncated: "< 1 min", "%ld min",
-// "%ld h %02ld min".
+// The play-time text of the statistics, translated, minutes truncated: "0 min" for no play at all,
+// "< 1 min", "%ld min", "%ld h %02ld min".
 QString durationText(double seconds);
 
 // The starts of the last `n` days, oldest first, today last (local calendar).

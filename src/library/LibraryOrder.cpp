@@ -1,5 +1,9 @@
 #include "library/LibraryStore.h"
 
+#include "l10n/Localization.h"
+#include "library/TitleText.h"
+#include "platform/TextFormat.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -107,6 +111,19 @@ bool planOrderLessThan(const QString& groupA, const QString& titleA, const QStri
     const int g = plainTextCompare(groupA, groupB);
     if (g != 0) return g < 0;
     return plainTextCompare(titleA, titleB) < 0;
+}
+
+QString gameDiscText(const LibraryStore& library, const GameEntry& game) {
+    // The file name first: most games name no disc, and then the library need not be looked at.
+    const QString number = discNumber(game.path.toString());
+    if (number.isEmpty()) return {};
+    // Equal titles lie side by side in the title order (a list the library keeps between calls).
+    const QList<GameEntry> sorted = library.titleSortedGames();
+    const auto [from, to] =
+        std::equal_range(sorted.begin(), sorted.end(), game,
+                         [](const GameEntry& a, const GameEntry& b) { return titleLessThan(a.title, b.title); });
+    if (to - from < 2) return {};
+    return format(localized(QStringLiteral("Disc %@")), number);
 }
 
 } // namespace quelm

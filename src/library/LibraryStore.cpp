@@ -216,7 +216,7 @@ QUELM_SETTER(setJustAdded, justAdded_, std::optional<GameEntry>, justAddedChange
 QUELM_SETTER(setSetupIssue, setupIssue_, std::optional<SetupIssue>, setupIssueChanged)
 QUELM_SETTER(setMissingFile, missingFile_, std::optional<GameEntry>, missingFileChanged)
 QUELM_SETTER(setLaunching, launching_, std::optional<Launching>, launchingChanged)
-QUELM_SETTER(setScanReport, scanReport_, std::optional<QString>, scanReportChanged)
+QUELM_SETTER(setScanSummary, scanSummary_, std::optional<ScanSummary>, scanReportChanged)
 
 #undef QUELM_SETTER
 
@@ -403,28 +403,40 @@ void LibraryStore::addScanned(const RomScanner::Result& result, bool silent) {
     reportScan(added, result);
 }
 
+namespace {
+
+QString cutShortText(const QString& folder) {
+    return format(localized(QStringLiteral("The scan of “%@” stopped after %ld files: its other files were not read.")),
+                  folder, qint64(RomScanner::maxFilesPerFolder));
+}
+
+} // namespace
+
 void LibraryStore::reportScan(qsizetype added, const RomScanner::Result& result) {
-    QString report = format(localized(QStringLiteral("%ld new game(s) found")), added);
-    if (result.unrecognised > 0) {
-        report += QStringLiteral(" · ") +
-                  format(localized(QStringLiteral("%ld file(s) skipped (console unknown)")), result.unrecognised);
-    }
     // A folder over the file cap: the games after the cap were never looked at, and the user must know.
     // The report says it every time; the window tells it once per folder and run (the log every time).
-    QStringList cut, newlyCut;
+    QStringList newlyCut;
     for (const QString& folder : result.cutShort) {
-        const QString line = format(
-            localized(QStringLiteral("The scan of “%@” stopped after %ld files: its other files were not read.")),
-            folder, qint64(RomScanner::maxFilesPerFolder));
-        cut << line;
         if (!toldCutShort_.contains(folder)) {
             toldCutShort_.insert(folder);
-            newlyCut << line;
+            newlyCut << cutShortText(folder);
         }
     }
-    if (!cut.isEmpty()) report += QStringLiteral(" · ") + cut.join(QStringLiteral(" · "));
     if (!newlyCut.isEmpty()) setLastError(newlyCut.join(QLatin1Char('\n')));
-    setScanReport(report);
+    setScanSummary(ScanSummary{added, result.unrecognised, result.cutShort});
+}
+
+std::optional<QString> LibraryStore::scanReport() const {
+    if (!scanSummary_) return std::nullopt;
+    const ScanSummary& summary = *scanSummary_;
+    QString report = format(localizedCount(QStringLiteral("%ld new game(s) found"), summary.added), summary.added);
+    if (summary.unrecognised > 0) {
+        report += QStringLiteral(" · ") +
+                  format(localizedCount(QStringLiteral("%ld file(s) skipped (console unknown)"), summary.unrecognised),
+                         summary.unrecognised);
+    }
+    for (const QString& folder : summary.cutShort) report += QStringLiteral(" · ") + cutShortText(folder);
+    return report;
 }
 
 void LibraryStore::scanNativeApps(std::function<void()> done) {

@@ -137,7 +137,9 @@ public:
     const QSet<QUuid>& running() const { return running_; }
     const QStringList& romFolders() const { return romFolders_; }
     bool scanning() const { return scanning_; }
-    const std::optional<QString>& scanReport() const { return scanReport_; }
+    // The summary of the last scan or folder import, in the language of the moment: it reads anew after a
+    // change of language.
+    std::optional<QString> scanReport() const;
     const std::optional<GameEntry>& pendingLaunch() const { return pendingLaunch_; }
     const std::optional<ControllerNotice>& controllerNotice() const { return controllerNotice_; }
     const std::optional<GameEntry>& justAdded() const { return justAdded_; }
@@ -159,8 +161,15 @@ public:
     void setSetupIssue(std::optional<SetupIssue> issue);
     void setMissingFile(std::optional<GameEntry> game);
     void setLaunching(std::optional<Launching> launching);
-    // The summary of the last scan or folder import.
-    void setScanReport(std::optional<QString> report);
+    // What the last scan or folder import found: games added, files of no known console, and the folders
+    // cut short by the file cap.
+    struct ScanSummary {
+        qsizetype added = 0;
+        qsizetype unrecognised = 0;
+        QStringList cutShort;
+        bool operator==(const ScanSummary&) const = default;
+    };
+    void setScanSummary(std::optional<ScanSummary> summary);
 
     // ---- Lookups ------------------------------------------------------------------------------------
 
@@ -342,7 +351,7 @@ private:
     QSet<QUuid> running_;
     QStringList romFolders_;
     bool scanning_ = false;
-    std::optional<QString> scanReport_;
+    std::optional<ScanSummary> scanSummary_;
     QSet<QString> toldCutShort_; // folders whose cut-short scan was told in the window
     std::optional<GameEntry> pendingLaunch_;
     std::optional<ControllerNotice> controllerNotice_;

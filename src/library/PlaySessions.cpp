@@ -308,6 +308,8 @@ QString durationText(double seconds) {
         minutes = std::numeric_limits<qint64>::min();
     else
         minutes = qint64(wholeMinutes);
+    // No play at all reads as none: "< 1 min" would say the game ran.
+    if (seconds == 0 || std::isnan(seconds)) return format(localized(QStringLiteral("%ld min")), qint64(0));
     if (minutes <= 0) return localized(QStringLiteral("< 1 min"));
     if (minutes < 60) return format(localized(QStringLiteral("%ld min")), minutes);
     return format(localized(QStringLiteral("%ld h %02ld min")), minutes / 60, minutes % 60);

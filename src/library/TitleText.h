@@ -19,4 +19,12 @@ QString cleanTitle(const QString& name);
 // `path`, without leading zeros; empty when the name has none. Pure; any thread.
 QString discNumber(const QString& path);
 
+class GameEntry;
+class LibraryStore;
+
+// The disc a game's tile, sidebar row or Big Picture tile names beside its title ("Disc 2", translated),
+// read from its file name, so that the discs of one game added as separate entries can be told apart;
+// empty unless another game of the library has the same title and the file name names a disc.
+QString gameDiscText(const LibraryStore& library, const GameEntry& game);
+
 } // namespace quelm

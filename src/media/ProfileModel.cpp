@@ -143,7 +143,8 @@ bool shownInOverflow(int groupCount, int chipped, std::optional<int> shown) {
 
 QString overflowLabel(const QList<ScreenshotGroup>& groups, int chipped, std::optional<int> shown) {
     if (shownInOverflow(int(groups.size()), chipped, shown)) return groups[*shown].title;
-    return format(localized(QStringLiteral("%ld more games")), qint64(std::max<qsizetype>(0, groups.size() - chipped)));
+    const qint64 more = std::max<qsizetype>(0, groups.size() - chipped);
+    return format(localizedCount(QStringLiteral("%ld more games"), more), more);
 }
 
 QString overflowEntryText(const ScreenshotGroup& group) {

@@ -60,7 +60,7 @@ size_t qHash(const Screenshot& shot, size_t seed) {
 
 QString screenshotCountText(qsizetype count) {
     if (count == 1) return localized(QStringLiteral("1 screenshot"));
-    return format(localized(QStringLiteral("%ld screenshots")), count);
+    return format(localizedCount(QStringLiteral("%ld screenshots"), count), count);
 }
 
 QString fileSafeTitle(const QString& title) {

@@ -905,11 +905,11 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
             clearFinderCache();
             setProgress(std::nullopt);
             if (failures.isEmpty())
-                setReport(
-                    format(localized(QStringLiteral("Done: %ld items are now in the Quelm folder.")), qint64(moved)));
+                setReport(format(localizedCount(QStringLiteral("Done: %ld items are now in the Quelm folder."), moved),
+                                 qint64(moved)));
             else
-                setReport(format(localized(QStringLiteral("%ld items moved. These couldn't be: %@")), qint64(moved),
-                                 failures.join(QStringLiteral(" \u00B7 "))),
+                setReport(format(localizedCount(QStringLiteral("%ld items moved. These couldn't be: %@"), moved),
+                                 qint64(moved), failures.join(QStringLiteral(" \u00B7 "))),
                           true);
         });
     });
@@ -1073,10 +1073,11 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
             else if (failedOurs == 1)
                 setReport(localized(QStringLiteral("1 item couldn't go back (its old place is taken or gone).")), true);
             else
-                setReport(
-                    format(localized(QStringLiteral("%ld items couldn't go back (their old place is taken or gone).")),
-                           qint64(failedOurs)),
-                    true);
+                setReport(format(localizedCount(
+                                     QStringLiteral("%ld items couldn't go back (their old place is taken or gone)."),
+                                     failedOurs),
+                                 qint64(failedOurs)),
+                          true);
         });
     });
 }

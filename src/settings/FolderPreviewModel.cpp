@@ -96,10 +96,10 @@ void FolderTreeModel::setPlan(const FolderPlan& plan) {
     plan_ = plan;
     groups_ = previewGroups(plan_);
     groupDetails_.clear();
-    const QString games = localized(QStringLiteral("%ld games"));
     for (const FolderPreviewGroup& group : std::as_const(groups_))
-        groupDetails_.append(format(games, qint64(group.items.size())) + QStringLiteral(" · ") +
-                             byteCountText(group.bytes));
+        groupDetails_.append(
+            format(localizedCount(QStringLiteral("%ld games"), group.items.size()), qint64(group.items.size())) +
+            QStringLiteral(" · ") + byteCountText(group.bytes));
     rebuild();
 }
 
@@ -128,7 +128,7 @@ void FolderTreeModel::rebuild() {
                   Palette::systemTeal(),
                   QStringLiteral("Games"),
                   true,
-                  format(localized(QStringLiteral("%ld games")), qint64(plan_.games.size())),
+                  format(localizedCount(QStringLiteral("%ld games"), plan_.games.size()), qint64(plan_.games.size())),
                   20,
                   {}});
     const QString otherDisk = QStringLiteral(" · ") + localized(QStringLiteral("other disk"));
@@ -155,7 +155,8 @@ void FolderTreeModel::rebuild() {
                       Palette::systemTeal(),
                       QStringLiteral("Emulators"),
                       true,
-                      format(localized(QStringLiteral("%ld emulators")), qint64(plan_.emulators.size())),
+                      format(localizedCount(QStringLiteral("%ld emulators"), plan_.emulators.size()),
+                             qint64(plan_.emulators.size())),
                       20,
                       {}});
         for (const FolderPlanItem& item : std::as_const(plan_.emulators)) {

@@ -622,7 +622,7 @@ void BuildStore::finishUpdate(const QString& q, bool manual, int count, std::fun
             const Date date = now();
             UserDefaults::standard().set(key("nxnativeLastCheck"), date.toDateTime());
             setNxUpdate(NxUpdateStatus::updated(date, commit));
-            appendLog(format(localized(QStringLiteral("nxnative updated (%ld new change(s), now at %@).")),
+            appendLog(format(localizedCount(QStringLiteral("nxnative updated (%ld new change(s), now at %@)."), count),
                              qint64(count), commit));
             deps_->refresh(nxnativeURL(), [this, manual, done] {
                 if (manual || state_.kind == BuildState::Kind::idle) rescanGame();
@@ -651,8 +651,10 @@ void BuildStore::restoreConflictFiles(const QString& quotedFolder, std::function
                 [log, then, n = int(paths.size())](const ShellResult&) {
                     if (log)
                         log(format(
-                            localized(QStringLiteral(
-                                "nxnative: %ld file(s) stuck from an earlier update were put back as on GitHub.")),
+                            localizedCount(
+                                QStringLiteral(
+                                    "nxnative: %ld file(s) stuck from an earlier update were put back as on GitHub."),
+                                n),
                             qint64(n)));
                     then(n);
                 });
@@ -673,9 +675,10 @@ void BuildStore::setAsideBlockingFiles(const QString& quotedFolder, std::functio
     run(this, command, [log, then](const ShellResult& result) {
         const int moved = int(nonEmptyLines(result.output).size());
         if (moved > 0 && log)
-            log(format(
-                localized(QStringLiteral("%ld leftover file(s) from an unfinished update set aside in .quelm-backup.")),
-                qint64(moved)));
+            log(format(localizedCount(
+                           QStringLiteral("%ld leftover file(s) from an unfinished update set aside in .quelm-backup."),
+                           moved),
+                       qint64(moved)));
         then(moved);
     });
 }

@@ -175,7 +175,7 @@ QString gameZoneName(const GameInfo& game) { return QFileInfo(game.nupFile ? *ga
 QString gameZoneKind(const GameInfo& game) {
     if (game.nupFile) return localized(QStringLiteral("NUP container (base, updates, DLC)"));
     if (game.isDump) return localized(QStringLiteral("Game folder (base, updates, DLC)"));
-    return format(localized(QStringLiteral("%ld game file(s)")), game.files.size());
+    return format(localizedCount(QStringLiteral("%ld game file(s)"), game.files.size()), game.files.size());
 }
 
 QString nxUpdateDateText(const Date& date) {

@@ -531,6 +531,14 @@ TEST(UpdaterControlsTest, TheSettingsSeeThePhaseAndSetTheFrameworksFlag) {
     h.driver().showUpdaterError(QStringLiteral("network down"), h.ack());
     EXPECT_EQ(updateStatusText(controls.status()), QStringLiteral("Couldn't check: network down"));
     EXPECT_GE(changes, 2);
+    // The failure reads in the language shown now, whichever was in force when it happened.
+    controls.checkNow();
+    h.driver().showUserInitiatedUpdateCheck([] {});
+    h.driver().showUpdaterError(QStringLiteral("The update feed couldn't be read: network down"), h.ack());
+    setCurrentLanguage(AppLanguage::german);
+    EXPECT_EQ(updateStatusText(controls.status()),
+              QStringLiteral("Prüfung fehlgeschlagen: Der Update-Feed konnte nicht gelesen werden: network down"));
+    setCurrentLanguage(AppLanguage::english);
 
     const int seen = changes;
     controls.setAutomaticChecks(false);

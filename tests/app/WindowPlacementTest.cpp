@@ -23,8 +23,10 @@ TEST(WindowPlacementTest, OpensWithinTheAvailableAreaCentredAtMostItsSize) {
         {{0, 0, 1024, 700}, {0, 0, 1024, 700}, minimum},
         // 1280 x 720 with a 30-point panel: as high as the free area.
         {{0, 30, 1280, 690}, {0, 30, 1280, 690}, {1000, 690}},
-        // Smaller than the program's minimum: the minimum gives way so that the window fits.
-        {{0, 0, 800, 600}, {0, 0, 800, 600}, {800, 600}},
+        // Lower than the program's minimum: the minimum height gives way, the width never (the top bar
+        // breaks below it).
+        {{0, 0, 1024, 600}, {0, 0, 1024, 600}, {1000, 600}},
+        {{0, 0, 900, 600}, {0, 0, 1000, 600}, {1000, 600}},
         // A second screen to the right of the first.
         {{1920, 0, 2560, 1440}, {1920 + 640, 310, 1280, 820}, minimum},
     };
@@ -32,7 +34,7 @@ TEST(WindowPlacementTest, OpensWithinTheAvailableAreaCentredAtMostItsSize) {
         const WindowPlacement placed = placeWindow(c.available, preferred, minimum);
         EXPECT_EQ(placed.geometry, c.geometry) << c.available.width() << "x" << c.available.height();
         EXPECT_EQ(placed.minimum, c.minimum) << c.available.width() << "x" << c.available.height();
-        EXPECT_TRUE(c.available.contains(placed.geometry));
+        if (c.available.width() >= minimum.width()) EXPECT_TRUE(c.available.contains(placed.geometry));
     }
 }
 

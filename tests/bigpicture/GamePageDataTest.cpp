@@ -58,8 +58,8 @@ TEST_F(StatsTilesTest, AGameNeverPlayed) {
               (QStringList{QStringLiteral("Total play time"), QStringLiteral("Sessions"),
                            QStringLiteral("Last session"), QStringLiteral("Average session"), QStringLiteral("Today"),
                            QStringLiteral("Last 7 days"), QStringLiteral("Last played"), QStringLiteral("Added")}));
-    EXPECT_EQ(values(tiles), (QStringList{QStringLiteral("< 1 min"), QStringLiteral("0"), QStringLiteral("—"),
-                                          QStringLiteral("—"), QStringLiteral("< 1 min"), QStringLiteral("< 1 min"),
+    EXPECT_EQ(values(tiles), (QStringList{QStringLiteral("0 min"), QStringLiteral("0"), QStringLiteral("—"),
+                                          QStringLiteral("—"), QStringLiteral("0 min"), QStringLiteral("0 min"),
                                           QStringLiteral("Never"), abbreviatedDateText(game.addedAt)}));
 }
 
@@ -84,7 +84,7 @@ TEST_F(StatsTilesTest, YesterdayCountsInTheWeekNotToday) {
                            {QStringLiteral("not-a-day"), 6000}};
     game.lastPlayed = clock.scheduler.now().addingSeconds(-86400);
     const QList<GameFact> tiles = statsTiles(game);
-    EXPECT_EQ(valueOf(tiles, QStringLiteral("Today")), QStringLiteral("< 1 min"));
+    EXPECT_EQ(valueOf(tiles, QStringLiteral("Today")), QStringLiteral("0 min"));
     EXPECT_EQ(valueOf(tiles, QStringLiteral("Last 7 days")), QStringLiteral("10 min"))
         << "seven days back, a future day and a malformed key never count";
     EXPECT_EQ(valueOf(tiles, QStringLiteral("Last played")), relativeDateText(*game.lastPlayed));

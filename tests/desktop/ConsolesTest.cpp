@@ -79,6 +79,7 @@ TEST_F(ConsolesTest, WithMyGamesKeepsConsolesThatHaveGames) {
     EXPECT_EQ(counts.value(QStringLiteral("ps1")), 2);
     EXPECT_EQ(ids(shown(Era::all, QString(), true, counts)), (QStringList{"ps1", "gba"}));
     EXPECT_EQ(consolesCountText(2), QStringLiteral("2 consoles"));
+    EXPECT_EQ(consolesCountText(1), QStringLiteral("1 console"));
 }
 
 TEST_F(ConsolesTest, SectionsFollowTheMakersWithMacLast) {

@@ -175,13 +175,13 @@ TEST_F(GameImportTest, FoldersAddNewGamesOnceWithOneWrite) {
     EXPECT_EQ(library.saveCount(), saves + 1);
     EXPECT_EQ(library.romFolders(), QStringList());
     const QString firstReport = library.scanReport().value_or(QString());
-    EXPECT_TRUE(firstReport.startsWith(QStringLiteral("3 new game(s) found"))) << firstReport.toStdString();
+    EXPECT_TRUE(firstReport.startsWith(QStringLiteral("3 new games found"))) << firstReport.toStdString();
 
     // Everything known already: nothing added, the summary says 0, no write.
     r = import(home(QStringLiteral("Library")));
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(library.saveCount(), saves + 1);
-    EXPECT_TRUE(library.scanReport()->startsWith(QStringLiteral("0 new game(s) found")));
+    EXPECT_TRUE(library.scanReport()->startsWith(QStringLiteral("0 new games found")));
 
     // A folder and its subfolder imported at the same time add each shared file once.
     file(QStringLiteral("Two/Inner/d.gba"));

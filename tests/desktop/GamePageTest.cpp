@@ -93,7 +93,7 @@ TEST_F(GamePageTest, LastPlayedLine) {
 
 TEST_F(GamePageTest, TileValuesArePlainDigitsAndDurations) {
     GameEntry game = GameEntry::make(QStringLiteral("G"), QStringLiteral("ps2"), QStringLiteral("/g/a.iso"));
-    EXPECT_EQ(playTimeValue(game), QStringLiteral("< 1 min"));
+    EXPECT_EQ(playTimeValue(game), QStringLiteral("0 min"));
     EXPECT_EQ(sessionsValue(game), QStringLiteral("0"));
     game.sessionCount = 1234;
     setCurrentLanguage(AppLanguage::german);

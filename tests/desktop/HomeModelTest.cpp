@@ -120,7 +120,7 @@ TEST_F(HomeModelTest, TotalsTellDurationsInWholeMinutesAndTheMostPlayedTitle) {
         QString text;
     };
     const Case cases[] = {
-        {0, QStringLiteral("< 1 min")},
+        {0, QStringLiteral("0 min")},
         {59, QStringLiteral("< 1 min")},
         {3599, QStringLiteral("59 min")},
         {3600, QStringLiteral("1 h 00 min")},

@@ -84,9 +84,9 @@ TEST_F(QuickAddTest, LinesForFoldersAndUnknownFiles) {
     add.startImport(file("LICENSE"), false);
     ASSERT_TRUE(test::waitUntil([&] { return add.working() == 0; }));
     ASSERT_EQ(add.results().size(), 4);
-    EXPECT_EQ(add.results()[3].text, QStringLiteral("Games: 2 game(s) added · 1 file(s) skipped (console unknown)"));
+    EXPECT_EQ(add.results()[3].text, QStringLiteral("Games: 2 games added · 1 file skipped (console unknown)"));
     EXPECT_EQ(add.results()[3].icon, QStringLiteral("checkmark.circle.fill"));
-    EXPECT_EQ(add.results()[2].text, QStringLiteral("Empty: 0 game(s) added"));
+    EXPECT_EQ(add.results()[2].text, QStringLiteral("Empty: 0 games added"));
     EXPECT_EQ(add.results()[2].icon, QStringLiteral("info.circle.fill"));
     EXPECT_EQ(add.results()[1].text, QStringLiteral("“.txt” isn't a game format Quelm knows."));
     EXPECT_EQ(add.results()[0].text, QStringLiteral("“.LICENSE” isn't a game format Quelm knows."));

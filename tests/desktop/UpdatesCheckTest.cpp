@@ -68,7 +68,7 @@ TEST_F(UpdatesCheckTest, TitlesBeforeDuringAndAfter) {
     ASSERT_TRUE(test::waitUntil([&] { return server.held() == 1; }));
     server.release();
     ASSERT_TRUE(test::waitUntil([&] { return !check.checking(); }));
-    EXPECT_EQ(check.title(), QStringLiteral("1 update(s) available"));
+    EXPECT_EQ(check.title(), QStringLiteral("1 update available"));
     ASSERT_EQ(check.updates().size(), 1);
     EXPECT_EQ(UpdatesCheck::rowButtonTitle(check.updates()[0]), QStringLiteral("Update"));
 }

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -44,6 +45,24 @@ TEST_F(GuideArticlesTest, TheTableHasThirteenArticlesWithTheirTabsAndPoints) {
     EXPECT_EQ(tabs, expected);
     EXPECT_EQ(articles[10].points.size(), 2);
     EXPECT_EQ(articles[0].points.size(), 4);
+}
+
+// The quality article names the choices the quality controls offer, by the names they show, in every
+// language, and no other.
+TEST_F(GuideArticlesTest, TheQualityArticleNamesTheQualityChoices) {
+    for (AppLanguage language : allAppLanguages()) {
+        setCurrentLanguage(language);
+        const QList<GuideArticle> articles = guideArticles();
+        const auto quality = std::find_if(articles.begin(), articles.end(),
+                                          [](const GuideArticle& a) { return a.id == QStringLiteral("quality"); });
+        ASSERT_NE(quality, articles.end());
+        const QString point = quality->points.first();
+        for (const char* choice : {"Minimum", "Medium", "Maximum"})
+            EXPECT_TRUE(point.contains(localized(choice), Qt::CaseInsensitive))
+                << rawValue(language).toStdString() << ": " << point.toStdString() << " lacks " << choice;
+        for (const char* other : {"Low", "High"})
+            EXPECT_FALSE(point.contains(localized(other))) << rawValue(language).toStdString() << ": " << other;
+    }
 }
 
 TEST_F(GuideArticlesTest, TextsFollowTheLanguageInForceAtEachCall) {

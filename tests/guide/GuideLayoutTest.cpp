@@ -85,9 +85,9 @@ TEST_F(GuideFactsTest, AGameNeverPlayedCountsThisSessionAndZeroElsewhere) {
     const QList<GuideFact> stats = guideStats(game, start, start.addingSeconds(83));
     ASSERT_EQ(stats.size(), 4);
     EXPECT_EQ(stats[0].value, QStringLiteral("1:23"));
-    EXPECT_EQ(stats[1].value, QStringLiteral("< 1 min"));
+    EXPECT_EQ(stats[1].value, QStringLiteral("0 min"));
     EXPECT_EQ(stats[2].value, QStringLiteral("1"));
-    EXPECT_EQ(stats[3].value, QStringLiteral("< 1 min"));
+    EXPECT_EQ(stats[3].value, QStringLiteral("0 min"));
 }
 
 TEST_F(GuideFactsTest, AGameWithHistoryCountsItsTotalsAndToday) {
@@ -117,7 +117,7 @@ TEST_F(GuideFactsTest, InfoRowsLeaveOutTheLastSessionOnlyWhenThereIsNone) {
     rows = guideInfoRows(game, QStringLiteral("PCSX2"), QStringLiteral("4.2 GB"));
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[5].label, QStringLiteral("Last session"));
-    EXPECT_EQ(rows[5].value, QStringLiteral("< 1 min"));
+    EXPECT_EQ(rows[5].value, QStringLiteral("0 min"));
     game.consoleID = QStringLiteral("nothing-known");
     EXPECT_EQ(guideInfoRows(game, QStringLiteral("?"), QString())[0].value, QStringLiteral("?"));
 }

@@ -144,6 +144,59 @@ TEST_F(L10nTest, QuitInGermanAndShortDurationsEverywhere) {
     }
 }
 
+TEST(PluralFormTest, OneIsOneCountInMostLanguagesAndZeroTooInFrenchAndPortuguese) {
+    struct Case {
+        AppLanguage language;
+        qint64 count;
+        PluralForm form;
+    };
+    const Case cases[] = {
+        {AppLanguage::english, 1, PluralForm::one},    {AppLanguage::english, 0, PluralForm::other},
+        {AppLanguage::english, 2, PluralForm::other},  {AppLanguage::english, 21, PluralForm::other},
+        {AppLanguage::german, 1, PluralForm::one},     {AppLanguage::german, 0, PluralForm::other},
+        {AppLanguage::italian, 1, PluralForm::one},    {AppLanguage::spanish, 0, PluralForm::other},
+        {AppLanguage::french, 0, PluralForm::one},     {AppLanguage::french, 1, PluralForm::one},
+        {AppLanguage::french, 2, PluralForm::other},   {AppLanguage::portuguese, 0, PluralForm::one},
+        {AppLanguage::portuguese, 1, PluralForm::one}, {AppLanguage::portuguese, 323, PluralForm::other},
+        {AppLanguage::english, -1, PluralForm::other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pluralForm(c.language, c.count), c.form) << rawValue(c.language).toStdString() << " " << c.count;
+}
+
+TEST_F(L10nTest, CountedTextsTakeTheFormOfTheirCount) {
+    struct Case {
+        AppLanguage language;
+        const char* key;
+        qint64 count;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {AppLanguage::english, "%ld consoles", 1, "%ld console"},
+        {AppLanguage::english, "%ld consoles", 2, "%ld consoles"},
+        {AppLanguage::english, "%ld tool(s) missing to build.", 6, "%ld tools missing to build."},
+        {AppLanguage::english, "%ld new game(s) found", 323, "%ld new games found"},
+        {AppLanguage::english, "%ld new game(s) found", 1, "%ld new game found"},
+        {AppLanguage::english, "%ld items moved. These couldn't be: %@", 1, "%ld item moved. These couldn't be: %@"},
+        {AppLanguage::english, "%ld emulators found on your Mac", 3, "%ld emulators found on your computer"},
+        {AppLanguage::german, "%ld consoles", 1, "%ld Konsole"},
+        {AppLanguage::german, "%ld consoles", 0, "%ld Konsolen"},
+        {AppLanguage::french, "%ld new game(s) found", 0, "%ld nouveau jeu trouvé"},
+        {AppLanguage::french, "%ld new game(s) found", 323, "%ld nouveaux jeux trouvés"},
+        {AppLanguage::italian, "%ld update(s) available", 1, "%ld aggiornamento disponibile"},
+        {AppLanguage::spanish, "%ld tool(s) missing to build.", 6, "Faltan %ld herramientas para compilar."},
+        {AppLanguage::portuguese, "%ld games", 0, "%ld jogo"},
+        // A text without counted forms is its plain translation.
+        {AppLanguage::german, "Quit Quelm", 2, "Quelm beenden"},
+        {AppLanguage::english, "Show in Finder", 1, "Show in Files"},
+    };
+    for (const Case& c : cases) {
+        setCurrentLanguage(c.language);
+        EXPECT_EQ(localizedCount(c.key, c.count), QString::fromUtf8(c.shown))
+            << rawValue(c.language).toStdString() << " " << c.key << " " << c.count;
+    }
+}
+
 TEST_F(L10nTest, EnglishShowsThisSystemsWordsAndBuildsOnlyItsOwnTable) {
     QList<bool> before;
     for (AppLanguage language : allAppLanguages()) before.append(isTranslationTableBuilt(language));

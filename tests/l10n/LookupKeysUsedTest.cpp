@@ -1,6 +1,7 @@
 // Every literal text the program passes to the translation lookup must be one of the table keys, or it
 // would show in English in every language. This walks the sources and reports the literals that are not.
 
+#include "l10n/Localization.h"
 #include "support/TestSupport.h"
 
 #include <QDirIterator>
@@ -52,11 +53,16 @@ const QSet<QString>& englishOnly() {
 TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
     const QString root = quelm::test::sourcePath(QStringLiteral("../src"));
     const QSet<QString> keys = readKeys(root + QStringLiteral("/l10n/keys.txt"));
-    ASSERT_EQ(keys.size(), 1279);
+    ASSERT_EQ(keys.size(), 1281);
     // localized("…"), localized(QStringLiteral("…")), localized(u"…"_s) and the like, and the files' own
     // l10n("…") shorthand for it; adjacent literals are not used for keys.
     static const QRegularExpression call(QStringLiteral(
         R"re(\b(?:localized|l10n)\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|u8?)?\s*"((?:[^"\\]|\\.)*)"\s*\)?\s*\))re"));
+    // localizedCount("…", n): a key, and one with counted forms, or its count would not change its words.
+    static const QRegularExpression counted(QStringLiteral(
+        R"re(\blocalizedCount\(\s*(?:QStringLiteral\(|QString::fromUtf8\(|u8?)?\s*"((?:[^"\\]|\\.)*)"\s*\)?\s*,)re"));
+    QSet<QString> countedKeys;
+    for (const quelm::CountedForms& row : quelm::countedForms(quelm::AppLanguage::english)) countedKeys.insert(row.key);
     QStringList missing;
     int seen = 0;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
@@ -71,6 +77,13 @@ TEST(LookupKeysUsedTest, EveryLiteralPassedToTheLookupIsAKey) {
             ++seen;
             if (!keys.contains(key) && !englishOnly().contains(key))
                 missing << QStringLiteral("%1: \"%2\"").arg(path.mid(root.size() + 1), key);
+        }
+        auto countedMatches = counted.globalMatch(text);
+        while (countedMatches.hasNext()) {
+            const QString key = unescape(countedMatches.next().captured(1));
+            ++seen;
+            if (!keys.contains(key) || !countedKeys.contains(key))
+                missing << QStringLiteral("%1: \"%2\" (counted)").arg(path.mid(root.size() + 1), key);
         }
     }
     EXPECT_TRUE(missing.isEmpty()) << "texts passed to the lookup that are not keys:\n"

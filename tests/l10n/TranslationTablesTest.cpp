@@ -10,7 +10,7 @@ namespace {
 
 // The keys of src/l10n/keys.txt: one more for each new key. (Kept here rather than in the widely included
 // Localization.h, whose every change builds the whole program again.)
-constexpr int kTranslationKeyCount = 1279;
+constexpr int kTranslationKeyCount = 1281;
 
 // The placeholders of a text in order. A "%" that starts none of the known placeholders is listed as
 // itself with the character after it, so a stray one shows up as a difference.
@@ -133,6 +133,32 @@ INSTANTIATE_TEST_SUITE_P(Languages, TranslationTableTest, ::testing::ValuesIn(tr
                          [](const ::testing::TestParamInfo<AppLanguage>& info) {
                              return rawValue(info.param).remove(QLatin1Char('-')).toStdString();
                          });
+
+// The counted forms: every language gives the same keys of the key list, in its order, and both forms keep
+// the key's placeholders; no form names another system's things.
+TEST(CountedFormsTest, EveryLanguageCountsTheSameKeysWithTheirPlaceholders) {
+    static const QRegularExpression foreign(QStringLiteral("[⌘⌥⌃⇧]|\\bFinder\\b|\\bMacs?\\b|macOS|Homebrew"));
+    const QStringList& keys = translationKeys();
+    QStringList englishKeys;
+    for (const CountedForms& row : countedForms(AppLanguage::english)) englishKeys << row.key;
+    ASSERT_FALSE(englishKeys.isEmpty());
+    for (AppLanguage language : allAppLanguages()) {
+        const std::string raw = rawValue(language).toStdString();
+        QStringList counted;
+        qsizetype last = -1;
+        for (const CountedForms& row : countedForms(language)) {
+            counted << row.key;
+            const qsizetype at = keys.indexOf(row.key);
+            EXPECT_GT(at, last) << raw << ": not a key or out of order: " << row.key.toStdString();
+            last = std::max(last, at);
+            for (const QString& form : {row.one, row.other}) {
+                EXPECT_EQ(placeholders(form), placeholders(row.key)) << raw << ": \"" << form.toStdString() << "\"";
+                EXPECT_FALSE(foreign.match(form).hasMatch()) << raw << ": \"" << form.toStdString() << "\"";
+            }
+        }
+        EXPECT_EQ(counted, englishKeys) << raw;
+    }
+}
 
 // No text shown on this system names another system's things: no Command, Option or Control glyph as a
 // key name, no Finder, Mac, macOS, Homebrew, Xcode, Dock, iPhone or iPad, and no System Settings by its

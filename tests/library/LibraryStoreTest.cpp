@@ -228,7 +228,7 @@ TEST_F(LibraryStoreTest, QuietRescanAtStartAddsNewGamesInOneSaveAndReports) {
     EXPECT_EQ(store->games()[2].consoleID, QStringLiteral("gba"));
     EXPECT_FALSE(store->games()[0].sourceFolder.has_value());
     EXPECT_EQ(store->saveCount(), 1);
-    EXPECT_EQ(store->scanReport(), QStringLiteral("3 new game(s) found · 3 file(s) skipped (console unknown)"));
+    EXPECT_EQ(store->scanReport(), QStringLiteral("3 new games found · 3 files skipped (console unknown)"));
     store->flush();
     EXPECT_EQ(fileGames(), store->games());
 }
@@ -280,17 +280,17 @@ TEST_F(LibraryStoreTest, QuietRescanWithNothingNewKeepsTheReportWhileAReportedOn
 
     store->rescan(true);
     settle(*store);
-    EXPECT_EQ(store->scanReport(), QStringLiteral("3 new game(s) found · 3 file(s) skipped (console unknown)"));
+    EXPECT_EQ(store->scanReport(), QStringLiteral("3 new games found · 3 files skipped (console unknown)"));
     EXPECT_EQ(store->saveCount(), saves) << "nothing new, nothing written";
 
     store->rescan(false);
     settle(*store);
-    EXPECT_EQ(store->scanReport(), QStringLiteral("0 new game(s) found · 3 file(s) skipped (console unknown)"));
+    EXPECT_EQ(store->scanReport(), QStringLiteral("0 new games found · 3 files skipped (console unknown)"));
 
     store->setRomFolders({folders.ps2});
     store->rescan(false);
     settle(*store);
-    EXPECT_EQ(store->scanReport(), QStringLiteral("0 new game(s) found"));
+    EXPECT_EQ(store->scanReport(), QStringLiteral("0 new games found"));
 }
 
 // The rescans remember the folders, never the library: a game removed from the library is found again
@@ -306,14 +306,14 @@ TEST_F(LibraryStoreTest, ARescanOfAnUnchangedFolderStillFindsWhatTheLibraryLacks
     store->remove(removed.id);
     store->rescan(false);
     settle(*store);
-    EXPECT_EQ(store->scanReport(), QStringLiteral("1 new game(s) found"));
+    EXPECT_EQ(store->scanReport(), QStringLiteral("1 new game found"));
     ASSERT_EQ(store->games().size(), 2);
     EXPECT_EQ(store->games().last().path, removed.path);
 
     writeFile(folders.ps2 + QStringLiteral("/Rez (USA).iso"), "x");
     store->rescan(false);
     settle(*store);
-    EXPECT_EQ(store->scanReport(), QStringLiteral("1 new game(s) found"));
+    EXPECT_EQ(store->scanReport(), QStringLiteral("1 new game found"));
     EXPECT_EQ(store->games().last().title, QStringLiteral("Rez"));
 }
 
@@ -332,7 +332,7 @@ TEST_F(LibraryStoreTest, AScanCutShortByTheFileCapIsReportedAndShown) {
     ASSERT_EQ(store->games().size(), 1);
     EXPECT_EQ(store->games()[0].title, QStringLiteral("Golden Sun"));
     ASSERT_TRUE(store->scanReport().has_value());
-    EXPECT_TRUE(store->scanReport()->startsWith(QStringLiteral("1 new game(s) found")));
+    EXPECT_TRUE(store->scanReport()->startsWith(QStringLiteral("1 new game found")));
     const QString cut =
         QStringLiteral("The scan of “%1” stopped after 20000 files: its other files were not read.").arg(big);
     EXPECT_TRUE(store->scanReport()->contains(cut)) << store->scanReport()->toStdString();

@@ -187,9 +187,11 @@ TEST_F(SessionsTest, MarkStateSavedKeepsAnOldPathWhenNoneIsGiven) {
 TEST(DurationText, MinutesAreTruncated) {
     setCurrentLanguage(AppLanguage::english);
     const std::vector<std::pair<double, const char*>> rows = {
-        {-5, "< 1 min"},      {0, "< 1 min"},       {59.9, "< 1 min"},
-        {60, "1 min"},        {119.9, "1 min"},     {3599, "59 min"},
-        {3600, "1 h 00 min"}, {3725, "1 h 02 min"}, {36000 + 59 * 60 + 59, "10 h 59 min"},
+        {-5, "< 1 min"},      {0, "0 min"},
+        {59.9, "< 1 min"},    {0.5, "< 1 min"},
+        {60, "1 min"},        {119.9, "1 min"},
+        {3599, "59 min"},     {3600, "1 h 00 min"},
+        {3725, "1 h 02 min"}, {36000 + 59 * 60 + 59, "10 h 59 min"},
     };
     for (const auto& [seconds, text] : rows) {
         SCOPED_TRACE(seconds);

@@ -174,12 +174,12 @@ TEST_F(ProfileModelTest, TheGroupBarTriesSixFourThreeThenOneChip) {
 TEST_F(ProfileModelTest, TheOverflowLabelNamesTheShownGroupOrCountsTheRest) {
     QList<ScreenshotGroup> groups;
     for (int i = 0; i < 7; ++i) groups << group(QStringLiteral("Game %1").arg(i), i + 1);
-    EXPECT_EQ(overflowLabel(groups, 6, 0), QStringLiteral("1 more games"));
+    EXPECT_EQ(overflowLabel(groups, 6, 0), QStringLiteral("1 more game"));
     EXPECT_EQ(overflowLabel(groups, 4, 0), QStringLiteral("3 more games"));
     EXPECT_FALSE(shownInOverflow(7, 6, 0));
     EXPECT_EQ(overflowLabel(groups, 4, 5), QStringLiteral("Game 5"));
     EXPECT_TRUE(shownInOverflow(7, 4, 5));
     // Widened until the shown group gets a chip: the label counts again.
-    EXPECT_EQ(overflowLabel(groups, 6, 5), QStringLiteral("1 more games"));
+    EXPECT_EQ(overflowLabel(groups, 6, 5), QStringLiteral("1 more game"));
     EXPECT_EQ(overflowEntryText(groups[2]), QStringLiteral("Game 2 · 3"));
 }

@@ -216,7 +216,7 @@ TEST_F(FolderMoveTest, ACrossVolumeMoveThatFailsHalfwayLeavesEverythingWhole) {
     EXPECT_TRUE(Files::isInside(pathOf(*store, fine.id), disk()));
     EXPECT_FALSE(Files::exists(h(QStringLiteral("Roms/fine.iso"))));
     EXPECT_EQ(report(),
-              QStringLiteral("1 items moved. These couldn't be: Crash : disk unplugged \u00B7 PCSX2 : disk unplugged"));
+              QStringLiteral("1 item moved. These couldn't be: Crash : disk unplugged \u00B7 PCSX2 : disk unplugged"));
 }
 
 TEST_F(FolderMoveTest, WhatRunsWhenTheMoveStartsIsSkipped) {

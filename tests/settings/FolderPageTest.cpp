@@ -221,7 +221,7 @@ TEST_F(FolderPageTest, TheTreeListsAnOpenGroupsGamesUnderItsHeader) {
     EXPECT_EQ(names(),
               (QStringList{"Quelm", "Games", "Beta", "alpha", "Emulators", "PCSX2", "Covers", "Quelm Library.json"}));
     EXPECT_EQ(model.rows()[0].detail, home.path());
-    EXPECT_EQ(model.rows()[2].detail, QStringLiteral("1 games · 1 byte"));
+    EXPECT_EQ(model.rows()[2].detail, QStringLiteral("1 game · 1 byte"));
     model.toggle(QStringLiteral("Beta"));
     EXPECT_EQ(names(), (QStringList{"Quelm", "Games", "Beta", "B1", "alpha", "Emulators", "PCSX2", "Covers",
                                     "Quelm Library.json"}));

@@ -276,7 +276,22 @@ QStringList strayChildren(const QWidget& root, const SkipWidget& skip) {
     for (const QWidget* widget : widgets) {
         if (widget == &root) continue;
         const QWidget* parent = widget->parentWidget();
-        if (!parent || isScrollViewport(*parent) || widget->width() <= 0 || widget->height() <= 0) continue;
+        // A scroll area's content may be taller than its viewport, and wider only where the area scrolls
+        // sideways: past a viewport without a horizontal scroll bar it is cut where no one can reach it.
+        if (parent && isScrollViewport(*parent)) {
+            const auto* area = static_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            // (A strip with neither bar, as a row of chips, is scrolled by the wheel or by dragging.)
+            const bool strip = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+            if (!strip && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && widget->x() >= 0 &&
+                widget->geometry().right() > parent->rect().right() + 1 && parent->width() > 0 &&
+                !qobject_cast<const QAbstractItemView*>(area)) {
+                problems << QStringLiteral(
+                                "%1 lies at %2, wider than its scroll area's %3 that does not scroll sideways")
+                                .arg(pathOf(*widget, root), rectText(widget->geometry()), rectText(parent->rect()));
+            }
+            continue;
+        }
+        if (!parent || widget->width() <= 0 || widget->height() <= 0) continue;
         // A decoration drawn behind its element (a shadow, a glow) reaches past it on purpose.
         if (widget->inherits("quelm::Underlay")) continue;
         // A widget wholly outside its parent is parked there (a carousel's other pages), not cut.

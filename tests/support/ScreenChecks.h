@@ -26,7 +26,7 @@ namespace quelm::test {
 // whole, "…" included, inside their frame. The icon font's symbols are not texts.
 //
 // Children (`strayChildren`): a shown widget must lie inside its shown parent (a scroll area's content
-// excepted: it is meant to be larger than its viewport; and the decorations drawn behind an element,
+// excepted: it is meant to be larger than its viewport, though wider only when the area scrolls sideways; and the decorations drawn behind an element,
 // which reach past it on purpose).
 //
 // Layouts (`overlappingSiblings`): two shown widgets placed side by side by one layout never cover each

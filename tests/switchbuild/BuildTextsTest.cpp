@@ -138,7 +138,7 @@ TEST_F(GameRowsTest, ADumpShowsItsFoldersAndThreeFilesTheirSizes) {
                    GameFile{update, QStringLiteral("0100000000010800"), 65536},
                    GameFile{files.folder + QStringLiteral("/d.nsp"), QStringLiteral("0100000000011001"), std::nullopt}};
     EXPECT_EQ(gameZoneName(files), QStringLiteral("Zelda"));
-    EXPECT_EQ(gameZoneKind(files), QStringLiteral("3 game file(s)"));
+    EXPECT_EQ(gameZoneKind(files), QStringLiteral("3 game files"));
     rows = gameFileRows(files);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].detail, fileSizeText(base));

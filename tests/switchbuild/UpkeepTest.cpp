@@ -88,7 +88,7 @@ TEST_F(UpkeepTest, ThreeNewCommitsArePulledAndLogged) {
     const QString head = git(seed(), {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")});
     update(false);
     EXPECT_EQ(store->nxUpdate(), NxUpdateStatus::updated(clock.scheduler.now(), head));
-    EXPECT_EQ(store->log(), (QStringList{QStringLiteral("nxnative updated (3 new change(s), now at %1).").arg(head)}));
+    EXPECT_EQ(store->log(), (QStringList{QStringLiteral("nxnative updated (3 new changes, now at %1).").arg(head)}));
     EXPECT_EQ(test::readFile(checkout() + QStringLiteral("/a.txt")), QByteArray("4"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(UpkeepTest, UntrackedFilesInTheWayAreSetAsideAndThePullTriedAgain) {
         EXPECT_EQ(test::readFile(backup), QByteArray("mine"));
         EXPECT_EQ(test::readFile(checkout() + QLatin1Char('/') + QString::fromLatin1(name)), QByteArray("upstream"));
         EXPECT_TRUE(store->log().contains(
-            QStringLiteral("1 leftover file(s) from an unfinished update set aside in .quelm-backup.")));
+            QStringLiteral("1 leftover file from an unfinished update set aside in .quelm-backup.")));
         clock.scheduler.advance(10);
     }
     const QString exclude = QString::fromUtf8(test::readFile(checkout() + QStringLiteral("/.git/info/exclude")));
@@ -144,9 +144,8 @@ TEST_F(UpkeepTest, FilesLeftInConflictArePutBackAsCommitted) {
     EXPECT_EQ(
         git(checkout(), {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U")}),
         QString());
-    EXPECT_EQ(
-        logged,
-        (QStringList{QStringLiteral("nxnative: 1 file(s) stuck from an earlier update were put back as on GitHub.")}));
+    EXPECT_EQ(logged, (QStringList{
+                          QStringLiteral("nxnative: 1 file stuck from an earlier update was put back as on GitHub.")}));
 }
 
 // The loop and the guards, with git answered from a table.

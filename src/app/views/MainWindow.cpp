@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 
 namespace quelm {
@@ -52,6 +53,8 @@ void applyDarkScheme() {
     pal.setColor(QPalette::Disabled, QPalette::Text, Palette::grey());
     pal.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::grey());
     QApplication::setPalette(pal);
+    // Tooltips keep a palette of their own, made before this one: dark too.
+    QToolTip::setPalette(pal);
     QApplication::setFont(Fonts::system(13));
 }
 

@@ -185,7 +185,7 @@ BigPictureHooks bigPictureHooks(QuelmUpdater* updater) {
         offer.notes = release->notes;
         offer.phase = BPUpdateOffer::Phase(int(phase.kind));
         offer.fraction = phase.fraction;
-        offer.message = phase.message;
+        offer.message = phase.message.isEmpty() ? QString() : updateFailureText(phase.message);
         offer.installedVersion = appShortVersion();
         offer.installBlocked = weak->installBlocked();
         return offer;
@@ -717,7 +717,9 @@ void RootView::refreshBanners() {
         banner->setTexts(
             resumedAtStart_ == 1
                 ? localized(QStringLiteral("Quelm last ended while a game was paused. That game runs again now."))
-                : format(localized(QStringLiteral("Quelm last ended while %ld games were paused. They run again now.")),
+                : format(localizedCount(
+                             QStringLiteral("Quelm last ended while %ld games were paused. They run again now."),
+                             resumedAtStart_),
                          resumedAtStart_),
             QString());
         placeOverlay(banner);

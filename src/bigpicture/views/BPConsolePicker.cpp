@@ -182,7 +182,7 @@ void BPConsolePicker::paintEvent(QPaintEvent*) {
         drawPreparedText(p, titleRow.adjusted(check, 0, 0, 0), Qt::AlignLeft, font, Palette::nearWhite(), shown);
         drawPreparedText(p, QRectF(inner.left(), titleRow.bottom() + 10, inner.width(), 16), Qt::AlignHCenter,
                          cellCountFont(), Palette::grey(),
-                         format(localized(QStringLiteral("%ld games")), qint64(entry.count)));
+                         format(localizedCount(QStringLiteral("%ld games"), entry.count), qint64(entry.count)));
     }
     p.restore();
 }

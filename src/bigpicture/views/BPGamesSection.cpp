@@ -10,6 +10,7 @@
 #include "library/Console.h"
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
+#include "library/TitleText.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
@@ -78,6 +79,16 @@ QPointF snappedTo(const QPointF& point, qreal ratio) {
 
 int ratioKey(qreal ratio) { return int(std::lround(ratio * 100)); }
 
+// The game as Big Picture names it: its title, and its disc when another game of the library has the same
+// title ("Alone in the Dark · Disc 2"), as the desktop's tiles tell them apart.
+GameEntry namedWithDisc(const LibraryStore* library, const GameEntry& game) {
+    const QString disc = library ? gameDiscText(*library, game) : QString();
+    if (disc.isEmpty()) return game;
+    GameEntry named = game;
+    named.title = game.title.toString() + QStringLiteral(" · ") + disc;
+    return named;
+}
+
 // What a placeholder shows of its game.
 quint64 placeholderContent(const GameEntry& game) {
     return (quint64(qHash(game.title)) << 32) ^ quint64(qHash(game.consoleID));
@@ -125,10 +136,10 @@ QVariant ShelfItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= games_.size()) return {};
     const GameEntry& game = games_[index.row()];
     switch (role) {
-    case Qt::DisplayRole: return game.title.toString();
+    case Qt::DisplayRole: return namedWithDisc(library_, game).title.toString();
     case Qt::AccessibleTextRole: {
         // Read as the selected game's panel shows it: "Okami, PlayStation 2, 12 h 05 min played".
-        QStringList parts{game.title.toString(), data(index, ConsoleRole).toString()};
+        QStringList parts{namedWithDisc(library_, game).title.toString(), data(index, ConsoleRole).toString()};
         if (game.playSeconds && *game.playSeconds >= 60)
             parts << format(localized(QStringLiteral("%@ played")), durationText(*game.playSeconds));
         return parts.join(QStringLiteral(", "));
@@ -227,7 +238,7 @@ BPCoverGrid::BPCoverGrid(BigPictureModel& model, ArtworkStore* artwork, BPCoverI
       model_(model),
       artwork_(artwork),
       images_(images),
-      items_(new ShelfItemModel(this)),
+      items_(new ShelfItemModel(&model.library(), this)),
       selectAnimation_(new QVariantAnimation(this)),
       scrollAnimation_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("gamesGrid"));
@@ -560,9 +571,9 @@ void BPCoverGrid::paintTileLayers(QPainter& p, const QRectF& r, const GameEntry&
     else if (look.form == CoverArt::Form::icon && artwork_)
         CoverArt::paint(p, r, game, *artwork_, kTileCorner);
     else if (s > 0)
-        paintKeptPlaceholder(p, images_, r, kTileCorner, game, dpr);
+        paintKeptPlaceholder(p, images_, r, kTileCorner, namedWithDisc(&model_.library(), game), dpr);
     else // into the resting tile's own picture
-        CoverArt::paintPlaceholder(p, r, kTileCorner, game);
+        CoverArt::paintPlaceholder(p, r, kTileCorner, namedWithDisc(&model_.library(), game));
 
     // The heart (favourite or selected) with the "X" badge under it while selected.
     const bool favorite = look.favorite;
@@ -643,8 +654,9 @@ void BPSelectedGamePanel::setGame(const GameEntry& game, const QColor& accent, b
     accent_ = accent;
     running_ = running;
     if (same) return;
-    setAccessibleName(game.title.toString());
-    title_->setText(game.title.toString());
+    const QString title = namedWithDisc(&model_.library(), game).title.toString();
+    setAccessibleName(title);
+    title_->setText(title);
     relayout();
     update();
 }
@@ -732,7 +744,7 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
             CoverArt::paint(p, cover, game_, *artwork_, kPanelCorner);
             drawn = true;
         }
-        if (!drawn) paintKeptPlaceholder(p, images_, cover, kPanelCorner, game_, dpr);
+        if (!drawn) paintKeptPlaceholder(p, images_, cover, kPanelCorner, namedWithDisc(&model_.library(), game_), dpr);
     }
 
     // Tags, lines and button: each kept as a picture of what it shows, drawn anew only when that changes.

@@ -27,13 +27,17 @@ namespace quelm {
 class ArtworkStore;
 class BigPictureModel;
 class FittingLabel;
+class LibraryStore;
 
-// The games of one shelf as an item model: the title is the display text and the accessible name.
+// The games of one shelf as an item model: the title (with its disc where one title has several) is the
+// display text and begins the accessible name.
 class ShelfItemModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { GameIdRole = Qt::UserRole + 1, ConsoleRole, FavoriteRole };
-    using QAbstractListModel::QAbstractListModel;
+    explicit ShelfItemModel(const LibraryStore* library, QObject* parent = nullptr)
+        : QAbstractListModel(parent),
+          library_(library) {}
 
     // Takes the shelf's games: a list with the same games in the same order only refreshes the tiles.
     void setGames(const QList<GameEntry>& games);
@@ -43,6 +47,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    const LibraryStore* library_;
     QList<GameEntry> games_;
 };
 

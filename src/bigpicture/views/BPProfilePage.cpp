@@ -6,6 +6,7 @@
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "media/ScreenshotStore.h"
 #include "media/Thumbnails.h"
 #include "media/views/CoverArt.h"
 #include "media/views/ProfileHeader.h"
@@ -341,7 +342,7 @@ void BPShotGroupList::resizeEvent(QResizeEvent* event) {
 
 QString BPShotGroupList::countText(qsizetype count) const {
     if (auto found = countTexts_.constFind(count); found != countTexts_.cend()) return *found;
-    return *countTexts_.insert(count, format(localized(QStringLiteral("%ld screenshots")), qint64(count)));
+    return *countTexts_.insert(count, screenshotCountText(count));
 }
 
 void BPShotGroupList::paintEvent(QPaintEvent*) {

@@ -13,6 +13,7 @@
 #include "media/views/CoverArt.h"
 #include "ui/ControllerButtons.h"
 #include "ui/Palette.h"
+#include "ui/PathElision.h"
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
@@ -544,7 +545,7 @@ void BPInfoPage::paintEvent(QPaintEvent*) {
     p.setFont(pathFont);
     p.setPen(Palette::nearWhite());
     p.drawText(QRectF(textLeft, y + labelMetrics.height() + 4, textWidth, pathMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, pathMetrics.elidedText(folder, Qt::ElideMiddle, textWidth));
+               Qt::AlignLeft | Qt::AlignVCenter, elidedPath(folder, pathMetrics, textWidth));
 }
 
 void BPInfoPage::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
+#include "ui/views/FlowLayout.h"
 #include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
@@ -115,13 +116,14 @@ ControllerHelpCard::ControllerHelpCard(const QString& emulatorID, QWidget* paren
     }
     if (help_.pictures) {
         steps->addSpacing(4);
-        auto* pictures = new QHBoxLayout;
-        pictures->setSpacing(12);
+        // Side by side where the page is wide enough, else one under the other.
+        auto* pictureRow = new QWidget(details_);
+        auto* pictures = new FlowLayout(pictureRow, 12);
         for (const QString& name : {QStringLiteral("RPCS3Welcome"), QStringLiteral("RPCS3Update")}) {
             const QSizeF natural = namedImageSize(name);
             if (natural.isEmpty()) continue;
             const QSize size = natural.scaled(QSizeF(10000, kPictureHeight), Qt::KeepAspectRatio).toSize();
-            auto* picture = new QLabel(details_);
+            auto* picture = new QLabel(pictureRow);
             picture->setObjectName(name);
             picture->setAccessibleName(name);
             // Rounded corners of radius 10 over the picture drawn at its size.
@@ -140,8 +142,7 @@ ControllerHelpCard::ControllerHelpCard(const QString& emulatorID, QWidget* paren
             pictures->addWidget(picture);
             pictures_ << picture;
         }
-        pictures->addStretch(1);
-        steps->addLayout(pictures);
+        steps->addWidget(pictureRow);
     }
     column->addWidget(details_);
     refresh();

@@ -230,7 +230,13 @@ CoverButton::CoverButton(GamePageActions& page, QWidget* parent)
     });
 }
 
-QSize CoverButton::sizeHint() const { return {int(std::ceil(kWidth)), int(kHeight)}; }
+QSize CoverButton::sizeHint() const {
+    // Wide enough for the longer of its two labels in this language, so that neither is cut.
+    const QFontMetricsF metrics(Fonts::system(12, QFont::Bold));
+    const double label = std::max(metrics.horizontalAdvance(localized("Change cover")),
+                                  metrics.horizontalAdvance(localized("Choose my cover")));
+    return {int(std::ceil(std::max(kWidth, 10 + 13 + 6 + label + 1 + 10))), int(kHeight)};
+}
 
 void CoverButton::setHasUserCover(bool has) {
     if (has == hasUserCover_) return;
@@ -274,7 +280,8 @@ void CoverButton::ease(double to) {
 void CoverButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0, 0, -(std::ceil(kWidth) - kWidth), 0);
+    const QRectF r =
+        width() > std::ceil(kWidth) ? QRectF(rect()) : QRectF(rect()).adjusted(0, 0, -(std::ceil(kWidth) - kWidth), 0);
     // The thin material under the dark fill, then the edge.
     fillCapsule(p, r, white(0.12));
     fillCapsule(p, r, QColor::fromRgbF(0, 0, 0, float(0.6 + 0.2 * hoverAmount_)));

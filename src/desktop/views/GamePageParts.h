@@ -119,7 +119,8 @@ private:
 // ---- The cover area --------------------------------------------------------------------------------
 
 // "Choose my cover" without an own cover (a press opens the panel), "Change cover" with one (a press
-// opens the cover menu); 141.5 x 30 points, darker and brighter-edged while hovered.
+// opens the cover menu); 141.5 x 30 points, wider where a language's label needs it, darker and
+// brighter-edged while hovered.
 class CoverButton : public PageButton {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/ButtonBadge.h"
 #include "ui/views/Cards.h"
+#include "ui/views/FlowLayout.h"
 #include "ui/views/LabelledButton.h"
 #include "ui/views/LocalizedLabel.h"
 #include "ui/views/Pill.h"
@@ -344,8 +345,10 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     addOns_ = new AddOnsCard(game, accent, this);
     column->addWidget(addOns_);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    // The actions go on on a second line where the page is too narrow for them on one.
+    auto* actionsRow = new QWidget(this);
+    actionsRow->setObjectName(QStringLiteral("GameDetailView.infoActions"));
+    auto* actions = new FlowLayout(actionsRow, 10);
     relocate_ = pill(QStringLiteral("Relocate…"), QStringLiteral("arrow.triangle.branch"), false, this);
     relocate_->setObjectName(QStringLiteral("GameDetailView.relocate"));
     setPlainToolTip(relocate_, localized("The game file was moved or renamed: show Quelm where it is now."));
@@ -360,12 +363,11 @@ InfoTab::InfoTab(GameDetailView& page, const GameEntry& game, const QColor& acce
     coverMenu_->setObjectName(QStringLiteral("GameDetailView.infoCoverMenu"));
     coverMenu_->setLabel({localized("Cover"), QStringLiteral("photo")});
     actions->addWidget(coverMenu_);
-    actions->addStretch(1);
     remove_ = pill(QStringLiteral("Remove from library"), QStringLiteral("trash"), false, this);
     remove_->setObjectName(QStringLiteral("GameDetailView.infoRemove"));
     QObject::connect(remove_, &QPushButton::clicked, &page, &GameDetailView::askRemove);
     actions->addWidget(remove_);
-    column->addLayout(actions);
+    column->addWidget(actionsRow);
 
     missing_ = !gameFilePresent(game);
     showPresence(missing_);

@@ -24,6 +24,7 @@
 #include "ui/views/ProgressSpinner.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
+#include "ui/views/WrappingRow.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -159,12 +160,33 @@ void GamesView::buildHeader() {
     PillButtonStyle::apply(sortButton_, false);
     connect(sortButton_, &QPushButton::clicked, this, &GamesView::toggleSortPopover);
     showKeyboardFocus(sortButton_, true);
-    titleRow->addWidget(title, 0, Qt::AlignBottom);
-    titleRow->addWidget(countLabel_, 0, Qt::AlignBottom);
-    titleRow->addWidget(searchChip_, 0, Qt::AlignBottom);
-    titleRow->addStretch(1);
-    titleRow->addWidget(addButton_, 0, Qt::AlignBottom);
-    titleRow->addWidget(sortButton_, 0, Qt::AlignBottom);
+    // The heading with its count and the search's chip, and the two buttons: side by side while the
+    // width holds them all whole, else the buttons under the heading. The chip gives way first, its
+    // text cut short; the heading never.
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    searchChip_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    addButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    sortButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    searchChip_->setMinimumWidth(90);
+    auto* headingGroup = new QWidget;
+    auto* headingRow = new QHBoxLayout(headingGroup);
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->setSpacing(14);
+    headingRow->addWidget(title, 0, Qt::AlignBottom);
+    headingRow->addWidget(countLabel_, 0, Qt::AlignBottom);
+    headingRow->addWidget(searchChip_, 1, Qt::AlignBottom | Qt::AlignLeft);
+    auto* actions = new QWidget;
+    auto* actionsRow = new QHBoxLayout(actions);
+    actionsRow->setContentsMargins(0, 0, 0, 0);
+    actionsRow->setSpacing(14);
+    actionsRow->addWidget(addButton_, 0, Qt::AlignBottom);
+    actionsRow->addWidget(sortButton_, 0, Qt::AlignBottom);
+    actionsRow->addStretch(1);
+    auto* wrapping = new WrappingRow(14, header_);
+    wrapping->setObjectName(QStringLiteral("gamesTitleRow"));
+    wrapping->box()->addWidget(headingGroup, 1);
+    wrapping->box()->addWidget(actions, 0);
+    titleRow->addWidget(wrapping, 1);
     column->addLayout(titleRow);
 
     // 2. Scan line.
@@ -215,6 +237,7 @@ void GamesView::buildHeader() {
     // 6. Empty states.
     nothingHere_ =
         makeLabel(localized(QStringLiteral("Nothing here yet.")), Fonts::style(TextStyle::body), Palette::grey());
+    nothingHere_->setObjectName(QStringLiteral("nothingHere"));
     nothingHere_->setContentsMargins(0, 30 - GridMetrics::kRegionSpacing, 0, 0);
     column->addWidget(nothingHere_);
     emptyLibrary_ = new QWidget;
@@ -336,6 +359,9 @@ void GamesView::refresh() {
     // While the library is read at start, its games are not known to be none.
     emptyLibrary_->setVisible(lib.games().isEmpty() && !lib.loading());
     nothingHere_->setVisible(!lib.games().isEmpty() && model_->rows().isEmpty());
+    // A search that finds nothing says so as the sidebar does; an empty list is simply empty.
+    nothingHere_->setText(search.isEmpty() ? localized(QStringLiteral("Nothing here yet."))
+                                           : localized(QStringLiteral("No game found")));
     header_->layout()->activate();
     grid_->relayout();
     grid_->viewport()->update();

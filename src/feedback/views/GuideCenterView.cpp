@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -66,7 +67,11 @@ public:
     // the bounds hold with the panel scrolling inside.
     void placeBelow(const QWidget& anchor, const QRect& bounds) {
         // Narrower than the panel only where the bounds are: its texts then wrap at the width it has.
-        const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+        // The bar's width as its style draws it (its size hint reads 0 before it was ever shown).
+        QScrollBar* vertical = scroll_->verticalScrollBar();
+        vertical->ensurePolished();
+        const int bar = std::max(vertical->sizeHint().width(),
+                                 vertical->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vertical));
         int width = std::min(sheet_->sizeHint().width(), bounds.width());
         sheet_->setFixedWidth(width);
         const auto contentHeight = [&] {

@@ -362,17 +362,16 @@ QWidget* OnboardingView::makePage(int step) {
             const char* badge;
             const char* title;
             const char* detail;
-            bool translate;
         };
         const Button buttons[] = {
-            {"Menu ≡", "Big Picture", "The whole app on your TV, played with the controller.", false},
-            {"Share", "Screenshots", "One press during a game, it's in your Profile.", true},
-            {"View ⧉ + Menu ≡", "The in-game menu", "Save, load, screenshot, settings, quit: over any game.", false},
+            {"Menu ≡", "Big Picture", "The whole app on your TV, played with the controller."},
+            {"Share", "Screenshots", "One press during a game, it's in your Profile."},
+            {"View ⧉ + Menu ≡", "The in-game menu", "Save, load, screenshot, settings, quit: over any game."},
         };
         for (const Button& b : buttons) {
             auto* line = new QHBoxLayout();
             line->setSpacing(14);
-            const QString badge = b.translate ? localized(QString::fromUtf8(b.badge)) : QString::fromUtf8(b.badge);
+            const QString badge = localized(QString::fromUtf8(b.badge));
             line->addWidget(new ButtonBadge(badge, QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), live), 0,
                             Qt::AlignVCenter);
             auto* texts = new QVBoxLayout();
@@ -409,8 +408,9 @@ void OnboardingView::fillLive(int step) {
         const int count = tour_.emulatorCount();
         shownCount_ = count;
         const bool none = count < 1;
-        const QString line = none ? localized(QStringLiteral("No emulator found yet: Essentials will help"))
-                                  : format(localized(QStringLiteral("%ld emulators found on your Mac")), count);
+        const QString line =
+            none ? localized(QStringLiteral("No emulator found yet: Essentials will help"))
+                 : format(localizedCount(QStringLiteral("%ld emulators found on your Mac"), count), count);
         QWidget* label = makeSymbolLabel(
             none ? QStringLiteral("info.circle.fill") : QStringLiteral("checkmark.circle.fill"), line,
             Fonts::system(15, QFont::DemiBold), none ? Palette::amber() : Palette::green(), true, live_);

@@ -434,9 +434,15 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     // 7. The failure and the Mail road.
     failure_ = new QWidget(formPage);
     failure_->setObjectName(QStringLiteral("failure"));
-    auto* failureRow = new QHBoxLayout(failure_);
+    // The reason over the whole width, the Mail button under it: beside a long reason the button
+    // would be pushed past the sheet's edge.
+    auto* failureColumn = new QVBoxLayout(failure_);
+    failureColumn->setContentsMargins(0, 0, 0, 0);
+    failureColumn->setSpacing(10);
+    auto* failureRow = new QHBoxLayout;
     failureRow->setContentsMargins(0, 0, 0, 0);
     failureRow->setSpacing(10);
+    failureColumn->addLayout(failureRow);
     auto* warning = new QLabel(failure_);
     warning->setPixmap(
         symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), 12, Palette::amber(), devicePixelRatioF()));
@@ -448,7 +454,7 @@ ReportProblemSheet::ReportProblemSheet(const ReportRequest& request, LibraryStor
     mail_ = makeLabelledButton(QStringLiteral("Send it by Mail instead"), QStringLiteral("envelope"), false, failure_);
     mail_->setObjectName(QStringLiteral("sendByMail"));
     connect(mail_, &QPushButton::clicked, this, [this] { form_->sendByMail(); });
-    failureRow->addWidget(mail_, 0, Qt::AlignVCenter);
+    failureColumn->addWidget(mail_, 0, Qt::AlignRight);
     failure_->hide();
     column->addWidget(failure_);
 

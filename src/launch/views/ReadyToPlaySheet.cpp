@@ -40,7 +40,7 @@ QLabel* symbolColumn(const QString& icon, double points, const QColor& color, QW
 
 QString ReadyToPlaySheet::countText(qsizetype tips) {
     if (tips == 1) return localized(QStringLiteral("One thing to do before playing:"));
-    return format(localized(QStringLiteral("%ld things to do before playing:")), qlonglong(tips));
+    return format(localizedCount(QStringLiteral("%ld things to do before playing:"), tips), qlonglong(tips));
 }
 
 ReadyToPlaySheet::ReadyToPlaySheet(const GameEntry& game, LibraryStore* library, ArtworkStore* artwork, QWidget* parent)

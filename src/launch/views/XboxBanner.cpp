@@ -41,7 +41,8 @@ class BannerPicture : public QWidget {
 public:
     explicit BannerPicture(QWidget* parent)
         : QWidget(parent) {
-        setFixedSize(440, XboxBanner::kHeight);
+        setFixedWidth(440);
+        setMinimumHeight(XboxBanner::kHeight);
         setAccessibleRole(this, QAccessible::Graphic);
         setAccessibleName(localized(QStringLiteral("Xbox Controller")));
     }
@@ -72,13 +73,16 @@ protected:
 };
 
 // "+ [tv] Big Picture mode: press (≡) (Menu) and Quelm is played like a console, from the couch." on a
-// blue capsule, 40 points high; the last text shrinks to 70 % before it is cut.
+// faint blue capsule, 40 points high. Where the card is too narrow for all of it on one line, the last
+// text (shrunk by at most a tenth first) goes on under the first line, whole, and the capsule becomes a
+// rounded box as tall as its lines.
 class BigPicturePill : public QWidget {
 public:
     explicit BigPicturePill(QWidget* parent)
         : QWidget(parent) {
-        setFixedHeight(40);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setAccessibleRole(this, QAccessible::StaticText);
         setAccessibleName(lead() + QLatin1Char(' ') + tail());
     }
@@ -89,11 +93,14 @@ public:
     }
 
     QSize sizeHint() const override {
-        return {
-            int(std::ceil(fixedWidth() + QFontMetricsF(Fonts::system(15, QFont::DemiBold)).horizontalAdvance(tail()))),
-            40};
+        return {int(std::ceil(fixedWidth() + QFontMetricsF(tailFont()).horizontalAdvance(tail()))), kRowHeight};
     }
-    QSize minimumSizeHint() const override { return {int(fixedWidth()) + 40, 40}; }
+    QSize minimumSizeHint() const override { return {int(fixedWidth()) + 40, kRowHeight}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (fitsOnOneLine(width)) return kRowHeight;
+        return int(std::ceil(kUnderTop + wrappedTail(width).height() + kUnderBottom));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -103,36 +110,67 @@ protected:
         const QRectF r = rect();
         QColor fill = Palette::splashBlue();
         fill.setAlphaF(0.16f);
-        fillCapsule(p, r, fill);
         QColor edge = Palette::splashBlue();
         edge.setAlphaF(0.45f);
-        strokeCapsuleInside(p, r, edge);
+        const bool oneLine = fitsOnOneLine(width());
+        if (oneLine) {
+            fillCapsule(p, r, fill);
+            strokeCapsuleInside(p, r, edge);
+        } else {
+            p.fillPath(continuousRoundedRect(r, kRowHeight / 2.0), fill);
+            p.setPen(QPen(edge, 1));
+            p.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRowHeight / 2.0 - 0.5));
+        }
         double x = 14;
-        drawSymbol(p, QStringLiteral("plus"), QRectF(x, 0, 14, 40), 13, Palette::splashBlue());
+        drawSymbol(p, QStringLiteral("plus"), QRectF(x, 0, 14, kRowHeight), 13, Palette::splashBlue());
         x += 14 + 10;
-        drawSymbol(p, QStringLiteral("tv.fill"), QRectF(x, 0, 16, 40), 15, Palette::splashBlue());
+        drawSymbol(p, QStringLiteral("tv.fill"), QRectF(x, 0, 16, kRowHeight), 15, Palette::splashBlue());
         x += 16 + 10;
         const QFont leadFont = Fonts::system(15, QFont::Bold);
         p.setFont(leadFont);
         p.setPen(Palette::nearWhite());
         const double leadWidth = QFontMetricsF(leadFont).horizontalAdvance(lead());
-        p.drawText(QRectF(x, 0, leadWidth + 2, 40), Qt::AlignLeft | Qt::AlignVCenter, lead());
+        p.drawText(QRectF(x, 0, leadWidth + 2, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, lead());
         x += leadWidth + 10;
         MenuGlyph::paint(p, QRectF(x, 9, 22, 22));
         x += 22 + 10;
+        if (!oneLine) {
+            const QRectF under = wrappedTail(width());
+            p.setFont(tailFont());
+            p.drawText(under.translated(0, kUnderTop), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, tail());
+            return;
+        }
         const double room = width() - 14 - x;
-        QFont tailFont = Fonts::system(15, QFont::DemiBold);
-        const double natural = QFontMetricsF(tailFont).horizontalAdvance(tail());
-        if (natural > room) tailFont.setPixelSize(qRound(15 * std::max(0.7, room / natural)));
-        p.setFont(tailFont);
-        p.drawText(QRectF(x, 0, room, 40), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(tailFont).elidedText(tail(), Qt::ElideRight, room));
+        QFont font = tailFont();
+        const double natural = QFontMetricsF(font).horizontalAdvance(tail());
+        if (natural > room) font.setPixelSize(qRound(15 * std::max(kLeastScale, room / natural)));
+        p.setFont(font);
+        p.drawText(QRectF(x, 0, room, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(font).elidedText(tail(), Qt::ElideRight, room));
     }
 
 private:
+    static constexpr int kRowHeight = 40;
+    static constexpr double kLeastScale = 0.9;
+    // The lines under the first start below it, at the television symbol, and end 12 above the bottom.
+    static constexpr double kUnderLeft = 14 + 14 + 10;
+    static constexpr double kUnderTop = 34;
+    static constexpr double kUnderBottom = 12;
+
+    static QFont tailFont() { return Fonts::system(15, QFont::DemiBold); }
     static double fixedWidth() {
         return 14 + 14 + 10 + 16 + 10 + QFontMetricsF(Fonts::system(15, QFont::Bold)).horizontalAdvance(lead()) + 10 +
                22 + 10 + 14;
+    }
+    static bool fitsOnOneLine(int width) {
+        return QFontMetricsF(tailFont()).horizontalAdvance(tail()) * kLeastScale <= width - fixedWidth();
+    }
+    // The last text's lines under the first line, from the pill's left: where they are drawn, less kUnderTop.
+    static QRectF wrappedTail(int width) {
+        const double room = std::max(40.0, width - kUnderLeft - 14);
+        const QRectF bounds =
+            QFontMetricsF(tailFont()).boundingRect(QRectF(0, 0, room, 1e6), Qt::AlignLeft | Qt::TextWordWrap, tail());
+        return {kUnderLeft, 0, room, std::ceil(bounds.height())};
     }
 };
 
@@ -261,7 +299,9 @@ double XboxBanner::left() const {
 
 void XboxBanner::place(const QRect& area) {
     const int w = std::min(kMaxWidth, area.width() - 2 * kSideMargin);
-    rest_ = QRect(area.left() + (area.width() - w) / 2, area.top() + kTop, w, kHeight);
+    // Taller where its texts need more lines at this width.
+    const int h = std::max(kHeight, layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : kHeight);
+    rest_ = QRect(area.left() + (area.width() - w) / 2, area.top() + kTop, w, h);
     applySlide();
 }
 

@@ -35,7 +35,8 @@ public:
     XboxBanner(ControllerInput* controller, std::function<void()> close, QWidget* parent = nullptr);
     ~XboxBanner() override;
 
-    // Puts the card in its place within the window's area `area` (at most 1100 wide, 70 below the top).
+    // Puts the card in its place within the window's area `area` (at most 1100 wide, 70 below the top, 270
+    // high or as much higher as its texts need at that width).
     void place(const QRect& area);
     void start();
     void dismiss();

@@ -272,7 +272,8 @@ void FolderPreview::setPlan(const FolderPlan& plan) {
     }
     stayList_->setFixedHeight(std::min(300, int(plan_.stay.size()) * 22 + 6));
     stayToggle_->setText(QStringLiteral(" ") +
-                         format(localized(QStringLiteral("%ld stay where they are")), qint64(plan_.stay.size())));
+                         format(localizedCount(QStringLiteral("%ld stay where they are"), plan_.stay.size()),
+                                qint64(plan_.stay.size())));
     stayToggle_->setIcon(
         QIcon(symbolPixmap(stayToggle_->isChecked() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                            12, Palette::grey(), devicePixelRatioF())));

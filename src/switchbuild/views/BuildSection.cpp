@@ -322,7 +322,7 @@ void BuildSection::refreshWarnings() {
 void BuildSection::refreshLog() {
     const int lines = store_.output().log().size();
     logSection_->setVisible(lines > 0);
-    logToggle_->setText(format(localized(QStringLiteral("Full log (%ld lines)")), lines));
+    logToggle_->setText(format(localizedCount(QStringLiteral("Full log (%ld lines)"), lines), lines));
     logToggle_->setAccessibleName(logToggle_->text());
     logToggle_->setArrowType(showLog_ ? Qt::DownArrow : Qt::RightArrow);
     logToggle_->setChecked(showLog_);

@@ -185,7 +185,8 @@ void DepsBanner::refresh(bool animated) {
         status_->setText(localized(QStringLiteral("Checking tools…")));
     } else if (!allOK) {
         statusSymbol_->setSymbol(QStringLiteral("exclamationmark.triangle.fill"), Palette::amber());
-        status_->setText(format(localized(QStringLiteral("%ld tool(s) missing to build.")), deps_.missing().size()));
+        status_->setText(format(localizedCount(QStringLiteral("%ld tool(s) missing to build."), deps_.missing().size()),
+                                deps_.missing().size()));
     } else {
         statusSymbol_->setSymbol(QStringLiteral("checkmark.seal.fill"), Palette::green());
         status_->setText(localized(QStringLiteral("Everything is ready to build.")));

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -143,6 +144,16 @@ void DarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         return;
     }
     case PE_FrameLineEdit: return;
+    case PE_IndicatorCheckBox:
+        // A menu's choice shows a check mark beside the chosen entry and nothing beside the others, not a
+        // box for each.
+        if (qobject_cast<const QMenu*>(widget)) {
+            if (option->state & State_On)
+                drawSymbol(*painter, QStringLiteral("checkmark"), QRectF(option->rect), 12, Palette::nearWhite());
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
     default: QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/views/WrappingRow.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -28,6 +29,15 @@ int WrappingRow::sideBySideWidth() const {
 
 void WrappingRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    chooseDirection();
+}
+
+bool WrappingRow::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) chooseDirection();
+    return QWidget::event(event);
+}
+
+void WrappingRow::chooseDirection() {
     const auto direction = width() >= sideBySideWidth() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (direction != box_->direction()) box_->setDirection(direction);
 }

@@ -18,8 +18,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // An item that grew or shrank (a new label) decides anew whether the row still holds them all.
+    bool event(QEvent* event) override;
 
 private:
+    void chooseDirection();
     QBoxLayout* box_;
 };
 

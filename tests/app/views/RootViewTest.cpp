@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -412,10 +413,11 @@ TEST_F(RootViewTest, TheMainWindowBuildsItsRootThenTheStoresAndKeepsItsMinimumSi
         // The views get the app object's own stores, the screenshots among them.
         EXPECT_EQ(window.root()->stores().library, &app.library());
         EXPECT_EQ(window.root()->stores().screenshots, &app.screenshots());
-        // At least 1000 x 700, unless the screen's available area is smaller still: then all of it.
-        const QSize least = QSize(1000, 700).boundedTo(window.screen()->availableGeometry().size());
+        // At least 1000 x 700, lower only where the screen's available area is lower, never narrower.
+        const QRect available = window.screen()->availableGeometry();
+        const QSize least(1000, std::min(700, available.height()));
         EXPECT_EQ(window.minimumSize(), least);
-        EXPECT_TRUE(window.screen()->availableGeometry().contains(window.geometry()));
+        if (available.width() >= least.width()) EXPECT_TRUE(available.contains(window.geometry()));
         EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
         window.resize(500, 400);
         EXPECT_GE(window.width(), least.width());

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -316,6 +317,61 @@ TEST_P(ScreenFitTest, TheGamesPopoversFit) {
     }
 }
 
+// The Games tab while a search is on: the heading stays whole beside the search's chip, and a search
+// that finds nothing says so in one message, the grid's and the sidebar's.
+TEST_P(ScreenFitTest, TheGamesTabWithASearchFits) {
+    show();
+    appState->setTab(AppTab::games);
+    appState->setSearch(QStringLiteral("Alone in the Dark"));
+    settle();
+    check(QStringLiteral("games-search"));
+    QLabel* heading = nullptr;
+    for (auto* label : root->tabScreen()->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == localized(QStringLiteral("Games"))) heading = label;
+    ASSERT_TRUE(heading);
+    EXPECT_GE(heading->width(), heading->sizeHint().width());
+    // The buttons beside it or under it keep their whole labels.
+    for (const char* name : {"addGamesButton", "sortButton"}) {
+        auto* button = root->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+    }
+    appState->setSearch(QStringLiteral("Zzyzx"));
+    settle();
+    check(QStringLiteral("games-search-none"));
+    auto* nothing = root->tabScreen()->findChild<QLabel*>(QStringLiteral("nothingHere"));
+    ASSERT_TRUE(nothing);
+    EXPECT_TRUE(nothing->isVisible());
+    EXPECT_EQ(nothing->text(), localized(QStringLiteral("No game found")));
+    appState->setSearch(QString());
+    settle();
+}
+
+// The start-up card about the controller, with its tip on Big Picture whole (on two lines where one
+// is too short for it).
+TEST_P(ScreenFitTest, TheControllerBannerFitsWithItsTipWhole) {
+    // The start-up chain: the logo, then the card.
+    UserDefaults::standard().remove(QStringLiteral("skipLogoIntro"));
+    UserDefaults::standard().remove(QStringLiteral("skipXboxBanner"));
+    UserDefaults::standard().set(QStringLiteral("onboardingDone"), true);
+    show();
+    clock.scheduler.advance(3.5 + 1.1);
+    settle();
+    QWidget* banner = root->overlay(QStringLiteral("XboxBanner"));
+    ASSERT_TRUE(banner);
+    check(QStringLiteral("controller-banner"));
+    const QString tail = localized(QStringLiteral("(Menu) and Quelm is played like a console, from the couch."));
+    QWidget* tip = nullptr;
+    for (QWidget* w : banner->findChildren<QWidget*>())
+        if (w->accessibleName().endsWith(tail)) tip = w;
+    ASSERT_TRUE(tip);
+    const QString drawn = test::drawnTexts(*tip).join(QLatin1Char(' '));
+    EXPECT_FALSE(drawn.contains(QChar(0x2026))) << drawn.toStdString();
+    EXPECT_TRUE(QString(drawn).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified().contains(tail.simplified()))
+        << drawn.toStdString();
+    EXPECT_TRUE(root->rect().contains(banner->geometry()));
+}
+
 TEST_P(ScreenFitTest, TheTopBarsMenuOffersTheGuide) {
     updater = std::make_unique<QuelmUpdater>(); // the menu holds the update commands too
     show();
@@ -342,11 +398,11 @@ TEST_P(ScreenFitTest, TheTopBarsMenuOffersTheGuide) {
     EXPECT_TRUE(bar->rect().contains(QRect(help->mapTo(bar, QPoint(0, 0)), help->size())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ScreenFitTest,
-                         ::testing::Values(Look{QSize(1024, 700), AppLanguage::english},
-                                           Look{QSize(1024, 700), AppLanguage::german},
-                                           Look{QSize(1600, 1000), AppLanguage::english},
-                                           Look{QSize(1600, 1000), AppLanguage::german}),
-                         lookName);
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ScreenFitTest,
+    ::testing::Values(Look{QSize(1024, 700), AppLanguage::english}, Look{QSize(1024, 700), AppLanguage::german},
+                      Look{QSize(1600, 1000), AppLanguage::english}, Look{QSize(1600, 1000), AppLanguage::german},
+                      Look{QSize(1920, 1080), AppLanguage::english}, Look{QSize(1920, 1080), AppLanguage::german}),
+    lookName);
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "settings/views/SocialView.h"
 #include "support/ScreenChecks.h"
 #include "support/fakes/FakeHttp.h"
+#include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QAccessible>
@@ -209,6 +210,33 @@ TEST_F(SectionsViewTest, RendersTheGridAndItsPanel) {
     keyPress(Qt::Key_Up);
     EXPECT_TRUE(shown().topFocus);
     save(QStringLiteral("bp-grid-topbar"));
+}
+
+// Two discs of one game, added as two games of one title, are told apart by their disc on the tiles,
+// in what the grid reads out and in the selected game's panel, as on the desktop.
+TEST_F(SectionsViewTest, TheDiscsOfOneGameAreToldApart) {
+    for (int disc : {1, 2})
+        library->add(QStringLiteral("0 Story"), QStringLiteral("ps1"),
+                     home(QStringLiteral("Games/0 Story (Disc %1).chd").arg(disc)));
+    addGames({{"Ico", "ps2"}});
+    show({1024, 700});
+    BPCoverGrid* grid = view->gamesSection()->grid();
+    QStringList shown;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        shown << grid->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("0 Story · Disc 1"), QStringLiteral("0 Story · Disc 2"),
+                                  QStringLiteral("Ico")}));
+    EXPECT_TRUE(grid->model()
+                    ->index(1, 0)
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .startsWith(QStringLiteral("0 Story · Disc 2, ")));
+    auto* title = view->gamesSection()->panel()->findChild<FittingLabel*>(QStringLiteral("selectedGameTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("0 Story · Disc 1"));
+    keyPress(Qt::Key_Right);
+    EXPECT_EQ(title->text(), QStringLiteral("0 Story · Disc 2"));
+    expectScreenFits(*view, QStringLiteral("bp-grid-discs"));
 }
 
 TEST_F(SectionsViewTest, TenThousandGamesLoadOnlyTheCoversInSight) {

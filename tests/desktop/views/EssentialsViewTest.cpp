@@ -312,7 +312,7 @@ TEST_F(UpdatesCardViewTest, BeforeDuringAndAfterACheck) {
     server.release();
     ASSERT_TRUE(test::waitUntil([&] { return !card.model().checking(); }));
     settle();
-    EXPECT_EQ(card.titleText(), QStringLiteral("4 update(s) available"));
+    EXPECT_EQ(card.titleText(), QStringLiteral("4 updates available"));
     QStringList buttons;
     for (QPushButton* b : card.rowButtons()) buttons << b->text() + (b->isEnabled() ? "" : " (disabled)");
     EXPECT_EQ(buttons, (QStringList{"Update (disabled)", "Update", "Update in RPCS3", "Download page"}));

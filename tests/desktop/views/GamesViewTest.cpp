@@ -253,7 +253,7 @@ TEST_F(GamesViewTest, AddPopoverRowsAndPanels) {
     EXPECT_TRUE(panel.requests.last().canChooseFolders);
     EXPECT_FALSE(panel.requests.last().canChooseFiles);
     EXPECT_FALSE(games().addMessage());
-    EXPECT_EQ(library->scanReport(), QStringLiteral("2 new game(s) found"));
+    EXPECT_EQ(library->scanReport(), QStringLiteral("2 new games found"));
 
     // A cancelled file panel does nothing.
     panel.answer.reset();

@@ -133,7 +133,7 @@ TEST_F(HomeViewTest, NeverPlayedGamesShowYourGamesCutToTwelve) {
     EXPECT_EQ(view->shelves().first()->row()->shelf().games().size(), 12);
     QStringList values;
     for (StatTile* tile : view->totalTiles()) values << tile->value();
-    EXPECT_EQ(values, (QStringList{QStringLiteral("< 1 min"), QStringLiteral("< 1 min"), QStringLiteral("13"),
+    EXPECT_EQ(values, (QStringList{QStringLiteral("0 min"), QStringLiteral("0 min"), QStringLiteral("13"),
                                    QStringLiteral("—")}));
     // The hero shows the games added last.
     ASSERT_TRUE(view->carousel());

@@ -107,10 +107,10 @@ TEST_F(ProfileViewTest, EmptyProfileAndNoScreenshots) {
     EXPECT_EQ(view->header()->avatar()->letter(), QStringLiteral("É"));
     EXPECT_EQ(view->header()->sinceText(), QStringLiteral("Your Quelm profile"));
     EXPECT_EQ(view->header()->tileValues(),
-              (QStringList{QStringLiteral("< 1 min"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+              (QStringList{QStringLiteral("0 min"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_FALSE(view->highlights()->mostPlayedCard());
     EXPECT_FALSE(view->highlights()->favoriteConsoleCard());
-    EXPECT_EQ(view->highlights()->weekText(), QStringLiteral("< 1 min this week"));
+    EXPECT_EQ(view->highlights()->weekText(), QStringLiteral("0 min this week"));
     EXPECT_TRUE(view->emptyNotice()->isVisible());
     EXPECT_FALSE(view->groupBar()->isVisible());
     EXPECT_EQ(appState->glow(), Palette::purple());
@@ -133,7 +133,7 @@ TEST_F(ProfileViewTest, SevenGroupsAtTwoWidths) {
     EXPECT_EQ(view->groups().size(), 7);
     EXPECT_EQ(view->groupBar()->chipped(), 6);
     ASSERT_TRUE(view->groupBar()->overflow()->isVisible());
-    EXPECT_EQ(view->groupBar()->overflow()->text(), QStringLiteral("1 more games"));
+    EXPECT_EQ(view->groupBar()->overflow()->text(), QStringLiteral("1 more game"));
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("17 screenshots"));
     EXPECT_EQ(view->grid()->shots().shots().size(), 5); // the newest group first
 
@@ -154,7 +154,7 @@ TEST_F(ProfileViewTest, SevenGroupsAtTwoWidths) {
     settle();
     EXPECT_EQ(view->groupBar()->chipped(), 6);
     EXPECT_TRUE(view->groupBar()->visibleChips()[5]->selected());
-    EXPECT_EQ(view->groupBar()->overflow()->text(), QStringLiteral("1 more games"));
+    EXPECT_EQ(view->groupBar()->overflow()->text(), QStringLiteral("1 more game"));
     EXPECT_FALSE(view->groupBar()->overflow()->highlighted());
 }
 

@@ -150,6 +150,26 @@ TEST_F(ReportSheetTest, FailedWithTheMailButtonThenSent) {
     EXPECT_EQ(appState.report(), std::nullopt);
 }
 
+// Offline, in German: the long reason and the long Mail button both stay within the sheet.
+TEST_F(ReportSheetTest, OfflineInGermanTheMailButtonStaysOnTheSheet) {
+    setCurrentLanguage(AppLanguage::german);
+    const HttpResponse offline{0, {}, QStringLiteral("Host not found"), QStringLiteral("QNetworkReply"), 3};
+    http.answer(BugReport::primaryEndpoint().value(), offline);
+    if (const auto fallback = BugReport::fallbackEndpoint()) http.answer(*fallback, offline);
+    ReportProblemSheet* sheet = open(ReportRequest::make(std::nullopt, BugReport::Category::controller));
+    sheet->description()->setPlainText(QStringLiteral("Der Controller hört nach zehn Minuten auf."));
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->form().phase() == ReportForm::Phase::failed; }));
+    QCoreApplication::processEvents();
+    QPushButton* mail = sheet->mailButton();
+    ASSERT_TRUE(mail->isVisible());
+    EXPECT_EQ(mail->accessibleName(), QStringLiteral("Stattdessen per Mail senden"));
+    EXPECT_TRUE(sheet->rect().contains(QRect(mail->mapTo(sheet, QPoint(0, 0)), mail->size())));
+    EXPECT_GE(mail->width(), mail->sizeHint().width());
+    save(*sheet, QStringLiteral("report_sheet_failed_offline_de"));
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(ReportSheetTest, TheMailButtonComposesAndCloses) {
     FakeMailComposer mail;
     test::ScopedService<MailComposer> mailInPlace(mail);

@@ -95,6 +95,20 @@ protected:
     int closed = 0;
 };
 
+// The sidebar's button keeps its whole label in every language.
+TEST_F(GuideCenterTest, TheReplayButtonsLabelIsWholeInEveryLanguage) {
+    for (AppLanguage language : allAppLanguages()) {
+        setCurrentLanguage(language);
+        open();
+        auto* replay = guide->findChild<QPushButton*>(QStringLiteral("replayTour"));
+        ASSERT_TRUE(replay);
+        EXPECT_GE(replay->width(), replay->sizeHint().width())
+            << rawValue(language).toStdString() << ": " << replay->text().toStdString();
+        host.reset();
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(GuideCenterTest, OpensOnTheFirstArticleAndSearchesAsTheUserTypes) {
     open();
     EXPECT_EQ(guide->size(), QSize(900, 620));
@@ -465,6 +479,11 @@ TEST_F(TourViewTest, TheLongestLanguageFitsThePages) {
             EXPECT_GE(button->width(), button->sizeHint().width()) << step << " " << button->text().toStdString();
         saveTour(QStringLiteral("tour-%1-de").arg(step));
     }
+    // The controller's buttons are named in German too.
+    QStringList badges;
+    for (ButtonBadge* badge : tour->page()->findChildren<ButtonBadge*>()) badges << badge->text();
+    EXPECT_EQ(badges, (QStringList{"Menü ≡", "Teilen", "Ansicht ⧉ + Menü ≡"}));
+    EXPECT_EQ(test::untranslatedTexts(*tour), QStringList{});
     setCurrentLanguage(AppLanguage::english);
 }
 
@@ -532,7 +551,7 @@ TEST_F(TourViewTest, LivePagesFollowTheEmulatorsThePermissionsAndTheController) 
     found.found = {QStringLiteral("pcsx2")};
     show();
     goTo(2);
-    EXPECT_EQ(text("emulatorStatus"), QStringLiteral("1 emulators found on your computer"));
+    EXPECT_EQ(text("emulatorStatus"), QStringLiteral("1 emulator found on your computer"));
     saveTour(QStringLiteral("tour-2-one"));
 
     goTo(3);

@@ -186,7 +186,11 @@ TEST_F(BannerTest, TheStatusLineFollowsTheControllerAndTheCardItsPlace) {
     pads.unplug(padID);
     auto* banner = showBanner();
     EXPECT_TRUE(banner->statusText().startsWith(QStringLiteral("Connect it over Bluetooth or USB")));
-    EXPECT_EQ(banner->geometry(), QRect(40, 70, 920, 270));
+    // At least 270 high, higher where its texts need more lines at this width.
+    EXPECT_EQ(banner->geometry().topLeft(), QPoint(40, 70));
+    EXPECT_EQ(banner->width(), 920);
+    EXPECT_EQ(banner->height(), std::max(270, banner->layout()->heightForWidth(920)));
+    const int narrowHeight = banner->height();
     save(QStringLiteral("xbox-banner-no-controller-1000.png"));
     padID = pads.plugIn(FakeControllerService::xboxPad(QStringLiteral("Xbox Series X Controller")));
     EXPECT_EQ(banner->statusText(), QStringLiteral("Connected: Xbox Series X Controller"));
@@ -194,7 +198,9 @@ TEST_F(BannerTest, TheStatusLineFollowsTheControllerAndTheCardItsPlace) {
     save(QStringLiteral("xbox-banner-connected-1000.png"));
     host.reset();
     auto* wide = showBanner({1600, 1000});
-    EXPECT_EQ(wide->geometry(), QRect(250, 70, 1100, 270));
+    EXPECT_EQ(wide->geometry().topLeft(), QPoint(250, 70));
+    EXPECT_EQ(wide->width(), 1100);
+    EXPECT_LE(wide->height(), narrowHeight) << "no taller where it is wider";
     save(QStringLiteral("xbox-banner-connected-1600.png"));
     setCurrentLanguage(AppLanguage::german);
     host.reset();

@@ -51,11 +51,11 @@ TEST_F(ActivityChartTest, NumbersOfTheChart) {
         QList<std::pair<int, double>> bars; // column, height
     };
     const Case cases[] = {
-        {"never", {}, "< 1 min this week", true, {{13, 0}, {0, 0}}},
+        {"never", {}, "0 min this week", true, {{13, 0}, {0, 0}}},
         {"30 s today", {{0, 30}}, "< 1 min this week", false, {{13, 55}}},
         {"2 h and 1 min", {{0, 7200}, {3, 60}}, "2 h 01 min this week", false, {{13, 110}, {10, 6}}},
-        {"10 days ago", {{10, 600}}, "< 1 min this week", false, {{3, 110}, {13, 0}}},
-        {"20 days ago", {{20, 600}}, "< 1 min this week", true, {{0, 0}}},
+        {"10 days ago", {{10, 600}}, "0 min this week", false, {{3, 110}, {13, 0}}},
+        {"20 days ago", {{20, 600}}, "0 min this week", true, {{0, 0}}},
         {"a week ago", {{7, 3600}, {6, 1800}}, "30 min this week", false, {{6, 110}, {7, 55}}},
     };
     for (const Case& c : cases) {

@@ -133,7 +133,7 @@ TEST_F(SwitchPageTest, TheFirstStartShowsWhatIsMissing) {
     EXPECT_TRUE(p.ownCopies()->confirmButton()->isVisible());
     ASSERT_FALSE(store->deps().allOK());
     EXPECT_EQ(banner().statusText(),
-              format(QStringLiteral("%ld tool(s) missing to build."), store->deps().missing().size()));
+              format(QStringLiteral("%ld tools missing to build."), store->deps().missing().size()));
     EXPECT_TRUE(banner().installButton()->isVisible());
     EXPECT_TRUE(banner().listShown());
     EXPECT_EQ(banner().detailsButton()->text(), QStringLiteral("Details"));
@@ -296,7 +296,7 @@ TEST_F(SwitchPageTest, GameCardsFromAContainerADumpAndThreeFiles) {
     ASSERT_TRUE(p.gameCard());
     EXPECT_FALSE(p.gameCard()->showsSwitch2());
     EXPECT_FALSE(p.gameCard()->findChild<QWidget*>(QStringLiteral("switch2Note")));
-    EXPECT_EQ(p.gameZone()->shownLines().last(), QStringLiteral("3 game file(s)"));
+    EXPECT_EQ(p.gameZone()->shownLines().last(), QStringLiteral("3 game files"));
     EXPECT_EQ(p.gameCard()->findChildren<FileLine*>().size(), 3);
     EXPECT_TRUE(p.options()->targetPicker()->isEnabled());
     EXPECT_EQ(p.keysZone()->shownLines(), (QStringList{QStringLiteral("prod.keys"), home(QStringLiteral("Keys"))}));
