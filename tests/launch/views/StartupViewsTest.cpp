@@ -19,8 +19,10 @@
 #include "ui/views/Sheet.h"
 #include "ui/views/WhyXboxSheet.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 using namespace quelm;
 
