@@ -53,7 +53,6 @@ public:
         scroll_->setAccessibleName(accessibleName());
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll_->setWidgetResizable(true);
         scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         scroll_->viewport()->setAutoFillBackground(false);
@@ -63,29 +62,35 @@ public:
         column->addWidget(scroll_);
     }
 
-    // Hangs below `anchor`, centred on it, within `bounds` (global): as tall as the panel, or as tall as
-    // the bounds hold with the panel scrolling inside.
+    // Hangs below `anchor`, centred on it, within `bounds` (global): the panel's width where the bounds
+    // have it, as tall as the panel, or as tall as the bounds hold with the panel scrolling inside.
     void placeBelow(const QWidget& anchor, const QRect& bounds) {
-        // Narrower than the panel only where the bounds are: its texts then wrap at the width it has.
+        // The scroll area gives the panel the viewport's width, so a scroll bar takes its room from the
+        // panel rather than covering it, and the panel's texts wrap at the width left. The panel is as
+        // tall as its texts need at that width: the minimum height its wrapping texts report is measured
+        // at widths of their own guess, taller than they need at the panel's width, and would make the
+        // panel scroll where it fits.
+        sheet_->setMinimumWidth(0);
+        sheet_->setMaximumWidth(QWIDGETSIZE_MAX);
+        sheet_->setMinimumHeight(1);
         // The bar's width as its style draws it (its size hint reads 0 before it was ever shown).
         QScrollBar* vertical = scroll_->verticalScrollBar();
         vertical->ensurePolished();
         const int bar = std::max(vertical->sizeHint().width(),
                                  vertical->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vertical));
-        int width = std::min(sheet_->sizeHint().width(), bounds.width());
-        sheet_->setFixedWidth(width);
-        const auto contentHeight = [&] {
-            return sheet_->hasHeightForWidth() ? sheet_->heightForWidth(sheet_->width()) : sheet_->sizeHint().height();
-        };
-        int height = std::min(contentHeight(), bounds.height());
-        if (height < contentHeight()) {
-            // It scrolls: the scroll bar takes its room beside the panel, or from it.
-            if (width + bar <= bounds.width())
-                width += bar;
-            else
-                sheet_->setFixedWidth(width - bar);
-            height = std::min(contentHeight(), bounds.height());
+        // Narrower than the panel only where the bounds are: its texts then wrap at the width it has.
+        int width = std::min(int(WhyXboxSheet::kWidth), bounds.width());
+        int height = sheet_->heightForWidth(width);
+        const bool scrolls = height > bounds.height();
+        if (scrolls) {
+            // It scrolls: the scroll bar takes its room beside the panel where the bounds have it.
+            width = std::min(width + bar, bounds.width());
+            height = bounds.height();
         }
+        // Whether the bar shows is settled here for the popover's size. Left to show as needed, the scroll
+        // area measures the panel at the width its viewport had before (narrower while a bar showed, as it
+        // does while the popover is still small) and keeps a bar the panel does not need.
+        scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         QPoint at = anchor.mapToGlobal(QPoint(anchor.width() / 2 - width / 2, anchor.height() + 6));
         at.setX(std::clamp(at.x(), bounds.left(), bounds.left() + bounds.width() - width));
         at.setY(std::clamp(at.y(), bounds.top(), bounds.top() + bounds.height() - height));

@@ -202,34 +202,47 @@ TEST_F(GuideCenterTest, TheWhyXboxPopoverClosesWithTheWindowsMenus) {
 }
 
 // On a 1024 x 700 window the why-Xbox panel is taller than the room below its button: its popover stays
-// within the window and the screen, the panel scrolling inside it, and nothing in it is cut, in English
-// and German.
+// within the window and the screen, the panel scrolling inside it, and nothing in it is cut or under the
+// scroll bar, in English and German; on a 1920 x 1080 window as well, and on a window too short for the
+// panel, where it scrolls. The panel keeps its 560 points where the bounds have them.
 TEST_F(GuideCenterTest, TheWhyXboxPopoverStaysWithinTheWindowAndTheScreen) {
-    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
-        setCurrentLanguage(language);
-        open();
-        host->resize(1024, 700);
-        settle();
-        guide->whyXboxButton()->click();
-        settle();
-        QWidget* popover = guide->whyXboxPopover();
-        ASSERT_TRUE(popover);
-        const QRect window(host->mapToGlobal(QPoint(0, 0)), host->size());
-        EXPECT_TRUE(window.contains(popover->geometry())) << rawValue(language).toStdString();
-        EXPECT_TRUE(popover->screen()->availableGeometry().contains(popover->geometry()));
-        // The panel scrolls up and down only: nothing in it reaches past the width the popover shows.
-        auto* scroll = popover->findChild<QScrollArea*>();
-        ASSERT_TRUE(scroll);
-        for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(scroll->widget()) || w->width() <= 0) continue;
-            const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
-            EXPECT_LE(at.right(), scroll->viewport()->width() - 1) << w->metaObject()->className();
+    for (const QSize size : {QSize(1024, 700), QSize(1920, 1080), QSize(1024, 480)}) {
+        for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+            const std::string name = rawValue(language).toStdString() + " " + std::to_string(size.width()) + "x" +
+                                     std::to_string(size.height());
+            setCurrentLanguage(language);
+            open();
+            host->resize(size);
+            settle();
+            guide->whyXboxButton()->click();
+            settle();
+            QWidget* popover = guide->whyXboxPopover();
+            ASSERT_TRUE(popover);
+            const QRect window(host->mapToGlobal(QPoint(0, 0)), host->size());
+            const QRect bounds = window & popover->screen()->availableGeometry();
+            EXPECT_TRUE(window.contains(popover->geometry())) << name;
+            EXPECT_TRUE(popover->screen()->availableGeometry().contains(popover->geometry())) << name;
+            // The panel scrolls up and down only: nothing in it reaches past the width the popover shows.
+            auto* scroll = popover->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroll);
+            QWidget* panel = scroll->widget();
+            if (bounds.width() >= 560 + 16 + 14) EXPECT_EQ(panel->width(), 560) << name;
+            EXPECT_LE(panel->width(), scroll->viewport()->width()) << name;
+            // It scrolls only where the bounds are shorter than the panel.
+            EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), panel->height() > scroll->viewport()->height()) << name;
+            if (size.height() < 500) EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << name;
+            for (QWidget* w : panel->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(panel) || w->width() <= 0) continue;
+                const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+                EXPECT_LE(at.right(), scroll->viewport()->width() - 1) << w->metaObject()->className() << " " << name;
+            }
+            test::expectScreenFits(*popover, QStringLiteral("why-xbox popover ") + QString::fromStdString(name));
+            save(*popover, QStringLiteral("guide-centre-why-xbox-") + rawValue(language) +
+                               QStringLiteral("-%1").arg(size.width()));
+            popover->close();
+            settle();
+            host.reset();
         }
-        test::expectScreenFits(*popover, QStringLiteral("why-xbox popover ") + rawValue(language));
-        save(*popover, QStringLiteral("guide-centre-why-xbox-") + rawValue(language));
-        popover->close();
-        settle();
-        host.reset();
     }
     setCurrentLanguage(AppLanguage::english);
 }
