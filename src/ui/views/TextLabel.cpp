@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <iterator>
 
 namespace quelm {
 
@@ -27,14 +28,14 @@ QHash<QString, int>& labelMeasures() {
 }
 
 template <typename Measure>
-QSize keptSize(const QString& kind, const QString& key, Measure measure) {
+QSize keptSize(char16_t kind, QString key, Measure measure) {
     if (key.isEmpty()) return measure();
     static QHash<QString, QSize> sizes;
     if (sizes.size() > 20000) sizes.clear();
-    const QString full = kind + key;
-    if (const auto it = sizes.constFind(full); it != sizes.constEnd()) return it.value();
+    key.prepend(QChar(kind));
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd()) return it.value();
     const QSize value = measure();
-    sizes.insert(full, value);
+    sizes.insert(key, value);
     return value;
 }
 
@@ -63,38 +64,42 @@ PlainTextLabel::PlainTextLabel(const QString& text, QWidget* parent)
 
 QString PlainTextLabel::measureKey() const {
     if (textFormat() != Qt::PlainText || text().isEmpty() || !pixmap().isNull() || movie()) return {};
+    // What decides the measures, put side by side without formatting (a layout asks many times): the
+    // numbers two characters each, then the font's key and the text.
     const QMargins m = contentsMargins();
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8,%9,%10|%11|%12|%13")
-        .arg(font().key())
-        .arg(int(wordWrap()))
-        .arg(margin())
-        .arg(indent())
-        .arg(frameWidth())
-        .arg(int(alignment()))
-        .arg(m.left())
-        .arg(m.top())
-        .arg(m.right())
-        .arg(m.bottom())
-        .arg(logicalDpiY())
-        .arg(int(layoutDirection()))
-        .arg(text());
+    const int numbers[] = {int(wordWrap()), margin(),  indent(),   frameWidth(),  int(alignment()),      m.left(),
+                           m.top(),         m.right(), m.bottom(), logicalDpiY(), int(layoutDirection())};
+    const QString fontKey = font().key();
+    QString key;
+    key.reserve(2 * qsizetype(std::size(numbers)) + fontKey.size() + 1 + text().size());
+    for (const int n : numbers) {
+        key.append(QChar(char16_t(quint32(n) & 0xFFFF)));
+        key.append(QChar(char16_t(quint32(n) >> 16)));
+    }
+    key.append(fontKey);
+    key.append(QLatin1Char('|'));
+    key.append(text());
+    return key;
 }
 
 QSize PlainTextLabel::sizeHint() const {
     ensurePolished();
-    return keptSize(QStringLiteral("s|"), measureKey(), [this] { return QLabel::sizeHint(); });
+    return keptSize(u's', measureKey(), [this] { return QLabel::sizeHint(); });
 }
 
 QSize PlainTextLabel::minimumSizeHint() const {
     ensurePolished();
-    return keptSize(QStringLiteral("m|"), measureKey(), [this] { return QLabel::minimumSizeHint(); });
+    return keptSize(u'm', measureKey(), [this] { return QLabel::minimumSizeHint(); });
 }
 
 int PlainTextLabel::heightForWidth(int width) const {
     ensurePolished();
-    const QString key = measureKey();
+    QString key = measureKey();
     if (key.isEmpty()) return QLabel::heightForWidth(width);
-    return keptMeasure(QStringLiteral("h%1|").arg(width) + key, [&] { return QLabel::heightForWidth(width); });
+    // The width in front, as two characters.
+    key.prepend(QChar(char16_t(quint32(width) >> 16)));
+    key.prepend(QChar(char16_t(quint32(width) & 0xFFFF)));
+    return keptMeasure(key, [&] { return QLabel::heightForWidth(width); });
 }
 
 QLabel* makeTextLabel(const QString& text, const QFont& font, const QColor& color, bool wrap, QWidget* parent) {
