@@ -75,8 +75,9 @@ bool openSwitchPage(AppState& appState) {
 
 void Refresh::checkAgain() {
     Emulators::clearAppCache();
-    bump();
+    // The search looks every emulator up anew first, so the cards made for the refresh find them in memory.
     Emulators::findMissingApps(this, [this] { bump(); });
+    bump();
 }
 
 void Refresh::bump() {

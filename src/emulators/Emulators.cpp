@@ -169,17 +169,24 @@ QString workingDirectory(const EmulatorInstall& install) {
     return Files::homeFolder();
 }
 
-std::optional<QString> appPath(const EmulatorDescriptor& emulator) {
-    auto& cache = finder().cache;
-    if (const auto it = cache.constFind(emulator.id); it != cache.constEnd()) return it.value();
-    std::optional<QString> answer = findApp(emulator);
-    if (!answer) {
+namespace {
+// What appPath() answers and remembers for `emulator`, given what findApp() found just now: that, else the
+// background search's hit while its folder is there.
+std::optional<QString> remember(const EmulatorDescriptor& emulator, std::optional<QString> found) {
+    if (!found) {
         const auto& hits = finder().searchHits;
         const auto hit = hits.constFind(emulator.id);
-        if (hit != hits.constEnd() && QFileInfo::exists(hit.value())) answer = hit.value();
+        if (hit != hits.constEnd() && QFileInfo::exists(hit.value())) found = hit.value();
     }
-    cache.insert(emulator.id, answer);
-    return answer;
+    finder().cache.insert(emulator.id, found);
+    return found;
+}
+} // namespace
+
+std::optional<QString> appPath(const EmulatorDescriptor& emulator) {
+    const auto& cache = finder().cache;
+    if (const auto it = cache.constFind(emulator.id); it != cache.constEnd()) return it.value();
+    return remember(emulator, findApp(emulator));
 }
 
 void clearAppCache() { finder().cache.clear(); }
@@ -205,9 +212,13 @@ void findMissingApps(QObject* context, std::function<void()> completion) {
     AppFinder& state = finder();
     ++state.findMissingAppsCalls;
     if (state.searchRunning) return;
+    // Looked for anew; what is found is remembered, so the screens asking next find it in memory.
     QList<EmulatorDescriptor> missing;
-    for (const EmulatorDescriptor& emulator : all())
-        if (!findApp(emulator)) missing.append(emulator);
+    for (const EmulatorDescriptor& emulator : all()) {
+        std::optional<QString> found = findApp(emulator);
+        if (!found) missing.append(emulator);
+        remember(emulator, std::move(found));
+    }
     if (missing.isEmpty()) return;
     state.searchRunning = true;
     runInBackground(

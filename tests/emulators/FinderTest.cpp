@@ -4,6 +4,7 @@
 
 #include <QScopeGuard>
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace quelm;
@@ -197,6 +198,27 @@ TEST_F(FinderTest, BackgroundSearchOfTheMissingApplications) {
     Emulators::findMissingApps(&requester, [&] { ++completions; });
     EXPECT_FALSE(Emulators::searchRunning());
     EXPECT_FALSE(QFile::exists(home(QStringLiteral("asked"))));
+}
+
+// The search for missing emulators looks each one up anew and remembers what it found: what asks next
+// (the cards of a refresh) is answered from memory, also where a miss was remembered before.
+TEST_F(FinderTest, WhatTheSearchForMissingEmulatorsFindsIsRemembered) {
+    ProgramFolders::set({}); // the background search asks no "flatpak" program
+    const auto noFolders = qScopeGuard([] { ProgramFolders::set({}); });
+    const EmulatorDescriptor& mgba = *Emulators::find(QStringLiteral("mgba"));
+    EXPECT_EQ(Emulators::appPath(mgba), std::nullopt);
+    const QString bundle = makeBundle(home(QStringLiteral("Applications/mGBA.app")));
+    EXPECT_EQ(Emulators::appPath(mgba), std::nullopt) << "a miss is remembered until looked up anew";
+
+    QObject requester;
+    Emulators::findMissingApps(&requester, [] {});
+    EXPECT_EQ(Emulators::appPath(mgba), bundle);
+    // Remembered: the bundle gone, the answer stays until the cache is emptied.
+    QDir(bundle).removeRecursively();
+    EXPECT_EQ(Emulators::appPath(mgba), bundle);
+    ASSERT_TRUE(waitUntil([] { return !Emulators::searchRunning(); }));
+    Emulators::clearAppCache();
+    EXPECT_EQ(Emulators::appPath(mgba), std::nullopt);
 }
 
 TEST_F(FinderTest, InstalledEmulatorChosenThenFallback) {
