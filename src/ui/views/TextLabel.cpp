@@ -27,6 +27,17 @@ QHash<QString, int>& labelMeasures() {
     return measures;
 }
 
+// A font's key, kept per font: making it describes the whole font, and a label's measures ask for it
+// every time. Bounded: emptied when it grows past its limit.
+QString keyOf(const QFont& font) {
+    thread_local QHash<QFont, QString> keys;
+    if (const auto it = keys.constFind(font); it != keys.constEnd()) return it.value();
+    if (keys.size() > 256) keys.clear();
+    const QString key = font.key();
+    keys.insert(font, key);
+    return key;
+}
+
 template <typename Measure>
 QSize keptSize(char16_t kind, QString key, Measure measure) {
     if (key.isEmpty()) return measure();
@@ -69,7 +80,7 @@ QString PlainTextLabel::measureKey() const {
     const QMargins m = contentsMargins();
     const int numbers[] = {int(wordWrap()), margin(),  indent(),   frameWidth(),  int(alignment()),      m.left(),
                            m.top(),         m.right(), m.bottom(), logicalDpiY(), int(layoutDirection())};
-    const QString fontKey = font().key();
+    const QString fontKey = keyOf(font());
     QString key;
     key.reserve(2 * qsizetype(std::size(numbers)) + fontKey.size() + 1 + text().size());
     for (const int n : numbers) {
