@@ -21,6 +21,9 @@ public:
     virtual void unlock60FPS(const QString& folder, Answer then) = 0;
     // True while a native build runs or is being cancelled.
     virtual bool isBuilding() const = 0;
+    // Whether this system can rebuild a game at all (it has the native build's tool chain); where it
+    // cannot, the settings offer no pass.
+    virtual bool rebuildsHere() const = 0;
 
 Q_SIGNALS:
     void buildingChanged();

@@ -93,7 +93,8 @@ GameSettingsModel::Layout GameSettingsModel::layout() const {
     l.fpsAdvice = l.fpsRow && !native;
     l.widescreen = known && widescreenHandled_;
     l.showFPS = !known || hudHandled_;
-    l.force60Card = native && console_->id != QStringLiteral("switch2");
+    // The pass rebuilds the game: only where a build can run.
+    l.force60Card = native && console_->id != QStringLiteral("switch2") && unlocker_ && unlocker_->rebuildsHere();
     l.footer = !host_.inGame;
     l.inGameFooter = host_.inGame;
     return l;

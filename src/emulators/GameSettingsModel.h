@@ -72,7 +72,7 @@ public:
         bool inGameFooter = false; // Reset and Restart
     };
 
-    // `unlocker` may be null where no native build can run (the Force 60 FPS button stays disabled).
+    // `unlocker` may be null where no native build can run (no Force 60 FPS card then).
     GameSettingsModel(const GameEntry& game, Host host, LibraryStore& library, AppState& appState,
                       FPSUnlocker* unlocker, QObject* parent = nullptr);
     ~GameSettingsModel() override;

@@ -17,4 +17,6 @@ void BuildStoreUnlocker::unlock60FPS(const QString& folder, Answer then) {
 
 bool BuildStoreUnlocker::isBuilding() const { return store_ && store_->isBuilding(); }
 
+bool BuildStoreUnlocker::rebuildsHere() const { return store_ && store_->toolChainAvailable(); }
+
 } // namespace quelm

@@ -17,6 +17,7 @@ public:
 
     void unlock60FPS(const QString& folder, Answer then) override;
     bool isBuilding() const override;
+    bool rebuildsHere() const override;
 
 private:
     QPointer<BuildStore> store_;

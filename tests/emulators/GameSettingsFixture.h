@@ -31,6 +31,7 @@ public:
         pending = std::move(then);
     }
     bool isBuilding() const override { return building; }
+    bool rebuildsHere() const override { return toolChain; }
     void setBuilding(bool on) {
         building = on;
         Q_EMIT buildingChanged();
@@ -43,6 +44,7 @@ public:
     QStringList folders;
     Answer pending;
     bool building = false;
+    bool toolChain = true;
 };
 
 // RPCS3's patch list with a 60 FPS patch for "Demon's Souls" (found by title).

@@ -40,6 +40,11 @@ TEST_F(GameSettingsTest, RowsFollowWhatTheConsolesEmulatorHandles) {
         EXPECT_EQ(l.showFPS, c.showFPS) << c.console;
         EXPECT_EQ(l.force60Card, c.force60) << c.console;
     }
+    // The unlock card rebuilds the game: not where no build can run, nor without a build store.
+    const GameEntry native = add(QStringLiteral("Native"), QStringLiteral("switch"));
+    EXPECT_FALSE(GameSettingsModel(native, sheet(), *library, appState, nullptr).layout().force60Card);
+    unlocker.toolChain = false;
+    EXPECT_FALSE(GameSettingsModel(native, sheet(), *library, appState, &unlocker).layout().force60Card);
 }
 
 TEST_F(GameSettingsTest, EachHostHasItsOwnFrameAndFooter) {

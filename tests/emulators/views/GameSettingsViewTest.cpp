@@ -2,7 +2,9 @@
 
 #include "emulators/views/GameSettingsView.h"
 #include "emulators/views/SettingRows.h"
+#include "l10n/Localization.h"
 #include "media/ArtworkStore.h"
+#include "support/ScreenChecks.h"
 #include "support/ViewSupport.h"
 #include "ui/views/FocusRing.h"
 #include "ui/views/Sheet.h"
@@ -131,6 +133,35 @@ TEST_F(GameSettingsViewTest, NativeBuildsAndAnUnknownConsole) {
         EXPECT_TRUE(view->showFPSRow()) << console;
         save(*view, QString::fromLatin1(console));
     }
+}
+
+// Where no native build can run, a Switch game's sheet offers no pass that rebuilds it, and nothing in it
+// speaks of installing the build's tools; it fits the window at 1024 x 700 and 1920 x 1080, in English and
+// German.
+TEST_F(GameSettingsViewTest, WithoutTheBuildsToolChainASwitchGameOffersNoRebuild) {
+    unlocker.toolChain = false;
+    const GameEntry game = add(QStringLiteral("Switchy"), QStringLiteral("switch"));
+    for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+        for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+            setCurrentLanguage(language);
+            const QString name = rawValue(language) + QStringLiteral(" %1").arg(size.width());
+            QWidget host;
+            host.resize(size);
+            auto* view = new GameSettingsView(game, sheet(), *library, appState, &artwork, &unlocker);
+            new SheetPanel(
+                view, [] {}, &host);
+            host.show();
+            QApplication::processEvents();
+            EXPECT_FALSE(view->unlockButton()) << name.toStdString();
+            EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("force60Card"))) << name.toStdString();
+            for (const QLabel* label : view->findChildren<QLabel*>()) {
+                EXPECT_FALSE(label->text().contains(localized(QStringLiteral("Install everything"))))
+                    << label->text().toStdString();
+            }
+            test::expectScreenFits(host, QStringLiteral("switch game settings ") + name);
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(GameSettingsViewTest, TheUnlockButtonShowsItsProgressAndTheAnswer) {
