@@ -693,8 +693,9 @@ void ConsolesView::rebuildPage() {
     column->addLayout(row);
     consolePage_->layout()->addWidget(page);
     // Shown at once rather than once the event loop is back: the keys go to its first control as the
-    // page opens.
-    page->setVisible(consolePage_->isVisible());
+    // page opens. A page made while the tab is hidden shows with it (never hidden by hand, which would
+    // keep it hidden then).
+    if (consolePage_->isVisible()) page->show();
     if (isVisible()) Motion::fadeIn(page, kSelectSeconds);
 }
 

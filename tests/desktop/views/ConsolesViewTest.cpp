@@ -6,12 +6,14 @@
 #include "app/views/MainWindow.h"
 #include "desktop/views/ConsoleDetail.h"
 #include "desktop/views/ControllerHelpCard.h"
+#include "l10n/Localization.h"
 #include "platform/Browser.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TerminalLauncher.h"
 #include "platform/UserDefaults.h"
 #include "shell/Shell.h"
 #include "support/ScopedFoundEmulators.h"
+#include "support/ScreenChecks.h"
 #include "support/ViewSupport.h"
 #include "support/fakes/FakeBrowser.h"
 #include "support/fakes/FakeTerminalLauncher.h"
@@ -315,6 +317,39 @@ TEST_F(ConsolesViewTest, SwitchCDiNativeAndPS4Pages) {
     open("ps4");
     ASSERT_TRUE(detail().gameZone());
     renderBoth(QStringLiteral("page-ps4"));
+}
+
+// On a system without the native build's tool chain, the Switch 2 page says once that it cannot build
+// here: its note tells what the build does, the card below it that it is not available. It fits at
+// 1024 x 700 and 1920 x 1080, in English and German.
+TEST_F(ConsolesViewTest, TheSwitch2PageSaysOnceThatItCannotBuildHere) {
+    ASSERT_FALSE(store->toolChainAvailable());
+    struct Case {
+        AppLanguage language;
+        const char* thisSystem;
+    };
+    for (const Case& c : {Case{AppLanguage::english, "this system"}, Case{AppLanguage::german, "diesem System"}}) {
+        setCurrentLanguage(c.language);
+        make();
+        open("switch2");
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            const QString name = QStringLiteral("switch2 %1 %2").arg(rawValue(c.language)).arg(size.width());
+            view->resize(size);
+            view->show();
+            settle();
+            // Opened before the tab was shown, the page shows with it.
+            EXPECT_TRUE(detail().isVisible()) << name.toStdString();
+            int said = 0;
+            for (const QLabel* label : detail().findChildren<QLabel*>())
+                if (label->isVisibleTo(view.get())) said += int(label->text().count(QString::fromUtf8(c.thisSystem)));
+            EXPECT_EQ(said, 1) << name.toStdString();
+            test::expectScreenFits(*view, name);
+        }
+        render({1024, 700}, QStringLiteral("page-switch2-") + rawValue(c.language));
+        view.reset();
+        settle();
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(ConsolesViewTest, RPCS3HelpCardWithItsPictures) {
