@@ -112,9 +112,24 @@ void DonationAmountPill::setState(bool selected, bool ringed, bool animated) {
     update();
 }
 
+namespace {
+
+// The capsule in a pill `width` by `height` points wide: the pill's height, inset enough that the ringed
+// one grows inside the widget.
+QRectF capsuleRect(int width, int height, bool large) {
+    const double h = donationCardMetrics(large).pillHeight;
+    const double inset = std::ceil(width * (kRingScale - 1) / 2);
+    return {inset, (height - h) / 2, std::max(0.0, width - 2 * inset), h};
+}
+
+// Where the text is drawn in the capsule.
+QRectF textRect(const QRectF& capsule) { return capsule.adjusted(8, 0, -8, 0); }
+
+} // namespace
+
 double DonationAmountPill::fittedPoints() const {
     const double full = donationCardMetrics(large_).amount;
-    const double room = std::max(0, width() - 16);
+    const double room = std::max(0.0, textRect(capsuleRect(width(), height(), large_)).width());
     const double natural = QFontMetricsF(Fonts::system(full, QFont::Bold)).horizontalAdvance(text());
     if (natural <= room || natural <= 0) return full;
     return std::max(full * 0.8, full * room / natural);
@@ -131,10 +146,7 @@ void DonationAmountPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    // The capsule is the pill's height, inset enough that the ringed one grows inside the widget.
-    const double h = donationCardMetrics(large_).pillHeight;
-    const double inset = std::ceil(width() * (kRingScale - 1) / 2);
-    const QRectF r(inset, (height() - h) / 2, std::max(0.0, width() - 2 * inset), h);
+    const QRectF r = capsuleRect(width(), height(), large_);
     const double scale = ringed_ ? kRingScale : 1.0;
     p.translate(r.center());
     p.scale(scale, scale);
@@ -155,12 +167,14 @@ void DonationAmountPill::paintEvent(QPaintEvent*) {
     else
         strokeCapsuleInside(p, r, QColor::fromRgbF(1, 1, 1, 0.22f), 1);
     if (hasFocus() && !ringed_) strokeCapsuleInside(p, r.adjusted(2, 2, -2, -2), Palette::blue(), 2);
-    const QFont font = Fonts::system(fittedPoints(), QFont::Bold);
-    const QRectF textRect = r.adjusted(8, 0, -8, 0);
-    p.setFont(font);
+    p.setFont(Fonts::system(fittedPoints(), QFont::Bold));
     p.setPen(mix(Palette::nearWhite(), QColor::fromRgbF(0, 0, 0, 0.85f), selection_));
-    p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-               QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textRect.width()));
+    p.drawText(textRect(r), Qt::AlignCenter | Qt::TextSingleLine, shownText());
+}
+
+QString DonationAmountPill::shownText() const {
+    const QFontMetricsF metrics(Fonts::system(fittedPoints(), QFont::Bold));
+    return metrics.elidedText(text(), Qt::ElideRight, textRect(capsuleRect(width(), height(), large_)).width());
 }
 
 // ---- Card

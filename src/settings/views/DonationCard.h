@@ -23,6 +23,8 @@ public:
     bool isRinged() const { return ringed_; }
     // The point size the text is drawn at in the pill's width (down to 0.8 of its size, then cut).
     double fittedPoints() const;
+    // The text as drawn: whole, or cut with "…" where even the smallest size does not fit.
+    QString shownText() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

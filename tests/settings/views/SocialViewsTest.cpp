@@ -303,6 +303,24 @@ TEST_F(SocialViewsTest, TheCompactCardStartsAtFiveEurosAndAnyChoiceOpensTheSameP
     EXPECT_TRUE(donationPageURL().query().isEmpty());
 }
 
+// Every amount reads whole in both forms of the card and in every language: "Other" shrinks a little
+// where it must, measured in the capsule it is drawn in.
+TEST_F(SocialViewsTest, EveryAmountReadsWholeInEveryLanguage) {
+    for (const AppLanguage language : allAppLanguages()) {
+        setCurrentLanguage(language);
+        for (const bool large : {false, true}) {
+            auto* card = new DonationCard(large, std::nullopt);
+            showInBackdrop(card, large ? 1500 : 1180);
+            for (const DonationAmountPill* pill : card->pills())
+                EXPECT_EQ(pill->shownText(), pill->text()) << rawValue(language).toStdString() << " large " << large;
+            if (language == AppLanguage::german)
+                save(*shown, QStringLiteral("donation-card-%1-de.png").arg(large ? "large" : "compact"));
+            shown.reset();
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(SocialViewsTest, TheLargeCardFollowsTheControllersFocusAndIgnoresClicks) {
     auto* card = new DonationCard(true, 2);
     showInBackdrop(card, 1500);
