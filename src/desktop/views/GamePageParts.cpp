@@ -463,10 +463,13 @@ HeaderCard::HeaderCard(GamePageActions& page, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setContentsMargins(6, 0, 0, 0);
     lines->setSpacing(2);
-    emulator_ = new ElidedLabel(QString(), Qt::ElideRight, Fonts::style(TextStyle::callout, QFont::DemiBold),
-                                Palette::nearWhite(), this);
+    // Each line goes on to a second one where the row leaves it too little room (a long emulator name, a
+    // long language).
+    emulator_ = new FittingLabel(QString(), Fonts::style(TextStyle::callout, QFont::DemiBold), 2, 1.0, this);
+    emulator_->setColor(Palette::nearWhite());
     emulator_->setObjectName(QStringLiteral("GameDetailView.emulatorLine"));
-    lastPlayed_ = new ElidedLabel(QString(), Qt::ElideRight, Fonts::style(TextStyle::caption), Palette::grey(), this);
+    lastPlayed_ = new FittingLabel(QString(), Fonts::style(TextStyle::caption), 2, 1.0, this);
+    lastPlayed_->setColor(Palette::grey());
     lastPlayed_->setObjectName(QStringLiteral("GameDetailView.lastPlayedLine"));
     lines->addWidget(emulator_);
     lines->addWidget(lastPlayed_);

@@ -25,7 +25,7 @@ class QPushButton;
 namespace quelm {
 
 class BPGameBanner;
-class ElidedLabel;
+class FittingLabel;
 
 // What the parts ask of the page they sit on (GameDetailView): its stores, its actions, its menus and
 // whether a drop is over its cover.
@@ -208,8 +208,8 @@ public:
     QPushButton* favoriteButton() const { return favorite_; }
     MenuButton* listButton() const { return list_; }
     MenuButton* moreButton() const { return more_; }
-    ElidedLabel* emulatorLabel() const { return emulator_; }
-    ElidedLabel* lastPlayedLabel() const { return lastPlayed_; }
+    FittingLabel* emulatorLabel() const { return emulator_; }
+    FittingLabel* lastPlayedLabel() const { return lastPlayed_; }
     QWidget* renameRow() const { return renameRow_; }
     QLineEdit* renameField() const { return field_; }
     QPushButton* renameButton() const { return rename_; }
@@ -221,8 +221,8 @@ private:
     GamePageActions& page_;
     QPushButton* play_;
     QPushButton* quit_;
-    ElidedLabel* emulator_;
-    ElidedLabel* lastPlayed_;
+    FittingLabel* emulator_;
+    FittingLabel* lastPlayed_;
     QPushButton* favorite_;
     MenuButton* list_;
     MenuButton* more_;

@@ -7,8 +7,12 @@
 #include "desktop/views/GamesView.h"
 #include "desktop/views/LibraryView.h"
 #include "emulators/views/GameSettingsView.h"
+#include "l10n/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
+#include "support/ScopedFoundEmulators.h"
+#include "support/ScreenChecks.h"
 #include "support/ViewSupport.h"
 #include "ui/Palette.h"
 #include "ui/views/Tag.h"
@@ -373,6 +377,41 @@ TEST_F(GameDetailViewTest, RemoveConfirmedKeepsTheFileAndReturnsToTheGrid) {
 }
 
 // ---- the header ------------------------------------------------------------------------------------------------
+
+// The header's lines beside Play read whole: where the row is short (a long emulator name in French at
+// 1024 x 700) they go on to a second line instead of being cut. The page fits at 1024 x 700 and
+// 1920 x 1080 in English, German and French.
+TEST_F(GameDetailViewTest, TheHeaderLinesReadWholeInEveryLanguage) {
+    test::ScopedFoundEmulators found({QStringLiteral("retroarch")});
+    const QString path = home(QStringLiteral("Games/Super Mario Bros. 3.nes"));
+    test::writeFile(path, "game");
+    const GameEntry game = library->add(QStringLiteral("Super Mario Bros. 3"), QStringLiteral("nes"), path);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german, AppLanguage::french}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            const QString name = QStringLiteral("%1 %2").arg(rawValue(language)).arg(size.width());
+            show(size);
+            GameDetailView& shown = open(game);
+            const FittingLabel* emulator = shown.header()->emulatorLabel();
+            EXPECT_TRUE(emulator->text().contains(QStringLiteral("retroarch"), Qt::CaseInsensitive))
+                << emulator->text().toStdString();
+            for (const FittingLabel* line :
+                 {emulator, static_cast<const FittingLabel*>(shown.header()->lastPlayedLabel())}) {
+                const QStringList lines = line->shownLines();
+                EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified().toStdString(),
+                          line->text().simplified().toStdString())
+                    << name.toStdString() << ": " << lines.join(QLatin1Char('|')).toStdString();
+            }
+            test::expectScreenFits(*view, QStringLiteral("game page ") + name);
+            if (size.width() == 1024)
+                EXPECT_TRUE(test::renderOnDark(*view, 0).save(
+                    test::outputDir() + QStringLiteral("/game-page-header-%1.png").arg(rawValue(language))));
+            view.reset();
+            settle();
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
 
 TEST_F(GameDetailViewTest, HeaderLinesAndButtons) {
     const QList<GameEntry> games = addTwelve();
