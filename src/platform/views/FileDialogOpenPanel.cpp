@@ -1,8 +1,15 @@
 #include "platform/views/FileDialogOpenPanel.h"
 
+#include "platform/Files.h"
+
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
+#include <QTreeView>
+#include <algorithm>
 
 namespace quelm {
 
@@ -16,10 +23,44 @@ QString extensionFilter(const QStringList& extensions) {
     return QStringLiteral("(") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
 }
 
+// The folder shown first: the one asked for, else the home folder (never the program's working folder).
+QString startFolder(const OpenPanel::Request& request) {
+    return request.startFolder.isEmpty() ? Files::homeFolder() : request.startFolder;
+}
+
+// Qt's own dialog sized to its window, and its columns as wide as their entries need (the name takes
+// the rest).
+void fitToWindow(QFileDialog& dialog, const QWidget* window) {
+    if (window) {
+        const QSize room = window->size() - QSize(80, 80);
+        dialog.resize(std::clamp(room.width(), std::min(640, room.width()), 960),
+                      std::clamp(room.height(), std::min(420, room.height()), 620));
+    }
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
+// Once the dialog is shown: its side list of places as wide as their names.
+void fitPlaces(QFileDialog& dialog) {
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!places || !splitter || splitter->count() != 2) return;
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8;
+    const int side = std::clamp(wanted, std::min(120, total / 3), total / 3);
+    splitter->setSizes({side, total - side});
+}
+
 } // namespace
 
 void FileDialogOpenPanel::run(const Request& request, Completion completion) {
-    auto* dialog = new QFileDialog(window_, request.message, request.startFolder);
+    auto* dialog = new QFileDialog(window_, request.message, startFolder(request));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
     // A panel that may not make new folders is read-only: no new folder, no renaming or deleting.
@@ -45,11 +86,13 @@ void FileDialogOpenPanel::run(const Request& request, Completion completion) {
         completion(chosen.first());
     });
     if (!request.allowedExtensions.isEmpty()) dialog->setNameFilter(extensionFilter(request.allowedExtensions));
+    fitToWindow(*dialog, window_);
     dialog->open();
+    fitPlaces(*dialog);
 }
 
 void FileDialogOpenPanel::runMany(const Request& request, ManyCompletion completion) {
-    auto* dialog = new QFileDialog(window_, request.message, request.startFolder);
+    auto* dialog = new QFileDialog(window_, request.message, startFolder(request));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
@@ -71,7 +114,9 @@ void FileDialogOpenPanel::runMany(const Request& request, ManyCompletion complet
                 if (QFileInfo::exists(path)) chosen << path;
         completion(chosen);
     });
+    fitToWindow(*dialog, window_);
     dialog->open();
+    fitPlaces(*dialog);
 }
 
 } // namespace quelm

@@ -2,15 +2,21 @@
 // rest of it: dark, with a mark beside the chosen entry only.
 #include "app/views/MainWindow.h"
 
+#include "l10n/Localization.h"
+#include "platform/views/FileDialogOpenPanel.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "ui/Palette.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
 #include <QMenu>
 #include <QToolTip>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -43,6 +49,58 @@ TEST_F(PlainControlsLookTest, TheFileDialogIsDark) {
         for (int x = 0; x < image.width(); x += 2)
             if (image.pixelColor(x, y).lightness() > 180) ++light;
     EXPECT_LT(double(light) / (qint64(image.width() / 2) * (image.height() / 2)), 0.05);
+}
+
+// "Add a ROM folder…" opens Qt's own dialog over the window: within it, in the home folder, its columns
+// as wide as their entries and its places' names whole, at 1024 x 700 and 1920 x 1080, in English and
+// German.
+TEST_F(PlainControlsLookTest, TheFolderDialogFitsItsWindowAndItsColumns) {
+    for (const char* name : {"Nintendo Entertainment System", "PlayStation 2 (Europe)", "Games"})
+        test::writeFile(home(QStringLiteral("ROMs/%1/readme.txt").arg(QString::fromUtf8(name))), "x");
+    for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+        for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+            setCurrentLanguage(language);
+            const std::string look = rawValue(language).toStdString() + " " + std::to_string(size.width());
+            QWidget window;
+            window.resize(size);
+            window.show();
+            QApplication::processEvents();
+            FileDialogOpenPanel panel(&window);
+            OpenPanel::Request request;
+            request.message = localized(QStringLiteral("Add a ROM folder…"));
+            request.canChooseFiles = false;
+            request.canChooseFolders = true;
+            std::optional<QStringList> answer;
+            panel.runMany(request, [&](QStringList chosen) { answer = chosen; });
+            auto* dialog = window.findChild<QFileDialog*>();
+            ASSERT_TRUE(dialog) << look;
+            EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(home(QString())).canonicalPath()) << look;
+            dialog->setDirectory(home(QStringLiteral("ROMs")));
+            auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_TRUE(list) << look;
+            EXPECT_TRUE(test::waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 3; })) << look;
+            QApplication::processEvents();
+            EXPECT_LE(dialog->width(), size.width()) << look;
+            EXPECT_LE(dialog->height(), size.height()) << look;
+            for (int column = 0; column < list->header()->count(); ++column) {
+                if (list->header()->isSectionHidden(column)) continue;
+                EXPECT_GE(list->header()->sectionSize(column),
+                          static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column))
+                    << look << " column " << column;
+            }
+            auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+            ASSERT_TRUE(places) << look;
+            EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0)) << look;
+            EXPECT_TRUE(dialog->grab().save(
+                test::outputDir() +
+                QStringLiteral("/folder-dialog-%1-%2.png").arg(rawValue(language)).arg(size.width())));
+            dialog->reject();
+            QApplication::processEvents();
+            ASSERT_TRUE(answer.has_value()) << look;
+            EXPECT_TRUE(answer->isEmpty()) << look;
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(PlainControlsLookTest, AChoiceMenuMarksOnlyTheChosenEntry) {
