@@ -277,15 +277,21 @@ TreeWindows treeWindows(std::int32_t pid) {
 
 } // namespace
 
-std::optional<WindowListEntry> EmulatorMenus::questionWindow(std::int32_t pid, const QSet<std::uint32_t>& known) {
+std::optional<EmulatorMenus::QuestionWindows> EmulatorMenus::questionWindows(std::int32_t pid,
+                                                                             const QSet<std::uint32_t>& known) {
     const TreeWindows tree = treeWindows(pid);
     if (!tree.game) return std::nullopt;
     const bool fullScreen = GameWindows::coversADisplay(tree.game->bounds);
     for (const WindowListEntry& entry : tree.windows) {
         if (entry.number == tree.game->number) continue;
-        if (entry.dialog || (fullScreen && !known.contains(entry.number))) return entry;
+        if (entry.dialog || (fullScreen && !known.contains(entry.number))) return QuestionWindows{entry, *tree.game};
     }
     return std::nullopt;
+}
+
+std::optional<WindowListEntry> EmulatorMenus::questionWindow(std::int32_t pid, const QSet<std::uint32_t>& known) {
+    const std::optional<QuestionWindows> windows = questionWindows(pid, known);
+    return windows ? std::optional(windows->question) : std::nullopt;
 }
 
 void EmulatorMenus::noteWindowsBeforeFullScreen(std::int32_t pid, QSet<std::uint32_t>& known) {

@@ -57,6 +57,12 @@ public:
     // modal, or transient for one of its windows), or, while its game window covers a display, that is
     // not among `known`. Nothing when it shows none.
     static std::optional<WindowListEntry> questionWindow(std::int32_t pid, const QSet<std::uint32_t>& known = {});
+    // The question's window (as questionWindow finds it) and the game window it is asked over.
+    struct QuestionWindows {
+        WindowListEntry question;
+        WindowListEntry game;
+    };
+    static std::optional<QuestionWindows> questionWindows(std::int32_t pid, const QSet<std::uint32_t>& known = {});
     // Adds to `known` the windows of the process tree while its game window does not cover a display:
     // what it shows before its game goes full screen is its own, no question. Any thread.
     static void noteWindowsBeforeFullScreen(std::int32_t pid, QSet<std::uint32_t>& known);

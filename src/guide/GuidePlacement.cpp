@@ -104,8 +104,12 @@ bool handLaunchQuestion(const Placement& p) {
     if (!windowSystemConnected()) return false;
     EmulatorMenus::noteWindowsBeforeFullScreen(p.pid, *p.known);
     if (!EmulatorMenus::launchQuestionShowing(p.pid, *p.known)) return false;
-    // Its window, as the window list shows it (the accessibility interface names no window).
-    const std::optional<WindowListEntry> window = EmulatorMenus::questionWindow(p.pid, *p.known);
+    // Its window, as the window list shows it (the accessibility interface names no window). One that
+    // names no owner becomes the game window's modal window: the window manager keeps it above the game,
+    // and when the emulator brings its game forward the keyboard stays with the question.
+    const std::optional<EmulatorMenus::QuestionWindows> asked = EmulatorMenus::questionWindows(p.pid, *p.known);
+    const std::optional<WindowListEntry> window = asked ? std::optional(asked->question) : std::nullopt;
+    if (asked) WindowSystem::shared().keepAboveOwner(asked->question.number, asked->game.number);
     placementLog(p.questionName + QStringLiteral(" asks a question: handed over"));
     const qint64 pid = p.pid;
     const QString name = p.questionName;
@@ -120,7 +124,10 @@ bool handLaunchQuestion(const Placement& p) {
         // The emulator brings its own game window over its question as the game comes up: the question
         // is put back in front with the keyboard (not when the player went to another program).
         WindowSystem& windows = WindowSystem::shared();
-        const std::optional<WindowListEntry> asking = EmulatorMenus::questionWindow(p.pid, *p.known);
+        const std::optional<EmulatorMenus::QuestionWindows> now = EmulatorMenus::questionWindows(p.pid, *p.known);
+        const std::optional<WindowListEntry> asking = now ? std::optional(now->question) : std::nullopt;
+        if (now && (!window || now->question.number != window->number))
+            windows.keepAboveOwner(now->question.number, now->game.number); // another question
         if (asking && fronts < GuidePlacement::kQuestionFronts && windows.activeProcess() == p.pid &&
             windows.hasKeyboard(asking->number) == false) {
             windows.raise(asking->number);

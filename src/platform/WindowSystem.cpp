@@ -30,6 +30,8 @@ std::optional<bool> WindowSystem::isInFront(std::uint32_t) const { return std::n
 
 std::optional<bool> WindowSystem::hasKeyboard(std::uint32_t) const { return std::nullopt; }
 
+bool WindowSystem::keepAboveOwner(std::uint32_t, std::uint32_t) { return false; }
+
 WindowSystem& WindowSystem::shared() {
     if (WindowSystem* s = replacement.get()) return *s;
     static X11WindowSystem* real = new X11WindowSystem();

@@ -110,6 +110,12 @@ public:
     virtual std::optional<bool> isInFront(std::uint32_t window) const;
     // Whether the keyboard goes to the window (or one inside it); absent when it cannot be read.
     virtual std::optional<bool> hasKeyboard(std::uint32_t window) const;
+    // Makes another program's window that names no owner a modal window of `owner` (another window of the
+    // same program): the window manager then keeps it above `owner`, and whenever `owner` is made the
+    // active window it gives the keyboard to this one instead. For an emulator's question shown without
+    // an owner over its full-screen game, which would otherwise take the keyboard back each time it comes
+    // forward. False when the window names an owner already, or when it cannot be done.
+    virtual bool keepAboveOwner(std::uint32_t window, std::uint32_t owner);
 
     // The process-wide service (X11 on the display named by DISPLAY unless a test installed another).
     static WindowSystem& shared();
@@ -171,6 +177,8 @@ public:
     // Read from the stacking order of the root window's children (the managers' frames included).
     std::optional<bool> isInFront(std::uint32_t window) const override;
     std::optional<bool> hasKeyboard(std::uint32_t window) const override;
+    // WM_TRANSIENT_FOR set to `owner`, then _NET_WM_STATE_MODAL asked of the manager.
+    bool keepAboveOwner(std::uint32_t window, std::uint32_t owner) override;
 
 private:
     bool startWatch();

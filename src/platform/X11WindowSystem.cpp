@@ -715,6 +715,20 @@ std::optional<bool> X11WindowSystem::hasKeyboard(std::uint32_t window) const {
     return d->keyboardIn(window);
 }
 
+bool X11WindowSystem::keepAboveOwner(std::uint32_t window, std::uint32_t owner) {
+    std::lock_guard lock(d->mutex);
+    if (!d->display || window == owner || !d->exists(window) || !d->exists(owner)) return false;
+    ::Window named = 0;
+    X11Errors::last() = 0;
+    if (XGetTransientForHint(d->display, window, &named) && named != 0 && named != d->root) return false;
+    XSetTransientForHint(d->display, window, owner);
+    XSync(d->display, False);
+    if (X11Errors::last()) return false; // gone meanwhile
+    // The manager reads the owner from the property's change; the modal state is its to set.
+    return d->hasState(window, d->wmStateModal) ||
+           d->sendToRoot(window, d->wmState, 1, static_cast<long>(d->wmStateModal), 0, kSourcePager, 0);
+}
+
 std::optional<int> X11WindowSystem::addActiveProcessObserver(std::function<void(std::optional<std::int32_t>)> handler) {
     std::lock_guard lock(d->mutex);
     if (!d->display) return std::nullopt;

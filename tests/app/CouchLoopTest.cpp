@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -206,6 +207,33 @@ public:
         event.xclient.data.l[1] = 2; // a direct user action
         XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(d_, False);
+    }
+    // Where the keys go now, for a failure's message: the focus window, the active window, and whether
+    // another client holds the whole keyboard (an active grab sends every key to it whatever the focus).
+    std::string keyboardState() {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d_, &focus, &revert);
+        const auto active = longs(DefaultRootWindow(d_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        const int grab = XGrabKeyboard(d_, DefaultRootWindow(d_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (grab == GrabSuccess) XUngrabKeyboard(d_, CurrentTime);
+        XSync(d_, False);
+        char text[160];
+        std::snprintf(text, sizeof text, "focus 0x%lx, active 0x%lx, keyboard %s, keys down:", focus,
+                      active.empty() ? 0ul : active.front(),
+                      grab == GrabSuccess      ? "free"
+                      : grab == AlreadyGrabbed ? "grabbed by a client"
+                                               : "not grabbable");
+        std::string out = text;
+        char keys[32] = {};
+        XQueryKeymap(d_, keys);
+        for (int code = 0; code < 256; ++code)
+            if (keys[code / 8] & (1 << (code % 8))) {
+                const char* name = XKeysymToString(XkbKeycodeToKeysym(d_, KeyCode(code), 0, 0));
+                out += ' ';
+                out += name ? name : std::to_string(code);
+            }
+        return out;
     }
     // Whether the keyboard goes to `w` or a window inside it.
     bool hasKeyboard(Window w) {
@@ -574,8 +602,9 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
 
 // Dolphin on a fresh configuration asks at its first start whether it may report statistics, in a box
 // typed as an ordinary window that names no owner, while its game window is full screen. The box comes
-// above that window with the keyboard (no accessibility bus here: the window list alone tells it), and
-// Return answers it: the game goes on in front, full screen with the keyboard.
+// above that window with the keyboard (no accessibility bus here: the window list alone tells it), keeps
+// it when Dolphin brings its game window forward, and Return answers it: the game goes on in front,
+// full screen with the keyboard.
 TEST_F(CouchLoopTest, DolphinsFirstStartQuestionComesAboveItsFullScreenGameAndReturnAnswersIt) {
     const EmulatorDescriptor* dolphin = Emulators::find(QStringLiteral("dolphin"));
     ASSERT_TRUE(dolphin);
@@ -615,11 +644,21 @@ TEST_F(CouchLoopTest, DolphinsFirstStartQuestionComesAboveItsFullScreenGameAndRe
     }
     ASSERT_TRUE(above) << "the question is not above Dolphin's full-screen window with the keyboard";
 
+    // Dolphin brings its game window forward as the game comes up, with the question still open: the
+    // question keeps the keyboard, so the player's Return still answers it.
+    screen->activate(*game);
+    const std::string beforePress = screen->keyboardState();
     screen->press({XK_Return});
     const bool answered = eventually([&] { return !screen->viewable(*question); });
     if (!answered) {
         screen->save(QStringLiteral("dolphin-question-unanswered"));
         keepPlacementLog(QStringLiteral("dolphin-question-unanswered"));
+        const std::string after = screen->keyboardState();
+        screen->press({XK_Return});
+        const bool second = eventually([&] { return !screen->viewable(*question); }, 5000);
+        ADD_FAILURE() << "question 0x" << std::hex << *question << " game 0x" << *game << std::dec
+                      << "; before the press: " << beforePress << "; after: " << after << "; a second Return "
+                      << (second ? "answered it" : "did not answer it either");
     }
     EXPECT_TRUE(answered) << "Return did not answer it (the keyboard "
                           << (screen->hasKeyboard(*question) ? "is" : "is not") << " on it)";
@@ -665,11 +704,21 @@ TEST_F(CouchLoopTest, ACartridgeMgbaCannotLoadLeavesTheRecordAndSaysTheGameCould
     const QString log = home(QStringLiteral("Library/Logs/Quelm-placement.log"));
     ASSERT_TRUE(eventually([&] { return test::readFile(log).contains("asks a question: handed over"); }))
         << "the program did not see mGBA's box";
+    // mGBA's window coming forward meanwhile leaves the keyboard with its box.
+    if (const std::optional<Window> main = gameWindow(*mgba); main && *main != *report) screen->activate(*main);
+    const std::string beforePress = screen->keyboardState();
     screen->press({XK_Return});
     const bool ended = eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; });
     if (!ended) {
         screen->save(QStringLiteral("mgba-left-running"));
         keepPlacementLog(QStringLiteral("mgba-left-running"));
+        const std::string after = screen->keyboardState();
+        const bool boxShown = screen->viewable(*report);
+        screen->press({XK_Return});
+        const bool second = eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; }, 5000);
+        ADD_FAILURE() << "box 0x" << std::hex << *report << std::dec << (boxShown ? " still shown" : " gone")
+                      << "; before the press: " << beforePress << "; after: " << after << "; a second Return "
+                      << (second ? "ended it" : "did not end it either");
     }
     ASSERT_TRUE(ended) << "mGBA was left on its own screen";
     // Big Picture is back with the keyboard, saying why.

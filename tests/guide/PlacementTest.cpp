@@ -29,9 +29,14 @@ TEST_F(PlacementTest, AQuestionOfAFullScreenEmulatorIsRaisedAndHandedToThePlayer
     const RunningGame game = playPCSX2();
     const std::int32_t pid = std::int32_t(game.pid());
     std::optional<std::uint32_t> dialog;
+    std::optional<std::uint32_t> gameWindow;
     waits.hook = [&](double) {
         const double now = waits.elapsed();
-        if (!dialog && now >= 10) dialog = windows.addWindow(pid, QRectF(760, 440, 400, 200), 0, false, true);
+        if (!dialog && now >= 10) {
+            for (const auto& w : windows.windows)
+                if (w.pid == pid) gameWindow = w.number;
+            dialog = windows.addWindow(pid, QRectF(760, 440, 400, 200), 0, false, true);
+        }
         if (dialog && now >= 14) windows.closeWindow(*dialog); // answered
     };
     guide.place(game.app, true, true, true);
@@ -43,6 +48,11 @@ TEST_F(PlacementTest, AQuestionOfAFullScreenEmulatorIsRaisedAndHandedToThePlayer
     // Its window comes above the game's full-screen one, with the keyboard.
     EXPECT_TRUE(windows.operations.contains(QStringLiteral("raise %1").arg(*dialog)));
     EXPECT_TRUE(windows.operations.contains(QStringLiteral("focus %1").arg(*dialog)));
+    // It names no owner: it becomes the game window's modal window, which keeps the keyboard when the
+    // emulator brings its game forward.
+    ASSERT_TRUE(gameWindow);
+    EXPECT_TRUE(windows.operations.contains(QStringLiteral("keep %1 above %2").arg(*dialog).arg(*gameWindow)))
+        << windows.operations.join(u", ").toStdString();
     EXPECT_FALSE(guide.placement().launchQuestionPID()) << "answered";
     EXPECT_TRUE(curtainCalls.isEmpty());
 }

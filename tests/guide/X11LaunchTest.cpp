@@ -3,6 +3,7 @@
 // the real clock. The program's own window is described to the guide on the second monitor; the
 // curtain is a recording one. Skips when Xvfb or openbox is missing.
 #include "emulators/Emulators.h"
+#include "guide/EmulatorMenus.h"
 #include "guide/FakeGuideCurtain.h"
 #include "guide/GameWindows.h"
 #include "guide/GuideOverlay.h"
@@ -98,6 +99,7 @@ protected:
         request.executable = test::testWindowProgram();
         request.arguments = {QStringLiteral("40"), QStringLiteral("40"), QStringLiteral("520"), QStringLiteral("320")};
         if (withDialog) request.arguments << QStringLiteral("dialog");
+        if (lateQuestion) request.arguments << QStringLiteral("late-question");
         request.environment.insert(QStringLiteral("DISPLAY"), server->name());
         if (ignoresTerm) request.environment.insert(QStringLiteral("QUELM_TEST_IGNORE_TERM"), QStringLiteral("1"));
         request.name = QStringLiteral("Test Emulator");
@@ -146,6 +148,7 @@ protected:
     RunningApp emulator;
     QStringList curtain;
     bool withDialog = false;
+    bool lateQuestion = false;
     bool ignoresTerm = false;
 };
 
@@ -199,6 +202,49 @@ TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule)
     EXPECT_FALSE(guide.placement().launchQuestionPID());
     EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Launch cancelled"));
     EXPECT_TRUE(test::waitUntil([&] { return emulator->isTerminated(); }));
+}
+
+// A question box that names no owner, shown over the full-screen game (as a toolkit shows a modal box
+// without a parent), and then the emulator brings its game window forward as its game comes up: the
+// question stays above the game with the keyboard, and the game never has the keyboard meanwhile, so
+// the player's answer reaches the question.
+TEST_F(X11LaunchTest, AQuestionNamingNoOwnerKeepsTheKeyboardWhenTheFullScreenGameComesForward) {
+    lateQuestion = true;
+    library->launch(game, false, true);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return guide.capsule().hudVisible() &&
+                   guide.capsule().hud().text == QStringLiteral("Answer Test Emulator's question to start the game");
+        },
+        40000))
+        << log().join(QLatin1Char('\n')).toStdString();
+    std::optional<EmulatorMenus::QuestionWindows> asked;
+    ASSERT_TRUE(test::waitUntil([&] {
+        asked = EmulatorMenus::questionWindows(pid());
+        return asked && windows->hasKeyboard(asked->question.number) == true;
+    })) << "the question did not get the keyboard";
+    ASSERT_EQ(asked->question.title, QStringLiteral("Quelm test question"));
+    ASSERT_TRUE(windows->isFullScreen(asked->game.number).value_or(false));
+
+    ASSERT_TRUE(windows->focus(asked->game.number)); // the game comes forward
+    bool gameHadTheKeyboard = false;
+    test::waitUntil(
+        [&] {
+            gameHadTheKeyboard = gameHadTheKeyboard || windows->hasKeyboard(asked->game.number) == true;
+            return gameHadTheKeyboard;
+        },
+        300);
+    EXPECT_FALSE(gameHadTheKeyboard) << "the game took the keyboard from its question";
+    EXPECT_EQ(windows->hasKeyboard(asked->question.number), true);
+    const std::optional<QList<WindowListEntry>> list = windows->windowList(windowListOnScreenOnly);
+    ASSERT_TRUE(list);
+    qsizetype questionPlace = -1, gamePlace = -1;
+    for (qsizetype i = 0; i < list->size(); ++i) {
+        if (list->at(i).number == asked->question.number) questionPlace = i;
+        if (list->at(i).number == asked->game.number) gamePlace = i;
+    }
+    EXPECT_GE(questionPlace, 0);
+    EXPECT_LT(questionPlace, gamePlace) << "the question is not above the game (the list is front to back)";
 }
 
 TEST_F(X11LaunchTest, AGameThatIgnoresTheRequestToEndIsForcedAfterFourSecondsAndItsSessionCloses) {

@@ -5,10 +5,12 @@
 // until it is ended. When QUELM_TEST_STATE_FILE names a file, F1 writes it (as an emulator saving its
 // state would). With QUELM_TEST_IGNORE_TERM set it ignores SIGTERM (an emulator that does not quit when
 // asked); with "dialog" after the size it also shows a small dialog window transient for the first one
-// (an emulator asking a question at start). With QUELM_TEST_STILL set it draws itself once, in teal
+// (an emulator asking a question at start); with "late-question" it shows, once its window is full
+// screen, an ordinary window that names no owner and says it is modal (a question box shown over the
+// full-screen game), printing "question key <name>" for the keys pressed in it. With QUELM_TEST_STILL set it draws itself once, in teal
 // (32, 128, 128), and never again: a game showing a still picture that does not answer exposures, so
 // what another window leaves on it stays.
-// Usage: quelm_test_window x y width height [dialog]
+// Usage: quelm_test_window x y width height [dialog|late-question]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,8 +47,13 @@ int main(int argc, char** argv) {
     XSetWMNormalHints(display, window, &hints);
     const bool still = std::getenv("QUELM_TEST_STILL") != nullptr;
     if (still) XSetWindowBackgroundPixmap(display, window, None);
+    const bool lateQuestion = argc > 5 && std::strcmp(argv[5], "late-question") == 0;
+    Window question = 0;
+    const Atom wmState = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     XSelectInput(display, window,
-                 KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask | (still ? ExposureMask : 0));
+                 KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask | (still ? ExposureMask : 0) |
+                     (lateQuestion ? PropertyChangeMask : 0));
     XMapWindow(display, window);
     if (argc > 5 && std::strcmp(argv[5], "dialog") == 0) {
         const Window dialog = XCreateSimpleWindow(display, RootWindow(display, screen), x + 20, y + 20, 300, 120, 0,
@@ -65,7 +72,36 @@ int main(int argc, char** argv) {
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == Expose && still && !drawn) {
+        if (event.type == PropertyNotify && event.xproperty.atom == wmState && lateQuestion && !question) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            bool full = false;
+            if (XGetWindowProperty(display, window, wmState, 0, 32, False, XA_ATOM, &type, &format, &count, &after,
+                                   &data) == Success &&
+                data) {
+                for (unsigned long i = 0; i < count; ++i) full = full || reinterpret_cast<Atom*>(data)[i] == fullScreen;
+                XFree(data);
+            }
+            if (full) {
+                question = XCreateSimpleWindow(display, RootWindow(display, screen), 100, 100, 300, 120, 0,
+                                               BlackPixel(display, screen), WhitePixel(display, screen));
+                XChangeProperty(display, question, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                                PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+                const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+                XChangeProperty(display, question, wmState, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&modal), 1);
+                XStoreName(display, question, "Quelm test question");
+                XSelectInput(display, question, KeyPressMask);
+                XMapWindow(display, question);
+                XFlush(display);
+            }
+        } else if (event.type == KeyPress && question && event.xkey.window == question) {
+            const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+            std::printf("question key %s\n", name ? name : "?");
+            std::fflush(stdout);
+        } else if (event.type == Expose && still && !drawn) {
             drawn = true;
             const GC gc = XCreateGC(display, window, 0, nullptr);
             XSetForeground(display, gc, 0x208080);

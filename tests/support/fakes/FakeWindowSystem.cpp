@@ -116,6 +116,18 @@ bool FakeWindowSystem::focus(std::uint32_t number) {
     Window* w = window(number);
     if (!w || w->refusesChanges) return false;
     activeWindow = number;
+    // As a window manager does, the keyboard goes to the window's modal window when it has one.
+    for (const Window& other : windows)
+        if (other.owner == number) activeWindow = other.number;
+    return true;
+}
+
+bool FakeWindowSystem::keepAboveOwner(std::uint32_t number, std::uint32_t owner) {
+    std::lock_guard lock(mutex_);
+    Window* w = window(number);
+    if (!w || w->owner || !window(owner) || number == owner) return false;
+    operations.append(QStringLiteral("keep %1 above %2").arg(number).arg(owner));
+    w->owner = owner;
     return true;
 }
 

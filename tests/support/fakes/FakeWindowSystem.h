@@ -31,6 +31,7 @@ public:
         bool asksBeforeClosing = false; // a close request is accepted, the window stays
         QRectF content; // inside the frame; empty: no frame
         QString title;
+        std::optional<std::uint32_t> owner; // a modal window of this one: focusing the owner focuses it
     };
 
     // Adds a window behind the ones already there (or in front with `front`); answers its number.
@@ -73,6 +74,7 @@ public:
     void releaseFromFront(std::uint32_t window) override;
     std::optional<bool> isInFront(std::uint32_t window) const override;
     std::optional<bool> hasKeyboard(std::uint32_t window) const override;
+    bool keepAboveOwner(std::uint32_t window, std::uint32_t owner) override;
     // Another application (or the user) makes `pid`'s first window the active one, and the observers
     // are told, as the window manager's notice would (main thread).
     void activateFromOutside(std::int32_t pid);
