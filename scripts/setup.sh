@@ -15,6 +15,8 @@ packages=(
   # clang and its fuzzer runtime: the fuzz targets (scripts/fuzz.sh).
   clang libclang-rt-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev qt6-image-formats-plugins
+  # The toolkit's own texts (the file dialog's labels and columns) in the program's languages.
+  qt6-translations-l10n
   libsdl2-dev libarchive-dev libssl-dev libheif-dev
   libx11-dev libxi-dev libxtst-dev libxfixes-dev libxcomposite-dev libcanberra-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev

@@ -6,6 +6,7 @@
 #include "app/views/AppMenu.h"
 #include "app/views/RootView.h"
 #include "input/ControllerInput.h"
+#include "l10n/ToolkitTranslation.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
@@ -88,6 +89,10 @@ MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
     placeOn(QGuiApplication::primaryScreen());
     root_->setGeometry(rect());
     new AppMenu(this, app.appState(), app.updater()); // the menu commands and their keys
+    // The toolkit's own dialogs (the folder dialog) speak the program's language too.
+    useToolkitTranslation(currentLanguage());
+    connect(&app.appState(), &AppState::languageChanged, this,
+            [](AppLanguage language) { useToolkitTranslation(language); });
 
     qApp->installEventFilter(this);
 

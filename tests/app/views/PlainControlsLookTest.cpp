@@ -3,6 +3,7 @@
 #include "app/views/MainWindow.h"
 
 #include "l10n/Localization.h"
+#include "l10n/ToolkitTranslation.h"
 #include "platform/views/FileDialogOpenPanel.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QToolTip>
@@ -51,15 +53,16 @@ TEST_F(PlainControlsLookTest, TheFileDialogIsDark) {
     EXPECT_LT(double(light) / (qint64(image.width() / 2) * (image.height() / 2)), 0.05);
 }
 
-// "Add a ROM folder…" opens Qt's own dialog over the window: within it, in the home folder, its columns
-// as wide as their entries and its places' names whole, at 1024 x 700 and 1920 x 1080, in English and
-// German.
+// "Add a ROM folder…" opens Qt's own dialog over the window: within it, in the home folder, in the
+// program's language, its columns as wide as their entries and its places' names whole, at 1024 x 700 and
+// 1920 x 1080, in English and German.
 TEST_F(PlainControlsLookTest, TheFolderDialogFitsItsWindowAndItsColumns) {
     for (const char* name : {"Nintendo Entertainment System", "PlayStation 2 (Europe)", "Games"})
         test::writeFile(home(QStringLiteral("ROMs/%1/readme.txt").arg(QString::fromUtf8(name))), "x");
     for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
         for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
             setCurrentLanguage(language);
+            EXPECT_TRUE(useToolkitTranslation(language));
             const std::string look = rawValue(language).toStdString() + " " + std::to_string(size.width());
             QWidget window;
             window.resize(size);
@@ -75,6 +78,10 @@ TEST_F(PlainControlsLookTest, TheFolderDialogFitsItsWindowAndItsColumns) {
             auto* dialog = window.findChild<QFileDialog*>();
             ASSERT_TRUE(dialog) << look;
             EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(home(QString())).canonicalPath()) << look;
+            auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+            ASSERT_TRUE(lookIn) << look;
+            EXPECT_EQ(lookIn->text() == QStringLiteral("Look in:"), language == AppLanguage::english)
+                << look << ": " << lookIn->text().toStdString();
             dialog->setDirectory(home(QStringLiteral("ROMs")));
             auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
             ASSERT_TRUE(list) << look;
@@ -101,6 +108,7 @@ TEST_F(PlainControlsLookTest, TheFolderDialogFitsItsWindowAndItsColumns) {
         }
     }
     setCurrentLanguage(AppLanguage::english);
+    useToolkitTranslation(AppLanguage::english);
 }
 
 TEST_F(PlainControlsLookTest, AChoiceMenuMarksOnlyTheChosenEntry) {
