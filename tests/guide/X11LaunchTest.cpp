@@ -116,6 +116,16 @@ protected:
         return messages;
     }
     std::int32_t pid() const { return emulator ? std::int32_t(emulator->processIdentifier()) : 0; }
+    // Whether the capsule over the game asks the player to answer the emulator's question (within `ms`).
+    bool questionCapsuleShown(int ms) {
+        return test::waitUntil(
+            [&] {
+                return guide.capsule().hudVisible() &&
+                       guide.capsule().hud().text ==
+                           QStringLiteral("Answer Test Emulator's question to start the game");
+            },
+            ms);
+    }
 
     std::unique_ptr<X11WindowSystem> windows;
     std::optional<test::ScopedService<WindowSystem>> windowsInPlace;
@@ -185,13 +195,7 @@ TEST_F(X11LaunchTest, TheGameEndsFullScreenOnTheProgramsMonitorUnderTheCurtain) 
 TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule) {
     withDialog = true;
     library->launch(game, false, true);
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            return guide.capsule().hudVisible() &&
-                   guide.capsule().hud().text == QStringLiteral("Answer Test Emulator's question to start the game");
-        },
-        30000))
-        << log().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(questionCapsuleShown(30000)) << log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(guide.capsule().hud().detail, QStringLiteral("B: cancel the launch"));
     EXPECT_EQ(guide.placement().launchQuestionPID(), pid());
     EXPECT_TRUE(log().contains(QStringLiteral("Test Emulator asks a question: handed over")));
@@ -211,13 +215,7 @@ TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule)
 TEST_F(X11LaunchTest, AQuestionNamingNoOwnerKeepsTheKeyboardWhenTheFullScreenGameComesForward) {
     lateQuestion = true;
     library->launch(game, false, true);
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            return guide.capsule().hudVisible() &&
-                   guide.capsule().hud().text == QStringLiteral("Answer Test Emulator's question to start the game");
-        },
-        40000))
-        << log().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(questionCapsuleShown(40000)) << log().join(QLatin1Char('\n')).toStdString();
     std::optional<EmulatorMenus::QuestionWindows> asked;
     ASSERT_TRUE(test::waitUntil([&] {
         asked = EmulatorMenus::questionWindows(pid());
