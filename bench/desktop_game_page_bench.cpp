@@ -5,6 +5,7 @@
 #include "desktop/views/GameDetailView.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/Http.h"
@@ -125,7 +126,7 @@ BENCHMARK(BM_OpenGamePageWithFirstPaint)->Unit(benchmark::kMillisecond);
 void BM_PlayTickWhilePageShows(benchmark::State& state) {
     PageBench bench;
     const QUuid id = bench.games[3000].id;
-    bench.library->setRunning({id});
+    bench.library->sessions().setRunning({id});
     GameDetailView page(id, bench.stores());
     page.resize(1310, 940);
     page.show();

@@ -4,6 +4,7 @@
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
@@ -94,7 +95,7 @@ void BM_OpenGuideOverALargeLibrary(benchmark::State& state) {
         guide.start(&library, &artwork, &appState, &buildStore, &controller);
         RunningApp app = apps.makeApp(QStringLiteral("PCSX2"), QStringLiteral("net.pcsx2.pcsx2"));
         apps.frontmost = app;
-        library.startSession(games[5000].id, app);
+        library.sessions().startSession(games[5000].id, app);
 
         for (auto _ : state) {
             guide.toggle();

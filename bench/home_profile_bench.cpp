@@ -87,9 +87,9 @@ void BM_ProfileFiguresAfterAChange(benchmark::State& state) {
         const QList<GameEntry>& games = lib.store->games();
         benchmark::DoNotOptimize(memberSinceText(games));
         benchmark::DoNotOptimize(consoleCount(games));
-        benchmark::DoNotOptimize(lib.store->totalPlaySeconds());
-        benchmark::DoNotOptimize(lib.store->weekPlaySeconds());
-        benchmark::DoNotOptimize(lib.store->mostPlayed());
+        benchmark::DoNotOptimize(lib.store->sessions().totalPlaySeconds());
+        benchmark::DoNotOptimize(lib.store->sessions().weekPlaySeconds());
+        benchmark::DoNotOptimize(lib.store->sessions().mostPlayed());
         benchmark::DoNotOptimize(favoriteConsole(games));
         benchmark::DoNotOptimize(profileActivity(games));
     }

@@ -6,6 +6,7 @@
 #include "l10n/Localization.h"
 #include "launch/ConsoleGuide.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/MovedGameFile.h"
 #include "library/ReportRequest.h"
@@ -32,8 +33,8 @@ WindowReactions::WindowReactions(const RootStores& stores, StartupSequence* sequ
 }
 
 std::optional<AlertSpec> WindowReactions::setupIssueAlert() const {
-    if (!stores_.library || !stores_.library->setupIssue()) return std::nullopt;
-    const LibraryStore::SetupIssue issue = *stores_.library->setupIssue();
+    if (!stores_.library || !stores_.library->launches().setupIssue()) return std::nullopt;
+    const LibraryLaunch::SetupIssue issue = *stores_.library->launches().setupIssue();
     QPointer<LibraryStore> library = stores_.library;
     const EmulatorDescriptor* emulator = Emulators::find(issue.emulatorID);
     AlertSpec shown{
@@ -49,8 +50,8 @@ std::optional<AlertSpec> WindowReactions::setupIssueAlert() const {
 }
 
 std::optional<AlertSpec> WindowReactions::missingFileAlert() const {
-    if (!stores_.library || !stores_.library->missingFile()) return std::nullopt;
-    const GameEntry game = *stores_.library->missingFile();
+    if (!stores_.library || !stores_.library->launches().missingFile()) return std::nullopt;
+    const GameEntry game = *stores_.library->launches().missingFile();
     QPointer<LibraryStore> library = stores_.library;
     AlertSpec shown{
         AlertSpec::Kind::missingFile,
@@ -98,8 +99,8 @@ void WindowReactions::dismiss(const AlertSpec& shown, int button) {
     LibraryStore* library = stores_.library;
     if (!library) return;
     switch (shown.kind) {
-    case AlertSpec::Kind::setupIssue: library->setSetupIssue(std::nullopt); break;
-    case AlertSpec::Kind::missingFile: library->setMissingFile(std::nullopt); break;
+    case AlertSpec::Kind::setupIssue: library->launches().setSetupIssue(std::nullopt); break;
+    case AlertSpec::Kind::missingFile: library->launches().setMissingFile(std::nullopt); break;
     case AlertSpec::Kind::lastError: library->setLastError(std::nullopt); break;
     }
 }
@@ -148,8 +149,8 @@ void WindowReactions::closeWindowMenus() {
     if (LibraryStore* library = stores_.library) library->setJustAdded(std::nullopt);
     if (ArtworkStore* artwork = stores_.artwork) artwork->setCropRequest(std::nullopt);
     if (LibraryStore* library = stores_.library) {
-        library->setSetupIssue(std::nullopt);
-        library->setMissingFile(std::nullopt);
+        library->launches().setSetupIssue(std::nullopt);
+        library->launches().setMissingFile(std::nullopt);
         library->setLastError(std::nullopt);
     }
 }

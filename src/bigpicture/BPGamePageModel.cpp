@@ -12,6 +12,7 @@
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "library/GameOnDisk.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 
 namespace quelm {
@@ -48,8 +49,8 @@ BPGamePageModel::BPGamePageModel(BigPictureModel& model)
 // =====================================================================================================
 
 void BPGamePageModel::openGame(const GameEntry& game) {
-    if (library_.isRunning(game.id)) {
-        library_.launch(game);
+    if (library_.sessions().isRunning(game.id)) {
+        library_.launches().launch(game);
         return;
     }
     // A click on a tile can open the page while the top bar holds the focus: the page takes it.
@@ -143,7 +144,7 @@ void BPGamePageModel::play() {
     if (!game) return;
     closePage();
     model_.notify();
-    library_.launch(*game, std::nullopt, true);
+    library_.launches().launch(*game, std::nullopt, true);
 }
 
 void BPGamePageModel::leaveControllerTest() {

@@ -13,6 +13,7 @@
 #include "library/AppState.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/AppActivation.h"
 #include "platform/AppWindows.h"
@@ -99,7 +100,7 @@ BigPictureModel::BigPictureModel(LibraryStore& library, AppState& appState, Cont
     page_ = std::make_unique<BPGamePageModel>(*this);
     sections_ = std::make_unique<BPSectionsModel>(*this);
     connect(&library_, &LibraryStore::gamesChanged, this, &BigPictureModel::libraryChanged);
-    connect(&library_, &LibraryStore::runningChanged, this, &BigPictureModel::changed);
+    connect(&library_.sessions(), &PlaySessions::runningChanged, this, &BigPictureModel::changed);
     connect(&controller_, &ControllerInput::controllerNameChanged, this, &BigPictureModel::changed);
     if (artwork) connect(artwork, &ArtworkStore::coversChanged, this, &BigPictureModel::coversChanged);
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -206,7 +207,7 @@ bool BigPictureModel::acceptsInBackground() const {
     AppWindows::Window* window = AppWindows::shared().mainWindow();
     if (!window || !window->isVisibleOnActiveDesktop()) return false;
     const RunningApp front = RunningApplications::shared().frontmostApplication();
-    const std::optional<LibraryStore::CurrentGame> current = library_.currentGame();
+    const std::optional<PlaySessions::CurrentGame> current = library_.sessions().currentGame();
     if (!current) return true;
     return !front || !current->app || current->app->processIdentifier() != front->processIdentifier();
 }
@@ -217,7 +218,7 @@ void BigPictureModel::offerUpdate() {
     if (!version) return;
     const std::optional<QString> dismissed = hooks_.dismissedVersion ? hooks_.dismissedVersion() : std::nullopt;
     if (dismissed == version) return;
-    if (!library_.running().isEmpty()) return;
+    if (!library_.sessions().running().isEmpty()) return;
     const BigPictureState& s = state_;
     if (s.guideOpen || s.controllerTest || s.confirmPowerOff || s.confirmQuitID || s.profileViewer || s.profileDelete)
         return;
@@ -441,7 +442,7 @@ void BigPictureModel::handleGrid(PadEvent event, const Selection& selection) {
         break;
     case PadEvent::back: exitBigPicture(); break;
     case PadEvent::menu:
-        if (library_.running().contains(game.id))
+        if (library_.sessions().running().contains(game.id))
             state_.confirmQuitID = game.id;
         else
             exitBigPicture();
@@ -492,7 +493,7 @@ std::optional<BPUpdateOffer> BigPictureModel::updateOffer() const {
     return std::nullopt;
 }
 
-bool BigPictureModel::gameRunning() const { return !library_.running().isEmpty(); }
+bool BigPictureModel::gameRunning() const { return !library_.sessions().running().isEmpty(); }
 
 void BigPictureModel::handleUpdate(PadEvent event) {
     const std::optional<BPUpdateOffer> offer = updateOffer();
@@ -572,7 +573,7 @@ BigPictureModel::Hints BigPictureModel::hints(const std::optional<Selection>& se
     auto add = [&out](const char* button, const char* text) {
         out.leading.append({QString::fromUtf8(button), localized(QString::fromUtf8(text))});
     };
-    const bool running = selection && library_.running().contains(selection->game.id);
+    const bool running = selection && library_.sessions().running().contains(selection->game.id);
     // An emulator's question waits for its answer: the chord brings it back in front.
     if (guide_ && guide_->placement().launchQuestionPID()) {
         const QString name = guide_->placement().launchQuestionName();

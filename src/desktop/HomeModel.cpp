@@ -159,7 +159,7 @@ HomeLists homeLists(const LibraryStore& library) {
 
 QList<HomeShelf> homeShelves(const LibraryStore& library) {
     QList<HomeShelf> shelves;
-    const QList<GameEntry> recent = library.recentlyPlayed();
+    const QList<GameEntry> recent = library.sessions().recentlyPlayed();
     const QList<GameEntry> favorites = library.favorites();
     const auto all = std::numeric_limits<qsizetype>::max();
     if (!recent.isEmpty())
@@ -186,10 +186,10 @@ QList<HomeShelf> homeShelves(const LibraryStore& library) {
 std::optional<HomeTotals> homeTotals(const LibraryStore& library) {
     if (library.games().isEmpty()) return std::nullopt;
     HomeTotals totals;
-    totals.total = durationText(library.totalPlaySeconds());
-    totals.week = durationText(library.weekPlaySeconds());
+    totals.total = durationText(library.sessions().totalPlaySeconds());
+    totals.week = durationText(library.sessions().weekPlaySeconds());
     totals.games = QString::number(library.games().size());
-    const std::optional<GameEntry> most = library.mostPlayed();
+    const std::optional<GameEntry> most = library.sessions().mostPlayed();
     totals.mostPlayed = most ? most->title.toString() : QStringLiteral("—");
     return totals;
 }

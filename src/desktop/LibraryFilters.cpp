@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "library/TitleText.h"
 #include "platform/RawValues.h"
 #include "platform/UserDefaults.h"
@@ -335,7 +336,7 @@ LibraryQueries::LibraryQueries(const LibraryStore& library, QObject* parent)
     : QObject(parent),
       library_(library) {
     connect(&library, &LibraryStore::gamesChanged, this, &LibraryQueries::gamesChanged);
-    connect(&library, &LibraryStore::runningChanged, this, [this] { ++runningGeneration_; });
+    connect(&library.sessions(), &PlaySessions::runningChanged, this, [this] { ++runningGeneration_; });
 }
 
 LibraryQueries::~LibraryQueries() = default;
@@ -473,7 +474,7 @@ const QList<SidebarSection>& LibraryQueries::sections(SidebarFilter filter, cons
     derived();
     Derived& d = *derived_;
     const QString key = searchKey(search);
-    const QSet<QUuid>& running = library_.running();
+    const QSet<QUuid>& running = library_.sessions().running();
     // Positions per catalogue console, in library order.
     const qsizetype catalogSize = Console::catalog().size();
     QList<QList<qsizetype>> byConsole(catalogSize);

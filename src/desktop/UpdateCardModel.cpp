@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "library/GameScanner.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "platform/TextFormat.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ UpdateCardModel::UpdateCardModel(UpdateOffer* offer, LibraryStore* library, QObj
       offer_(offer),
       library_(library) {
     if (offer) connect(offer, &UpdateOffer::changed, this, &UpdateCardModel::follow);
-    if (library) connect(library, &LibraryStore::runningChanged, this, &UpdateCardModel::changed);
+    if (library) connect(&library->sessions(), &PlaySessions::runningChanged, this, &UpdateCardModel::changed);
     follow();
 }
 
@@ -31,7 +32,7 @@ void UpdateCardModel::follow() {
 
 UpdatePhase UpdateCardModel::phase() const { return offer_ ? offer_->phase() : UpdatePhase{}; }
 
-bool UpdateCardModel::busy() const { return library_ && !library_->running().isEmpty(); }
+bool UpdateCardModel::busy() const { return library_ && !library_->sessions().running().isEmpty(); }
 
 QString UpdateCardModel::title() const {
     return format(localized(QStringLiteral("Quelm %@ is available")), shown_ ? shown_->version : QString());

@@ -275,7 +275,7 @@ void GameSettingsModel::play() {
     if (library_) {
         GameEntry copy = game_;
         copy.settings = settings_;
-        library_->launch(copy, std::nullopt, false);
+        library_->launches().launch(copy, std::nullopt, false);
     }
     if (!host_.embedded && host_.dismiss) host_.dismiss();
 }

@@ -2,6 +2,7 @@
 
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePlacement.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 
 namespace quelm {
@@ -10,7 +11,7 @@ void cancelLaunchAction(GuideOverlay* guide, LibraryStore* library) {
     if (guide) {
         guide->placement().cancelLaunch();
     } else if (library) {
-        library->cancelLaunch();
+        library->launches().cancelLaunch();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "guide/GuideContext.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -129,7 +130,7 @@ void GuideCapsule::padInputSeen() {
     if (guide_.panelVisible() || guide_.leaving()) return;
     LibraryStore* library = guide_.library();
     if (!library) return;
-    const auto current = library->currentGame();
+    const auto current = library->sessions().currentGame();
     if (!current || !current->app) return;
     const qint64 pid = current->app->processIdentifier();
     if (hintDone_.contains(pid)) return;

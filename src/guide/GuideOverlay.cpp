@@ -17,6 +17,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/Accessibility.h"
 #include "platform/ActivationPolicy.h"
@@ -182,7 +183,7 @@ void GuideOverlay::appTerminated(std::optional<qint64> pid) {
     if (session_ && session_->app && session_->app->processIdentifier() == *pid && panelVisible()) {
         capsule_->hideHUD();
         hideMenu();
-        if (library_) library_->tick();
+        if (library_) library_->sessions().tick();
         if (appState_) {
             const GameEntry game =
                 library_ ? library_->game(session_->game.id).value_or(session_->game) : session_->game;
@@ -192,7 +193,7 @@ void GuideOverlay::appTerminated(std::optional<qint64> pid) {
         return;
     }
     if (removed) {
-        if (library_) library_->tick();
+        if (library_) library_->sessions().tick();
         if (library_ && appState_) {
             if (const auto game = library_->game(*removed)) openGamePage(*game);
         }

@@ -18,6 +18,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/AppWindows.h"
@@ -44,7 +45,7 @@ bool appWindowFullScreen() {
 void GuideOverlay::hotKeyPressed() {
     if (controller_) controller_->noteKeyboardInput(); // the guide's hints then show the keys too
     if (holdUntilLibraryRead(HeldPress::hotKey)) return;
-    if (panelVisible() || (library_ && library_->currentGame())) toggle();
+    if (panelVisible() || (library_ && library_->sessions().currentGame())) toggle();
 }
 
 void GuideOverlay::toggle() {
@@ -71,7 +72,7 @@ void GuideOverlay::toggle() {
             hideMenu();
         return;
     }
-    if (library_ && library_->currentGame()) {
+    if (library_ && library_->sessions().currentGame()) {
         openOverGame(false);
         return;
     }
@@ -144,12 +145,12 @@ void GuideOverlay::showMenu(const GameEntry& game, const RunningApp& app, const 
 
 void GuideOverlay::openControllerHelp() {
     if (opening_) return;
-    if (!panelVisible() && library_ && library_->currentGame()) {
+    if (!panelVisible() && library_ && library_->sessions().currentGame()) {
         openOverGame(true);
         return;
     }
     capsule_->hideControllerHint();
-    if (library_ && library_->currentGame()) setPage(GuidePage::controller);
+    if (library_ && library_->sessions().currentGame()) setPage(GuidePage::controller);
 }
 
 void GuideOverlay::openOverGame(bool controllerPage) {
@@ -172,11 +173,11 @@ void GuideOverlay::openOverGame(bool controllerPage) {
 
 void GuideOverlay::openOverGameNow(bool controllerPage) {
     if (!library_ || panelVisible()) return;
-    const auto first = library_->currentGame();
+    const auto first = library_->sessions().currentGame();
     if (!first) return; // it ended meanwhile
     const bool paused = pausing_->freeze(first->app);
-    library_->tick();
-    const LibraryStore::CurrentGame current = library_->currentGame().value_or(*first);
+    library_->sessions().tick();
+    const PlaySessions::CurrentGame current = library_->sessions().currentGame().value_or(*first);
     showMenu(current.game, current.app, current.start);
     if (!paused) setToast(GuidePause::refusedText());
     if (controllerPage) setPage(GuidePage::controller);

@@ -8,6 +8,7 @@
 #include "guide/WindowControl.h"
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/Background.h"
 #include "platform/ProcessPause.h"
@@ -39,7 +40,7 @@ bool GuidePause::freeze(const RunningApp& app) {
     // Its helpers are not paused without it.
     if (!pause.pause(app->processIdentifier())) return app->isTerminated();
     frozenPID_ = app->processIdentifier();
-    if (LibraryStore* library = guide_.library()) library->gameSeen(app);
+    if (LibraryStore* library = guide_.library()) library->launches().gameSeen(app);
     QList<qint64> helpers;
     for (std::int32_t helper : GameProcess::openEmuHelperPIDs(app))
         if (pause.pause(helper)) helpers.append(helper);

@@ -14,6 +14,7 @@
 #include "guide/PlacementLog.h"
 #include "guide/WindowControl.h"
 #include "l10n/Localization.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Background.h"
@@ -332,7 +333,7 @@ void GuidePlacement::showLaunchQuestion(qint64 pid, const QString& name, std::op
         // once the report is answered.
         launchFailureReported_ = app && Emulators::isFailureReport(app, title) && !showsGame(app);
         // The time the question waits for its answer is no play time.
-        if (LibraryStore* library = guide_.library(); library && app) library->holdPlayTime(app, true);
+        if (LibraryStore* library = guide_.library(); library && app) library->sessions().holdPlayTime(app, true);
     }
     // The question's own window above everything (the emulator's full-screen window included), with
     // the keyboard: the window handed over, else the dialog the window list shows now.
@@ -359,7 +360,7 @@ void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target,
     const bool failed = std::exchange(launchFailureReported_, false);
     guide_.capsule().hideHUD();
     LibraryStore* library = guide_.library();
-    if (library) library->holdPlayTime(app, false);
+    if (library) library->sessions().holdPlayTime(app, false);
     if (failed && !app->isTerminated() && !showsGame(app)) {
         // The emulator could not load the game and sits on its own screen: the start is over. It is
         // ended, and the program says why.
@@ -368,10 +369,10 @@ void GuidePlacement::endLaunchQuestion(qint64 pid, std::optional<QRectF> target,
             QString title;
             if (const std::optional<GameEntry> game = library->game(guide_.launchedGame(pid).value_or(QUuid())))
                 title = game->title.toString();
-            library->startFailed(app,
-                                 format(localized(QStringLiteral("%@ could not start: %@ could not load the game.")),
-                                        title.isEmpty() ? localized(QStringLiteral("The game")) : title,
-                                        emulator.isEmpty() ? localized(QStringLiteral("The emulator")) : emulator));
+            library->sessions().startFailed(
+                app, format(localized(QStringLiteral("%@ could not start: %@ could not load the game.")),
+                            title.isEmpty() ? localized(QStringLiteral("The game")) : title,
+                            emulator.isEmpty() ? localized(QStringLiteral("The emulator")) : emulator));
         }
         placementLog(app->localizedName() + QStringLiteral(" could not load the game: ended"));
         if (placingApp && placingApp->processIdentifier() == pid) placingApp.reset();
@@ -442,13 +443,13 @@ void GuidePlacement::forgetPlacingApp(const RunningApp& app) {
 bool GuidePlacement::cancelLaunch() {
     LibraryStore* library = guide_.library();
     if (!library) return false;
-    const std::optional<LibraryStore::Launching> launching = library->launching();
+    const std::optional<LibraryLaunch::Launching> launching = library->launches().launching();
     if (!curtainVisible() && !launching && !launchQuestionPID_) return false; // B keeps its other meanings
 
     RunningApp target = placingApp;
-    if (!target && launching) target = library->isRunning(launching->gameID);
+    if (!target && launching) target = library->sessions().isRunning(launching->gameID);
     // Through the library, so that an application that comes up after this is ended, not played.
-    library->cancelLaunch();
+    library->launches().cancelLaunch();
     launchQuestionPID_.reset();
     placingApp.reset(); // the placement stops at its next look, a question watch at its next poll
     hideCurtain();

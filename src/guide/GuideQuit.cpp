@@ -16,6 +16,7 @@
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/Accessibility.h"
 #include "platform/ActivationPolicy.h"
@@ -267,7 +268,7 @@ void GuideQuit::finishQuit(std::function<void()> then) {
     handedOver_ = false;
     guide_.setToast(std::nullopt);
     setQuitStarted(std::nullopt);
-    if (LibraryStore* library = guide_.library()) library->tick();
+    if (LibraryStore* library = guide_.library()) library->sessions().tick();
     if (then) then();
 }
 
@@ -296,7 +297,7 @@ void GuideQuit::quitCurrentGame() {
 void GuideQuit::quitGame(const QUuid& gameID) {
     LibraryStore* library = guide_.library();
     if (guide_.leaving() || !library) return;
-    const RunningApp app = library->isRunning(gameID);
+    const RunningApp app = library->sessions().isRunning(gameID);
     const std::optional<GameEntry> game = library->game(gameID);
     if (!app || !game) return;
     if (guide_.panelVisible()) guide_.hideMenu();
@@ -305,7 +306,7 @@ void GuideQuit::quitGame(const QUuid& gameID) {
     QPointer<GuideQuit> self(this);
     quit(app, *game, [self] {
         if (!self) return;
-        if (LibraryStore* library = self->guide_.library()) library->tick();
+        if (LibraryStore* library = self->guide_.library()) library->sessions().tick();
         self->guide_.returnToApp();
     });
 }
@@ -331,7 +332,7 @@ void GuideQuit::restartGame() {
         if (!self) return;
         Scheduler::shared().after(kRestartDelay, [self, session, quitAndRelaunch, saved] {
             if (!self || !self->guide_.library()) return;
-            const auto current = self->guide_.library()->currentGame();
+            const auto current = self->guide_.library()->sessions().currentGame();
             if (!current || current->game.id != session.game.id) return; // another game, or none, is in front
             self->guide_.setSession(GuideSession{current->game, current->app, current->start});
             quitAndRelaunch(saved);
@@ -343,7 +344,7 @@ void GuideQuit::relaunchAfterQuit(const GameEntry& game, bool saved) {
     ActivationPolicyService::shared().setPolicy(ActivationPolicy::regular);
     LibraryStore* library = guide_.library();
     if (!library) return;
-    library->launch(library->game(game.id).value_or(game), saved, false);
+    library->launches().launch(library->game(game.id).value_or(game), saved, false);
 }
 
 } // namespace quelm

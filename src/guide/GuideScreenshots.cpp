@@ -10,6 +10,7 @@
 #include "guide/GuidePause.h"
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "media/ScreenshotStore.h"
 #include "platform/AppActivation.h"
 #include "platform/Background.h"
@@ -176,7 +177,7 @@ CommandShot takeCommandShot(const QString& gamePath, const QHash<QString, qint64
 void GuideScreenshots::shareScreenshot() {
     LibraryStore* library = guide_.library();
     if (!library) return;
-    const auto current = library->currentGame();
+    const auto current = library->sessions().currentGame();
     if (!current) {
         if (AppActivation::shared().isActive()) {
             std::optional<qint64> pid;

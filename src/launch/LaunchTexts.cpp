@@ -3,6 +3,7 @@
 #include "l10n/DateTexts.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "library/LibraryLaunch.h"
 #include "media/ArtworkStore.h"
 #include "platform/TextFormat.h"
 #include "ui/Palette.h"
@@ -24,7 +25,7 @@ QString savedStateText(const std::optional<Date>& stateSavedAt) {
     return format(localized(QStringLiteral("Saved %@")), relativeDateText(*stateSavedAt));
 }
 
-QString statusText(const LibraryStore::Launching& launching) {
+QString statusText(const LibraryLaunch::Launching& launching) {
     if (launching.note) return *launching.note;
     if (launching.loading) return localized(QStringLiteral("Loading the game…"));
     if (!launching.engine.isEmpty()) return format(localized(QStringLiteral("Opening %@…")), launching.engine);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/GameEntry.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/Date.h"
 
@@ -25,7 +26,7 @@ QString savedStateText(const std::optional<Date>& stateSavedAt);
 
 // The launch progress's status line: the note as it is, else "Loading the game…" once the emulator
 // loads it, else "Opening %@…" with the emulator's name, else "Opening the game…".
-QString statusText(const LibraryStore::Launching& launching);
+QString statusText(const LibraryLaunch::Launching& launching);
 
 // The seconds text of the progress: the elapsed time cut to whole seconds, "%d s" (not translated).
 QString elapsedText(double seconds);

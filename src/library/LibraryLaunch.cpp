@@ -38,13 +38,28 @@ bool supportsSaveStates(const GameEntry& game, const EmulatorHooks& emulators) {
 LibraryLaunch::LibraryLaunch(LibraryStore& store)
     : store_(store) {}
 
+#define QUELM_SETTER(Name, field, Type, signal)                                                                        \
+    void LibraryLaunch::Name(Type value) {                                                                             \
+        if (field == value) return;                                                                                    \
+        field = std::move(value);                                                                                      \
+        Q_EMIT signal();                                                                                               \
+    }
+
+QUELM_SETTER(setPendingLaunch, pendingLaunch_, std::optional<GameEntry>, pendingLaunchChanged)
+QUELM_SETTER(setControllerNotice, controllerNotice_, std::optional<ControllerNotice>, controllerNoticeChanged)
+QUELM_SETTER(setSetupIssue, setupIssue_, std::optional<SetupIssue>, setupIssueChanged)
+QUELM_SETTER(setMissingFile, missingFile_, std::optional<GameEntry>, missingFileChanged)
+QUELM_SETTER(setLaunching, launching_, std::optional<Launching>, launchingChanged)
+
+#undef QUELM_SETTER
+
 void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resume, bool skipControllerNotice) {
     const EmulatorHooks& emulators = store_.emulators();
 
     // Already running: resume it if the guide paused it, and bring it forward.
-    if (auto it = store_.sessions().constFind(requested.id);
-        it != store_.sessions().constEnd() && it->app && !it->app->isTerminated()) {
-        const LibraryStore::Session session = *it;
+    if (auto it = store_.sessions().all().constFind(requested.id);
+        it != store_.sessions().all().constEnd() && it->app && !it->app->isTerminated()) {
+        const PlaySessions::Session session = *it;
         QPointer<LibraryLaunch> self(this);
         store_.guide().thaw(true, [self, session] {
             if (self) self->bringToFront(session);
@@ -72,7 +87,7 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
     const std::optional<FoundEmulator> emulator = emulators.installedEmulator(*console);
     if (console->engine == Engine::emulator && emulator) {
         if (const std::optional<QString> problem = emulators.setupProblem(emulator->id, *console)) {
-            store_.setSetupIssue(LibraryStore::SetupIssue{emulator->id, *problem});
+            setSetupIssue(SetupIssue{emulator->id, *problem});
             return;
         }
     }
@@ -83,11 +98,11 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
         UserDefaults& defaults = UserDefaults::standard();
         if (!defaults.boolValue(QStringLiteral("hideControllerNotice.") + emulator->id) &&
             !defaults.boolValue(QStringLiteral("controllerConfigured.") + emulator->id)) {
-            store_.setControllerNotice(LibraryStore::ControllerNotice{game, emulator->id});
+            setControllerNotice(ControllerNotice{game, emulator->id});
             return;
         }
     }
-    store_.setControllerNotice(std::nullopt);
+    setControllerNotice(std::nullopt);
 
     // Stale save state: one whose file is gone is forgotten, and the game starts normally.
     if (game.stateSavedAt && emulator && !emulators.saveStateFolders(emulator->id, game.path.toString()).isEmpty() &&
@@ -104,10 +119,10 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
 
     // Save-state question: whether to continue from the save state.
     if (!resume && game.stateSavedAt && supportsSaveStates(game, emulators)) {
-        store_.setPendingLaunch(game);
+        setPendingLaunch(game);
         return;
     }
-    store_.setPendingLaunch(std::nullopt);
+    setPendingLaunch(std::nullopt);
 
     // Progress.
     const bool isApp = console->engine == Engine::nxnative || isAppPath(game.path.toString());
@@ -173,11 +188,22 @@ void LibraryLaunch::recordPlayed(const QUuid& id) {
 }
 
 void LibraryLaunch::gameShown(const QUuid& id) {
-    if (store_.awaitGameWindow(id, true)) recordPlayed(id);
+    if (store_.sessions().awaitGameWindow(id, true)) recordPlayed(id);
+}
+
+void LibraryLaunch::gameSeen(const RunningApp& app) {
+    if (!app) return;
+    const QHash<QUuid, PlaySessions::Session>& running = store_.sessions().all();
+    for (auto it = running.constBegin(); it != running.constEnd(); ++it) {
+        if (it.value().app && it.value().app->processIdentifier() == app->processIdentifier()) {
+            gameShown(it.key());
+            return;
+        }
+    }
 }
 
 void LibraryLaunch::cancelLaunch() {
-    if (store_.launching() && launchingSerial_ != 0 && awaitingApplication_.contains(launchingSerial_)) {
+    if (launching_ && launchingSerial_ != 0 && awaitingApplication_.contains(launchingSerial_)) {
         cancelledLaunches_.insert(launchingSerial_);
     }
     publishLaunching(std::nullopt, 0);
@@ -185,11 +211,11 @@ void LibraryLaunch::cancelLaunch() {
 
 void LibraryLaunch::publishLaunching(std::optional<Launching> record, quint64 serial) {
     launchingSerial_ = record ? serial : 0;
-    store_.setLaunching(std::move(record));
+    setLaunching(std::move(record));
 }
 
 bool LibraryLaunch::launchIsCurrent(quint64 serial, const QUuid& id) const {
-    return store_.launching() && store_.launching()->gameID == id && launchingSerial_ == serial;
+    return launching_ && launching_->gameID == id && launchingSerial_ == serial;
 }
 
 void LibraryLaunch::launched(quint64 serial, const QUuid& id, const RunningApp& app, bool loadStateAfterLaunch) {
@@ -205,7 +231,7 @@ void LibraryLaunch::launched(quint64 serial, const QUuid& id, const RunningApp& 
     }
     // Where the guide can see the emulator's windows, a start that never shows the game is no session
     // (also when the emulator ended before this result came).
-    store_.startSession(id, app, store_.guide().seesWindows());
+    store_.sessions().startSession(id, app, store_.guide().seesWindows());
     watchLaunch(serial, id, app);
 
     bool alreadyFullScreen = false;
@@ -223,7 +249,7 @@ void LibraryLaunch::launched(quint64 serial, const QUuid& id, const RunningApp& 
 
 void LibraryLaunch::watchLaunch(quint64 serial, const QUuid& id, const RunningApp& app) {
     if (launchIsCurrent(serial, id)) {
-        Launching loading = *store_.launching();
+        Launching loading = *launching_;
         loading.loading = true;
         publishLaunching(loading, serial);
     }
@@ -244,12 +270,12 @@ void LibraryLaunch::watchLaunchStep(quint64 serial, const QUuid& id, const Runni
     if (store_.guide().showsGame(app)) {
         gameShown(id);
         if (current)
-            Scheduler::shared().after(LibraryStore::kLaunchEndDelay, [self, serial, id] {
+            Scheduler::shared().after(kLaunchEndDelay, [self, serial, id] {
                 if (self) self->endLaunch(serial, id);
             });
         return;
     }
-    const bool pastLimit = quelm::now().secondsSince(start) > LibraryStore::kLaunchWatchLimit;
+    const bool pastLimit = quelm::now().secondsSince(start) > kLaunchWatchLimit;
     if (pastLimit && current) {
         publishLaunching(std::nullopt, 0);
         // A window that shows the emulator alone may still show the game (a question waits for its
@@ -261,8 +287,8 @@ void LibraryLaunch::watchLaunchStep(quint64 serial, const QUuid& id, const Runni
         }
     }
     if (pastLimit && !seesWindows) return;
-    if (!store_.isRunning(id)) return; // its session is over
-    Scheduler::shared().after(pastLimit || !current ? LibraryStore::kShownWatchPoll : LibraryStore::kLaunchWatchPoll,
+    if (!store_.sessions().isRunning(id)) return; // its session is over
+    Scheduler::shared().after(pastLimit || !current ? kShownWatchPoll : kLaunchWatchPoll,
                               [self, serial, id, app, start] {
                                   if (self) self->watchLaunchStep(serial, id, app, start);
                               });
@@ -272,7 +298,7 @@ void LibraryLaunch::endLaunch(quint64 serial, const QUuid& id) {
     if (launchIsCurrent(serial, id)) publishLaunching(std::nullopt, 0);
 }
 
-void LibraryLaunch::bringToFront(const LibraryStore::Session& session) {
+void LibraryLaunch::bringToFront(const PlaySessions::Session& session) {
     RunningApplications::shared().activate(session.app);
     const qint64 pid = session.app->processIdentifier();
     LaunchGuide* guide = &store_.guide(); // the guide outlives the store

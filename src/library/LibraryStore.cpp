@@ -209,13 +209,7 @@ void LibraryStore::setGame(qsizetype index, const GameEntry& game) {
     }
 
 QUELM_SETTER(setLastError, lastError_, std::optional<QString>, lastErrorChanged)
-QUELM_SETTER(setRunning, running_, QSet<QUuid>, runningChanged)
-QUELM_SETTER(setPendingLaunch, pendingLaunch_, std::optional<GameEntry>, pendingLaunchChanged)
-QUELM_SETTER(setControllerNotice, controllerNotice_, std::optional<ControllerNotice>, controllerNoticeChanged)
 QUELM_SETTER(setJustAdded, justAdded_, std::optional<GameEntry>, justAddedChanged)
-QUELM_SETTER(setSetupIssue, setupIssue_, std::optional<SetupIssue>, setupIssueChanged)
-QUELM_SETTER(setMissingFile, missingFile_, std::optional<GameEntry>, missingFileChanged)
-QUELM_SETTER(setLaunching, launching_, std::optional<Launching>, launchingChanged)
 QUELM_SETTER(setScanSummary, scanSummary_, std::optional<ScanSummary>, scanReportChanged)
 
 #undef QUELM_SETTER
@@ -509,6 +503,7 @@ void takeHistory(GameEntry& into, const GameEntry& other) {
 } // namespace
 
 qsizetype LibraryStore::mergeDuplicates() {
+    const QSet<QUuid>& running = playSessions_->running();
     QHash<PackedText, qsizetype> first;
     first.reserve(games_.size());
     QList<bool> gone;
@@ -524,7 +519,7 @@ qsizetype LibraryStore::mergeDuplicates() {
         GameEntry& keep = games_[*it];
         const GameEntry& other = games_[i];
         // A game that runs keeps its id: its session goes on under it.
-        if (running_.contains(other.id) && !running_.contains(keep.id)) keep.id = other.id;
+        if (running.contains(other.id) && !running.contains(keep.id)) keep.id = other.id;
         takeHistory(keep, other);
         gone[i] = true;
         ++merged;
@@ -736,54 +731,5 @@ void LibraryStore::footprint(const QUuid& id, std::function<void(std::optional<G
         [game = *g, console = *console, guarded] { return gameFootprint(game, console, guarded); },
         [done = std::move(done)](const std::optional<GameFootprint>& fp) { done(fp); });
 }
-
-// =====================================================================================================
-// Launching and play sessions (the collaborators)
-// =====================================================================================================
-
-void LibraryStore::launch(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
-    launch_->launch(game, resume, skipControllerNotice);
-}
-void LibraryStore::cancelLaunch() { launch_->cancelLaunch(); }
-void LibraryStore::bringToFront(const Session& session) { launch_->bringToFront(session); }
-void LibraryStore::recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
-    launch_->recoverMissingFile(game, resume, skipControllerNotice);
-}
-void LibraryStore::relocate(const GameEntry& game, bool launchAfter) { launch_->relocate(game, launchAfter); }
-
-void LibraryStore::startSession(const QUuid& id, const RunningApp& app, bool awaitGameWindow) {
-    playSessions_->startSession(id, app, awaitGameWindow);
-}
-void LibraryStore::tick() { playSessions_->tick(); }
-void LibraryStore::gameSeen(const RunningApp& app) {
-    if (!app) return;
-    const QHash<QUuid, Session>& running = sessions();
-    for (auto it = running.constBegin(); it != running.constEnd(); ++it) {
-        if (it.value().app && it.value().app->processIdentifier() == app->processIdentifier()) {
-            launch_->gameShown(it.key());
-            return;
-        }
-    }
-}
-
-bool LibraryStore::awaitGameWindow(const QUuid& id, bool shown) { return playSessions_->awaitGameWindow(id, shown); }
-
-void LibraryStore::holdPlayTime(const RunningApp& app, bool held) { playSessions_->holdPlayTime(app, held); }
-
-void LibraryStore::startFailed(const RunningApp& app, const QString& message) {
-    playSessions_->startFailed(app, message);
-}
-void LibraryStore::addPlayTime(const QUuid& id, const Date& date, double seconds) {
-    playSessions_->addPlayTime(id, date, seconds);
-}
-RunningApp LibraryStore::isRunning(const QUuid& id) const { return playSessions_->isRunning(id); }
-std::optional<LibraryStore::CurrentGame> LibraryStore::currentGame() const { return playSessions_->currentGame(); }
-const QHash<QUuid, LibraryStore::Session>& LibraryStore::sessions() const { return playSessions_->sessions(); }
-bool LibraryStore::sessionTimerActive() const { return playSessions_->timerActive(); }
-QList<GameEntry> LibraryStore::recentlyPlayed() const { return playSessions_->recentlyPlayed(); }
-QList<GameEntry> LibraryStore::heroGames() const { return playSessions_->heroGames(); }
-double LibraryStore::totalPlaySeconds() const { return playSessions_->totalPlaySeconds(); }
-double LibraryStore::weekPlaySeconds() const { return playSessions_->weekPlaySeconds(); }
-std::optional<GameEntry> LibraryStore::mostPlayed() const { return playSessions_->mostPlayed(); }
 
 } // namespace quelm

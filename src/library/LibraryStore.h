@@ -25,7 +25,6 @@ namespace quelm {
 
 class LibraryWriter;
 
-struct FileNameQuery;
 class LaunchGuide;
 class LibraryLaunch;
 struct NativeApp;
@@ -49,43 +48,15 @@ struct GameFootprint {
 // change signal, sent after the value changed. Screens change a game by writing a changed copy back
 // with setGame(index(id), copy) and then calling save().
 //
-// The store's own files hold the game list, its indexes and saving. The launch sequence (LibraryLaunch)
-// and the play sessions (PlaySessions) are collaborators it owns; their entry points below keep their
-// names here. What the library needs from the layers above it is handed in by the app object: the
-// emulator launcher (setEmulators) and the in-game guide (setGuide); what it tells them goes out as
-// signals (gameAdded for the automatic placement, sessionEnded for the donation prompt).
+// The store's own files hold the game list, its indexes and saving. The launch sequence and what it
+// shows (launches(): LibraryLaunch) and the play sessions with the set of running games (sessions():
+// PlaySessions) are collaborators it owns and hands out; each publishes its own fields. What the
+// library needs from the layers above it is handed in by the app object: the emulator launcher
+// (setEmulators) and the in-game guide (setGuide); what it tells them goes out as signals (gameAdded
+// for the automatic placement, sessionEnded for the donation prompt).
 class LibraryStore : public QObject {
     Q_OBJECT
 public:
-    // ---- Launch-state records (published by the launch) ---------------------------------------------
-
-    // The launch in progress.
-    struct Launching {
-        QUuid gameID;
-        Date start;
-        QString engine; // the emulator's display name; empty for a native game
-        bool loading = false; // true once the application runs and its window is awaited
-        std::optional<QString> note; // a line shown under the progress
-
-        friend bool operator==(const Launching&, const Launching&) = default;
-    };
-
-    // The emulator of a launch is not ready.
-    struct SetupIssue {
-        QString emulatorID;
-        QString message;
-
-        friend bool operator==(const SetupIssue&, const SetupIssue&) = default;
-    };
-
-    // A launch waiting behind the one-time controller notice.
-    struct ControllerNotice {
-        GameEntry game;
-        QString emulatorID;
-
-        friend bool operator==(const ControllerNotice&, const ControllerNotice&) = default;
-    };
-
     // ---- Making the store ---------------------------------------------------------------------------
 
     // Where the store looks. The defaults are the real places; tests give temporary ones.
@@ -134,33 +105,21 @@ public:
 
     const QList<GameEntry>& games() const { return games_; }
     const std::optional<QString>& lastError() const { return lastError_; }
-    const QSet<QUuid>& running() const { return running_; }
     const QStringList& romFolders() const { return romFolders_; }
     bool scanning() const { return scanning_; }
     // The summary of the last scan or folder import, in the language of the moment: it reads anew after a
     // change of language.
     std::optional<QString> scanReport() const;
-    const std::optional<GameEntry>& pendingLaunch() const { return pendingLaunch_; }
-    const std::optional<ControllerNotice>& controllerNotice() const { return controllerNotice_; }
     const std::optional<GameEntry>& justAdded() const { return justAdded_; }
-    const std::optional<SetupIssue>& setupIssue() const { return setupIssue_; }
-    const std::optional<GameEntry>& missingFile() const { return missingFile_; }
-    const std::optional<Launching>& launching() const { return launching_; }
 
     // Replaces the whole list (not saved: call save()).
     void setGames(QList<GameEntry> games);
     // Replaces the game at `index` (0 <= index < games().size()) by `game` (not saved: call save()).
     void setGame(qsizetype index, const GameEntry& game);
     void setLastError(std::optional<QString> error);
-    void setRunning(QSet<QUuid> running);
     // Every assignment also writes the list to the user default "romFolders".
     void setRomFolders(QStringList folders);
-    void setPendingLaunch(std::optional<GameEntry> game);
-    void setControllerNotice(std::optional<ControllerNotice> notice);
     void setJustAdded(std::optional<GameEntry> game);
-    void setSetupIssue(std::optional<SetupIssue> issue);
-    void setMissingFile(std::optional<GameEntry> game);
-    void setLaunching(std::optional<Launching> launching);
     // What the last scan or folder import found: games added, files of no known console, and the folders
     // cut short by the file cap.
     struct ScanSummary {
@@ -285,22 +244,27 @@ public:
     // gameFootprint of a game, worked out off the main thread; `done` gets it on the main thread.
     void footprint(const QUuid& id, std::function<void(std::optional<GameFootprint>)> done) const;
 
+    // ---- Launching and play sessions ----------------------------------------------------------------
+
+    // The launch sequence and what it publishes (the launch in progress, its questions).
+    LibraryLaunch& launches() const { return *launch_; }
+    // The play sessions, the running games and the play statistics.
+    PlaySessions& sessions() const { return *playSessions_; }
+    // A save state of the game was made now (kept at `statePath` when given); saves.
+    void markStateSaved(const QUuid& id, const std::optional<QString>& statePath);
+    // The game's save state is gone: its record forgets it; saves.
+    void clearSaveState(const QUuid& id);
+
 Q_SIGNALS:
     void gamesChanged();
     void loadingChanged();
     // The library is read and its start-up work is over; the scans start right after.
     void startupDone();
     void lastErrorChanged();
-    void runningChanged();
     void romFoldersChanged();
     void scanningChanged();
     void scanReportChanged();
-    void pendingLaunchChanged();
-    void controllerNoticeChanged();
     void justAddedChanged();
-    void setupIssueChanged();
-    void missingFileChanged();
-    void launchingChanged();
     void saveFailureChanged();
 
     // A game new to the library was added by add() or a rescan, and saved (the app object hands it to
@@ -348,17 +312,11 @@ private:
     // Declared after the list it writes, so that it is destroyed (and writes the last state) first.
     std::unique_ptr<LibraryWriter> writer_;
     std::optional<QString> lastError_;
-    QSet<QUuid> running_;
     QStringList romFolders_;
     bool scanning_ = false;
     std::optional<ScanSummary> scanSummary_;
     QSet<QString> toldCutShort_; // folders whose cut-short scan was told in the window
-    std::optional<GameEntry> pendingLaunch_;
-    std::optional<ControllerNotice> controllerNotice_;
     std::optional<GameEntry> justAdded_;
-    std::optional<SetupIssue> setupIssue_;
-    std::optional<GameEntry> missingFile_;
-    std::optional<Launching> launching_;
 
     // Derived state, rebuilt on demand after a change of games_.
     quint64 generation_ = 0;
@@ -378,94 +336,6 @@ private:
     mutable CachedList favorites_;
     mutable QHash<QString, CachedList> consoleGames_;
 
-    // ---- Launching, play sessions and recovery ------------------------------------------------------
-    // (the collaborators LibraryLaunch and PlaySessions; the searches in MovedFileSearch.cpp)
-public:
-    // The play session of a running game.
-    struct Session {
-        RunningApp app;
-        Date last; // play time is credited up to here
-        Date start;
-    };
-    // The game in front, with its application and the start of its session.
-    struct CurrentGame {
-        GameEntry game;
-        RunningApp app;
-        Date start;
-    };
-    // What the moved-file search may not pick: the paths other games of the library use, and the name
-    // of the folder that held the file (a candidate in a folder of that name wins among several).
-    struct MovedFileContext {
-        QString oldFolderName;
-        QSet<QString> takenPaths; // standardised paths
-    };
-
-    // Seconds between two play-session ticks; the longest wait for a launched game's first window;
-    // polls of that wait; the pause between the first window and the end of the progress; the longest
-    // wait for a cloud download and its polls.
-    static constexpr double kSessionTick = 20.0;
-    static constexpr double kLaunchWatchLimit = 120.0;
-    static constexpr double kLaunchWatchPoll = 0.3;
-    static constexpr double kLaunchEndDelay = 0.6;
-    // Polls of a started game whose progress is over (hidden, or past its limit) until the game shows.
-    static constexpr double kShownWatchPoll = 1.0;
-    static constexpr double kDownloadLimit = 600.0;
-    static constexpr double kDownloadPoll = 0.5;
-
-    // The one way to start a game: runs the launch checks in their order and publishes the outcome.
-    // `resume` unset asks about a usable save state; true continues from it; false starts normally.
-    void launch(const GameEntry& game, std::optional<bool> resume = std::nullopt, bool skipControllerNotice = false);
-    // The user cancelled the launch in progress: `launching` is cleared and, when the application has
-    // not been opened yet, it is ended as soon as it is, with no play session. (Hiding the progress is
-    // setLaunching(std::nullopt): the launch goes on.)
-    void cancelLaunch();
-    void clearSaveState(const QUuid& id);
-    void bringToFront(const Session& session);
-
-    // `awaitGameWindow`: the session waits for the game to show (see awaitGameWindow) from its start.
-    void startSession(const QUuid& id, const RunningApp& app, bool awaitGameWindow = false);
-    // A launched game's session waits for the game's window to show the game: until then no play time
-    // is credited, and should the emulator end first, the start failed (the emulator's error is shown,
-    // no session is counted). `shown` ends the wait, and the session's play begins then; answers
-    // whether the game was awaited.
-    bool awaitGameWindow(const QUuid& id, bool shown);
-    // The guide opened over the game of `app`, so the player saw it: a start still waiting for its game
-    // to show counts as played from now (its title may not have said so yet).
-    void gameSeen(const RunningApp& app);
-    // While the emulator of `app` waits for the player to answer its question, its game's play time
-    // stands still.
-    void holdPlayTime(const RunningApp& app, bool held);
-    // The emulator of `app` said it could not load the game it was started with: when it ends before
-    // the game shows, `message` says why the game did not start.
-    void startFailed(const RunningApp& app, const QString& message);
-    // Credits play time to every running game and closes the sessions of ended applications.
-    void tick();
-    void addPlayTime(const QUuid& id, const Date& date, double seconds);
-    // The game's running application; nothing when it has no session or the application ended.
-    RunningApp isRunning(const QUuid& id) const;
-    std::optional<CurrentGame> currentGame() const;
-    void markStateSaved(const QUuid& id, const std::optional<QString>& statePath);
-    const QHash<QUuid, Session>& sessions() const;
-    bool sessionTimerActive() const;
-
-    QList<GameEntry> recentlyPlayed() const;
-    QList<GameEntry> heroGames() const;
-    double totalPlaySeconds() const;
-    double weekPlaySeconds() const;
-    std::optional<GameEntry> mostPlayed() const;
-
-    // Gets a missing game file back (cloud download or search), then launches again; otherwise raises
-    // `missingFile`.
-    void recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice);
-    // Lets the user point to the game's file; launches afterwards when asked.
-    void relocate(const GameEntry& game, bool launchAfter);
-    // The search for a moved file by its name, then by title and extension. Blocking; any thread.
-    static std::optional<QString> searchMovedFile(const QString& home, const QString& fileName, const QString& ext,
-                                                  const QString& title, const MovedFileContext& context);
-    // One search below `home`, without paths in a Trash or cache folder and paths that no longer exist.
-    static QStringList spotlightSearch(const FileNameQuery& query, const QString& home);
-
-private:
     // Made before start() runs, so the sessions follow terminations from the first moment.
     std::unique_ptr<LibraryLaunch> launch_;
     // What the rescans remember of each watched folder (shared with the scan running now).

@@ -65,17 +65,16 @@ void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool
     const QString ext = file.suffix();
     const QString title = game.title.toString();
     const QString home = Files::homeFolder();
-    const LibraryStore::MovedFileContext context = movedFileContext(game);
+    const MovedFileContext context = movedFileContext(game);
     runInBackground(
-        this,
-        [home, name, ext, title, context] { return LibraryStore::searchMovedFile(home, name, ext, title, context); },
+        this, [home, name, ext, title, context] { return searchMovedFile(home, name, ext, title, context); },
         [this, game, resume, skipControllerNotice](const std::optional<QString>& path) {
             applySearchResult(path, game, resume, skipControllerNotice);
         });
 }
 
-LibraryStore::MovedFileContext LibraryLaunch::movedFileContext(const GameEntry& game) const {
-    LibraryStore::MovedFileContext context;
+LibraryLaunch::MovedFileContext LibraryLaunch::movedFileContext(const GameEntry& game) const {
+    MovedFileContext context;
     context.oldFolderName = QFileInfo(QFileInfo(game.path.toString()).path()).fileName();
     for (const GameEntry& g : store_.games()) {
         if (g.id != game.id) context.takenPaths.insert(Files::standardized(g.path.toString()));
@@ -86,7 +85,7 @@ LibraryStore::MovedFileContext LibraryLaunch::movedFileContext(const GameEntry& 
 void LibraryLaunch::waitForDownload(const GameEntry& game, const QString& folder, const Date& start,
                                     std::optional<bool> resume, bool skipControllerNotice) {
     // The overlay was dismissed, or another launch began.
-    if (!store_.launching() || store_.launching()->gameID != game.id) return;
+    if (!launching_ || launching_->gameID != game.id) return;
     // The game left the library meanwhile: nothing to start.
     if (!store_.index(game.id)) {
         publishLaunching(std::nullopt, 0);
@@ -97,20 +96,18 @@ void LibraryLaunch::waitForDownload(const GameEntry& game, const QString& folder
         relaunch(game, resume, skipControllerNotice);
         return;
     }
-    if (quelm::now().secondsSince(start) <= LibraryStore::kDownloadLimit) {
+    if (quelm::now().secondsSince(start) <= kDownloadLimit) {
         QPointer<LibraryLaunch> self(this);
-        Scheduler::shared().after(LibraryStore::kDownloadPoll,
-                                  [self, game, folder, start, resume, skipControllerNotice] {
-                                      if (self)
-                                          self->waitForDownload(game, folder, start, resume, skipControllerNotice);
-                                  });
+        Scheduler::shared().after(kDownloadPoll, [self, game, folder, start, resume, skipControllerNotice] {
+            if (self) self->waitForDownload(game, folder, start, resume, skipControllerNotice);
+        });
         return;
     }
     publishLaunching(std::nullopt, 0);
-    store_.setMissingFile(game);
+    setMissingFile(game);
 }
 
-QStringList LibraryStore::spotlightSearch(const FileNameQuery& query, const QString& home) {
+QStringList LibraryLaunch::spotlightSearch(const FileNameQuery& query, const QString& home) {
     QStringList kept;
     for (const QString& path : FileNameSearch::shared().search(home, query)) {
         if (path.isEmpty() || path.contains(QLatin1String("/.Trash/")) ||
@@ -122,8 +119,8 @@ QStringList LibraryStore::spotlightSearch(const FileNameQuery& query, const QStr
     return kept;
 }
 
-std::optional<QString> LibraryStore::searchMovedFile(const QString& home, const QString& fileName, const QString& ext,
-                                                     const QString& title, const MovedFileContext& context) {
+std::optional<QString> LibraryLaunch::searchMovedFile(const QString& home, const QString& fileName, const QString& ext,
+                                                      const QString& title, const MovedFileContext& context) {
     const auto usable = [&](const QStringList& paths) {
         QStringList out;
         for (const QString& p : paths) {
@@ -152,7 +149,7 @@ void LibraryLaunch::applySearchResult(const std::optional<QString>& path, const 
     // The game was removed from the library while the search ran: nothing to record or start.
     if (!store_.index(game.id)) return;
     if (!path) {
-        store_.setMissingFile(game);
+        setMissingFile(game);
         return;
     }
     if (const std::optional<GameEntry> updated = recordPath(game.id, *path))
@@ -177,7 +174,7 @@ void LibraryLaunch::relaunch(const GameEntry& game, std::optional<bool> resume, 
 }
 
 void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
-    store_.setMissingFile(std::nullopt);
+    setMissingFile(std::nullopt);
 
     QString start = QFileInfo(game.path.toString()).path();
     while (!Files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty())

@@ -27,18 +27,24 @@ PlaySessions::PlaySessions(LibraryStore& store)
             [this](const RunningApp&) { tick(); });
 }
 
+void PlaySessions::setRunning(QSet<QUuid> running) {
+    if (running_ == running) return;
+    running_ = std::move(running);
+    Q_EMIT runningChanged();
+}
+
 void PlaySessions::startSession(const QUuid& id, const RunningApp& app, bool awaitGameWindow) {
     const Date now = quelm::now();
-    sessions_.insert(id, LibraryStore::Session{app, now, now});
+    sessions_.insert(id, Session{app, now, now});
     held_.remove(id);
     failures_.remove(id);
     if (awaitGameWindow)
         awaitingWindow_.insert(id);
     else
         awaitingWindow_.remove(id);
-    QSet<QUuid> running = store_.running();
+    QSet<QUuid> running = running_;
     running.insert(id);
-    store_.setRunning(std::move(running));
+    setRunning(std::move(running));
     store_.guide().gameLaunched(app, id);
     ensureTimer();
     writeRecord();
@@ -95,7 +101,7 @@ void PlaySessions::ensureTimer() {
     if (timer_ != 0) return;
     QPointer<PlaySessions> self(this);
     timerScheduler_ = &Scheduler::shared();
-    timer_ = timerScheduler_->every(LibraryStore::kSessionTick, [self] {
+    timer_ = timerScheduler_->every(kSessionTick, [self] {
         if (self) self->tick();
     });
 }
@@ -126,7 +132,7 @@ void PlaySessions::takeBackRunningGames() {
     recordRead_ = true;
     const QList<RunningGameRecord> records = RunningGamesRecord::read();
     written_ = records; // what the file holds: written again once the games taken back differ from it
-    QSet<QUuid> running = store_.running();
+    QSet<QUuid> running = running_;
     bool counted = false;
     for (const RunningGameRecord& r : records) {
         if (sessions_.contains(r.game) || !store_.index(r.game)) continue;
@@ -142,11 +148,11 @@ void PlaySessions::takeBackRunningGames() {
             counted = true;
             continue;
         }
-        sessions_.insert(r.game, LibraryStore::Session{app, r.last, r.start});
+        sessions_.insert(r.game, Session{app, r.last, r.start});
         running.insert(r.game);
         store_.guide().gameLaunched(app, r.game);
     }
-    store_.setRunning(std::move(running));
+    setRunning(std::move(running));
     if (!sessions_.isEmpty()) {
         ensureTimer();
         tick(); // the time it ran while the program was away is credited now
@@ -159,11 +165,11 @@ void PlaySessions::takeBackRunningGames() {
 void PlaySessions::tick() {
     if (sessions_.isEmpty()) return;
     const Date now = quelm::now();
-    const QHash<QUuid, LibraryStore::Session> snapshot = sessions_;
-    QSet<QUuid> running = store_.running();
+    const QHash<QUuid, Session> snapshot = sessions_;
+    QSet<QUuid> running = running_;
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
         const QUuid& id = it.key();
-        const LibraryStore::Session& session = it.value();
+        const Session& session = it.value();
         if (session.app->isTerminated() && awaitingWindow_.remove(id)) {
             // It ended before its game ever showed: a failed start, not a session (its own message, if
             // it showed one, was handed to the player while it ran).
@@ -186,10 +192,10 @@ void PlaySessions::tick() {
             running.remove(id);
             held_.remove(id);
         } else {
-            sessions_.insert(id, LibraryStore::Session{session.app, now, session.start});
+            sessions_.insert(id, Session{session.app, now, session.start});
         }
     }
-    store_.setRunning(std::move(running));
+    setRunning(std::move(running));
     if (sessions_.isEmpty() && timer_ != 0) {
         if (timerScheduler_ == &Scheduler::shared()) timerScheduler_->cancel(timer_);
         timer_ = 0;
@@ -216,10 +222,10 @@ RunningApp PlaySessions::isRunning(const QUuid& id) const {
     return it->app;
 }
 
-std::optional<LibraryStore::CurrentGame> PlaySessions::currentGame() const {
+std::optional<PlaySessions::CurrentGame> PlaySessions::currentGame() const {
     const RunningApp front = RunningApplications::shared().frontmostApplication();
     const QUuid* chosen = nullptr;
-    const LibraryStore::Session* chosenSession = nullptr;
+    const Session* chosenSession = nullptr;
     for (auto it = sessions_.cbegin(); it != sessions_.cend(); ++it) {
         if (!it->app || it->app->isTerminated()) continue;
         if (front && it->app->processIdentifier() == front->processIdentifier()) {
@@ -235,7 +241,7 @@ std::optional<LibraryStore::CurrentGame> PlaySessions::currentGame() const {
     if (!chosen) return std::nullopt;
     const std::optional<GameEntry> g = store_.game(*chosen);
     if (!g) return std::nullopt;
-    return LibraryStore::CurrentGame{*g, chosenSession->app, chosenSession->start};
+    return CurrentGame{*g, chosenSession->app, chosenSession->start};
 }
 
 // =====================================================================================================

@@ -4,6 +4,7 @@
 #include "library/GameEntry.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "library/QuelmFolder.h"
 #include "platform/AppBundle.h"
 #include "platform/Files.h"
@@ -595,7 +596,7 @@ bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* libr
 }
 
 bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library, const QStringList& running) const {
-    if (item.kind.isGame() && library && library->running().contains(item.kind.gameID)) return true;
+    if (item.kind.isGame() && library && library->sessions().running().contains(item.kind.gameID)) return true;
     for (const QString& app : running) {
         const QString a = comparablePath(app);
         for (const QString& source : item.sources) {
@@ -1297,7 +1298,7 @@ void FolderOrganizer::renameLegacyNow(LibraryStore& library) {
     if (!Files::exists(folder)) return;
     const QString renamed = QFileInfo(folder).path() + QStringLiteral("/Quelm");
     if (Files::exists(renamed)) return;
-    if (!library.running().isEmpty()) return;
+    if (!library.sessions().running().isEmpty()) return;
     for (const QString& app : FolderServices::hooks().runningApplicationPaths()) {
         if (pathInside(app, folder)) return;
     }

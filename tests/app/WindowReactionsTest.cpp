@@ -4,6 +4,7 @@
 #include "platform/PropertyList.h"
 
 #include "AppFixture.h"
+#include "library/LibraryLaunch.h"
 #include "platform/Background.h"
 #include "shell/Shell.h"
 #include "support/FakeBuildTool.h"
@@ -32,7 +33,8 @@ protected:
 TEST_F(WindowReactionsTest, EachLaunchStateRaisesItsAlert) {
     EXPECT_FALSE(reactions->currentAlert());
 
-    library->setSetupIssue(LibraryStore::SetupIssue{QStringLiteral("nosuchemu"), QStringLiteral("Needs its BIOS.")});
+    library->launches().setSetupIssue(
+        LibraryLaunch::SetupIssue{QStringLiteral("nosuchemu"), QStringLiteral("Needs its BIOS.")});
     auto setup = reactions->currentAlert();
     ASSERT_TRUE(setup);
     EXPECT_EQ(setup->kind, AlertSpec::Kind::setupIssue);
@@ -42,10 +44,10 @@ TEST_F(WindowReactionsTest, EachLaunchStateRaisesItsAlert) {
     EXPECT_EQ(setup->buttons[0].label, QStringLiteral("Open ")); // unknown emulator: empty name
     EXPECT_EQ(setup->buttons[1].role, AlertButton::Role::cancel);
     reactions->dismiss(*setup, 0); // only closes
-    EXPECT_FALSE(library->setupIssue());
+    EXPECT_FALSE(library->launches().setupIssue());
 
     GameEntry game = addGame(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/gone/Ico (EU).iso"));
-    library->setMissingFile(game);
+    library->launches().setMissingFile(game);
     auto missing = reactions->currentAlert();
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->title, QStringLiteral("Game file not found"));
@@ -53,12 +55,12 @@ TEST_F(WindowReactionsTest, EachLaunchStateRaisesItsAlert) {
     ASSERT_EQ(missing->buttons.size(), 3);
     EXPECT_EQ(missing->buttons[1].role, AlertButton::Role::destructive);
     reactions->dismiss(*missing, 2); // Cancel
-    EXPECT_FALSE(library->missingFile());
+    EXPECT_FALSE(library->launches().missingFile());
     EXPECT_TRUE(library->game(game.id));
 
-    library->setMissingFile(game);
+    library->launches().setMissingFile(game);
     reactions->dismiss(*reactions->currentAlert(), 1); // Remove from library
-    EXPECT_FALSE(library->missingFile());
+    EXPECT_FALSE(library->launches().missingFile());
     EXPECT_FALSE(library->game(game.id));
 
     library->setLastError(QStringLiteral("The disk is full."));
@@ -179,8 +181,8 @@ TEST_F(WindowReactionsTest, ClosingWindowMenusClearsSheetsAndAlertsButNotTheRepo
     sequence->setShowSetupReminder(true);
     library->setJustAdded(game);
     artwork->setCropRequest(CropRequest{QUuid::createUuid(), game, {}, {}});
-    library->setSetupIssue(LibraryStore::SetupIssue{QStringLiteral("xemu"), QStringLiteral("m")});
-    library->setMissingFile(game);
+    library->launches().setSetupIssue(LibraryLaunch::SetupIssue{QStringLiteral("xemu"), QStringLiteral("m")});
+    library->launches().setMissingFile(game);
     library->setLastError(QStringLiteral("e"));
     appState->setReport(ReportRequest::make(std::nullopt, BugReport::Category::other));
 
@@ -189,8 +191,8 @@ TEST_F(WindowReactionsTest, ClosingWindowMenusClearsSheetsAndAlertsButNotTheRepo
     EXPECT_FALSE(sequence->showSetupReminder());
     EXPECT_FALSE(library->justAdded());
     EXPECT_FALSE(artwork->cropRequest());
-    EXPECT_FALSE(library->setupIssue());
-    EXPECT_FALSE(library->missingFile());
+    EXPECT_FALSE(library->launches().setupIssue());
+    EXPECT_FALSE(library->launches().missingFile());
     EXPECT_FALSE(library->lastError());
     EXPECT_TRUE(appState->report());
     EXPECT_TRUE(library->game(game.id)); // nothing removed or relocated

@@ -8,6 +8,7 @@
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "platform/AppActivation.h"
 #include "platform/AppWindows.h"
 #include "platform/RunningApplications.h"
@@ -80,7 +81,7 @@ protected:
     // Starts a play session of the game; the application is in front when `front`.
     RunningApp play(const GameEntry& game, bool front) {
         RunningApp app = apps.makeApp(game.title.toString());
-        library->startSession(game.id, app);
+        library->sessions().startSession(game.id, app);
         if (front) apps.frontmost = app;
         return app;
     }

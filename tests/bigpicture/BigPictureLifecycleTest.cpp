@@ -3,6 +3,7 @@
 
 #include "bigpicture/BigPictureFixture.h"
 
+#include "library/PlaySessions.h"
 #include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ TEST_F(BigPictureLifecycleTest, TheUpdateIsOfferedOnlyWhenEveryGuardHolds) {
         c.set();
         model->offerUpdate();
         EXPECT_FALSE(state().updateOpen);
-        library->setRunning({});
+        library->sessions().setRunning({});
     }
     offered = QStringLiteral("2.0");
     dismissed = QStringLiteral("1.9");

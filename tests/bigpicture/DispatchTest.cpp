@@ -5,6 +5,7 @@
 
 #include "bigpicture/BPSectionsModel.h"
 #include "l10n/Localization.h"
+#include "library/PlaySessions.h"
 
 #include <gtest/gtest.h>
 
@@ -388,7 +389,7 @@ TEST_F(DispatchTest, TheHintsFollowTheContext) {
         c.set(model->mutableState());
         EXPECT_EQ(leading(), c.hints + tail);
     }
-    library->setRunning({});
+    library->sessions().setRunning({});
     model->selectSection(BPSection::games);
     library->remove(gameTitled(QStringLiteral("Ico")).id);
     library->remove(gameTitled(QStringLiteral("Rez")).id);

@@ -12,6 +12,7 @@
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "platform/Background.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDefaults.h"
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override {
         quitScript();
-        if (library) waitUntil([&] { return library->running().isEmpty(); });
+        if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         model.reset();
         library.reset();
         Emulators::resetFinder();
@@ -64,7 +65,7 @@ TEST_F(GamePageEndToEndTest, PlayFromThePageThenQuitFromTheTileAndComeBack) {
     ASSERT_TRUE(model->state().prelaunch) << "A opens the page";
     pads.tap(pad, PadElement::a); // the Play row
     EXPECT_FALSE(model->state().prelaunch);
-    ASSERT_TRUE(runUntil([&] { return library->running().contains(ico); })) << "Play starts the game";
+    ASSERT_TRUE(runUntil([&] { return library->sessions().running().contains(ico); })) << "Play starts the game";
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/started"))); }));
     showGameWindow(ico);
     clock.scheduler.advance(20); // some play, and the launch's own follow-up
@@ -74,7 +75,7 @@ TEST_F(GamePageEndToEndTest, PlayFromThePageThenQuitFromTheTileAndComeBack) {
     const int activations = appWindows.activations;
     pads.tap(pad, PadElement::a);
     EXPECT_TRUE(guide.leaving());
-    ASSERT_TRUE(runUntil([&] { return library->running().isEmpty(); })) << "the game is quit";
+    ASSERT_TRUE(runUntil([&] { return library->sessions().running().isEmpty(); })) << "the game is quit";
     EXPECT_EQ(library->game(ico)->sessionCount, 1) << "the session ended";
     EXPECT_TRUE(runUntil([&] { return appWindows.activations > activations; })) << "the program comes back";
     EXPECT_TRUE(runUntil([&] { return !guide.leaving(); }));

@@ -6,6 +6,7 @@
 #include "guide/GuideModelFixture.h"
 #include "guide/GuidePlacement.h"
 #include "guide/GuideQuit.h"
+#include "library/PlaySessions.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST_F(QuitQuestionTest, AQuitsTheGameOnceThroughTheGuideAndTheProgramComesBack)
     EXPECT_EQ(apps.terminated.size(), 1);
 
     run(2.0);
-    EXPECT_FALSE(library->isRunning(game.game.id));
+    EXPECT_FALSE(library->sessions().isRunning(game.game.id));
     EXPECT_GE(appWindows.activations, 1) << "the program is brought back";
     EXPECT_FALSE(guide.leaving());
 }

@@ -3,6 +3,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
 #include "ui/Palette.h"
@@ -310,7 +311,7 @@ TEST_F(HomeModelTest, TheListsWorkedOutTogetherAreTheLibrarysOwn) {
         }
         library.setGames(games);
         const HomeLists lists = homeLists(library);
-        EXPECT_EQ(titles(lists.hero), titles(library.heroGames())) << seed;
+        EXPECT_EQ(titles(lists.hero), titles(library.sessions().heroGames())) << seed;
         const QList<HomeShelf> shelves = homeShelves(library);
         ASSERT_EQ(lists.shelves.size(), shelves.size()) << seed;
         for (qsizetype i = 0; i < shelves.size(); ++i) {

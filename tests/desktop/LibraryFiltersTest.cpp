@@ -1,6 +1,7 @@
 #include "desktop/LibraryFilters.h"
 
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "platform/UserDefaults.h"
 #include "support/HomeLibrary.h"
 #include "support/TestSupport.h"
@@ -218,7 +219,7 @@ TEST_F(LibraryFiltersTest, SidebarMatchingAndSections) {
     };
     LibraryStore library(LibraryStore::Environment{});
     library.setGames(games);
-    library.setRunning(running);
+    library.sessions().setRunning(running);
     LibraryQueries queries(library);
     for (const Case& c : cases) {
         const QList<GameEntry> matching = matchingGames(games, running, c.filter, c.search);
@@ -227,7 +228,7 @@ TEST_F(LibraryFiltersTest, SidebarMatchingAndSections) {
     }
     EXPECT_EQ(matchingGames(games, running, SidebarFilter::all, QStringLiteral("orphan")).size(), 1);
     // The running games are part of what the kept sections depend on.
-    library.setRunning({});
+    library.sessions().setRunning({});
     EXPECT_EQ(titlesOf(queries.sections(SidebarFilter::recent, {})), (QStringList{"ps2:", "Élan", "beta"}));
 }
 

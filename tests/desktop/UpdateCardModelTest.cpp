@@ -2,6 +2,7 @@
 
 #include "FakeUpdateOffer.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "support/TestSupport.h"
 
 #include <QUuid>
@@ -109,7 +110,7 @@ TEST_F(UpdateCardModelTest, ARunningGameHoldsTheInstallAndSaysWhy) {
     offer.offer(releaseWithNotes(2));
     int changes = 0;
     QObject::connect(&card, &UpdateCardModel::changed, [&] { ++changes; });
-    library.setRunning({QUuid::createUuid()});
+    library.sessions().setRunning({QUuid::createUuid()});
     EXPECT_GT(changes, 0);
     EXPECT_TRUE(card.busy());
     EXPECT_FALSE(card.installEnabled());
@@ -117,7 +118,7 @@ TEST_F(UpdateCardModelTest, ARunningGameHoldsTheInstallAndSaysWhy) {
     card.install();
     EXPECT_TRUE(offer.answers.isEmpty());
     // Later and Skip still work; when the last game ends the button comes back.
-    library.setRunning({});
+    library.sessions().setRunning({});
     EXPECT_TRUE(card.installEnabled());
     EXPECT_FALSE(card.notice());
     card.install();

@@ -6,6 +6,7 @@
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RunningApplications.h"
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override {
         QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
-        if (store) waitUntil([&] { return store->running().isEmpty(); });
+        if (store) waitUntil([&] { return store->sessions().running().isEmpty(); });
         store.reset();
         Emulators::resetFinder();
         ProgramFolders::set({});
@@ -91,22 +92,22 @@ TEST_F(EndToEndTest, ScriptAppRecordsItsLaunchAndTheSessionCountsPlayTime) {
     store->save();
 
     const Date start = quelm::now();
-    store->launch(game);
+    store->launches().launch(game);
     EXPECT_FALSE(store->lastError()) << store->lastError().value_or(QString()).toStdString();
-    EXPECT_FALSE(store->setupIssue());
-    EXPECT_FALSE(store->controllerNotice());
-    ASSERT_TRUE(store->launching());
+    EXPECT_FALSE(store->launches().setupIssue());
+    EXPECT_FALSE(store->launches().controllerNotice());
+    ASSERT_TRUE(store->launches().launching());
 
     // The session starts when the workspace hands back the running application.
-    ASSERT_TRUE(waitUntil([&] { return store->running().contains(game.id); }));
-    const RunningApp app = store->isRunning(game.id);
+    ASSERT_TRUE(waitUntil([&] { return store->sessions().running().contains(game.id); }));
+    const RunningApp app = store->sessions().isRunning(game.id);
     ASSERT_TRUE(app);
     EXPECT_GT(app->processIdentifier(), 0);
     EXPECT_EQ(app->bundleIdentifier(), u"net.pcsx2.pcsx2");
     EXPECT_EQ(app->bundlePath(), bundle);
     EXPECT_EQ(app->localizedName(), u"PCSX2");
     EXPECT_EQ(Emulators::emulatorID(app), u"pcsx2");
-    EXPECT_EQ(store->sessions().value(game.id).start, start);
+    EXPECT_EQ(store->sessions().all().value(game.id).start, start);
 
     // The script saw the argument list and the environment.
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/env"))); }));
@@ -122,17 +123,17 @@ TEST_F(EndToEndTest, ScriptAppRecordsItsLaunchAndTheSessionCountsPlayTime) {
 
     // 95 s of play, then the emulator quits: the session ends with its play time.
     clock.scheduler.advance(95);
-    EXPECT_TRUE(store->running().contains(game.id));
+    EXPECT_TRUE(store->sessions().running().contains(game.id));
     QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->sessions().running().isEmpty(); }));
     EXPECT_TRUE(app->isTerminated());
     const auto after = store->game(game.id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->sessionCount, 1);
     EXPECT_DOUBLE_EQ(after->playSeconds.value_or(0), 95);
     EXPECT_DOUBLE_EQ(after->lastSessionSeconds.value_or(0), 95);
-    clock.scheduler.advance(LibraryStore::kLaunchWatchPoll); // the launch watch's next look
-    EXPECT_FALSE(store->launching()) << "the launch progress ended with the application";
+    clock.scheduler.advance(LibraryLaunch::kLaunchWatchPoll); // the launch watch's next look
+    EXPECT_FALSE(store->launches().launching()) << "the launch progress ended with the application";
 }
 
 TEST_F(EndToEndTest, ABundleWithoutItsExecutableEndsTheLaunchWithoutASession) {
@@ -143,10 +144,10 @@ TEST_F(EndToEndTest, ABundleWithoutItsExecutableEndsTheLaunchWithoutASession) {
         GameEntry::make(QStringLiteral("G"), QStringLiteral("ps2"), writeFile(home(QStringLiteral("g.iso")), "g"));
     makeStore();
     store->setGames({game});
-    store->launch(game);
-    ASSERT_TRUE(store->launching());
-    ASSERT_TRUE(waitUntil([&] { return !store->launching(); }));
-    EXPECT_TRUE(store->running().isEmpty());
+    store->launches().launch(game);
+    ASSERT_TRUE(store->launches().launching());
+    ASSERT_TRUE(waitUntil([&] { return !store->launches().launching(); }));
+    EXPECT_TRUE(store->sessions().running().isEmpty());
 }
 
 // A Flatpak emulator: started through a stand-in "flatpak" program whose "sandbox" is a child in its
@@ -175,9 +176,9 @@ TEST_F(EndToEndTest, AFlatpakIsFollowedThroughFlatpakRunAndItsFilesAreItsOwn) {
 
     makeStore();
     store->setGames({game});
-    store->launch(game);
-    ASSERT_TRUE(waitUntil([&] { return store->running().contains(game.id); }));
-    const RunningApp app = store->isRunning(game.id);
+    store->launches().launch(game);
+    ASSERT_TRUE(waitUntil([&] { return store->sessions().running().contains(game.id); }));
+    const RunningApp app = store->sessions().isRunning(game.id);
     EXPECT_EQ(Emulators::emulatorID(app), u"pcsx2");
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/args"))); }));
     EXPECT_EQ(QString::fromUtf8(readFile(home(QStringLiteral("record/args")))).split(u'\n', Qt::SkipEmptyParts),
@@ -196,6 +197,6 @@ TEST_F(EndToEndTest, AFlatpakIsFollowedThroughFlatpakRunAndItsFilesAreItsOwn) {
     EXPECT_EQ(fields[2].toLongLong(), app->processIdentifier());
 
     QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->sessions().running().isEmpty(); }));
     EXPECT_EQ(store->game(game.id)->sessionCount, 1);
 }

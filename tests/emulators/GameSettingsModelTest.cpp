@@ -1,5 +1,6 @@
 #include "GameSettingsFixture.h"
 
+#include "library/LibraryLaunch.h"
 #include "ui/Palette.h"
 
 #include <QCoreApplication>
@@ -273,8 +274,8 @@ TEST_F(GameSettingsTest, PlayWritesLaunchesTheseSettingsAndClosesASheet) {
         EXPECT_EQ(launches[0].settings.quality, model.settings().quality);
         EXPECT_EQ(stored(game)->quality, model.settings().quality);
         EXPECT_EQ(dismissed, isEmbedded ? 0 : 1);
-        library->setLaunching(std::nullopt);
-        library->setRunning({});
+        library->launches().setLaunching(std::nullopt);
+        library->sessions().setRunning({});
     }
 }
 

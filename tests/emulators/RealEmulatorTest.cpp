@@ -9,6 +9,7 @@
 #include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuidePause.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "platform/ProgramFolders.h"
 #include "platform/RunningApplications.h"
@@ -186,12 +187,12 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
 
     makeStore();
     store->setGames({game});
-    store->launch(game);
+    store->launches().launch(game);
     ASSERT_FALSE(store->lastError()) << store->lastError().value_or(QString()).toStdString();
-    ASSERT_FALSE(store->controllerNotice());
-    ASSERT_FALSE(store->setupIssue());
-    ASSERT_TRUE(waitUntil([&] { return store->running().contains(game.id); }, 30000));
-    started = store->isRunning(game.id);
+    ASSERT_FALSE(store->launches().controllerNotice());
+    ASSERT_FALSE(store->launches().setupIssue());
+    ASSERT_TRUE(waitUntil([&] { return store->sessions().running().contains(game.id); }, 30000));
+    started = store->sessions().isRunning(game.id);
     ASSERT_TRUE(started);
     EXPECT_EQ(Emulators::emulatorID(started), u"dolphin");
     // Its window, as the window system lists it once the game shows (a start without one is no session).
@@ -222,13 +223,13 @@ TEST_F(RealEmulatorTest, DolphinFromTheGamesFolderPlaysALibraryGamePausedByTheGu
     // The launch looks for the window on the test's clock.
     ASSERT_TRUE(waitUntil(
         [&] {
-            clock.scheduler.advance(LibraryStore::kLaunchWatchPoll);
-            return !store->launching();
+            clock.scheduler.advance(LibraryLaunch::kLaunchWatchPoll);
+            return !store->launches().launching();
         },
         30000))
         << "the launch never saw the game's window";
     endAndFollow();
-    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->sessions().running().isEmpty(); }));
     EXPECT_EQ(store->game(game.id)->sessionCount, 1);
 }
 

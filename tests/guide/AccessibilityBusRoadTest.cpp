@@ -8,6 +8,7 @@
 #include "emulators/Emulators.h"
 #include "guide/GuideQuit.h"
 #include "guide/GuideStates.h"
+#include "library/PlaySessions.h"
 #include "platform/AtSpiAccessibility.h"
 #include "support/AccessibilityBus.h"
 #include "support/XvfbServer.h"
@@ -65,7 +66,7 @@ protected:
         windows.addWindow(std::int32_t(app->processIdentifier()), QRectF(0, 0, 1920, 1080));
         apps.frontmost = app;
         windows.activateFromOutside(std::int32_t(app->processIdentifier()));
-        library->startSession(game.id, app);
+        library->sessions().startSession(game.id, app);
         return {game, app};
     }
 

@@ -4,6 +4,7 @@
 #include "guide/GuidePlacement.h"
 #include "guide/PlacementFixture.h"
 #include "library/EmulatorHooks.h"
+#include "library/LibraryLaunch.h"
 
 using namespace quelm;
 using namespace quelm::test;
@@ -25,7 +26,7 @@ protected:
         writeFile(path, "game");
         GameEntry game = GameEntry::make(title, QStringLiteral("ps2"), path);
         library->setGames({game});
-        library->launch(game, false, true);
+        library->launches().launch(game, false, true);
         return game;
     }
     EmulatorHooks services;
@@ -41,14 +42,14 @@ TEST_F(CancelLaunchTest, NothingToCancelAnswersFalseAndChangesNothing) {
     // The controller's B then keeps its other meanings.
     ASSERT_TRUE(controller.onCancelLaunch);
     EXPECT_FALSE(controller.onCancelLaunch());
-    EXPECT_TRUE(library->isRunning(game.game.id));
+    EXPECT_TRUE(library->sessions().isRunning(game.game.id));
 }
 
 TEST_F(CancelLaunchTest, BeforeTheApplicationExistsTheProgressClosesAndTheLateApplicationIsEnded) {
     const GameEntry game = startLaunch(QStringLiteral("Okami"));
-    ASSERT_TRUE(library->launching());
+    ASSERT_TRUE(library->launches().launching());
     cancelLaunchAction(&guide, library.get());
-    EXPECT_FALSE(library->launching());
+    EXPECT_FALSE(library->launches().launching());
     EXPECT_EQ(capsules.last(), QStringLiteral("Launch cancelled"));
     EXPECT_EQ(guide.capsule().hud().icon, QStringLiteral("xmark.circle.fill"));
     EXPECT_FALSE(guide.capsule().hud().busy);
@@ -61,7 +62,7 @@ TEST_F(CancelLaunchTest, BeforeTheApplicationExistsTheProgressClosesAndTheLateAp
     pending(late, false);
     run(0.1);
     EXPECT_EQ(apps.terminated, QList<RunningApp>{late});
-    EXPECT_FALSE(library->isRunning(game.id));
+    EXPECT_FALSE(library->sessions().isRunning(game.id));
 
     run(1.8);
     EXPECT_FALSE(guide.capsule().hudVisible()) << "the capsule shows for 1.8 s";

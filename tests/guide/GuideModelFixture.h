@@ -7,6 +7,7 @@
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/AppWindows.h"
@@ -107,7 +108,7 @@ protected:
         windows.addWindow(std::int32_t(app->processIdentifier()), QRectF(0, 0, 1920, 1080));
         apps.frontmost = app;
         windows.activateFromOutside(std::int32_t(app->processIdentifier()));
-        library->startSession(game.id, app);
+        library->sessions().startSession(game.id, app);
         return {game, app};
     }
     RunningGame playPCSX2(const QString& title = QStringLiteral("Ico")) {

@@ -4,6 +4,7 @@
 #include "emulators/FPSPatch.h"
 #include "guide/GuideModelFixture.h"
 #include "guide/PlacementLog.h"
+#include "library/PlaySessions.h"
 #include "library/RunningGamesRecord.h"
 #include "platform/UserDefaults.h"
 
@@ -286,7 +287,7 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWhileThePanelIsOpenClosesEverything)
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(guide.pausing().frozenPID());
     EXPECT_EQ(pause.sent().last(), QStringLiteral("forget %1").arg(ico.pid())); // gone: never signalled again
-    EXPECT_FALSE(library->isRunning(ico.game.id));
+    EXPECT_FALSE(library->sessions().isRunning(ico.game.id));
     EXPECT_EQ(library->game(ico.game.id)->sessionCount, 1);
     EXPECT_EQ(appState.detailGame(), ico.game.id);
     EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
@@ -298,7 +299,7 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWhileThePanelIsOpenClosesEverything)
 TEST_F(GuidePauseTest, AFollowedGameThatEndsWithThePanelHiddenShowsItsPage) {
     const RunningGame ico = playPCSX2();
     apps.end(ico.app);
-    EXPECT_FALSE(library->isRunning(ico.game.id));
+    EXPECT_FALSE(library->sessions().isRunning(ico.game.id));
     EXPECT_EQ(appState.detailGame(), ico.game.id);
     clock.scheduler.advance(0.15);
     EXPECT_EQ(appWindows.activations, 1);

@@ -5,6 +5,7 @@
 #include "guide/PlacementFixture.h"
 #include "guide/PlacementLog.h"
 #include "library/EmulatorHooks.h"
+#include "library/PlaySessions.h"
 
 using namespace quelm;
 using namespace quelm::test;
@@ -61,7 +62,7 @@ TEST_F(QuitTest, RPCS3IsKilledAtOnceAndTheSessionCloses) {
     EXPECT_TRUE(apps.terminated.isEmpty()) << "no polite request first";
     EXPECT_TRUE(pause.sent().contains(QStringLiteral("cont %1").arg(game.pid())));
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(library->isRunning(game.game.id));
+    EXPECT_FALSE(library->sessions().isRunning(game.game.id));
     EXPECT_FALSE(guide.leaving());
     EXPECT_FALSE(guide.capsule().hudVisible());
     EXPECT_TRUE(guide.toastText().isEmpty());
@@ -86,7 +87,7 @@ TEST_F(QuitTest, AnApplicationThatShowsNoQuestionIsForcedAfterFourSeconds) {
     EXPECT_LT(kills[0].at - 0.8, 4.3);
     run(0.3);
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(library->isRunning(game.game.id));
+    EXPECT_FALSE(library->sessions().isRunning(game.game.id));
 }
 
 TEST_F(QuitTest, DontSaveIsPressedAtTheFirstProbeAfterSixTenthsAndTheLimitBecomesFifteenSeconds) {
@@ -153,7 +154,7 @@ TEST_F(QuitTest, AQuestionStillShowingAfterTwoAndAHalfSecondsIsHandedToTheUser) 
     EXPECT_GT(elapsed() - goneAt, 15.0);
     EXPECT_EQ(finished, 0) << "the user kept the game";
     EXPECT_TRUE(kills.isEmpty());
-    EXPECT_TRUE(library->isRunning(game.game.id));
+    EXPECT_TRUE(library->sessions().isRunning(game.game.id));
 }
 
 TEST_F(QuitTest, TheLateChecksKillAStillRunningApplicationAndLogIt) {
@@ -200,7 +201,7 @@ TEST_F(QuitTest, QuittingFromBigPictureNeedsARunningSession) {
     EXPECT_FALSE(panelShown()) << "the panel goes first";
     EXPECT_TRUE(guide.leaving());
     run(2.0);
-    EXPECT_FALSE(library->isRunning(game.game.id));
+    EXPECT_FALSE(library->sessions().isRunning(game.game.id));
     EXPECT_GE(appWindows.activations, 1) << "then the program comes back";
 }
 

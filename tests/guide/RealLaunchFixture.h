@@ -6,6 +6,7 @@
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/AppActivation.h"
 #include "platform/AppWindows.h"
@@ -55,7 +56,7 @@ protected:
     // The running game's window comes up, full screen in front, as an emulator's does once the game
     // shows (a start that never shows one counts no session).
     void showGameWindow(const QUuid& id) {
-        const RunningApp app = library->isRunning(id);
+        const RunningApp app = library->sessions().isRunning(id);
         ASSERT_TRUE(app);
         windows.addWindow(std::int32_t(app->processIdentifier()), windows.displays.value(0, QRectF(0, 0, 1440, 900)), 0,
                           true);

@@ -15,6 +15,7 @@
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
 #include "library/EmulatorHooks.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/ActivationPolicy.h"
@@ -165,7 +166,7 @@ protected:
 test::TwoMonitorServer* X11LaunchTest::server = nullptr;
 
 TEST_F(X11LaunchTest, TheGameEndsFullScreenOnTheProgramsMonitorUnderTheCurtain) {
-    library->launch(game, false, true);
+    library->launches().launch(game, false, true);
     ASSERT_TRUE(test::waitUntil([&] { return emulator != nullptr; }));
     EXPECT_TRUE(test::waitUntil([&] { return curtain.contains(QStringLiteral("show (640.0, 0.0, 800.0, 600.0)")); }));
     ASSERT_TRUE(test::waitUntil([&] { return log().contains(QStringLiteral("Test Emulator look 1: placed")); }, 40000))
@@ -189,12 +190,12 @@ TEST_F(X11LaunchTest, TheGameEndsFullScreenOnTheProgramsMonitorUnderTheCurtain) 
                          QStringLiteral("^move window \\(.*\\) to \\(640\\.0, 0\\.0, 800\\.0, 600\\.0\\)$")))
                      .isEmpty());
     EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^full screen \\(.*\\) try 1 way 0 "))).isEmpty());
-    EXPECT_TRUE(library->isRunning(game.id));
+    EXPECT_TRUE(library->sessions().isRunning(game.id));
 }
 
 TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule) {
     withDialog = true;
-    library->launch(game, false, true);
+    library->launches().launch(game, false, true);
     ASSERT_TRUE(questionCapsuleShown(30000)) << log().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(guide.capsule().hud().detail, QStringLiteral("B: cancel the launch"));
     EXPECT_EQ(guide.placement().launchQuestionPID(), pid());
@@ -214,7 +215,7 @@ TEST_F(X11LaunchTest, ADialogAtLaunchLowersTheCurtainAndShowsTheQuestionCapsule)
 // the player's answer reaches the question.
 TEST_F(X11LaunchTest, AQuestionNamingNoOwnerKeepsTheKeyboardWhenTheFullScreenGameComesForward) {
     lateQuestion = true;
-    library->launch(game, false, true);
+    library->launches().launch(game, false, true);
     ASSERT_TRUE(questionCapsuleShown(40000)) << log().join(QLatin1Char('\n')).toStdString();
     std::optional<EmulatorMenus::QuestionWindows> asked;
     ASSERT_TRUE(test::waitUntil([&] {
@@ -249,8 +250,8 @@ TEST_F(X11LaunchTest, AGameThatIgnoresTheRequestToEndIsForcedAfterFourSecondsAnd
     ignoresTerm = true;
     startEmulator(nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return emulator != nullptr && GameWindows::gameWindowInfo(pid()).has_value(); }));
-    library->startSession(game.id, emulator);
-    ASSERT_TRUE(library->isRunning(game.id));
+    library->sessions().startSession(game.id, emulator);
+    ASSERT_TRUE(library->sessions().isRunning(game.id));
 
     QElapsedTimer timer;
     timer.start();
@@ -261,8 +262,8 @@ TEST_F(X11LaunchTest, AGameThatIgnoresTheRequestToEndIsForcedAfterFourSecondsAnd
     EXPECT_GT(seconds, 0.8 + 4.0) << "the request after 0.8 s, the force 4 s later";
     EXPECT_LT(seconds, 0.8 + 10.0);
     EXPECT_TRUE(test::waitUntil([&] { return !guide.leaving(); }));
-    EXPECT_FALSE(library->isRunning(game.id));
-    EXPECT_TRUE(library->sessions().isEmpty());
+    EXPECT_FALSE(library->sessions().isRunning(game.id));
+    EXPECT_TRUE(library->sessions().all().isEmpty());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "guide/GuideStates.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/ActivationPolicy.h"
@@ -171,11 +172,12 @@ protected:
 
     // Launches the game and waits for RetroArch's window.
     void launch(std::optional<bool> resume) {
-        library->launch(game, resume, true);
+        library->launches().launch(game, resume, true);
         ASSERT_FALSE(library->lastError()) << library->lastError().value_or(QString()).toStdString();
-        ASSERT_FALSE(library->setupIssue());
-        ASSERT_TRUE(test::waitUntil([&] { return library->isRunning(game.id) != nullptr; }, kRetroArchLongWait));
-        running = library->isRunning(game.id);
+        ASSERT_FALSE(library->launches().setupIssue());
+        ASSERT_TRUE(
+            test::waitUntil([&] { return library->sessions().isRunning(game.id) != nullptr; }, kRetroArchLongWait));
+        running = library->sessions().isRunning(game.id);
         ASSERT_TRUE(test::waitUntil(
             [&] { return GameWindows::gameWindowInfo(std::int32_t(running->processIdentifier())).has_value(); },
             kRetroArchLongWait))
@@ -297,14 +299,14 @@ TEST_F(X11RetroArchTest, PlaysANESGamePausedSavedQuitAndContinuedByTheGuide) {
 
     // Quit from the guide ends RetroArch, and the session is counted.
     quitFromTheGuide();
-    EXPECT_FALSE(library->isRunning(game.id));
+    EXPECT_FALSE(library->sessions().isRunning(game.id));
     EXPECT_EQ(library->game(game.id)->sessionCount, 1);
 
     // The next launch offers to continue, and continuing loads the state once the game shows.
-    library->launch(game, std::nullopt, true);
-    ASSERT_TRUE(library->pendingLaunch());
-    EXPECT_EQ(library->pendingLaunch()->id, game.id);
-    library->setPendingLaunch(std::nullopt);
+    library->launches().launch(game, std::nullopt, true);
+    ASSERT_TRUE(library->launches().pendingLaunch());
+    EXPECT_EQ(library->launches().pendingLaunch()->id, game.id);
+    library->launches().setPendingLaunch(std::nullopt);
     launch(true);
     EXPECT_TRUE(
         test::readFile(home(QStringLiteral(".config/retroarch/quelm-launch.cfg"))).contains("state_slot = \"0\""));
@@ -323,13 +325,13 @@ TEST_F(X11RetroArchTest, AFileRetroArchCannotLoadLeavesTheGamesRecordAsItWas) {
                                              test::writeFile(home(QStringLiteral("Games/Broken.nes")),
                                                              QByteArray("this is no cartridge at all ").repeated(4)));
     library->setGames({broken});
-    library->launch(broken, false, true);
-    ASSERT_FALSE(library->setupIssue());
+    library->launches().launch(broken, false, true);
+    ASSERT_FALSE(library->launches().setupIssue());
     ASSERT_TRUE(test::waitUntil([&] { return library->lastError().has_value(); }, kRetroArchLongWait))
-        << "nothing said; running: " << (library->isRunning(broken.id) != nullptr);
+        << "nothing said; running: " << (library->sessions().isRunning(broken.id) != nullptr);
     EXPECT_TRUE(library->lastError()->endsWith(QStringLiteral(" closed before the game started.")))
         << library->lastError()->toStdString();
-    EXPECT_FALSE(library->isRunning(broken.id));
+    EXPECT_FALSE(library->sessions().isRunning(broken.id));
     const GameEntry after = *library->game(broken.id);
     EXPECT_FALSE(after.lastPlayed);
     EXPECT_FALSE(after.status);

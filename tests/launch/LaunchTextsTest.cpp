@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "library/LibraryLaunch.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TestSupport.h"
 #include "support/fakes/ManualScheduler.h"
@@ -28,7 +29,7 @@ TEST(LaunchStatusTextTest, TheFirstRuleThatAppliesWins) {
         {std::nullopt, false, QString(), QStringLiteral("Opening the game…")},
     };
     for (const Case& c : cases) {
-        LibraryStore::Launching launching;
+        LibraryLaunch::Launching launching;
         launching.note = c.note;
         launching.loading = c.loading;
         launching.engine = c.engine;

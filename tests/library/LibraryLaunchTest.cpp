@@ -1,5 +1,6 @@
 #include "PlayingFixture.h"
 
+#include "library/LibraryLaunch.h"
 #include "platform/UserDefaults.h"
 
 using namespace quelm;
@@ -170,13 +171,16 @@ TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
         c.setup(*this, g);
         makeStore({g});
         const int searchesBefore = search.searches;
-        store->launch(g, c.resume, c.skipControllerNotice);
+        store->launches().launch(g, c.resume, c.skipControllerNotice);
         if (c.expected.searched) {
-            EXPECT_TRUE(waitUntil([&] { return store->missingFile().has_value(); }));
+            EXPECT_TRUE(waitUntil([&] { return store->launches().missingFile().has_value(); }));
         }
-        const Outcome got{int(launcher.requests.size()),      store->lastError().has_value(),
-                          store->setupIssue().has_value(),    store->controllerNotice().has_value(),
-                          store->pendingLaunch().has_value(), store->launching().has_value(),
+        const Outcome got{int(launcher.requests.size()),
+                          store->lastError().has_value(),
+                          store->launches().setupIssue().has_value(),
+                          store->launches().controllerNotice().has_value(),
+                          store->launches().pendingLaunch().has_value(),
+                          store->launches().launching().has_value(),
                           search.searches > searchesBefore};
         EXPECT_EQ(got.requests, c.expected.requests);
         EXPECT_EQ(got.lastError, c.expected.lastError);
@@ -194,11 +198,11 @@ TEST_F(LaunchTest, ChecksRunInTheirOrderAndEachStopsTheLaunch) {
 TEST_F(LaunchTest, RunningGameIsResumedAndBroughtForwardWithoutASecondInstance) {
     GameEntry g = game(u"Halo"_s, u"switch"_s, u"Games/Halo.app"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     const RunningApp app = answerLaunch();
-    store->setLaunching(std::nullopt);
+    store->launches().setLaunching(std::nullopt);
 
-    store->launch(g);
+    store->launches().launch(g);
     EXPECT_EQ(launcher.requests.size(), 1);
     EXPECT_EQ(guide.thaws, QList<bool>{true});
     ASSERT_EQ(apps.activated.size(), 1);
@@ -208,16 +212,16 @@ TEST_F(LaunchTest, RunningGameIsResumedAndBroughtForwardWithoutASecondInstance) 
     EXPECT_FALSE(guide.placements.last().alreadyFullScreen);
     EXPECT_FALSE(guide.placements.last().curtain);
     EXPECT_TRUE(waitUntil([&] { return guide.raises.load() == 1; }));
-    EXPECT_FALSE(store->launching().has_value());
-    EXPECT_FALSE(store->pendingLaunch().has_value());
+    EXPECT_FALSE(store->launches().launching().has_value());
+    EXPECT_FALSE(store->launches().pendingLaunch().has_value());
 }
 
 TEST_F(LaunchTest, GameWhoseApplicationEndedUnnoticedLaunchesAnew) {
     GameEntry g = game(u"Halo"_s, u"switch"_s, u"Games/Halo.app"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     apps.endQuietly(answerLaunch());
-    store->launch(g);
+    store->launches().launch(g);
     EXPECT_EQ(launcher.requests.size(), 2);
     EXPECT_TRUE(guide.thaws.isEmpty());
 }
@@ -230,13 +234,13 @@ TEST_F(LaunchTest, StaleStateIsForgottenSavedAndTheRestartSkipsTheNotice) {
     g.statePath = home(u"States/gone.p2s"_s);
     makeStore({g});
     const qint64 saves = store->saveCount();
-    store->launch(g);
+    store->launches().launch(g);
     ASSERT_EQ(launcher.requests.size(), 1);
     EXPECT_FALSE(launcher.requests.first().resume);
     EXPECT_FALSE(store->game(g.id)->stateSavedAt.has_value());
     EXPECT_FALSE(store->game(g.id)->statePath.has_value());
     EXPECT_GT(store->saveCount(), saves);
-    EXPECT_FALSE(store->pendingLaunch().has_value());
+    EXPECT_FALSE(store->launches().pendingLaunch().has_value());
 }
 
 TEST_F(LaunchTest, StaleStateOfAGameOutsideTheLibraryDoesNotRecurse) {
@@ -245,7 +249,7 @@ TEST_F(LaunchTest, StaleStateOfAGameOutsideTheLibraryDoesNotRecurse) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     g.stateSavedAt = quelm::now();
     makeStore({});
-    store->launch(g);
+    store->launches().launch(g);
     ASSERT_EQ(launcher.requests.size(), 1);
     EXPECT_FALSE(launcher.requests.first().resume);
     EXPECT_FALSE(launcher.requests.first().statePath.has_value());
@@ -261,13 +265,13 @@ TEST_F(LaunchTest, ProgressNamesTheEmulatorAndTheEntryRecordsThePlay) {
     g.settings = s;
     makeStore({g});
     clock.scheduler.advance(5);
-    store->launch(g, false, false);
-    ASSERT_TRUE(store->launching().has_value());
-    EXPECT_EQ(store->launching()->engine, u"PCSX2"_s);
-    EXPECT_EQ(store->launching()->gameID, g.id);
-    EXPECT_EQ(store->launching()->start, quelm::now());
-    EXPECT_FALSE(store->launching()->loading);
-    EXPECT_FALSE(store->launching()->note.has_value());
+    store->launches().launch(g, false, false);
+    ASSERT_TRUE(store->launches().launching().has_value());
+    EXPECT_EQ(store->launches().launching()->engine, u"PCSX2"_s);
+    EXPECT_EQ(store->launches().launching()->gameID, g.id);
+    EXPECT_EQ(store->launches().launching()->start, quelm::now());
+    EXPECT_FALSE(store->launches().launching()->loading);
+    EXPECT_FALSE(store->launches().launching()->note.has_value());
     ASSERT_EQ(launcher.requests.size(), 1);
     const EmulatorLaunchRequest& r = launcher.requests.first();
     EXPECT_EQ(r.path, g.path);
@@ -304,15 +308,15 @@ TEST_F(LaunchTest, AStartCountsOnlyOnceTheGameShows) {
         GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
         g.status = std::nullopt;
         makeStore({g});
-        store->launch(g, false, true);
+        store->launches().launch(g, false, true);
         EXPECT_FALSE(store->game(g.id)->lastPlayed) << "recorded at the launch";
         const RunningApp app = answerLaunch();
         const qint64 pid = app->processIdentifier();
         // The emulator's own window comes up at once, the game later (or never).
         guide.windows.insert(pid);
         guide.emulatorAlone.insert(pid);
-        if (c.hidden) store->setLaunching(std::nullopt);
-        if (c.reported) store->startFailed(app, u"Okami could not start: Emu could not load the game."_s);
+        if (c.hidden) store->launches().setLaunching(std::nullopt);
+        if (c.reported) store->sessions().startFailed(app, u"Okami could not start: Emu could not load the game."_s);
         Date shown;
         if (c.loading >= 0) {
             clock.scheduler.advance(c.loading);
@@ -321,7 +325,7 @@ TEST_F(LaunchTest, AStartCountsOnlyOnceTheGameShows) {
             guide.emulatorAlone.remove(pid);
             clock.scheduler.advance(0.0);
             shown = quelm::now();
-            clock.scheduler.advance(LibraryStore::kShownWatchPoll);
+            clock.scheduler.advance(LibraryLaunch::kShownWatchPoll);
         } else {
             clock.scheduler.advance(130);
         }
@@ -331,11 +335,11 @@ TEST_F(LaunchTest, AStartCountsOnlyOnceTheGameShows) {
         if (c.loading >= 0) {
             EXPECT_TRUE(store->lastError() == std::nullopt) << store->lastError()->toStdString();
             ASSERT_TRUE(after.lastPlayed);
-            EXPECT_LE(after.lastPlayed->secondsSince(shown), LibraryStore::kShownWatchPoll);
+            EXPECT_LE(after.lastPlayed->secondsSince(shown), LibraryLaunch::kShownWatchPoll);
             EXPECT_EQ(after.status, GameStatus::playing);
             EXPECT_EQ(after.sessionCount, 1);
-            EXPECT_NEAR(after.lastSessionSeconds.value_or(0), c.played + LibraryStore::kShownWatchPoll,
-                        LibraryStore::kShownWatchPoll);
+            EXPECT_NEAR(after.lastSessionSeconds.value_or(0), c.played + LibraryLaunch::kShownWatchPoll,
+                        LibraryLaunch::kShownWatchPoll);
             EXPECT_NEAR(after.playSeconds.value_or(0), after.lastSessionSeconds.value_or(-1), 0.001);
         } else {
             EXPECT_EQ(store->lastError(), QString::fromUtf8(c.error));
@@ -343,7 +347,7 @@ TEST_F(LaunchTest, AStartCountsOnlyOnceTheGameShows) {
             EXPECT_FALSE(after.status);
             EXPECT_FALSE(after.sessionCount);
             EXPECT_FALSE(after.playSeconds);
-            EXPECT_FALSE(store->running().contains(g.id));
+            EXPECT_FALSE(store->sessions().running().contains(g.id));
         }
         store->setLastError(std::nullopt);
         guide.windows.clear();
@@ -357,14 +361,14 @@ TEST_F(LaunchTest, AQuestionsWaitIsNoPlayTime) {
     guide.windowsSeen = true;
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
-    store->launch(g, false, true);
+    store->launches().launch(g, false, true);
     const RunningApp app = answerLaunch();
     guide.windows.insert(app->processIdentifier());
     clock.scheduler.advance(1.0); // the game shows
     clock.scheduler.advance(10);
-    store->holdPlayTime(app, true);
+    store->sessions().holdPlayTime(app, true);
     clock.scheduler.advance(45); // the emulator asks, the player answers 45 s later
-    store->holdPlayTime(app, false);
+    store->sessions().holdPlayTime(app, false);
     clock.scheduler.advance(5);
     apps.end(app);
     const GameEntry after = *store->game(g.id);
@@ -377,9 +381,9 @@ TEST_F(LaunchTest, NativeApplicationsShowNoEngineAndKeepTheirStatus) {
     GameEntry app = game(u"Port"_s, u"psp"_s, u"Apps/Port.app"_s);
     app.status = GameStatus::completed;
     makeStore({app});
-    store->launch(app);
-    ASSERT_TRUE(store->launching().has_value());
-    EXPECT_TRUE(store->launching()->engine.isEmpty());
+    store->launches().launch(app);
+    ASSERT_TRUE(store->launches().launching().has_value());
+    EXPECT_TRUE(store->launches().launching()->engine.isEmpty());
     EXPECT_EQ(store->game(app.id)->status, GameStatus::completed);
 }
 
@@ -388,9 +392,9 @@ TEST_F(LaunchTest, LauncherErrorLeavesTheEntryUntouched) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
     const qint64 saves = store->saveCount();
-    store->launch(g);
+    store->launches().launch(g);
     EXPECT_EQ(store->lastError(), u"File not found: x"_s);
-    EXPECT_FALSE(store->launching().has_value());
+    EXPECT_FALSE(store->launches().launching().has_value());
     EXPECT_FALSE(store->game(g.id)->lastPlayed.has_value());
     EXPECT_FALSE(store->game(g.id)->status.has_value());
     EXPECT_EQ(store->saveCount(), saves);
@@ -399,7 +403,7 @@ TEST_F(LaunchTest, LauncherErrorLeavesTheEntryUntouched) {
 TEST_F(LaunchTest, UnknownConsoleIsTranslated) {
     GameEntry g = game(u"Mystery"_s, u"zx81"_s, u"Games/m.tap"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     EXPECT_EQ(store->lastError(), u"Unknown console."_s);
     EXPECT_TRUE(launcher.requests.isEmpty());
 }
@@ -410,13 +414,13 @@ TEST_F(LaunchTest, ApplicationStartsTheSessionAndTheWatch) {
     launcher.installed[u"ps2"_s] = emulator(u"pcsx2"_s, u"PCSX2"_s);
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     const RunningApp app = answerLaunch(true);
-    EXPECT_TRUE(store->running().contains(g.id));
+    EXPECT_TRUE(store->sessions().running().contains(g.id));
     ASSERT_EQ(guide.launched.size(), 1);
     EXPECT_EQ(guide.launched.first().second, g.id);
-    ASSERT_TRUE(store->launching().has_value());
-    EXPECT_TRUE(store->launching()->loading);
+    ASSERT_TRUE(store->launches().launching().has_value());
+    EXPECT_TRUE(store->launches().launching()->loading);
     ASSERT_EQ(guide.placements.size(), 1);
     EXPECT_TRUE(guide.placements.first().curtain);
     EXPECT_EQ(guide.stateLoads, QList<RunningApp>{app});
@@ -426,28 +430,28 @@ TEST_F(LaunchTest, FirstWindowEndsTheProgressAfterSixTenths) {
     launcher.installed[u"ps2"_s] = emulator(u"pcsx2"_s, u"PCSX2"_s);
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     const RunningApp app = answerLaunch();
     clock.scheduler.advance(1.0); // polls at 0, 0.3, 0.6, 0.9 see no window
     guide.windows.insert(app->processIdentifier());
     clock.scheduler.advance(0.2); // the poll at 1.2 sees it
-    EXPECT_TRUE(store->launching().has_value());
+    EXPECT_TRUE(store->launches().launching().has_value());
     clock.scheduler.advance(0.59);
-    EXPECT_TRUE(store->launching().has_value());
+    EXPECT_TRUE(store->launches().launching().has_value());
     clock.scheduler.advance(0.02);
-    EXPECT_FALSE(store->launching().has_value());
-    EXPECT_TRUE(store->running().contains(g.id)); // the game plays on
+    EXPECT_FALSE(store->launches().launching().has_value());
+    EXPECT_TRUE(store->sessions().running().contains(g.id)); // the game plays on
 }
 
 TEST_F(LaunchTest, WatchGivesUpJustAfterTwoMinutes) {
     GameEntry g = game(u"Port"_s, u"switch"_s, u"Apps/Port.app"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     answerLaunch();
     clock.scheduler.advance(120.0); // the poll at 120 s still waits
-    EXPECT_TRUE(store->launching().has_value());
+    EXPECT_TRUE(store->launches().launching().has_value());
     clock.scheduler.advance(0.3);
-    EXPECT_FALSE(store->launching().has_value());
+    EXPECT_FALSE(store->launches().launching().has_value());
     const int polls = guide.windowPolls;
     clock.scheduler.advance(5);
     EXPECT_EQ(guide.windowPolls, polls);
@@ -456,83 +460,83 @@ TEST_F(LaunchTest, WatchGivesUpJustAfterTwoMinutes) {
 TEST_F(LaunchTest, ApplicationEndingFirstEndsTheProgress) {
     GameEntry g = game(u"Port"_s, u"switch"_s, u"Apps/Port.app"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     const RunningApp app = answerLaunch();
     clock.scheduler.advance(0.5);
     apps.end(app);
-    EXPECT_TRUE(store->running().isEmpty()); // the termination ticked the session closed
+    EXPECT_TRUE(store->sessions().running().isEmpty()); // the termination ticked the session closed
     clock.scheduler.advance(0.3);
-    EXPECT_FALSE(store->launching().has_value());
+    EXPECT_FALSE(store->launches().launching().has_value());
 }
 
 TEST_F(LaunchTest, NewerLaunchMakesOlderStepsStale) {
     GameEntry a = game(u"A"_s, u"switch"_s, u"Apps/A.app"_s);
     GameEntry b = game(u"B"_s, u"switch"_s, u"Apps/B.app"_s);
     makeStore({a, b});
-    store->launch(a);
+    store->launches().launch(a);
     const RunningApp appA = answerLaunch();
     guide.windows.insert(appA->processIdentifier());
     // A's window was seen at once: its end step is due in 0.6 s. B's launch begins before that.
     clock.scheduler.advance(0.3);
-    store->launch(b);
+    store->launches().launch(b);
     clock.scheduler.advance(1.0);
-    ASSERT_TRUE(store->launching().has_value());
-    EXPECT_EQ(store->launching()->gameID, b.id);
+    ASSERT_TRUE(store->launches().launching().has_value());
+    EXPECT_EQ(store->launches().launching()->gameID, b.id);
     const RunningApp appB = answerLaunch();
-    EXPECT_TRUE(store->launching()->loading);
+    EXPECT_TRUE(store->launches().launching()->loading);
     guide.windows.insert(appB->processIdentifier()); // seen at the poll at 0.3 s
     clock.scheduler.advance(0.3 + 0.6);
-    EXPECT_FALSE(store->launching().has_value());
+    EXPECT_FALSE(store->launches().launching().has_value());
 }
 
 TEST_F(LaunchTest, RelaunchOfTheSameGameIsNotEndedByTheOlderWatch) {
     GameEntry a = game(u"A"_s, u"switch"_s, u"Apps/A.app"_s);
     makeStore({a});
-    store->launch(a);
+    store->launches().launch(a);
     const RunningApp first = answerLaunch();
     guide.windows.insert(first->processIdentifier()); // end step of the first launch due at 0.6
     apps.end(first); // ...but the game quits and is started again
-    store->launch(a);
-    ASSERT_TRUE(store->launching().has_value());
+    store->launches().launch(a);
+    ASSERT_TRUE(store->launches().launching().has_value());
     clock.scheduler.advance(0.7);
-    EXPECT_TRUE(store->launching().has_value());
-    EXPECT_FALSE(store->launching()->loading);
+    EXPECT_TRUE(store->launches().launching().has_value());
+    EXPECT_FALSE(store->launches().launching()->loading);
 }
 
 TEST_F(LaunchTest, NoApplicationClearsTheProgressSilently) {
     GameEntry g = game(u"Port"_s, u"switch"_s, u"Apps/Port.app"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     launcher.completions.takeLast()(nullptr, false);
     drainMainQueue();
-    EXPECT_FALSE(store->launching().has_value());
+    EXPECT_FALSE(store->launches().launching().has_value());
     EXPECT_FALSE(store->lastError().has_value());
-    EXPECT_TRUE(store->running().isEmpty());
+    EXPECT_TRUE(store->sessions().running().isEmpty());
     EXPECT_TRUE(store->game(g.id)->lastPlayed.has_value());
 }
 
 TEST_F(LaunchTest, CancelledLaunchEndsTheApplicationInsteadOfPlaying) {
     GameEntry g = game(u"Port"_s, u"switch"_s, u"Apps/Port.app"_s);
     makeStore({g});
-    store->launch(g);
-    store->cancelLaunch();
-    EXPECT_FALSE(store->launching().has_value());
+    store->launches().launch(g);
+    store->launches().cancelLaunch();
+    EXPECT_FALSE(store->launches().launching().has_value());
     const RunningApp app = answerLaunch();
     EXPECT_EQ(apps.terminated, QList<RunningApp>{app});
-    EXPECT_TRUE(store->running().isEmpty());
-    EXPECT_TRUE(store->sessions().isEmpty());
+    EXPECT_TRUE(store->sessions().running().isEmpty());
+    EXPECT_TRUE(store->sessions().all().isEmpty());
     EXPECT_TRUE(guide.launched.isEmpty());
 }
 
 TEST_F(LaunchTest, HiddenProgressStillStartsTheSession) {
     GameEntry g = game(u"Port"_s, u"switch"_s, u"Apps/Port.app"_s);
     makeStore({g});
-    store->launch(g);
-    store->setLaunching(std::nullopt);
+    store->launches().launch(g);
+    store->launches().setLaunching(std::nullopt);
     answerLaunch();
-    EXPECT_TRUE(store->running().contains(g.id));
+    EXPECT_TRUE(store->sessions().running().contains(g.id));
     EXPECT_TRUE(apps.terminated.isEmpty());
-    EXPECT_FALSE(store->launching().has_value());
+    EXPECT_FALSE(store->launches().launching().has_value());
 }
 
 TEST_F(LaunchTest, FullScreenDecisionFollowsTheScreens) {
@@ -560,7 +564,7 @@ TEST_F(LaunchTest, FullScreenDecisionFollowsTheScreens) {
         screens.setScreens(frames);
         GameEntry g = game(u"G"_s, u"switch"_s, QStringLiteral("Apps/G%1.app").arg(++n));
         makeStore({g});
-        store->launch(g);
+        store->launches().launch(g);
         ASSERT_FALSE(launcher.completions.isEmpty());
         RunningApp app = apps.makeApp(u"Emu"_s);
         if (r.emulatorID) {
@@ -579,9 +583,9 @@ TEST_F(LaunchTest, FullScreenDecisionFollowsTheScreens) {
 TEST_F(LaunchTest, CompletionFromAnotherThreadReachesTheStoreOnTheMainThread) {
     GameEntry g = game(u"Port"_s, u"switch"_s, u"Apps/Port.app"_s);
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     RunningApp app = apps.makeApp(u"Emu"_s);
     EmulatorLaunchCompletion done = launcher.completions.takeLast();
     std::thread([&] { done(app, false); }).join();
-    EXPECT_TRUE(waitUntil([&] { return store->running().contains(g.id); }));
+    EXPECT_TRUE(waitUntil([&] { return store->sessions().running().contains(g.id); }));
 }

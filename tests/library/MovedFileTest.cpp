@@ -1,5 +1,6 @@
 #include "PlayingFixture.h"
 
+#include "library/LibraryLaunch.h"
 #include "platform/Background.h"
 #include "platform/Files.h"
 #include "support/ScopedService.h"
@@ -27,7 +28,7 @@ public:
             return q.kind == FileNameQuery::Kind::exactName ? paths : QStringList();
         };
     }
-    bool settled() { return launcher.requests.size() > 0 || store->missingFile().has_value(); }
+    bool settled() { return launcher.requests.size() > 0 || store->launches().missingFile().has_value(); }
 };
 
 } // namespace
@@ -36,22 +37,22 @@ TEST_F(MovedFileTest, UniqueMatchIsRecordedAndTheGameStarts) {
     GameEntry g = movedGame(u"Zelda"_s, u"Old"_s, u"zelda.app"_s);
     makeStore({g});
     exactAnswers({u"Moved/zelda.app"_s});
-    store->launch(g);
-    EXPECT_FALSE(store->launching().has_value()); // nothing shows while searching
+    store->launches().launch(g);
+    EXPECT_FALSE(store->launches().launching().has_value()); // nothing shows while searching
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
     EXPECT_EQ(store->game(g.id)->path, home(u"Moved/zelda.app"_s));
     ASSERT_EQ(launcher.requests.size(), 1);
     EXPECT_EQ(launcher.requests.first().path, home(u"Moved/zelda.app"_s));
-    EXPECT_FALSE(store->missingFile().has_value());
+    EXPECT_FALSE(store->launches().missingFile().has_value());
 }
 
 TEST_F(MovedFileTest, GenericNamesWithSeveralMatchesAskTheUser) {
     GameEntry g = movedGame(u"Game"_s, u"BLUS30001"_s, u"EBOOT.BIN"_s);
     makeStore({g});
     exactAnswers({u"A/BLES1/EBOOT.BIN"_s, u"B/BLUS2/EBOOT.BIN"_s});
-    store->launch(g);
+    store->launches().launch(g);
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
-    EXPECT_EQ(store->missingFile()->id, g.id);
+    EXPECT_EQ(store->launches().missingFile()->id, g.id);
     EXPECT_EQ(store->game(g.id)->path, g.path);
     EXPECT_TRUE(launcher.requests.isEmpty());
 }
@@ -60,7 +61,7 @@ TEST_F(MovedFileTest, AmongSeveralMatchesTheOneInTheOldFolderNameCounts) {
     GameEntry g = movedGame(u"Game"_s, u"BLUS30001"_s, u"EBOOT.BIN"_s);
     makeStore({g});
     exactAnswers({u"A/BLES1/EBOOT.BIN"_s, u"Backup/BLUS30001/EBOOT.BIN"_s, u"C/X/EBOOT.BIN"_s});
-    store->launch(g);
+    store->launches().launch(g);
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
     EXPECT_EQ(store->game(g.id)->path, home(u"Backup/BLUS30001/EBOOT.BIN"_s));
 }
@@ -72,9 +73,9 @@ TEST_F(MovedFileTest, FileOfAnotherGameNeverCounts) {
     search.answer = [&](const QString&, const FileNameQuery& q) {
         return q.kind == FileNameQuery::Kind::exactName ? QStringList{other.path.toString()} : QStringList();
     };
-    store->launch(g);
+    store->launches().launch(g);
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
-    EXPECT_EQ(store->missingFile()->id, g.id);
+    EXPECT_EQ(store->launches().missingFile()->id, g.id);
     EXPECT_EQ(store->game(g.id)->path, g.path);
 }
 
@@ -87,9 +88,9 @@ TEST_F(MovedFileTest, TrashAndCachesAndVanishedPathsAreIgnored) {
         return QStringList{home(u".Trash/zelda.app"_s), home(u"Library/Caches/x/zelda.app"_s),
                            home(u"Nowhere/zelda.app"_s)};
     };
-    store->launch(g);
+    store->launches().launch(g);
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
-    EXPECT_EQ(store->missingFile()->id, g.id);
+    EXPECT_EQ(store->launches().missingFile()->id, g.id);
 }
 
 TEST_F(MovedFileTest, LooseQueryFindsARenamedFileOnlyWhenItIsTheOnlyOne) {
@@ -125,9 +126,9 @@ TEST_F(MovedFileTest, LooseQueryFindsARenamedFileOnlyWhenItIsTheOnlyOne) {
             asked.append(q);
             return q.kind == FileNameQuery::Kind::titleAndExtension ? loose : QStringList();
         };
-        store->launch(g);
+        store->launches().launch(g);
         ASSERT_TRUE(waitUntil([&] { return settled(); }));
-        EXPECT_EQ(!store->missingFile().has_value(), r.found);
+        EXPECT_EQ(!store->launches().missingFile().has_value(), r.found);
         std::lock_guard lock(m);
         ASSERT_EQ(asked.size(), r.looseAsked ? 2 : 1);
         EXPECT_EQ(asked.first().name, u"game.iso"_s);
@@ -151,12 +152,12 @@ TEST_F(MovedFileTest, GameRemovedDuringTheSearchStopsTheRecovery) {
         while (!release.load()) std::this_thread::yield();
         return QStringList{home(u"Moved/zelda.app"_s)};
     };
-    store->launch(g);
+    store->launches().launch(g);
     store->remove(g.id);
     release = true;
     ASSERT_TRUE(Background::waitUntilIdle()); // the search and its hand-back
     EXPECT_TRUE(launcher.requests.isEmpty());
-    EXPECT_FALSE(store->missingFile().has_value());
+    EXPECT_FALSE(store->launches().missingFile().has_value());
     EXPECT_EQ(search.searches.load(), 1);
 }
 
@@ -169,10 +170,10 @@ TEST_F(MovedFileTest, EvictedFileIsDownloadedWithItsCompanionsAndTheGameStarts) 
     writeFile(home(u"Cloud/.crash.bin.icloud"_s), "");
     writeFile(home(u"Cloud/notes.txt"_s), "");
     makeStore({g});
-    store->launch(g);
-    ASSERT_TRUE(store->launching().has_value());
-    EXPECT_EQ(store->launching()->note, u"Downloading the game from iCloud…"_s);
-    EXPECT_TRUE(store->launching()->engine.isEmpty());
+    store->launches().launch(g);
+    ASSERT_TRUE(store->launches().launching().has_value());
+    EXPECT_EQ(store->launches().launching()->note, u"Downloading the game from iCloud…"_s);
+    EXPECT_TRUE(store->launches().launching()->engine.isEmpty());
     QStringList requested = cloud.requested;
     requested.sort();
     EXPECT_EQ(requested, (QStringList{home(u"Cloud/crash.bin"_s), home(u"Cloud/crash.cue"_s)}));
@@ -186,20 +187,20 @@ TEST_F(MovedFileTest, EvictedFileIsDownloadedWithItsCompanionsAndTheGameStarts) 
     QFile::remove(home(u"Cloud/.crash.bin.icloud"_s));
     clock.scheduler.advance(0.5);
     ASSERT_EQ(launcher.requests.size(), 1);
-    EXPECT_EQ(store->launching()->engine, u"DuckStation"_s);
+    EXPECT_EQ(store->launches().launching()->engine, u"DuckStation"_s);
 }
 
 TEST_F(MovedFileTest, DismissedDownloadWaitStartsNothing) {
     GameEntry g = game(u"Crash"_s, u"switch"_s, u"Cloud/crash.app"_s, false);
     writeFile(home(u"Cloud/.crash.app.icloud"_s), "");
     makeStore({g});
-    store->launch(g);
-    store->cancelLaunch();
+    store->launches().launch(g);
+    store->launches().cancelLaunch();
     QFile::remove(home(u"Cloud/.crash.app.icloud"_s));
     writeFile(g.path.toString(), "x");
     clock.scheduler.advance(5);
     EXPECT_TRUE(launcher.requests.isEmpty());
-    EXPECT_FALSE(store->missingFile().has_value());
+    EXPECT_FALSE(store->launches().missingFile().has_value());
     EXPECT_EQ(clock.scheduler.pendingCount(), 0u);
 }
 
@@ -207,13 +208,13 @@ TEST_F(MovedFileTest, DownloadThatNeverEndsRaisesTheAlertAfterTenMinutes) {
     GameEntry g = game(u"Crash"_s, u"switch"_s, u"Cloud/crash.app"_s, false);
     writeFile(home(u"Cloud/.crash.app.icloud"_s), "");
     makeStore({g});
-    store->launch(g);
+    store->launches().launch(g);
     clock.scheduler.advance(599);
-    EXPECT_TRUE(store->launching().has_value());
-    EXPECT_FALSE(store->missingFile().has_value());
+    EXPECT_TRUE(store->launches().launching().has_value());
+    EXPECT_FALSE(store->launches().missingFile().has_value());
     clock.scheduler.advance(2);
-    EXPECT_FALSE(store->launching().has_value());
-    EXPECT_EQ(store->missingFile()->id, g.id);
+    EXPECT_FALSE(store->launches().launching().has_value());
+    EXPECT_EQ(store->launches().missingFile()->id, g.id);
 }
 
 TEST_F(MovedFileTest, WithoutCloudDownloadsAPlaceholderLeadsToTheSearch) {
@@ -222,12 +223,12 @@ TEST_F(MovedFileTest, WithoutCloudDownloadsAPlaceholderLeadsToTheSearch) {
     GameEntry g = game(u"Crash"_s, u"switch"_s, u"Cloud/crash.app"_s, false);
     writeFile(home(u"Cloud/.crash.app.icloud"_s), "");
     makeStore({g});
-    store->launch(g);
-    EXPECT_FALSE(store->launching().has_value());
+    store->launches().launch(g);
+    EXPECT_FALSE(store->launches().launching().has_value());
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
     EXPECT_EQ(search.searches.load(), 2); // the exact name, then title and extension
     EXPECT_TRUE(cloud.requested.isEmpty());
-    EXPECT_EQ(store->missingFile()->id, g.id);
+    EXPECT_EQ(store->launches().missingFile()->id, g.id);
 }
 
 // ---- Pointing to the file by hand --------------------------------------------------------------------------
@@ -236,9 +237,9 @@ TEST_F(MovedFileTest, RelocateAsksInTheNearestExistingFolder) {
     GameEntry g = movedGame(u"Zelda"_s, u"Old/Deeper"_s, u"zelda.iso"_s);
     QDir().mkpath(home(u"Games"_s));
     makeStore({g});
-    store->setMissingFile(g);
-    store->relocate(g, false);
-    EXPECT_FALSE(store->missingFile().has_value());
+    store->launches().setMissingFile(g);
+    store->launches().relocate(g, false);
+    EXPECT_FALSE(store->launches().missingFile().has_value());
     ASSERT_EQ(panel.requests.size(), 1);
     const OpenPanel::Request& r = panel.requests.first();
     EXPECT_EQ(r.message, u"Where is “Zelda” now?"_s);
@@ -279,7 +280,7 @@ TEST_F(MovedFileTest, RelocateRecordsWhatTheUserChose) {
         makeStore({g});
         for (const QString& f : r.files) writeFile(home(f), "x");
         panel.answer = home(r.chosen);
-        store->relocate(g, false);
+        store->launches().relocate(g, false);
         EXPECT_EQ(store->game(g.id)->path, home(r.recorded));
         EXPECT_TRUE(launcher.requests.isEmpty());
         store.reset();
@@ -296,16 +297,16 @@ TEST_F(MovedFileTest, RelocateFromTheAlertStartsTheGameAskingAboutItsState) {
     makeStore({g});
     writeFile(home(u"New/okami.iso"_s), "x");
     panel.answer = home(u"New/okami.iso"_s);
-    store->relocate(g, true);
-    ASSERT_TRUE(store->pendingLaunch().has_value());
-    EXPECT_EQ(store->pendingLaunch()->path, home(u"New/okami.iso"_s));
+    store->launches().relocate(g, true);
+    ASSERT_TRUE(store->launches().pendingLaunch().has_value());
+    EXPECT_EQ(store->launches().pendingLaunch()->path, home(u"New/okami.iso"_s));
 }
 
 TEST_F(MovedFileTest, RelocateOfAGameRemovedMeanwhileDoesNothing) {
     GameEntry g = game(u"Zelda"_s, u"switch"_s, u"Gone/z.app"_s, false);
     makeStore({g});
     panel.deferred = true;
-    store->relocate(g, true);
+    store->launches().relocate(g, true);
     store->remove(g.id);
     writeFile(home(u"New/z.app"_s), "x");
     panel.pending(home(u"New/z.app"_s));

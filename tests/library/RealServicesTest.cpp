@@ -2,6 +2,7 @@
 // temporary home folder.
 
 #include "PlayingFixture.h"
+#include "library/LibraryLaunch.h"
 #include "support/ScopedService.h"
 
 #include <QElapsedTimer>
@@ -41,9 +42,9 @@ TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
     makeStore({g});
     store->setEmulators(hooks);
     QSignalSpy ended(&real, &RunningApplications::didTerminate);
-    store->launch(g);
-    ASSERT_TRUE(waitUntil([&] { return store->running().contains(g.id); }));
-    const RunningApp app = store->isRunning(g.id);
+    store->launches().launch(g);
+    ASSERT_TRUE(waitUntil([&] { return store->sessions().running().contains(g.id); }));
+    const RunningApp app = store->sessions().isRunning(g.id);
     ASSERT_NE(app, nullptr);
     EXPECT_GT(app->processIdentifier(), 0);
     EXPECT_EQ(app->localizedName(), u"Short"_s);
@@ -51,7 +52,7 @@ TEST_F(RealServicesTest, SessionClosesRightAfterTheChildProcessExits) {
     QElapsedTimer timer;
     timer.start();
     // The manual clock never fires the 20 s tick: only the exit notice can close the session.
-    ASSERT_TRUE(waitUntil([&] { return store->running().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return store->sessions().running().isEmpty(); }));
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_TRUE(app->isTerminated());
     EXPECT_EQ(ended.count(), 1);

@@ -3,6 +3,7 @@
 // boot) is followed again with its session going on, and one that ended meanwhile is counted once.
 #include "PlayingFixture.h"
 
+#include "library/PlaySessions.h"
 #include "library/RunningGamesRecord.h"
 #include "platform/Files.h"
 #include "platform/ProcessPause.h"
@@ -71,11 +72,11 @@ TEST_F(RunningGamesTest, AGameStillRunningIsTakenBackAndItsSessionCountedWhenItE
     ASSERT_TRUE(RunningGamesRecord::write({record(okami, pid, 600, 60)}));
 
     nextStart();
-    const RunningApp app = store->isRunning(okami.id);
+    const RunningApp app = store->sessions().isRunning(okami.id);
     ASSERT_TRUE(app) << "the running game was not taken back";
     EXPECT_EQ(app->processIdentifier(), pid);
-    EXPECT_TRUE(store->running().contains(okami.id));
-    EXPECT_EQ(store->currentGame()->game.id, okami.id); // the guide and the hot key reach it
+    EXPECT_TRUE(store->sessions().running().contains(okami.id));
+    EXPECT_EQ(store->sessions().currentGame()->game.id, okami.id); // the guide and the hot key reach it
     // The minute it ran while the program was away is credited; its session goes on from its start.
     EXPECT_DOUBLE_EQ(store->game(okami.id)->playSeconds.value_or(0), 60);
     EXPECT_FALSE(store->game(okami.id)->sessionCount);
@@ -88,7 +89,7 @@ TEST_F(RunningGamesTest, AGameStillRunningIsTakenBackAndItsSessionCountedWhenItE
     EXPECT_EQ(store->game(okami.id)->sessionCount, 1);
     EXPECT_DOUBLE_EQ(store->game(okami.id)->lastSessionSeconds.value_or(0), 630);
     EXPECT_DOUBLE_EQ(store->game(okami.id)->playSeconds.value_or(0), 90);
-    EXPECT_TRUE(store->running().isEmpty());
+    EXPECT_TRUE(store->sessions().running().isEmpty());
     EXPECT_TRUE(RunningGamesRecord::read().isEmpty());
     EXPECT_FALSE(QFile::exists(RunningGamesRecord::path()));
 }
@@ -108,8 +109,8 @@ TEST_F(RunningGamesTest, AGameThatEndedMeanwhileOrWhoseIdWasTakenOverIsCountedOn
     ASSERT_TRUE(RunningGamesRecord::write({record(okami, endedPid, 500, 200), other}));
 
     nextStart();
-    EXPECT_TRUE(store->running().isEmpty());
-    EXPECT_FALSE(store->isRunning(ico.id)); // never a stranger's process
+    EXPECT_TRUE(store->sessions().running().isEmpty());
+    EXPECT_FALSE(store->sessions().isRunning(ico.id)); // never a stranger's process
     EXPECT_TRUE(apps.runningApplications().isEmpty());
     // Each session ends where its play time was credited.
     EXPECT_EQ(store->game(okami.id)->sessionCount, 1);
@@ -132,7 +133,7 @@ TEST_F(RunningGamesTest, AnUnreadableRecordIsSetAsideAndALaunchIsRecordedAgain) 
     writeFile(RunningGamesRecord::path(), "[{\"game\": ");
 
     nextStart();
-    EXPECT_TRUE(store->running().isEmpty());
+    EXPECT_TRUE(store->sessions().running().isEmpty());
     EXPECT_FALSE(QFile::exists(RunningGamesRecord::path()));
     const QStringList aside = QDir(Files::supportFolder()).entryList({u"running-games*"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1) << aside.join(u", "_s).toStdString();
@@ -140,7 +141,7 @@ TEST_F(RunningGamesTest, AnUnreadableRecordIsSetAsideAndALaunchIsRecordedAgain) 
 
     // A game started now is recorded (its process is a real one).
     const qint64 pid = startEmulator();
-    store->startSession(okami.id, apps.adopt(pid, u"Emu"_s, std::nullopt, std::nullopt));
+    store->sessions().startSession(okami.id, apps.adopt(pid, u"Emu"_s, std::nullopt, std::nullopt));
     ASSERT_EQ(RunningGamesRecord::read().size(), 1);
     EXPECT_EQ(RunningGamesRecord::read().first().game, okami.id);
 }
@@ -170,14 +171,14 @@ TEST_F(RunningGamesTest, AGameTakenBackKeepsTheIdentityOfItsApplication) {
     ASSERT_TRUE(text.contains("net.pcsx2.pcsx2"));
 
     nextStart();
-    const RunningApp app = store->isRunning(okami.id);
+    const RunningApp app = store->sessions().isRunning(okami.id);
     ASSERT_TRUE(app) << "the running game was not taken back";
     EXPECT_EQ(app->processIdentifier(), pid);
     EXPECT_EQ(app->localizedName(), u"PCSX2"_s);
     EXPECT_EQ(app->bundleIdentifier(), std::optional<QString>(u"net.pcsx2.pcsx2"_s));
     EXPECT_EQ(app->bundlePath(), std::optional<QString>(u"/opt/Emulators/PCSX2.app"_s));
     EXPECT_TRUE(apps.takesInput(app));
-    const RunningApp old = store->isRunning(ico.id);
+    const RunningApp old = store->sessions().isRunning(ico.id);
     ASSERT_TRUE(old) << "an older record was not taken back";
     EXPECT_FALSE(apps.takesInput(old));
     EXPECT_EQ(old->bundleIdentifier(), std::nullopt);

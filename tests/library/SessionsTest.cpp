@@ -1,6 +1,7 @@
 #include "PlayingFixture.h"
 
 #include "l10n/Localization.h"
+#include "library/PlaySessions.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
@@ -18,7 +19,7 @@ public:
     // Starts a session for `g` with a new application.
     RunningApp play(const GameEntry& g, const QString& name = u"Emu"_s) {
         RunningApp app = apps.makeApp(name);
-        store->startSession(g.id, app);
+        store->sessions().startSession(g.id, app);
         return app;
     }
 };
@@ -33,8 +34,8 @@ TEST_F(SessionsTest, FiftySecondsWithTicksAtTwentyAndForty) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
     const RunningApp app = play(g);
-    EXPECT_TRUE(store->running().contains(g.id));
-    EXPECT_TRUE(store->sessionTimerActive());
+    EXPECT_TRUE(store->sessions().running().contains(g.id));
+    EXPECT_TRUE(store->sessions().timerActive());
     clock.scheduler.advance(40);
     EXPECT_DOUBLE_EQ(store->game(g.id)->playSeconds.value_or(0), 40);
     clock.scheduler.advance(10);
@@ -43,9 +44,9 @@ TEST_F(SessionsTest, FiftySecondsWithTicksAtTwentyAndForty) {
     EXPECT_DOUBLE_EQ(after.playSeconds.value_or(0), 50);
     EXPECT_EQ(after.sessionCount, 1);
     EXPECT_DOUBLE_EQ(after.lastSessionSeconds.value_or(0), 50);
-    EXPECT_TRUE(store->running().isEmpty());
-    EXPECT_TRUE(store->sessions().isEmpty());
-    EXPECT_FALSE(store->sessionTimerActive());
+    EXPECT_TRUE(store->sessions().running().isEmpty());
+    EXPECT_TRUE(store->sessions().all().isEmpty());
+    EXPECT_FALSE(store->sessions().timerActive());
     ASSERT_EQ(nudge.ended.size(), 1);
     EXPECT_EQ(nudge.ended.first().first, u"Okami"_s);
     EXPECT_DOUBLE_EQ(nudge.ended.first().second, 50);
@@ -65,7 +66,7 @@ TEST_F(SessionsTest, TickWithoutSessionsChangesAndWritesNothing) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
     const qint64 saves = store->saveCount();
-    store->tick();
+    store->sessions().tick();
     // Another application ending runs the tick too, which has nothing to do.
     apps.end(apps.makeApp(u"Calculator"_s));
     EXPECT_EQ(store->saveCount(), saves);
@@ -79,7 +80,7 @@ TEST_F(SessionsTest, AnyApplicationEndingTicksTheRunningGames) {
     clock.scheduler.advance(7);
     apps.end(apps.makeApp(u"Calculator"_s));
     EXPECT_DOUBLE_EQ(store->game(g.id)->playSeconds.value_or(0), 7);
-    EXPECT_TRUE(store->running().contains(g.id));
+    EXPECT_TRUE(store->sessions().running().contains(g.id));
     EXPECT_FALSE(store->game(g.id)->sessionCount.has_value());
 }
 
@@ -109,10 +110,10 @@ TEST_F(SessionsTest, TwoGamesAtOnceBothEarnEveryInterval) {
     EXPECT_DOUBLE_EQ(store->game(a.id)->playSeconds.value_or(0), 40);
     EXPECT_DOUBLE_EQ(store->game(b.id)->playSeconds.value_or(0), 30);
     apps.end(appA);
-    EXPECT_EQ(store->running(), QSet<QUuid>{b.id});
-    EXPECT_TRUE(store->sessionTimerActive());
+    EXPECT_EQ(store->sessions().running(), QSet<QUuid>{b.id});
+    EXPECT_TRUE(store->sessions().timerActive());
     apps.end(appB);
-    EXPECT_FALSE(store->sessionTimerActive());
+    EXPECT_FALSE(store->sessions().timerActive());
 }
 
 TEST_F(SessionsTest, GameRemovedDuringItsSessionEarnsNothingButTheSessionCloses) {
@@ -124,38 +125,38 @@ TEST_F(SessionsTest, GameRemovedDuringItsSessionEarnsNothingButTheSessionCloses)
     clock.scheduler.advance(20);
     apps.end(app);
     EXPECT_TRUE(store->games().isEmpty());
-    EXPECT_TRUE(store->running().isEmpty());
+    EXPECT_TRUE(store->sessions().running().isEmpty());
     EXPECT_TRUE(nudge.ended.isEmpty());
-    EXPECT_FALSE(store->sessionTimerActive());
+    EXPECT_FALSE(store->sessions().timerActive());
 }
 
 TEST_F(SessionsTest, CurrentGameIsTheOneInFrontElseTheLatestStarted) {
     GameEntry a = game(u"A"_s, u"ps2"_s, u"Games/a.iso"_s);
     GameEntry b = game(u"B"_s, u"ps2"_s, u"Games/b.iso"_s);
     makeStore({a, b});
-    EXPECT_FALSE(store->currentGame().has_value());
+    EXPECT_FALSE(store->sessions().currentGame().has_value());
     const RunningApp appA = play(a);
     clock.scheduler.advance(5);
     const RunningApp appB = play(b);
-    ASSERT_TRUE(store->currentGame().has_value());
-    EXPECT_EQ(store->currentGame()->game.id, b.id); // started last
+    ASSERT_TRUE(store->sessions().currentGame().has_value());
+    EXPECT_EQ(store->sessions().currentGame()->game.id, b.id); // started last
     apps.frontmost = appA;
-    EXPECT_EQ(store->currentGame()->game.id, a.id);
-    EXPECT_EQ(store->currentGame()->app, appA);
+    EXPECT_EQ(store->sessions().currentGame()->game.id, a.id);
+    EXPECT_EQ(store->sessions().currentGame()->app, appA);
     apps.endQuietly(appA); // ended, not yet ticked: no longer a candidate
-    EXPECT_EQ(store->currentGame()->game.id, b.id);
+    EXPECT_EQ(store->sessions().currentGame()->game.id, b.id);
     store->remove(b.id);
-    EXPECT_FALSE(store->currentGame().has_value());
+    EXPECT_FALSE(store->sessions().currentGame().has_value());
 }
 
 TEST_F(SessionsTest, IsRunningIgnoresAnEndedApplicationBeforeTheTick) {
     GameEntry g = game(u"Okami"_s, u"ps2"_s, u"Games/okami.iso"_s);
     makeStore({g});
     const RunningApp app = play(g);
-    EXPECT_EQ(store->isRunning(g.id), app);
+    EXPECT_EQ(store->sessions().isRunning(g.id), app);
     apps.endQuietly(app);
-    EXPECT_EQ(store->isRunning(g.id), nullptr);
-    EXPECT_TRUE(store->running().contains(g.id));
+    EXPECT_EQ(store->sessions().isRunning(g.id), nullptr);
+    EXPECT_TRUE(store->sessions().running().contains(g.id));
 }
 
 TEST_F(SessionsTest, ApplicationEndedBeforeItsSessionStartedIsClosedAtOnce) {
@@ -163,8 +164,8 @@ TEST_F(SessionsTest, ApplicationEndedBeforeItsSessionStartedIsClosedAtOnce) {
     makeStore({g});
     RunningApp app = apps.makeApp(u"Emu"_s);
     apps.end(app);
-    store->startSession(g.id, app);
-    EXPECT_TRUE(store->running().isEmpty());
+    store->sessions().startSession(g.id, app);
+    EXPECT_TRUE(store->sessions().running().isEmpty());
     EXPECT_EQ(store->game(g.id)->sessionCount, 1);
 }
 
@@ -236,16 +237,16 @@ TEST_F(SessionsTest, Statistics) {
     games[4].favorite = true;
     makeStore(games);
 
-    EXPECT_DOUBLE_EQ(store->totalPlaySeconds(), 700);
-    EXPECT_DOUBLE_EQ(store->weekPlaySeconds(), 75);
-    EXPECT_EQ(store->mostPlayed()->id, games[5].id); // equal maxima: the earlier game
+    EXPECT_DOUBLE_EQ(store->sessions().totalPlaySeconds(), 700);
+    EXPECT_DOUBLE_EQ(store->sessions().weekPlaySeconds(), 75);
+    EXPECT_EQ(store->sessions().mostPlayed()->id, games[5].id); // equal maxima: the earlier game
 
     QList<QUuid> recent;
-    for (const GameEntry& g : store->recentlyPlayed()) recent.append(g.id);
+    for (const GameEntry& g : store->sessions().recentlyPlayed()) recent.append(g.id);
     EXPECT_EQ(recent, (QList<QUuid>{games[3].id, games[4].id, games[1].id}));
 
     QList<QUuid> hero;
-    for (const GameEntry& g : store->heroGames()) hero.append(g.id);
+    for (const GameEntry& g : store->sessions().heroGames()) hero.append(g.id);
     EXPECT_EQ(hero, (QList<QUuid>{games[3].id, games[4].id, games[1].id, games[9].id, games[8].id, games[7].id}));
 }
 
@@ -260,7 +261,7 @@ TEST_F(SessionsTest, HeroGamesKeepOnlyTheNewestFourOfManyRecentGames) {
     games[6].favorite = true;
     makeStore(games);
     QList<QUuid> hero;
-    for (const GameEntry& g : store->heroGames()) hero.append(g.id);
+    for (const GameEntry& g : store->sessions().heroGames()) hero.append(g.id);
     EXPECT_EQ(hero, (QList<QUuid>{games[0].id, games[1].id, games[2].id, games[3].id, games[6].id, games[8].id}));
 }
 
@@ -269,5 +270,5 @@ TEST_F(SessionsTest, MostPlayedNeedsPlayTime) {
     GameEntry b = game(u"B"_s, u"ps2"_s, u"Games/b.iso"_s, false);
     b.playSeconds = 0;
     makeStore({a, b});
-    EXPECT_FALSE(store->mostPlayed().has_value());
+    EXPECT_FALSE(store->sessions().mostPlayed().has_value());
 }

@@ -1,6 +1,7 @@
 #include "OrganizerFixture.h"
 
 #include "library/CompanionFiles.h"
+#include "library/PlaySessions.h"
 #include "settings/FolderMoves.h"
 #include "support/SfoBytes.h"
 
@@ -227,7 +228,7 @@ TEST_F(FolderMoveTest, WhatRunsWhenTheMoveStartsIsSkipped) {
     UserDefaults::standard().set(QStringLiteral("emulatorPath.pcsx2"), pcsx2);
     planNow(*store);
     // Both start after the plan was made.
-    store->setRunning({playing.id});
+    store->sessions().setRunning({playing.id});
     running = {pcsx2};
     organizer.applyPlan(*store, true);
     EXPECT_TRUE(organizer.progress().has_value());

@@ -1,5 +1,6 @@
 #include "OrganizerFixture.h"
 
+#include "library/PlaySessions.h"
 #include "settings/FolderArtwork.h"
 #include "settings/FolderMoves.h"
 
@@ -83,10 +84,10 @@ TEST_F(LegacyRenameTest, NothingHappensWhileSomethingRunsOrTheNameIsTaken) {
     const GameEntry g =
         store->add(QStringLiteral("X"), QStringLiteral("ps2"), legacy() + QStringLiteral("/Games/x.iso"));
 
-    store->setRunning({g.id});
+    store->sessions().setRunning({g.id});
     organizer.renameLegacy(*store);
     EXPECT_TRUE(Files::exists(legacy()));
-    store->setRunning({});
+    store->sessions().setRunning({});
 
     running = {legacy() + QStringLiteral("/Emulators/PCSX2.app")};
     organizer.renameLegacy(*store);

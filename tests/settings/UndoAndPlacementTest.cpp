@@ -1,6 +1,7 @@
 #include "OrganizerFixture.h"
 
 #include "library/LibraryWriter.h"
+#include "library/PlaySessions.h"
 #include "platform/Background.h"
 #include "settings/FolderMoves.h"
 
@@ -317,7 +318,7 @@ TEST_F(AutoPlaceTest, ABigBatchGivesEveryGameItsOwnNameAndLeavesTheRunningGame) 
             store->add(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"), file(name, QByteArray::number(i))));
     }
     const GameEntry playing = added[37];
-    store->setRunning({playing.id});
+    store->sessions().setRunning({playing.id});
     waitForPlacement(*store);
 
     const QString console = root() + QStringLiteral("/Games/PlayStation 2");

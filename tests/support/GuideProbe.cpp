@@ -16,6 +16,7 @@
 #include "guide/views/GuidePanelWindow.h"
 #include "input/ControllerInput.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
@@ -69,14 +70,15 @@ int main(int argc, char** argv) {
     Termination::quitOnSignal(&guide);
     say(QStringLiteral("started"));
 
-    QObject::connect(&library, &LibraryStore::runningChanged, &library, [&] {
-        if (library.running().isEmpty()) say(QStringLiteral("idle"));
-        for (const QUuid& id : library.running())
-            if (const RunningApp app = library.isRunning(id))
+    QObject::connect(&library.sessions(), &PlaySessions::runningChanged, &library, [&] {
+        if (library.sessions().running().isEmpty()) say(QStringLiteral("idle"));
+        for (const QUuid& id : library.sessions().running())
+            if (const RunningApp app = library.sessions().isRunning(id))
                 say(QStringLiteral("running %1").arg(app->processIdentifier()));
     });
-    QObject::connect(&library, &LibraryStore::pendingLaunchChanged, &library, [&] {
-        if (library.pendingLaunch()) say(QStringLiteral("asks ") + library.pendingLaunch()->title.toString());
+    QObject::connect(&library.launches(), &LibraryLaunch::pendingLaunchChanged, &library, [&] {
+        if (library.launches().pendingLaunch())
+            say(QStringLiteral("asks ") + library.launches().pendingLaunch()->title.toString());
     });
     QObject::connect(&library, &LibraryStore::gamesChanged, &library, [&, last = QStringList()]() mutable {
         QStringList states;
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
             } else if (command == QLatin1String("menu shot")) {
                 guide.activate(GuideItem::screenshot);
             } else if (command == QLatin1String("hud")) {
-                if (const auto current = library.currentGame()) {
+                if (const auto current = library.sessions().currentGame()) {
                     GuideHUD hud;
                     hud.text = QStringLiteral("Closing ") + current->game.title.toString() + QStringLiteral("…");
                     hud.busy = true;
@@ -143,14 +145,14 @@ int main(int argc, char** argv) {
                     say(QStringLiteral("hud %1").arg(hudWindow.winId()));
                 }
             } else if (command == QLatin1String("hint")) {
-                if (const auto current = library.currentGame()) {
+                if (const auto current = library.sessions().currentGame()) {
                     guide.capsule().showControllerHint(current->app, QStringLiteral("pcsx2"), QStringLiteral("PCSX2"));
                     say(QStringLiteral("hint %1").arg(hintWindow.winId()));
                 }
             } else if (command.startsWith(QLatin1String("launch "))) {
                 const QString title = command.mid(7);
                 for (const GameEntry& game : library.games())
-                    if (game.title == title) library.launch(game);
+                    if (game.title == title) library.launches().launch(game);
             }
         }
     });

@@ -32,6 +32,7 @@
 #include "launch/views/RemindersSheet.h"
 #include "launch/views/XboxBanner.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
@@ -258,13 +259,13 @@ void RootView::attach(const RootStores& stores) {
         });
     }
     if (LibraryStore* library = stores_.library) {
-        connect(library, &LibraryStore::controllerNoticeChanged, this, &RootView::refreshOverlays);
-        connect(library, &LibraryStore::pendingLaunchChanged, this, &RootView::refreshOverlays);
-        connect(library, &LibraryStore::launchingChanged, this, &RootView::refreshOverlays);
+        connect(&library->launches(), &LibraryLaunch::controllerNoticeChanged, this, &RootView::refreshOverlays);
+        connect(&library->launches(), &LibraryLaunch::pendingLaunchChanged, this, &RootView::refreshOverlays);
+        connect(&library->launches(), &LibraryLaunch::launchingChanged, this, &RootView::refreshOverlays);
         connect(library, &LibraryStore::gamesChanged, this, &RootView::refreshOverlays);
         connect(library, &LibraryStore::justAddedChanged, this, &RootView::refreshSheets);
-        connect(library, &LibraryStore::setupIssueChanged, this, &RootView::refreshAlerts);
-        connect(library, &LibraryStore::missingFileChanged, this, &RootView::refreshAlerts);
+        connect(&library->launches(), &LibraryLaunch::setupIssueChanged, this, &RootView::refreshAlerts);
+        connect(&library->launches(), &LibraryLaunch::missingFileChanged, this, &RootView::refreshAlerts);
         connect(library, &LibraryStore::lastErrorChanged, this, &RootView::refreshAlerts);
         connect(library, &LibraryStore::saveFailureChanged, this, &RootView::refreshBanners);
     }
@@ -589,31 +590,32 @@ void RootView::refreshOverlays() {
     const bool bigPicture = state && state->bigPicture();
 
     std::optional<QString> noticeKey;
-    if (library && library->controllerNotice()) noticeKey = library->controllerNotice()->game.id.toString();
+    if (library && library->launches().controllerNotice())
+        noticeKey = library->launches().controllerNotice()->game.id.toString();
     setOverlay(
         QStringLiteral("ControllerNoticeView"), 9, noticeKey,
         [this, library] {
-            return new ControllerNoticeView(*library->controllerNotice(), stores_.library, stores_.artwork,
+            return new ControllerNoticeView(*library->launches().controllerNotice(), stores_.library, stores_.artwork,
                                             stores_.controller);
         },
         kNoticeFade);
 
     std::optional<QString> pendingKey;
-    if (library && library->pendingLaunch()) pendingKey = library->pendingLaunch()->id.toString();
+    if (library && library->launches().pendingLaunch()) pendingKey = library->launches().pendingLaunch()->id.toString();
     setOverlay(
         QStringLiteral("LaunchChoiceView"), 10, pendingKey,
         [this, library] {
-            return new LaunchChoiceView(*library->pendingLaunch(), stores_.library, stores_.artwork,
+            return new LaunchChoiceView(*library->launches().pendingLaunch(), stores_.library, stores_.artwork,
                                         stores_.controller);
         },
         kPendingLaunchFade);
 
     std::optional<QString> launchingKey;
     std::optional<GameEntry> launchingGame;
-    if (library && library->launching()) {
-        launchingGame = library->game(library->launching()->gameID);
+    if (library && library->launches().launching()) {
+        launchingGame = library->game(library->launches().launching()->gameID);
         // The view follows the launch state itself; a new game makes a new one.
-        if (launchingGame) launchingKey = library->launching()->gameID.toString();
+        if (launchingGame) launchingKey = library->launches().launching()->gameID.toString();
     }
     setOverlay(
         QStringLiteral("LaunchingView"), 11, launchingKey,

@@ -7,6 +7,7 @@
 #include "l10n/Localization.h"
 #include "launch/views/XboxBadge.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "settings/views/SettingsButton.h"
 #include "ui/Palette.h"
 #include "ui/views/AccessibleRole.h"
@@ -267,7 +268,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
     if (LibraryStore* library = stores_.library) {
         QPointer<GuideOverlay> guide = stores_.guide;
         const auto offerGuide = [this, library, guide] {
-            if (library->running().isEmpty()) {
+            if (library->sessions().running().isEmpty()) {
                 setAccessibleMenu(chip_, nullptr);
             } else {
                 setAccessibleMenu(chip_, [guide] {
@@ -275,7 +276,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
                 });
             }
         };
-        connect(library, &LibraryStore::runningChanged, this, offerGuide);
+        connect(&library->sessions(), &PlaySessions::runningChanged, this, offerGuide);
         offerGuide();
     }
     // Tab reaches every control of the bar, left to right as it reads (the order they were made in),

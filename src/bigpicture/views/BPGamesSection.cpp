@@ -503,7 +503,7 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
     QRectF r = tileRect(position);
     r.moveTopLeft(snappedTo(r.topLeft(), dpr));
     TileLook look;
-    look.running = model_.library().running().contains(game.id);
+    look.running = model_.library().sessions().running().contains(game.id);
     look.favorite = game.isFavorite();
     look.platform = !model_.state().consoleFilter;
     // The cover: a tile-sized copy made off the main thread; the placeholder until it is there.
@@ -883,7 +883,7 @@ void BPGamesSection::refresh(const Selection& selection) {
     grid_->refresh(selection);
     const std::optional<GameEntry> current = model_.library().game(selection.game.id);
     const GameEntry& game = current ? *current : selection.game;
-    panel_->setGame(game, model_.accent(selection), model_.library().running().contains(game.id));
+    panel_->setGame(game, model_.accent(selection), model_.library().sessions().running().contains(game.id));
 }
 
 } // namespace quelm

@@ -7,6 +7,7 @@
 #include "library/Console.h"
 #include "library/GameOnDisk.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "library/views/ActivityChart.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
@@ -173,7 +174,7 @@ BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryS
     if (cover_) row->addWidget(cover_, 0, Qt::AlignVCenter);
 
     connect(&library_, &LibraryStore::gamesChanged, this, &BPGameBanner::refresh);
-    connect(&library_, &LibraryStore::runningChanged, this, &BPGameBanner::refresh);
+    connect(&library_.sessions(), &PlaySessions::runningChanged, this, &BPGameBanner::refresh);
     if (artwork) connect(artwork, &ArtworkStore::coversChanged, this, &BPGameBanner::updateBlur);
     connect(&BannerBlurs::shared(), &CoverPictures::ready, this, [this](const QUuid& id) {
         if (id == game_.id) updateBlur();
@@ -196,7 +197,7 @@ QSizeF BPGameBanner::coverSize(double height) { return {(height - 40) * 0.75, he
 
 QList<BannerTag> BPGameBanner::statusTags() const {
     const GameEntry game = shownGame();
-    return bannerStatusTags(game, library_.running().contains(game.id));
+    return bannerStatusTags(game, library_.sessions().running().contains(game.id));
 }
 
 QString BPGameBanner::titleText() const { return shownGame().title.toString(); }

@@ -7,6 +7,7 @@
 #include "desktop/views/GameSettingsSheet.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/NotificationCenter.h"
@@ -118,7 +119,7 @@ public:
         const GameEntry& game = games[index.row()];
         CoverTileState state;
         state.hover = shelf_.hovered_ == game.id ? 1 : 0;
-        state.running = shelf_.stores_.library && shelf_.stores_.library->running().contains(game.id);
+        state.running = shelf_.stores_.library && shelf_.stores_.library->sessions().running().contains(game.id);
         state.status = tileStatusText(game);
         if (shelf_.stores_.library) state.disc = gameDiscText(*shelf_.stores_.library, game);
         paintCoverTile(*painter, shelf_.tileRect(index.row()), game, *shelf_.stores_.artwork, state);
@@ -161,7 +162,7 @@ GameShelf::GameShelf(const RootStores& stores, ConsolePageModel& page, QWidget* 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
     if (stores_.library)
-        connect(stores_.library, &LibraryStore::runningChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(&stores_.library->sessions(), &PlaySessions::runningChanged, viewport(), qOverload<>(&QWidget::update));
     if (stores_.artwork)
         connect(stores_.artwork, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
     // For assistive tools a game opens its page, as a click does, and has its tile's menu.
@@ -221,7 +222,7 @@ void GameShelf::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF p = event->position();
     setCurrentIndex(model_->index(row));
     if (hovered_ == game.id && playButtonRect(tile).translated(lift).contains(p)) {
-        if (stores_.library) stores_.library->launch(game);
+        if (stores_.library) stores_.library->launches().launch(game);
     } else if (hovered_ == game.id && settingsButtonRect(tile).translated(lift).contains(p)) {
         page_.openSettings(game);
     } else if (stores_.appState) {

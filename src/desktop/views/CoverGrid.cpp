@@ -6,6 +6,7 @@
 #include "desktop/views/GamesView.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
@@ -134,7 +135,7 @@ void CoverTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     CoverTileState state;
     state.hover = view_.hoverProgress(game->id);
     state.dropTarget = view_.dropTargetGame() == game->id;
-    state.running = games_.library().running().contains(game->id);
+    state.running = games_.library().sessions().running().contains(game->id);
     state.missing = games_.presence().isMissing(game->path.toString());
     state.pulse = view_.pulseValue_;
     state.status = tileStatusText(*game);
@@ -325,7 +326,7 @@ ArtworkStore* CoverGridView::tileArtwork() const { return &games_.artwork(); }
 
 void CoverGridView::sightRefreshed() {
     bool running = false;
-    for (const QUuid& id : inSight()) running = running || games_.library().running().contains(id);
+    for (const QUuid& id : inSight()) running = running || games_.library().sessions().running().contains(id);
     if (running && Motion::enabled() && !pulse_) {
         pulse_ = new QVariantAnimation(this);
         pulse_->setStartValue(0.0);
@@ -336,7 +337,8 @@ void CoverGridView::sightRefreshed() {
             pulseValue_ = runningPulse(v.toDouble());
             const auto [first, last] = rowsInSight();
             for (int row = first; row <= last; ++row)
-                if (const GameEntry* game = model_.game(row); game && games_.library().running().contains(game->id))
+                if (const GameEntry* game = model_.game(row);
+                    game && games_.library().sessions().running().contains(game->id))
                     viewport()->update(tileRect(row).toAlignedRect().adjusted(-30, -30, 30, 30));
         });
         pulse_->start();
@@ -371,7 +373,7 @@ bool CoverGridView::pointsAtAction(int row, const QPointF& point) const {
 
 void CoverGridView::openTile(const GameEntry& game) { games_.openGame(game.id); }
 
-void CoverGridView::playTile(const GameEntry& game) { games_.library().launch(game); }
+void CoverGridView::playTile(const GameEntry& game) { games_.library().launches().launch(game); }
 
 void CoverGridView::tileSettings(const GameEntry& game) { games_.openSettings(game); }
 

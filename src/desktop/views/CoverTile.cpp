@@ -4,6 +4,7 @@
 #include "l10n/Localization.h"
 #include "library/Console.h"
 #include "library/GameOnDisk.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
@@ -271,7 +272,7 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
                                  LibraryStore& library = *libraryRef;
                                  ArtworkStore& artwork = *artworkRef;
                                  switch (kind) {
-                                 case TileAction::play: library.launch(game); break;
+                                 case TileAction::play: library.launches().launch(game); break;
                                  case TileAction::openPage: openGame(game.id); break;
                                  case TileAction::toggleFavorite: library.toggleFavorite(game.id); break;
                                  case TileAction::list:
@@ -282,7 +283,7 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
                                  case TileAction::frameCover: artwork.reframeCover(game); break;
                                  case TileAction::resetCover: artwork.resetCover(game); break;
                                  case TileAction::showInFinder: revealInFinder(game); break;
-                                 case TileAction::relocate: library.relocate(game, false); break;
+                                 case TileAction::relocate: library.launches().relocate(game, false); break;
                                  case TileAction::remove: library.remove(game.id); break;
                                  case TileAction::addToList:
                                  case TileAction::separator: break;

@@ -9,6 +9,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/GameOnDisk.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/NotificationCenter.h"
@@ -130,7 +131,7 @@ GameDetailView::GameDetailView(const QUuid& gameID, const RootStores& stores, QW
 
     LibraryStore* library = stores_.library;
     connect(library, &LibraryStore::gamesChanged, this, &GameDetailView::refresh);
-    connect(library, &LibraryStore::runningChanged, this, &GameDetailView::refresh);
+    connect(&library->sessions(), &PlaySessions::runningChanged, this, &GameDetailView::refresh);
     if (ArtworkStore* artwork = stores_.artwork) {
         connect(artwork, &ArtworkStore::coversChanged, this, &GameDetailView::refresh);
         connect(&HeroBackdrops::gamePages(*artwork), &CoverPictures::ready, backdrop_, [this](const QUuid& id) {
@@ -155,7 +156,7 @@ void GameDetailView::setGameID(const QUuid& gameID) {
     if (game_ && shownOnce_) stores_.appState->setGlow(accent_);
 }
 
-bool GameDetailView::running() const { return stores_.library->running().contains(gameID_); }
+bool GameDetailView::running() const { return stores_.library->sessions().running().contains(gameID_); }
 
 // ---- drawing the game -----------------------------------------------------------------------------------
 
@@ -273,7 +274,7 @@ void GameDetailView::startControllerTest() { stores_.appState->setControllerTest
 // ---- actions -------------------------------------------------------------------------------------------------
 
 void GameDetailView::play() {
-    if (game_) stores_.library->launch(*game_);
+    if (game_) stores_.library->launches().launch(*game_);
 }
 
 QMessageBox* GameDetailView::makeQuestion(const QString& title, const QString& message, const QString& action) {
@@ -345,7 +346,7 @@ void GameDetailView::showInFinder() {
 void GameDetailView::reportProblem() { stores_.appState->setReport(gameReportRequest(gameID_)); }
 
 void GameDetailView::relocateFile() {
-    if (game_) stores_.library->relocate(*game_, false);
+    if (game_) stores_.library->launches().relocate(*game_, false);
 }
 
 void GameDetailView::leavePage() {

@@ -10,6 +10,7 @@
 #include "library/AppState.h"
 #include "library/GameOnDisk.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
 #include "media/CoverBlurs.h"
@@ -95,7 +96,7 @@ GamesView::GamesView(const RootStores& stores, LibraryQueries& queries, PathPres
 
     LibraryStore& library = *stores.library;
     connect(&library, &LibraryStore::gamesChanged, this, &GamesView::refresh);
-    connect(&library, &LibraryStore::runningChanged, this, [this] {
+    connect(&library.sessions(), &PlaySessions::runningChanged, this, [this] {
         grid_->viewport()->update();
         grid_->queueSightRefresh();
     });

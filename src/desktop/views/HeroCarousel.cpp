@@ -4,6 +4,7 @@
 #include "emulators/views/QualityTag.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
@@ -147,7 +148,7 @@ HeroSlide::HeroSlide(const GameEntry& game, LibraryStore& library, AppState& app
     PillButtonStyle::apply(play_, true);
     play_->setMinimumWidth(play_->sizeHint().width() + 16);
     connect(play_, &QPushButton::clicked, this, [this] {
-        if (library_) library_->launch(game_, std::nullopt, false);
+        if (library_) library_->launches().launch(game_, std::nullopt, false);
     });
     buttons->addWidget(play_);
     details_ = new QPushButton(this);

@@ -6,6 +6,7 @@
 #include "desktop/views/HomeParts.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/NotificationCenter.h"
@@ -70,7 +71,7 @@ public:
         if (!game || !view_.artwork_ || !view_.library_) return;
         CoverTileState state;
         state.hover = view_.hovered_ == game->id ? 1 : 0;
-        state.running = view_.library_->running().contains(game->id);
+        state.running = view_.library_->sessions().running().contains(game->id);
         state.status = tileStatusText(*game);
         state.disc = gameDiscText(*view_.library_, *game);
         const QRectF tile = view_.tileRect(index.row());
@@ -131,7 +132,7 @@ ShelfRowView::ShelfRowView(LibraryStore& library, AppState& appState, ArtworkSto
     };
     setAccessibleItems(this, std::move(access));
     connect(&artwork, &ArtworkStore::coversChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&library, &LibraryStore::runningChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&library.sessions(), &PlaySessions::runningChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 QSize ShelfRowView::sizeHint() const { return {640, height()}; }
@@ -153,7 +154,7 @@ void ShelfRowView::openTile(const GameEntry& game) {
 }
 
 void ShelfRowView::playTile(const GameEntry& game) {
-    if (library_) library_->launch(game);
+    if (library_) library_->launches().launch(game);
 }
 
 void ShelfRowView::tileSettings(const GameEntry& game) {

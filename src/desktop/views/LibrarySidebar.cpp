@@ -7,6 +7,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/GameOnDisk.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
@@ -336,7 +337,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                        QRectF(right - side, r.center().y() - side / 2, side, side), 10, heartColor());
             right -= side + 10;
         }
-        if (sidebar_.library().running().contains(game.id)) {
+        if (sidebar_.library().sessions().running().contains(game.id)) {
             const QSizeF size = runningBadgeSize();
             paintRunningBadge(
                 *painter, QRectF(right - size.width(), r.center().y() - size.height() / 2, size.width(), size.height()),
@@ -399,7 +400,7 @@ SidebarListView::SidebarListView(LibrarySidebar& sidebar, SidebarModel& model, Q
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setViewportMargins(10, 0, 10 - verticalScrollBar()->sizeHint().width(), 16);
-    connect(&sidebar.library(), &LibraryStore::runningChanged, this, &SidebarListView::updatePulse);
+    connect(&sidebar.library().sessions(), &PlaySessions::runningChanged, this, &SidebarListView::updatePulse);
     updatePulse();
     // For assistive tools each row does what a click does: a game opens its page, a console's header
     // opens or closes its section; a game's row has its menu.
@@ -416,7 +417,7 @@ SidebarListView::SidebarListView(LibrarySidebar& sidebar, SidebarModel& model, Q
 }
 
 void SidebarListView::updatePulse() {
-    const bool running = !sidebar_.library().running().isEmpty();
+    const bool running = !sidebar_.library().sessions().running().isEmpty();
     if (running && Motion::enabled() && !pulseAnimation_) {
         pulseAnimation_ = new QVariantAnimation(this);
         pulseAnimation_->setStartValue(0.0);
@@ -518,7 +519,7 @@ QMenu* SidebarListView::gameMenu(int row, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setAccessibleName(game.title.toString());
     connect(addLabelledAction(menu, localizedLabel(QStringLiteral("Play"), QStringLiteral("play.fill"))),
-            &QAction::triggered, menu, [library, game] { library->launch(game); });
+            &QAction::triggered, menu, [library, game] { library->launches().launch(game); });
     const LocalizedLabel favorite =
         game.isFavorite() ? localizedLabel(QStringLiteral("Remove from favorites"), QStringLiteral("heart.slash"))
                           : localizedLabel(QStringLiteral("Add to favorites"), QStringLiteral("heart"));
@@ -618,7 +619,7 @@ LibrarySidebar::LibrarySidebar(const RootStores& stores, LibraryQueries& queries
     column->addWidget(list_, 1);
 
     connect(stores.library, &LibraryStore::gamesChanged, this, &LibrarySidebar::refresh);
-    connect(stores.library, &LibraryStore::runningChanged, this, &LibrarySidebar::refresh);
+    connect(&stores.library->sessions(), &PlaySessions::runningChanged, this, &LibrarySidebar::refresh);
     connect(stores.appState, &AppState::searchChanged, this, [this](const QString& text) {
         if (search_->text() != text) search_->setText(text);
         refresh();

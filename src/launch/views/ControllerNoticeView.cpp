@@ -6,6 +6,7 @@
 #include "l10n/Localization.h"
 #include "launch/LaunchTexts.h"
 #include "launch/views/LaunchWidgets.h"
+#include "library/LibraryLaunch.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "ui/Palette.h"
@@ -117,7 +118,7 @@ QWidget* stepRow(int number, const QString& text, const QColor& accent, QWidget*
 
 } // namespace
 
-ControllerNoticeView::ControllerNoticeView(const LibraryStore::ControllerNotice& notice, LibraryStore* library,
+ControllerNoticeView::ControllerNoticeView(const LibraryLaunch::ControllerNotice& notice, LibraryStore* library,
                                            ArtworkStore* artwork, ControllerInput* controller, QWidget* parent)
     : DimmedOverlay(parent),
       notice_(notice),
@@ -236,21 +237,21 @@ void ControllerNoticeView::rememberDontShow() {
 void ControllerNoticeView::playAnyway() {
     rememberDontShow();
     releaseControllerFromOverlay(controller_, token_);
-    if (library_) library_->launch(notice_.game, std::nullopt, true);
+    if (library_) library_->launches().launch(notice_.game, std::nullopt, true);
 }
 
 void ControllerNoticeView::openEmulator() {
     rememberDontShow();
     releaseControllerFromOverlay(controller_, token_);
     const QString id = notice_.emulatorID;
-    if (library_) library_->setControllerNotice(std::nullopt);
+    if (library_) library_->launches().setControllerNotice(std::nullopt);
     ControllerSetup::openEmulator(id);
 }
 
 void ControllerNoticeView::cancel() {
     rememberDontShow();
     releaseControllerFromOverlay(controller_, token_);
-    if (library_) library_->setControllerNotice(std::nullopt);
+    if (library_) library_->launches().setControllerNotice(std::nullopt);
 }
 
 void ControllerNoticeView::handlePad(PadEvent event) {

@@ -2,6 +2,7 @@
 
 #include "launch/OverlayController.h"
 #include "launch/views/OverlayCard.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 
 #include <QPointer>
@@ -23,11 +24,11 @@ class ControllerNoticeView : public DimmedOverlay {
 public:
     static constexpr int kWidth = 700;
 
-    ControllerNoticeView(const LibraryStore::ControllerNotice& notice, LibraryStore* library, ArtworkStore* artwork,
+    ControllerNoticeView(const LibraryLaunch::ControllerNotice& notice, LibraryStore* library, ArtworkStore* artwork,
                          ControllerInput* controller, QWidget* parent = nullptr);
     ~ControllerNoticeView() override;
 
-    const LibraryStore::ControllerNotice& notice() const { return notice_; }
+    const LibraryLaunch::ControllerNotice& notice() const { return notice_; }
     QString emulatorName() const;
     bool dontShow() const;
     void setDontShow(bool on);
@@ -44,7 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    LibraryStore::ControllerNotice notice_;
+    LibraryLaunch::ControllerNotice notice_;
     QPointer<LibraryStore> library_;
     QPointer<ControllerInput> controller_;
     QColor accent_;

@@ -4,6 +4,7 @@
 #include "l10n/Localization.h"
 #include "launch/LaunchTexts.h"
 #include "launch/views/LaunchWidgets.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "ui/Palette.h"
@@ -219,12 +220,12 @@ void LaunchChoiceView::setChoice(int choice) {
 
 void LaunchChoiceView::choose() {
     releaseControllerFromOverlay(controller_, token_);
-    if (library_) library_->launch(game_, choice_ == 0, false);
+    if (library_) library_->launches().launch(game_, choice_ == 0, false);
 }
 
 void LaunchChoiceView::cancel() {
     releaseControllerFromOverlay(controller_, token_);
-    if (library_) library_->setPendingLaunch(std::nullopt);
+    if (library_) library_->launches().setPendingLaunch(std::nullopt);
 }
 
 void LaunchChoiceView::hoverChoice(bool inside, int row) {

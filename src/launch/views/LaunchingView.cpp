@@ -7,6 +7,7 @@
 #include "launch/LaunchTexts.h"
 #include "launch/views/LaunchWidgets.h"
 #include "launch/views/OverlayCard.h"
+#include "library/LibraryLaunch.h"
 #include "media/ArtworkStore.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
@@ -180,7 +181,7 @@ LaunchingView::LaunchingView(const GameEntry& game, LibraryStore* library, Artwo
     setAccessibleRole(this, QAccessible::Dialog);
     setAccessibleName(format(localized(QStringLiteral("Starting %@")), game_.title.toString()));
     setFocusPolicy(Qt::NoFocus);
-    if (library_ && library_->launching()) launching_ = *library_->launching();
+    if (library_ && library_->launches().launching()) launching_ = *library_->launches().launching();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(40, 40, 40, 40);
@@ -230,7 +231,7 @@ LaunchingView::LaunchingView(const GameEntry& game, LibraryStore* library, Artwo
     outer->addLayout(column);
     outer->addStretch(1);
 
-    if (library_) connect(library_, &LibraryStore::launchingChanged, this, &LaunchingView::follow);
+    if (library_) connect(&library_->launches(), &LibraryLaunch::launchingChanged, this, &LaunchingView::follow);
     if (artwork_) connect(artwork_, &ArtworkStore::coversChanged, this, &LaunchingView::makeBackdrop);
     follow();
 }
@@ -240,8 +241,8 @@ LaunchingView::~LaunchingView() { releaseControllerFromOverlay(controller_, toke
 void LaunchingView::follow() {
     // The launch state changes (the emulator now loading, a note) redraw the view; a cleared launch
     // keeps the last state while the window root takes the view away.
-    if (library_ && library_->launching() && library_->launching()->gameID == game_.id)
-        launching_ = *library_->launching();
+    if (library_ && library_->launches().launching() && library_->launches().launching()->gameID == game_.id)
+        launching_ = *library_->launches().launching();
     status_->setText(statusText());
     progress_->tick();
 }
@@ -275,7 +276,7 @@ void LaunchingView::handlePad(PadEvent event) {
 
 void LaunchingView::hide() {
     releaseControllerFromOverlay(controller_, token_);
-    if (library_) library_->setLaunching(std::nullopt);
+    if (library_) library_->launches().setLaunching(std::nullopt);
 }
 
 void LaunchingView::cancelLaunch() { cancelLaunchAction(guide_, library_); }

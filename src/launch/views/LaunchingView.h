@@ -2,6 +2,7 @@
 
 #include "launch/OverlayController.h"
 #include "library/GameEntry.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 
 #include <QImage>
@@ -48,7 +49,7 @@ public:
     ~LaunchingView() override;
 
     const GameEntry& game() const { return game_; }
-    const LibraryStore::Launching& launching() const { return launching_; }
+    const LibraryLaunch::Launching& launching() const { return launching_; }
     // Releases the controller, then clears the published launch; the launch itself goes on.
     void hide();
     void cancelLaunch();
@@ -70,7 +71,7 @@ private:
     void makeBackdrop();
 
     GameEntry game_;
-    LibraryStore::Launching launching_;
+    LibraryLaunch::Launching launching_;
     QPointer<LibraryStore> library_;
     QPointer<ArtworkStore> artwork_;
     QPointer<ControllerInput> controller_;

@@ -358,7 +358,7 @@ void ProfileHeader::refresh() {
     if (!library_) return;
     const QList<GameEntry>& games = library_->games();
     since_->setText(memberSinceText(games));
-    const QStringList values{durationText(library_->totalPlaySeconds()), QString::number(games.size()),
+    const QStringList values{durationText(library_->sessions().totalPlaySeconds()), QString::number(games.size()),
                              QString::number(consoleCount(games)), QString::number(shots_ ? shots_->all().size() : 0)};
     for (int i = 0; i < tiles_.size(); ++i) static_cast<ProfileTile*>(tiles_[i])->setValue(values[i]);
 }
@@ -419,7 +419,7 @@ void ProfileHighlights::refresh() {
         }
     mostPlayed_ = favorite_ = nullptr;
     int at = 0;
-    if (const std::optional<GameEntry> most = library_->mostPlayed()) {
+    if (const std::optional<GameEntry> most = library_->sessions().mostPlayed()) {
         auto* cover = new CoverArt(*artwork_, *most, 8);
         mostPlayed_ = new HighlightCard(cover, QStringLiteral("trophy.fill"), localized(QStringLiteral("Most played")),
                                         most->title.toString(), durationText(most->playSeconds.value_or(0)), cards_);
@@ -434,7 +434,8 @@ void ProfileHighlights::refresh() {
         cards->insertWidget(at++, favorite_);
     }
     activity_ = profileActivity(games);
-    week_->setText(format(localized(QStringLiteral("%@ this week")), durationText(library_->weekPlaySeconds())));
+    week_->setText(
+        format(localized(QStringLiteral("%@ this week")), durationText(library_->sessions().weekPlaySeconds())));
     bars_->update();
 }
 

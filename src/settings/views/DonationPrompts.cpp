@@ -1,6 +1,7 @@
 #include "l10n/Localization.h"
 #include "library/FolderSize.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "platform/TextFormat.h"
 #include "settings/views/DonationAfterBuildCard.h"
 #include "settings/views/DonationHomeCard.h"
@@ -229,7 +230,9 @@ DonationHomeCard::DonationHomeCard(LibraryStore* library, DonationNudge* nudge, 
     refresh();
 }
 
-bool DonationHomeCard::due() const { return nudge_ && library_ && nudge_->homeCardDue(library_->totalPlaySeconds()); }
+bool DonationHomeCard::due() const {
+    return nudge_ && library_ && nudge_->homeCardDue(library_->sessions().totalPlaySeconds());
+}
 
 void DonationHomeCard::refresh() {
     const bool show = due();
@@ -237,7 +240,7 @@ void DonationHomeCard::refresh() {
         text_->setText(
             format(localized(QStringLiteral("You've played %@ with Quelm. It's built by one student, at night: every "
                                             "donation helps it keep going.")),
-                   playTimeText(library_->totalPlaySeconds())));
+                   playTimeText(library_->sessions().totalPlaySeconds())));
     if (show == body_->isVisibleTo(this)) return;
     fadeWidget(body_, show, 0.35);
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "library/QuelmFolder.h"
 #include "platform/FileReveal.h"
 #include "platform/OpenPanel.h"
@@ -162,7 +163,7 @@ SettingsFolder::SettingsFolder(const SettingsContext& context, QWidget* parent)
                             &FolderOrganizer::progressChanged, &FolderOrganizer::reportChanged})
             connect(organizer_, signal, this, &SettingsFolder::refresh);
     }
-    if (library_) connect(library_, &LibraryStore::runningChanged, this, &SettingsFolder::refresh);
+    if (library_) connect(&library_->sessions(), &PlaySessions::runningChanged, this, &SettingsFolder::refresh);
     refresh();
 }
 
@@ -315,7 +316,7 @@ void SettingsFolder::showSlot() {
             previewRow_->setObjectName(QStringLiteral("previewRow"));
             slotLayout_->addWidget(previewRow_);
         }
-        const bool running = library_ && !library_->running().isEmpty();
+        const bool running = library_ && !library_->sessions().running().isEmpty();
         previewRow_->setDetail(running ? localized(QStringLiteral("Quit your games first."))
                                        : localized(QStringLiteral("Moves your games and emulators into it, sorted by "
                                                                   "console. You see exactly what will move before "

@@ -13,6 +13,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/Console.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/ReportRequest.h"
 #include "platform/UserDefaults.h"
@@ -394,7 +395,7 @@ TEST_F(AccessibilityTreeTest, TheLaunchChoiceReadsPressesAndMovesTheFocusWithThe
         QApplication::setActiveWindow(root.get());
         if (bigPicture) setBigPicture(*appState, true);
         settle();
-        library->setPendingLaunch(game);
+        library->launches().setPendingLaunch(game);
         settle();
         QWidget* choice = view.overlay(QStringLiteral("LaunchChoiceView"));
         ASSERT_TRUE(choice);
@@ -420,7 +421,7 @@ TEST_F(AccessibilityTreeTest, TheLaunchChoiceReadsPressesAndMovesTheFocusWithThe
         // Press on the first row starts from the save state: the question goes.
         test::doAccessibleAction(resume, QAccessibleActionInterface::pressAction());
         settle();
-        EXPECT_FALSE(library->pendingLaunch());
+        EXPECT_FALSE(library->launches().pendingLaunch());
         EXPECT_FALSE(view.overlay(QStringLiteral("LaunchChoiceView")));
         root.reset();
         settle();

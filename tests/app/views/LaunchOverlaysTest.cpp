@@ -14,6 +14,7 @@
 #include "launch/views/LaunchingView.h"
 #include "launch/views/NoticeView.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/RunningApplications.h"
@@ -140,13 +141,13 @@ TEST_F(LaunchOverlaysTest, ASaveStateAsksWherePadDownThenAStartsNormallyAndXHide
     RootView& view = show({1000, 700});
 
     workspace.holdCompletions = true;
-    library->launch(game);
+    library->launches().launch(game);
     settle();
     ASSERT_TRUE(view.overlay(QStringLiteral("LaunchChoiceView")));
     tap(PadElement::dpadDown);
     tap(PadElement::a);
     EXPECT_FALSE(view.overlay(QStringLiteral("LaunchChoiceView")));
-    ASSERT_TRUE(library->launching());
+    ASSERT_TRUE(library->launches().launching());
     auto* progress = qobject_cast<LaunchingView*>(view.overlay(QStringLiteral("LaunchingView")));
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->statusText(), QStringLiteral("Opening PCSX2…"));
@@ -159,10 +160,10 @@ TEST_F(LaunchOverlaysTest, ASaveStateAsksWherePadDownThenAStartsNormallyAndXHide
         workspace.opens.first().configuration.arguments.join(QLatin1Char(' ')).contains(QStringLiteral(".p2s")));
 
     tap(PadElement::x);
-    EXPECT_FALSE(library->launching());
+    EXPECT_FALSE(library->launches().launching());
     EXPECT_FALSE(view.overlay(QStringLiteral("LaunchingView")));
-    test::waitUntil([&] { return library->running().contains(game.id); });
-    EXPECT_TRUE(library->running().contains(game.id)); // the launch went on
+    test::waitUntil([&] { return library->sessions().running().contains(game.id); });
+    EXPECT_TRUE(library->sessions().running().contains(game.id)); // the launch went on
 }
 
 TEST_F(LaunchOverlaysTest, AnRPCS3GameShowsTheNoticeTickThenBStoresTheFlagAndTheNextLaunchSkipsIt) {
@@ -172,7 +173,7 @@ TEST_F(LaunchOverlaysTest, AnRPCS3GameShowsTheNoticeTickThenBStoresTheFlagAndThe
     library->setGames({game});
     RootView& view = show({1000, 700});
 
-    library->launch(game);
+    library->launches().launch(game);
     settle();
     auto* notice = qobject_cast<ControllerNoticeView*>(view.overlay(QStringLiteral("ControllerNoticeView")));
     ASSERT_TRUE(notice);
@@ -184,10 +185,10 @@ TEST_F(LaunchOverlaysTest, AnRPCS3GameShowsTheNoticeTickThenBStoresTheFlagAndThe
     EXPECT_FALSE(view.overlay(QStringLiteral("ControllerNoticeView")));
     EXPECT_TRUE(workspace.opens.isEmpty());
 
-    library->launch(game);
+    library->launches().launch(game);
     settle();
-    EXPECT_FALSE(library->controllerNotice());
-    EXPECT_TRUE(library->launching());
+    EXPECT_FALSE(library->launches().controllerNotice());
+    EXPECT_TRUE(library->launches().launching());
     EXPECT_EQ(workspace.opens.size(), 1);
 }
 
@@ -223,13 +224,13 @@ TEST_F(LaunchOverlaysTest, InBigPictureTheKeysComeBackAfterEachWayOutOfTheLaunch
     };
     for (const Way& way : ways) {
         workspace.holdCompletions = true;
-        library->launch(game);
+        library->launches().launch(game);
         settle();
         ASSERT_TRUE(view.overlay(QStringLiteral("LaunchChoiceView"))) << way.name;
         EXPECT_EQ(root->window()->focusWidget(), view.overlay(QStringLiteral("LaunchChoiceView"))) << way.name;
         way.leave();
         EXPECT_FALSE(view.overlay(QStringLiteral("LaunchChoiceView"))) << way.name;
-        if (library->launching()) library->cancelLaunch();
+        if (library->launches().launching()) library->launches().cancelLaunch();
         settle();
         EXPECT_TRUE(bigPictureAnswersKeys()) << way.name;
     }
@@ -244,7 +245,7 @@ TEST_F(LaunchOverlaysTest, AMissingEmulatorInBigPictureIsItsOwnNoticeWithoutTheD
     appState->setBigPicture(true);
     RootView& view = show({1000, 700});
 
-    library->launch(game);
+    library->launches().launch(game);
     settle();
     ASSERT_TRUE(library->lastError());
     EXPECT_TRUE(library->lastError()->contains(QStringLiteral("(Essentials tab)"))); // the desktop's text
@@ -263,7 +264,7 @@ TEST_F(LaunchOverlaysTest, AMissingEmulatorInBigPictureIsItsOwnNoticeWithoutTheD
     EXPECT_TRUE(bigPictureAnswersKeys());
 
     // The pad answers it too.
-    library->launch(game);
+    library->launches().launch(game);
     settle();
     ASSERT_TRUE(view.overlay(QStringLiteral("NoticeView")));
     tap(PadElement::b);

@@ -12,6 +12,7 @@
 #include "input/ControllerInput.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/LibraryWriter.h"
 #include "platform/Background.h"
@@ -95,19 +96,19 @@ TEST_F(RootViewTest, TheGamePageShowsWhateverTheTabAndTheTabsFollowAppState) {
 TEST_F(RootViewTest, LaunchOverlaysStackAndCoverBigPicture) {
     RootView& view = show({1000, 700});
     const GameEntry game = library->games().first();
-    library->setControllerNotice(LibraryStore::ControllerNotice{game, QStringLiteral("pcsx2")});
-    library->setPendingLaunch(game);
+    library->launches().setControllerNotice(LibraryLaunch::ControllerNotice{game, QStringLiteral("pcsx2")});
+    library->launches().setPendingLaunch(game);
     EXPECT_EQ(view.overlayNames(),
               (QStringList{QStringLiteral("ControllerNoticeView"), QStringLiteral("LaunchChoiceView")}));
-    library->setControllerNotice(std::nullopt);
-    library->setPendingLaunch(std::nullopt);
+    library->launches().setControllerNotice(std::nullopt);
+    library->launches().setPendingLaunch(std::nullopt);
 
     setBigPicture(*appState, true);
     EXPECT_EQ(view.mainView()->objectName(), QStringLiteral("BigPictureView"));
-    LibraryStore::Launching launching;
+    LibraryLaunch::Launching launching;
     launching.gameID = game.id;
     launching.note = QStringLiteral("Downloading the game from iCloud…");
-    library->setLaunching(launching);
+    library->launches().setLaunching(launching);
     EXPECT_EQ(view.overlayNames(), QStringList{QStringLiteral("LaunchingView")});
     save(QStringLiteral("root-bigpicture-launching.png"));
 
@@ -146,7 +147,7 @@ TEST_F(RootViewTest, BigPictureEnteredByItsShortcutAndTheLaunchChoiceShowTheKeys
     EXPECT_TRUE(hintsRow->accessibleName().contains(QStringLiteral("B / Esc: Exit")))
         << hintsRow->accessibleName().toStdString();
 
-    library->setPendingLaunch(library->games().first());
+    library->launches().setPendingLaunch(library->games().first());
     settle();
     QWidget* choice = view.findChild<QWidget*>(QStringLiteral("LaunchChoiceView"));
     ASSERT_TRUE(choice);
@@ -167,7 +168,7 @@ TEST_F(RootViewTest, BigPictureEnteredByItsShortcutAndTheLaunchChoiceShowTheKeys
     EXPECT_FALSE(hintsRow->accessibleName().contains(QStringLiteral("Esc")));
     test::expectScreenFits(*root, QStringLiteral("the launch choice after a pad press"));
     EXPECT_EQ(test::staleShownPixels(*root, QStringLiteral("root-launch-choice-pad")), QString());
-    library->setPendingLaunch(std::nullopt);
+    library->launches().setPendingLaunch(std::nullopt);
 }
 
 // Big Picture's sorted lists (a copy of every game) are let go once its screen is gone.
@@ -370,7 +371,8 @@ TEST_F(RootViewTest, AlertsFollowTheirFieldsAndCloseBeforeBigPicture) {
     EXPECT_FALSE(library->lastError());
 
     // A button closes the alert and clears its field.
-    library->setSetupIssue(LibraryStore::SetupIssue{QStringLiteral("xemu"), QStringLiteral("Needs its BIOS.")});
+    library->launches().setSetupIssue(
+        LibraryLaunch::SetupIssue{QStringLiteral("xemu"), QStringLiteral("Needs its BIOS.")});
     settle();
     ASSERT_TRUE(view.alert());
     QList<QAbstractButton*> buttons = view.alert()->buttons();
@@ -379,7 +381,7 @@ TEST_F(RootViewTest, AlertsFollowTheirFieldsAndCloseBeforeBigPicture) {
     ASSERT_NE(cancel, buttons.end());
     (*cancel)->click();
     settle();
-    EXPECT_FALSE(library->setupIssue());
+    EXPECT_FALSE(library->launches().setupIssue());
     EXPECT_FALSE(view.alert());
 }
 

@@ -11,6 +11,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/Console.h"
+#include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/LibraryWriter.h"
 #include "platform/Background.h"
@@ -259,17 +260,18 @@ TEST_P(ScreenFitTest, TheWelcomeTourFitsOnEveryPage) {
 TEST_P(ScreenFitTest, TheLaunchOverlaysFit) {
     show();
     const GameEntry ps2 = game(QStringLiteral("ps2"));
-    library->setPendingLaunch(ps2);
+    library->launches().setPendingLaunch(ps2);
     check(QStringLiteral("launch-choice"));
-    library->setPendingLaunch(std::nullopt);
-    library->setControllerNotice(LibraryStore::ControllerNotice{game(QStringLiteral("gc")), QStringLiteral("dolphin")});
+    library->launches().setPendingLaunch(std::nullopt);
+    library->launches().setControllerNotice(
+        LibraryLaunch::ControllerNotice{game(QStringLiteral("gc")), QStringLiteral("dolphin")});
     check(QStringLiteral("controller-notice"));
-    library->setControllerNotice(std::nullopt);
-    LibraryStore::Launching launching;
+    library->launches().setControllerNotice(std::nullopt);
+    LibraryLaunch::Launching launching;
     launching.gameID = ps2.id;
-    library->setLaunching(launching);
+    library->launches().setLaunching(launching);
     check(QStringLiteral("launching"));
-    library->setLaunching(std::nullopt);
+    library->launches().setLaunching(std::nullopt);
     settle();
 }
 

@@ -10,6 +10,7 @@
 #include "bigpicture/views/BPTopBar.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "bigpicture/views/GamePageViews.h"
+#include "library/PlaySessions.h"
 #include "library/views/ActivityChart.h"
 
 #include "bigpicture/BPGamePageModel.h"
@@ -346,7 +347,7 @@ TEST_F(GamePageViewTest, TheBannerOfAGameBeingPlayedShowsItsBadgesWhole) {
             keyPress(Qt::Key_E, QStringLiteral("e"));
         }
         apps.end(app);
-        library->tick();
+        library->sessions().tick();
     }
     setCurrentLanguage(AppLanguage::english);
 }

@@ -7,6 +7,7 @@
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BigPictureView.h"
 #include "guide/GuideModelFixture.h"
+#include "library/PlaySessions.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
@@ -114,11 +115,11 @@ protected:
         input(PadEvent::confirm);
         EXPECT_FALSE(state().confirmQuitID);
         EXPECT_TRUE(guide.leaving());
-        for (int i = 0; i < 300 && library->isRunning(running.game.id); ++i) {
+        for (int i = 0; i < 300 && library->sessions().isRunning(running.game.id); ++i) {
             clock.scheduler.advance(0.01);
             settle();
         }
-        EXPECT_FALSE(library->isRunning(running.game.id));
+        EXPECT_FALSE(library->sessions().isRunning(running.game.id));
     }
 
     std::unique_ptr<BigPictureView> view;

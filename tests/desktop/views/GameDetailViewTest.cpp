@@ -8,6 +8,7 @@
 #include "desktop/views/LibraryView.h"
 #include "emulators/views/GameSettingsView.h"
 #include "l10n/Localization.h"
+#include "library/LibraryLaunch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
@@ -610,7 +611,7 @@ TEST_F(GameDetailViewTest, PlayTickUpdatesInPlaceAndKeepsTheState) {
     EXPECT_EQ(play->sessionsTile()->value(), QStringLiteral("1"));
     EXPECT_TRUE(save(*view, QStringLiteral("game-page-after-ticks.png")));
     // The game ends: Play returns to its idle form, in place.
-    library->setRunning({});
+    library->sessions().setRunning({});
     settle();
     EXPECT_EQ(page.header()->playButton()->text(), QStringLiteral("Play"));
     EXPECT_FALSE(page.header()->quitButton()->isVisible());
@@ -630,8 +631,8 @@ TEST_F(GameDetailViewTest, RelocateFromInfoNeverPlays) {
     EXPECT_EQ(stored(games[8].id).path, found);
     EXPECT_FALSE(info->fileMissing());
     EXPECT_FALSE(info->missingLabel()->isVisibleTo(info));
-    EXPECT_EQ(library->launching(), std::nullopt);
-    EXPECT_TRUE(library->running().isEmpty() || !library->running().contains(games[8].id));
+    EXPECT_EQ(library->launches().launching(), std::nullopt);
+    EXPECT_TRUE(library->sessions().running().isEmpty() || !library->sessions().running().contains(games[8].id));
 }
 
 TEST_F(GameDetailViewTest, EveryControlIsReachableWithTab) {

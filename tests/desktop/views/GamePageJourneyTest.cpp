@@ -16,6 +16,7 @@
 #include "guide/GuideOverlay.h"
 #include "guide/RealLaunchFixture.h"
 #include "input/ControllerInput.h"
+#include "library/PlaySessions.h"
 #include "platform/ProgramFolders.h"
 #include "platform/UserDefaults.h"
 #include "ui/views/TextLabel.h"
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override {
         quitScript();
-        if (library) waitUntil([&] { return library->running().isEmpty(); });
+        if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         view.reset();
         library.reset();
         Emulators::resetFinder();
@@ -111,7 +112,7 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
 
     // Play, then quit through the confirmation.
     p->header()->playButton()->click();
-    ASSERT_TRUE(runUntil([&] { return library->running().contains(ico); })) << "Play starts the game";
+    ASSERT_TRUE(runUntil([&] { return library->sessions().running().contains(ico); })) << "Play starts the game";
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home(QStringLiteral("record/started"))); }));
     showGameWindow(ico);
     clock.scheduler.advance(20);
@@ -122,7 +123,7 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     ASSERT_NE(quit, nullptr);
     for (QAbstractButton* b : quit->buttons())
         if (quit->buttonRole(b) == QMessageBox::DestructiveRole) b->click();
-    ASSERT_TRUE(runUntil([&] { return library->running().isEmpty(); })) << "the game is quit";
+    ASSERT_TRUE(runUntil([&] { return library->sessions().running().isEmpty(); })) << "the game is quit";
     EXPECT_TRUE(runUntil([&] { return !guide.leaving(); }));
     settle();
     EXPECT_EQ(library->game(ico)->sessionCount, 1);
@@ -177,7 +178,7 @@ TEST_F(GamePageJourneyTest, FromTheGridThroughEveryActionOfThePage) {
     settle();
     EXPECT_EQ(library->game(ico)->path, moved);
     EXPECT_FALSE(info->fileMissing());
-    EXPECT_TRUE(library->running().isEmpty());
+    EXPECT_TRUE(library->sessions().running().isEmpty());
 
     // Remove it: back to the grid, the file still there.
     info->removeButton()->click();

@@ -9,6 +9,7 @@
 #include "desktop/views/PopoverRow.h"
 #include "emulators/views/GameSettingsView.h"
 #include "emulators/views/SettingRows.h"
+#include "library/LibraryLaunch.h"
 #include "media/views/CoverArt.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -379,7 +380,8 @@ TEST_F(GamesViewTest, TileClicksMenusAndTooltips) {
         grid.viewport(), Qt::LeftButton, {},
         playButtonRect(grid.tileRect(missingRow)).translated(0, -CoverTileMetrics::kLift).center().toPoint());
     settle();
-    EXPECT_TRUE(library->missingFile() || library->launching() || library->setupIssue() || library->lastError());
+    EXPECT_TRUE(library->launches().missingFile() || library->launches().launching() ||
+                library->launches().setupIssue() || library->lastError());
     EXPECT_FALSE(appState->detailGame());
     grid.setHoveredGame(std::nullopt);
 

@@ -8,6 +8,7 @@
 #include "desktop/views/UpdateCard.h"
 #include "emulators/views/GameSettingsView.h"
 #include "feedback/views/GettingStartedCard.h"
+#include "library/PlaySessions.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/views/DonationHomeCard.h"
@@ -344,7 +345,7 @@ TEST_F(HomeViewTest, TheUpdateCardInEachOfItsStates) {
         {QStringLiteral("busy"),
          [&] {
              offer.offer(releaseWithNotes(2));
-             library->setRunning({library->games().first().id});
+             library->sessions().setRunning({library->games().first().id});
          }},
         {QStringLiteral("failed"),
          [&] {
@@ -354,7 +355,7 @@ TEST_F(HomeViewTest, TheUpdateCardInEachOfItsStates) {
          }},
     };
     for (const State& state : states) {
-        library->setRunning({});
+        library->sessions().setRunning({});
         offer.setRelease(std::nullopt);
         offer.setPhase({});
         state.apply();
@@ -388,7 +389,7 @@ TEST_F(HomeViewTest, TheUpdateCardsButtons) {
     EXPECT_EQ(card->noteTexts().size(), 5);
     EXPECT_EQ(card->toggleButton()->text(), QStringLiteral("Show less"));
     // A running game greys the install out; Later still works and the card leaves.
-    library->setRunning({QUuid::createUuid()});
+    library->sessions().setRunning({QUuid::createUuid()});
     settle();
     EXPECT_FALSE(card->installButton()->isEnabled());
     EXPECT_FALSE(card->noticeText().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "library/PlaySessions.h"
 #include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/FileReveal.h"
@@ -168,7 +169,7 @@ protected:
         });
         change(4, [&](GameEntry& g) { g.status = GameStatus::completed; });
         library->save();
-        library->setRunning({out[2].id});
+        library->sessions().setRunning({out[2].id});
         return out;
     }
     // Lets background work (covers, blurs, file checks) hand back and the views redraw.

@@ -2,6 +2,7 @@
 
 #include "LaunchViewsFixture.h"
 #include "emulators/EmulatorLookup.h"
+#include "library/LibraryLaunch.h"
 #include "platform/UserDefaults.h"
 
 #include <QPushButton>
@@ -30,12 +31,13 @@ protected:
         launcher.installed[console] =
             test::emulator(emulatorID, ps3 ? QStringLiteral("RPCS3") : QStringLiteral("Dolphin"));
         GameEntry g = addGame(ps3 ? QStringLiteral("Demon's Souls") : QStringLiteral("Metroid Prime"), console);
-        store->launch(g);
-        EXPECT_TRUE(store->controllerNotice());
+        store->launches().launch(g);
+        EXPECT_TRUE(store->launches().controllerNotice());
         return g;
     }
     ControllerNoticeView* showNotice(const QSize& size = {1000, 700}) {
-        return show(new ControllerNoticeView(*store->controllerNotice(), store.get(), &artwork, &controller), size);
+        return show(new ControllerNoticeView(*store->launches().controllerNotice(), store.get(), &artwork, &controller),
+                    size);
     }
     QVariant flag(const QString& id = QStringLiteral("rpcs3")) const {
         return UserDefaults::standard().object(QStringLiteral("hideControllerNotice.") + id);
@@ -89,7 +91,7 @@ TEST_F(ControllerNoticeViewTest, EveryWayOutStoresATickedBoxFirstAndReleasesTheC
             EXPECT_FALSE(controller.overlayHandler);
             EXPECT_EQ(launcher.requests.size(), exit.launches ? 1 : 0);
             EXPECT_EQ(opened.size(), exit.opens ? 1 : 0);
-            EXPECT_FALSE(store->controllerNotice()); // gone, also after Play anyway (the launch cleared it)
+            EXPECT_FALSE(store->launches().controllerNotice()); // gone, also after Play anyway (the launch cleared it)
             EXPECT_TRUE(reachedScreen.isEmpty());
             host.reset();
         }
@@ -116,7 +118,7 @@ TEST_F(ControllerNoticeViewTest, YTogglesTheBoxAndOnlyReturnAndEscapeAreKeys) {
         EXPECT_FALSE(lastKeyAccepted) << key;
     }
     for (PadElement button : {PadElement::dpadDown, PadElement::leftShoulder, PadElement::rightTrigger}) tap(button);
-    EXPECT_TRUE(store->controllerNotice());
+    EXPECT_TRUE(store->launches().controllerNotice());
     EXPECT_TRUE(reachedScreen.isEmpty());
 }
 
@@ -132,13 +134,13 @@ TEST_F(ControllerNoticeViewTest, RPCS3ShowsItsTwoPicturesAndOthersDoNot) {
 
 TEST_F(ControllerNoticeViewTest, AnIdOutsideTheTableIsItsOwnNameAndOpensNothing) {
     noticeFor();
-    LibraryStore::ControllerNotice odd = *store->controllerNotice();
+    LibraryLaunch::ControllerNotice odd = *store->launches().controllerNotice();
     odd.emulatorID = QStringLiteral("mystery");
     auto* view = show(new ControllerNoticeView(odd, store.get(), nullptr, &controller));
     EXPECT_EQ(view->emulatorName(), QStringLiteral("mystery"));
     view->openEmulator();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_FALSE(store->controllerNotice());
+    EXPECT_FALSE(store->launches().controllerNotice());
 }
 
 TEST_F(ControllerNoticeViewTest, TickThenBStoresTheFlagAndTheNextLaunchSkipsTheNotice) {
@@ -148,9 +150,9 @@ TEST_F(ControllerNoticeViewTest, TickThenBStoresTheFlagAndTheNextLaunchSkipsTheN
     tap(PadElement::b);
     EXPECT_EQ(flag(), QVariant(true));
     EXPECT_TRUE(launcher.requests.isEmpty());
-    store->launch(*store->game(g.id));
-    EXPECT_FALSE(store->controllerNotice());
-    EXPECT_TRUE(store->launching());
+    store->launches().launch(*store->game(g.id));
+    EXPECT_FALSE(store->launches().controllerNotice());
+    EXPECT_TRUE(store->launches().launching());
     EXPECT_EQ(launcher.requests.size(), 1);
 }
 

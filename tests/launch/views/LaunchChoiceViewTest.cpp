@@ -1,6 +1,7 @@
 #include "launch/views/LaunchChoiceView.h"
 
 #include "LaunchViewsFixture.h"
+#include "library/LibraryLaunch.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -21,20 +22,20 @@ protected:
         QList<GameEntry> games = store->games();
         games.last() = g;
         store->setGames(games);
-        store->launch(g);
-        EXPECT_TRUE(store->pendingLaunch());
+        store->launches().launch(g);
+        EXPECT_TRUE(store->launches().pendingLaunch());
         return g;
     }
 
     LaunchChoiceView* showChoice(const QSize& size = {1000, 700}) {
-        return show(new LaunchChoiceView(*store->pendingLaunch(), store.get(), &artwork, &controller), size);
+        return show(new LaunchChoiceView(*store->launches().pendingLaunch(), store.get(), &artwork, &controller), size);
     }
 
     // A new question for a new game, with nothing launched yet.
     LaunchChoiceView* freshChoice() {
         launcher.requests.clear();
         launcher.completions.clear();
-        if (store) store->setLaunching(std::nullopt);
+        if (store) store->launches().setLaunching(std::nullopt);
         gameWithState();
         return showChoice();
     }
@@ -72,7 +73,7 @@ TEST_F(LaunchChoiceViewTest, KeysMoveWithoutWrappingAndConfirmOrCancel) {
         }
         EXPECT_EQ(view->choice(), c.choice);
         EXPECT_EQ(started(), c.resume);
-        EXPECT_EQ(!store->pendingLaunch(), c.pendingCleared);
+        EXPECT_EQ(!store->launches().pendingLaunch(), c.pendingCleared);
     }
 }
 
@@ -83,7 +84,7 @@ TEST_F(LaunchChoiceViewTest, OtherKeysGoOnUnhandled) {
         press(view, key);
         EXPECT_FALSE(lastKeyAccepted) << key;
     }
-    EXPECT_TRUE(store->pendingLaunch());
+    EXPECT_TRUE(store->launches().pendingLaunch());
 }
 
 TEST_F(LaunchChoiceViewTest, PadTableAndNothingReachesTheScreenBeneath) {
@@ -112,7 +113,7 @@ TEST_F(LaunchChoiceViewTest, PadTableAndNothingReachesTheScreenBeneath) {
         for (PadElement button : c.buttons) tap(button);
         EXPECT_EQ(view->choice(), c.choice);
         EXPECT_EQ(started(), c.resume);
-        EXPECT_EQ(!store->pendingLaunch(), c.pendingCleared);
+        EXPECT_EQ(!store->launches().pendingLaunch(), c.pendingCleared);
         EXPECT_TRUE(reachedScreen.isEmpty());
         host.reset();
     }
@@ -135,10 +136,10 @@ TEST_F(LaunchChoiceViewTest, ABackdropClickCancelsAndTheNextLaunchAsksAgain) {
     const GameEntry g = gameWithState();
     LaunchChoiceView* view = showChoice();
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    EXPECT_FALSE(store->pendingLaunch());
+    EXPECT_FALSE(store->launches().pendingLaunch());
     EXPECT_EQ(started(), std::nullopt);
-    store->launch(*store->game(g.id));
-    EXPECT_TRUE(store->pendingLaunch());
+    store->launches().launch(*store->game(g.id));
+    EXPECT_TRUE(store->launches().pendingLaunch());
 }
 
 TEST_F(LaunchChoiceViewTest, RendersEachRowHighlightedAtBothSizes) {
@@ -156,7 +157,7 @@ TEST_F(LaunchChoiceViewTest, RendersEachRowHighlightedAtBothSizes) {
 
 TEST_F(LaunchChoiceViewTest, UnknownConsoleWithoutTintIsBlue) {
     gameWithState();
-    GameEntry odd = *store->pendingLaunch();
+    GameEntry odd = *store->launches().pendingLaunch();
     odd.consoleID = QStringLiteral("zx81");
     LaunchChoiceView* view = show(new LaunchChoiceView(odd, store.get(), nullptr, &controller));
     EXPECT_EQ(view->accent(), Palette::blue());

@@ -2,6 +2,7 @@
 
 #include "LaunchViewsFixture.h"
 #include "launch/views/LaunchChoiceView.h"
+#include "library/LibraryLaunch.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -15,17 +16,17 @@ protected:
     GameEntry startGame(const QString& title = QStringLiteral("Gran Turismo 4")) {
         launcher.installed[QStringLiteral("ps2")] = test::emulator(QStringLiteral("pcsx2"), QStringLiteral("PCSX2"));
         GameEntry g = addGame(title, QStringLiteral("ps2"));
-        store->launch(g);
-        EXPECT_TRUE(store->launching());
+        store->launches().launch(g);
+        EXPECT_TRUE(store->launches().launching());
         return g;
     }
     // The launch published anew, begun now.
     void restart(const GameEntry& g) {
-        LibraryStore::Launching launching;
+        LibraryLaunch::Launching launching;
         launching.gameID = g.id;
         launching.start = quelm::now();
         launching.engine = QStringLiteral("PCSX2");
-        store->setLaunching(launching);
+        store->launches().setLaunching(launching);
     }
     LaunchingView* showProgress(const GameEntry& g, const QSize& size = {1000, 700}) {
         return show(new LaunchingView(g, store.get(), &artwork, &controller, nullptr), size);
@@ -37,8 +38,8 @@ TEST_F(LaunchingViewTest, TheStatusLineFollowsTheLaunch) {
     LaunchingView* view = showProgress(g);
     EXPECT_EQ(view->statusText(), QStringLiteral("Opening PCSX2…"));
     answerLaunch(); // the emulator was opened and now loads the game
-    ASSERT_TRUE(store->launching());
-    EXPECT_TRUE(store->launching()->loading);
+    ASSERT_TRUE(store->launches().launching());
+    EXPECT_TRUE(store->launches().launching()->loading);
     EXPECT_EQ(view->statusText(), QStringLiteral("Loading the game…"));
 }
 
@@ -53,7 +54,7 @@ TEST_F(LaunchingViewTest, TheNoteComesOnlyAfterTwelveFullSeconds) {
     settle();
     QApplication::processEvents();
     // Each frame reads the clock; a redraw of the launch state counts as one.
-    Q_EMIT store->launchingChanged();
+    Q_EMIT store->launches().launchingChanged();
     EXPECT_TRUE(view->noteShown());
 }
 
@@ -61,28 +62,28 @@ TEST_F(LaunchingViewTest, XHidesTheScreenAndTheLaunchGoesOn) {
     const GameEntry g = startGame();
     showProgress(g);
     tap(PadElement::x);
-    EXPECT_FALSE(store->launching());
+    EXPECT_FALSE(store->launches().launching());
     EXPECT_FALSE(controller.overlayHandler);
     answerLaunch();
-    EXPECT_TRUE(store->running().contains(g.id)); // the game still started
+    EXPECT_TRUE(store->sessions().running().contains(g.id)); // the game still started
 }
 
 TEST_F(LaunchingViewTest, BCancelsThroughTheGuidesHookAndOtherButtonsDoNothing) {
     const GameEntry g = startGame();
     LaunchingView* view = showProgress(g);
     for (PadElement button : {PadElement::a, PadElement::y, PadElement::menu, PadElement::leftShoulder}) tap(button);
-    EXPECT_TRUE(store->launching());
+    EXPECT_TRUE(store->launches().launching());
     EXPECT_TRUE(reachedScreen.isEmpty());
     // Without a launch to cancel the guide's hook lets B through, and the view ignores it.
     controller.onCancelLaunch = [] { return false; };
     tap(PadElement::b);
-    EXPECT_TRUE(store->launching());
+    EXPECT_TRUE(store->launches().launching());
     controller.onCancelLaunch = [this] {
-        store->cancelLaunch();
+        store->launches().cancelLaunch();
         return true;
     };
     tap(PadElement::b);
-    EXPECT_FALSE(store->launching());
+    EXPECT_FALSE(store->launches().launching());
     Q_UNUSED(view);
 }
 
@@ -99,7 +100,7 @@ TEST_F(LaunchingViewTest, TheButtonsCancelAndHide) {
     EXPECT_EQ(hide->accessibleDescription(), QStringLiteral("X"));
     EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
     cancel->click();
-    EXPECT_FALSE(store->launching());
+    EXPECT_FALSE(store->launches().launching());
     EXPECT_TRUE(launcher.requests.size() == 1);
 }
 
@@ -110,12 +111,12 @@ TEST_F(LaunchingViewTest, TheProgressKeepsTheControllerAfterTheChoiceLeaves) {
     g.stateSavedAt = quelm::now();
     g.statePath = test::writeFile(home(QStringLiteral("States/okami.p2s")), "s");
     store->setGames({g});
-    store->launch(g);
-    ASSERT_TRUE(store->pendingLaunch());
+    store->launches().launch(g);
+    ASSERT_TRUE(store->launches().pendingLaunch());
     auto* choice = show(new LaunchChoiceView(g, store.get(), &artwork, &controller));
     tap(PadElement::dpadDown);
     tap(PadElement::a); // starts normally: the progress appears while the choice fades out
-    ASSERT_TRUE(store->launching());
+    ASSERT_TRUE(store->launches().launching());
     auto* progress = new LaunchingView(g, store.get(), &artwork, &controller, nullptr, host.get());
     progress->setGeometry(host->rect());
     progress->show();
@@ -124,7 +125,7 @@ TEST_F(LaunchingViewTest, TheProgressKeepsTheControllerAfterTheChoiceLeaves) {
     tap(PadElement::a); // swallowed by the progress: nothing reaches the screen beneath
     EXPECT_TRUE(reachedScreen.isEmpty());
     tap(PadElement::x);
-    EXPECT_FALSE(store->launching());
+    EXPECT_FALSE(store->launches().launching());
     EXPECT_FALSE(launcher.requests.first().resume);
 }
 
@@ -136,17 +137,17 @@ TEST_F(LaunchingViewTest, RendersAtFiveAndThirteenSeconds) {
         restart(g);
         showProgress(g, size);
         clock.scheduler.advance(5.3);
-        Q_EMIT store->launchingChanged();
+        Q_EMIT store->launches().launchingChanged();
         save(QStringLiteral("launching-5s-%1.png").arg(size.width()));
         clock.scheduler.advance(8);
-        Q_EMIT store->launchingChanged();
+        Q_EMIT store->launches().launchingChanged();
         save(QStringLiteral("launching-13s-%1.png").arg(size.width()));
     }
     setCurrentLanguage(AppLanguage::german);
     restart(g);
     showProgress(g);
     clock.scheduler.advance(13);
-    Q_EMIT store->launchingChanged();
+    Q_EMIT store->launches().launchingChanged();
     save(QStringLiteral("launching-13s-de-1000.png"));
 }
 
