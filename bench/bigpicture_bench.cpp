@@ -53,10 +53,7 @@ struct Screen {
         model = std::make_unique<BigPictureModel>(*library, appState, controller);
         model->onAppear();
     }
-    ~Screen() {
-        model.reset();
-        bigPictureSwitchState() = {};
-    }
+    ~Screen() { model.reset(); }
 };
 
 void BM_BigPictureHeldDirection10k(benchmark::State& state) {

@@ -67,7 +67,6 @@ struct Library10k {
                                                 [](int i) { return QString::fromLatin1(kConsoles[i % 8]); });
         applyBigPicture(appState, true);
     }
-    ~Library10k() { bigPictureSwitchState() = {}; }
 };
 
 // A figure in kilobytes of this process's status ("VmRSS:", "VmHWM:").

@@ -80,7 +80,6 @@ struct PageScreen {
     ~PageScreen() {
         view.reset();
         Motion::setEnabled(true);
-        bigPictureSwitchState() = {};
     }
 };
 

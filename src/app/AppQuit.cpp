@@ -12,87 +12,52 @@
 
 namespace quelm {
 
-namespace {
-QPointer<AppState>& heldAppState() {
-    static QPointer<AppState> ref;
-    return ref;
-}
-QPointer<BuildStore>& heldBuildStore() {
-    static QPointer<BuildStore> ref;
-    return ref;
-}
-QPointer<LibraryStore>& heldLibrary() {
-    static QPointer<LibraryStore> ref;
-    return ref;
-}
-} // namespace
+AppQuit::AppQuit(QObject* parent)
+    : QObject(parent) {}
 
 void AppQuit::setStores(AppState* appState, BuildStore* buildStore) {
-    heldAppState() = appState;
-    heldBuildStore() = buildStore;
-}
-AppState* AppQuit::appState() { return heldAppState(); }
-BuildStore* AppQuit::buildStore() { return heldBuildStore(); }
-void AppQuit::setLibrary(LibraryStore* library) { heldLibrary() = library; }
-LibraryStore* AppQuit::library() { return heldLibrary(); }
-
-namespace {
-std::function<void()>& terminateAction() {
-    static std::function<void()> action;
-    return action;
+    appState_ = appState;
+    buildStore_ = buildStore;
 }
 
-} // namespace
+void AppQuit::setLibrary(LibraryStore* library) { library_ = library; }
 
-void terminateApp() {
-    if (terminateAction())
-        terminateAction()();
+AppState* AppQuit::appState() const { return appState_; }
+BuildStore* AppQuit::buildStore() const { return buildStore_; }
+LibraryStore* AppQuit::library() const { return library_; }
+
+void AppQuit::terminate() {
+    if (terminateAction_)
+        terminateAction_();
     else
         QCoreApplication::quit();
 }
 
-void setTerminateAction(std::function<void()> action) { terminateAction() = std::move(action); }
-
-namespace {
-
-// The user chose to quit without the library's last changes (asked once per quit).
-bool& unsavedLetGo() {
-    static bool letGo = false;
-    return letGo;
-}
-
-// Writes what the library has not on disk yet. True when the program may end: everything is written, or
-// the user chose to quit without it. A library that was never read (the program ends before its first
-// frame) is left to the store's own last write.
-bool libraryWrittenOrLetGo() {
-    QPointer<LibraryStore> library = AppQuit::library();
-    while (library && !library->flush() && library->saveFailure() && !unsavedLetGo()) {
+bool AppQuit::libraryWrittenOrLetGo() {
+    while (library_ && !library_->flush() && library_->saveFailure() && !unsavedLetGo_) {
         ModalAlertRequest request;
         request.messageText = localized(QStringLiteral("Your library couldn't be saved"));
         request.informativeText =
             format(localized(QStringLiteral("%@ If you quit now, the changes since it was last saved are lost.")),
-                   library->saveFailureReason());
+                   library_->saveFailureReason());
         request.buttons = {localized(QStringLiteral("Try again")), localized(QStringLiteral("Quit anyway")),
                            localized(QStringLiteral("Cancel"))};
         const int answer = ModalAlert::shared().run(request);
         if (answer == 1)
-            unsavedLetGo() = true;
+            unsavedLetGo_ = true;
         else if (answer != 0)
             return false;
     }
     return true;
 }
 
-// The program stays open after all: the closing overlay goes.
-void stayOpen() {
-    if (AppState* appState = AppQuit::appState()) appState->setQuitting(false);
+void AppQuit::stayOpen() {
+    if (appState_) appState_->setQuitting(false);
 }
 
-} // namespace
-
-void quitApp() {
-    QPointer<AppState> appState = AppQuit::appState();
-    QPointer<BuildStore> store = AppQuit::buildStore();
+void AppQuit::quit() {
+    QPointer<AppState> appState = appState_;
+    QPointer<BuildStore> store = buildStore_;
 
     if (store && store->isBuilding() && !(appState && appState->quitting())) {
         ModalAlertRequest request;
@@ -109,18 +74,20 @@ void quitApp() {
         if (store) store->cancelBuild();
     }
 
-    if (!(appState && appState->quitting())) unsavedLetGo() = false;
+    if (!(appState && appState->quitting())) unsavedLetGo_ = false;
     if (!libraryWrittenOrLetGo()) return stayOpen();
     if (appState && !appState->quitting()) {
         appState->setQuitting(true);
-        Scheduler::shared().after(kQuitOverlayDelay, [] {
+        QPointer<AppQuit> self(this);
+        Scheduler::shared().after(kQuitOverlayDelay, [self] {
+            if (!self) return;
             // A change made while the overlay showed is written too.
-            if (!libraryWrittenOrLetGo()) return stayOpen();
-            terminateApp();
+            if (!self->libraryWrittenOrLetGo()) return self->stayOpen();
+            self->terminate();
         });
         return;
     }
-    terminateApp();
+    terminate();
 }
 
 } // namespace quelm

@@ -30,13 +30,15 @@ const QList<Item>& items() {
     return all;
 }
 
-void run(Command command, AppState& appState, QuelmUpdater& updater) {
+void run(Command command, AppState& appState, QuelmUpdater& updater, AppQuit* quit) {
     switch (command) {
     case Command::checkForUpdates: checkForUpdates(appState, updater); break;
     case Command::supportQuelm: openDonationPage(); break;
     case Command::reportProblem: reportProblem(appState); break;
     case Command::joinDiscord: openCommunityInvite(); break;
-    case Command::quit: quitApp(); break;
+    case Command::quit:
+        if (quit) quit->quit();
+        break;
     case Command::bigPicture: toggleBigPicture(appState); break;
     }
 }

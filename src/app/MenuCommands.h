@@ -8,6 +8,7 @@
 
 namespace quelm {
 
+class AppQuit;
 class AppState;
 class QuelmUpdater;
 
@@ -31,8 +32,8 @@ struct Item {
 // The items in menu order.
 const QList<Item>& items();
 
-// Runs a command on the app object's AppState and updater.
-void run(Command command, AppState& appState, QuelmUpdater& updater);
+// Runs a command on the app object's AppState, updater and quit (the quit command does nothing without one).
+void run(Command command, AppState& appState, QuelmUpdater& updater, AppQuit* quit);
 
 // Check for Updates: outside Big Picture opens the settings at General; then asks the updater for a
 // check (which it ignores while it has not started or already offers a release).

@@ -1,8 +1,8 @@
 #include "app/QuelmApp.h"
 
+#include "app/AppQuit.h"
 #include "app/QuelmUpdater.h"
 #include "emulators/LibraryHooks.h"
-#include "emulators/OpenEmuRoad.h"
 #include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
 #include "guide/GuideScreenshots.h"
@@ -47,6 +47,7 @@ QString appShortVersion(const QVariantMap& info) {
 
 QuelmApp::QuelmApp(QObject* parent)
     : QObject(parent),
+      quit_(std::make_unique<AppQuit>()),
       guide_(std::make_unique<GuideOverlay>()),
       organizer_(std::make_unique<FolderOrganizer>()),
       stats_(std::make_unique<QuelmStats>()),
@@ -56,6 +57,7 @@ QuelmApp::QuelmApp(QObject* parent)
     guide_->screenshots().setStore(screenshots_.get());
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();
+    connect(updater_.get(), &QuelmUpdater::quitRequested, quit_.get(), &AppQuit::quit);
     updater_->start();
 }
 
@@ -64,7 +66,6 @@ QuelmApp::~QuelmApp() {
     // then the organiser's worker, then the stores in the reverse of their creation order.
     if (organizer_ && library_) organizer_->finishBeforeQuit(kQuitWaitSeconds, kQuitWaitSeconds);
     organizer_.reset();
-    Emulators::setPlaceGameWindow(nullptr);
     controller_.reset();
     artwork_.reset();
     appState_.reset();
@@ -96,12 +97,11 @@ LibraryStore& QuelmApp::library() {
 }
 
 void QuelmApp::wireLibrary(LibraryStore& library) {
-    library.setEmulators(Emulators::libraryHooks());
-    library.setGuide(guide_.get());
     // OpenEmu's road places the game's window once OpenEmu's question is answered.
-    Emulators::setPlaceGameWindow([guide = QPointer<GuideOverlay>(guide_.get())](const RunningApp& app) {
+    library.setEmulators(Emulators::libraryHooks([guide = QPointer<GuideOverlay>(guide_.get())](const RunningApp& app) {
         if (guide) guide->place(app, true, false, false);
-    });
+    }));
+    library.setGuide(guide_.get());
     organizer_->placeAdditionsOf(library);
     // Once the library is read: interrupted moves are settled, then the legacy folder is renamed, before
     // the library scans its folders.

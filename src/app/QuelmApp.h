@@ -10,6 +10,7 @@
 
 namespace quelm {
 
+class AppQuit;
 class AppState;
 class ArtworkStore;
 class BuildStore;
@@ -24,7 +25,7 @@ class ScreenshotStore;
 class SupportersStore;
 
 // The app object: copies the legacy settings once, makes and starts the self-updater, and owns it, the
-// in-game guide, the folder organiser, the statistics, the donation prompt, the screenshots, the supporters and the five long-lived
+// quit, the in-game guide, the folder organiser, the statistics, the donation prompt, the screenshots, the supporters and the five long-lived
 // stores for the life of the process. Nothing of these is reached through a process-wide accessor. Each store is made on its
 // first read; the window reads them, right after making its window root, in the order BuildStore,
 // LibraryStore, AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order,
@@ -42,6 +43,8 @@ public:
     static constexpr double kQuitWaitSeconds = 15;
 
     QuelmUpdater& updater() { return *updater_; }
+    // The one quit operation.
+    AppQuit& quit() { return *quit_; }
 
     BuildStore& buildStore();
     LibraryStore& library();
@@ -72,6 +75,7 @@ private:
     // automatic placement of added games, the donation prompt's session notices and the statistics.
     void wireLibrary(LibraryStore& library);
 
+    std::unique_ptr<AppQuit> quit_;
     std::unique_ptr<QuelmUpdater> updater_;
     // These outlive the stores they are started with or connected to (the organiser is stopped first:
     // its worker may be moving a library's games).

@@ -1,6 +1,5 @@
 #include "app/QuelmUpdater.h"
 
-#include "app/AppQuit.h"
 #include "app/ReleaseNotes.h"
 #include "l10n/Localization.h"
 #include "platform/Files.h"
@@ -42,8 +41,9 @@ QString UpdaterFeed::feedURLString() {
 }
 
 namespace {
-QuelmUpdater::Factory appcastFactory() {
-    return [](UpdateUserDriver& driver, UpdateFeedDelegate& feed) -> std::unique_ptr<SelfUpdater> {
+QuelmUpdater::Factory appcastFactory(QuelmUpdater* owner) {
+    return [owner = QPointer<QuelmUpdater>(owner)](UpdateUserDriver& driver,
+                                                   UpdateFeedDelegate& feed) -> std::unique_ptr<SelfUpdater> {
         AppcastUpdaterConfig config;
         config.currentVersion = QStringLiteral(QUELM_VERSION);
         config.publicKey = QuelmUpdater::publicKey();
@@ -56,11 +56,14 @@ QuelmUpdater::Factory appcastFactory() {
         if (const std::optional<QString> why = whyNotReplaceable(copy)) {
             config.installer = std::make_shared<UnavailableUpdateInstaller>(localized(*why));
         } else {
-            config.installer =
-                std::make_shared<ReplacingUpdateInstaller>(copy, config.stagingFolder, [](const RelaunchPlan& plan) {
-                    scheduleRelaunch(plan);
-                    Scheduler::shared().after(0, [] { quitApp(); });
-                });
+            config.installer = std::make_shared<ReplacingUpdateInstaller>(copy, config.stagingFolder,
+                                                                          [owner](const RelaunchPlan& plan) {
+                                                                              scheduleRelaunch(plan);
+                                                                              Scheduler::shared().after(0, [owner] {
+                                                                                  if (owner)
+                                                                                      Q_EMIT owner->quitRequested();
+                                                                              });
+                                                                          });
         }
         return std::make_unique<AppcastUpdater>(driver, feed, std::move(config));
     };
@@ -69,7 +72,7 @@ QuelmUpdater::Factory appcastFactory() {
 
 QuelmUpdater::QuelmUpdater(Factory factory, QObject* parent)
     : QObject(parent),
-      factory_(factory ? std::move(factory) : appcastFactory()),
+      factory_(factory ? std::move(factory) : appcastFactory(this)),
       driver_(std::make_unique<UpdaterDriver>()),
       feed_(std::make_unique<UpdaterFeed>()) {}
 

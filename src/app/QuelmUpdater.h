@@ -90,6 +90,9 @@ Q_SIGNALS:
     void phaseChanged();
     void releaseChanged();
     void lastCheckChanged();
+    // The update is in place and the program starts again once it has ended: the app object quits the
+    // way the Quit command does.
+    void quitRequested();
 
 private:
     friend class UpdaterDriver;

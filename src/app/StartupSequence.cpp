@@ -62,8 +62,10 @@ void StartupSequence::windowAppeared() {
     Emulators::findMissingApps();
     if (stores_.guide)
         stores_.guide->start(stores_.library, stores_.artwork, stores_.appState, stores_.store, stores_.controller);
-    AppQuit::setStores(stores_.appState, stores_.store);
-    AppQuit::setLibrary(stores_.library);
+    if (stores_.quit) {
+        stores_.quit->setStores(stores_.appState, stores_.store);
+        stores_.quit->setLibrary(stores_.library);
+    }
     // While Big Picture is shown (the content is built again on a language change) its screen keeps
     // the controller.
     if (stores_.controller && stores_.appState && !stores_.appState->bigPicture())
@@ -99,14 +101,15 @@ void StartupSequence::afterIntro() {
     const auto& defaults = UserDefaults::standard();
     if (!defaults.boolValue(QStringLiteral("onboardingDone"))) {
         if (stores_.appState) stores_.appState->setOnboarding(true);
-    } else if (!reminderShownThisRun() && !defaults.boolValue(QStringLiteral("hideSetupReminder"))) {
+    } else if (!(stores_.appState && stores_.appState->setupReminderShown()) &&
+               !defaults.boolValue(QStringLiteral("hideSetupReminder"))) {
         setShowSetupReminder(true);
     }
 }
 
 void StartupSequence::tourFinished() {
     UserDefaults::standard().set(QStringLiteral("onboardingDone"), true);
-    reminderShownThisRun() = true;
+    if (stores_.appState) stores_.appState->setSetupReminderShown(true);
     if (stores_.controller) stores_.controller->overlayHandler = nullptr;
     if (stores_.appState) stores_.appState->setOnboarding(false);
 }

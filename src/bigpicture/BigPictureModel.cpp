@@ -70,23 +70,8 @@ QString sectionName(BPSection section) {
 }
 
 // =====================================================================================================
-// Creation and the values that outlive the screen
+// Creation (where the screen was left is kept in AppState::bigPictureReturn)
 // =====================================================================================================
-
-BPSection& BigPictureModel::lastSection() {
-    static BPSection section = BPSection::games;
-    return section;
-}
-
-int& BigPictureModel::lastSettingsIndex() {
-    static int index = 0;
-    return index;
-}
-
-QUuid& BigPictureModel::activeID() {
-    static QUuid id = QUuid::createUuid();
-    return id;
-}
 
 BigPictureModel::BigPictureModel(LibraryStore& library, AppState& appState, ControllerInput& controller,
                                  ArtworkStore* artwork, QObject* parent)
@@ -95,8 +80,8 @@ BigPictureModel::BigPictureModel(LibraryStore& library, AppState& appState, Cont
       appState_(appState),
       controller_(controller),
       artwork_(artwork) {
-    state_.section = lastSection();
-    state_.settingsIndex = lastSettingsIndex();
+    state_.section = BPSection(appState_.bigPictureReturn().section);
+    state_.settingsIndex = appState_.bigPictureReturn().settingsIndex;
     page_ = std::make_unique<BPGamePageModel>(*this);
     sections_ = std::make_unique<BPSectionsModel>(*this);
     connect(&library_, &LibraryStore::gamesChanged, this, &BigPictureModel::libraryChanged);
@@ -164,7 +149,7 @@ void BigPictureModel::libraryChanged() {
 // =====================================================================================================
 
 void BigPictureModel::onAppear() {
-    activeID() = state_.me;
+    appState_.bigPictureReturn().activeScreen = state_.me;
     state_.focused = true;
     controller_.hidesCursor = true;
     AppActivation::shared().hideCursorUntilMouseMoves();
@@ -192,7 +177,7 @@ void BigPictureModel::onAppear() {
 }
 
 void BigPictureModel::onDisappear() {
-    if (activeID() != state_.me) return;
+    if (appState_.bigPictureReturn().activeScreen != state_.me) return;
     controller_.hidesCursor = false;
     controller_.acceptsInBackground = nullptr;
     AppActivation::shared().showCursor();
@@ -239,9 +224,9 @@ void BigPictureModel::releaseChanged(const std::optional<QString>& version) {
     notify();
 }
 
-void BigPictureModel::rememberSection(BPSection section) { lastSection() = section; }
+void BigPictureModel::rememberSection(BPSection section) { appState_.bigPictureReturn().section = int(section); }
 
-void BigPictureModel::rememberSettingsIndex(int index) { lastSettingsIndex() = index; }
+void BigPictureModel::rememberSettingsIndex(int index) { appState_.bigPictureReturn().settingsIndex = index; }
 
 void BigPictureModel::reassertFullScreen(double seconds, std::function<void(AppState&)> action) {
     Scheduler& scheduler = Scheduler::shared();
@@ -254,7 +239,7 @@ void BigPictureModel::reassertFullScreen(double seconds, std::function<void(AppS
 }
 
 void BigPictureModel::exitBigPicture() {
-    if (!appState_.bigPicture() || bigPictureSwitchPending()) return;
+    if (!appState_.bigPicture() || appState_.bigPictureSwitch().pending) return;
     applyBigPicture(appState_, false);
 }
 

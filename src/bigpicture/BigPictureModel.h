@@ -126,11 +126,6 @@ public:
     AppState& appState() const { return appState_; }
     ControllerInput& controller() const { return controller_; }
 
-    // ---- Values that outlive the screen (process-wide, in memory) -----------------------------------
-    static BPSection& lastSection();
-    static int& lastSettingsIndex();
-    static QUuid& activeID();
-
     // ---- Lifecycle --------------------------------------------------------------------------------
     void onAppear();
     void onDisappear();

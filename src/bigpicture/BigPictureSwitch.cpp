@@ -10,15 +10,10 @@
 
 namespace quelm {
 
-BigPictureSwitchState& bigPictureSwitchState() {
-    static BigPictureSwitchState state;
-    return state;
-}
-
 AppWindows::Window* mainWindow() { return AppWindows::shared().mainWindow(); }
 
 void setBigPicture(AppState& appState, bool on) {
-    if (on == appState.bigPicture() || bigPictureSwitchPending()) return;
+    if (on == appState.bigPicture() || appState.bigPictureSwitch().pending) return;
     if (!on) {
         applyBigPicture(appState, false);
         return;
@@ -40,11 +35,12 @@ void setBigPicture(AppState& appState, bool on) {
         applyBigPicture(appState, true);
         return;
     }
-    bigPictureSwitchPending() = true;
+    appState.bigPictureSwitch().pending = true;
     QPointer<AppState> guard(&appState);
     Scheduler::shared().after(kBigPictureCloseDelay, [guard] {
-        bigPictureSwitchPending() = false;
-        if (guard) applyBigPicture(*guard, true);
+        if (!guard) return;
+        guard->bigPictureSwitch().pending = false;
+        applyBigPicture(*guard, true);
     });
 }
 
@@ -67,12 +63,12 @@ void applyBigPicture(AppState& appState, bool on) {
         windows.activateIgnoringOtherApps();
         window->makeKeyAndOrderFront();
         window->toggleFullScreen();
-        bigPictureOwnsFullScreen() = true;
-        bigPictureSwitchedAt() = now();
-    } else if (window->isFullScreen() && bigPictureOwnsFullScreen()) {
+        appState.bigPictureSwitch().ownsFullScreen = true;
+        appState.bigPictureSwitch().switchedAt = now();
+    } else if (window->isFullScreen() && appState.bigPictureSwitch().ownsFullScreen) {
         window->toggleFullScreen();
-        bigPictureOwnsFullScreen() = false;
-        bigPictureSwitchedAt() = now();
+        appState.bigPictureSwitch().ownsFullScreen = false;
+        appState.bigPictureSwitch().switchedAt = now();
     }
 }
 
@@ -83,10 +79,11 @@ void keepBigPictureFullScreen(AppState& appState) {
     if (!window) return;
     if (windows.presentationOptions() != kBigPicturePresentation)
         windows.setPresentationOptions(kBigPicturePresentation);
-    if (!window->isFullScreen() && now().secondsSince(bigPictureSwitchedAt()) > kBigPictureToggleGuard) {
-        bigPictureSwitchedAt() = now();
+    if (!window->isFullScreen() &&
+        now().secondsSince(appState.bigPictureSwitch().switchedAt) > kBigPictureToggleGuard) {
+        appState.bigPictureSwitch().switchedAt = now();
         window->toggleFullScreen();
-        bigPictureOwnsFullScreen() = true;
+        appState.bigPictureSwitch().ownsFullScreen = true;
     }
 }
 

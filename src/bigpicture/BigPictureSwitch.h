@@ -11,23 +11,9 @@ namespace quelm {
 
 class AppState;
 
-// The one road into and out of Big Picture for the whole program.
-//
-// Process-wide values shared with Big Picture's own exits and the "Report a Problem…" command.
-struct BigPictureSwitchState {
-    // A switch into Big Picture waits for floating windows to close; while set, every further request
-    // is ignored.
-    bool pending = false;
-    // Big Picture entered the main window's full screen itself (only then does leaving Big Picture
-    // leave it).
-    bool ownsFullScreen = false;
-    // When full screen was last toggled for Big Picture: the distant past at start.
-    Date switchedAt = Date::distantPast();
-};
-BigPictureSwitchState& bigPictureSwitchState();
-inline bool& bigPictureSwitchPending() { return bigPictureSwitchState().pending; }
-inline bool& bigPictureOwnsFullScreen() { return bigPictureSwitchState().ownsFullScreen; }
-inline Date& bigPictureSwitchedAt() { return bigPictureSwitchState().switchedAt; }
+// The one road into and out of Big Picture for the whole program. What it keeps between requests
+// (AppState::bigPictureSwitch) is shared with Big Picture's own exits and the "Report a Problem…"
+// command.
 
 // The main window (through the shared window service), or none.
 AppWindows::Window* mainWindow();

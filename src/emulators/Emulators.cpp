@@ -598,8 +598,8 @@ bool g_skipOpenEmuPreparation = false;
 // completion still hears that nothing started, so the launch progress ends.
 void runDeferred(const QString& path, const Console& console, const GameSettings& settings, bool resume,
                  const std::optional<QString>& statePath, const std::optional<QString>& title,
-                 const LaunchCompletion& completion) {
-    const std::optional<QString> message = launch(path, console, settings, resume, statePath, title, completion);
+                 const LaunchCompletion& completion, const PlaceGameWindow& place) {
+    const std::optional<QString> message = launch(path, console, settings, resume, statePath, title, completion, place);
     if (message && completion) completion(nullptr, false);
 }
 
@@ -626,7 +626,7 @@ void waitForSingleInstanceToQuit(QList<RunningApp> apps, Date deadline, std::fun
 
 std::optional<QString> launch(const QString& givenPath, const Console& console, const GameSettings& settings,
                               bool resume, const std::optional<QString>& statePath, const std::optional<QString>& title,
-                              LaunchCompletion completion) {
+                              LaunchCompletion completion, PlaceGameWindow place) {
     // The game file.
     if (givenPath.isEmpty() || !QFileInfo::exists(givenPath))
         return format(localized(QStringLiteral("File not found: %@")), givenPath);
@@ -662,7 +662,9 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
         const QList<RunningApp> running = runningInstances(emulator);
         if (!running.isEmpty()) {
             for (const RunningApp& app : running) RunningApplications::shared().terminate(app);
-            auto relaunch = [=]() { runDeferred(path, console, settings, resume, statePath, title, completion); };
+            auto relaunch = [=]() {
+                runDeferred(path, console, settings, resume, statePath, title, completion, place);
+            };
             waitForSingleInstanceToQuit(running, quelm::now().addingSeconds(cemuQuitDeadline), relaunch);
             return std::nullopt;
         }
@@ -671,7 +673,7 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
     // OpenEmu: made ready first.
     if (id == EmulatorID::openemu && !g_skipOpenEmuPreparation) {
         launchInOpenEmu(installed->appPath, [=](bool ready) {
-            continueInOpenEmu(ready, path, console, settings, resume, statePath, title, completion);
+            continueInOpenEmu(ready, path, console, settings, resume, statePath, title, completion, place);
         });
         return std::nullopt;
     }
@@ -751,16 +753,18 @@ void prepareOpenEmuDefaults() {
 
 void continueInOpenEmu(bool ready, const QString& path, const Console& console, const GameSettings& settings,
                        bool resume, const std::optional<QString>& statePath, const std::optional<QString>& title,
-                       LaunchCompletion completion) {
+                       LaunchCompletion completion, PlaceGameWindow place) {
     if (!ready) {
         if (completion) completion(nullptr, false);
         return;
     }
     g_skipOpenEmuPreparation = true;
-    runDeferred(path, console, settings, resume, statePath, title, completion);
+    runDeferred(path, console, settings, resume, statePath, title, completion, place);
     g_skipOpenEmuPreparation = false;
     // OpenEmu asks whether to import the game; once answered, the game's window is placed.
-    answerOpenEmuImport([](RunningApp openEmu) { placeGameWindow(openEmu); });
+    answerOpenEmuImport([place = std::move(place)](RunningApp openEmu) {
+        if (place && openEmu) place(openEmu);
+    });
 }
 
 } // namespace Emulators

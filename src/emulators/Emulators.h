@@ -196,6 +196,10 @@ void resetHostSystem();
 // Called with the started application (null when the start failed) and whether the save state must
 // be loaded once the emulator runs. May be called on any thread.
 using LaunchCompletion = std::function<void(RunningApp, bool loadStateAfterLaunch)>;
+// How an OpenEmu launch places the game's window once OpenEmu's question is answered (the app object
+// hands the library the guide's placement: full screen, not yet full screen, no curtain). Empty:
+// nothing is placed.
+using PlaceGameWindow = std::function<void(const RunningApp&)>;
 
 // The command line of an emulator start.
 struct LaunchPlan {
@@ -223,7 +227,7 @@ LaunchPlan emulatorLaunchPlan(const EmulatorDescriptor& emulator, const QString&
 // the system or deferred (a running Cemu quits first; OpenEmu is prepared first).
 std::optional<QString> launch(const QString& path, const Console& console, const GameSettings& settings, bool resume,
                               const std::optional<QString>& statePath, const std::optional<QString>& title,
-                              LaunchCompletion completion);
+                              LaunchCompletion completion, PlaceGameWindow place = {});
 
 // The time a deferred Cemu start waits for Cemu to quit before forcing it, and the pause after (seconds).
 inline constexpr double cemuQuitDeadline = 8.0;
@@ -238,7 +242,7 @@ void prepareOpenEmuDefaults();
 // The second run of an OpenEmu launch once OpenEmu is (or is not) ready.
 void continueInOpenEmu(bool ready, const QString& path, const Console& console, const GameSettings& settings,
                        bool resume, const std::optional<QString>& statePath, const std::optional<QString>& title,
-                       LaunchCompletion completion);
+                       LaunchCompletion completion, PlaceGameWindow place = {});
 
 } // namespace Emulators
 

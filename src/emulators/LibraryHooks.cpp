@@ -5,7 +5,7 @@
 
 namespace quelm {
 
-EmulatorHooks Emulators::libraryHooks() {
+EmulatorHooks Emulators::libraryHooks(PlaceGameWindow place) {
     EmulatorHooks s;
     s.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
         const auto installed = Emulators::installedEmulator(console);
@@ -16,11 +16,14 @@ EmulatorHooks Emulators::libraryHooks() {
     s.saveStateFolders = [](const QString& id, const QString& gamePath) {
         return Emulators::saveStateFolders(id, gamePath);
     };
-    s.launch = [](const EmulatorLaunchRequest& r, EmulatorLaunchCompletion completion) -> std::optional<QString> {
-        return Emulators::launch(r.path, r.console, r.settings, r.resume, r.statePath, r.title,
-                                 [completion = std::move(completion)](RunningApp app, bool loadState) {
-                                     if (completion) completion(std::move(app), loadState);
-                                 });
+    s.launch = [place = std::move(place)](const EmulatorLaunchRequest& r,
+                                          EmulatorLaunchCompletion completion) -> std::optional<QString> {
+        return Emulators::launch(
+            r.path, r.console, r.settings, r.resume, r.statePath, r.title,
+            [completion = std::move(completion)](RunningApp app, bool loadState) {
+                if (completion) completion(std::move(app), loadState);
+            },
+            place);
     };
     s.emulatorID = [](const RunningApp& app) { return Emulators::emulatorID(app); };
     s.fullScreenArguments = [](const QString& id) { return Emulators::fullScreenArguments(id); };

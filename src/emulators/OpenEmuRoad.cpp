@@ -44,11 +44,6 @@ bool isCancelTitle(const std::optional<QString>& title) {
     return cancelWords().contains(title.value_or(QString()).toLower());
 }
 
-PlaceGameWindow& placeHook() {
-    static PlaceGameWindow hook;
-    return hook;
-}
-
 bool hasLayerZeroWindow(std::int32_t pid) {
     const auto list = WindowSystem::shared().windowList(windowListOnScreenOnly | windowListExcludeDesktopElements);
     if (!list) return false;
@@ -167,12 +162,6 @@ void answerOpenEmuImport(std::function<void(RunningApp)> completion) { importAtt
 
 void closeOlderOpenEmuWindows(const RunningApp& app, const QList<AXElementPtr>& seen, std::function<void()> then) {
     olderWindowsStep(app, seen, quelm::now(), std::move(then));
-}
-
-void setPlaceGameWindow(PlaceGameWindow place) { placeHook() = std::move(place); }
-
-void placeGameWindow(const RunningApp& app) {
-    if (placeHook() && app) placeHook()(app);
 }
 
 // ---- element queries ----

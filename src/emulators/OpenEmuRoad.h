@@ -58,12 +58,6 @@ void answerOpenEmuImport(std::function<void(RunningApp)> completion);
 // at most 20 s), then runs `then`.
 void closeOlderOpenEmuWindows(const RunningApp& app, const QList<AXElementPtr>& seen, std::function<void()> then);
 
-// How the road places the game's window once the question is answered (the app object hands it the
-// guide's placement: full screen, not yet full screen, no curtain). Unset: nothing is placed.
-using PlaceGameWindow = std::function<void(const RunningApp&)>;
-void setPlaceGameWindow(PlaceGameWindow place);
-void placeGameWindow(const RunningApp& app);
-
 // Element queries, down to depth 7 (the children of the element are depth 0).
 // The values of its static texts, text fields and text areas, depth first.
 QStringList axTexts(const AXElementPtr& element, int depth);

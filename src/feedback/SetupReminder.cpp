@@ -1,14 +1,5 @@
 #include "feedback/SetupReminder.h"
 
-namespace quelm {
-
-bool& reminderShownThisRun() {
-    static bool shown = false;
-    return shown;
-}
-
-} // namespace quelm
-
 #include "platform/UserDefaults.h"
 
 namespace quelm {

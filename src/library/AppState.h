@@ -4,6 +4,7 @@
 #include "library/Console.h"
 #include "library/ReportRequest.h"
 #include "library/SettingsSection.h"
+#include "platform/Date.h"
 
 #include <QColor>
 #include <QList>
@@ -24,6 +25,26 @@ QString rawValue(AppTab tab);
 // Exactly one of the six raw values (case-sensitive); nothing otherwise.
 std::optional<AppTab> appTabFromRaw(const QString& raw);
 const QList<AppTab>& allAppTabs();
+
+// The switch into and out of Big Picture (bigpicture/BigPictureSwitch.h), kept for the run.
+struct BigPictureSwitchState {
+    // A switch into Big Picture waits for floating windows to close; while set, every further request
+    // is ignored.
+    bool pending = false;
+    // Big Picture entered the main window's full screen itself (only then does leaving Big Picture
+    // leave it).
+    bool ownsFullScreen = false;
+    // When full screen was last toggled for Big Picture: the distant past at start.
+    Date switchedAt = Date::distantPast();
+};
+
+// Where Big Picture was left, restored when it opens again in the same run.
+struct BigPictureReturn {
+    int section = 0; // the section shown (a BPSection)
+    int settingsIndex = 0; // the row of its settings section
+    // The Big Picture screen that appeared last: only its own disappearance hands the controller back.
+    QUuid activeScreen;
+};
 
 // Navigation and mode of the whole interface. One instance for the life of the process, used on the
 // main thread. Every field has a setter and a change signal (sent when the value changes); setting
@@ -66,6 +87,14 @@ public:
     // Shows a console's page: the console, then the Consoles tab.
     void openConsole(const Console& console);
 
+    // ---- Kept for the run, not published ------------------------------------------------------------
+    BigPictureSwitchState& bigPictureSwitch() { return bigPictureSwitch_; }
+    BigPictureReturn& bigPictureReturn() { return bigPictureReturn_; }
+    // Set when the welcome tour finishes and when the setup reminder sheet is shown; while it is set
+    // the start-up sequence shows no setup reminder.
+    bool setupReminderShown() const { return setupReminderShown_; }
+    void setSetupReminderShown(bool shown) { setupReminderShown_ = shown; }
+
 Q_SIGNALS:
     void tabChanged(quelm::AppTab tab);
     void selectedConsoleChanged();
@@ -98,6 +127,9 @@ private:
     std::optional<SettingsSection> settings_;
     std::optional<ReportRequest> report_;
     AppLanguage language_;
+    BigPictureSwitchState bigPictureSwitch_;
+    BigPictureReturn bigPictureReturn_;
+    bool setupReminderShown_ = false;
 };
 
 } // namespace quelm

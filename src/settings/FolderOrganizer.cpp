@@ -36,8 +36,6 @@ const QString kEmulatorPath = QStringLiteral("emulatorPath.");
 
 QString runningReason() { return localized(QStringLiteral("Open right now: quit it first")); }
 
-void clearFinderCache() { FolderServices::hooks().clearAppURLCache(); }
-
 // True when making the folders above `path` would start inside a folder where disks are mounted (the
 // disk that held it is not plugged in): such a folder is never made again.
 bool underMissingMount(const QString& path) {
@@ -295,7 +293,7 @@ bool FolderOrganizer::waitUntilSaved(const QPointer<LibraryStore>& lib) {
     });
 }
 
-SafeMover FolderOrganizer::mover() const { return SafeMover(FolderServices::hooks().volumeIdentifier, faults_); }
+SafeMover FolderOrganizer::mover() const { return SafeMover(services_.volumeIdentifier, faults_); }
 
 // =====================================================================================================
 // Interrupted moves
@@ -345,7 +343,7 @@ bool FolderOrganizer::settleRecord(const FolderMove& record, bool finished, cons
             if (wanted.isEmpty() || UserDefaults::standard().string(key) == wanted) return;
             if (!finished && !UserDefaults::standard().string(key)) return;
             UserDefaults::standard().set(key, wanted);
-            clearFinderCache();
+            services_.clearAppURLCache();
             changed = true;
         }
     });
@@ -592,7 +590,7 @@ bool FolderOrganizer::finishBeforeQuit(double finishSeconds, double rollBackSeco
 }
 
 bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library) const {
-    return inUse(item, library, FolderServices::hooks().runningApplicationPaths());
+    return inUse(item, library, services_.runningApplicationPaths());
 }
 
 bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* library, const QStringList& running) const {
@@ -611,8 +609,7 @@ bool FolderOrganizer::inUse(const FolderPlanItem& item, const LibraryStore* libr
 // =====================================================================================================
 
 GamePlan FolderOrganizer::planGame(const GameEntry& game, const QString& root, const LibraryStore& library) const {
-    return quelm::planGame(game, root,
-                           PlanContext{library.protectedFolders(), FolderServices::hooks().volumeIdentifier});
+    return quelm::planGame(game, root, PlanContext{library.protectedFolders(), services_.volumeIdentifier});
 }
 
 void FolderOrganizer::makePlan(LibraryStore& library) {
@@ -626,17 +623,16 @@ void FolderOrganizer::makePlan(LibraryStore& library) {
     };
     const QString root = quelmFolderPath();
     const QList<GameEntry> games = library.games();
-    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
-    QList<FolderServices::EmulatorRow> rows = FolderServices::hooks().emulators();
+    const PlanContext context{library.protectedFolders(), services_.volumeIdentifier};
+    QList<FolderServices::EmulatorRow> rows = services_.emulators();
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return plainTextCompare(a.name, b.name) < 0; });
     QList<Installed> installed;
     for (const auto& row : std::as_const(rows)) {
-        if (const auto app = FolderServices::hooks().appPath(row.id))
-            installed.append({row.id, row.name, Files::standardized(*app)});
+        if (const auto app = services_.appPath(row.id)) installed.append({row.id, row.name, Files::standardized(*app)});
     }
     QSet<QString> running;
-    for (const QString& app : FolderServices::hooks().runningApplicationPaths()) running.insert(comparablePath(app));
+    for (const QString& app : services_.runningApplicationPaths()) running.insert(comparablePath(app));
 
     runInBackground(
         this,
@@ -879,7 +875,7 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
                 } else {
                     onMain([&] {
                         UserDefaults::standard().set(kEmulatorPath + item.kind.emulatorID, result.newPath);
-                        clearFinderCache();
+                        services_.clearAppURLCache();
                     });
                     records[step.record].state.reset();
                     records[step.record].newPath.reset();
@@ -903,7 +899,7 @@ void FolderOrganizer::applyPlan(LibraryStore& library, bool withEmulators) {
             UserDefaults::standard().set(kFolderOrganized, true);
             if (lib) lib->writePortableLibrary();
             copyArtworkIntoQuelmFolder();
-            clearFinderCache();
+            services_.clearAppURLCache();
             setProgress(std::nullopt);
             if (failures.isEmpty())
                 setReport(format(localizedCount(QStringLiteral("Done: %ld items are now in the Quelm folder."), moved),
@@ -1040,7 +1036,7 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
                 } else if (record.emulatorID) {
                     onMain([&] {
                         UserDefaults::standard().set(kEmulatorPath + *record.emulatorID, record.oldPath);
-                        clearFinderCache();
+                        services_.clearAppURLCache();
                     });
                 }
                 backUnsaved.append(record);
@@ -1067,7 +1063,7 @@ void FolderOrganizer::undoMoves(LibraryStore& library) {
 
         onMain([&] {
             UserDefaults::standard().set(kFolderOrganized, false);
-            clearFinderCache();
+            services_.clearAppURLCache();
             setProgress(std::nullopt);
             if (failedOurs == 0)
                 setReport(localized(QStringLiteral("Everything is back where it was.")));
@@ -1111,7 +1107,7 @@ void FolderOrganizer::placeAutomatically(const GameEntry& game, LibraryStore& li
 
 void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& library) {
     const QString root = quelmFolderPath();
-    const PlanContext context{library.protectedFolders(), FolderServices::hooks().volumeIdentifier};
+    const PlanContext context{library.protectedFolders(), services_.volumeIdentifier};
     QPointer<LibraryStore> lib(&library);
     const SafeMover safe = mover();
     runOnWorker([this, games, root, context, lib, safe] {
@@ -1181,7 +1177,7 @@ void FolderOrganizer::placeBatch(const QList<GameEntry>& games, LibraryStore& li
                     if (!placement.item.crossVolume)
                         while (end < run.size() && end - i < kAskedTogether && !run[end].item.crossVolume) ++end;
                     if (!onMain([&] {
-                            const QStringList running = FolderServices::hooks().runningApplicationPaths();
+                            const QStringList running = services_.runningApplicationPaths();
                             for (qsizetype k = i; k < end; ++k) busy[k] = inUse(run[k].item, lib.data(), running);
                         })) {
                         abandonPreparedMove(placement.move);
@@ -1299,7 +1295,7 @@ void FolderOrganizer::renameLegacyNow(LibraryStore& library) {
     const QString renamed = QFileInfo(folder).path() + QStringLiteral("/Quelm");
     if (Files::exists(renamed)) return;
     if (!library.sessions().running().isEmpty()) return;
-    for (const QString& app : FolderServices::hooks().runningApplicationPaths()) {
+    for (const QString& app : services_.runningApplicationPaths()) {
         if (pathInside(app, folder)) return;
     }
     const FileResult result = mover().renameNoReplace(folder, renamed);
@@ -1338,7 +1334,7 @@ void FolderOrganizer::renameLegacyNow(LibraryStore& library) {
 
     portableLibraryPath(renamed);
     library.writePortableLibrary();
-    clearFinderCache();
+    services_.clearAppURLCache();
     setReport(localized(QStringLiteral("Your folder is now called “Quelm”: games, emulators and settings followed.")));
     Q_EMIT legacyFolderRenamed();
 }
@@ -1387,7 +1383,7 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
     }
 
     qint64 emulators = 0;
-    const QList<FolderServices::EmulatorRow> rows = FolderServices::hooks().emulators();
+    const QList<FolderServices::EmulatorRow> rows = services_.emulators();
     const QStringList apps =
         QDir(folder + QStringLiteral("/Emulators"))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -1414,12 +1410,12 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
         }
         if (!found) continue;
         defaults.set(kEmulatorPath + found->id, app);
-        clearFinderCache();
+        services_.clearAppURLCache();
         ++emulators;
     }
 
     copyArtworkFromFolder(folder);
-    clearFinderCache();
+    services_.clearAppURLCache();
 
     const QString gamesFolder = folder + QStringLiteral("/Games");
     if (!library.romFolders().contains(gamesFolder)) {

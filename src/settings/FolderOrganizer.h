@@ -3,6 +3,7 @@
 #include "platform/Background.h"
 #include "settings/FolderMoves.h"
 #include "settings/FolderPlan.h"
+#include "settings/FolderServices.h"
 
 #include <QHash>
 #include <QMutex>
@@ -40,6 +41,10 @@ public:
 
     explicit FolderOrganizer(QObject* parent = nullptr);
     ~FolderOrganizer() override;
+
+    // What the organiser asks of the emulator table, the application finder, the running applications
+    // and the volumes: the real services unless replaced (tests replace them before they plan).
+    FolderServices::Hooks& services() { return services_; }
 
     // ---- Published fields ----------------------------------------------------------------------------
     const std::optional<FolderPlan>& plan() const { return plan_; }
@@ -176,6 +181,7 @@ private:
     // next start settles them). Worker; main-thread step inside.
     void keepUntilSaved(const QString& root, const QList<FolderMove>& records, const QPointer<LibraryStore>& lib);
 
+    FolderServices::Hooks services_ = FolderServices::defaults();
     std::optional<FolderPlan> plan_;
     bool planning_ = false;
     std::optional<Progress> progress_;

@@ -18,8 +18,6 @@ QString consoleFolder(const QString& root, const QString& consoleName) {
     return root + QStringLiteral("/Games/") + name;
 }
 
-std::optional<QString> volumeIdentifier(const QString& path) { return FolderServices::hooks().volumeIdentifier(path); }
-
 bool folderItemOrder(const FolderPlanItem& a, const FolderPlanItem& b) {
     return planOrderLessThan(a.group, a.title, b.group, b.title);
 }
@@ -68,9 +66,10 @@ GamePlan planGame(const GameEntry& game, const QString& root, const PlanContext&
     }
     item.newPath = item.destDir + QLatin1Char('/') + relative;
     for (const QString& source : std::as_const(item.sources)) item.bytes += fileSize(source);
-    const auto volumeOf = context.volumeIdentifier
-                              ? context.volumeIdentifier
-                              : std::function<std::optional<QString>(const QString&)>(volumeIdentifier);
+    const auto volumeOf =
+        context.volumeIdentifier
+            ? context.volumeIdentifier
+            : std::function<std::optional<QString>(const QString&)>(FolderServices::deviceVolumeIdentifier);
     const std::optional<QString> a = item.sources.isEmpty() ? std::nullopt : volumeOf(item.sources.first());
     const std::optional<QString> b = volumeOf(root);
     item.crossVolume = (a || b) && (!a || !b || *a != *b);

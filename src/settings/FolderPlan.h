@@ -78,7 +78,4 @@ bool folderItemOrder(const FolderPlanItem& a, const FolderPlanItem& b);
 // The folder of a console's games in the root: "Games/<name with "/" and ":" as "-">".
 QString consoleFolder(const QString& root, const QString& consoleName);
 
-// The volume of a location (or of its nearest existing parent) through the organiser's services.
-std::optional<QString> volumeIdentifier(const QString& path);
-
 } // namespace quelm

@@ -29,12 +29,7 @@ Hooks folderServicesDefaults() {
 
 } // namespace
 
-Hooks& hooks() {
-    static Hooks h = folderServicesDefaults();
-    return h;
-}
-
-void resetHooks() { hooks() = folderServicesDefaults(); }
+Hooks defaults() { return folderServicesDefaults(); }
 
 QList<EmulatorRow> tableRows() {
     QList<EmulatorRow> rows;

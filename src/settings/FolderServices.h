@@ -7,7 +7,8 @@
 #include <optional>
 
 // What the folder organiser needs of the emulator table, the application finder and the running
-// applications, behind hooks that the real services plug into (and tests replace). Main thread.
+// applications, behind hooks that the real services plug into. The organiser keeps its own set
+// (FolderOrganizer::services(), the defaults below unless replaced, as tests do). Main thread.
 
 namespace quelm::FolderServices {
 
@@ -33,10 +34,8 @@ struct Hooks {
     std::function<std::optional<QString>(const QString& path)> volumeIdentifier;
 };
 
-// The process-wide hooks. Every field is always callable.
-Hooks& hooks();
-// Puts the default behaviour back (tests).
-void resetHooks();
+// The real services. Every field is callable.
+Hooks defaults();
 
 // The defaults. Emulator table: Emulators::all(). appPath: Emulators::appPath (with its cache, which
 // reads "emulatorPath.<id>" first). Cache: Emulators::clearAppCache(). Running applications: the

@@ -2,6 +2,7 @@
 
 namespace quelm {
 
+class AppQuit;
 class AppState;
 class ArtworkStore;
 class BuildStore;
@@ -32,6 +33,7 @@ struct RootStores {
     DonationNudge* nudge = nullptr;
     ScreenshotStore* screenshots = nullptr;
     SupportersStore* supporters = nullptr;
+    AppQuit* quit = nullptr;
 };
 
 } // namespace quelm

@@ -38,16 +38,6 @@ inline GameInfo gameInfo(const QString& folder, const QString& name, std::option
 // temporary application folder, its start-up work finished).
 class AppTest : public HomeTest {
 protected:
-    AppTest() {
-        bigPictureSwitchState() = {};
-        reminderShownThisRun() = false;
-        AppQuit::setStores(nullptr, nullptr);
-    }
-    ~AppTest() override {
-        bigPictureSwitchState() = {};
-        reminderShownThisRun() = false;
-    }
-
     void makeStores() {
         // A system that can build: the tests run builds.
         BuildStore::Environment buildEnvironment;
@@ -65,7 +55,8 @@ protected:
                           .store = store.get(),
                           .controller = controller.get(),
                           .artwork = artwork.get(),
-                          .guide = &guide};
+                          .guide = &guide,
+                          .quit = &quit};
     }
 
     static void setFlag(const char* key, bool on = true) { UserDefaults::standard().set(QString::fromLatin1(key), on); }
@@ -77,6 +68,7 @@ protected:
     FakeAppWindows windows;
     ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;
+    AppQuit quit;
     std::unique_ptr<BuildStore> store;
     std::unique_ptr<LibraryStore> library;
     std::unique_ptr<AppState> appState;

@@ -29,13 +29,10 @@ protected:
         buildEnvironment.toolChain = true;
         store = std::make_unique<BuildStore>(buildEnvironment);
         appState = std::make_unique<AppState>();
-        AppQuit::setStores(appState.get(), store.get());
-        setTerminateAction([this] { ++terminations; });
+        quit.setStores(appState.get(), store.get());
+        quit.setTerminateAction([this] { ++terminations; });
     }
-    ~AppQuitTest() override {
-        setTerminateAction(nullptr);
-        setChosenPython(QStringLiteral("python3"));
-    }
+    ~AppQuitTest() override { setChosenPython(QStringLiteral("python3")); }
     // Starts a build whose tool waits until it is interrupted.
     void startBuild() {
         ASSERT_TRUE(Background::waitUntilIdle()); // the store's first tool check is over
@@ -60,7 +57,7 @@ protected:
 };
 
 TEST_F(AppQuitTest, WithoutABuildTheOverlayShowsAndTheProgramEndsAfterOnePointOneSeconds) {
-    quitApp();
+    quit.quit();
     EXPECT_TRUE(alert.asked.empty());
     EXPECT_TRUE(appState->quitting());
     clock.scheduler.advance(1.09);
@@ -70,15 +67,15 @@ TEST_F(AppQuitTest, WithoutABuildTheOverlayShowsAndTheProgramEndsAfterOnePointOn
 }
 
 TEST_F(AppQuitTest, ASecondQuitWhileQuittingEndsAtOnce) {
-    quitApp();
-    quitApp();
+    quit.quit();
+    quit.quit();
     EXPECT_EQ(terminations, 1);
 }
 
 TEST_F(AppQuitTest, WithoutTheWindowRootTheProgramEndsAtOnceEvenWhileBuilding) {
     startBuild();
-    AppQuit::setStores(nullptr, nullptr);
-    quitApp();
+    quit.setStores(nullptr, nullptr);
+    quit.quit();
     EXPECT_TRUE(alert.asked.empty());
     EXPECT_EQ(terminations, 1);
 }
@@ -87,7 +84,7 @@ TEST_F(AppQuitTest, KeepBuildingChangesNothing) {
     startBuild();
     for (int answer : {0, -1}) { // "Keep building", or the alert closed another way
         alert.answers = {answer};
-        quitApp();
+        quit.quit();
         EXPECT_EQ(store->state(), BuildState::running());
         EXPECT_FALSE(appState->quitting());
         ASSERT_TRUE(store->process());
@@ -107,7 +104,7 @@ TEST_F(AppQuitTest, KeepBuildingChangesNothing) {
 TEST_F(AppQuitTest, QuitAnywayCancelsTheBuildInterruptsItAndQuits) {
     startBuild();
     alert.answers = {1};
-    quitApp();
+    quit.quit();
     EXPECT_EQ(store->state(), BuildState::cancelling());
     EXPECT_TRUE(waitForCancelled()); // the tool ended on the interrupt
     EXPECT_TRUE(appState->quitting());
@@ -120,14 +117,14 @@ TEST_F(AppQuitTest, ABuildBeingCancelledIsAskedAboutAgainAndANameLessGameFillsNo
     store->setState(BuildState::cancelling());
     store->setGame(std::nullopt);
     alert.answers = {1};
-    quitApp();
+    quit.quit();
     ASSERT_EQ(alert.asked.size(), 1u);
     EXPECT_TRUE(alert.asked.front().informativeText.startsWith(QStringLiteral("Quitting Quelm stops the build of . ")));
     EXPECT_TRUE(waitForCancelled());
     EXPECT_TRUE(appState->quitting());
 
     // An ended process is left alone; a second quit while quitting skips the question.
-    quitApp();
+    quit.quit();
     EXPECT_EQ(alert.asked.size(), 1u);
     EXPECT_EQ(terminations, 1);
 }
@@ -156,13 +153,9 @@ class QuitLibraryTest : public test::AppTest {
 protected:
     QuitLibraryTest() {
         appState = std::make_unique<AppState>();
-        AppQuit::setStores(appState.get(), nullptr);
-        setTerminateAction([this] { ++terminations; });
+        quit.setStores(appState.get(), nullptr);
+        quit.setTerminateAction([this] { ++terminations; });
         QDir().mkpath(home(QStringLiteral("NoApps")));
-    }
-    ~QuitLibraryTest() override {
-        setTerminateAction(nullptr);
-        AppQuit::setLibrary(nullptr);
     }
     // A library in `folder`, with one game added and not written yet.
     void makeLibrary() {
@@ -171,7 +164,7 @@ protected:
         env.applicationFolders = {home(QStringLiteral("NoApps"))};
         library = std::make_unique<LibraryStore>(env);
         ASSERT_TRUE(test::settle(*library));
-        AppQuit::setLibrary(library.get());
+        quit.setLibrary(library.get());
         library->add(QStringLiteral("Ico"), QStringLiteral("ps2"), QStringLiteral("/g/ico.iso"));
     }
     // The folder cannot hold the library (a file is in its place), or can again.
@@ -204,7 +197,7 @@ int answer(int button) { return button; }
 TEST_F(QuitLibraryTest, AQuitWritesTheLibraryBeforeTheOverlay) {
     QDir().mkpath(folder);
     makeLibrary();
-    quitApp();
+    quit.quit();
     EXPECT_EQ(titlesOnDisk(), QStringList{QStringLiteral("Ico")});
     EXPECT_TRUE(alert.asked.empty());
     EXPECT_TRUE(appState->quitting());
@@ -243,7 +236,7 @@ TEST_F(QuitLibraryTest, AnUnwritableLibraryAsksBeforeTheProgramEnds) {
         alert.asked.clear();
         alert.answers = c.answers;
         makeLibrary();
-        quitApp();
+        quit.quit();
         ASSERT_EQ(alert.asked.size(), c.asked);
         const ModalAlertRequest& q = alert.asked.front();
         EXPECT_EQ(q.messageText, QStringLiteral("Your library couldn't be saved"));
@@ -267,7 +260,7 @@ TEST_F(QuitLibraryTest, AnUnwritableLibraryAsksBeforeTheProgramEnds) {
 TEST_F(QuitLibraryTest, AChangeDuringTheOverlayIsWrittenOrAskedAbout) {
     QDir().mkpath(folder);
     makeLibrary();
-    quitApp();
+    quit.quit();
     ASSERT_TRUE(appState->quitting());
     breakFolder();
     library->add(QStringLiteral("Rez"), QStringLiteral("ps2"), QStringLiteral("/g/rez.iso"));
@@ -278,7 +271,7 @@ TEST_F(QuitLibraryTest, AChangeDuringTheOverlayIsWrittenOrAskedAbout) {
     EXPECT_FALSE(appState->quitting()); // the overlay goes: the program stays
 
     mendFolder();
-    quitApp();
+    quit.quit();
     clock.scheduler.advance(kQuitOverlayDelay);
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(titlesOnDisk(), (QStringList{QStringLiteral("Ico"), QStringLiteral("Rez")}));

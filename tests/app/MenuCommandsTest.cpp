@@ -67,15 +67,15 @@ TEST_F(MenuCommandsTest, TitlesAreLookedUpExceptBigPicture) {
 }
 
 TEST_F(MenuCommandsTest, BigPictureTogglesAndTwiceReturnsToTheWindow) {
-    MenuCommands::run(Command::bigPicture, *appState, updater);
+    MenuCommands::run(Command::bigPicture, *appState, updater, &quit);
     EXPECT_TRUE(appState->bigPicture());
-    MenuCommands::run(Command::bigPicture, *appState, updater);
+    MenuCommands::run(Command::bigPicture, *appState, updater, &quit);
     EXPECT_FALSE(appState->bigPicture());
     EXPECT_FALSE(windows.window.fullScreen);
 }
 
 TEST_F(MenuCommandsTest, ReportAProblemAsksForANewReportFromALaterTurn) {
-    MenuCommands::run(Command::reportProblem, *appState, updater);
+    MenuCommands::run(Command::reportProblem, *appState, updater, &quit);
     EXPECT_FALSE(appState->report()); // never inside the menu action
     clock.scheduler.advance(0);
     ASSERT_TRUE(appState->report());
@@ -85,7 +85,7 @@ TEST_F(MenuCommandsTest, ReportAProblemAsksForANewReportFromALaterTurn) {
     EXPECT_TRUE(first.note.isEmpty());
     EXPECT_FALSE(first.id.isNull());
 
-    MenuCommands::run(Command::reportProblem, *appState, updater);
+    MenuCommands::run(Command::reportProblem, *appState, updater, &quit);
     clock.scheduler.advance(0);
     ASSERT_TRUE(appState->report());
     EXPECT_NE(appState->report()->id, first.id); // a fresh request each time
@@ -131,26 +131,25 @@ TEST_F(MenuCommandsTest, CheckForUpdatesOpensGeneralOnlyOnTheDesktopAndChecksOnl
 TEST_F(MenuCommandsTest, CheckForUpdatesAsksTheUpdaterItIsGiven) {
     updater.start();
     ASSERT_TRUE(framework);
-    MenuCommands::run(Command::checkForUpdates, *appState, updater);
+    MenuCommands::run(Command::checkForUpdates, *appState, updater, &quit);
     EXPECT_EQ(framework->checks, 1);
     EXPECT_EQ(appState->settings(), SettingsSection::general);
 }
 
 TEST_F(MenuCommandsTest, QuitGoesThroughTheOneQuit) {
     int terminated = 0;
-    setTerminateAction([&] { ++terminated; });
-    AppQuit::setStores(appState.get(), nullptr);
-    MenuCommands::run(Command::quit, *appState, updater);
+    quit.setTerminateAction([&] { ++terminated; });
+    quit.setStores(appState.get(), nullptr);
+    MenuCommands::run(Command::quit, *appState, updater, &quit);
     EXPECT_TRUE(appState->quitting()); // the closing overlay first
     EXPECT_EQ(terminated, 0);
     clock.scheduler.advance(kQuitOverlayDelay);
     EXPECT_EQ(terminated, 1);
-    setTerminateAction(nullptr);
 }
 
 TEST_F(MenuCommandsTest, TheTwoPagesOpenInTheBrowser) {
-    MenuCommands::run(Command::supportQuelm, *appState, updater);
-    MenuCommands::run(Command::joinDiscord, *appState, updater);
+    MenuCommands::run(Command::supportQuelm, *appState, updater, &quit);
+    MenuCommands::run(Command::joinDiscord, *appState, updater, &quit);
     EXPECT_EQ(browser.opened, (QList<QUrl>{donationPageURL(), communityInviteURL()}));
     EXPECT_TRUE(Browser::isWebAddress(donationPageURL()));
     EXPECT_TRUE(Browser::isWebAddress(communityInviteURL()));

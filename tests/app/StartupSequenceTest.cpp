@@ -126,7 +126,7 @@ TEST_F(StartupSequenceTest, AFinishedTourSetsItsFlagsAndNoReminderFollowsInThisR
 
     sequence->tourFinished();
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("onboardingDone")));
-    EXPECT_TRUE(reminderShownThisRun());
+    EXPECT_TRUE(appState->setupReminderShown());
     EXPECT_FALSE(controller->overlayHandler);
     EXPECT_FALSE(appState->onboarding());
 
@@ -137,7 +137,7 @@ TEST_F(StartupSequenceTest, AFinishedTourSetsItsFlagsAndNoReminderFollowsInThisR
     EXPECT_FALSE(appState->onboarding());
 
     // The next start shows it, unless hidden.
-    reminderShownThisRun() = false;
+    appState->setSetupReminderShown(false);
     auto next = make();
     next->windowAppeared();
     advance(0.5);
@@ -177,8 +177,8 @@ TEST_F(StartupSequenceTest, AppearingSetsThePathsReferencesGuideAndMenuHandler) 
     EXPECT_EQ(guide.startCount(), 1);
     EXPECT_EQ(guide.library(), library.get());
     EXPECT_EQ(Emulators::findMissingAppsCalls(), searches + 1);
-    EXPECT_EQ(AppQuit::appState(), appState.get());
-    EXPECT_EQ(AppQuit::buildStore(), store.get());
+    EXPECT_EQ(quit.appState(), appState.get());
+    EXPECT_EQ(quit.buildStore(), store.get());
     ASSERT_TRUE(controller->onEvent);
 
     // Only the Menu button switches to Big Picture.

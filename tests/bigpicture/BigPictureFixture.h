@@ -29,21 +29,13 @@ namespace quelm::test {
 class BigPictureTest : public HomeTest {
 protected:
     BigPictureTest() {
-        bigPictureSwitchState() = {};
-        BigPictureModel::lastSection() = BPSection::games;
-        BigPictureModel::lastSettingsIndex() = 0;
         library = settledHomeLibrary(home);
         appState = std::make_unique<AppState>();
         controller = std::make_unique<ControllerInput>(pads, activation);
         pad = pads.plugIn(FakeControllerService::xboxPad());
         applyBigPicture(*appState, true);
     }
-    ~BigPictureTest() override {
-        model.reset();
-        bigPictureSwitchState() = {};
-        BigPictureModel::lastSection() = BPSection::games;
-        BigPictureModel::lastSettingsIndex() = 0;
-    }
+    ~BigPictureTest() override { model.reset(); }
 
     // A screen that has appeared, its hooks recording the quit and the updater's offer.
     BigPictureModel& appear() {

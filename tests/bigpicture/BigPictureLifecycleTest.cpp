@@ -19,7 +19,7 @@ TEST_F(BigPictureLifecycleTest, AppearingTakesTheControllerHooksAndOffersTheUpda
     controller->overlayHandler = [](PadEvent) {};
     offered = QStringLiteral("2.0");
     BigPictureModel& bp = appear();
-    EXPECT_EQ(BigPictureModel::activeID(), bp.state().me);
+    EXPECT_EQ(appState->bigPictureReturn().activeScreen, bp.state().me);
     EXPECT_TRUE(bp.state().focused);
     EXPECT_TRUE(bp.state().shown);
     EXPECT_FALSE(bp.state().topFocus);
@@ -168,17 +168,17 @@ TEST_F(BigPictureLifecycleTest, BackgroundInputIsTakenOnlyWhileTheWindowShowsAnd
 TEST_F(BigPictureLifecycleTest, LeavingTurnsFullScreenOffOnlyWhenBigPictureTookIt) {
     appear();
     ASSERT_TRUE(windows.window.fullScreen);
-    bigPictureSwitchPending() = true;
+    appState->bigPictureSwitch().pending = true;
     model->exitBigPicture();
     EXPECT_TRUE(appState->bigPicture());
-    bigPictureSwitchPending() = false;
+    appState->bigPictureSwitch().pending = false;
     model->exitBigPicture();
     EXPECT_FALSE(appState->bigPicture());
     EXPECT_EQ(windows.options, 0);
     EXPECT_FALSE(windows.window.fullScreen);
 
     // A window the user had put in full screen stays there.
-    bigPictureSwitchState() = {};
+    appState->bigPictureSwitch() = {};
     windows.window.fullScreen = true;
     applyBigPicture(*appState, true);
     appear().exitBigPicture();

@@ -30,8 +30,8 @@ TEST_F(BigPictureSwitchTest, TurningOnWithNothingOpenSwitchesAtOnceAndTakesFullS
     EXPECT_EQ(windows.options, kBigPicturePresentation);
     EXPECT_TRUE(windows.window.fullScreen);
     EXPECT_EQ(windows.activations, 1);
-    EXPECT_TRUE(bigPictureOwnsFullScreen());
-    EXPECT_EQ(bigPictureSwitchedAt(), now());
+    EXPECT_TRUE(appState->bigPictureSwitch().ownsFullScreen);
+    EXPECT_EQ(appState->bigPictureSwitch().switchedAt, now());
 
     // Asking for what is shown does nothing.
     setBigPicture(*appState, true);
@@ -42,7 +42,7 @@ TEST_F(BigPictureSwitchTest, TurningOnWithNothingOpenSwitchesAtOnceAndTakesFullS
     EXPECT_FALSE(appState->bigPicture());
     EXPECT_EQ(windows.options, 0);
     EXPECT_FALSE(windows.window.fullScreen);
-    EXPECT_FALSE(bigPictureOwnsFullScreen());
+    EXPECT_FALSE(appState->bigPictureSwitch().ownsFullScreen);
     EXPECT_EQ(posts, 1); // leaving posts nothing
 }
 
@@ -54,7 +54,7 @@ TEST_F(BigPictureSwitchTest, OpenSettingsMakeTheSwitchWaitAndIgnoreOtherRequests
     EXPECT_FALSE(appState->settings());
     EXPECT_FALSE(appState->controllerTest());
     EXPECT_FALSE(appState->bigPicture());
-    EXPECT_TRUE(bigPictureSwitchPending());
+    EXPECT_TRUE(appState->bigPictureSwitch().pending);
 
     setBigPicture(*appState, false); // ignored while pending
     setBigPicture(*appState, true);
@@ -64,13 +64,12 @@ TEST_F(BigPictureSwitchTest, OpenSettingsMakeTheSwitchWaitAndIgnoreOtherRequests
     EXPECT_FALSE(appState->bigPicture());
     clock.scheduler.advance(0.01);
     EXPECT_TRUE(appState->bigPicture());
-    EXPECT_FALSE(bigPictureSwitchPending());
+    EXPECT_FALSE(appState->bigPictureSwitch().pending);
     EXPECT_EQ(count(), 1);
 }
 
 TEST_F(BigPictureSwitchTest, ASheetOrPopoverAlsoMakesItWait) {
     for (int which = 0; which < 2; ++which) {
-        bigPictureSwitchState() = {};
         AppState state;
         windows.window.sheet = which == 0;
         windows.popover = which == 1;
@@ -87,7 +86,7 @@ TEST_F(BigPictureSwitchTest, AWindowAlreadyInFullScreenStaysThereAfterLeaving) {
     setBigPicture(*appState, true);
     EXPECT_EQ(count(), 1); // counted also when already in full screen
     EXPECT_EQ(windows.window.toggles, 0);
-    EXPECT_FALSE(bigPictureOwnsFullScreen());
+    EXPECT_FALSE(appState->bigPictureSwitch().ownsFullScreen);
     setBigPicture(*appState, false);
     EXPECT_TRUE(windows.window.fullScreen);
     EXPECT_EQ(windows.window.toggles, 0);
@@ -99,7 +98,7 @@ TEST_F(BigPictureSwitchTest, WithoutAWindowTheStateCountersAndOptionsStillChange
     EXPECT_TRUE(appState->bigPicture());
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(windows.options, kBigPicturePresentation);
-    EXPECT_FALSE(bigPictureOwnsFullScreen());
+    EXPECT_FALSE(appState->bigPictureSwitch().ownsFullScreen);
 }
 
 TEST_F(BigPictureSwitchTest, TheKeeperForcesOptionsButTogglesOnlyAfterTwoSeconds) {
@@ -114,8 +113,8 @@ TEST_F(BigPictureSwitchTest, TheKeeperForcesOptionsButTogglesOnlyAfterTwoSeconds
     clock.scheduler.advance(1.01);
     keepBigPictureFullScreen(*appState);
     EXPECT_TRUE(windows.window.fullScreen);
-    EXPECT_TRUE(bigPictureOwnsFullScreen());
-    EXPECT_EQ(bigPictureSwitchedAt(), now());
+    EXPECT_TRUE(appState->bigPictureSwitch().ownsFullScreen);
+    EXPECT_EQ(appState->bigPictureSwitch().switchedAt, now());
 
     // Inactive, or out of Big Picture: nothing.
     windows.window.fullScreen = false;

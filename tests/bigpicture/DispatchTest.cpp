@@ -264,7 +264,7 @@ TEST_F(DispatchTest, ChoosingASectionClosesTheSectionPagesListsButKeepsGridPosit
     EXPECT_EQ(state().section, BPSection::profile);
     EXPECT_FALSE(state().picker || state().profileViewer || state().profileDelete);
     EXPECT_FALSE(state().settingsMenu || state().profileShot || state().topFocus);
-    EXPECT_EQ(BigPictureModel::lastSection(), BPSection::profile);
+    EXPECT_EQ(BPSection(appState->bigPictureReturn().section), BPSection::profile);
     model->selectSection(BPSection::games);
     EXPECT_EQ(position(*model), 2);
 }

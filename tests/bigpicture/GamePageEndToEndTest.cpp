@@ -33,8 +33,6 @@ protected:
         screens.setScreens(windows.displays);
         ControllerSetup::setConnectedPadNames([] { return QStringList(); });
         Emulators::resetFinder();
-        bigPictureSwitchState() = {};
-        BigPictureModel::lastSection() = BPSection::games;
     }
     void TearDown() override {
         quitScript();
@@ -44,7 +42,6 @@ protected:
         Emulators::resetFinder();
         ProgramFolders::set({});
         ControllerSetup::setConnectedPadNames(nullptr);
-        bigPictureSwitchState() = {};
     }
 
     std::unique_ptr<BigPictureModel> model;

@@ -18,15 +18,8 @@ namespace {
 
 class QuitQuestionTest : public GuideModelTest {
 protected:
-    QuitQuestionTest() {
-        bigPictureSwitchState() = {};
-        BigPictureModel::lastSection() = BPSection::games;
-        applyBigPicture(appState, true);
-    }
-    ~QuitQuestionTest() override {
-        model.reset();
-        bigPictureSwitchState() = {};
-    }
+    QuitQuestionTest() { applyBigPicture(appState, true); }
+    ~QuitQuestionTest() override { model.reset(); }
     BigPictureModel& screen() {
         model = std::make_unique<BigPictureModel>(*library, appState, controller, &artwork);
         model->setGuide(&guide);

@@ -317,14 +317,14 @@ TEST_F(SettingsSectionTest, AllSettingsLeavesAndOpensTheSheetHalfASecondLater) {
         applyBigPicture(*appState, true);
         appState->setSettings(std::nullopt);
         onRow(BPSettingRow::more);
-        if (pending) bigPictureSwitchState().pending = true;
+        if (pending) appState->bigPictureSwitch().pending = true;
         model->handle(PadEvent::confirm);
         model.reset(); // the screen goes away with Big Picture: the sheet still opens
         clock.scheduler.advance(0.49);
         EXPECT_FALSE(appState->settings());
         clock.scheduler.advance(0.02);
         EXPECT_EQ(appState->settings(), SettingsSection::general);
-        bigPictureSwitchState() = {};
+        appState->bigPictureSwitch() = {};
     }
 }
 

@@ -216,14 +216,14 @@ TEST_F(OpenEmuRoadTest, WithoutAccessibilityNothingIsPressedForAMinuteAndNothing
 
 TEST_F(OpenEmuRoadTest, TheAnsweredGameWindowIsPlacedFullScreen) {
     QList<RunningApp> placed;
-    Emulators::setPlaceGameWindow([&](const RunningApp& app) { placed.append(app); });
     const RunningApp openEmu = runOpenEmu();
     const QString path = installByPath(QStringLiteral("openemu"));
     const QString P = writeFile(home(QStringLiteral("Games/Mario.sfc")), "12345");
     auto import = button(QStringLiteral("Import"));
     setWindows(openEmu, {question({button(QStringLiteral("Cancel")), import})});
-    Emulators::continueInOpenEmu(true, P, console(QStringLiteral("snes"), {QStringLiteral("openemu")}), {}, false,
-                                 std::nullopt, std::nullopt, [](RunningApp, bool) {});
+    Emulators::continueInOpenEmu(
+        true, P, console(QStringLiteral("snes"), {QStringLiteral("openemu")}), {}, false, std::nullopt, std::nullopt,
+        [](RunningApp, bool) {}, [&](const RunningApp& app) { placed.append(app); });
     ASSERT_EQ(workspace.opens.size(), 1);
     EXPECT_EQ(workspace.opens[0].appPath, path);
     clock.scheduler.advance(0.4);
@@ -232,7 +232,6 @@ TEST_F(OpenEmuRoadTest, TheAnsweredGameWindowIsPlacedFullScreen) {
                {FakeAXElement::make(QStringLiteral("AXWindow"))->set(QStringLiteral("AXSize"), QSizeF(640, 480))});
     clock.scheduler.advance(0.3);
     EXPECT_EQ(placed, QList<RunningApp>{openEmu});
-    Emulators::setPlaceGameWindow(nullptr);
 }
 
 } // namespace

@@ -24,14 +24,12 @@ namespace {
 class WelcomeTourTest : public test::HomeTest {
 protected:
     WelcomeTourTest() {
-        bigPictureSwitchState() = {};
         pad = pads.plugIn(FakeControllerService::xboxPad());
         // The desktop window's own use of the controller: Menu switches to Big Picture.
         controller.onEvent = menuOpensBigPicture(appState);
         sequence.attach(RootStores{&appState, nullptr, nullptr, &controller});
         appState.setOnboarding(true);
     }
-    ~WelcomeTourTest() override { bigPictureSwitchState() = {}; }
 
     std::unique_ptr<WelcomeTour> show() {
         auto tour = std::make_unique<WelcomeTour>([this] { sequence.tourFinished(); }, &appState, &controller);

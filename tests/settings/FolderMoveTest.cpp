@@ -285,6 +285,7 @@ TEST_F(FolderMoveTest, AnOrganiserDestroyedDuringAMoveStopsAtOnceAndMovesNothing
     const QString iso = file(QStringLiteral("Roms/Okami.iso"), "okami");
     const GameEntry game = store->add(QStringLiteral("Okami"), QStringLiteral("ps2"), iso);
     auto leaving = std::make_unique<FolderOrganizer>();
+    leaving->services() = organizer.services();
     leaving->makePlan(*store);
     ASSERT_TRUE(waitUntil([&] { return leaving->plan().has_value(); }));
     leaving->applyPlan(*store, true);

@@ -139,7 +139,7 @@ TEST_F(FolderPlanTest, CrossVolumeUsesTheNearestExistingParentOfTheRoot) {
     Q_UNUSED(there);
 
     // Volumes that cannot be asked: across volumes when only one answers.
-    FolderServices::hooks().volumeIdentifier = [this](const QString& path) -> std::optional<QString> {
+    organizer.services().volumeIdentifier = [this](const QString& path) -> std::optional<QString> {
         if (Files::isInside(path, disk())) return QStringLiteral("disk");
         return std::nullopt;
     };

@@ -59,19 +59,20 @@ QStringList filesUnder(const QString& folder) {
 
 // The real services (volumes told apart by their devices), without the running applications and the
 // emulator table of this machine.
+void withoutThisMachinesApps(FolderOrganizer& organizer) {
+    organizer.services().runningApplicationPaths = [] { return QStringList(); };
+    organizer.services().emulators = [] { return QList<FolderServices::EmulatorRow>(); };
+}
+
 class KilledMoveTest : public HomeTest {
 protected:
     KilledMoveTest() {
-        FolderServices::resetHooks();
-        FolderServices::hooks().runningApplicationPaths = [] { return QStringList(); };
-        FolderServices::hooks().emulators = [] { return QList<FolderServices::EmulatorRow>(); };
         // The game lives on another file system where there is one.
         const QString shm = QStringLiteral("/dev/shm");
         otherVolume = std::make_unique<QTemporaryDir>(
             (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm : QDir::tempPath()) +
             QStringLiteral("/quelm-move-XXXXXX"));
     }
-    ~KilledMoveTest() override { FolderServices::resetHooks(); }
 
     QString roms() const { return otherVolume->path() + QStringLiteral("/Roms"); }
     QString root() const { return home(QStringLiteral("Quelm")); }
@@ -132,15 +133,13 @@ TEST(InterruptedMoveChild, MovesUntilKilled) {
     if (mode.isEmpty()) GTEST_SKIP() << "run by the interrupted-move tests as their child process";
     const QString marker = qEnvironmentVariable("QUELM_MOVE_MARKER");
     const int stopAt = qEnvironmentVariableIntValue("QUELM_MOVE_STOP_AT");
-    FolderServices::resetHooks();
-    FolderServices::hooks().runningApplicationPaths = [] { return QStringList(); };
-    FolderServices::hooks().emulators = [] { return QList<FolderServices::EmulatorRow>(); };
     LibraryStore::Environment env;
     env.applicationFolders = {Files::homeFolder() + QStringLiteral("/NoApps")};
     auto store = std::make_unique<LibraryStore>(env);
     ASSERT_TRUE(waitUntil([&] { return store->pendingTasks() == 0 && !store->scanning(); }));
     ASSERT_EQ(store->games().size(), 1);
     FolderOrganizer organizer;
+    withoutThisMachinesApps(organizer);
     std::atomic<int> moves{0};
     organizer.setFaults(MoveFaults{{}, [&](const QString&, const QString&) -> std::optional<QString> {
                                        if (++moves == stopAt) {
@@ -180,6 +179,7 @@ TEST_F(KilledMoveTest, APlanMoveKilledHalfwayIsRolledBackAtTheNextStart) {
 
     auto store = makeStore();
     FolderOrganizer organizer;
+    withoutThisMachinesApps(organizer);
     organizer.recoverInterruptedMoves(*store);
     ASSERT_TRUE(waitUntil([&] { return !organizer.busy(); }));
     expectWholeInOnePlace(*store, id, cue);
@@ -205,6 +205,7 @@ TEST_F(KilledMoveTest, AnAutomaticPlacementKilledHalfwayIsRolledBackAtTheNextSta
 
     auto store = makeStore();
     FolderOrganizer organizer;
+    withoutThisMachinesApps(organizer);
     organizer.recoverInterruptedMoves(*store);
     ASSERT_TRUE(waitUntil([&] { return !organizer.busy(); }));
     expectWholeInOnePlace(*store, id, cue);

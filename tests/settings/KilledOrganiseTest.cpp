@@ -42,6 +42,9 @@ struct Started {
     std::unique_ptr<LibraryStore> store;
 
     Started() {
+        // The real services, without the running applications and the emulator table of this machine.
+        organizer->services().runningApplicationPaths = [] { return QStringList(); };
+        organizer->services().emulators = [] { return QList<FolderServices::EmulatorRow>(); };
         LibraryStore::Environment env;
         env.applicationFolders = {Files::homeFolder() + QStringLiteral("/NoApplications")};
         store = std::make_unique<LibraryStore>(env);
@@ -65,17 +68,8 @@ struct Started {
     }
 };
 
-void fakeServices() {
-    FolderServices::resetHooks();
-    FolderServices::hooks().runningApplicationPaths = [] { return QStringList(); };
-    FolderServices::hooks().emulators = [] { return QList<FolderServices::EmulatorRow>(); };
-}
-
 class KilledOrganiseTest : public HomeTest {
 protected:
-    KilledOrganiseTest() { fakeServices(); }
-    ~KilledOrganiseTest() override { FolderServices::resetHooks(); }
-
     QString roms() const { return home(QStringLiteral("Roms")); }
     QString root() const { return home(QStringLiteral("Quelm")); }
 
@@ -133,7 +127,6 @@ protected:
     void startAndCheck(const QString& when) {
         SCOPED_TRACE(when.toStdString());
         UserDefaults::resetStandard(); // the child wrote the settings
-        fakeServices();
         Started s;
         ASSERT_TRUE(s.settle());
         const QHash<QString, QStringList> onDisk = files();
@@ -221,7 +214,6 @@ TEST(KilledOrganiseChild, RunsUntilKilled) {
     if (mode.isEmpty()) GTEST_SKIP() << "run by the killed-organise tests as their child process";
     const int killAt = qEnvironmentVariableIntValue("QUELM_KILL_AT_MOVE");
     const int delayUs = qEnvironmentVariableIntValue("QUELM_KILL_DELAY_US");
-    fakeServices();
     Started s;
     ASSERT_TRUE(s.settle());
     std::atomic<int> moves{0};

@@ -29,8 +29,7 @@ class OrganizerTest : public HomeTest {
 protected:
     OrganizerTest() {
         Log::setSink([this](const QString& line) { logged.append(line); });
-        FolderServices::resetHooks();
-        auto& h = FolderServices::hooks();
+        auto& h = organizer.services();
         h.volumeIdentifier = [this](const QString& path) -> std::optional<QString> {
             return Files::isInside(path, disk()) || Files::standardized(path) == disk() ? QStringLiteral("disk")
                                                                                         : QStringLiteral("main");
@@ -60,10 +59,7 @@ protected:
              {QStringLiteral("org.dolphin-emu.dolphin")}},
         };
     }
-    ~OrganizerTest() override {
-        FolderServices::resetHooks();
-        Log::setSink(nullptr);
-    }
+    ~OrganizerTest() override { Log::setSink(nullptr); }
 
     QString disk() const { return home(QStringLiteral("Disk")); }
     QString root() const { return home(QStringLiteral("Quelm")); }

@@ -44,15 +44,11 @@ protected:
 
     RootViewFixture() {
         Motion::setEnabled(false);
-        bigPictureSwitchState() = {};
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
     }
     ~RootViewFixture() override {
         root.reset();
-        bigPictureSwitchState() = {};
-        BigPictureModel::lastSection() = BPSection::games;
-        BigPictureModel::lastSettingsIndex() = 0;
         setCurrentLanguage(AppLanguage::english);
         Motion::setEnabled(true);
     }

@@ -1,5 +1,6 @@
 #include "app/views/AppMenu.h"
 
+#include "app/AppQuit.h"
 #include "app/QuelmUpdater.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
@@ -15,10 +16,11 @@ namespace quelm {
 using MenuCommands::Command;
 using MenuCommands::Menu;
 
-AppMenu::AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater)
+AppMenu::AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater, AppQuit& quit)
     : QObject(window),
       appState_(&appState),
-      updater_(&updater) {
+      updater_(&updater),
+      quit_(&quit) {
     for (const MenuCommands::Item& item : MenuCommands::items()) {
         auto* action = new QAction(item.title(), window);
         action->setObjectName(QStringLiteral("menu.") + item.englishTitle);
@@ -29,7 +31,7 @@ AppMenu::AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater)
         if (item.command == Command::quit) action->setMenuRole(QAction::QuitRole);
         const Command command = item.command;
         connect(action, &QAction::triggered, this, [this, command] {
-            if (appState_ && updater_) MenuCommands::run(command, *appState_, *updater_);
+            if (appState_ && updater_) MenuCommands::run(command, *appState_, *updater_, quit_);
         });
         window->addAction(action); // the keys work without a visible menu
         actions_.append(action);
@@ -62,14 +64,15 @@ void AppMenu::retitle() {
     for (int i = 0; i < actions_.size(); ++i) actions_[i]->setText(MenuCommands::items()[i].title());
 }
 
-QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition,
-                       const std::function<void()>& openGuide) {
+QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, AppQuit* quit,
+                       const QPoint& globalPosition, const std::function<void()>& openGuide) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("commandMenu"));
     menu->setAccessibleName(QStringLiteral("Quelm")); // the program's menu, as the top bar is named
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AppState> state = &appState;
     QPointer<QuelmUpdater> updates = &updater;
+    QPointer<AppQuit> quitting = quit;
     if (openGuide) {
         // Help stays one click away whatever the width left to the top bar's "?" button.
         QAction* guide = menu->addAction(localized(QStringLiteral("Guide")));
@@ -91,8 +94,8 @@ QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& update
             action->setShortcutContext(Qt::WidgetShortcut);
         }
         const Command command = item.command;
-        QObject::connect(action, &QAction::triggered, menu, [state, updates, command] {
-            if (state && updates) MenuCommands::run(command, *state, *updates);
+        QObject::connect(action, &QAction::triggered, menu, [state, updates, quitting, command] {
+            if (state && updates) MenuCommands::run(command, *state, *updates, quitting);
         });
     }
     menu->popup(globalPosition);

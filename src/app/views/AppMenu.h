@@ -14,6 +14,7 @@
 
 namespace quelm {
 
+class AppQuit;
 class AppState;
 class QuelmUpdater;
 
@@ -25,7 +26,7 @@ class QuelmUpdater;
 class AppMenu : public QObject {
     Q_OBJECT
 public:
-    AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater);
+    AppMenu(QWidget* window, AppState& appState, QuelmUpdater& updater, AppQuit& quit);
     ~AppMenu() override;
 
     QAction* action(MenuCommands::Command command) const;
@@ -37,15 +38,16 @@ private:
     void retitle();
     QPointer<AppState> appState_;
     QPointer<QuelmUpdater> updater_;
+    QPointer<AppQuit> quit_;
     QList<QAction*> actions_;
     QPointer<QMenuBar> menuBar_;
     QPointer<QMenu> applicationMenu_;
     QPointer<QMenu> viewMenu_;
 };
 
-// The same commands as a context menu (the top bar's), built afresh with the current titles; first, when
+// The same commands as a context menu (the top bar's; its quit item quits through `quit`), built afresh with the current titles; first, when
 // `openGuide` is given, "Guide", which opens the help guide.
-QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, const QPoint& globalPosition,
-                       const std::function<void()>& openGuide = {});
+QMenu* showCommandMenu(QWidget* parent, AppState& appState, QuelmUpdater& updater, AppQuit* quit,
+                       const QPoint& globalPosition, const std::function<void()>& openGuide = {});
 
 } // namespace quelm

@@ -60,7 +60,8 @@ void applyDarkScheme() {
 }
 
 MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent),
+      quit_(&app.quit()) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Quelm"));
     setWindowFlag(Qt::FramelessWindowHint); // the hidden title bar
@@ -85,10 +86,11 @@ MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
     stores.nudge = &app.nudge();
     stores.screenshots = &app.screenshots();
     stores.supporters = &app.supporters();
+    stores.quit = &app.quit();
     root_->attach(stores);
     placeOn(QGuiApplication::primaryScreen());
     root_->setGeometry(rect());
-    new AppMenu(this, app.appState(), app.updater()); // the menu commands and their keys
+    new AppMenu(this, app.appState(), app.updater(), app.quit()); // the menu commands and their keys
     // The toolkit's own dialogs (the folder dialog) speak the program's language too.
     useToolkitTranslation(currentLanguage());
     connect(&app.appState(), &AppState::languageChanged, this,
@@ -119,13 +121,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const AppState* appState = AppQuit::appState();
+    const AppState* appState = quit_->appState();
     if (!appState || appState->quitting()) {
         event->accept();
         return;
     }
     event->ignore();
-    quitApp();
+    quit_->quit();
 }
 
 namespace {

@@ -10,6 +10,7 @@ class QScreen;
 
 namespace quelm {
 
+class AppQuit;
 class OpenPanel;
 class RootView;
 class QuelmApp;
@@ -42,6 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    AppQuit* quit_; // the app object's
     RootView* root_;
     WindowDrag drag_; // a press on the drag area or an edge, until it moves
     // The file dialog every "choose a file" request of the program opens over this window.

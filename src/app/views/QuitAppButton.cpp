@@ -9,13 +9,15 @@
 
 namespace quelm {
 
-QuitAppButton::QuitAppButton(QWidget* parent)
+QuitAppButton::QuitAppButton(AppQuit* quit, QWidget* parent)
     : HoverButton(parent) {
     setObjectName(QStringLiteral("QuitAppButton"));
     setFixedSize(kSide, kSide);
     setToolTip(localized(QStringLiteral("Quit Quelm")));
     setAccessibleName(toolTip());
-    connect(this, &QAbstractButton::clicked, this, [] { quitApp(); });
+    connect(this, &QAbstractButton::clicked, this, [quit = QPointer<AppQuit>(quit)] {
+        if (quit) quit->quit();
+    });
 }
 
 void QuitAppButton::paintEvent(QPaintEvent*) {

@@ -161,10 +161,12 @@ std::optional<QString> keyIf(bool on, const QString& key = QStringLiteral("on"))
 }
 
 // What Big Picture asks of the program: the quit path and the updater's offer.
-BigPictureHooks bigPictureHooks(QuelmUpdater* updater) {
+BigPictureHooks bigPictureHooks(QuelmUpdater* updater, AppQuit* quit) {
     QPointer<QuelmUpdater> weak(updater);
     BigPictureHooks hooks;
-    hooks.quitApp = [] { quitApp(); };
+    hooks.quitApp = [quit = QPointer<AppQuit>(quit)] {
+        if (quit) quit->quit();
+    };
     hooks.offeredVersion = [weak]() -> std::optional<QString> {
         if (!weak || !weak->release()) return std::nullopt;
         return weak->release()->version;
@@ -427,7 +429,7 @@ void RootView::refreshMain() {
     QWidget* made = nullptr;
     if (bigPicture) {
         auto* view = new BigPictureView(stores_, identity_);
-        view->setHooks(bigPictureHooks(stores_.updater));
+        view->setHooks(bigPictureHooks(stores_.updater, stores_.quit));
         made = view;
     } else {
         made = new DesktopLayer(stores_, identity_);

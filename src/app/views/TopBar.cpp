@@ -247,7 +247,7 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
     auto* end = new QHBoxLayout();
     end->setSpacing(6);
     end->addWidget(new SettingsButton(stores_.appState, this));
-    end->addWidget(new QuitAppButton(this));
+    end->addWidget(new QuitAppButton(stores_.quit, this));
     row_->addLayout(end);
 
     if (state) {
@@ -263,7 +263,8 @@ TopBar::TopBar(const RootStores& stores, QWidget* parent)
     setAccessibleName(QStringLiteral("Quelm"));
     setAccessibleMenu(this, [this] {
         if (stores_.appState && stores_.updater)
-            showCommandMenu(this, *stores_.appState, *stores_.updater, mapToGlobal(QPoint(width() / 2, height())));
+            showCommandMenu(this, *stores_.appState, *stores_.updater, stores_.quit,
+                            mapToGlobal(QPoint(width() / 2, height())));
     });
     if (LibraryStore* library = stores_.library) {
         QPointer<GuideOverlay> guide = stores_.guide;
@@ -429,7 +430,7 @@ void TopBar::mouseDoubleClickEvent(QMouseEvent* event) {
 void TopBar::contextMenuEvent(QContextMenuEvent* event) {
     if (!stores_.appState || !stores_.updater) return;
     QPointer<WhyXboxButton> why = whyXbox_;
-    showCommandMenu(this, *stores_.appState, *stores_.updater, event->globalPos(), [why] {
+    showCommandMenu(this, *stores_.appState, *stores_.updater, stores_.quit, event->globalPos(), [why] {
         if (why && !why->isOpen()) why->toggle();
     });
 }

@@ -144,7 +144,7 @@ QSize SetupReminderSheet::sizeHint() const {
 }
 
 void SetupReminderSheet::showEvent(QShowEvent* event) {
-    reminderShownThisRun() = true;
+    if (appState_) appState_->setSetupReminderShown(true);
     // Return and Escape reach the sheet around this view first: both close it as "Got it" does.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (qobject_cast<SheetPanel*>(w)) {

@@ -133,7 +133,8 @@ TEST_F(RootViewTest, BigPictureEnteredByItsShortcutAndTheLaunchChoiceShowTheKeys
     controller->watchKeyboard();
     RootView& view = show({1280, 720});
     QuelmUpdater updater;
-    AppMenu menu(&view, *appState, updater);
+    AppQuit quit;
+    AppMenu menu(&view, *appState, updater, quit);
     QApplication::setActiveWindow(&view);
     pads.tap(pad, PadElement::leftTrigger);
     ASSERT_FALSE(controller->keyboardLast());
@@ -445,12 +446,12 @@ TEST_F(RootViewTest, TheMainWindowOpensTheFilePanelWhileItExists) {
 TEST_F(RootViewTest, TheWindowSystemsCloseQuitsAsTheQuitCommandDoes) {
     QuelmApp app;
     int terminations = 0;
-    setTerminateAction([&] { ++terminations; });
+    app.quit().setTerminateAction([&] { ++terminations; });
     {
         MainWindow window(app);
         window.show();
         AppState appState;
-        AppQuit::setStores(&appState, nullptr);
+        app.quit().setStores(&appState, nullptr);
         EXPECT_FALSE(window.close());
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(appState.quitting());
@@ -459,10 +460,8 @@ TEST_F(RootViewTest, TheWindowSystemsCloseQuitsAsTheQuitCommandDoes) {
         EXPECT_EQ(terminations, 1);
         // The quit's own closing of its windows goes through.
         EXPECT_TRUE(window.close());
-        AppQuit::setStores(nullptr, nullptr);
         test::waitUntil([&] { return app.library().pendingTasks() == 0 && !app.library().scanning(); });
     }
-    setTerminateAction(nullptr);
 }
 
 // The desktop's top bar has a glowing logo: Qt cannot draw that glow inside the page that fades as

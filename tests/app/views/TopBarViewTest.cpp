@@ -188,7 +188,8 @@ TEST_F(TopBarViewTest, TheBigPictureAndSettingsButtons) {
 
 TEST(QuitAppButtonView, HoverRaisesTheCircleAndAPressQuits) {
     Motion::setEnabled(false);
-    QuitAppButton button;
+    AppQuit quit; // no window root: the quit terminates at once
+    QuitAppButton button(&quit);
     button.show();
     EXPECT_EQ(button.size(), QSize(34, 34));
     EXPECT_EQ(button.toolTip(), QStringLiteral("Quit Quelm"));
@@ -208,25 +209,23 @@ TEST(QuitAppButtonView, HoverRaisesTheCircleAndAPressQuits) {
     EXPECT_DOUBLE_EQ(button.circleOpacity(), 0.75);
 
     test::TempHome home;
-    AppQuit::setStores(nullptr, nullptr); // no window root: the quit path terminates at once
     int terminated = 0;
-    setTerminateAction([&] { ++terminated; });
+    quit.setTerminateAction([&] { ++terminated; });
     button.click();
     EXPECT_EQ(terminated, 1);
-    setTerminateAction(nullptr);
     Motion::setEnabled(true);
 }
 
 TEST_F(TopBarViewTest, TheMenuCommandsAreWindowActionsWithTheirKeys) {
     QWidget window;
     QuelmUpdater updater;
-    AppMenu menu(&window, *appState, updater);
+    AppMenu menu(&window, *appState, updater, quit);
     ASSERT_EQ(menu.actions().size(), MenuCommands::items().size());
-    QAction* quit = menu.action(MenuCommands::Command::quit);
+    QAction* quitItem = menu.action(MenuCommands::Command::quit);
     QAction* bigPicture = menu.action(MenuCommands::Command::bigPicture);
-    ASSERT_TRUE(quit && bigPicture);
-    EXPECT_EQ(quit->text(), QStringLiteral("Quit Quelm"));
-    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ASSERT_TRUE(quitItem && bigPicture);
+    EXPECT_EQ(quitItem->text(), QStringLiteral("Quit Quelm"));
+    EXPECT_EQ(quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(bigPicture->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
     EXPECT_TRUE(window.actions().contains(bigPicture));
     bigPicture->trigger();

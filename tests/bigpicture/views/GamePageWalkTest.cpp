@@ -23,13 +23,10 @@ class GamePageWalkTest : public GuideModelTest {
 protected:
     GamePageWalkTest() {
         Motion::setEnabled(false);
-        bigPictureSwitchState() = {};
-        BigPictureModel::lastSection() = BPSection::games;
         applyBigPicture(appState, true);
     }
     ~GamePageWalkTest() override {
         view.reset();
-        bigPictureSwitchState() = {};
         Motion::setEnabled(true);
     }
     void settle() {

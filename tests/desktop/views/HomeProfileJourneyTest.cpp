@@ -69,7 +69,6 @@ protected:
     HomeProfileJourneyTest()
         : oldDataHome_(qgetenv("XDG_DATA_HOME")) {
         Motion::setEnabled(false);
-        bigPictureSwitchState() = {};
         QDir().mkpath(home(QStringLiteral(".local/share")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
         for (const char* key :
@@ -81,7 +80,6 @@ protected:
     ~HomeProfileJourneyTest() override {
         root.reset();
         settle();
-        bigPictureSwitchState() = {};
         Motion::setEnabled(true);
         if (oldDataHome_.isNull())
             qunsetenv("XDG_DATA_HOME");

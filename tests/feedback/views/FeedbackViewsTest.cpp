@@ -234,8 +234,6 @@ TEST_F(FeedbackViewsTest, TheReportRowClosesTheSettingsThenAsksForAReport) {
 
 class SetupReminderTest : public FeedbackViewsTest {
 protected:
-    SetupReminderTest() { reminderShownThisRun() = false; }
-    ~SetupReminderTest() override { reminderShownThisRun() = false; }
     SetupReminderSheet* open() {
         closed = false;
         auto* sheet = new SetupReminderSheet(&appState);
@@ -249,7 +247,7 @@ protected:
 
 TEST_F(SetupReminderTest, RendersAndMarksItselfShown) {
     SetupReminderSheet* sheet = open();
-    EXPECT_TRUE(reminderShownThisRun());
+    EXPECT_TRUE(appState.setupReminderShown());
     EXPECT_EQ(sheet->width(), 560);
     EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("step4")));
     save(*sheet, QStringLiteral("setup_reminder"));

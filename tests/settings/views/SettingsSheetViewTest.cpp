@@ -421,15 +421,15 @@ TEST_F(SettingsSheetViewTest, TheFolderPageOffersThePreviewThenShowsIt) {
     // The plan is held back until the page was looked at while it is worked out: it must not come in
     // half-way through that look.
     const auto planGate = std::make_shared<QSemaphore>();
-    const auto volumeOf = FolderServices::hooks().volumeIdentifier;
-    FolderServices::hooks().volumeIdentifier = [planGate, volumeOf](const QString& path) {
+    const auto volumeOf = organizer.services().volumeIdentifier;
+    organizer.services().volumeIdentifier = [planGate, volumeOf](const QString& path) {
         planGate->acquire();
         planGate->release();
         return volumeOf(path);
     };
     const auto openGate = qScopeGuard([planGate] { planGate->release(); });
     folder->previewButton()->click();
-    FolderServices::hooks().volumeIdentifier = volumeOf;
+    organizer.services().volumeIdentifier = volumeOf;
     // While the plan is worked out the button turns and cannot be pressed again.
     EXPECT_TRUE(organizer.planning());
     EXPECT_EQ(folder->previewButton()->text(), QStringLiteral("Looking…"));
