@@ -54,14 +54,52 @@ AppFinder& finder() {
 
 QString fileStem(const QString& path) { return QFileInfo(path).completeBaseName(); }
 
-bool foldedNameMatches(const QString& bundlePath, const QStringList& appNames) {
-    const QString key = searchKey(fileStem(bundlePath));
-    for (const QString& name : appNames) {
-        const QString folded = searchKey(name);
-        if (!folded.isEmpty() && key.startsWith(folded)) return true;
-    }
+// The application names folded as bundle names are (the empty ones left out).
+QStringList foldedNames(const QStringList& appNames) {
+    QStringList folded;
+    for (const QString& name : appNames)
+        if (QString key = searchKey(name); !key.isEmpty()) folded.append(std::move(key));
+    return folded;
+}
+
+// Whether a bundle's folded name (`key`) begins with one of the folded application names.
+bool foldedNameMatches(const QString& key, const QStringList& foldedAppNames) {
+    for (const QString& name : foldedAppNames)
+        if (key.startsWith(name)) return true;
     return false;
 }
+
+// The bundles of the folders the search looks in, in the order it looks: "/Applications",
+// "~/Applications", "~/Downloads", "~/Desktop", then their extension-less entries one level deep; each with
+// its folded name. Listed and folded on first use, so that a search of every emulator does it once.
+class BundleScan {
+public:
+    struct Bundle {
+        QString path;
+        QString key;
+    };
+
+    const QList<Bundle>& bundles() {
+        if (listed_) return bundles_;
+        listed_ = true;
+        QStringList folders = {QStringLiteral("/Applications"), Files::underHome(QStringLiteral("Applications")),
+                               Files::underHome(QStringLiteral("Downloads")),
+                               Files::underHome(QStringLiteral("Desktop"))};
+        const QStringList roots = folders;
+        for (const QString& root : roots)
+            for (const QFileInfo& entry : Files::visibleEntries(root))
+                if (entry.suffix().isEmpty()) folders.append(entry.filePath());
+        for (const QString& folder : folders)
+            for (const QFileInfo& entry : Files::visibleEntries(folder))
+                if (entry.suffix() == QLatin1String("app"))
+                    bundles_.append(Bundle{entry.filePath(), searchKey(entry.completeBaseName())});
+        return bundles_;
+    }
+
+private:
+    bool listed_ = false;
+    QList<Bundle> bundles_;
+};
 
 ForceTerminate& forceTerminateHook() {
     static ForceTerminate hook;
@@ -107,7 +145,8 @@ std::optional<QString> chosenEmulatorID(const Console& console) {
     return UserDefaults::standard().string(QStringLiteral("emulator.") + console.id);
 }
 
-std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
+namespace {
+std::optional<QString> findApp(const EmulatorDescriptor& emulator, BundleScan& scan) {
     // Located by the user.
     if (const auto located = userAppPath(emulator.id); located && !located->isEmpty() && QFileInfo::exists(*located))
         return *located;
@@ -115,21 +154,19 @@ std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
     for (const QString& identifier : emulator.bundleIDs)
         for (const QString& path : Workspace::shared().applicationPaths(identifier))
             if (!path.contains(QLatin1String("/.Trash/"))) return path;
-    // Where to look: the fixed folders and their extension-less entries one level deep.
-    QStringList folders = {QStringLiteral("/Applications"), Files::underHome(QStringLiteral("Applications")),
-                           Files::underHome(QStringLiteral("Downloads")), Files::underHome(QStringLiteral("Desktop"))};
-    const QStringList roots = folders;
-    for (const QString& root : roots)
-        for (const QFileInfo& entry : Files::visibleEntries(root))
-            if (entry.suffix().isEmpty()) folders.append(entry.filePath());
     // Matching: the first bundle whose folded name begins with a folded application name.
-    for (const QString& folder : folders)
-        for (const QFileInfo& entry : Files::visibleEntries(folder))
-            if (entry.suffix() == QLatin1String("app") && foldedNameMatches(entry.filePath(), emulator.appNames))
-                return entry.filePath();
+    const QStringList names = foldedNames(emulator.appNames);
+    for (const BundleScan::Bundle& bundle : scan.bundles())
+        if (foldedNameMatches(bundle.key, names)) return bundle.path;
     // Installed the way of this system.
     if (const auto install = findSystemInstall(emulator)) return install->path;
     return std::nullopt;
+}
+} // namespace
+
+std::optional<QString> findApp(const EmulatorDescriptor& emulator) {
+    BundleScan scan;
+    return findApp(emulator, scan);
 }
 
 std::optional<EmulatorInstall> findSystemInstall(const EmulatorDescriptor& emulator) {
@@ -214,8 +251,9 @@ void findMissingApps(QObject* context, std::function<void()> completion) {
     if (state.searchRunning) return;
     // Looked for anew; what is found is remembered, so the screens asking next find it in memory.
     QList<EmulatorDescriptor> missing;
+    BundleScan scan;
     for (const EmulatorDescriptor& emulator : all()) {
-        std::optional<QString> found = findApp(emulator);
+        std::optional<QString> found = findApp(emulator, scan);
         if (!found) missing.append(emulator);
         remember(emulator, std::move(found));
     }

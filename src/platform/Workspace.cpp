@@ -117,6 +117,7 @@ bool SystemWorkspace::canOpen(const QString& appPath) {
 // the next change of its folder; bundles are installed and updated by replacing them, which is one.)
 class ApplicationRegistry {
 public:
+    // The bundles of the folders, in their clean form.
     QStringList candidates() {
         QStringList out;
         for (const QString& folder : AppBundle::applicationFolders()) {
@@ -167,7 +168,9 @@ private:
         Listing listing;
         listing.stamp = stamp;
         listing.settled = Files::isSettled(stamp);
+        // Kept in their clean form: each query compares every bundle, and cleaning them there cost most of it.
         listing.bundles = AppBundle::listApplications(folder);
+        for (QString& bundle : listing.bundles) bundle = QDir::cleanPath(bundle);
         const QDir dir(folder);
         for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             if (sub.suffix().isEmpty()) listing.subfolders.append(sub.filePath());
@@ -196,17 +199,22 @@ QStringList SystemWorkspace::applicationPaths(const QString& bundleIdentifier) {
             located.append(it->toString());
 
     QStringList out;
-    QSet<QString> seen;
-    auto consider = [&](const QString& path, bool known) {
-        const QString clean = QDir::cleanPath(path);
-        if (seen.contains(clean)) return;
-        seen.insert(clean);
-        if (known && registry_->identifier(clean, false) != bundleIdentifier) return;
-        if (registry_->identifier(clean, true) == bundleIdentifier) out.append(clean);
-    };
-    for (const QString& path : inFolders) consider(path, true);
+    // Each path is answered for once. The folders' bundles are clean and mostly known not to match, so
+    // they are checked without a set of the seen (a bundle seen again is answered as before).
+    for (const QString& path : inFolders) {
+        if (registry_->identifier(path, false) != bundleIdentifier) continue;
+        if (!out.contains(path) && registry_->identifier(path, true) == bundleIdentifier) out.append(path);
+    }
     // Located applications may live anywhere, so each is checked on every query.
-    for (const QString& path : located) consider(path, false);
+    if (!located.isEmpty()) {
+        QSet<QString> seen(inFolders.cbegin(), inFolders.cend());
+        for (const QString& path : located) {
+            const QString clean = QDir::cleanPath(path);
+            if (seen.contains(clean)) continue;
+            seen.insert(clean);
+            if (registry_->identifier(clean, true) == bundleIdentifier) out.append(clean);
+        }
+    }
     return out;
 }
 

@@ -66,10 +66,14 @@ QByteArray qtClassOf(const QObject* object) {
 }
 
 bool hasOwnSettings(const QWidget* widget) {
-    return widget->property(kRoleProperty).isValid() || widget->property(kCheckedProperty).isValid() ||
-           widget->property(kSelectedProperty).isValid() || widget->property(kExpandedProperty).isValid() ||
-           widget->property(kValueProperty).isValid() || widget->property(kCoveringProperty).isValid() ||
-           linksOf(widget);
+    // The settings are dynamic properties: looked for in the widget's own list of them, once, rather than
+    // asked for by name (each such question searches every class's declared properties first, and each
+    // new widget is asked here).
+    const QList<QByteArray> names = widget->dynamicPropertyNames();
+    for (const char* name :
+         {kRoleProperty, kCheckedProperty, kSelectedProperty, kExpandedProperty, kValueProperty, kCoveringProperty})
+        if (names.contains(QByteArrayView(name))) return true;
+    return linksOf(widget);
 }
 
 // Whether this program's interface stands for the widget: those set up here, and the kinds whose Qt

@@ -6,6 +6,7 @@
 #include "ui/views/Theme.h"
 
 #include <QEnterEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -108,12 +109,29 @@ void PillButtonBody::paint(QPainter& painter, const QRectF& rect) const {
     painter.restore();
 }
 
+namespace {
+// A label in a font, for the kept widths.
+struct PillLabel {
+    QString text;
+    QFont font;
+    friend bool operator==(const PillLabel&, const PillLabel&) = default;
+};
+size_t qHash(const PillLabel& key, size_t seed = 0) noexcept { return qHashMulti(seed, key.text, key.font); }
+} // namespace
+
 QSize PillButtonBody::sizeFor(const QString& label, const QString& symbol) {
     const QFont font = Fonts::system(15, QFont::Bold);
-    const QFontMetrics metrics(font);
+    // Pages made anew ask for the same labels' widths: each measured once (per thread; bounded, emptied
+    // when full).
+    thread_local QHash<PillLabel, int> widths;
+    PillLabel key{label, font};
+    auto it = widths.constFind(key);
+    if (it == widths.constEnd()) {
+        if (widths.size() >= 1024) widths.clear();
+        it = widths.insert(std::move(key), QFontMetrics(font).horizontalAdvance(label));
+    }
     const int symbolWidth = symbol.isEmpty() ? 0 : int(std::ceil(kSymbolSize + kSymbolSpacing));
-    return {metrics.horizontalAdvance(label) + symbolWidth + 2 * PillButtonStyle::kMargin + 1,
-            PillButtonStyle::kHeight};
+    return {it.value() + symbolWidth + 2 * PillButtonStyle::kMargin + 1, PillButtonStyle::kHeight};
 }
 
 PillButtonStyle::PillButtonStyle(bool primary)

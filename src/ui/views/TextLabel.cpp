@@ -347,9 +347,27 @@ int FittingLabel::heightForWidth(int width) const {
     return int(std::ceil(QFontMetricsF(f.font).lineSpacing() * qMax(1, int(f.lines.size()))));
 }
 
+namespace {
+// A text in a font, for the kept widths.
+struct MeasuredText {
+    QString text;
+    QFont font;
+    friend bool operator==(const MeasuredText&, const MeasuredText&) = default;
+};
+size_t qHash(const MeasuredText& key, size_t seed = 0) noexcept { return qHashMulti(seed, key.text, key.font); }
+} // namespace
+
 QSize FittingLabel::sizeHint() const {
-    const QFontMetricsF metrics(font_);
-    const int w = int(std::ceil(metrics.horizontalAdvance(text_)));
+    // A page made anew asks its new labels for the widths of the same texts: each measured once (per
+    // thread; bounded, emptied when full).
+    thread_local QHash<MeasuredText, int> widths;
+    MeasuredText key{text_, font_};
+    auto it = widths.constFind(key);
+    if (it == widths.constEnd()) {
+        if (widths.size() >= 2048) widths.clear();
+        it = widths.insert(std::move(key), int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))));
+    }
+    const int w = it.value();
     return {qMin(w, 600), heightForWidth(qMin(w, 600))};
 }
 
