@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
@@ -42,12 +43,32 @@ constexpr double kMarkPoints = 10;
 
 QColor coverTileHeartColor() { return sRGBColor(0.92, 0.25, 0.4); }
 
+// A font's key, kept per font: making it describes the whole font, and each line of each tile asks.
+const QString& keyOf(const QFont& font) {
+    static QHash<QFont, QString> keys;
+    if (const auto it = keys.constFind(font); it != keys.constEnd()) return it.value();
+    if (keys.size() > 64) keys.clear();
+    return keys.insert(font, font.key()).value();
+}
+
+// A text's width in a font. A scrolling grid measures the same titles frame after frame, so their
+// widths are kept (bounded: emptied when full).
+double keptAdvance(const QFont& font, const QString& text) {
+    static QHash<QString, double> widths;
+    QString key = keyOf(font) + QLatin1Char('|') + text;
+    if (const auto it = widths.constFind(key); it != widths.constEnd()) return it.value();
+    if (widths.size() > 8192) widths.clear();
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    widths.insert(std::move(key), width);
+    return width;
+}
+
 // Draws one line of plain text, cut with an ellipsis to the rect's width and centred in its height.
 // A scrolling grid draws the same titles frame after frame, so their laid-out lines are kept.
 void drawElidedLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color,
                     const QString& text) {
     static QCache<QString, QStaticText> lines(2000);
-    const QString key = font.key() + QLatin1Char('|') + QString::number(rect.width()) + QLatin1Char('|') + text;
+    const QString key = keyOf(font) + QLatin1Char('|') + QString::number(rect.width()) + QLatin1Char('|') + text;
     QStaticText* line = lines.object(key);
     if (!line) {
         line = new QStaticText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
@@ -208,15 +229,14 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
     // Title and status line.
     double y = rest.bottom() + CoverTileMetrics::kTextSpacing;
     // The disc, when named, follows the title and stays whole: the title is shortened first.
-    const QFontMetricsF titleMetrics(coverTileTitleFont());
+    const QFont titleFont = coverTileTitleFont();
+    const QString title = game.title.toString();
     const QString disc = state.disc.isEmpty() ? QString() : QStringLiteral(" · ") + state.disc;
-    const double discWidth = disc.isEmpty() ? 0 : std::min(tile.width() / 2, titleMetrics.horizontalAdvance(disc) + 1);
-    const double titleWidth =
-        std::min(tile.width() - discWidth, titleMetrics.horizontalAdvance(game.title.toString()) + 1);
-    drawElidedLine(painter, QRectF(tile.left(), y, titleWidth, titleHeight()), coverTileTitleFont(),
-                   QColor(245, 245, 250), game.title.toString());
+    const double discWidth = disc.isEmpty() ? 0 : std::min(tile.width() / 2, keptAdvance(titleFont, disc) + 1);
+    const double titleWidth = std::min(tile.width() - discWidth, keptAdvance(titleFont, title) + 1);
+    drawElidedLine(painter, QRectF(tile.left(), y, titleWidth, titleHeight()), titleFont, QColor(245, 245, 250), title);
     if (!disc.isEmpty())
-        drawElidedLine(painter, QRectF(tile.left() + titleWidth, y, discWidth, titleHeight()), coverTileTitleFont(),
+        drawElidedLine(painter, QRectF(tile.left() + titleWidth, y, discWidth, titleHeight()), titleFont,
                        Palette::grey(), disc);
     y += titleHeight() + CoverTileMetrics::kLineSpacing;
     double x = tile.left();

@@ -7,6 +7,7 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,8 +37,18 @@ QFont capsuleFont(const CapsuleLook& look) {
 }
 
 QSizeF capsuleSize(const CapsuleLook& look, const QString& text) {
-    const PreparedText prepared = preparedText(capsuleFont(look), text);
-    return {std::ceil(prepared.size.width() + 2 * look.marginX), std::ceil(prepared.size.height() + 2 * look.marginY)};
+    // A grid asks each of its tiles for its badge's size on every frame: the texts' sizes are kept by font
+    // and text (per thread; bounded: emptied when full).
+    thread_local QHash<QFont, QHash<QString, QSizeF>> textSizes;
+    const QFont font = capsuleFont(look);
+    if (textSizes.size() > 16) textSizes.clear();
+    QHash<QString, QSizeF>& sizes = textSizes[font];
+    auto it = sizes.constFind(text);
+    if (it == sizes.constEnd()) {
+        if (sizes.size() > 1024) sizes.clear();
+        it = sizes.insert(text, preparedText(font, text).size);
+    }
+    return {std::ceil(it->width() + 2 * look.marginX), std::ceil(it->height() + 2 * look.marginY)};
 }
 
 void paintCapsule(QPainter& painter, const QRectF& rect, const CapsuleLook& look, const QString& text,
