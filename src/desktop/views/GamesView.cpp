@@ -169,17 +169,20 @@ void GamesView::buildHeader() {
     addButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     sortButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     searchChip_->setMinimumWidth(90);
+    // A row of its own for each group, 14 apart, on no margins.
+    const auto row = [](QWidget* group) {
+        auto* box = new QHBoxLayout(group);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(14);
+        return box;
+    };
     auto* headingGroup = new QWidget;
-    auto* headingRow = new QHBoxLayout(headingGroup);
-    headingRow->setContentsMargins(0, 0, 0, 0);
-    headingRow->setSpacing(14);
+    QHBoxLayout* headingRow = row(headingGroup);
     headingRow->addWidget(title, 0, Qt::AlignBottom);
     headingRow->addWidget(countLabel_, 0, Qt::AlignBottom);
     headingRow->addWidget(searchChip_, 1, Qt::AlignBottom | Qt::AlignLeft);
     auto* actions = new QWidget;
-    auto* actionsRow = new QHBoxLayout(actions);
-    actionsRow->setContentsMargins(0, 0, 0, 0);
-    actionsRow->setSpacing(14);
+    QHBoxLayout* actionsRow = row(actions);
     actionsRow->addWidget(addButton_, 0, Qt::AlignBottom);
     actionsRow->addWidget(sortButton_, 0, Qt::AlignBottom);
     actionsRow->addStretch(1);
