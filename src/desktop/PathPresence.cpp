@@ -24,7 +24,7 @@ bool PathPresence::isMissing(const QString& path) {
         pending_.insert(path);
         if (!flushQueued_) {
             flushQueued_ = true;
-            QMetaObject::invokeMethod(this, &PathPresence::flush, Qt::QueuedConnection);
+            postTo(this, [this] { flush(); });
         }
     }
     return known && it->missing;

@@ -132,12 +132,9 @@ void finishRun(Run& run, bool result) {
 // Makes the same request from the main thread (where the run lives), while its requester lives.
 void askAgainOnMainThread(Run& run, void (*refresh)(QObject*, std::function<void(bool)>), QObject* context,
                           std::function<void(bool)> done) {
-    QMetaObject::invokeMethod(
-        &run,
-        [refresh, context = QPointer<QObject>(context), done = std::move(done)]() mutable {
-            if (context) refresh(context, std::move(done));
-        },
-        Qt::QueuedConnection);
+    postTo(&run, [refresh, context = QPointer<QObject>(context), done = std::move(done)]() mutable {
+        if (context) refresh(context, std::move(done));
+    });
 }
 
 // Joins the run, starting it when none is going. True when the caller must start it.
@@ -438,8 +435,7 @@ void status(QObject* context, const GameEntry& game, const QString& emulatorID, 
         });
         return;
     }
-    QMetaObject::invokeMethod(
-        context, [done] { done(Status::unavailable(QString())); }, Qt::QueuedConnection);
+    postTo(context, [done] { done(Status::unavailable(QString())); });
 }
 
 // ---- PS4 ----------------------------------------------------------------------------------------------

@@ -402,13 +402,9 @@ void submit(const QMap<QString, QString>& fields, const std::optional<QString>& 
     };
     const std::optional<QUrl> primary = primaryEndpoint();
     if (!primary) {
-        QMetaObject::invokeMethod(
-            carrier,
-            [finish] {
-                finish(Failure{Failure::Kind::unexpected, 0,
-                               QStringLiteral("The report service's address is not valid.")});
-            },
-            Qt::QueuedConnection);
+        postTo(carrier, [finish] {
+            finish(Failure{Failure::Kind::unexpected, 0, QStringLiteral("The report service's address is not valid.")});
+        });
         return;
     }
     send(fields, screenshot, includeLog, *primary, carrier,

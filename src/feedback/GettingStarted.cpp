@@ -5,6 +5,7 @@
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
+#include "platform/Background.h"
 #include "platform/Controllers.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -112,8 +113,7 @@ QList<GettingStarted::Step> GettingStartedChecklist::doneSteps() const {
 }
 
 void GettingStartedChecklist::appear() {
-    QMetaObject::invokeMethod(
-        this, [this] { setEmulatorFound(GettingStarted::anyEmulatorFound()); }, Qt::QueuedConnection);
+    postTo(this, [this] { setEmulatorFound(GettingStarted::anyEmulatorFound()); });
 }
 
 void GettingStartedChecklist::becameActive() {

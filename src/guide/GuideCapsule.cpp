@@ -10,6 +10,7 @@
 #include "l10n/Localization.h"
 #include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
+#include "platform/Background.h"
 #include "platform/RunningApplications.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -211,8 +212,7 @@ void GuideCapsule::showCursorFromMonitor() {
     if (QThread::currentThread() == thread())
         showCursor();
     else
-        QMetaObject::invokeMethod(
-            this, [this] { showCursor(); }, Qt::QueuedConnection);
+        postTo(this, [this] { showCursor(); });
 }
 
 } // namespace quelm

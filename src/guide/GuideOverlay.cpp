@@ -21,6 +21,7 @@
 #include "media/ArtworkStore.h"
 #include "platform/Accessibility.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/Background.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
@@ -254,7 +255,7 @@ void GuideOverlay::restoreRegularPolicy(double delay) {
     if (QThread::currentThread() == thread())
         schedule();
     else
-        QMetaObject::invokeMethod(this, schedule, Qt::QueuedConnection);
+        postTo(this, schedule);
 }
 
 } // namespace quelm

@@ -36,12 +36,9 @@ namespace {
 void onMain(const QPointer<GuidePlacement>& guide, std::function<void(GuidePlacement&)> fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [guide, fn = std::move(fn)] {
-            if (guide) fn(*guide);
-        },
-        Qt::QueuedConnection);
+    postTo(app, [guide, fn = std::move(fn)] {
+        if (guide) fn(*guide);
+    });
 }
 
 // What a worker needs, taken on the main thread.
@@ -71,13 +68,10 @@ struct Placement {
         auto answer = std::make_shared<T>(fallback);
         auto answered = std::make_shared<QSemaphore>();
         QPointer<GuidePlacement> g = guide;
-        QMetaObject::invokeMethod(
-            application,
-            [g, question, answer, answered] {
-                if (g) *answer = question(*g);
-                answered->release();
-            },
-            Qt::QueuedConnection);
+        postTo(application, [g, question, answer, answered] {
+            if (g) *answer = question(*g);
+            answered->release();
+        });
         while (!answered->tryAcquire(1, 100))
             if (gone->load()) return fallback;
         return *answer;

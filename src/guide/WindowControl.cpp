@@ -7,6 +7,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +45,12 @@ void runOnMainAndWait(const std::function<void()>& fn) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+    QSemaphore done;
+    postTo(app, [&] {
+        fn();
+        done.release();
+    });
+    done.acquire();
 }
 
 std::optional<std::uint32_t> WindowControl::largestWindowElement(std::int32_t pid) {

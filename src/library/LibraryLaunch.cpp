@@ -148,12 +148,9 @@ void LibraryLaunch::launch(const GameEntry& requested, std::optional<bool> resum
         emulators.launch(request, [self, serial, id](RunningApp app, bool loadStateAfterLaunch) {
             // Any thread: hop to the launch's thread before it is touched.
             if (!self) return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, serial, id, app = std::move(app), loadStateAfterLaunch] {
-                    if (self) self->launched(serial, id, app, loadStateAfterLaunch);
-                },
-                Qt::QueuedConnection);
+            postTo(self.data(), [self, serial, id, app = std::move(app), loadStateAfterLaunch] {
+                if (self) self->launched(serial, id, app, loadStateAfterLaunch);
+            });
         });
 
     // Refusal: the launcher could not start it.

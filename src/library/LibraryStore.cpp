@@ -720,8 +720,7 @@ void LibraryStore::footprint(const QUuid& id, std::function<void(std::optional<G
     const std::optional<GameEntry> g = game(id);
     const std::optional<Console> console = g ? Console::find(g->consoleID) : std::nullopt;
     if (!g || !console) {
-        QMetaObject::invokeMethod(
-            const_cast<LibraryStore*>(this), [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        postTo(const_cast<LibraryStore*>(this), [done = std::move(done)] { done(std::nullopt); });
         return;
     }
     const QStringList guarded = protectedFolders();

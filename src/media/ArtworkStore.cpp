@@ -454,8 +454,7 @@ void ArtworkStore::resetLogo(const Console& console) {
     triedConsoles_.remove(console.id);
     bumpLogo(console.id);
     Q_EMIT consoleImagesChanged();
-    QMetaObject::invokeMethod(
-        this, [this, console] { loadConsoleImage(console); }, Qt::QueuedConnection);
+    postTo(this, [this, console] { loadConsoleImage(console); });
 }
 
 bool ArtworkStore::hasCustomLogo(const Console& console) const { return Files::exists(userLogoPath(console.id)); }
@@ -534,8 +533,7 @@ void ArtworkStore::resetCover(const GameEntry& game) {
     bumpCover(id);
     Q_EMIT coversChanged();
     if (wasSquare) Q_EMIT squareCoversChanged();
-    QMetaObject::invokeMethod(
-        this, [this, game] { loadCover(game); }, Qt::QueuedConnection);
+    postTo(this, [this, game] { loadCover(game); });
 }
 
 bool ArtworkStore::hasUserCover(const QUuid& id) { return Files::exists(userCoverPath(id)); }

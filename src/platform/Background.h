@@ -12,12 +12,14 @@
 // never a context; free functions that hand results back take the caller's object.
 //
 // Work normally runs on Qt's global pool; a `SerialWorker` (owned by the requester, joined when it is
-// destroyed) runs jobs one at a time in order. Tests call `Background::waitUntilIdle()` to let every
+// destroyed) runs jobs one at a time in order. A hop without work (onto an object's thread, or to a later
+// turn of the main loop) is `postTo(object, fn)`. Tests call `Background::waitUntilIdle()` to let every
 // pending job run and be handed back before they look at the result.
 
 #include <QAtomicInteger>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -112,6 +114,20 @@ void submit(QObject* context, QThreadPool* pool, Work work, Then then) {
 }
 
 } // namespace Background::detail
+
+// Runs `fn` on `context`'s thread in a later turn of its event loop, from any thread; never once
+// `context` is gone (nor at all when it is null). From another thread the caller keeps `context` alive
+// until postTo returns (its owner joins that thread, or the thread only runs while it lives).
+template <typename Fn>
+void postTo(QObject* context, Fn&& fn) {
+    if (!context) return;
+    QMetaObject::invokeMethod(
+        context,
+        [guard = QPointer<QObject>(context), fn = std::forward<Fn>(fn)]() mutable {
+            if (guard) fn();
+        },
+        Qt::QueuedConnection);
+}
 
 // Runs `work` on Qt's global pool and hands its result to `then` on `context`'s thread.
 template <typename Work, typename Then>

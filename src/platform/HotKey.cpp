@@ -1,5 +1,7 @@
 #include "platform/HotKey.h"
 
+#include "platform/Background.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
@@ -210,12 +212,9 @@ void X11HotKeyService::processEvents() {
         if (d->keyDown || !withControl) return;
         d->keyDown = true;
         // The press is handed to the main thread's event loop, one call per press.
-        QMetaObject::invokeMethod(
-            &d->context,
-            [this] {
-                if (d->pressed) d->pressed();
-            },
-            Qt::QueuedConnection);
+        postTo(&d->context, [this] {
+            if (d->pressed) d->pressed();
+        });
     };
     while (XPending(d->display) > 0) {
         XEvent event;

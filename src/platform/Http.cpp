@@ -1,5 +1,6 @@
 #include "platform/Http.h"
 
+#include "platform/Background.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
@@ -351,8 +352,7 @@ private:
         if (context_->thread() == QThread::currentThread()) {
             done_(answer_);
         } else {
-            QMetaObject::invokeMethod(
-                context_, [done = std::move(done_), answer = answer_] { done(answer); }, Qt::QueuedConnection);
+            postTo(context_, [done = std::move(done_), answer = answer_] { done(answer); });
         }
     }
 
@@ -382,16 +382,13 @@ private:
 
 std::shared_ptr<HttpCall> Http::post(const HttpPostRequest&, QObject* context, Done done) {
     QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(
-        context,
-        [guard, done = std::move(done)] {
-            if (!guard) return;
-            HttpResponse answer;
-            answer.error = QStringLiteral("This client cannot send.");
-            answer.errorDomain = QString::fromLatin1(kNetworkErrorDomain);
-            done(answer);
-        },
-        Qt::QueuedConnection);
+    postTo(context, [guard, done = std::move(done)] {
+        if (!guard) return;
+        HttpResponse answer;
+        answer.error = QStringLiteral("This client cannot send.");
+        answer.errorDomain = QString::fromLatin1(kNetworkErrorDomain);
+        done(answer);
+    });
     return std::make_shared<PostCall>(nullptr);
 }
 
@@ -441,8 +438,7 @@ std::shared_ptr<HttpCall> NetworkHttp::post(const HttpPostRequest& request, QObj
         if (guard->thread() == QThread::currentThread())
             done(answer);
         else
-            QMetaObject::invokeMethod(
-                guard, [done, answer] { done(answer); }, Qt::QueuedConnection);
+            postTo(guard, [done, answer] { done(answer); });
     };
     std::weak_ptr<Once> weak = once;
     const double deadline = request.deadlineSeconds;

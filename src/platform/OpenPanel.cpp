@@ -1,5 +1,7 @@
 #include "platform/OpenPanel.h"
 
+#include "platform/Background.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <atomic>
@@ -14,8 +16,7 @@ std::atomic<OpenPanel*> g_windowPanel{nullptr};
 class NoWindowOpenPanel final : public QObject, public OpenPanel {
 public:
     void run(const Request&, Completion completion) override {
-        QMetaObject::invokeMethod(
-            this, [completion = std::move(completion)] { completion(std::nullopt); }, Qt::QueuedConnection);
+        postTo(this, [completion = std::move(completion)] { completion(std::nullopt); });
     }
 };
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/RunningApplications.h"
 
 #include "platform/AppBundle.h"
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/ProcessPause.h"
 
@@ -131,8 +132,7 @@ void RunningApplications::openBundle(const QString& bundlePath, OpenRequest requ
     request.name = info && info->displayName ? *info->displayName : info && info->name ? *info->name : bundleName;
     if (executable.isEmpty() || !QFileInfo(request.executable).isExecutable() ||
         QFileInfo(request.executable).isDir()) {
-        QMetaObject::invokeMethod(
-            this, [completion = std::move(completion)] { completion(nullptr); }, Qt::QueuedConnection);
+        postTo(this, [completion = std::move(completion)] { completion(nullptr); });
         return;
     }
     open(std::move(request), std::move(completion));
@@ -285,19 +285,15 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
                 int status = 0;
                 while (::waitpid(pid_t(p), &status, 0) < 0 && errno == EINTR) {}
                 // The service joins this thread before it is destroyed, so `this` is still there.
-                QMetaObject::invokeMethod(
-                    this,
-                    [weak, p] {
-                        if (auto d = weak.lock()) d->ended(p);
-                    },
-                    Qt::QueuedConnection);
+                postTo(this, [weak, p] {
+                    if (auto d = weak.lock()) d->ended(p);
+                });
             });
         }
         d_->followed[qint64(pid)] = f;
         d_->order.append(app);
     }
-    QMetaObject::invokeMethod(
-        this, [app, completion = std::move(completion)] { completion(app); }, Qt::QueuedConnection);
+    postTo(this, [app, completion = std::move(completion)] { completion(app); });
 }
 
 RunningApp RunningApplications::adopt(qint64, const QString&, const std::optional<QString>&,

@@ -1,6 +1,7 @@
 #include "platform/Workspace.h"
 
 #include "platform/AppBundle.h"
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/UserDefaults.h"
 
@@ -24,7 +25,7 @@ void later(std::function<void()> fn) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(&RunningApplications::shared(), std::move(fn), Qt::QueuedConnection);
+    postTo(&RunningApplications::shared(), std::move(fn));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/X11CloseRequests.h"
 
+#include "platform/Background.h"
 #include "platform/X11Errors.h"
 
 #include <QMetaObject>
@@ -118,12 +119,9 @@ void X11CloseRequests::processReplies() {
     d->requests = 0;
     // Told from the event loop, not from inside the reading (the handler may end this watch).
     for (int i = 0; i < requests; ++i)
-        QMetaObject::invokeMethod(
-            &d->context_,
-            [state = d.get()] {
-                if (state->requested) state->requested();
-            },
-            Qt::QueuedConnection);
+        postTo(&d->context_, [state = d.get()] {
+            if (state->requested) state->requested();
+        });
 }
 
 } // namespace quelm

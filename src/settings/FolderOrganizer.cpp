@@ -7,6 +7,7 @@
 #include "library/PlaySessions.h"
 #include "library/QuelmFolder.h"
 #include "platform/AppBundle.h"
+#include "platform/Background.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
@@ -215,15 +216,12 @@ bool FolderOrganizer::onMain(const std::function<void()>& step) {
     // The step is queued on this organiser, so it never runs once the organiser is gone (and while it
     // is being destroyed the main thread runs no queued steps at all). `done` is guarded by stepMutex_.
     auto done = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        this,
-        [this, step, done] {
-            step();
-            QMutexLocker stepLock(&stepMutex_);
-            *done = true;
-            stepDone_.wakeAll();
-        },
-        Qt::QueuedConnection);
+    postTo(this, [this, step, done] {
+        step();
+        QMutexLocker stepLock(&stepMutex_);
+        *done = true;
+        stepDone_.wakeAll();
+    });
     while (!*done && !stopping_) stepDone_.wait(&stepMutex_);
     return *done;
 }
@@ -1424,12 +1422,9 @@ QString FolderOrganizer::adopt(const QString& folder, LibraryStore& library) {
         library.setRomFolders(folders);
     }
     QPointer<LibraryStore> lib(&library);
-    QMetaObject::invokeMethod(
-        &library,
-        [lib] {
-            if (lib) lib->rescan(true);
-        },
-        Qt::QueuedConnection);
+    postTo(&library, [lib] {
+        if (lib) lib->rescan(true);
+    });
 
     return format(localized(QStringLiteral("Done: %ld games and %ld emulators found in the folder.")), games,
                   emulators);

@@ -35,12 +35,9 @@ bool acceptsChoice(const QString& path, const QStringList& allowedExtensions, bo
 bool handleFileDrop(const QMimeData* data, QObject* context, std::function<void(const QString&)> onPick) {
     const std::optional<QString> path = DropRules::firstDroppedPath(data);
     if (!path || !context) return false;
-    QMetaObject::invokeMethod(
-        context,
-        [path = *path, onPick = std::move(onPick)] {
-            if (onPick) onPick(path);
-        },
-        Qt::QueuedConnection);
+    postTo(context, [path = *path, onPick = std::move(onPick)] {
+        if (onPick) onPick(path);
+    });
     return true;
 }
 

@@ -204,14 +204,7 @@ void BigPictureView::focusInEvent(QFocusEvent* event) {
     // Once the keys are back (a question gone, the window active again after a game), Qt tells assistive
     // tools that the view itself has the focus; the selected item is told after that, so a screen reader
     // reads the game or row that the keys move from, not the whole screen.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!hasFocus()) return;
-            setAccessibleFocus(nullptr);
-            followAccessibleFocus();
-        },
-        Qt::QueuedConnection);
+    followAccessibleFocusAfter(this, [this] { followAccessibleFocus(); });
 }
 
 void BigPictureView::focusOutEvent(QFocusEvent* event) {

@@ -9,6 +9,7 @@
 #include "library/views/GameBadges.h"
 #include "media/ArtworkStore.h"
 #include "media/views/CoverArt.h"
+#include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenPanel.h"
 #include "ui/Palette.h"
@@ -320,7 +321,7 @@ QMenu* coverTileContextMenu(const GameEntry& game, LibraryStore& library, Artwor
 void CoverTileList::queueSightRefresh() {
     if (sightQueued_) return;
     sightQueued_ = true;
-    QMetaObject::invokeMethod(this, &CoverTileList::refreshSight, Qt::QueuedConnection);
+    postTo(this, [this] { refreshSight(); });
 }
 
 void CoverTileList::refreshSight() {

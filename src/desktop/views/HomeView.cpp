@@ -11,6 +11,7 @@
 #include "library/AppState.h"
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
+#include "platform/Background.h"
 #include "platform/NotificationCenter.h"
 #include "settings/views/DonationHomeCard.h"
 #include "switchbuild/BuildStore.h"
@@ -103,13 +104,10 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
         connect(stores.library, &LibraryStore::gamesChanged, this, [this] {
             if (refreshQueued_) return;
             refreshQueued_ = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    refreshQueued_ = false;
-                    refresh();
-                },
-                Qt::QueuedConnection);
+            postTo(this, [this] {
+                refreshQueued_ = false;
+                refresh();
+            });
         });
     }
     NotificationCenter::defaultCenter().observe(closeWindowMenusName(), this, [this] { closeWindowMenus(); });

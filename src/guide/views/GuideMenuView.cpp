@@ -794,14 +794,7 @@ void GuideMenuView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     // Qt tells assistive tools that the panel has the keys; the selected row is told after that, so a
     // reader reads "Resume" rather than the whole panel.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!hasFocus()) return;
-            setAccessibleFocus(nullptr);
-            followAccessibleFocus();
-        },
-        Qt::QueuedConnection);
+    followAccessibleFocusAfter(this, [this] { followAccessibleFocus(); });
 }
 
 void GuideMenuView::startTimers() {

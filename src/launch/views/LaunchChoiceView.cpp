@@ -192,14 +192,7 @@ void LaunchChoiceView::focusInEvent(QFocusEvent* event) {
     DimmedOverlay::focusInEvent(event);
     // Qt tells assistive tools that the card has the focus; the highlighted row is told after that, so
     // that a screen reader reads the start that Return would choose.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!hasFocus()) return;
-            setAccessibleFocus(nullptr);
-            setAccessibleFocus(accessibleFocusRow());
-        },
-        Qt::QueuedConnection);
+    followAccessibleFocusAfter(this, [this] { setAccessibleFocus(accessibleFocusRow()); });
 }
 
 void LaunchChoiceView::showEvent(QShowEvent* event) {

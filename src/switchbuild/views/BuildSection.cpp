@@ -1,6 +1,7 @@
 #include "switchbuild/views/BuildSection.h"
 
 #include "l10n/Localization.h"
+#include "platform/Background.h"
 #include "platform/TextFormat.h"
 #include "switchbuild/BuildStore.h"
 #include "switchbuild/BuildTexts.h"
@@ -240,7 +241,7 @@ BuildSection::BuildSection(BuildStore& store, std::function<QWidget*(QWidget*)> 
 void BuildSection::scheduleRefresh() {
     if (refreshPending_) return;
     refreshPending_ = true;
-    QMetaObject::invokeMethod(this, &BuildSection::refreshNow, Qt::QueuedConnection);
+    postTo(this, [this] { refreshNow(); });
 }
 
 void BuildSection::refreshNow() {

@@ -1,5 +1,6 @@
 #include "ui/views/AccessibleRole.h"
 
+#include "platform/Background.h"
 #include "ui/views/AccessibleControl.h"
 #include "ui/views/AccessiblePaintedItems.h"
 #include "ui/views/KeyboardFocus.h"
@@ -256,6 +257,14 @@ bool hasAccessibleFocus(const QAccessibleInterface* item) {
     return id && item && QAccessible::accessibleInterface(id) == item;
 }
 
+void followAccessibleFocusAfter(QWidget* view, std::function<void()> follow) {
+    postTo(view, [view, follow = std::move(follow)] {
+        if (!view->hasFocus()) return;
+        setAccessibleFocus(nullptr);
+        if (follow) follow();
+    });
+}
+
 void announceAccessibleChange(QWidget* widget, QAccessible::Event event) {
     if (!QAccessible::isActive()) return;
     QAccessibleEvent change(widget, event);
@@ -431,17 +440,12 @@ void focusOpenedPopup(const QPointer<QWidget>& before) {
 } // namespace
 
 void runAccessibleAction(QWidget* context, std::function<void()> action) {
-    QMetaObject::invokeMethod(
-        context,
-        [guard = QPointer<QWidget>(context), action = std::move(action)] {
-            if (!guard) return;
-            // Looked at once the action has run, or from inside the loop of a menu it runs.
-            QPointer<QWidget> before = QApplication::activePopupWidget();
-            QMetaObject::invokeMethod(
-                qApp, [before] { focusOpenedPopup(before); }, Qt::QueuedConnection);
-            action();
-        },
-        Qt::QueuedConnection);
+    postTo(context, [action = std::move(action)] {
+        // Looked at once the action has run, or from inside the loop of a menu it runs.
+        QPointer<QWidget> before = QApplication::activePopupWidget();
+        postTo(qApp, [before] { focusOpenedPopup(before); });
+        action();
+    });
 }
 
 AccessibleControl::AccessibleControl(QWidget* widget)

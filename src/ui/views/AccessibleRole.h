@@ -72,6 +72,11 @@ void installAccessibleInterfaces();
 void setAccessibleFocus(QAccessibleInterface* item);
 // Whether `item` holds that focus now.
 bool hasAccessibleFocus(const QAccessibleInterface* item);
+// For such a screen's focusInEvent: Qt tells assistive tools that `view` itself has the keys; the item
+// they act on is told after that (from a later turn of the event loop, while `view` still has the
+// focus: the accessible focus is cleared and `follow` sets it again), so that a screen reader reads the
+// selected item rather than the whole screen.
+void followAccessibleFocusAfter(QWidget* view, std::function<void()> follow);
 
 // Announces a change of the widget's name, description or value to assistive tools.
 void announceAccessibleChange(QWidget* widget, QAccessible::Event event);
