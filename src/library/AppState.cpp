@@ -2,7 +2,6 @@
 
 #include "platform/RawValues.h"
 #include "platform/UserDefaults.h"
-#include "ui/Palette.h"
 
 namespace quelm {
 
@@ -26,7 +25,6 @@ const QList<AppTab>& allAppTabs() {
 
 AppState::AppState(QObject* parent)
     : QObject(parent),
-      glow_(Palette::blue()),
       language_(currentLanguage()) {}
 
 void AppState::setTab(AppTab tab) {

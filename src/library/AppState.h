@@ -58,6 +58,7 @@ public:
     AppTab tab() const { return tab_; }
     // The console whose page the Consoles tab shows; none shows the console grid.
     const std::optional<Console>& selectedConsole() const { return selectedConsole_; }
+    // The window's glow; not valid until a screen sets one (the window shows its own accent until then).
     const QColor& glow() const { return glow_; }
     const QString& search() const { return search_; }
     const std::optional<QUuid>& detailGame() const { return detailGame_; }

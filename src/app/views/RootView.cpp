@@ -94,7 +94,7 @@ public:
         column->addWidget(tabArea_, 1);
         WindowBackdrop::shared().setGlow(Palette::blue());
         if (AppState* state = stores.appState) {
-            WindowBackdrop::shared().setGlow(state->glow());
+            if (state->glow().isValid()) WindowBackdrop::shared().setGlow(state->glow());
             connect(state, &AppState::glowChanged, this, [this](const QColor& to) { animateGlow(to); });
         }
         // The pages that paint the background themselves repaint with it.
