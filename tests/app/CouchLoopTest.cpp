@@ -196,6 +196,23 @@ public:
         XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(d_, False);
     }
+    // Waits until the window manager has handled what was sent to it before: it handles its requests in
+    // turn, and answers one for a new window's frame extents by setting them on that window.
+    bool managerCaughtUp() {
+        const Window probe = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = probe;
+        event.xclient.message_type = XInternAtom(d_, "_NET_REQUEST_FRAME_EXTENTS", False);
+        event.xclient.format = 32;
+        XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(d_, False);
+        const bool answered =
+            eventually([&] { return !longs(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty(); }, 5000);
+        XDestroyWindow(d_, probe);
+        XSync(d_, False);
+        return answered;
+    }
     // Asks the window manager to close `w`, as a taskbar's close does (_NET_CLOSE_WINDOW).
     void close(Window w) {
         XEvent event{};
@@ -647,7 +664,10 @@ TEST_F(CouchLoopTest, DolphinsFirstStartQuestionComesAboveItsFullScreenGameAndRe
     // Dolphin brings its game window forward as the game comes up, with the question still open: the
     // question keeps the keyboard, so the player's Return still answers it.
     screen->activate(*game);
+    ASSERT_TRUE(screen->managerCaughtUp()) << "the window manager does not answer";
+    const bool kept = eventually([&] { return screen->hasKeyboard(*question); });
     const std::string beforePress = screen->keyboardState();
+    EXPECT_TRUE(kept) << "the question lost the keyboard to Dolphin's game window: " << beforePress;
     screen->press({XK_Return});
     const bool answered = eventually([&] { return !screen->viewable(*question); });
     if (!answered) {
@@ -706,7 +726,10 @@ TEST_F(CouchLoopTest, ACartridgeMgbaCannotLoadLeavesTheRecordAndSaysTheGameCould
         << "the program did not see mGBA's box";
     // mGBA's window coming forward meanwhile leaves the keyboard with its box.
     if (const std::optional<Window> main = gameWindow(*mgba); main && *main != *report) screen->activate(*main);
+    ASSERT_TRUE(screen->managerCaughtUp()) << "the window manager does not answer";
+    const bool kept = eventually([&] { return screen->hasKeyboard(*report); });
     const std::string beforePress = screen->keyboardState();
+    EXPECT_TRUE(kept) << "mGBA's box lost the keyboard to its window: " << beforePress;
     screen->press({XK_Return});
     const bool ended = eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; });
     if (!ended) {
