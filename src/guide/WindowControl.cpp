@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace quelm {
 
@@ -45,11 +46,11 @@ void runOnMainAndWait(const std::function<void()>& fn) {
         fn();
         return;
     }
+    // Released once the hop has run or was dropped (the program quit first), never left waiting.
     QSemaphore done;
-    postTo(app, [&] {
-        fn();
-        done.release();
-    });
+    auto release = std::shared_ptr<QSemaphore>(&done, [](QSemaphore* s) { s->release(); });
+    postTo(app, [&fn, release] { fn(); });
+    release.reset();
     done.acquire();
 }
 

@@ -54,11 +54,11 @@ TEST(SharedEnumsTest, SettingsSectionsAndReportCategories) {
     EXPECT_NE(a, b);
 }
 
-TEST_F(AppStateTest, AFreshStateStartsAtHomeWithTheBlueGlow) {
+TEST_F(AppStateTest, AFreshStateStartsAtHomeAndLeavesTheGlowToTheWindow) {
     AppState state;
     EXPECT_EQ(state.tab(), AppTab::home);
     EXPECT_EQ(state.selectedConsole(), std::nullopt);
-    EXPECT_EQ(state.glow(), Palette::blue());
+    EXPECT_FALSE(state.glow().isValid());
     EXPECT_TRUE(state.search().isEmpty());
     EXPECT_EQ(state.detailGame(), std::nullopt);
     EXPECT_FALSE(state.controllerTest() || state.onboarding() || state.bigPicture() || state.quitting());

@@ -350,8 +350,7 @@ TEST_F(InterruptedMoveTest, QuittingWaitsForTheItemUnderWayAndStartsNoOther) {
     organizer.applyPlan(*store, false);
     ASSERT_TRUE(waitUntil([&] { return gate.reached.tryAcquire(); }));
     // The quit comes while the first game is half moved; the worker goes on once the wait has begun.
-    QMetaObject::invokeMethod(
-        &organizer, [&] { gate.go.release(); }, Qt::QueuedConnection);
+    postTo(&organizer, [&] { gate.go.release(); });
     EXPECT_TRUE(organizer.finishBeforeQuit(60, 60));
 
     const QString firstPath = pathOf(*store, first.id);
@@ -374,8 +373,7 @@ TEST_F(InterruptedMoveTest, AnItemThatTakesTooLongAtQuitGoesBack) {
     organizer.applyPlan(*store, false);
     ASSERT_TRUE(waitUntil([&] { return gate.reached.tryAcquire(); }));
     // No time at all for the item: it is told to stop, and the worker goes on once that is said.
-    QMetaObject::invokeMethod(
-        &organizer, [&] { gate.go.release(); }, Qt::QueuedConnection);
+    postTo(&organizer, [&] { gate.go.release(); });
     EXPECT_TRUE(organizer.finishBeforeQuit(0, 60));
 
     EXPECT_EQ(pathOf(*store, slow.id), cue);

@@ -36,6 +36,7 @@
 #include "library/LibraryStore.h"
 #include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
+#include "platform/Background.h"
 #include "platform/Memory.h"
 #include "platform/Scheduler.h"
 #include "platform/TextFormat.h"
@@ -58,7 +59,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -304,7 +304,7 @@ bool RootView::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
             tabbing_ = true;
-            QTimer::singleShot(0, this, [this] { tabbing_ = false; });
+            postTo(this, [this] { tabbing_ = false; });
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -314,7 +314,7 @@ void RootView::settleFocusSoon(bool screenChanged) {
     settleScreenChanged_ = settleScreenChanged_ || screenChanged;
     if (settlePending_) return;
     settlePending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    postTo(this, [this] {
         settlePending_ = false;
         const bool changed = settleScreenChanged_;
         settleScreenChanged_ = false;
@@ -834,7 +834,7 @@ void RootView::setSheet(const QString& name, bool inside, const std::optional<QS
         panel->setObjectName(name);
         panel->setProperty("sheetKey", *key);
         sheets_.insert(name, panel);
-        connect(panel, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &RootView::markSheetOpen); });
+        connect(panel, &QObject::destroyed, this, [this] { postTo(this, [this] { markSheetOpen(); }); });
     }
     restack();
     markSheetOpen();
@@ -989,7 +989,7 @@ void RootView::showAlert(const AlertSpec& shown) {
         reactions_->dismiss(shown, index);
         returnFocus();
         // The next alert, when another field is set, after this one has gone.
-        QTimer::singleShot(0, this, &RootView::refreshAlerts);
+        postTo(this, [this] { refreshAlerts(); });
     });
     box->open();
 }
@@ -1027,7 +1027,7 @@ void RootView::noticeAnswered(int button) {
     reactions_->dismiss(shown, button);
     returnFocus();
     // The next alert, when another field is set, after this one has gone.
-    QTimer::singleShot(0, this, &RootView::refreshAlerts);
+    postTo(this, [this] { refreshAlerts(); });
 }
 
 void RootView::closeAlert() {

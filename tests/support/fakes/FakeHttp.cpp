@@ -1,8 +1,8 @@
 #include "support/fakes/FakeHttp.h"
 
+#include "platform/Background.h"
 #include "platform/Scheduler.h"
 
-#include <QTimer>
 #include <algorithm>
 
 namespace quelm {
@@ -71,7 +71,7 @@ std::shared_ptr<HttpCall> FakeHttp::answer(const QUrl& url, QObject* context, Do
     else
         response.status = 404;
     std::weak_ptr<FakeCall> weak = call;
-    QTimer::singleShot(0, context, [weak, response, done = std::move(done)] {
+    postTo(context, [weak, response, done = std::move(done)] {
         auto c = weak.lock();
         if (c && c->cancelled) return;
         done(response);

@@ -1,8 +1,9 @@
 #include "support/fakes/FakeWorkspace.h"
 
+#include "platform/Background.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <utility>
 
 namespace quelm {
@@ -35,7 +36,7 @@ void FakeWorkspace::answer(const QString& appPath, const OpenConfiguration& conf
     if (holdCompletions)
         pending_.append(std::move(run));
     else
-        QMetaObject::invokeMethod(&RunningApplications::shared(), std::move(run), Qt::QueuedConnection);
+        postTo(&RunningApplications::shared(), std::move(run));
 }
 
 void FakeWorkspace::openApplication(const QString& appPath, const OpenConfiguration& configuration,
