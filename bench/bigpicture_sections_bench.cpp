@@ -84,6 +84,7 @@ long residentKilobytes() { return statusKilobytes("VmRSS:"); }
 // covers scaled on the main thread while it lives.
 struct ShownGrid {
     bool motionOff = (Motion::setEnabled(false), true); // before the view is made
+    CoverBackdrops backdrops;
     BigPictureView view;
     QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
     std::atomic<int> mainThreadScales = 0;
@@ -92,17 +93,15 @@ struct ShownGrid {
         : view(RootStores{.appState = &screen.appState,
                           .library = screen.library.get(),
                           .controller = &screen.controller,
-                          .artwork = &artwork}) {
+                          .artwork = &artwork,
+                          .coverBackdrops = &backdrops}) {
         view.resize(1920, 1080);
         view.show();
-        BPCoverImages::scaleHook() = [this] {
+        view.gamesSection()->images().setScaleHook([this] {
             if (QThread::currentThread() == qApp->thread()) ++mainThreadScales;
-        };
+        });
     }
-    ~ShownGrid() {
-        BPCoverImages::scaleHook() = nullptr;
-        Motion::setEnabled(true);
-    }
+    ~ShownGrid() { Motion::setEnabled(true); }
 };
 
 void BM_BPGridHeldStep10k(benchmark::State& state) {
@@ -210,7 +209,7 @@ void BM_BPGridWalkMemory10k(benchmark::State& state) {
     state.counters["heapUsedMB"] = double(heap.uordblks) / (1024 * 1024);
     malloc_trim(0);
     state.counters["trimmedMB"] = double(residentKilobytes()) / 1024;
-    state.counters["backdropsMB"] = CoverBackdrops::shared().keptMegabytes();
+    state.counters["backdropsMB"] = shown.backdrops.keptMegabytes();
     state.counters["picturesMB"] =
         double(view.gamesSection()->images().pictureBytes() + view.gamesSection()->images().bytes()) / (1024 * 1024);
 }

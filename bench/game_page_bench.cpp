@@ -4,7 +4,6 @@
 // never while drawing).
 
 #include "BenchSupport.h"
-#include "bigpicture/BannerBlurs.h"
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "bigpicture/views/BigPictureView.h"

@@ -2,6 +2,7 @@
 
 #include "app/AppQuit.h"
 #include "app/QuelmUpdater.h"
+#include "bigpicture/CoverBackdrops.h"
 #include "emulators/LibraryHooks.h"
 #include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
@@ -53,7 +54,8 @@ QuelmApp::QuelmApp(QObject* parent)
       stats_(std::make_unique<QuelmStats>()),
       nudge_(std::make_unique<DonationNudge>()),
       screenshots_(std::make_unique<ScreenshotStore>()),
-      supporters_(std::make_unique<SupportersStore>([] { return UpdaterFeed().feedURLString(); })) {
+      supporters_(std::make_unique<SupportersStore>([] { return UpdaterFeed().feedURLString(); })),
+      coverBackdrops_(std::make_unique<CoverBackdrops>()) {
     guide_->screenshots().setStore(screenshots_.get());
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();

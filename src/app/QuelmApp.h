@@ -15,6 +15,7 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class CoverBackdrops;
 class DonationNudge;
 class FolderOrganizer;
 class GuideOverlay;
@@ -25,8 +26,8 @@ class ScreenshotStore;
 class SupportersStore;
 
 // The app object: copies the legacy settings once, makes and starts the self-updater, and owns it, the
-// quit, the in-game guide, the folder organiser, the statistics, the donation prompt, the screenshots, the supporters and the five long-lived
-// stores for the life of the process. Nothing of these is reached through a process-wide accessor. Each store is made on its
+// quit, the in-game guide, the folder organiser, the statistics, the donation prompt, the screenshots,
+// the supporters, Big Picture's backdrops and the five long-lived stores for the life of the process. Nothing of these is reached through a process-wide accessor. Each store is made on its
 // first read; the window reads them, right after making its window root, in the order BuildStore,
 // LibraryStore, AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order,
 // after the copy. The window hands them, and the app object's other model objects, to its views
@@ -60,6 +61,8 @@ public:
     ScreenshotStore& screenshots() { return *screenshots_; }
     // The supporters' names; fetched when the first wall comes on screen.
     SupportersStore& supporters() { return *supporters_; }
+    // Big Picture's backdrops, kept while its screens come and go.
+    CoverBackdrops& coverBackdrops() { return *coverBackdrops_; }
 
     // Reads the five stores in their order (making those not made yet).
     void readStores();
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<DonationNudge> nudge_;
     std::unique_ptr<ScreenshotStore> screenshots_;
     std::unique_ptr<SupportersStore> supporters_;
+    std::unique_ptr<CoverBackdrops> coverBackdrops_;
     // Declared in creation order, so they are destroyed in the reverse order.
     std::unique_ptr<BuildStore> buildStore_;
     std::unique_ptr<LibraryStore> library_;

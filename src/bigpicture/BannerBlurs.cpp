@@ -1,6 +1,7 @@
 #include "bigpicture/BannerBlurs.h"
 
 #include "bigpicture/CoverBackdrops.h"
+#include "media/ArtworkStore.h"
 
 namespace quelm::BannerBlurs {
 
@@ -8,12 +9,15 @@ namespace {
 constexpr int kWorkScale = 4;
 } // namespace
 
-CoverPictures& shared() {
-    static CoverPictures* blurs = new CoverPictures(
+CoverPictures& of(ArtworkStore& artwork) {
+    static const QString name = QStringLiteral("BannerBlurs");
+    if (auto* made = artwork.findChild<CoverPictures*>(name, Qt::FindDirectChildrenOnly)) return *made;
+    auto* blurs = new CoverPictures(
         [](const QImage& cover, const QSize& size, quint64) {
             return CoverBackdrops::blurredCover(cover, size, kBlurRadius, kSaturation, kWorkScale);
         },
-        {.megabytes = 48, .fewestKept = 1});
+        {.megabytes = 48, .fewestKept = 1}, &artwork);
+    blurs->setObjectName(name);
     return *blurs;
 }
 

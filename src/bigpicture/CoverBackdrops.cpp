@@ -79,11 +79,6 @@ CoverBackdrops::CoverBackdrops(QObject* parent)
 
 CoverBackdrops::~CoverBackdrops() = default;
 
-CoverBackdrops& CoverBackdrops::shared() {
-    static CoverBackdrops* backdrops = new CoverBackdrops;
-    return *backdrops;
-}
-
 std::optional<QImage> CoverBackdrops::backdrop(const QUuid& game, const QSize& size, const QImage& cover,
                                                const QColor& accent) {
     if (size.isEmpty()) return std::nullopt;

@@ -25,11 +25,9 @@ public:
     static constexpr double kBlurRadius = 80;
     static constexpr double kSaturation = 1.3;
 
+    // The app object keeps one set for the run (Big Picture screens come and go; their backdrops stay).
     explicit CoverBackdrops(QObject* parent = nullptr);
     ~CoverBackdrops() override;
-
-    // The one set of backdrops of the program (Big Picture screens come and go; their backdrops stay).
-    static CoverBackdrops& shared();
 
     // The backdrop of the game's cover at `size` with `accent` when it is ready; otherwise none, and its
     // making is started in the background (once per game at a time).

@@ -7,6 +7,7 @@ class AppState;
 class ArtworkStore;
 class BuildStore;
 class ControllerInput;
+class CoverBackdrops;
 class DonationNudge;
 class FolderOrganizer;
 class GuideOverlay;
@@ -15,10 +16,12 @@ class QuelmStats;
 class QuelmUpdater;
 class ScreenshotStore;
 class SupportersStore;
+class WindowBackdrop;
 
 // What the window root is handed: the five stores, in the order it holds them, and beside them the
-// app object's other long-lived model objects. All are owned by the app object (QuelmApp). Every
-// screen is built over these; a view includes the headers of the objects it uses.
+// app object's other long-lived model objects, all owned by the app object (QuelmApp). The window root
+// adds its own backdrop for the pages it makes. Every screen is built over these; a view includes the
+// headers of the objects it uses.
 struct RootStores {
     AppState* appState = nullptr;
     LibraryStore* library = nullptr;
@@ -34,6 +37,9 @@ struct RootStores {
     ScreenshotStore* screenshots = nullptr;
     SupportersStore* supporters = nullptr;
     AppQuit* quit = nullptr;
+    CoverBackdrops* coverBackdrops = nullptr; // Big Picture's
+
+    WindowBackdrop* backdrop = nullptr; // the window root's
 };
 
 } // namespace quelm

@@ -87,6 +87,7 @@ MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
     stores.screenshots = &app.screenshots();
     stores.supporters = &app.supporters();
     stores.quit = &app.quit();
+    stores.coverBackdrops = &app.coverBackdrops();
     root_->attach(stores);
     placeOn(QGuiApplication::primaryScreen());
     root_->setGeometry(rect());

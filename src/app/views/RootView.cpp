@@ -79,9 +79,10 @@ public:
     static constexpr double kGlowDuration = 0.6;
 
     DesktopLayer(const RootStores& stores, QWidget* parent)
-        : QWidget(parent) {
+        : QWidget(parent),
+          backdrop_(*stores.backdrop) {
         setObjectName(QStringLiteral("DesktopLayer"));
-        WindowBackdrop::shared().setSurface(this);
+        backdrop_.setSurface(this);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
@@ -92,13 +93,13 @@ public:
         auto* area = new QVBoxLayout(tabArea_);
         area->setContentsMargins(0, 0, 0, 0);
         column->addWidget(tabArea_, 1);
-        WindowBackdrop::shared().setGlow(Palette::blue());
+        backdrop_.setGlow(WindowBackdrop::firstGlow());
         if (AppState* state = stores.appState) {
-            if (state->glow().isValid()) WindowBackdrop::shared().setGlow(state->glow());
+            if (state->glow().isValid()) backdrop_.setGlow(state->glow());
             connect(state, &AppState::glowChanged, this, [this](const QColor& to) { animateGlow(to); });
         }
         // The pages that paint the background themselves repaint with it.
-        connect(&WindowBackdrop::shared(), &WindowBackdrop::glowChanged, this, qOverload<>(&QWidget::update));
+        connect(&backdrop_, &WindowBackdrop::glowChanged, this, qOverload<>(&QWidget::update));
     }
 
     QWidget* tabArea() const { return tabArea_; }
@@ -107,14 +108,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        WindowBackdrop::paintSurface(p, QRectF(event->rect()), QSizeF(size()), WindowBackdrop::shared().glow());
+        WindowBackdrop::paintSurface(p, QRectF(event->rect()), QSizeF(size()), backdrop_.glow());
     }
 
 private:
-    static void setGlow(const QColor& color) { WindowBackdrop::shared().setGlow(color); }
+    void setGlow(const QColor& color) { backdrop_.setGlow(color); }
 
     void animateGlow(const QColor& to) {
-        const QColor now = WindowBackdrop::shared().glow();
+        const QColor now = backdrop_.glow();
         // The same colour again (the carousel coming back to a page of the same maker) repaints nothing.
         if (to == now && !glowAnimation_) return;
         if (glowAnimation_) glowAnimation_->stop();
@@ -129,10 +130,11 @@ private:
         animation->setDuration(int(kGlowDuration * 1000));
         animation->setEasingCurve(Motion::easeInOut());
         connect(animation, &QVariantAnimation::valueChanged, this,
-                [](const QVariant& v) { setGlow(v.value<QColor>()); });
+                [this](const QVariant& v) { setGlow(v.value<QColor>()); });
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
+    WindowBackdrop& backdrop_;
     QWidget* tabArea_;
     TopBar* topBar_ = nullptr;
     QPointer<QVariantAnimation> glowAnimation_;
@@ -205,6 +207,7 @@ BigPictureHooks bigPictureHooks(QuelmUpdater* updater, AppQuit* quit) {
 
 RootView::RootView(QWidget* parent)
     : QWidget(parent),
+      backdrop_(new WindowBackdrop(this)),
       sequence_(new StartupSequence(this)) {
     setObjectName(QStringLiteral("RootView"));
     setMinimumSize(1000, 700);
@@ -223,8 +226,9 @@ RootView::~RootView() = default;
 
 void RootView::attach(const RootStores& stores) {
     stores_ = stores;
-    sequence_->attach(stores);
-    reactions_ = new WindowReactions(stores, sequence_, this);
+    stores_.backdrop = backdrop_;
+    sequence_->attach(stores_);
+    reactions_ = new WindowReactions(stores_, sequence_, this);
 
     connect(sequence_, &StartupSequence::showSplashChanged, this, &RootView::refreshOverlays);
     connect(sequence_, &StartupSequence::showXboxBannerChanged, this, &RootView::refreshOverlays);

@@ -103,6 +103,7 @@ private:
     void closeAlert();
 
     RootStores stores_;
+    WindowBackdrop* backdrop_; // the window's background, handed to the pages in `stores_`
     StartupSequence* sequence_;
     WindowReactions* reactions_ = nullptr;
 

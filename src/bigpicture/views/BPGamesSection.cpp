@@ -185,11 +185,6 @@ QImage BPCoverImages::picture(const PictureKey& key, qreal ratio, const std::fun
     return image;
 }
 
-std::function<void()>& BPCoverImages::scaleHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
 QImage BPCoverImages::scaled(const QUuid& game, const QImage& cover, const QSize& size, double corner) {
     if (cover.isNull() || size.isEmpty()) return {};
     const QString key = QStringLiteral("%1|%2|%3x%4|%5")
@@ -203,8 +198,8 @@ QImage BPCoverImages::scaled(const QUuid& game, const QImage& cover, const QSize
     pending_.insert(key);
     runInBackground(
         this,
-        [cover, size, corner] {
-            if (const std::function<void()>& hook = scaleHook()) hook();
+        [cover, size, corner, hook = scaleHook_] {
+            if (hook) hook();
             // Filled: the cover scaled to cover the frame, centred, its corners cut.
             QImage out = clearImage(size);
             QPainter p(&out);

@@ -91,8 +91,8 @@ public:
     qint64 coverBudget() const { return cache_.maxCost(); }
     qint64 pictureBudget() const { return pictures_.maxCost(); }
 
-    // Runs in every scaling (tests record the thread it runs on).
-    static std::function<void()>& scaleHook();
+    // Runs in every scaling started from now on (a benchmark records the thread it runs on).
+    void setScaleHook(std::function<void()> hook) { scaleHook_ = std::move(hook); }
 
 Q_SIGNALS:
     void ready();
@@ -105,6 +105,7 @@ private:
     QCache<QString, QImage> cache_;
     QCache<PictureKey, QImage> pictures_;
     QSet<QString> pending_;
+    std::function<void()> scaleHook_;
 };
 
 // The grid of cover tiles (an item view, so each tile is an accessible item named by its game's title).

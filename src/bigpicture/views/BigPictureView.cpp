@@ -95,6 +95,8 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     setAccessibleName(localized(QStringLiteral("Big Picture")));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Handed none (a view made on its own), it keeps its backdrops for its own life.
+    if (!stores_.coverBackdrops) stores_.coverBackdrops = new CoverBackdrops(this);
     model_ = std::make_unique<BigPictureModel>(*stores.library, *stores.appState, *stores.controller, stores.artwork);
     model_->setGuide(stores.guide);
     model_->sections().setScreenshots(stores.screenshots);
@@ -121,7 +123,7 @@ BigPictureView::BigPictureView(const RootStores& stores, QWidget* parent)
     for (BPHintsRow* row : findChildren<BPHintsRow*>()) row->followInput(stores.controller);
 
     connect(model_.get(), &BigPictureModel::changed, this, &BigPictureView::refresh);
-    connect(&CoverBackdrops::shared(), &CoverBackdrops::ready, this, [this](const QUuid& game) {
+    connect(stores_.coverBackdrops, &CoverBackdrops::ready, this, [this](const QUuid& game) {
         if (game == wantedGame_) updateBackdrop(model_->selection());
     });
     if (stores.nudge) connect(stores.nudge, &DonationNudge::thanksChanged, this, &BigPictureView::refresh);
@@ -445,7 +447,7 @@ QString BigPictureView::contentName() const {
 void BigPictureView::updateBackdrop(const std::optional<Selection>& selection) {
     const QUuid game = selection ? selection->game.id : QUuid();
     const QColor accent = model_->accent(selection);
-    CoverBackdrops& backdrops = CoverBackdrops::shared();
+    CoverBackdrops& backdrops = *stores_.coverBackdrops;
     QImage backdrop;
     if (selection && stores_.artwork) {
         const QImage cover = stores_.artwork->covers().value(game);

@@ -175,10 +175,12 @@ BPGameBanner::BPGameBanner(const GameEntry& game, const QColor& accent, LibraryS
 
     connect(&library_, &LibraryStore::gamesChanged, this, &BPGameBanner::refresh);
     connect(&library_.sessions(), &PlaySessions::runningChanged, this, &BPGameBanner::refresh);
-    if (artwork) connect(artwork, &ArtworkStore::coversChanged, this, &BPGameBanner::updateBlur);
-    connect(&BannerBlurs::shared(), &CoverPictures::ready, this, [this](const QUuid& id) {
-        if (id == game_.id) updateBlur();
-    });
+    if (artwork) {
+        connect(artwork, &ArtworkStore::coversChanged, this, &BPGameBanner::updateBlur);
+        connect(&BannerBlurs::of(*artwork), &CoverPictures::ready, this, [this](const QUuid& id) {
+            if (id == game_.id) updateBlur();
+        });
+    }
     refresh();
 }
 
@@ -215,7 +217,8 @@ void BPGameBanner::updateBlur() {
     QImage blur;
     if (artwork_ && !size().isEmpty()) {
         const QImage cover = artwork_->covers().value(game_.id);
-        if (const std::optional<QImage> made = BannerBlurs::shared().picture(game_.id, cover, size())) blur = *made;
+        if (const std::optional<QImage> made = BannerBlurs::of(*artwork_).picture(game_.id, cover, size()))
+            blur = *made;
     }
     if (blur.cacheKey() == blur_.cacheKey()) return;
     blur_ = blur;

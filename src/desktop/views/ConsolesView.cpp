@@ -374,7 +374,7 @@ ConsolesView::ConsolesView(const RootStores& stores, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    WindowBackdrop::paintBehind(*scroll_);
+    WindowBackdrop::paintBehind(*scroll_, stores.backdrop);
     scroll_->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);

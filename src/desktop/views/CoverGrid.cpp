@@ -182,7 +182,7 @@ CoverGridView::CoverGridView(GamesView& games, GamesGridModel& model, QWidget* h
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setAutoFillBackground(false);
-    WindowBackdrop::paintBehind(*this);
+    WindowBackdrop::paintBehind(*this, games.stores().backdrop);
     setViewportMargins(GridMetrics::kSideInset, 0, GridMetrics::kSideInset - verticalScrollBar()->sizeHint().width(),
                        0);
     setModel(&model);

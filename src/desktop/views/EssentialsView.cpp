@@ -118,7 +118,7 @@ EssentialsView::EssentialsView(const RootStores& stores, QWidget* parent)
     // The page paints the window's background behind its cards itself. (A style sheet here would restyle
     // every card made on each refresh.)
     setAutoFillBackground(false);
-    WindowBackdrop::paintBehind(*this);
+    WindowBackdrop::paintBehind(*this, stores.backdrop);
     connect(&refresh_, &Essentials::Refresh::refreshed, this, [this] { rebuild(); });
     NotificationCenter::defaultCenter().observe(appDidBecomeActiveName(), this, [this] { checkAgain(); });
     rebuild();

@@ -110,7 +110,7 @@ GameDetailView::GameDetailView(const QUuid& gameID, const RootStores& stores, QW
     setAccessibleRole(this, QAccessible::Pane);
     setFocusPolicy(Qt::ClickFocus);
     // The page paints the window's background under its backdrop itself.
-    WindowBackdrop::paintBehind(*this);
+    WindowBackdrop::paintBehind(*this, stores.backdrop);
 
     backdrop_ = new Backdrop(*this, this);
     scroll_ = new QScrollArea(this);

@@ -63,7 +63,7 @@ HomeView::HomeView(const RootStores& stores, UpdateOffer* offer, QWidget* parent
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(40);
     setAutoFillBackground(false);
-    WindowBackdrop::paintBehind(*this);
+    WindowBackdrop::paintBehind(*this, stores.backdrop);
 
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("homeColumn"));

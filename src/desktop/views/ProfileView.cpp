@@ -396,7 +396,7 @@ ProfileView::ProfileView(const RootStores& stores, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(40);
     setAutoFillBackground(false);
-    WindowBackdrop::paintBehind(*this);
+    WindowBackdrop::paintBehind(*this, stores.backdrop);
 
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("profileColumn"));

@@ -225,7 +225,7 @@ SocialView::SocialView(const RootStores& stores, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    WindowBackdrop::paintBehind(*scroll_);
+    WindowBackdrop::paintBehind(*scroll_, stores.backdrop);
     scroll_->setAutoFillBackground(false);
     outer->addWidget(scroll_);
 

@@ -2,7 +2,6 @@
 // controller test rendered at 1920 x 1080, 1280 x 720 and 1024 x 700; the Controller tab's columns;
 // clicks.
 
-#include "bigpicture/BannerBlurs.h"
 #include "bigpicture/BigPictureFixture.h"
 #include "bigpicture/views/BPControllerTest.h"
 #include "bigpicture/views/BPGamePage.h"
