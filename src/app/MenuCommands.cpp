@@ -5,8 +5,6 @@
 #include "bigpicture/BigPictureSwitch.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
-#include "library/ReportRequest.h"
-#include "library/SettingsSection.h"
 #include "platform/Browser.h"
 #include "platform/Scheduler.h"
 

@@ -9,7 +9,6 @@
 #include "library/LibraryLaunch.h"
 #include "library/LibraryStore.h"
 #include "library/MovedGameFile.h"
-#include "library/ReportRequest.h"
 #include "media/ArtworkStore.h"
 #include "platform/AppBundle.h"
 #include "platform/NotificationCenter.h"

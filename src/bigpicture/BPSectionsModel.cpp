@@ -12,7 +12,6 @@
 #include "library/Console.h"
 #include "library/LibraryStore.h"
 #include "library/QualityPreset.h"
-#include "library/SettingsSection.h"
 #include "platform/UserDefaults.h"
 #include "settings/CommunityLinks.h"
 #include "settings/SettingsValues.h"

@@ -3,8 +3,8 @@
 // What the desktop game page shows and decides, apart from its drawing: the tabs and their stored
 // choice, the page's accent, the header's two text lines, the list menu and the cover entries.
 
+#include "library/AppState.h"
 #include "library/GameEntry.h"
-#include "library/ReportRequest.h"
 
 #include <QColor>
 #include <QList>

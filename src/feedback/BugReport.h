@@ -3,10 +3,11 @@
 // The problem report: the facts about this installation, this machine and the emulator behind a game
 // (also read by the daily statistics), the report's multipart upload with its fallback endpoint, and the
 // road through the user's mail program. Nothing here keeps state in memory; every fact is read again at
-// each call. BugReport::Category is declared with the report request (library/ReportRequest.h).
+// each call. BugReport::Category is declared with the report request (library/AppState.h), which the
+// window's state holds.
 
+#include "library/AppState.h"
 #include "library/GameEntry.h"
-#include "library/ReportRequest.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -18,6 +19,12 @@
 #include <optional>
 
 namespace quelm::BugReport {
+
+// The categories in the order the report sheet offers them.
+inline const QList<Category>& allCategories() {
+    static const QList<Category> all{Category::game, Category::controller, Category::bigpicture, Category::other};
+    return all;
+}
 
 // The raw value of a category ("game", "controller", "bigpicture", "other"), and the category of a raw
 // value compared exactly.

@@ -2,7 +2,6 @@
 
 #include "feedback/BugReport.h"
 #include "library/GameEntry.h"
-#include "library/ReportRequest.h"
 #include "media/ScreenshotStore.h"
 
 #include <QList>

@@ -2,13 +2,11 @@
 
 #include "l10n/Localization.h"
 #include "library/Console.h"
-#include "library/ReportRequest.h"
-#include "library/SettingsSection.h"
 #include "platform/Date.h"
 
 #include <QColor>
 #include <QList>
-
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -25,6 +23,46 @@ QString rawValue(AppTab tab);
 // Exactly one of the six raw values (case-sensitive); nothing otherwise.
 std::optional<AppTab> appTabFromRaw(const QString& raw);
 const QList<AppTab>& allAppTabs();
+
+// The pages of the settings sheet, in the order the sheet lists them; the state holds the one the window
+// shows (their names and list: settings/SettingsSections.h).
+enum class SettingsSection {
+    general,
+    games,
+    folder,
+    controller,
+    permissions,
+    reminders,
+    notices,
+    appearance,
+    storage,
+    about
+};
+
+namespace BugReport {
+// What a problem report is about (the report itself, and the order the sheet offers them in:
+// feedback/BugReport.h).
+enum class Category { game, controller, bigpicture, other };
+} // namespace BugReport
+
+// A request to open the problem-report sheet; the state holds the one the window shows.
+struct ReportRequest {
+    QUuid id = QUuid::createUuid(); // new for each request
+    std::optional<QUuid> gameID; // the game the report is about, if any
+    BugReport::Category category = BugReport::Category::other;
+    QString note; // text to start the report with
+
+    // A new request (with a fresh id).
+    static ReportRequest make(std::optional<QUuid> gameID, BugReport::Category category, QString note = {}) {
+        ReportRequest request;
+        request.gameID = gameID;
+        request.category = category;
+        request.note = std::move(note);
+        return request;
+    }
+
+    friend bool operator==(const ReportRequest&, const ReportRequest&) = default;
+};
 
 // The switch into and out of Big Picture (bigpicture/BigPictureSwitch.h), kept for the run.
 struct BigPictureSwitchState {
@@ -134,3 +172,5 @@ private:
 };
 
 } // namespace quelm
+
+Q_DECLARE_METATYPE(quelm::ReportRequest)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/SettingsSection.h"
+#include "settings/SettingsSections.h"
 
 #include <QAbstractListModel>
 

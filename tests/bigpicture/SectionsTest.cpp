@@ -6,7 +6,7 @@
 
 #include "bigpicture/BPSectionsModel.h"
 #include "l10n/Localization.h"
-#include "library/SettingsSection.h"
+#include "library/AppState.h"
 #include "media/ArtworkStore.h"
 #include "platform/Browser.h"
 #include "platform/UserDefaults.h"

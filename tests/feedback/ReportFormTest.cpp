@@ -37,6 +37,12 @@ protected:
     std::unique_ptr<ReportForm> form_;
 };
 
+TEST(ReportCategoriesTest, InTheOrderTheSheetOffersThem) {
+    EXPECT_EQ(BugReport::allCategories(),
+              (QList<BugReport::Category>{BugReport::Category::game, BugReport::Category::controller,
+                                          BugReport::Category::bigpicture, BugReport::Category::other}));
+}
+
 TEST_F(ReportFormTest, ARequestFillsTheForm) {
     ReportForm& fromMenu = form();
     EXPECT_EQ(fromMenu.category(), BugReport::Category::other);

@@ -36,18 +36,7 @@ TEST(AppTabTest, RawValuesInTopBarOrderAndExactParsing) {
         EXPECT_EQ(appTabFromRaw(QString::fromUtf8(other)), std::nullopt) << other;
 }
 
-TEST(SharedEnumsTest, SettingsSectionsAndReportCategories) {
-    const QStringList raws{"general",   "games",   "folder",     "controller", "permissions",
-                           "reminders", "notices", "appearance", "storage",    "about"};
-    ASSERT_EQ(allSettingsSections().size(), raws.size());
-    for (int i = 0; i < raws.size(); ++i) {
-        EXPECT_EQ(rawValue(allSettingsSections()[i]), raws[i]);
-        EXPECT_EQ(settingsSectionFromRaw(raws[i]), allSettingsSections()[i]);
-    }
-    EXPECT_EQ(settingsSectionFromRaw("General"), std::nullopt);
-    EXPECT_EQ(BugReport::allCategories(),
-              (QList<BugReport::Category>{BugReport::Category::game, BugReport::Category::controller,
-                                          BugReport::Category::bigpicture, BugReport::Category::other}));
+TEST(ReportRequestTest, EachRequestIsNew) {
     const ReportRequest a = ReportRequest::make(std::nullopt, BugReport::Category::other);
     const ReportRequest b = ReportRequest::make(std::nullopt, BugReport::Category::other);
     EXPECT_NE(a.id, b.id);

@@ -2,6 +2,7 @@
 #include "library/GameEntry.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppVersion.h"
+#include "settings/SettingsSections.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,17 @@ using namespace quelm;
 namespace {
 
 class SettingsValuesTest : public test::HomeTest {};
+
+TEST(SettingsSectionsTest, RawNamesInSheetOrderAndExactParsing) {
+    const QStringList raws{"general",   "games",   "folder",     "controller", "permissions",
+                           "reminders", "notices", "appearance", "storage",    "about"};
+    ASSERT_EQ(allSettingsSections().size(), raws.size());
+    for (int i = 0; i < raws.size(); ++i) {
+        EXPECT_EQ(rawValue(allSettingsSections()[i]), raws[i]);
+        EXPECT_EQ(settingsSectionFromRaw(raws[i]), allSettingsSections()[i]);
+    }
+    EXPECT_EQ(settingsSectionFromRaw("General"), std::nullopt);
+}
 
 TEST_F(SettingsValuesTest, StartUpSwitchesShowTheOppositeOfTheirStoredFlags) {
     for (const QString key :

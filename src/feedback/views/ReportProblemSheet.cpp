@@ -1,5 +1,6 @@
 #include "feedback/views/ReportProblemSheet.h"
 
+#include "feedback/BugReport.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
 #include "library/LibraryStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feedback/ReportForm.h"
-#include "library/ReportRequest.h"
+#include "library/AppState.h"
 
 #include <QWidget>
 

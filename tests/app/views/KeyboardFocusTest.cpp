@@ -11,7 +11,6 @@
 #include "library/AppState.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
-#include "library/ReportRequest.h"
 #include "support/AccessibleTree.h"
 #include "support/RootViewFixture.h"
 #include "support/TestSupport.h"

@@ -9,6 +9,7 @@
 #include "library/AppState.h"
 #include "library/Console.h"
 #include "library/LibraryStore.h"
+#include "settings/SettingsSections.h"
 #include "support/RootViewFixture.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScreenChecks.h"

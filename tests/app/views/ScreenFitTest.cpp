@@ -16,6 +16,7 @@
 #include "library/LibraryWriter.h"
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
+#include "settings/SettingsSections.h"
 #include "support/RootViewFixture.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScreenChecks.h"
