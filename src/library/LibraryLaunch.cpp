@@ -1,18 +1,24 @@
-// Launching a game: the checks in their order, the start through the emulator launcher, and the watch
-// of the started application until its first window is up.
+// Launching a game: the checks in their order, the start through the emulator launcher, the watch of
+// the started application until its first window is up, and getting a moved or evicted game file back
+// (the cloud download, the search by name and the open panel).
 
 #include "library/LibraryLaunch.h"
 
 #include "l10n/Localization.h"
 #include "library/EmulatorHooks.h"
+#include "library/GameFiles.h"
 #include "library/LaunchGuide.h"
 #include "platform/Background.h"
+#include "platform/CloudFiles.h"
 #include "platform/Files.h"
+#include "platform/OpenPanel.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -21,6 +27,15 @@ namespace quelm {
 namespace {
 
 bool isAppPath(const QString& path) { return path.endsWith(QLatin1String(".app")); }
+
+QStringList placeholdersIn(const QString& folder) {
+    QStringList out;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (CloudFiles::evictedName(name)) out.append(name);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -301,6 +316,135 @@ void LibraryLaunch::bringToFront(const PlaySessions::Session& session) {
     LaunchGuide* guide = &store_.guide(); // the guide outlives the store
     runInBackground(this, [guide, pid] { guide->raiseMainWindow(pid); });
     guide->place(session.app, true, false, false);
+}
+
+// =====================================================================================================
+// A moved or evicted game file
+// =====================================================================================================
+
+void LibraryLaunch::recoverMissingFile(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
+    const QFileInfo file(game.path.toString());
+    const QString folder = file.path();
+    const QString name = file.fileName();
+
+    // An evicted cloud file: fetch every evicted item of its folder and start the game once they are in.
+    CloudFiles& cloud = CloudFiles::shared();
+    if (cloud.isAvailable() && Files::exists(CloudFiles::placeholderPath(game.path.toString()))) {
+        for (const QString& placeholder : placeholdersIn(folder)) {
+            cloud.startDownloading(folder + QLatin1Char('/') + *CloudFiles::evictedName(placeholder));
+        }
+        publishLaunching(Launching{game.id, quelm::now(), QString(), false,
+                                   localized(QStringLiteral("Downloading the game from iCloud…"))},
+                         ++launchSerial_);
+        waitForDownload(game, folder, quelm::now(), resume, skipControllerNotice);
+        return;
+    }
+
+    // Otherwise a search by name, off the main thread; nothing is shown meanwhile.
+    const QString ext = file.suffix();
+    const QString title = game.title.toString();
+    const MovedFileSearch search = movedFileSearch(game);
+    runInBackground(
+        this, [search, name, ext, title] { return search.find(name, ext, title); },
+        [this, game, resume, skipControllerNotice](const std::optional<QString>& path) {
+            applySearchResult(path, game, resume, skipControllerNotice);
+        });
+}
+
+MovedFileSearch LibraryLaunch::movedFileSearch(const GameEntry& game) const {
+    QSet<QString> takenPaths;
+    for (const GameEntry& g : store_.games()) {
+        if (g.id != game.id) takenPaths.insert(Files::standardized(g.path.toString()));
+    }
+    return MovedFileSearch(Files::homeFolder(), QFileInfo(QFileInfo(game.path.toString()).path()).fileName(),
+                           std::move(takenPaths));
+}
+
+void LibraryLaunch::waitForDownload(const GameEntry& game, const QString& folder, const Date& start,
+                                    std::optional<bool> resume, bool skipControllerNotice) {
+    // The overlay was dismissed, or another launch began.
+    if (!launching_ || launching_->gameID != game.id) return;
+    // The game left the library meanwhile: nothing to start.
+    if (!store_.index(game.id)) {
+        publishLaunching(std::nullopt, 0);
+        return;
+    }
+    if (Files::exists(game.path.toString()) && placeholdersIn(folder).isEmpty()) {
+        publishLaunching(std::nullopt, 0);
+        relaunch(game, resume, skipControllerNotice);
+        return;
+    }
+    if (quelm::now().secondsSince(start) <= kDownloadLimit) {
+        QPointer<LibraryLaunch> self(this);
+        Scheduler::shared().after(kDownloadPoll, [self, game, folder, start, resume, skipControllerNotice] {
+            if (self) self->waitForDownload(game, folder, start, resume, skipControllerNotice);
+        });
+        return;
+    }
+    publishLaunching(std::nullopt, 0);
+    setMissingFile(game);
+}
+
+void LibraryLaunch::applySearchResult(const std::optional<QString>& path, const GameEntry& game,
+                                      std::optional<bool> resume, bool skipControllerNotice) {
+    // The game was removed from the library while the search ran: nothing to record or start.
+    if (!store_.index(game.id)) return;
+    if (!path) {
+        setMissingFile(game);
+        return;
+    }
+    if (const std::optional<GameEntry> updated = recordPath(game.id, *path))
+        relaunch(*updated, resume, skipControllerNotice);
+}
+
+std::optional<GameEntry> LibraryLaunch::recordPath(const QUuid& id, const QString& path) {
+    const std::optional<qsizetype> at = store_.index(id);
+    if (!at) return std::nullopt;
+    GameEntry updated = store_.games()[*at];
+    updated.path = path;
+    store_.setGame(*at, updated);
+    store_.save();
+    return updated;
+}
+
+void LibraryLaunch::relaunch(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice) {
+    // The game removed from the library ends the recovery: a relaunch would only search again.
+    const std::optional<GameEntry> current = store_.game(game.id);
+    if (!current) return;
+    launch(*current, resume, skipControllerNotice);
+}
+
+void LibraryLaunch::relocate(const GameEntry& game, bool launchAfter) {
+    setMissingFile(std::nullopt);
+
+    QString start = QFileInfo(game.path.toString()).path();
+    while (!Files::isDirectory(start) && start != QLatin1String("/") && !start.isEmpty())
+        start = QFileInfo(start).path();
+
+    OpenPanel::Request request;
+    request.message = format(localized(QStringLiteral("Where is “%@” now?")), game.title.toString());
+    request.prompt = localized(QStringLiteral("Choose"));
+    request.startFolder = start;
+    request.canChooseFiles = true;
+    request.canChooseFolders = true;
+    request.packagesAsItems = true;
+
+    QPointer<LibraryLaunch> self(this);
+    const QUuid id = game.id;
+    const QString consoleID = game.consoleID.toString();
+    OpenPanel::shared().run(request, [self, id, consoleID, launchAfter](std::optional<QString> answer) {
+        if (!self || !answer || answer->isEmpty()) return;
+        QString chosen = *answer;
+        if (Files::isDirectory(chosen) && QFileInfo(chosen).suffix() != QLatin1String("app")) {
+            if (const std::optional<Console> console = Console::find(consoleID)) {
+                if (const std::optional<QString> file = findGameFiles(chosen, console->extensions)) chosen = *file;
+            }
+        }
+        chosen = preferCueFile(chosen);
+        // Removed from the library while the panel was open: nothing to record or start.
+        const std::optional<GameEntry> updated = self->recordPath(id, chosen);
+        if (updated && launchAfter) self->launch(*updated, std::nullopt, false);
+    });
 }
 
 } // namespace quelm

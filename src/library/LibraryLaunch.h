@@ -2,6 +2,7 @@
 
 #include "library/GameEntry.h"
 #include "library/LibraryStore.h"
+#include "library/MovedFileSearch.h"
 #include "library/PlaySessions.h"
 #include "platform/Date.h"
 #include "platform/RunningApplications.h"
@@ -16,7 +17,6 @@
 namespace quelm {
 
 struct EmulatorHooks;
-struct FileNameQuery;
 
 // Whether the game's save states can be made and loaded through the in-game guide: its console is
 // known and played by an emulator that is installed and offers them.
@@ -31,7 +31,7 @@ QList<Date> recentDays(int n);
 
 // The launch sequence of the library (LibraryStore::launches()): the checks in their order, the start
 // through the emulator launcher, the watch of the started application until its first window is up,
-// bringing a running game forward, and getting a moved or evicted game file back (MovedFileSearch.cpp).
+// bringing a running game forward, and getting a moved or evicted game file back (MovedFileSearch).
 // It keeps the identity of each launch and publishes what the screens show of it: every published
 // field has a getter and a change signal, sent after the value changed. The games it changes are
 // written through the store. Owned by the store; main thread.
@@ -63,13 +63,6 @@ public:
         QString emulatorID;
 
         friend bool operator==(const ControllerNotice&, const ControllerNotice&) = default;
-    };
-
-    // What the moved-file search may not pick: the paths other games of the library use, and the name
-    // of the folder that held the file (a candidate in a folder of that name wins among several).
-    struct MovedFileContext {
-        QString oldFolderName;
-        QSet<QString> takenPaths; // standardised paths
     };
 
     // The longest wait for a launched game's first window; polls of that wait; the pause between the
@@ -123,12 +116,6 @@ public:
     // to show counts as played from now (its title may not have said so yet).
     void gameSeen(const RunningApp& app);
 
-    // The search for a moved file by its name, then by title and extension. Blocking; any thread.
-    static std::optional<QString> searchMovedFile(const QString& home, const QString& fileName, const QString& ext,
-                                                  const QString& title, const MovedFileContext& context);
-    // One search below `home`, without paths in a Trash or cache folder and paths that no longer exist.
-    static QStringList spotlightSearch(const FileNameQuery& query, const QString& home);
-
 Q_SIGNALS:
     void pendingLaunchChanged();
     void controllerNoticeChanged();
@@ -151,7 +138,8 @@ private:
     void applySearchResult(const std::optional<QString>& path, const GameEntry& game, std::optional<bool> resume,
                            bool skipControllerNotice);
     void relaunch(const GameEntry& game, std::optional<bool> resume, bool skipControllerNotice);
-    MovedFileContext movedFileContext(const GameEntry& game) const;
+    // The search for the game's file, made from the library as it is now.
+    MovedFileSearch movedFileSearch(const GameEntry& game) const;
 
     LibraryStore& store_;
     std::optional<GameEntry> pendingLaunch_;

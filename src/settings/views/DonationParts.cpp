@@ -10,12 +10,14 @@
 #include "ui/views/Theme.h"
 #include "ui/views/Underlay.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace quelm {
@@ -50,6 +52,38 @@ QPushButton* makeQuietButton(const QString& text, std::function<void()> action, 
         if (action) action();
     });
     return button;
+}
+
+void centreVertically(QVBoxLayout* column) {
+    column->insertStretch(0, 1);
+    column->addStretch(1);
+}
+
+QVBoxLayout* textColumn(int spacing) {
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+void fadeWidget(QWidget* widget, bool in, double seconds) {
+    if (!Motion::enabled()) {
+        widget->setVisible(in);
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(in ? 0 : 1);
+    widget->setGraphicsEffect(effect);
+    if (in) widget->show();
+    QPointer<QWidget> guarded = widget;
+    Motion::animate(widget, seconds, Motion::easeInOut(), [guarded, effect, in](double t) {
+        if (!guarded) return;
+        effect->setOpacity(in ? t : 1 - t);
+        if (t >= 1) {
+            guarded->setGraphicsEffect(nullptr);
+            if (!in) guarded->hide();
+        }
+    });
 }
 
 void paintCardShape(QPainter& painter, const QRectF& rect, double radius, const QBrush& fill, const QColor& border,

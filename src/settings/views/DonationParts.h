@@ -1,7 +1,7 @@
 #pragma once
 
 // Pieces the donation views share: the donate button, the quiet text buttons, the maker's avatar, the
-// gold heart icon and the cards' rounded background.
+// gold heart icon, the cards' rounded background, their text columns and their fade.
 
 #include "ui/views/HoverButton.h"
 
@@ -13,6 +13,7 @@
 
 class QPainter;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quelm {
 
@@ -24,6 +25,15 @@ inline constexpr char kMakerInitials[] = "OL";
 QPushButton* makeDonateButton(std::function<void()> then, QWidget* parent);
 // A borderless text button: 12 points, semibold, grey, brighter under the pointer; at its natural size.
 QPushButton* makeQuietButton(const QString& text, std::function<void()> action, QWidget* parent);
+
+// A column for a card's texts: no margins, `spacing` points between its items.
+QVBoxLayout* textColumn(int spacing);
+
+// Gives a column's extra height to equal space above and below its items, never between them.
+void centreVertically(QVBoxLayout* column);
+
+// Fades `widget` in (or out, then hides it) over `seconds`; shows or hides it at once without motion.
+void fadeWidget(QWidget* widget, bool in, double seconds);
 
 // A rounded card's background: `fill` inside a continuous-corner rectangle, with a border of `border`
 // drawn inside its edge.
