@@ -154,18 +154,42 @@ public:
         if (children) XFree(children);
         return place;
     }
-    // What the screen shows.
-    QImage grab() {
+    // What the screen shows (within `area` when one is given).
+    QImage grab(QRect area = {}) {
         const Window root = DefaultRootWindow(d_);
         XWindowAttributes a{};
         XGetWindowAttributes(d_, root, &a);
-        XImage* image = XGetImage(d_, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+        area = area.isNull() ? QRect(0, 0, a.width, a.height) : area.intersected(QRect(0, 0, a.width, a.height));
+        if (area.isEmpty()) return {};
+        XImage* image = XGetImage(d_, root, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                                  AllPlanes, ZPixmap);
         if (!image) return {};
-        QImage picture(a.width, a.height, QImage::Format_RGB32);
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) picture.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+        QImage picture(area.width(), area.height(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) picture.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
         XDestroyImage(image);
         return picture;
+    }
+    // Whether `w` is on screen with the keyboard, has drawn something (not one flat colour) and has stayed
+    // so, unchanged, for a moment: what a person sees before they answer a box.
+    bool readyToRead(Window w, int steadyMs = 500) {
+        QImage last;
+        QElapsedTimer since;
+        since.start();
+        return eventually(
+            [&] {
+                const QImage now = viewable(w) && hasKeyboard(w) ? grab(geometry(w)) : QImage();
+                bool drawn = false;
+                for (int y = 0; y < now.height() && !drawn; ++y)
+                    for (int x = 0; x < now.width() && !drawn; ++x) drawn = now.pixel(x, y) != now.pixel(0, 0);
+                if (!drawn || now != last) {
+                    last = now;
+                    since.restart();
+                    return false;
+                }
+                return since.elapsed() >= steadyMs;
+            },
+            kStartBound);
     }
     // What the screen shows once it has stopped moving (the fades and slides are over).
     QImage still() {
@@ -727,9 +751,10 @@ TEST_F(CouchLoopTest, ACartridgeMgbaCannotLoadLeavesTheRecordAndSaysTheGameCould
     // mGBA's window coming forward meanwhile leaves the keyboard with its box.
     if (const std::optional<Window> main = gameWindow(*mgba); main && *main != *report) screen->activate(*main);
     ASSERT_TRUE(screen->managerCaughtUp()) << "the window manager does not answer";
-    const bool kept = eventually([&] { return screen->hasKeyboard(*report); });
+    // The player reads the box before answering it: it is drawn, has the keyboard, and stays so.
+    ASSERT_TRUE(screen->readyToRead(*report))
+        << "mGBA's box lost the keyboard to its window: " << screen->keyboardState();
     const std::string beforePress = screen->keyboardState();
-    EXPECT_TRUE(kept) << "mGBA's box lost the keyboard to its window: " << beforePress;
     screen->press({XK_Return});
     const bool ended = eventually([&] { return stateOf(*mgba) == '?' || stateOf(*mgba) == 'Z'; });
     if (!ended) {
