@@ -5,6 +5,7 @@
 
 #include "emulators/Emulators.h"
 #include "emulators/FPSPatch.h"
+#include "feedback/PlacementLog.h"
 #include "guide/EmulatorMenus.h"
 #include "guide/GameWindows.h"
 #include "guide/GuidePause.h"
@@ -228,6 +229,7 @@ void GuideOverlay::moveMouseToAppScreen() { quelm::moveMouseToAppScreen(); }
 bool GuideOverlay::seesWindows() { return WindowSystem::shared().windowList(windowListAll).has_value(); }
 
 void GuideOverlay::thaw(bool waitForRelease, std::function<void()> then) {
+    placementLog(QStringLiteral("pause: the running game was launched again"));
     pausing_->thaw(waitForRelease, std::move(then));
 }
 

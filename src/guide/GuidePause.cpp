@@ -2,6 +2,7 @@
 
 #include "guide/GuidePause.h"
 
+#include "feedback/PlacementLog.h"
 #include "guide/GameProcess.h"
 #include "guide/GuideCapsule.h"
 #include "guide/GuideContext.h"
@@ -38,8 +39,12 @@ bool GuidePause::freeze(const RunningApp& app) {
     if (frozenPID_ || !app || app->isTerminated()) return true;
     ProcessPause& pause = ProcessPause::shared();
     // Its helpers are not paused without it.
-    if (!pause.pause(app->processIdentifier())) return app->isTerminated();
+    if (!pause.pause(app->processIdentifier())) {
+        placementLog(QStringLiteral("pause: %1 not stopped").arg(app->processIdentifier()));
+        return app->isTerminated();
+    }
     frozenPID_ = app->processIdentifier();
+    placementLog(QStringLiteral("pause: %1 stopped").arg(*frozenPID_));
     if (LibraryStore* library = guide_.library()) library->launches().gameSeen(app);
     QList<qint64> helpers;
     for (std::int32_t helper : GameProcess::openEmuHelperPIDs(app))
@@ -66,6 +71,7 @@ void GuidePause::stopWatchingCloseRequests() {
 
 void GuidePause::closeRequested(qint64 pid) {
     if (frozenPID_ != pid) return;
+    placementLog(QStringLiteral("pause: %1 asked to close its window").arg(pid));
     const std::optional<GuideSession>& session = guide_.session();
     if (guide_.panelVisible() && session && session->app && session->app->processIdentifier() == pid)
         resumeGame(session->app);
@@ -86,7 +92,10 @@ void GuidePause::installObservers() {
 
 void GuidePause::appActivated(std::optional<qint64> pid) {
     if (guide_.returning()) return;
-    if (frozenPID_ && pid == frozenPID_ && !guide_.panelVisible()) thaw(false, [] {});
+    if (frozenPID_ && pid == frozenPID_ && !guide_.panelVisible()) {
+        placementLog(QStringLiteral("pause: %1 came forward without the guide").arg(*pid));
+        thaw(false, [] {});
+    }
 }
 
 void GuidePause::thawAllOnExit() {
@@ -128,7 +137,10 @@ void GuidePause::thawWhenReleased(bool waitForRelease, const Date& deadline, qin
     ProcessPause& pause = ProcessPause::shared();
     for (qint64 helper : std::as_const(frozenHelpers_)) pause.resume(helper);
     frozenHelpers_.clear();
-    if (frozenPID_ == pid) pause.resume(pid); // not when it ended meanwhile (its id may be reused)
+    if (frozenPID_ == pid) {
+        pause.resume(pid); // not when it ended meanwhile (its id may be reused)
+        placementLog(QStringLiteral("pause: %1 runs again").arg(pid));
+    }
     frozenPID_.reset();
     stopWatchingCloseRequests();
     briefRun_.reset();
