@@ -689,9 +689,10 @@ TEST_F(CouchLoopTest, DolphinsFirstStartQuestionComesAboveItsFullScreenGameAndRe
     // question keeps the keyboard, so the player's Return still answers it.
     screen->activate(*game);
     ASSERT_TRUE(screen->managerCaughtUp()) << "the window manager does not answer";
-    const bool kept = eventually([&] { return screen->hasKeyboard(*question); });
+    // The player reads the question before answering it: it is drawn, has the keyboard, and stays so.
+    ASSERT_TRUE(screen->readyToRead(*question))
+        << "the question lost the keyboard to Dolphin's game window: " << screen->keyboardState();
     const std::string beforePress = screen->keyboardState();
-    EXPECT_TRUE(kept) << "the question lost the keyboard to Dolphin's game window: " << beforePress;
     screen->press({XK_Return});
     const bool answered = eventually([&] { return !screen->viewable(*question); });
     if (!answered) {
