@@ -22,9 +22,11 @@ inline std::unique_ptr<LibraryStore> homeLibrary(const TempHome& home, LibraryFi
     return std::make_unique<LibraryStore>(env);
 }
 
-// Waits until the store has read its file and finished its scans and other start-up tasks.
+// Waits until the store has read its file and finished its scans and other start-up tasks. The bound is
+// generous: a file of many megabytes read under the sanitizers on a busy machine takes tens of seconds,
+// and a settled store answers at once.
 inline bool settle(LibraryStore& library) {
-    return waitUntil([&] { return !library.loading() && library.pendingTasks() == 0 && !library.scanning(); });
+    return waitUntil([&] { return !library.loading() && library.pendingTasks() == 0 && !library.scanning(); }, 60000);
 }
 
 // Both: a library store ready for the test.
