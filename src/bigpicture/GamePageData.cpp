@@ -111,7 +111,7 @@ QList<GameFact> infoItems(const GameEntry& game, const InfoState& state) {
     items.append({QStringLiteral("doc.fill"), localized("File"), QFileInfo(game.path.toString()).fileName()});
     items.append({QStringLiteral("internaldrive.fill"), localized("Size"), state.size});
     const std::optional<Console> console = Console::find(game.consoleID);
-    if (console) items.append({QStringLiteral("gamecontroller.fill"), localized("Console"), console->name});
+    if (console) items.append({QStringLiteral("gamecontroller.fill"), localized("Console"), console->shownName()});
     if (console && state.readings) {
         const InfoReadings& r = *state.readings;
         if (isNativeGame(game, *console)) {

@@ -232,8 +232,8 @@ DropPlan planDrop(const QString& path, const Console& console, const QList<PS4Ga
     if (info.exists() && info.isDir() && nameExtension(lastPathComponent(path)) != QLatin1String("app")) {
         const std::optional<QString> found = findGameFiles(path, console.extensions);
         if (!found)
-            return report(format(localized(QStringLiteral("No %@ game found in “%@”. Accepted formats:")), console.name,
-                                 lastPathComponent(path)) +
+            return report(format(localized(QStringLiteral("No %@ game found in “%@”. Accepted formats:")),
+                                 console.shownName(), lastPathComponent(path)) +
                           QLatin1Char(' ') + formatsInMessage(console));
         file = *found;
         if (ps4) title = Emulators::ps4Title(file);
@@ -263,8 +263,9 @@ DropPlan planDrop(const QString& path, const Console& console, const QList<PS4Ga
         plan.otherConsoleName = others.first().name;
         return plan;
     }
-    return report(format(localized(QStringLiteral("“.%@” is not a %@ format. Accepted formats:")), ext, console.name) +
-                  QLatin1Char(' ') + formatsInMessage(console));
+    return report(
+        format(localized(QStringLiteral("“.%@” is not a %@ format. Accepted formats:")), ext, console.shownName()) +
+        QLatin1Char(' ') + formatsInMessage(console));
 }
 
 ConsolePageModel::ConsolePageModel(const Console& console, LibraryStore& library, QObject* parent)

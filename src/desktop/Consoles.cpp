@@ -67,8 +67,8 @@ QHash<QString, int> consoleGameCounts(const QList<GameEntry>& games) {
 }
 
 QString consoleSearchText(const Console& console) {
-    return searchKey(console.name + QLatin1Char(' ') + console.shortName + QLatin1Char(' ') + makerName(console.maker) +
-                     QLatin1Char(' ') + QString::number(console.year));
+    return searchKey(console.name + QLatin1Char(' ') + console.shownName() + QLatin1Char(' ') + console.shortName +
+                     QLatin1Char(' ') + makerName(console.maker) + QLatin1Char(' ') + QString::number(console.year));
 }
 
 QList<Console> visibleConsoles(const ConsoleFilter& filter, const QHash<QString, int>& counts) {
@@ -140,9 +140,12 @@ void chooseEmulator(const Console& console, const QString& emulatorID) {
     UserDefaults::standard().set(kEmulatorPrefix + console.id, emulatorID);
 }
 
-EngineBadge engineBadge(const Console& console) {
+EngineBadge engineBadge(const Console& console, bool nativeToolChain) {
     switch (console.engine) {
-    case Engine::nxnative: return {localized(QStringLiteral("Native")), Palette::blue()};
+    case Engine::nxnative:
+        // Without the tool chain nothing can build the console's games here: the badge says so, as its page does.
+        if (!nativeToolChain) return {localized(QStringLiteral("Not on this system")), Palette::systemGrey()};
+        return {localized(QStringLiteral("Native")), Palette::blue()};
     case Engine::emulator:
         if (const std::optional<ConsoleEmulator> emulator = effectiveEmulator(console);
             emulator && !Emulators::consoleProblem(emulator->id, console))

@@ -6,6 +6,7 @@
 
 #include "library/Console.h"
 #include "library/GameEntry.h"
+#include "switchbuild/BuildStore.h"
 
 #include <QColor>
 #include <QHash>
@@ -88,8 +89,9 @@ struct EngineBadge {
     QColor color;
     friend bool operator==(const EngineBadge&, const EngineBadge&) = default;
 };
-// "Native" blue; "Ready" green or "Emulator needed" amber; "Not available yet" grey; "Mac apps" blue.
-EngineBadge engineBadge(const Console& console);
+// "Native" blue where the native build's tool chain exists (`nativeToolChain`), else "Not on this system"
+// grey; "Ready" green or "Emulator needed" amber; "Not available yet" grey; "Mac apps" blue.
+EngineBadge engineBadge(const Console& console, bool nativeToolChain = kNativeToolChainHere);
 
 // Previous and next walk the whole catalogue and wrap; a console the catalogue does not hold counts
 // from position 0.

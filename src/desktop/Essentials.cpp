@@ -96,7 +96,7 @@ EmulatorCardFacts emulatorCardFacts(const EmulatorDescriptor& def) {
                                          : EmulatorCardState::installed;
     QStringList names;
     for (const Console& console : Console::catalog())
-        if (console.emulators.contains(def.id)) names << console.name;
+        if (console.emulators.contains(def.id)) names << console.shownName();
     facts.consoles = names.join(QStringLiteral(" · "));
     switch (facts.state) {
     case EmulatorCardState::notInstalled: facts.status = localized(QStringLiteral("Not installed")); break;

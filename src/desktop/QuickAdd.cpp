@@ -63,7 +63,8 @@ void QuickAdd::finishImport(const QString& path, bool single, const ImportResult
     case ImportResult::Kind::added: {
         const std::optional<Console> console = Console::find(result.game.consoleID);
         addLine(QStringLiteral("checkmark.circle.fill"), Palette::green(),
-                addedLineText(result.game.title.toString(), console ? console->name : QString()), result.game.id);
+                addedLineText(result.game.title.toString(), console ? console->shownName() : QString()),
+                result.game.id);
         appState_.setGlow(console ? color(console->maker) : Palette::blue());
         if (single && console && console->engine == Engine::emulator) library_.setJustAdded(result.game);
         break;
@@ -97,7 +98,7 @@ void QuickAdd::addLine(const QString& icon, const QColor& color, const QString& 
 void QuickAdd::addToConsole(const QString& path, const Console& console) {
     const GameEntry game = addGameFile(library_, path, console);
     addLine(QStringLiteral("checkmark.circle.fill"), Palette::green(),
-            addedLineText(game.title.toString(), console.name), game.id);
+            addedLineText(game.title.toString(), console.shownName()), game.id);
     choosing_.reset();
     Q_EMIT changed();
 }

@@ -690,7 +690,7 @@ std::optional<QString> launch(const QString& givenPath, const Console& console, 
         for (const QString& id : console.emulators)
             if (const auto emulator = find(id); emulator && installableHere(*emulator)) names.append(emulator->name);
         return format(localized(QStringLiteral("No emulator installed for %@. Install %@ (Essentials tab).")),
-                      console.name, names.join(QStringLiteral(" / ")));
+                      console.shownName(), names.join(QStringLiteral(" / ")));
     }
     const EmulatorDescriptor& emulator = installed->emulator;
     const QString& id = emulator.id;

@@ -274,14 +274,15 @@ std::optional<QString> missingCoreProblem(const Console& console, const std::opt
                 return format(localized(QStringLiteral(
                                   "RetroArch needs a core for %@ games: install the package “%@” (sudo apt install "
                                   "%@), then play again.")),
-                              console.name, c.debianPackage, c.debianPackage);
+                              console.shownName(), c.debianPackage, c.debianPackage);
         return format(localized(QStringLiteral("RetroArch needs a core for %@ games, and Debian has none: put “%@” in "
                                                "%@, or use RetroArch from Flathub, whose Core Downloader has it.")),
-                      console.name, list.first().fileName(), settings(install).folder + QStringLiteral("/cores"));
+                      console.shownName(), list.first().fileName(),
+                      settings(install).folder + QStringLiteral("/cores"));
     }
     return format(localized(QStringLiteral("RetroArch needs a core for %@ games: in RetroArch, open Online Updater → "
                                            "Core Downloader and download “%@”, then play again.")),
-                  console.name, list.first().title);
+                  console.shownName(), list.first().title);
 }
 
 // ---- Save states ----------------------------------------------------------------------------------------
@@ -415,7 +416,7 @@ PreparedLaunch prepareLaunch(const LaunchSetup& setup) {
         prepared.problem = missingCoreProblem(setup.console, install)
                                .value_or(format(localized(QStringLiteral("No emulator installed for %@. Install %@ "
                                                                          "(Essentials tab).")),
-                                                setup.console.name, descriptor().name));
+                                                setup.console.shownName(), descriptor().name));
         return prepared;
     }
     prepared.arguments = {QStringLiteral("-L"), found->path};

@@ -78,7 +78,7 @@ QList<GuideFact> guideInfoRows(const GameEntry& game, const QString& appName, co
     const auto console = Console::find(game.consoleID);
     QList<GuideFact> rows = {
         {QStringLiteral("gamecontroller.fill"), localized(QStringLiteral("Console")),
-         console ? console->name : QStringLiteral("?")},
+         console ? console->shownName() : QStringLiteral("?")},
         {QStringLiteral("cpu.fill"), localized(QStringLiteral("Runs with")), appName},
         {QStringLiteral("calendar.badge.plus"), localized(QStringLiteral("Added")), longDateText(game.addedAt)},
         {QStringLiteral("internaldrive.fill"), localized(QStringLiteral("Size")), sizeText},

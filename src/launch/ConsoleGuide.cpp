@@ -82,7 +82,7 @@ QList<Tip> tips(const GameEntry& game) {
             tip(QStringLiteral("cpu.fill"),
                 format(localized(QStringLiteral(
                            "%@ is missing: drop it on the %@ page (Consoles tab). Without it, no game starts.")),
-                       localized(console->bios->label), console->name)));
+                       localized(console->bios->label), console->shownName())));
     }
     if (const std::optional<QString> problem = f.setupProblem(emulator->id, *console))
         list.append(tip(QStringLiteral("wrench.and.screwdriver.fill"), *problem, openAction(*emulator)));

@@ -181,6 +181,8 @@ const QList<Console>& Console::catalog() {
     return catalog;
 }
 
+QString Console::shownName() const { return localized(name); }
+
 std::optional<Console> Console::find(QStringView id) {
     for (const Console& c : catalog()) {
         if (c.id == id) return c;

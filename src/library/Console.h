@@ -72,6 +72,10 @@ struct Console {
     std::optional<BiosReq> bios;
     std::optional<QString> note;
 
+    // The name as the screens show it: the catalogue's own, translated where the tables hold it (the native
+    // games' "Native ports"). Files, folders and reports keep `name`.
+    QString shownName() const;
+
     // The 38 consoles in ascending order of year. Built once (thread-safe) on first use.
     static const QList<Console>& catalog();
     // The console whose id equals `id` exactly (case-sensitive, no trimming); nothing otherwise.

@@ -121,7 +121,9 @@ TEST_F(ConsolesTest, EngineBadgesFollowTheFinder) {
     test::ScopedFoundEmulators found({QStringLiteral("duckstation")});
     EXPECT_EQ(engineBadge(console("ps1")), (EngineBadge{"Ready", Palette::green()}));
     EXPECT_EQ(engineBadge(console("ps2")), (EngineBadge{"Emulator needed", Palette::amber()}));
-    EXPECT_EQ(engineBadge(console("switch")), (EngineBadge{"Native", Palette::blue()}));
+    EXPECT_EQ(engineBadge(console("switch"), true), (EngineBadge{"Native", Palette::blue()}));
+    EXPECT_EQ(engineBadge(console("switch2"), false), (EngineBadge{"Not on this system", Palette::systemGrey()}));
+    EXPECT_EQ(engineBadge(console("switch")), engineBadge(console("switch"), kNativeToolChainHere));
     EXPECT_EQ(engineBadge(console("cdi")), (EngineBadge{"Not available yet", Palette::systemGrey()}));
     EXPECT_EQ(engineBadge(console("native")), (EngineBadge{"Native apps", Palette::blue()}));
 }

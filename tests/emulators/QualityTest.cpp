@@ -122,8 +122,8 @@ TEST_F(QualityTexts, CaptionsOfTheEightEmulators) {
         {"xemu", "Original resolution (480p)", "About 1080p", "About 1440p"},
         {"azahar", "Original resolution (240p)", "About 720p", "About 1440p"},
         {"flycast", "Original resolution (480p)", "About 1080p", "About 4K"},
-        {"melonds", "Runs on any computer", "Sharp, for most computers", "The best picture, for powerful computers"},
-        {"unknown", "Runs on any computer", "Sharp, for most computers", "The best picture, for powerful computers"},
+        {"melonds", "Runs on any PC", "Sharp, for most PCs", "The best picture, for powerful PCs"},
+        {"unknown", "Runs on any PC", "Sharp, for most PCs", "The best picture, for powerful PCs"},
     };
     for (const auto& row : table)
         for (int i = 0; i < 3; ++i)

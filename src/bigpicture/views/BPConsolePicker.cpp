@@ -69,7 +69,7 @@ QString BPConsolePicker::cellName(int index) const {
     QString name = localized(QStringLiteral("All consoles"));
     if (entry.console) {
         const std::optional<Console> console = Console::find(*entry.console);
-        name = console ? console->name : *entry.console;
+        name = console ? console->shownName() : *entry.console;
     }
     return name + QStringLiteral(", ") + format(localized(QStringLiteral("%ld games")), qint64(entry.count));
 }
@@ -158,7 +158,7 @@ void BPConsolePicker::paintEvent(QPaintEvent*) {
             name = localized(QStringLiteral("All consoles"));
             drawSymbol(p, QStringLiteral("square.grid.3x3.fill"), picture, 44, Palette::nearWhite());
         } else if (const std::optional<Console> console = Console::find(*entry.console)) {
-            name = console->name;
+            name = console->shownName();
             const QImage logo = artwork_ ? artwork_->consoleImages().value(console->id) : QImage();
             if (artwork_ && logo.isNull() && !artwork_->hasTriedLogo(console->id) &&
                 !artwork_->isLookingUpLogo(console->id))

@@ -146,7 +146,7 @@ QVariant ShelfItemModel::data(const QModelIndex& index, int role) const {
     }
     case ConsoleRole: {
         const std::optional<Console> console = Console::find(game.consoleID);
-        return console ? console->name : game.consoleID.toString();
+        return console ? console->shownName() : game.consoleID.toString();
     }
     case GameIdRole: return game.id;
     case FavoriteRole: return game.isFavorite();

@@ -101,7 +101,7 @@ public:
     void refresh() {
         const std::optional<QString>& filter = model_.state().consoleFilter;
         std::optional<Console> console = filter ? Console::find(*filter) : std::nullopt;
-        text_ = console ? console->name : localized(QStringLiteral("All consoles"));
+        text_ = console ? console->shownName() : localized(QStringLiteral("All consoles"));
         setAccessibleName(text_);
         setToolTip(localized(QStringLiteral("Show the games of…")));
         setTextRoom(room_);

@@ -333,7 +333,7 @@ ConsoleDetail::ConsoleDetail(const Console& console, const RootStores& stores, Q
       stores_(stores),
       model_(new ConsolePageModel(console, *stores.library, this)) {
     setObjectName(QStringLiteral("ConsoleDetail"));
-    setAccessibleName(console.name);
+    setAccessibleName(console.shownName());
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -374,8 +374,9 @@ void ConsoleDetail::rebuild() {
     header->setSpacing(8);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    QLabel* name = makeTextLabel(console.name, Fonts::rounded(32, QFont::Black), Palette::nearWhite(), false, content_);
-    name->setAccessibleName(console.name);
+    QLabel* name =
+        makeTextLabel(console.shownName(), Fonts::rounded(32, QFont::Black), Palette::nearWhite(), false, content_);
+    name->setAccessibleName(console.shownName());
     titleRow->addWidget(name, 0, Qt::AlignVCenter);
     status_ = new EngineStatus(console, emulator, content_);
     titleRow->addWidget(status_, 1, Qt::AlignVCenter);

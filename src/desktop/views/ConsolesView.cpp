@@ -117,13 +117,13 @@ QVariant ConsoleGridModel::data(const QModelIndex& index, int role) const {
     const ConsoleTileData& tile = tiles_[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return tile.console.name;
+    case Qt::AccessibleTextRole: return tile.console.shownName();
     case Qt::AccessibleDescriptionRole: {
         QString text = consoleCaption(tile.console) + QStringLiteral(" · ") + tile.badge.text;
         if (tile.count > 0) text += QStringLiteral(" · ") + QString::number(tile.count);
         return text;
     }
-    case Qt::ToolTipRole: return tile.console.name;
+    case Qt::ToolTipRole: return tile.console.shownName();
     default: return {};
     }
 }
@@ -165,7 +165,7 @@ void paintConsoleTile(QPainter& painter, const QRectF& cell, const ConsoleTileDa
     painter.setPen(Palette::nearWhite());
     QFontMetricsF nm(nameFont);
     painter.drawText(QRectF(x, y, w, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nm.elidedText(data.console.name, Qt::ElideRight, w));
+                     nm.elidedText(data.console.shownName(), Qt::ElideRight, w));
     y += nm.height() + 6;
     const QFont caption = Fonts::style(TextStyle::caption);
     QFontMetricsF cm(caption);
@@ -659,15 +659,15 @@ void ConsolesView::rebuildPage() {
     const Console after = nextConsole(console);
     previous_ = new QPushButton(page);
     setLabel(previous_, LocalizedLabel{QString(), QStringLiteral("chevron.left")});
-    previous_->setToolTip(before.name);
-    previous_->setAccessibleName(before.name);
+    previous_->setToolTip(before.shownName());
+    previous_->setAccessibleName(before.shownName());
     PillButtonStyle::apply(previous_, false);
     connect(previous_, &QPushButton::clicked, this, [this, before] { select(before); });
     nav->addWidget(previous_);
     next_ = new QPushButton(page);
     setLabel(next_, LocalizedLabel{QString(), QStringLiteral("chevron.right")});
-    next_->setToolTip(after.name);
-    next_->setAccessibleName(after.name);
+    next_->setToolTip(after.shownName());
+    next_->setAccessibleName(after.shownName());
     PillButtonStyle::apply(next_, false);
     connect(next_, &QPushButton::clicked, this, [this, after] { select(after); });
     nav->addWidget(next_);
@@ -684,10 +684,17 @@ void ConsolesView::rebuildPage() {
         QPainterPath outside;
         outside.addRect(element.adjusted(-70, -70, 70, 70));
         p.setClipPath(outside.subtracted(continuousRoundedRect(element, 24)));
-        paintBlurredShape(p, element.translated(0, 14), shadow, 15, QStringLiteral("console-artwork"),
+        paintBlurredShape(p, element.translated(0, ConsolePageMetrics::kArtworkShadowDrop), shadow,
+                          ConsolePageMetrics::kArtworkShadowBlur, QStringLiteral("console-artwork"),
                           [](QPainter& s, const QRectF& r) { s.fillPath(continuousRoundedRect(r, 24), Qt::black); });
     });
-    row->addWidget(artwork, 0, Qt::AlignTop);
+    // The shadow falls below the picture: the page keeps room for it, so a short page does not cut it off.
+    auto* artworkColumn = new QVBoxLayout;
+    artworkColumn->setSpacing(0);
+    artworkColumn->addWidget(artwork);
+    artworkColumn->addSpacing(ConsolePageMetrics::artworkShadowBelow());
+    row->addLayout(artworkColumn);
+    row->setAlignment(artworkColumn, Qt::AlignTop);
     detail_ = new ConsoleDetail(console, stores_, page);
     row->addWidget(detail_, 1, Qt::AlignTop);
     column->addLayout(row);
@@ -697,6 +704,10 @@ void ConsolesView::rebuildPage() {
     // keep it hidden then).
     if (consolePage_->isVisible()) page->show();
     if (isVisible()) Motion::fadeIn(page, kSelectSeconds);
+}
+
+int ConsolePageMetrics::artworkShadowBelow() {
+    return int(std::ceil(kArtworkShadowDrop + blurReach(kArtworkShadowBlur)));
 }
 
 } // namespace quelm

@@ -39,6 +39,14 @@ inline constexpr double kCorner = 16;
 inline constexpr double kLift = 3;
 } // namespace ConsoleTileMetrics
 
+// The console page's artwork: its shadow drops this far below the picture, blurred by this radius.
+namespace ConsolePageMetrics {
+inline constexpr double kArtworkShadowDrop = 14;
+inline constexpr double kArtworkShadowBlur = 15;
+// How far the shadow reaches below the picture: the room the page keeps under it.
+int artworkShadowBelow();
+} // namespace ConsolePageMetrics
+
 // What one tile shows.
 struct ConsoleTileData {
     Console console;

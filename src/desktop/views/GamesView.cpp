@@ -336,7 +336,7 @@ void GamesView::rebuildChips() {
             consolePills_.append({id, chip});
         };
         consoleChip(localized(QStringLiteral("All consoles")), std::nullopt);
-        for (const Console& console : offered) consoleChip(console.name, console.id);
+        for (const Console& console : offered) consoleChip(console.shownName(), console.id);
         consoleChips_->addStretch(1);
         consolePillIDs_ = ids;
     }
@@ -503,9 +503,9 @@ void GamesView::handleImport(const ImportResult& result) {
         box->setWindowModality(Qt::WindowModal);
         QHash<QAbstractButton*, Console> consoleOf;
         for (const Console& console : candidates_) {
-            QPushButton* button = box->addButton(QString(console.name).replace(QLatin1Char('&'), QStringLiteral("&&")),
-                                                 QMessageBox::AcceptRole);
-            button->setAccessibleName(console.name);
+            QPushButton* button = box->addButton(
+                QString(console.shownName()).replace(QLatin1Char('&'), QStringLiteral("&&")), QMessageBox::AcceptRole);
+            button->setAccessibleName(console.shownName());
             consoleOf.insert(button, console);
         }
         QPushButton* cancel = box->addButton(localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);

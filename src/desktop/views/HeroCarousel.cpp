@@ -112,7 +112,7 @@ HeroSlide::HeroSlide(const GameEntry& game, LibraryStore& library, AppState& app
     tagRow->setSpacing(8);
     if (tags.console) {
         tagRow->addWidget(new ConsoleTag(*tags.console, this));
-        tags_ << tags.console->name.toUpper();
+        tags_ << tags.console->shownName().toUpper();
         auto* quality = new QualityTag(*tags.console, this);
         tagRow->addWidget(quality);
         if (quality->offered()) tags_ << quality->content().text;

@@ -90,9 +90,9 @@ void paintSectionHeader(QPainter& painter, const QRectF& rect, const SidebarSect
     const double right = rect.right() - kRowInsetX;
     painter.setFont(name);
     painter.setPen(librarySidebarTextColor());
-    painter.drawText(
-        QRectF(x, rect.top(), right - countWidth - 8 - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(name).elidedText(section.console.name.toUpper(), Qt::ElideRight, right - countWidth - 8 - x));
+    painter.drawText(QRectF(x, rect.top(), right - countWidth - 8 - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(name).elidedText(section.console.shownName().toUpper(), Qt::ElideRight,
+                                                    right - countWidth - 8 - x));
     painter.setFont(countFont);
     painter.setPen(Palette::grey());
     painter.drawText(QRectF(right - countWidth, rect.top(), countWidth, rect.height()),
@@ -231,7 +231,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::AccessibleDescriptionRole) return QString::number(libraryCount_);
         break;
     case Kind::header:
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return sections_[r.section].console.name;
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return sections_[r.section].console.shownName();
         if (role == Qt::AccessibleDescriptionRole) return QString::number(sections_[r.section].games.size());
         break;
     case Kind::game: {

@@ -204,7 +204,7 @@ void QuickAddCard::refresh() {
         for (const Console& console : question->consoles) {
             const QString path = question->path;
             flow->addWidget(new Pill(
-                console.name, false, 32, [this, path, console] { model_.addToConsole(path, console); }, pills));
+                console.shownName(), false, 32, [this, path, console] { model_.addToConsole(path, console); }, pills));
         }
         auto* cancel = plainButton(localized(QStringLiteral("Cancel")), Palette::grey(), pills);
         cancel->setFixedHeight(32);

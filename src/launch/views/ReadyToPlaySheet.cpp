@@ -116,7 +116,7 @@ ReadyToPlaySheet::ReadyToPlaySheet(const GameEntry& game, LibraryStore* library,
     auto* footer = new QHBoxLayout;
     const std::optional<Console> console = Console::find(game_.consoleID);
     dontShow_ = new QCheckBox(
-        format(localized(QStringLiteral("Don't show again for %@")), console ? console->name : QString()), this);
+        format(localized(QStringLiteral("Don't show again for %@")), console ? console->shownName() : QString()), this);
     dontShow_->setObjectName(QStringLiteral("dontShow"));
     dontShow_->setFont(Fonts::style(TextStyle::callout));
     footer->addWidget(dontShow_);

@@ -207,14 +207,14 @@ void RemindersSheet::rebuild() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 6, 12, 6);
         QLabel* name =
-            makeTextLabel(console.name, Fonts::system(14, QFont::DemiBold), Palette::nearWhite(), false, row);
+            makeTextLabel(console.shownName(), Fonts::system(14, QFont::DemiBold), Palette::nearWhite(), false, row);
         layout->addWidget(name);
         layout->addStretch(1);
         auto* toggle = new ToggleSwitch(localized(QStringLiteral("Show the checklist")), false, row);
         toggle->setObjectName(QStringLiteral("addedTips"));
         // Read with its console: each row's switch has the same words.
         setAccessibleLabelledBy(toggle, name);
-        toggle->setAccessibleDescription(console.name);
+        toggle->setAccessibleDescription(console.shownName());
         const QString id = console.id;
         toggle->setChecked(Reminders::addedTipsOn(id));
         connect(toggle, &QAbstractButton::toggled, this, [this, id](bool on) {

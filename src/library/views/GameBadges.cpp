@@ -93,17 +93,17 @@ void paintPlatformBadge(QPainter& painter, const QRectF& rect, const std::option
     paintCapsule(painter, rect, kPlatformLook, platformText(console), platformAccent(console));
 }
 
-QSizeF consoleTagSize(const Console& console) { return capsuleSize(kTagLook, console.name.toUpper()); }
+QSizeF consoleTagSize(const Console& console) { return capsuleSize(kTagLook, console.shownName().toUpper()); }
 
 void paintConsoleTag(QPainter& painter, const QRectF& rect, const Console& console) {
-    paintCapsule(painter, rect, kTagLook, console.name.toUpper(), color(console.maker));
+    paintCapsule(painter, rect, kTagLook, console.shownName().toUpper(), color(console.maker));
 }
 
 PlatformBadge::PlatformBadge(std::optional<Console> console, QWidget* parent)
     : QWidget(parent),
       console_(std::move(console)) {
     setAccessibleRole(this, QAccessible::StaticText);
-    setAccessibleName(console_ ? console_->name : platformText(console_));
+    setAccessibleName(console_ ? console_->shownName() : platformText(console_));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -118,7 +118,7 @@ ConsoleTag::ConsoleTag(const Console& console, QWidget* parent)
     : QWidget(parent),
       console_(console) {
     setAccessibleRole(this, QAccessible::StaticText);
-    setAccessibleName(console_.name);
+    setAccessibleName(console_.shownName());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -428,7 +428,7 @@ void ProfileHighlights::refresh() {
     }
     if (const std::optional<FavoriteConsole> fav = favoriteConsole(games)) {
         favorite_ = new HighlightCard(new MakerDot(color(fav->console.maker), nullptr), QStringLiteral("heart.fill"),
-                                      localized(QStringLiteral("Favorite console")), fav->console.name,
+                                      localized(QStringLiteral("Favorite console")), fav->console.shownName(),
                                       durationText(fav->seconds), cards_);
         favorite_->setObjectName(QStringLiteral("favoriteConsole"));
         cards->insertWidget(at++, favorite_);

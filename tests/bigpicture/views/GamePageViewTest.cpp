@@ -126,6 +126,14 @@ protected:
         settle();
     }
     BPGamePage* page() const { return view->findChild<BPGamePage*>(); }
+    // The view at `size` with the second game's page open.
+    void openSecondGame(QSize size) {
+        show(size).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
+        keyPress(Qt::Key_Return, QStringLiteral("\r"));
+    }
+    static QString placeName(AppLanguage language, QSize size) {
+        return QStringLiteral("%1 at %2x%3").arg(rawValue(language)).arg(size.width()).arg(size.height());
+    }
     const BigPictureState& shown() const { return view->model().state(); }
 
     // A cover: a diagonal gradient with a few bands, so the blurred banner shows colour.
@@ -268,6 +276,31 @@ TEST_F(GamePageViewTest, EveryTabAndSectionFitsTheScreenFrom720pTo1080p) {
     setCurrentLanguage(AppLanguage::english);
 }
 
+// The quality row's three descriptions are drawn whole on their one line (shrunk at most to 0.7), never
+// cut with "…": at 1024 x 700 and 1920 x 1080, in English and German.
+TEST_F(GamePageViewTest, TheQualityDescriptionsAreDrawnWhole) {
+    withGames();
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            const QString where = placeName(language, size);
+            SCOPED_TRACE(where.toStdString());
+            openSecondGame(size);
+            ASSERT_TRUE(page());
+            auto* row = view->findChild<QWidget*>(QStringLiteral("BPGamePage.qualityRow"));
+            ASSERT_TRUE(row);
+            QStringList drawn;
+            for (const QWidget* w : row->findChildren<QWidget*>()) drawn << drawnTexts(*w);
+            drawn << drawnTexts(*row);
+            for (const char* description :
+                 {"Runs on any Mac", "Sharp, for most Macs", "The best picture, for powerful Macs"})
+                EXPECT_TRUE(drawn.contains(localized(description))) << drawn.join(u" | ").toStdString();
+            expectScreenFits(*view, QStringLiteral("quality row, %1").arg(where));
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
 // Every tile of Stats shows its label and its whole value, beside each other or one above the other,
 // inside the tile: the tiles take fewer to a row, or set the value smaller, rather than cut it.
 TEST_F(GamePageViewTest, TheStatsTilesShowEveryValueWhole) {
@@ -283,11 +316,9 @@ TEST_F(GamePageViewTest, TheStatsTilesShowEveryValueWhole) {
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
         setCurrentLanguage(language);
         for (const QSize size : {QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)}) {
-            const QString where =
-                QStringLiteral("%1 at %2x%3").arg(rawValue(language)).arg(size.width()).arg(size.height());
+            const QString where = placeName(language, size);
             SCOPED_TRACE(where.toStdString());
-            show(size).model().mutableState().itemIndex[QStringLiteral("games:all")] = 1;
-            keyPress(Qt::Key_Return, QStringLiteral("\r"));
+            openSecondGame(size);
             ASSERT_TRUE(page());
             keyPress(Qt::Key_E, QStringLiteral("e"));
             keyPress(Qt::Key_E, QStringLiteral("e"));

@@ -7,6 +7,7 @@
 #include "desktop/views/ConsoleDetail.h"
 #include "desktop/views/ControllerHelpCard.h"
 #include "l10n/Localization.h"
+#include "media/views/ConsoleArtwork.h"
 #include "platform/Browser.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TerminalLauncher.h"
@@ -20,6 +21,7 @@
 #include "ui/Palette.h"
 #include "ui/views/DropZone.h"
 #include "ui/views/Pill.h"
+#include "ui/views/Theme.h"
 #include "ui/views/ToggleSwitch.h"
 
 #include <QApplication>
@@ -346,6 +348,48 @@ TEST_F(ConsolesViewTest, TheSwitch2PageSaysOnceThatItCannotBuildHere) {
             test::expectScreenFits(*view, name);
         }
         render({1024, 700}, QStringLiteral("page-switch2-") + rawValue(c.language));
+        view.reset();
+        settle();
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
+// The native games' page reads its translated name, and the artwork's shadow is drawn whole below the
+// picture even when the page beside it is short; the Switch tiles say the native build is not on this
+// system. At 1024 x 700 and 1920 x 1080, in English and German.
+TEST_F(ConsolesViewTest, ThePageArtworkShadowAndNamesFitInBothLanguages) {
+    struct Case {
+        AppLanguage language;
+        const char* nativeName;
+        const char* notHere;
+    };
+    for (const Case& c : {Case{AppLanguage::english, "Native ports", "Not on this system"},
+                          Case{AppLanguage::german, "Native Portierungen", "Nicht auf diesem System"}}) {
+        setCurrentLanguage(c.language);
+        make();
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            const QString name = QStringLiteral("%1 %2").arg(rawValue(c.language)).arg(size.width());
+            view->resize(size);
+            view->show();
+            appState->setSelectedConsole(std::nullopt);
+            settle();
+            for (ConsoleGridView* grid : view->grids())
+                for (const ConsoleTileData& tile : grid->gridModel()->tiles())
+                    if (tile.console.engine == Engine::nxnative)
+                        EXPECT_EQ(tile.badge.text, QString::fromUtf8(c.notHere)) << name.toStdString();
+            for (const char* id : {"cdi", "native"}) {
+                open(id);
+                const QString what = name + QLatin1Char(' ') + QString::fromLatin1(id);
+                const auto* artwork = view->findChild<ConsoleArtwork*>();
+                ASSERT_TRUE(artwork);
+                EXPECT_LE(artwork->geometry().bottom() + 1 + ConsolePageMetrics::kArtworkShadowDrop +
+                              blurReach(ConsolePageMetrics::kArtworkShadowBlur),
+                          artwork->parentWidget()->height())
+                    << what.toStdString();
+                test::expectScreenFits(*view, what);
+            }
+            EXPECT_EQ(detail().accessibleName(), QString::fromUtf8(c.nativeName)) << name.toStdString();
+        }
         view.reset();
         settle();
     }

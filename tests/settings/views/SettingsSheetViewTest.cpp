@@ -314,10 +314,10 @@ TEST_F(SettingsSheetViewTest, TheGamesPageStartsFromTheStoredDefaults) {
     ASSERT_TRUE(games);
     EXPECT_EQ(games->quality(), QualityPreset::medium);
     EXPECT_TRUE(games->qualityChoice()->pills()[1]->chosen());
-    EXPECT_EQ(games->qualityRow()->detailLabel()->text(), QStringLiteral("Sharp, for most computers"));
+    EXPECT_EQ(games->qualityRow()->detailLabel()->text(), QStringLiteral("Sharp, for most PCs"));
     games->qualityChoice()->pills()[2]->click();
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("defaultQuality")), QStringLiteral("maximum"));
-    EXPECT_EQ(games->qualityRow()->detailLabel()->text(), QStringLiteral("The best picture, for powerful computers"));
+    EXPECT_EQ(games->qualityRow()->detailLabel()->text(), QStringLiteral("The best picture, for powerful PCs"));
     EXPECT_FALSE(games->qualityChoice()->pills()[1]->chosen());
     EXPECT_FALSE(games->fpsSwitch()->isChecked());
     games->fpsSwitch()->click();
