@@ -557,7 +557,9 @@ TEST_F(AccessibilityBusTest, AfterTheLaunchChoiceTheFocusIsOnTheGameInBigPicture
             },
             kStepMs);
         return there ? ::testing::AssertionSuccess()
-                     : ::testing::AssertionFailure() << "the focus is on " << focus.describe().toStdString();
+                     : ::testing::AssertionFailure()
+                           << "the focus is on " << focus.describe().toStdString() << "; showing:\n"
+                           << showingTree(app).toStdString();
     };
     // Keys for the program: pressed once one of its windows has the keyboard (after a game, the window
     // manager gives it back a moment after the game's window went; a key pressed before is lost).
