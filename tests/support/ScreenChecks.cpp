@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -351,6 +352,56 @@ QStringList overlappingSiblings(const QWidget& root, const SkipWidget& skip) {
                                     .arg(pathOf(*a, root), rectText(a->geometry()), pathOf(*b, root),
                                          rectText(b->geometry()));
             }
+    }
+    return problems;
+}
+
+QStringList cutDecorations(const QWidget& root, const SkipWidget& skip) {
+    // A pixel this opaque shows on the dark window: a decoration cut across it leaves a straight edge.
+    constexpr int kVisibleAlpha = 16;
+    QStringList problems;
+    QList<const QWidget*> widgets;
+    shownWidgets(root, root, skip, widgets);
+    for (const QWidget* widget : widgets) {
+        if (widget == &root || !widget->inherits("quelm::Underlay") || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        // What it draws, alone on a transparent ground.
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const_cast<QWidget*>(widget)->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int left = image.width(), top = image.height(), right = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) >= kVisibleAlpha) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+        if (right < 0) continue;
+        // Every ancestor clips it to its own frame, up to the root; a scroll area's viewport cuts what is
+        // scrolled out of sight, as it should.
+        QRect drawn(QPoint(left, top), QPoint(right, bottom));
+        const QWidget* child = widget;
+        for (const QWidget* ancestor = widget->parentWidget(); ancestor && !isScrollViewport(*ancestor);
+             ancestor = ancestor->parentWidget()) {
+            drawn.translate(child->pos());
+            if (!ancestor->rect().contains(drawn)) {
+                QStringList sides;
+                if (drawn.left() < 0) sides << QStringLiteral("left");
+                if (drawn.top() < 0) sides << QStringLiteral("top");
+                if (drawn.right() > ancestor->rect().right()) sides << QStringLiteral("right");
+                if (drawn.bottom() > ancestor->rect().bottom()) sides << QStringLiteral("bottom");
+                problems << QStringLiteral("%1 draws at %2, cut at its %3 by %4's %5")
+                                .arg(pathOf(*widget, root), rectText(drawn), sides.join(QStringLiteral(", ")),
+                                     pathOf(*ancestor, root), rectText(ancestor->rect()));
+                break;
+            }
+            if (ancestor == &root) break;
+            child = ancestor;
+        }
     }
     return problems;
 }

@@ -32,6 +32,11 @@ namespace quelm::test {
 // Layouts (`overlappingSiblings`): two shown widgets placed side by side by one layout never cover each
 // other (a stacked layout's pages excepted).
 //
+// Decorations (`cutDecorations`): a shadow or glow drawn behind an element (an Underlay) reaches past the
+// element on purpose, and must not be cut by a widget it lies in: where it draws visibly (its pixels at
+// least 1/16 opaque), each of its ancestors up to the root holds it (a scroll area's viewport may cut what
+// is scrolled out of sight).
+//
 // `skip` leaves a widget and everything in it out of the checks (a view that scrolls its own painted
 // items, whose edges cut what is scrolled out of view).
 //
@@ -42,10 +47,12 @@ using SkipWidget = std::function<bool(const QWidget&)>;
 QStringList cutTexts(const QWidget& root, const SkipWidget& skip = {});
 QStringList strayChildren(const QWidget& root, const SkipWidget& skip = {});
 QStringList overlappingSiblings(const QWidget& root, const SkipWidget& skip = {});
-// All of the above.
+// The three above.
 QStringList screenProblems(const QWidget& root, const SkipWidget& skip = {});
 // Fails the running test, naming `what`, with every problem screenProblems finds (for render tests).
 void expectScreenFits(const QWidget& root, const QString& what, const SkipWidget& skip = {});
+// The decorations check, for the screens whose shadows and glows are looked at.
+QStringList cutDecorations(const QWidget& root, const SkipWidget& skip = {});
 
 // The share of an image's pixels in `area` close to `colour` (each channel within `tolerance`): for a
 // render test that checks a colour the screen must show, or must not.

@@ -379,7 +379,10 @@ ConsolesView::ConsolesView(const RootStores& stores, QWidget* parent)
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kSideInset, kTopInset, kSideInset, kBottomInset);
+    // The console page reaches into the left inset by its artwork's glow, which is drawn there whole; its
+    // own content lines up with the grid's.
+    const int glowSide = ConsolePageMetrics::artworkShadowSide();
+    column->setContentsMargins(kSideInset - glowSide, kTopInset, kSideInset, kBottomInset);
     column->setSpacing(0);
     buildGridPage();
     column->addWidget(gridPage_);
@@ -407,7 +410,7 @@ ConsoleDetail* ConsolesView::detail() const { return detail_; }
 void ConsolesView::buildGridPage() {
     gridPage_ = new QWidget;
     auto* column = new QVBoxLayout(gridPage_);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(ConsolePageMetrics::artworkShadowSide(), 0, 0, 0);
     column->setSpacing(20);
 
     // Header: title, count, search field.
@@ -643,7 +646,8 @@ void ConsolesView::rebuildPage() {
     pageShown_ = console.id;
     auto* page = new QWidget(consolePage_);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Room on the left for the artwork's glow (the page starts that far into the tab's inset).
+    column->setContentsMargins(ConsolePageMetrics::artworkShadowSide(), 0, 0, 0);
     column->setSpacing(24);
 
     // Navigation: "All consoles", then previous and next over the whole catalogue.
@@ -709,5 +713,7 @@ void ConsolesView::rebuildPage() {
 int ConsolePageMetrics::artworkShadowBelow() {
     return int(std::ceil(kArtworkShadowDrop + blurReach(kArtworkShadowBlur)));
 }
+
+int ConsolePageMetrics::artworkShadowSide() { return int(std::ceil(blurReach(kArtworkShadowBlur))); }
 
 } // namespace quelm

@@ -45,6 +45,8 @@ inline constexpr double kArtworkShadowDrop = 14;
 inline constexpr double kArtworkShadowBlur = 15;
 // How far the shadow reaches below the picture: the room the page keeps under it.
 int artworkShadowBelow();
+// How far it reaches on either side of the picture: the room the page keeps left of it.
+int artworkShadowSide();
 } // namespace ConsolePageMetrics
 
 // What one tile shows.

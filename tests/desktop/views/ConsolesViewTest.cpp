@@ -354,7 +354,7 @@ TEST_F(ConsolesViewTest, TheSwitch2PageSaysOnceThatItCannotBuildHere) {
     setCurrentLanguage(AppLanguage::english);
 }
 
-// The native games' page reads its translated name, and the artwork's shadow is drawn whole below the
+// The native games' page reads its translated name, and the artwork's shadow is drawn whole around the
 // picture even when the page beside it is short; the Switch tiles say the native build is not on this
 // system. At 1024 x 700 and 1920 x 1080, in English and German.
 TEST_F(ConsolesViewTest, ThePageArtworkShadowAndNamesFitInBothLanguages) {
@@ -387,6 +387,7 @@ TEST_F(ConsolesViewTest, ThePageArtworkShadowAndNamesFitInBothLanguages) {
                           artwork->parentWidget()->height())
                     << what.toStdString();
                 test::expectScreenFits(*view, what);
+                EXPECT_EQ(test::cutDecorations(*view), QStringList()) << what.toStdString();
             }
             EXPECT_EQ(detail().accessibleName(), QString::fromUtf8(c.nativeName)) << name.toStdString();
         }
