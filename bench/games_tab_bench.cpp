@@ -18,6 +18,7 @@
 #include "support/fakes/FakeHttp.h"
 #include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
+#include "ui/views/DarkStyle.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -111,6 +113,8 @@ BENCHMARK(BM_ChipsConsolesSections)->Arg(0)->Arg(1)->ArgName("changed")->Unit(be
 
 void BM_GridFrameWhileScrolling(benchmark::State& state) {
     Motion::setEnabled(false);
+    // The frame as the program draws it: its own style's thin scroll bar, not the toolkit's default.
+    QApplication::setStyle(new DarkStyle);
     Library lib;
     FakeCommandRunner shells;
     test::ScopedService<CommandRunner> shellsInPlace(shells);
@@ -135,6 +139,7 @@ void BM_GridFrameWhileScrolling(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     Background::waitUntilIdle();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     Motion::setEnabled(true);
 }
 BENCHMARK(BM_GridFrameWhileScrolling)->Unit(benchmark::kMillisecond);

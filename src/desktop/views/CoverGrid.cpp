@@ -183,6 +183,10 @@ CoverGridView::CoverGridView(GamesView& games, GamesGridModel& model, QWidget* h
     setDragDropMode(QAbstractItemView::DropOnly);
     setAutoFillBackground(false);
     WindowBackdrop::paintBehind(*this, games.stores().backdrop);
+    // The viewport paints every pixel it is asked for (the window's background, then the tiles), so
+    // nothing behind it is painted for a frame. Scrolling repaints it whole (scrollContentsBy): the
+    // background stays where the window has it while the tiles move.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setViewportMargins(GridMetrics::kSideInset, 0, GridMetrics::kSideInset - verticalScrollBar()->sizeHint().width(),
                        0);
     setModel(&model);
@@ -297,6 +301,7 @@ bool CoverGridView::eventFilter(QObject* watched, QEvent* event) {
 
 void CoverGridView::scrollContentsBy(int dx, int dy) {
     CoverTileList::scrollContentsBy(dx, dy);
+    viewport()->update();
     placeHeader();
     queueSightRefresh();
 }

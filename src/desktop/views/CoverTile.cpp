@@ -143,6 +143,11 @@ void paintCoverTile(QPainter& painter, const QRectF& tile, const GameEntry& game
                     const CoverTileState& state) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // A list view paints its items with smooth pixmap transforms on. The tile's shadows and kept
+    // pictures are drawn at their own size, where smoothing changes no pixel but sends each picture
+    // down the toolkit's general path, line by line and split over threads: a frame of tiles took
+    // twice as long. A cover drawn to a size sets it again for itself.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const std::optional<Console> console = Console::find(game.consoleID);
     const QColor accent = console ? color(console->maker) : QColor(Qt::gray);
     const bool hovered = state.hover > 0.5;

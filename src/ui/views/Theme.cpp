@@ -571,7 +571,33 @@ void paintGlow(QPainter& painter, const QRectF& area, const QPointF& center, dou
     QRadialGradient gradient(center, radius);
     gradient.setColorAt(0, from);
     gradient.setColorAt(1, to);
-    painter.fillRect(area, gradient);
+    const QBrush brush(gradient);
+    // Past the radius the gradient is clear. Where whole points are whole pixels, only the circle is
+    // filled, in bands of rows as wide as the circle is there, each band's edges on whole pixels so the
+    // bands meet without a seam. Bands this short are also filled on this thread: the toolkit splits a
+    // taller fill over its threads and waits for them, which a busy machine makes dear, and a scrolling
+    // page paints a window's rows of glow each frame.
+    const QTransform device = painter.deviceTransform();
+    const bool wholePixels = device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
+                             device.m11() == std::round(device.m11()) && device.dx() == std::round(device.dx()) &&
+                             device.dy() == std::round(device.dy());
+    if (!wholePixels) {
+        painter.fillRect(area, brush);
+        return;
+    }
+    const QRect whole = area.toAlignedRect();
+    const QRect circle = QRectF(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius).toAlignedRect();
+    const QRect box = whole & circle;
+    constexpr int kBand = 32;
+    for (int top = box.top(); top <= box.bottom(); top += kBand) {
+        const int bottom = std::min(box.bottom() + 1, top + kBand);
+        // The band's widest row is the one nearest the centre's.
+        const double dy = std::clamp(center.y(), double(top), double(bottom)) - center.y();
+        const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
+        const int left = std::max(box.left(), int(std::floor(center.x() - half)));
+        const int right = std::min(box.right() + 1, int(std::ceil(center.x() + half)));
+        if (right > left) painter.fillRect(area.intersected(QRectF(left, top, right - left, bottom - top)), brush);
+    }
 }
 
 namespace Motion {

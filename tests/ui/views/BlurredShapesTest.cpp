@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <gtest/gtest.h>
 
 using namespace quelm;
@@ -112,4 +113,58 @@ TEST(BlurredShapes, AWideShadowKeepsLittleWhateverItsColours) {
 
     for (int hue = 0; hue < 360; hue += 3) paintAt(QRectF(60, 60, 1200, 600), QColor::fromHsv(hue, 200, 200, 90));
     EXPECT_LE(keptShapeBytes() - before, 8 * 1024 * 1024);
+}
+
+// A glow fills only its circle, yet every pixel is the one a fill of the whole area with its gradient
+// gives (within one step of 255: the toolkit's gradient rounds apart by where a run of pixels starts):
+// wherever the centre is (inside, above the area, off its side), on whole or fractional points, through
+// a moved painter, at each pixel ratio, with or without antialiasing.
+TEST(BlurredShapes, AGlowIsTheWholeFillOfItsGradient) {
+    struct GlowCase {
+        QRectF area;
+        QPointF center;
+        double radius;
+        qreal ratio;
+        QPointF moved; // the painter's translation, as a page inside the window paints the window's glow
+        bool antialiased;
+    };
+    const std::vector<GlowCase> cases = {
+        {QRectF(0, 0, 1310, 940), QPointF(1021.8, 47), 820, 1, {}, false},
+        {QRectF(56, 0, 1198, 940), QPointF(1021.8, 47), 820, 2, QPointF(-56, 0), true},
+        {QRectF(0, 0, 900, 700), QPointF(900, -40), 300, 1, {}, true},
+        {QRectF(10.5, 20.25, 300.5, 200.75), QPointF(500, 120), 260, 1, {}, true},
+        {QRectF(0, 0, 640, 480), QPointF(320, 240), 900, 1.25, QPointF(-3, -7), false},
+        {QRectF(0, 0, 400, 300), QPointF(-500, -500), 200, 1, {}, false}, // the circle misses the area
+    };
+    const QColor colour(40, 120, 255);
+    for (const GlowCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("area %1,%2 %3x%4 ratio %5")
+                         .arg(c.area.x())
+                         .arg(c.area.y())
+                         .arg(c.area.width())
+                         .arg(c.area.height())
+                         .arg(c.ratio)
+                         .toStdString());
+        const QSize canvas(qCeil(c.area.right() + 20), qCeil(c.area.bottom() + 20));
+        const auto paintOn = [&](const std::function<void(QPainter&)>& glow) {
+            return drawn(canvas, c.ratio, [&](QPainter& p) {
+                p.fillRect(QRectF(QPointF(0, 0), QSizeF(canvas)), QColor(12, 13, 18));
+                p.setRenderHint(QPainter::Antialiasing, c.antialiased);
+                p.translate(-c.moved);
+                glow(p);
+            });
+        };
+        const QImage banded = paintOn([&](QPainter& p) { paintGlow(p, c.area, c.center, c.radius, colour, 0.42); });
+        const QImage whole = paintOn([&](QPainter& p) {
+            QColor from = colour;
+            from.setAlphaF(0.42f);
+            QColor to = colour;
+            to.setAlphaF(0);
+            QRadialGradient gradient(c.center, c.radius);
+            gradient.setColorAt(0, from);
+            gradient.setColorAt(1, to);
+            p.fillRect(c.area, gradient);
+        });
+        EXPECT_LE(largestDifference(whole, banded), 1);
+    }
 }
