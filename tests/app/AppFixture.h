@@ -5,20 +5,12 @@
 #include "bigpicture/BigPictureSwitch.h"
 #include "feedback/SetupReminder.h"
 #include "guide/GuideOverlay.h"
-#include "input/ControllerInput.h"
-#include "library/AppState.h"
-#include "library/LibraryStore.h"
-#include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
-#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
-#include "support/TestSupport.h"
+#include "support/StoresFixture.h"
 #include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeCommandRunner.h"
-#include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
 
 #include <QDir>
 #include <memory>
@@ -33,21 +25,12 @@ inline GameInfo gameInfo(const QString& folder, const QString& name, std::option
     return info;
 }
 
-// A temporary home, virtual time, a command runner that starts no shells, a fake window service and the
-// five stores (the library over an empty
-// temporary application folder, its start-up work finished).
-class AppTest : public HomeTest {
+// The five stores of the app object (StoresTest, on a system that can build: the tests run builds), a
+// fake window service, the guide and the quit.
+class AppTest : public StoresTest {
 protected:
-    void makeStores() {
-        // A system that can build: the tests run builds.
-        BuildStore::Environment buildEnvironment;
-        buildEnvironment.toolChain = true;
-        store = std::make_unique<BuildStore>(buildEnvironment);
-        library = settledHomeLibrary(home);
-        appState = std::make_unique<AppState>();
-        artwork = std::make_unique<ArtworkStore>();
-        controller = std::make_unique<ControllerInput>();
-    }
+    AppTest() { environment.toolChain = true; }
+    ~AppTest() override { releaseStores(); }
 
     RootStores stores() {
         return RootStores{.appState = appState.get(),
@@ -61,19 +44,10 @@ protected:
 
     static void setFlag(const char* key, bool on = true) { UserDefaults::standard().set(QString::fromLatin1(key), on); }
 
-    ScopedManualScheduler clock;
-    // The build store checks its tools when made: answered here, no shell starts.
-    FakeCommandRunner shells;
-    ScopedService<CommandRunner> shellsInPlace{shells};
     FakeAppWindows windows;
     ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;
     AppQuit quit;
-    std::unique_ptr<BuildStore> store;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<AppState> appState;
-    std::unique_ptr<ArtworkStore> artwork;
-    std::unique_ptr<ControllerInput> controller;
 };
 
 } // namespace quelm::test

@@ -5,23 +5,13 @@
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
 #include "guide/GuideOverlay.h"
-#include "input/ControllerInput.h"
 #include "l10n/Localization.h"
-#include "library/AppState.h"
-#include "library/LibraryStore.h"
-#include "media/ArtworkStore.h"
 #include "platform/AppWindows.h"
-#include "platform/Http.h"
 #include "platform/UserDefaults.h"
 #include "settings/DonationNudge.h"
-#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
-#include "support/TestSupport.h"
+#include "support/StoresFixture.h"
 #include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeCommandRunner.h"
-#include "support/fakes/FakeHttp.h"
-#include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
 #include "ui/views/Theme.h"
 
 #include <QApplication>
@@ -29,37 +19,24 @@
 
 namespace quelm::test {
 
-// The window root in a temporary home, over the stores the app object hands it: no shell is started,
-// nothing goes to the network, time is the test's, animations are off, and the first-run screens and
-// reminders count as seen. A test makes the stores (`makeStores`, once it has set what they start
+// The window root in a temporary home, over the stores the app object hands it (StoresTest): no shell is
+// started, nothing goes to the network, time is the test's, animations are off, and the first-run screens
+// and reminders count as seen. A test makes the stores (`makeStores`, once it has set what they start
 // with), adds its games, then shows the root.
-class RootViewFixture : public HomeTest {
+class RootViewFixture : public StoresTest {
 protected:
-    FakeCommandRunner shells; // the build store's tool checks start no shell
-    ScopedService<CommandRunner> shellsInPlace{shells};
-    FakeHttp http; // covers look for box art
-    ScopedService<Http> httpInPlace{http};
-    FakeHttpClient httpClient;
-    ScopedService<HttpClient> httpClientInPlace{httpClient};
-
-    RootViewFixture() {
+    RootViewFixture()
+        : StoresTest(Network::fake) {
         Motion::setEnabled(false);
         for (const char* key : {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder"})
             UserDefaults::standard().set(QString::fromLatin1(key), true);
     }
     ~RootViewFixture() override {
         root.reset();
+        updater.reset();
+        releaseStores();
         setCurrentLanguage(AppLanguage::english);
         Motion::setEnabled(true);
-    }
-
-    // The stores in the order the app object makes them; the library empty and settled over the home.
-    void makeStores() {
-        store = std::make_unique<BuildStore>();
-        library = settledHomeLibrary(home);
-        appState = std::make_unique<AppState>();
-        artwork = std::make_unique<ArtworkStore>();
-        controller = std::make_unique<ControllerInput>();
     }
 
     // The root over the stores (and the updater when the test made one), shown at `size`.
@@ -86,16 +63,10 @@ protected:
         }
     }
 
-    ScopedManualScheduler clock;
     FakeAppWindows windows;
     ScopedService<AppWindows> windowsInPlace{windows};
     GuideOverlay guide;
     DonationNudge nudge;
-    std::unique_ptr<BuildStore> store;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<AppState> appState;
-    std::unique_ptr<ArtworkStore> artwork;
-    std::unique_ptr<ControllerInput> controller;
     std::unique_ptr<QuelmUpdater> updater; // only where a test wants the update commands in the menus
     std::unique_ptr<RootView> root;
 };
