@@ -23,10 +23,10 @@ namespace quelm::test {
 // The stores the app object makes, for a test: over a temporary home, on virtual time, with shells
 // answered by a fake (the build store's tool checks start none) and, where the fixture asks, the network
 // too (covers look for box art; a test that serves on 127.0.0.1 keeps the system's). A test sets what
-// they start with (`environment` for the build store, `libraryFile`, `withController`), then makes them:
-// all in the app object's order (`makeStores`), or one alone. The services the stores reach are in place
-// before them; a fixture that adds what the stores hold on to (a guide, a view, the fakes of other
-// services) releases them first in its destructor (`releaseStores`).
+// they start with (`environment` for the build store, or `keepBuildStoreHome`; `libraryFile`,
+// `withController`), then makes them: all in the app object's order (`makeStores`), or one alone. The
+// services the stores reach are in place before them; a fixture that adds what the stores hold on to (a
+// guide, a view, the fakes of other services) releases them first in its destructor (`releaseStores`).
 class StoresTest : public HomeTest {
 protected:
     enum class Network { system, fake };
@@ -47,6 +47,14 @@ protected:
         appState = std::make_unique<AppState>();
         artwork = std::make_unique<ArtworkStore>();
         if (withController) controller = std::make_unique<ControllerInput>();
+    }
+
+    // Keeps the build store to the home: it installs into "Applications" there, and its tool checks look
+    // for no tool of the machine.
+    void keepBuildStoreHome() {
+        environment.applicationsFolder = home(QStringLiteral("Applications"));
+        environment.checker.baseCandidates = {};
+        environment.checker.pythonCandidates = {};
     }
 
     // The build store alone; its first tool checks are still going on.

@@ -5,10 +5,8 @@
 #include "platform/UserDefaults.h"
 #include "shell/Shell.h"
 #include "support/FakeBuildTool.h"
-#include "support/ScopedService.h"
+#include "support/StoresFixture.h"
 #include "support/TestSupport.h"
-#include "support/fakes/FakeCommandRunner.h"
-#include "support/fakes/ManualScheduler.h"
 #include "switchbuild/BuildStore.h"
 
 #include <QDir>
@@ -16,31 +14,30 @@
 
 namespace quelm::test {
 
-// A temporary home in English, virtual time and a command runner that answers from a table (every
-// command fails unless a test says otherwise), with builds run by "/usr/bin/python3".
-class BuildTest : public HomeTest {
+// The build store (StoresTest, kept to the home) in English, on a system that can build: the command
+// runner answers from a table (every command fails unless a test says otherwise), and builds run
+// "/usr/bin/python3".
+class BuildTest : public StoresTest {
 protected:
     BuildTest() {
         setCurrentLanguage(AppLanguage::english);
-        setChosenPython(QStringLiteral("/usr/bin/python3"));
-        environment.applicationsFolder = home(QStringLiteral("Applications"));
+        useRealPython();
+        keepBuildStoreHome();
         environment.toolChain = true; // a system that can build
-        environment.checker.baseCandidates = {};
-        environment.checker.pythonCandidates = {};
     }
     ~BuildTest() override {
-        store.reset();
-        Background::waitUntilIdle();
+        releaseStores();
         setChosenPython(QStringLiteral("python3"));
     }
 
     BuildStore& makeStore() {
-        store = std::make_unique<BuildStore>(environment);
+        makeBuildStore();
         EXPECT_TRUE(Background::waitUntilIdle());
-        // The first tool check settled on an interpreter the runner made up; builds run the real one.
-        setChosenPython(QStringLiteral("/usr/bin/python3"));
+        useRealPython();
         return *store;
     }
+    // The first tool check settles on an interpreter the runner made up; builds run the real one.
+    static void useRealPython() { setChosenPython(QStringLiteral("/usr/bin/python3")); }
 
     // The stand-in build tool at "nxnative" under the home folder.
     QString tool() { return installFakeBuildTool(home(QStringLiteral("nxnative"))); }
@@ -59,12 +56,6 @@ protected:
         return waitUntil([&] { return !store->isBuilding() && !store->process(); }, 20000) &&
                Background::waitUntilIdle();
     }
-
-    ScopedManualScheduler clock;
-    FakeCommandRunner shells;
-    ScopedService<CommandRunner> shellsInPlace{shells};
-    BuildStore::Environment environment;
-    std::unique_ptr<BuildStore> store;
 };
 
 } // namespace quelm::test

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/views/MainWindow.h"
-#include "l10n/Localization.h"
 #include "platform/Background.h"
 #include "platform/FileReveal.h"
 #include "platform/OpenPanel.h"
@@ -10,18 +9,13 @@
 #include "platform/Workspace.h"
 #include "settings/DonationNudge.h"
 #include "settings/views/DonationAfterBuildCard.h"
-#include "shell/Shell.h"
-#include "support/FakeBuildTool.h"
 #include "support/ScopedService.h"
-#include "support/TestSupport.h"
 #include "support/ViewSupport.h"
-#include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeFileReveal.h"
 #include "support/fakes/FakeOpenPanel.h"
 #include "support/fakes/FakeTerminalLauncher.h"
 #include "support/fakes/FakeWorkspace.h"
-#include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
+#include "switchbuild/BuildFixture.h"
 #include "switchbuild/views/SwitchCompilerView.h"
 #include "ui/views/Theme.h"
 
@@ -33,34 +27,25 @@
 
 namespace quelm::test {
 
-// The Switch build page over a build store of its own, in a temporary home, in English, on virtual
-// time, with every outside service answered by a fake: shells (every check fails until a test says
-// otherwise), Terminal, the open panel, the workspace and the file manager.
-class PageTest : public HomeTest {
+// The Switch build page over the build store of BuildTest, with the other outside services it reaches
+// answered by fakes: Terminal, the open panel, the workspace and the file manager.
+class PageTest : public BuildTest {
 protected:
     PageTest() {
         Motion::setEnabled(false);
         applyDarkScheme();
-        setCurrentLanguage(AppLanguage::english);
-        setChosenPython(QStringLiteral("/usr/bin/python3"));
-        environment.applicationsFolder = home(QStringLiteral("Applications"));
-        environment.toolChain = true; // the page of a system that can build
-        environment.checker.baseCandidates = {};
-        environment.checker.pythonCandidates = {};
     }
     ~PageTest() override {
         page.reset();
-        store.reset();
-        Background::waitUntilIdle();
-        setChosenPython(QStringLiteral("python3"));
+        releaseStores();
         Motion::setEnabled(true);
     }
 
     BuildStore& makeStore() {
-        store = std::make_unique<BuildStore>(environment);
+        makeBuildStore();
         EXPECT_TRUE(Background::waitUntilIdle());
         settle();
-        setChosenPython(QStringLiteral("/usr/bin/python3"));
+        useRealPython();
         return *store;
     }
     SwitchCompilerView& makePage(int width = 900) {
@@ -104,15 +89,11 @@ protected:
         writeFile(python, "#!/bin/sh\nexit 0\n");
         QFile::setPermissions(python, QFile::permissions(python) | QFileDevice::ExeOwner);
     }
-    QString tool() { return installFakeBuildTool(home(QStringLiteral("nxnative"))); }
     // One progress event of the build tool, as it prints it.
     static QString event(const QJsonObject& fields) {
         return QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
     }
 
-    ScopedManualScheduler clock;
-    FakeCommandRunner shells;
-    ScopedService<CommandRunner> shellsInPlace{shells};
     FakeTerminalLauncher terminal;
     ScopedService<TerminalLauncher> terminalInPlace{terminal};
     FakeOpenPanel panel;
@@ -122,8 +103,6 @@ protected:
     FakeFileReveal reveal;
     ScopedService<FileReveal> revealInPlace{reveal};
     DonationNudge nudge;
-    BuildStore::Environment environment;
-    std::unique_ptr<BuildStore> store;
     std::unique_ptr<SwitchCompilerView> page;
 };
 

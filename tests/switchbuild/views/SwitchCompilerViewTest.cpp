@@ -621,13 +621,9 @@ TEST_F(SwitchPageTest, FromADroppedGameToTheLibrary) {
     QDir().mkpath(home(QStringLiteral("Applications")));
     UserDefaults::standard().set(QStringLiteral("nxnativePath"), tool());
     UserDefaults::standard().set(QStringLiteral("keysPath"), test::writeFile(home(QStringLiteral("prod.keys")), "k"));
-    LibraryStore::Environment libraryEnvironment;
-    libraryEnvironment.applicationFolders = {home(QStringLiteral("NoApplications"))};
-    QDir().mkpath(libraryEnvironment.applicationFolders.first());
-    LibraryStore library(libraryEnvironment);
-    ASSERT_TRUE(test::waitUntil([&] { return library.pendingTasks() == 0 && !library.scanning(); }));
+    makeLibrary();
     SwitchCompilerView& p = makePage();
-    WindowReactions reactions(RootStores{.library = &library, .store = store.get()}, nullptr);
+    WindowReactions reactions(RootStores{.library = library.get(), .store = store.get()}, nullptr);
 
     ASSERT_TRUE(drop(*p.gameZone(), threeFiles()));
     ASSERT_TRUE(p.gameCard());
@@ -648,7 +644,7 @@ TEST_F(SwitchPageTest, FromADroppedGameToTheLibrary) {
     const QString installed = home(QStringLiteral("Applications/Zelda.app"));
     EXPECT_EQ(store->state().builtApp, installed);
     bool added = false;
-    for (const GameEntry& game : library.games()) added = added || game.path == installed;
+    for (const GameEntry& game : library->games()) added = added || game.path == installed;
     EXPECT_TRUE(added);
     render(QStringLiteral("e2e-done"));
 }
