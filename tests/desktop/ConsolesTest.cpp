@@ -72,10 +72,10 @@ TEST_F(ConsolesTest, SearchFoldsCaseAccentsAndFields) {
 
 TEST_F(ConsolesTest, WithMyGamesKeepsConsolesThatHaveGames) {
     EXPECT_TRUE(shown(Era::all, QString(), true).isEmpty());
-    library.add(QStringLiteral("A"), QStringLiteral("ps1"), file(QStringLiteral("a.iso")));
-    library.add(QStringLiteral("B"), QStringLiteral("ps1"), file(QStringLiteral("b.iso")));
-    library.add(QStringLiteral("C"), QStringLiteral("gba"), file(QStringLiteral("c.gba")));
-    const QHash<QString, int> counts = consoleGameCounts(library.games());
+    library->add(QStringLiteral("A"), QStringLiteral("ps1"), file(QStringLiteral("a.iso")));
+    library->add(QStringLiteral("B"), QStringLiteral("ps1"), file(QStringLiteral("b.iso")));
+    library->add(QStringLiteral("C"), QStringLiteral("gba"), file(QStringLiteral("c.gba")));
+    const QHash<QString, int> counts = consoleGameCounts(library->games());
     EXPECT_EQ(counts.value(QStringLiteral("ps1")), 2);
     EXPECT_EQ(ids(shown(Era::all, QString(), true, counts)), (QStringList{"ps1", "gba"}));
     EXPECT_EQ(consolesCountText(2), QStringLiteral("2 consoles"));
@@ -133,7 +133,7 @@ TEST_F(ConsolesTest, ChoosingAnEmulatorChangesWhatServesTheConsole) {
     const Console ps1 = console("ps1");
     ASSERT_EQ(installedEmulators(ps1).size(), 2);
     EXPECT_EQ(effectiveEmulator(ps1)->id, QStringLiteral("duckstation"));
-    ConsolePageModel page(ps1, library);
+    ConsolePageModel page(ps1, *library);
     int changes = 0;
     QObject::connect(&page, &ConsolePageModel::changed, [&] { ++changes; });
     page.chooseEmulator(QStringLiteral("openemu"));
@@ -440,17 +440,17 @@ TEST_F(ConsoleDropTest, PS4GamesUpdatesAndDLC) {
 TEST_F(ConsoleDropTest, ADropAddsTheGameAndReportsOnThePage) {
     file(QStringLiteral("psx/Crash/Crash.cue"));
     file(QStringLiteral("psx/Crash/Crash.bin"));
-    ConsolePageModel page(console("ps1"), library);
+    ConsolePageModel page(console("ps1"), *library);
     page.handleDrop(home(QStringLiteral("psx/Crash")));
     EXPECT_EQ(page.pendingDrops(), 1);
     ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_EQ(page.message(), QStringLiteral("✓ Crash added to your library."));
-    ASSERT_EQ(library.consoleGames(QStringLiteral("ps1")).size(), 1);
-    EXPECT_EQ(library.justAdded()->path, home(QStringLiteral("psx/Crash/Crash.cue")));
+    ASSERT_EQ(library->consoleGames(QStringLiteral("ps1")).size(), 1);
+    EXPECT_EQ(library->justAdded()->path, home(QStringLiteral("psx/Crash/Crash.cue")));
     // The same file again updates its entry.
     page.handleDrop(home(QStringLiteral("psx/Crash/Crash.bin")));
     ASSERT_TRUE(Background::waitUntilIdle());
-    EXPECT_EQ(library.games().size(), 1);
+    EXPECT_EQ(library->games().size(), 1);
     EXPECT_EQ(page.message(), QStringLiteral("✓ Crash added to your library."));
 
     // Another console's game names that console.
@@ -458,17 +458,17 @@ TEST_F(ConsoleDropTest, ADropAddsTheGameAndReportsOnThePage) {
     page.handleDrop(home(QStringLiteral("loose/Metroid.gba")));
     ASSERT_TRUE(Background::waitUntilIdle());
     EXPECT_EQ(page.message(), QStringLiteral("✓ Metroid is a Game Boy Advance game: added there."));
-    EXPECT_EQ(library.consoleGames(QStringLiteral("gba")).size(), 1);
+    EXPECT_EQ(library->consoleGames(QStringLiteral("gba")).size(), 1);
 }
 
 TEST_F(ConsoleDropTest, AReportLandsOnlyOnThePageItStartedFrom) {
     file(QStringLiteral("psx/Spyro/Spyro.iso"));
-    auto page = std::make_unique<ConsolePageModel>(console("ps1"), library);
+    auto page = std::make_unique<ConsolePageModel>(console("ps1"), *library);
     page->handleDrop(home(QStringLiteral("psx/Spyro")));
     page.reset();
     ASSERT_TRUE(Background::waitUntilIdle());
-    EXPECT_TRUE(library.games().isEmpty());
-    EXPECT_FALSE(library.justAdded());
+    EXPECT_TRUE(library->games().isEmpty());
+    EXPECT_FALSE(library->justAdded());
 }
 
 TEST_F(ConsoleDropTest, AnUpdateIsCopiedBesideItsGame) {
@@ -479,9 +479,9 @@ TEST_F(ConsoleDropTest, AnUpdateIsCopiedBesideItsGame) {
     file(QStringLiteral("ps4/CUSA00001/eboot.bin"));
     const QString update = home(QStringLiteral("drops/Bloodborne-update"));
     sfo(update, {{"CATEGORY", QByteArray("gp\0", 3)}, {"TITLE_ID", QByteArray("CUSA00001\0", 10)}});
-    library.add(QStringLiteral("Bloodborne"), QStringLiteral("ps4"), game + QStringLiteral("/eboot.bin"));
+    library->add(QStringLiteral("Bloodborne"), QStringLiteral("ps4"), game + QStringLiteral("/eboot.bin"));
 
-    ConsolePageModel page(console("ps4"), library);
+    ConsolePageModel page(console("ps4"), *library);
     QStringList messages;
     QObject::connect(&page, &ConsolePageModel::changed, [&] {
         if (page.message() && (messages.isEmpty() || messages.last() != *page.message())) messages << *page.message();
@@ -494,7 +494,7 @@ TEST_F(ConsoleDropTest, AnUpdateIsCopiedBesideItsGame) {
 
 TEST_F(ConsoleDropTest, ABiosDropInstallsAndRefreshes) {
     const Console ps1 = console("ps1");
-    ConsolePageModel page(ps1, library);
+    ConsolePageModel page(ps1, *library);
     const QString bios = file(QStringLiteral("scph5501.bin"));
     page.installBios(bios);
     EXPECT_EQ(page.refresh(), 1);
@@ -505,8 +505,8 @@ TEST_F(ConsoleDropTest, ABiosDropInstallsAndRefreshes) {
 }
 
 TEST_F(ConsoleDropTest, TheCloseRequestClosesTheSettingsSheet) {
-    ConsolePageModel page(console("ps1"), library);
-    const GameEntry game = library.add(QStringLiteral("A"), QStringLiteral("ps1"), file(QStringLiteral("a.iso")));
+    ConsolePageModel page(console("ps1"), *library);
+    const GameEntry game = library->add(QStringLiteral("A"), QStringLiteral("ps1"), file(QStringLiteral("a.iso")));
     page.openSettings(game);
     ASSERT_TRUE(page.settingsFor());
     NotificationCenter::defaultCenter().post(closeWindowMenusName());

@@ -18,32 +18,32 @@ namespace {
 using QuickAddTest = test::QuickAddFixture;
 
 TEST_F(QuickAddTest, SeveralFilesAddEachWithoutTheSheet) {
-    QuickAdd add(library, appState, store());
+    QuickAdd add(*library, *appState, buildStore());
     add.startImports({file("a/Alpha.gba"), file("b/Beta.gba"), file("c/Gamma.gba")});
     EXPECT_TRUE(test::waitUntil([&] { return add.working() == 0; }));
     ASSERT_EQ(add.results().size(), 3);
     EXPECT_EQ(add.results()[0].text, QStringLiteral("Added: Gamma · Game Boy Advance"));
     EXPECT_EQ(add.results()[2].text, QStringLiteral("Added: Alpha · Game Boy Advance"));
-    EXPECT_FALSE(library.justAdded());
+    EXPECT_FALSE(library->justAdded());
     for (const QuickAdd::Line& line : add.results()) EXPECT_TRUE(add.canOpen(line));
 }
 
 TEST_F(QuickAddTest, OneEmulatorGameTintsTheGlowAndOffersTheSheet) {
-    QuickAdd add(library, appState, store());
+    QuickAdd add(*library, *appState, buildStore());
     add.startImports({file("Alpha.gba")});
     ASSERT_TRUE(test::waitUntil([&] { return add.working() == 0; }));
-    ASSERT_TRUE(library.justAdded());
-    EXPECT_EQ(library.justAdded()->title, QStringLiteral("Alpha"));
-    EXPECT_EQ(appState.glow(), color(Maker::nintendo));
+    ASSERT_TRUE(library->justAdded());
+    EXPECT_EQ(library->justAdded()->title, QStringLiteral("Alpha"));
+    EXPECT_EQ(appState->glow(), color(Maker::nintendo));
     ASSERT_EQ(add.results().size(), 1);
     EXPECT_EQ(add.results()[0].color, Palette::green());
     add.open(add.results()[0]);
-    EXPECT_EQ(appState.tab(), AppTab::games);
-    EXPECT_EQ(appState.detailGame(), library.justAdded()->id);
+    EXPECT_EQ(appState->tab(), AppTab::games);
+    EXPECT_EQ(appState->detailGame(), library->justAdded()->id);
 }
 
 TEST_F(QuickAddTest, TheQuestionAddsToTheChosenConsoleOrClosesWithoutAdding) {
-    QuickAdd add(library, appState, store());
+    QuickAdd add(*library, *appState, buildStore());
     add.startImports({file("Mixed/Disc.iso")});
     ASSERT_TRUE(test::waitUntil([&] { return add.working() == 0; }));
     ASSERT_TRUE(add.choosing());
@@ -53,8 +53,8 @@ TEST_F(QuickAddTest, TheQuestionAddsToTheChosenConsoleOrClosesWithoutAdding) {
     EXPECT_FALSE(add.choosing());
     ASSERT_EQ(add.results().size(), 1);
     EXPECT_EQ(add.results()[0].text, QStringLiteral("Added: Disc · ") + console.name);
-    EXPECT_EQ(library.games().size(), 1);
-    EXPECT_FALSE(library.justAdded());
+    EXPECT_EQ(library->games().size(), 1);
+    EXPECT_FALSE(library->justAdded());
 
     // "Cancel", and the switch to Big Picture, close the question without adding.
     for (int way = 0; way < 2; ++way) {
@@ -67,11 +67,11 @@ TEST_F(QuickAddTest, TheQuestionAddsToTheChosenConsoleOrClosesWithoutAdding) {
             NotificationCenter::defaultCenter().post(closeWindowMenusName());
         EXPECT_FALSE(add.choosing());
     }
-    EXPECT_EQ(library.games().size(), 1);
+    EXPECT_EQ(library->games().size(), 1);
 }
 
 TEST_F(QuickAddTest, LinesForFoldersAndUnknownFiles) {
-    QuickAdd add(library, appState, store());
+    QuickAdd add(*library, *appState, buildStore());
     file("Games/One.gba");
     file("Games/Two.sfc");
     file("Games/readme.xyz");
@@ -96,7 +96,7 @@ TEST_F(QuickAddTest, LinesForFoldersAndUnknownFiles) {
 }
 
 TEST_F(QuickAddTest, ShowsTheSixNewestLines) {
-    QuickAdd add(library, appState, store());
+    QuickAdd add(*library, *appState, buildStore());
     for (int i = 1; i <= 7; ++i) add.startImport(file(QStringLiteral("f%1.zzz").arg(i)), false);
     ASSERT_TRUE(test::waitUntil([&] { return add.working() == 0; }));
     EXPECT_EQ(add.results().size(), 7);
@@ -108,7 +108,7 @@ TEST_F(QuickAddTest, ShowsTheSixNewestLines) {
 }
 
 TEST_F(QuickAddTest, SwitchGamesOpenTheirConsolesPage) {
-    QuickAdd add(library, appState, store());
+    QuickAdd add(*library, *appState, buildStore());
     struct Case {
         const char* file;
         const char* console;
@@ -121,16 +121,16 @@ TEST_F(QuickAddTest, SwitchGamesOpenTheirConsolesPage) {
         SCOPED_TRACE(c.file);
         add.startImport(file(QString::fromUtf8(c.file)), true);
         ASSERT_TRUE(test::waitUntil([&] { return add.working() == 0; }));
-        ASSERT_TRUE(appState.selectedConsole());
-        EXPECT_EQ(appState.selectedConsole()->id, QString::fromUtf8(c.console));
+        ASSERT_TRUE(appState->selectedConsole());
+        EXPECT_EQ(appState->selectedConsole()->id, QString::fromUtf8(c.console));
     }
     EXPECT_TRUE(add.results().isEmpty());
-    EXPECT_TRUE(library.games().isEmpty());
+    EXPECT_TRUE(library->games().isEmpty());
 }
 
 TEST_F(QuickAddTest, StopsWatchingAFolderAndKeepsItsGames) {
-    QuickAdd add(library, appState, store());
-    library.setRomFolders({home(QStringLiteral("Roms")), home(QStringLiteral("More"))});
+    QuickAdd add(*library, *appState, buildStore());
+    library->setRomFolders({home(QStringLiteral("Roms")), home(QStringLiteral("More"))});
     EXPECT_EQ(add.watchedFolders().size(), 2);
     add.stopWatching(home(QStringLiteral("Roms")));
     EXPECT_EQ(add.watchedFolders(), QStringList{home(QStringLiteral("More"))});

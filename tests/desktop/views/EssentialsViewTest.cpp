@@ -63,9 +63,9 @@ protected:
 
     RootStores stores() {
         RootStores s;
-        s.appState = &appState;
-        s.library = &library;
-        s.store = &store();
+        s.appState = appState.get();
+        s.library = library.get();
+        s.store = &buildStore();
         return s;
     }
     void settle() {
@@ -197,8 +197,8 @@ TEST_F(EssentialsViewTest, TheSwitchSectionSaysTheNativeBuildIsNotAvailableHere)
     for (QPushButton* button : page.content()->findChildren<QPushButton*>())
         EXPECT_NE(button->text(), localized(QStringLiteral("Open the Switch page")));
     // Nothing was checked for it either.
-    EXPECT_TRUE(store().deps().missing().isEmpty());
-    EXPECT_FALSE(store().deps().checking());
+    EXPECT_TRUE(buildStore().deps().missing().isEmpty());
+    EXPECT_FALSE(buildStore().deps().checking());
 }
 
 TEST_F(EssentialsViewTest, OneLocatedByHandAndRebuiltOnActivation) {
@@ -380,11 +380,11 @@ TEST_F(EssentialsViewTest, QuickAddStatesOverLibrariesOfEverySize) {
         for (int i = 0; i < size.games; ++i)
             games << GameEntry::make(QStringLiteral("Game %1").arg(i), QStringLiteral("gba"),
                                      home(QStringLiteral("Many/%1.gba").arg(i)));
-        library.setGames(games);
-        library.setRomFolders({});
+        library->setGames(games);
+        library->setRomFolders({});
         const QString prefix = QStringLiteral("quickadd-%1-").arg(QString::fromUtf8(size.name));
 
-        auto& card = keep(new QuickAddCard(library, appState, store()));
+        auto& card = keep(new QuickAddCard(*library, *appState, buildStore()));
         card.dropZone()->setTargeted(true);
         render(card, 800, prefix + QStringLiteral("targeted"));
         card.dropZone()->setTargeted(false);
@@ -397,29 +397,29 @@ TEST_F(EssentialsViewTest, QuickAddStatesOverLibrariesOfEverySize) {
                                    file(QStringLiteral("q%1/notes.txt").arg(size.games)),
                                    file(QStringLiteral("q%1/Beta.sfc").arg(size.games))});
         ASSERT_TRUE(test::waitUntil([&] { return card.model().working() == 0; }));
-        EXPECT_FALSE(library.justAdded());
+        EXPECT_FALSE(library->justAdded());
         render(card, 800, prefix + QStringLiteral("lines"));
         card.model().startImports({file(QStringLiteral("Mixed%1/Disc.iso").arg(size.games))});
         ASSERT_TRUE(test::waitUntil([&] { return card.model().working() == 0; }));
         settle();
         ASSERT_TRUE(card.findChild<QWidget*>(QStringLiteral("question")));
-        library.setRomFolders({home(QStringLiteral("Roms/Nintendo")), QStringLiteral("/media/usb/Games")});
+        library->setRomFolders({home(QStringLiteral("Roms/Nintendo")), QStringLiteral("/media/usb/Games")});
         settle();
         ASSERT_TRUE(card.findChild<QWidget*>(QStringLiteral("watchedFolders")));
         render(card, 800, prefix + QStringLiteral("question-folders"));
-        library.setJustAdded(std::nullopt);
+        library->setJustAdded(std::nullopt);
     }
 }
 
 TEST_F(EssentialsViewTest, QuickAddTakesEveryChosenItem) {
-    auto& card = keep(new QuickAddCard(library, appState, store()));
+    auto& card = keep(new QuickAddCard(*library, *appState, buildStore()));
     panel.answers = QStringList{file(QStringLiteral("p/One.gba")), file(QStringLiteral("p/Two.gba"))};
     card.chooseItems();
     ASSERT_TRUE(test::waitUntil([&] { return card.model().working() == 0; }));
     ASSERT_EQ(panel.requests.size(), 1);
     EXPECT_TRUE(panel.requests[0].canChooseFolders);
     EXPECT_EQ(card.model().results().size(), 2);
-    EXPECT_FALSE(library.justAdded());
+    EXPECT_FALSE(library->justAdded());
 }
 
 } // namespace

@@ -1,24 +1,15 @@
 #pragma once
 
-#include "library/AppState.h"
-#include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
-#include "media/ArtworkStore.h"
 #include "platform/Background.h"
 #include "platform/FileReveal.h"
-#include "platform/Http.h"
 #include "platform/OpenPanel.h"
-#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
 #include "support/ScreenChecks.h"
-#include "support/TestSupport.h"
+#include "support/StoresFixture.h"
 #include "support/ViewSupport.h"
-#include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeFileReveal.h"
-#include "support/fakes/FakeHttp.h"
 #include "support/fakes/FakeOpenPanel.h"
-#include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
 #include "ui/Palette.h"
 #include "ui/RootStores.h"
 #include "ui/views/Theme.h"
@@ -32,21 +23,21 @@
 
 namespace quelm::test {
 
-// The stores of the Games tab over a temporary home, with every outside service faked: no network, no
-// shells, no panels, no file manager.
-class LibraryViewTest : public HomeTest {
+// The stores of the Games tab (StoresTest, its library file in the home, no controller) on the Games
+// tab, with the panels and the file manager faked too.
+class LibraryViewTest : public StoresTest {
 protected:
-    LibraryViewTest() {
+    LibraryViewTest()
+        : StoresTest(Network::fake) {
         Motion::setEnabled(false);
         clock.scheduler.setNow(Date::fromSecondsSinceReference(800000000));
-        store = std::make_unique<BuildStore>();
-        library = settledHomeLibrary(home, LibraryFileIn::home);
-        appState = std::make_unique<AppState>();
+        libraryFile = LibraryFileIn::home;
+        withController = false;
+        makeStores();
         appState->setTab(AppTab::games);
-        artwork = std::make_unique<ArtworkStore>();
     }
     ~LibraryViewTest() override {
-        Background::waitUntilIdle();
+        releaseStores();
         Motion::setEnabled(true);
     }
 
@@ -184,21 +175,10 @@ protected:
     // their parents, no neighbours overlapping).
     static bool save(QWidget& widget, const QString& name) { return saveChecked(widget, name); }
 
-    ScopedManualScheduler clock;
-    FakeCommandRunner shells;
-    ScopedService<CommandRunner> shellsInPlace{shells};
-    FakeHttp http;
-    ScopedService<Http> httpInPlace{http};
-    FakeHttpClient httpClient;
-    ScopedService<HttpClient> httpClientInPlace{httpClient};
     FakeOpenPanel panel;
     ScopedService<OpenPanel> panelInPlace{panel};
     FakeFileReveal reveal;
     ScopedService<FileReveal> revealInPlace{reveal};
-    std::unique_ptr<BuildStore> store;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<AppState> appState;
-    std::unique_ptr<ArtworkStore> artwork;
 };
 
 } // namespace quelm::test
