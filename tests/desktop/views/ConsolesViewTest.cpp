@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
@@ -321,35 +322,44 @@ TEST_F(ConsolesViewTest, SwitchCDiNativeAndPS4Pages) {
     renderBoth(QStringLiteral("page-ps4"));
 }
 
-// On a system without the native build's tool chain, the Switch 2 page says once that it cannot build
-// here: its note tells what the build does, the card below it that it is not available. It fits at
-// 1024 x 700 and 1920 x 1080, in English and German.
-TEST_F(ConsolesViewTest, TheSwitch2PageSaysOnceThatItCannotBuildHere) {
+// On a system without the native build's tool chain, the Switch and Switch 2 pages say once that they
+// cannot build here: the note tells how the console is played, the card below it that it is not
+// available; nothing on the page promises a rebuild. They fit at 1024 x 700 and 1920 x 1080, in English
+// and German.
+TEST_F(ConsolesViewTest, TheSwitchPagesSayOnceThatTheyCannotBuildHere) {
     ASSERT_FALSE(store->toolChainAvailable());
     struct Case {
         AppLanguage language;
         const char* thisSystem;
     };
+    const QRegularExpression promise(QStringLiteral("is recompiled|rebuilds the game into|wird .* rekompiliert"));
     for (const Case& c : {Case{AppLanguage::english, "this system"}, Case{AppLanguage::german, "diesem System"}}) {
         setCurrentLanguage(c.language);
-        make();
-        open("switch2");
-        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
-            const QString name = QStringLiteral("switch2 %1 %2").arg(rawValue(c.language)).arg(size.width());
-            view->resize(size);
-            view->show();
+        for (const char* id : {"switch", "switch2"}) {
+            make();
+            open(id);
+            for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+                const QString name =
+                    QStringLiteral("%1 %2 %3").arg(QLatin1String(id), rawValue(c.language)).arg(size.width());
+                view->resize(size);
+                view->show();
+                settle();
+                // Opened before the tab was shown, the page shows with it.
+                EXPECT_TRUE(detail().isVisible()) << name.toStdString();
+                int said = 0;
+                for (const QLabel* label : detail().findChildren<QLabel*>()) {
+                    if (!label->isVisibleTo(view.get())) continue;
+                    said += int(label->text().count(QString::fromUtf8(c.thisSystem)));
+                    EXPECT_FALSE(label->text().contains(promise))
+                        << name.toStdString() << ": " << label->text().toStdString();
+                }
+                EXPECT_EQ(said, 1) << name.toStdString();
+                test::expectScreenFits(*view, name);
+            }
+            render({1024, 700}, QStringLiteral("page-%1-").arg(QLatin1String(id)) + rawValue(c.language));
+            view.reset();
             settle();
-            // Opened before the tab was shown, the page shows with it.
-            EXPECT_TRUE(detail().isVisible()) << name.toStdString();
-            int said = 0;
-            for (const QLabel* label : detail().findChildren<QLabel*>())
-                if (label->isVisibleTo(view.get())) said += int(label->text().count(QString::fromUtf8(c.thisSystem)));
-            EXPECT_EQ(said, 1) << name.toStdString();
-            test::expectScreenFits(*view, name);
         }
-        render({1024, 700}, QStringLiteral("page-switch2-") + rawValue(c.language));
-        view.reset();
-        settle();
     }
     setCurrentLanguage(AppLanguage::english);
 }
