@@ -45,6 +45,7 @@ TEST_F(PlainControlsLookTest, TheFileDialogIsDark) {
     const QImage image = dialog.grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(test::outputDir() + QStringLiteral("/plain-file-dialog.png")));
+    test::expectScreenFits(dialog, QStringLiteral("file dialog"));
     // Mostly the window's near black and the lists' dark base; nothing like a light window.
     qint64 light = 0;
     for (int y = 0; y < image.height(); y += 2)
@@ -101,6 +102,7 @@ TEST_F(PlainControlsLookTest, TheFolderDialogFitsItsWindowAndItsColumns) {
             EXPECT_TRUE(dialog->grab().save(
                 test::outputDir() +
                 QStringLiteral("/folder-dialog-%1-%2.png").arg(rawValue(language)).arg(size.width())));
+            test::expectScreenFits(*dialog, QString::fromStdString(look));
             dialog->reject();
             QApplication::processEvents();
             ASSERT_TRUE(answer.has_value()) << look;
@@ -123,6 +125,7 @@ TEST_F(PlainControlsLookTest, AChoiceMenuMarksOnlyTheChosenEntry) {
     const QImage image = menu.grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(test::outputDir() + QStringLiteral("/plain-choice-menu.png")));
+    test::expectScreenFits(menu, QStringLiteral("choice menu"));
     const auto markArea = [&](int row) {
         const QRect item = menu.actionGeometry(menu.actions()[row]);
         // The column before the labels, where a mark or a box would be.

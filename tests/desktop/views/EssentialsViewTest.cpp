@@ -89,18 +89,32 @@ protected:
         settle();
         EXPECT_TRUE(test::renderOnDark(w).save(test::outputDir() + QStringLiteral("/essentials-") + name + ".png"));
     }
-    // The page in a window of `size`, and the whole of its content at that width.
-    void renderPage(EssentialsView& page, QSize size, const QString& name) {
-        page.resize(size);
-        page.show();
-        settle();
-        EXPECT_TRUE(
-            test::renderOnDark(page, 0).save(test::outputDir() + QStringLiteral("/essentials-page-") + name + ".png"));
-        QWidget* content = page.content();
-        content->resize(size.width(), content->sizeHint().height());
-        settle();
-        EXPECT_TRUE(test::renderOnDark(*content, 0)
-                        .save(test::outputDir() + QStringLiteral("/essentials-page-") + name + "-full.png"));
+    // The page in a window of each size, and the whole of its content at that width: `page` in English,
+    // then a page made the same way in German.
+    void renderPage(EssentialsView& page, const QString& name) {
+        for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+            setCurrentLanguage(language);
+            std::unique_ptr<EssentialsView> german;
+            if (language != AppLanguage::english) german = std::make_unique<EssentialsView>(stores());
+            EssentialsView& shown = german ? *german : page;
+            for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+                const QString look = QStringLiteral("%1-%2-%3").arg(name).arg(size.width()).arg(rawValue(language));
+                shown.resize(size);
+                shown.show();
+                settle();
+                EXPECT_TRUE(test::renderOnDark(shown, 0).save(test::outputDir() + QStringLiteral("/essentials-page-") +
+                                                              look + ".png"));
+                QWidget* content = shown.content();
+                const QSize before = content->size();
+                content->resize(size.width(), content->sizeHint().height());
+                settle();
+                EXPECT_TRUE(test::renderOnDark(*content, 0)
+                                .save(test::outputDir() + QStringLiteral("/essentials-page-") + look + "-full.png"));
+                content->resize(before);
+                settle();
+            }
+        }
+        setCurrentLanguage(AppLanguage::english);
     }
 
     test::ClosedPort closed;
@@ -130,8 +144,7 @@ TEST_F(EssentialsViewTest, EveryEmulatorFound) {
     EXPECT_FALSE(page.websitesButton());
     EXPECT_FALSE(page.flatpakButton());
     for (EmulatorCard* card : page.emulatorCards()) EXPECT_EQ(card->facts().state, EmulatorCardState::installed);
-    renderPage(page, {1000, 700}, QStringLiteral("all-found-1000"));
-    renderPage(page, {1600, 1000}, QStringLiteral("all-found-1600"));
+    renderPage(page, QStringLiteral("all-found"));
 }
 
 TEST_F(EssentialsViewTest, NoEmulatorFound) {
@@ -144,8 +157,7 @@ TEST_F(EssentialsViewTest, NoEmulatorFound) {
     EXPECT_EQ(page.flatpakButton()->text(), QStringLiteral("Install 12 of them with Flatpak"));
     page.websitesButton()->click();
     EXPECT_EQ(browser.opened.size(), 12);
-    renderPage(page, {1000, 700}, QStringLiteral("none-found-1000"));
-    renderPage(page, {1600, 1000}, QStringLiteral("none-found-1600"));
+    renderPage(page, QStringLiteral("none-found"));
 }
 
 // With no terminal program to run the install in, the banner says so under its buttons, with the script
@@ -208,8 +220,7 @@ TEST_F(EssentialsViewTest, OneLocatedByHandAndRebuiltOnActivation) {
     EmulatorCard* pcsx2 = page.findChild<EmulatorCard*>(QStringLiteral("EmulatorCard.pcsx2"));
     ASSERT_TRUE(pcsx2);
     EXPECT_EQ(pcsx2->facts().state, EmulatorCardState::locatedByYou);
-    renderPage(page, {1000, 700}, QStringLiteral("located-1000"));
-    renderPage(page, {1600, 1000}, QStringLiteral("located-1600"));
+    renderPage(page, QStringLiteral("located"));
 
     // Coming back to the program rebuilds the content: the finder's answer is read again.
     const int before = page.refresh();

@@ -1,7 +1,8 @@
-// The calibration curtain: rendered in English and French, its button, and its window.
+// The calibration curtain: rendered and checked in English, German and French, its button, and its window.
 #include "guide/views/CalibrationCurtain.h"
 #include "guide/GuideOverlay.h"
 #include "l10n/Localization.h"
+#include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "ui/views/Theme.h"
 
@@ -23,33 +24,38 @@ protected:
     ~CalibrationCurtainTest() override { Motion::setEnabled(true); }
 };
 
-TEST_F(CalibrationCurtainTest, RendersInEnglishAndFrenchWithTheBadgeUntranslated) {
-    for (const auto& [language, name] : {std::pair{AppLanguage::english, "en"}, std::pair{AppLanguage::french, "fr"}}) {
+// The curtain covers a whole screen: it is rendered and checked as a user would look at it at the
+// smallest and a large size, in English, German and French.
+TEST_F(CalibrationCurtainTest, RendersWholeInEveryLanguageAndSize) {
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german, AppLanguage::french}) {
         LanguageGuard guard(language);
-        int cancels = 0;
-        CalibrationCurtain curtain([&] { ++cancels; });
-        curtain.resize(1440, 900);
-        curtain.show();
-        const QString buttonText = curtain.cancelButton()->text();
-        EXPECT_EQ(buttonText, localized(QStringLiteral("Cancel the launch")));
-        if (language == AppLanguage::french) EXPECT_NE(buttonText, QStringLiteral("Cancel the launch"));
-        EXPECT_EQ(curtain.cancelButton()->accessibleName(), buttonText);
-        EXPECT_EQ(curtain.accessibleName(), localized(QStringLiteral("Setting the game up on this screen…")));
-        EXPECT_EQ(curtain.cancelButton()->focusPolicy(), Qt::NoFocus) << "it never takes the keyboard";
-        const QRect button = curtain.cancelButton()->geometry();
-        EXPECT_EQ(button.height(), 44);
-        EXPECT_NEAR(button.center().x(), 720, 1);
-        const QImage image = curtain.grab().toImage();
-        EXPECT_TRUE(
-            image.save(test::outputDir() + QStringLiteral("/calibration-curtain-%1.png").arg(QLatin1String(name))));
-        // Nearly black at the corners, the blue glow at the centre's edge of the stack.
-        const QColor corner = image.pixelColor(5, 5);
-        EXPECT_LT(corner.red() + corner.green() + corner.blue(), 60);
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            const QString look = QStringLiteral("%1-%2").arg(rawValue(language)).arg(size.width());
+            int cancels = 0;
+            CalibrationCurtain curtain([&] { ++cancels; });
+            curtain.resize(size);
+            curtain.show();
+            const QString buttonText = curtain.cancelButton()->text();
+            EXPECT_EQ(buttonText, localized(QStringLiteral("Cancel the launch")));
+            if (language != AppLanguage::english) EXPECT_NE(buttonText, QStringLiteral("Cancel the launch"));
+            EXPECT_EQ(curtain.cancelButton()->accessibleName(), buttonText);
+            EXPECT_EQ(curtain.accessibleName(), localized(QStringLiteral("Setting the game up on this screen…")));
+            EXPECT_EQ(curtain.cancelButton()->focusPolicy(), Qt::NoFocus) << "it never takes the keyboard";
+            const QRect button = curtain.cancelButton()->geometry();
+            EXPECT_EQ(button.height(), 44);
+            EXPECT_NEAR(button.center().x(), size.width() / 2, 1);
+            const QImage image = curtain.grab().toImage();
+            EXPECT_TRUE(image.save(test::outputDir() + QStringLiteral("/calibration-curtain-%1.png").arg(look)));
+            test::expectScreenFits(curtain, QStringLiteral("calibration curtain ") + look);
+            // Nearly black at the corners.
+            const QColor corner = image.pixelColor(5, 5);
+            EXPECT_LT(corner.red() + corner.green() + corner.blue(), 60);
 
-        QTest::mouseClick(curtain.cancelButton(), Qt::LeftButton);
-        QTest::mouseClick(curtain.cancelButton(), Qt::LeftButton);
-        EXPECT_EQ(cancels, 2) << "one cancel per click; the curtain itself stays";
-        EXPECT_TRUE(curtain.isVisible());
+            QTest::mouseClick(curtain.cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(curtain.cancelButton(), Qt::LeftButton);
+            EXPECT_EQ(cancels, 2) << "one cancel per click; the curtain itself stays";
+            EXPECT_TRUE(curtain.isVisible());
+        }
     }
 }
 

@@ -482,4 +482,5 @@ TEST_F(WidgetsViewTest, SheetOfEveryWidget) {
         const QString name = ratio == 1.0 ? QStringLiteral("widgets-1x.png") : QStringLiteral("widgets-2x.png");
         EXPECT_TRUE(image.save(test::outputDir() + QLatin1Char('/') + name));
     }
+    test::expectScreenFits(sheet, QStringLiteral("widgets sheet"));
 }
