@@ -127,6 +127,43 @@ TEST_F(SwitchPageTest, WithoutTheToolChainThePageSaysSoOnceAndOffersNothing) {
     EXPECT_FALSE(store->recheckOnActivation());
 }
 
+// The page in each state a build goes through, at the widths the console page gives it in a window of
+// 1024 x 700 and of 1920 x 1080, in English and German: nothing cut, outside what holds it or laid over
+// its neighbour.
+TEST_F(SwitchPageTest, EveryStateFitsAtBothSizesInEnglishAndGerman) {
+    UserDefaults::standard().set(QStringLiteral("nxnativePath"), tool());
+    const QString folder = threeFiles();
+    const QString keys = test::writeFile(home(QStringLiteral("Keys/prod.keys")), "k");
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        UserDefaults::standard().remove(QStringLiteral("ownCopiesConfirmed"));
+        UserDefaults::standard().remove(QStringLiteral("keysPath"));
+        page.reset();
+        makeStore();
+        SwitchCompilerView& p = makePage();
+        const auto check = [&](const char* state) {
+            for (const int window : {1024, 1920}) {
+                page->resize(window - 2 * 56, 400);
+                render(QStringLiteral("%1-%2-%3").arg(QLatin1String(state)).arg(window).arg(rawValue(language)));
+            }
+        };
+        check("first-start");
+        p.ownCopies()->confirmButton()->click();
+        choose(*p.gameZone(), folder);
+        choose(*p.keysZone(), keys);
+        ASSERT_TRUE(p.gameCard());
+        check("game");
+        runningBuild();
+        section().setLogOpen(true);
+        check("running");
+        store->setState(BuildState::failed(QStringLiteral("The shader compiler crashed.")));
+        check("failed");
+        store->setState(BuildState::success(home(QStringLiteral("Applications/Zelda.app"))));
+        check("success");
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(SwitchPageTest, TheFirstStartShowsWhatIsMissing) {
     SwitchCompilerView& p = makePage();
     EXPECT_FALSE(p.ownCopies()->confirmed());
