@@ -307,6 +307,42 @@ TEST_F(SettingsSheetViewTest, TheUpdateRowsFollowTheUpdater) {
     save(QStringLiteral("settings-general-no-updater.png"));
 }
 
+// The longer German texts of the updater's states and of the folder's preview fit the sheet too.
+TEST_F(SettingsSheetViewTest, TheUpdateStatesAndTheFolderPreviewFitInGerman) {
+    appState.setLanguage(AppLanguage::german);
+    setCurrentLanguage(AppLanguage::german);
+    const auto english = qScopeGuard([this] {
+        appState.setLanguage(AppLanguage::english);
+        setCurrentLanguage(AppLanguage::english);
+    });
+    open(SettingsSection::general);
+    UpdateStatus checking = updates.state;
+    checking.phase = UpdateStatus::Phase::checking;
+    UpdateStatus failed = updates.state;
+    failed.phase = UpdateStatus::Phase::failed;
+    failed.failure = QStringLiteral("Der Update-Feed konnte nicht gelesen werden: HTTP 503 (Dienst nicht verfügbar)");
+    UpdateStatus offer = updates.state;
+    offer.phase = UpdateStatus::Phase::available;
+    offer.releaseOnOffer = true;
+    offer.lastCheck = clock.scheduler.now().addingSeconds(-300);
+    const std::pair<const char*, UpdateStatus> states[] = {
+        {"checking", checking}, {"failed", failed}, {"update-on-offer", offer}, {"no-updater", UpdateStatus{}}};
+    for (const auto& [name, status] : states) {
+        updates.set(status);
+        save(QStringLiteral("settings-general-%1-de.png").arg(QLatin1String(name)));
+    }
+
+    for (int i = 0; i < 12; ++i)
+        library->add(QStringLiteral("Game %1").arg(i), QStringLiteral("ps2"),
+                     file(QStringLiteral("Roms/g%1.iso").arg(i)));
+    open(SettingsSection::folder);
+    save(QStringLiteral("settings-folder-preview-row-de.png"));
+    planNow(*library);
+    settle();
+    ASSERT_TRUE(page<SettingsFolder>()->preview());
+    save(QStringLiteral("settings-folder-preview-de.png"));
+}
+
 TEST_F(SettingsSheetViewTest, TheGamesPageStartsFromTheStoredDefaults) {
     UserDefaults::standard().set(QStringLiteral("defaultQuality"), QStringLiteral("ultra"));
     open(SettingsSection::games);
