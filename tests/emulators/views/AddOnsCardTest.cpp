@@ -106,6 +106,23 @@ TEST_F(AddOnsCardViewTest, ShadPS4WithoutThenWithAnUpdateAndTwoDLC) {
     EXPECT_TRUE(texts.contains(QStringLiteral("• Soundtrack")));
 }
 
+// In German: the card of each emulator, and shadPS4's after an update and a DLC went in.
+TEST_F(AddOnsCardViewTest, TheCardsFitInGerman) {
+    setCurrentLanguage(AppLanguage::german);
+    for (const char* console : {"ps3", "wiiu", "switch"}) {
+        AddOnsCard card(gameOf(console), QColor(0, 112, 209));
+        save(card, QStringLiteral("%1-de").arg(QLatin1String(console)));
+    }
+    AddOnsCard card(ps4Game(), QColor(0, 112, 209));
+    save(card, QStringLiteral("shadps4-nothing-de"));
+    dragOver(card, {makePS4Folder(home(QStringLiteral("Drops/u")), {{"CATEGORY", "gp"}, {"APP_VER", "01.09"}}),
+                    makePS4Folder(home(QStringLiteral("Drops/dlc")), {{"CATEGORY", "ac"}, {"TITLE", "Old Hunters"}})});
+    drop(card);
+    settle(card);
+    save(card, QStringLiteral("shadps4-update-dlc-de"));
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(AddOnsCardViewTest, TheQuestionForAnUndecidedFolder) {
     QWidget window;
     window.resize(800, 600);

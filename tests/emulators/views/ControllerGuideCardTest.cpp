@@ -99,6 +99,31 @@ TEST_F(ControllerViewsTest, CardsSmallAndLargeForEachKindOfSetUp) {
     }
 }
 
+// The longer German steps fit the cards and the panel of every kind of set-up.
+TEST_F(ControllerViewsTest, CardsAndPanelsFitInGerman) {
+    setCurrentLanguage(AppLanguage::german);
+    for (const Kind& k : kKinds) {
+        const GameEntry game = gameOf(k.console, k.path);
+        ControllerGuideCard small(game, accentOf(game), false);
+        small.resize(460, 10);
+        save(small, QStringLiteral("controller-card-small-%1-de").arg(QLatin1String(k.name)));
+        ControllerGuideCard large(game, accentOf(game), true);
+        large.resize(420, 900);
+        large.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(test::renderOnDark(large).save(test::outputDir() +
+                                                   QStringLiteral("/controller-card-large-%1-de.png").arg(k.name)));
+        ControllerSetupPanel panel(game, accentOf(game));
+        panel.resize(760,
+                     std::max(720, panel.hasHeightForWidth() ? panel.heightForWidth(760) : panel.sizeHint().height()));
+        panel.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(test::renderOnDark(panel).save(test::outputDir() +
+                                                   QStringLiteral("/controller-panel-%1-de.png").arg(k.name)));
+    }
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(ControllerViewsTest, ATickedEmulatorShowsTheSetUpBoxInsteadOfTheSteps) {
     UserDefaults::standard().set(QStringLiteral("controllerConfigured.rpcs3"), true);
     const GameEntry game = gameOf("ps3", "/g/b.iso");
