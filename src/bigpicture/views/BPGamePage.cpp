@@ -963,13 +963,14 @@ BPGamePage::BPGamePage(BigPictureModel& model, ArtworkStore* artwork, QWidget* p
     setObjectName(QStringLiteral("BPGamePage"));
     setAccessibleRole(this, QAccessible::Pane);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadSide, kPadTop, kPadSide, kPadBottom);
-    column->setSpacing(kSpacing);
+    column->setContentsMargins(kPadSide - kHeaderRoom, kPadTop - kHeaderRoom, kPadSide - kHeaderRoom, kPadBottom);
+    column->setSpacing(0);
 
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("BPGamePage.header"));
     auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(3, 3, 3, 3);
+    // The chips' padding (3), where the rings are drawn, and the room their glow takes.
+    row->setContentsMargins(3 + kHeaderRoom, 3 + kHeaderRoom, 3 + kHeaderRoom, 3 + kHeaderRoom);
     row->setSpacing(kHeaderSpacing);
     row->addWidget(
         new ButtonBadge(QStringLiteral("LB"), QColor::fromRgbF(1, 1, 1, 0.14f), Palette::nearWhite(), header_));
@@ -999,10 +1000,16 @@ BPGamePage::BPGamePage(BigPictureModel& model, ArtworkStore* artwork, QWidget* p
     exitRing_ = new FocusRing(exit_, true);
     for (FocusRing* ring : {prevRing_, nextRing_, exitRing_}) ring->setEaseSeconds(kFocusEase);
     column->addWidget(header_);
+    column->addSpacing(kSpacing - kHeaderRoom);
+    // The body and the hints within the page's margins.
+    auto* below = new QVBoxLayout;
+    below->setContentsMargins(kHeaderRoom, 0, kHeaderRoom, 0);
+    below->setSpacing(kSpacing);
+    column->addLayout(below, 1);
 
     bodyHost_ = new BodyHost(this);
     bodyHost_->setObjectName(QStringLiteral("BPGamePage.body"));
-    column->addWidget(bodyHost_, 1);
+    below->addWidget(bodyHost_, 1);
     // The Controller tab's cover glows past the body into the page's margins.
     glow_ = new Underlay(bodyHost_, kPadSide, [this](QPainter& p, const QRectF& host) {
         if (auto* screen = dynamic_cast<BPGameScreen*>(body_); screen && screen->isVisible()) {
@@ -1012,7 +1019,7 @@ BPGamePage::BPGamePage(BigPictureModel& model, ArtworkStore* artwork, QWidget* p
     });
 
     hints_ = new BPHintsRow(this);
-    column->addWidget(hints_);
+    below->addWidget(hints_);
     for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -1052,7 +1059,7 @@ void BPGamePage::fitHeader() {
         }
         exitChip->setCompact(form.compactExit);
         row->invalidate();
-        if (row->sizeHint().width() <= width() - 2 * kPadSide) break;
+        if (row->sizeHint().width() <= width() - 2 * (kPadSide - kHeaderRoom)) break;
     }
 }
 

@@ -31,6 +31,9 @@ public:
     static constexpr int kPadTop = 40;
     static constexpr int kPadBottom = 32;
     static constexpr int kSpacing = 26;
+    // The room the header keeps around its chips, where a focused chip's ring glows: the header reaches
+    // that far into the page's margins and the gap below it.
+    static constexpr int kHeaderRoom = 12;
     static constexpr int kBannerHeight = 250;
     // The banner of a short screen (under 1080 points high) gives way down to this height.
     static constexpr int kSmallestBannerHeight = 170;

@@ -555,14 +555,15 @@ BPProfileSection::BPProfileSection(BigPictureModel& model, LibraryStore& library
 }
 
 void BPProfileSection::relayout() {
+    const int left = kRoom, w = std::max(0, width() - kRoom);
     const int headerHeight = header_->sizeHint().height();
-    header_->setGeometry(0, 0, width(), headerHeight);
+    header_->setGeometry(left, 0, w, headerHeight);
     const int top = headerHeight + 26;
     const int rest = std::max(0, height() - top);
-    empty_->setGeometry(0, top, width(), std::min(rest, std::max(empty_->sizeHint().height(), 200)));
-    list_->setGeometry(0, top, int(BPShotGroupList::kWidth), rest);
-    grid_->setGeometry(int(BPShotGroupList::kWidth) + 30, top, std::max(0, width() - int(BPShotGroupList::kWidth) - 30),
-                       rest);
+    empty_->setGeometry(left, top, w, std::min(rest, std::max(empty_->sizeHint().height(), 200)));
+    list_->setGeometry(left, top, int(BPShotGroupList::kWidth), rest);
+    grid_->setGeometry(left + int(BPShotGroupList::kWidth) + 30, top,
+                       std::max(0, w - int(BPShotGroupList::kWidth) - 30), rest);
 }
 
 void BPProfileSection::resizeEvent(QResizeEvent*) { relayout(); }

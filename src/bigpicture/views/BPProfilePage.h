@@ -195,6 +195,10 @@ private:
 class BPProfileSection : public QWidget {
     Q_OBJECT
 public:
+    // The room the section keeps on its left, where the avatar's glow shows (up to 13 points past it):
+    // the section is laid that far past its frame in the page.
+    static constexpr int kRoom = 16;
+
     BPProfileSection(BigPictureModel& model, LibraryStore& library, ArtworkStore* artwork, ScreenshotStore& shots,
                      QWidget* parent = nullptr);
     void refresh();

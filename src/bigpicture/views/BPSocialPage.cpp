@@ -43,15 +43,15 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     scroll_->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
-    // The column keeps 8 points on each side and 30 between its blocks. The feature cards' row takes the
-    // side margins and the gaps above and below it inside its own frame instead: the focused card's ring
-    // and glow, drawn past the card, are cut at that frame's edges.
+    // The column keeps 8 points on each side (past the page's room for the glow) and 30 between its
+    // blocks. The feature cards' row takes the side margins and the gaps above and below it inside its own
+    // frame instead: the focused card's ring and glow, drawn past the card, are cut at that frame's edges.
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(0);
     auto inset = [layout](QWidget* block) {
         auto* sides = new QHBoxLayout;
-        sides->setContentsMargins(kSocialSide, 0, kSocialSide, 0);
+        sides->setContentsMargins(kRoom + kSocialSide, 0, kRoom + kSocialSide, 0);
         sides->addWidget(block);
         layout->addLayout(sides);
     };
@@ -63,7 +63,7 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
     features_ = new QWidget(column);
     features_->setObjectName(QStringLiteral("features"));
     auto* row = new QHBoxLayout(features_);
-    row->setContentsMargins(kSocialSide, kSocialGap, kSocialSide, kSocialGap);
+    row->setContentsMargins(kRoom + kSocialSide, kSocialGap, kRoom + kSocialSide, kSocialGap);
     row->setSpacing(18);
     const std::optional<int> focus = model_.sections().socialFocus();
     const QList<SocialFeature> features = socialFeatures();

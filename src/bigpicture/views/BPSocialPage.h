@@ -22,6 +22,10 @@ class SupportersStore;
 class BPSocialPage : public QWidget {
     Q_OBJECT
 public:
+    // The room the page keeps on its left and right, where a focused feature card's glow shows (up to 13
+    // points past the card): the page is laid that far past the section's frame on both sides.
+    static constexpr int kRoom = 16;
+
     BPSocialPage(BigPictureModel& model, LibraryStore* library, ArtworkStore* artwork, SupportersStore* supporters,
                  QWidget* parent = nullptr);
 

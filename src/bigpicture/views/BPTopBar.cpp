@@ -386,7 +386,7 @@ BPTopBar::BPTopBar(BigPictureModel& model, QWidget* parent)
     setObjectName(QStringLiteral("BPTopBar"));
     setAccessibleRole(this, QAccessible::ToolBar);
     setAccessibleName(localized(QStringLiteral("Big Picture")));
-    setFixedHeight(kHeight);
+    setFixedHeight(kHeight + 2 * kRoom);
     logo_ = new Logo(this);
     lb_ = new ShoulderLabel(QStringLiteral("LB"), this);
     for (BPSection section : kAllSections) {
@@ -484,12 +484,13 @@ void BPTopBar::relayout() {
         if (const int status = status_->widthFor(f.status); status > 0) w += f.spacing + status;
         return f.clock ? w + f.spacing + clock_->width() : w;
     };
-    const auto fits = [&](const Form& f) { return widthOf(f) <= width(); };
+    const int barWidth = width() - 2 * kRoom; // the items' width, within the room for their rings
+    const auto fits = [&](const Form& f) { return widthOf(f) <= barWidth; };
     // The filter's name cut to the room the rest leaves it, when that is enough to read a little.
     constexpr double kLeastFilterText = 48;
     const auto withCutFilter = [&](Form f) -> std::optional<Form> {
         f.filterRoom = 0;
-        const double room = width() - widthOf(f) - 10;
+        const double room = barWidth - widthOf(f) - 10;
         if (room < kLeastFilterText) return std::nullopt;
         f.filterRoom = room;
         return f;
@@ -536,7 +537,7 @@ void BPTopBar::relayout() {
     exitChip->setFixedSize(exitChip->sizeFor(chosen->compactExit) + QSize(2 * kPad, 2 * kPad));
 
     auto centreY = [this](QWidget* w) { return (height() - w->height()) / 2; };
-    int x = 0;
+    int x = kRoom;
     logo_->move(x, centreY(logo_));
     x += logo_->width() + spacing;
     lb_->move(x, centreY(lb_));
@@ -548,7 +549,7 @@ void BPTopBar::relayout() {
     x += spacing - chosen->tabSpacing;
     rb_->move(x, centreY(rb_));
 
-    int right = width();
+    int right = width() - kRoom;
     clock_->setVisible(chosen->clock);
     if (chosen->clock) {
         clock_->move(right - clock_->width(), centreY(clock_));

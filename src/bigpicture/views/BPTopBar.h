@@ -20,6 +20,9 @@ class BPTopBar : public QWidget {
 public:
     // The bar's height: the tallest items (42) and their 3-point padding.
     static constexpr int kHeight = 48;
+    // The room the bar keeps around its items on every side, where a focused item's ring glows: the bar
+    // is laid kRoom past its place in the page, so the items stand where the page puts the bar.
+    static constexpr int kRoom = 12;
 
     explicit BPTopBar(BigPictureModel& model, QWidget* parent = nullptr);
 

@@ -237,13 +237,16 @@ void BigPictureView::resizeEvent(QResizeEvent*) {
 
 void BigPictureView::layoutPage() {
     const QRect page = rect().adjusted(kPadSide, kPadTop, -kPadSide, -kPadBottom);
-    topBar_->setGeometry(page.left(), page.top(), page.width(), BPTopBar::kHeight);
+    // The bar reaches past the page by the room its focus rings glow in.
+    topBar_->setGeometry(page.left() - BPTopBar::kRoom, page.top() - BPTopBar::kRoom,
+                         page.width() + 2 * BPTopBar::kRoom, BPTopBar::kHeight + 2 * BPTopBar::kRoom);
     hints_->setGeometry(page.left(), page.bottom() + 1 - BPHintsRow::kHeight, page.width(), BPHintsRow::kHeight);
     const QRect content = contentRect();
     grid_->setGeometry(content);
     empty_->setGeometry(content);
-    if (profile_) profile_->setGeometry(content);
-    social_->setGeometry(content);
+    // The profile and social pages reach past the content's frame by the room their glows take.
+    if (profile_) profile_->setGeometry(content.adjusted(-BPProfileSection::kRoom, 0, 0, 0));
+    social_->setGeometry(content.adjusted(-BPSocialPage::kRoom, 0, BPSocialPage::kRoom, 0));
     settings_->setGeometry(content);
     picker_->setGeometry(rect());
     gamePage_->setGeometry(rect());

@@ -456,7 +456,7 @@ void BPInfoPage::showEvent(QShowEvent* event) {
 double BPInfoPage::bannerHeight() const {
     if (!banner_) return 0;
     // What the facts and the Location card leave of the page's height.
-    const double room = height() - (gridHeight() + 22 + 92 + 22);
+    const double room = height() - (gridHeight() + 22 + locationHeight() + 22);
     if (room >= kBannerHeight) return kBannerHeight;
     return room >= kSmallestBanner ? std::floor(room) : 0;
 }
@@ -473,15 +473,63 @@ double BPInfoPage::gridHeight() const {
 
 QRectF BPInfoPage::locationRect() const {
     const double top = gridTop() + gridHeight() + 22;
-    return {0, top, double(width()), 92};
+    return {0, top, double(width()), locationHeight()};
+}
+
+namespace {
+// The Location card's padding, and the room from its leading edge to the folder's text.
+constexpr double kLocationPad = 20;
+constexpr double kLocationTextLeft = 46;
+QFont locationLabelFont() { return Fonts::style(TextStyle::callout); }
+QFont locationPathFont() {
+    QFont font = Fonts::system(16, QFont::Medium);
+    font.setStyleHint(QFont::Monospace);
+    font.setFamily(QStringLiteral("monospace"));
+    return font;
+}
+QFont revealFont() { return Fonts::style(TextStyle::callout, QFont::DemiBold); }
+} // namespace
+
+double BPInfoPage::locationTextWidth() const {
+    // The trailing action: the A badge and its words, or the button.
+    double trailing = 0;
+    if (!mouse_)
+        trailing = buttonBadgeSize(QStringLiteral("A")).width() + 8 +
+                   preparedText(revealFont(), localized(QStringLiteral("Show in Finder"))).size.width();
+    else if (reveal_)
+        trailing = reveal_->sizeHint().width();
+    return std::max(10.0, width() - 2 * kLocationPad - kLocationTextLeft - trailing - 16);
+}
+
+QStringList BPInfoPage::locationLines() const {
+    const QString folder = infoFolderText(shownGame());
+    const QFont font = locationPathFont();
+    const double room = locationTextWidth();
+    // Whole, on one line or two broken at its separators.
+    const FittedText whole = fitText(folder, font, room, 2, 1.0, TextBreaks::fileName);
+    if (!whole.elided) return whole.lines;
+    // Else cut in its middle, at its separators, to what two lines hold.
+    const QFontMetricsF metrics(font);
+    for (double width = 2 * room; width > room; width -= metrics.averageCharWidth()) {
+        const FittedText cut = fitText(elidedPath(folder, metrics, width), font, room, 2, 1.0, TextBreaks::fileName);
+        if (!cut.elided) return cut.lines;
+    }
+    return {elidedPath(folder, metrics, room)};
+}
+
+double BPInfoPage::locationHeight() const {
+    const double lines = double(std::max<qsizetype>(1, locationLines().size()));
+    const double text =
+        QFontMetricsF(locationLabelFont()).height() + 4 + lines * QFontMetricsF(locationPathFont()).height();
+    return std::max(92.0, std::ceil(2 * kLocationPad + text));
 }
 
 QSize BPInfoPage::sizeHint() const {
     const double banner = banner_ ? kBannerHeight + 22 : 0;
-    return {900, int(std::ceil(banner + gridHeight() + 22 + 92))};
+    return {900, int(std::ceil(banner + gridHeight() + 22 + locationHeight()))};
 }
 
-QSize BPInfoPage::minimumSizeHint() const { return {360, int(std::ceil(gridHeight() + 22 + 92))}; }
+QSize BPInfoPage::minimumSizeHint() const { return {360, int(std::ceil(gridHeight() + 22 + locationHeight()))}; }
 
 void BPInfoPage::resizeEvent(QResizeEvent*) { relayout(); }
 
@@ -515,41 +563,37 @@ void BPInfoPage::paintEvent(QPaintEvent*) {
     // Location: the folder, and how to show the file.
     const QRectF card = locationRect();
     paintCardBackground(p, card, accent_);
-    const QRectF inner = card.adjusted(20, 20, -20, -20);
+    const QRectF inner = card.adjusted(kLocationPad, kLocationPad, -kLocationPad, -kLocationPad);
     drawSymbol(p, QStringLiteral("folder.fill"), QRectF(inner.left(), inner.top(), 30, inner.height()), 24, accent_);
-    double trailing = 0;
     if (!mouse_) {
-        const QFont font = Fonts::style(TextStyle::callout, QFont::DemiBold);
+        const QFont font = revealFont();
         const QString text = localized(QStringLiteral("Show in Finder"));
         const double textWidth = preparedText(font, text).size.width();
         const QSizeF badge = buttonBadgeSize(QStringLiteral("A"));
-        trailing = badge.width() + 8 + textWidth;
-        const double x = inner.right() - trailing;
+        const double x = inner.right() - (badge.width() + 8 + textWidth);
         paintButtonBadge(p, QRectF(QPointF(x, inner.center().y() - badge.height() / 2), badge), QStringLiteral("A"),
                          buttonColor(QStringLiteral("A")).value_or(accent_), Qt::white);
         drawPreparedText(p, QRectF(x + badge.width() + 8, inner.top(), textWidth, inner.height()), Qt::AlignLeft, font,
                          Palette::nearWhite(), text);
-    } else if (reveal_) {
-        trailing = reveal_->width();
     }
-    const double textLeft = inner.left() + 46;
-    const double textWidth = std::max(10.0, inner.right() - trailing - 16 - textLeft);
-    const QFont labelFont = Fonts::style(TextStyle::callout);
-    QFont pathFont = Fonts::system(16, QFont::Medium);
-    pathFont.setStyleHint(QFont::Monospace);
-    pathFont.setFamily(QStringLiteral("monospace"));
+    const double textLeft = inner.left() + kLocationTextLeft;
+    const double textWidth = locationTextWidth();
+    const QFont labelFont = locationLabelFont(), pathFont = locationPathFont();
     const QFontMetricsF labelMetrics(labelFont), pathMetrics(pathFont);
-    const QString folder = infoFolderText(shownGame());
-    const double total = labelMetrics.height() + 4 + pathMetrics.height();
-    const double y = inner.center().y() - total / 2;
+    const QStringList lines = locationLines();
+    const double total = labelMetrics.height() + 4 + double(lines.size()) * pathMetrics.height();
+    double y = inner.center().y() - total / 2;
     p.setFont(labelFont);
     p.setPen(Palette::grey());
     p.drawText(QRectF(textLeft, y, textWidth, labelMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                localized(QStringLiteral("Location")));
+    y += labelMetrics.height() + 4;
     p.setFont(pathFont);
     p.setPen(Palette::nearWhite());
-    p.drawText(QRectF(textLeft, y + labelMetrics.height() + 4, textWidth, pathMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, elidedPath(folder, pathMetrics, textWidth));
+    for (const QString& line : lines) {
+        p.drawText(QRectF(textLeft, y, textWidth, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += pathMetrics.height();
+    }
 }
 
 void BPInfoPage::mousePressEvent(QMouseEvent* event) {

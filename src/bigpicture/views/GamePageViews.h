@@ -138,6 +138,9 @@ public:
     QPushButton* revealButton() const { return reveal_; }
     // The Location card's frame in the page.
     QRectF locationRect() const;
+    // The folder as the Location card shows it at the page's width: on one line or two, broken at its
+    // separators, and only when two lines do not hold it, cut in its middle.
+    QStringList locationLines() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -152,6 +155,9 @@ private:
     double gridTop() const;
     double bannerHeight() const;
     double gridHeight() const;
+    // The room the folder's lines have in the Location card, and the card's height for them.
+    double locationTextWidth() const;
+    double locationHeight() const;
 
     GameEntry game_;
     QColor accent_;

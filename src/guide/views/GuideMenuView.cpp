@@ -49,6 +49,11 @@ constexpr int kRowHeight = 60;
 constexpr int kRowGap = 6;
 constexpr int kRowsWidth = 400;
 constexpr int kRowsOverhang = 20; // room for the selected row's shadow and scale
+// Room for the cover's shadow in its column: it shows up to 19 points left of the cover and 5 above it
+// (it falls 14 points lower).
+constexpr int kCoverShadowSide = 20;
+constexpr int kCoverShadowTop = 6;
+constexpr int kCoverColumnWidth = 330;
 constexpr double kSelectedScale = 1.02;
 constexpr double kClockInterval = 30;
 constexpr double kStatsInterval = 1;
@@ -420,7 +425,8 @@ GuideMenuView::GuideMenuView(GuideOverlay& guide, QWidget* parent)
     beside_ = new QWidget(pages_);
     auto* row = new QHBoxLayout(beside_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(34 - kRowsOverhang);
+    // 34 points from the rows to the cover, of which the cover column keeps the room for its shadow.
+    row->setSpacing(std::max(0, 34 - kRowsOverhang - kCoverShadowSide));
     row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     menuColumn_ = new QWidget(beside_);
     menuColumn_->setFixedWidth(kRowsWidth + kRowsOverhang);
@@ -486,8 +492,9 @@ void GuideMenuView::fitCover() {
     rows_->setRoom(room - toast_->sizeHint().height() - menuColumn_->layout()->spacing());
     if (!cover_) return;
     auto* column = static_cast<QVBoxLayout*>(cover_->parentWidget()->layout());
-    const int below = column->spacing() * 3 + title_->heightForWidth(cover_->parentWidget()->width()) +
-                      consoleRow_->sizeHint().height() + statsGrid_->sizeHint().height();
+    const int below = column->contentsMargins().top() + column->spacing() * 3 +
+                      title_->heightForWidth(kCoverColumnWidth) + consoleRow_->sizeHint().height() +
+                      statsGrid_->sizeHint().height();
     const int tall = std::clamp(room - below, 120, 400);
     const QSize size(int(std::lround(tall * 0.75)), tall);
     if (cover_->size() == size && cover_->minimumSize() == size) return;
@@ -514,9 +521,9 @@ void GuideMenuView::buildHeader(QVBoxLayout* column) {
 QWidget* GuideMenuView::buildCoverColumn() {
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("guideCoverColumn"));
-    column->setFixedWidth(330);
+    column->setFixedWidth(kCoverShadowSide + kCoverColumnWidth);
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(kCoverShadowSide, kCoverShadowTop, 0, 0);
     layout->setSpacing(14);
     if (ArtworkStore* artwork = guide_.artwork()) {
         cover_ = new CoverArt(*artwork, game(), 20, column);

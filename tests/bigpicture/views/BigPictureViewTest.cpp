@@ -68,6 +68,7 @@ protected:
             const QString file = QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
             EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + file + QStringLiteral(".png")));
             expectScreenFits(*view, file);
+            EXPECT_EQ(cutDecorations(*view), QStringList()) << file.toStdString();
         }
     }
     template <typename T = QWidget>
@@ -242,6 +243,7 @@ TEST_F(BigPictureViewTest, TheTopBarFitsFrom1024PointsWhateverTheSectionAndFocus
                     view->model().notify();
                     settle();
                     expectScreenFits(*bar, where);
+                    EXPECT_EQ(cutDecorations(*view), QStringList()) << "the focus ring's glow is whole";
                     EXPECT_LE(bar->childrenRect().right(), bar->width() - 1);
                     for (const BPSection each : kAllSections) {
                         const QString title = localized(sectionTitleText(each));

@@ -19,6 +19,7 @@
 #include "platform/Background.h"
 #include "platform/UserDefaults.h"
 #include "settings/views/SettingsController.h"
+#include "support/QStringPrinter.h"
 #include "support/ScopedFoundEmulators.h"
 #include "support/ScreenChecks.h"
 #include "support/ViewSupport.h"
@@ -112,6 +113,7 @@ protected:
             const QString file = QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
             EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + file + QStringLiteral(".png")));
             expectScreenFits(*view, file);
+            EXPECT_EQ(cutDecorations(*view), QStringList()) << file.toStdString();
         }
         view->resize(1920, 1080);
         settle();
@@ -505,6 +507,64 @@ TEST_F(GamePageViewTest, TheDesktopFormOfInfoHasAButtonAndNoBanner) {
     EXPECT_FALSE(info.findChild<BPGameBanner*>());
     ASSERT_TRUE(info.revealButton());
     EXPECT_EQ(info.revealButton()->text(), QStringLiteral("Show in Files"));
+}
+
+// The facts and the Location card wrap what two lines hold rather than cut it, in English and German,
+// from 1024 x 700 to 1920 x 1080: a long file name and its folder show whole; a folder too long for two
+// lines is cut in its middle, at its separators, and keeps its first and last parts.
+TEST_F(GamePageViewTest, TheInfoPageWrapsWhatTwoLinesHoldBeforeCuttingIt) {
+    found.found.insert(QStringLiteral("mgba"));
+    const QString name = QStringLiteral("Legend of Zelda, The - The Minish Cap (Europe).gba");
+    const QString folder = QStringLiteral("Games/Nintendo - Game Boy Advance/Legend of Zelda, The - The Minish Cap");
+    QString deep = folder;
+    for (int i = 1; i <= 12; ++i) deep += QStringLiteral("/Saved from the cartridge, copy %1").arg(i);
+    deep += QStringLiteral("/Backup of 2024");
+    struct Case {
+        QString path;
+        bool whole; // the folder shows whole
+    };
+    for (const Case& c : {Case{home(folder + u'/' + name), true}, Case{home(deep + u'/' + name), false}}) {
+        library->setGames({});
+        library->add(QStringLiteral("The Minish Cap"), QStringLiteral("gba"), c.path);
+        for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+            setCurrentLanguage(language);
+            for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+                const QString where = placeName(language, size) + QLatin1String(c.whole ? " whole" : " deep");
+                SCOPED_TRACE(where.toStdString());
+                show(size);
+                keyPress(Qt::Key_Return, QStringLiteral("\r"));
+                for (int i = 0; i < 3; ++i) keyPress(Qt::Key_E, QStringLiteral("e"));
+                auto* info = view->findChild<BPInfoPage*>();
+                ASSERT_TRUE(info);
+                settle();
+                const QStringList drawn = drawnTexts(*info);
+                const QString shownName = drawn.join(u' ');
+                EXPECT_TRUE(shownName.contains(QStringLiteral("Legend of Zelda, The - The")) &&
+                            shownName.contains(QStringLiteral("Minish Cap (Europe).gba")))
+                    << drawn.join(u'|').toStdString();
+                const QStringList lines = info->locationLines();
+                ASSERT_LE(lines.size(), 2);
+                // A line broken between words leaves out the blank it broke at.
+                const QString joined = lines.join(QString());
+                if (c.whole) {
+                    EXPECT_EQ(QString(joined).remove(u' '), QString(QStringLiteral("~/") + folder).remove(u' '));
+                } else {
+                    EXPECT_EQ(lines.size(), 2);
+                    EXPECT_TRUE(joined.startsWith(QStringLiteral("~/"))) << joined.toStdString();
+                    EXPECT_TRUE(joined.contains(QStringLiteral("…"))) << joined.toStdString();
+                    EXPECT_TRUE(joined.endsWith(QStringLiteral("/Backup of 2024"))) << joined.toStdString();
+                }
+                for (const QString& line : lines) EXPECT_TRUE(drawn.contains(line)) << line.toStdString();
+                EXPECT_TRUE(info->locationRect().bottom() <= info->height()) << "the card holds its lines";
+                expectScreenFits(*view, where);
+                if (size.width() == 1024)
+                    view->grab().save(outputDir() +
+                                      QStringLiteral("/bp-page-info-long-%1-%2.png")
+                                          .arg(QLatin1String(c.whole ? "whole" : "deep"), rawValue(language)));
+            }
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "settings/DonationNudge.h"
 #include "settings/SupportersStore.h"
 #include "settings/views/SocialView.h"
+#include "support/QStringPrinter.h"
 #include "support/ScreenChecks.h"
 #include "support/fakes/FakeHttp.h"
 #include "ui/views/TextLabel.h"
@@ -107,8 +108,9 @@ protected:
             const QString file = QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height());
             EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + file + QStringLiteral(".png")));
             // The screenshot grid paints its own tiles, and its edges cut those scrolled out of sight.
-            expectScreenFits(*view, file,
-                             [](const QWidget& w) { return qobject_cast<const BPShotGrid*>(&w) != nullptr; });
+            const auto shotGrid = [](const QWidget& w) { return qobject_cast<const BPShotGrid*>(&w) != nullptr; };
+            expectScreenFits(*view, file, shotGrid);
+            EXPECT_EQ(cutDecorations(*view, shotGrid), QStringList()) << file.toStdString();
         }
         view->resize(1920, 1080);
         settle();

@@ -3,6 +3,7 @@
 // Renders of the guide's windows over a stand-in for a game's picture: a green scene with a yellow
 // block, so that what the windows let through shows.
 
+#include "support/QStringPrinter.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +28,7 @@ inline void saveOverGame(QWidget& widget, const QString& name) {
     p.end();
     EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + name));
     expectScreenFits(widget, name);
+    EXPECT_EQ(cutDecorations(widget), QStringList()) << name.toStdString();
 }
 
 } // namespace quelm::test

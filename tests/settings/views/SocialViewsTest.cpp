@@ -21,6 +21,7 @@
 #include "settings/views/SocialHero.h"
 #include "settings/views/SocialView.h"
 #include "support/LocalServer.h"
+#include "support/QStringPrinter.h"
 #include "support/ScopedService.h"
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
@@ -165,6 +166,7 @@ protected:
         widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
         p.end();
         expectScreenFits(widget, name);
+        EXPECT_EQ(cutDecorations(widget), QStringList()) << name.toStdString();
         EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + name));
     }
     static void hover(QWidget* widget) {
