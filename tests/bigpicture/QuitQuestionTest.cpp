@@ -18,10 +18,10 @@ namespace {
 
 class QuitQuestionTest : public GuideModelTest {
 protected:
-    QuitQuestionTest() { applyBigPicture(appState, true); }
+    QuitQuestionTest() { applyBigPicture(*appState, true); }
     ~QuitQuestionTest() override { model.reset(); }
     BigPictureModel& screen() {
-        model = std::make_unique<BigPictureModel>(*library, appState, controller, &artwork);
+        model = std::make_unique<BigPictureModel>(*library, *appState, *controller, artwork.get());
         model->setGuide(&guide);
         model->onAppear();
         return *model;
@@ -76,7 +76,7 @@ TEST_F(QuitQuestionTest, BAndMenuCloseTheQuestionAndAGameThatEndedMeanwhileOnlyC
     model->handle(PadEvent::menu);
     model->handle(PadEvent::menu);
     EXPECT_FALSE(model->state().confirmQuitID);
-    EXPECT_TRUE(appState.bigPicture()) << "Menu closed the question; it did not leave";
+    EXPECT_TRUE(appState->bigPicture()) << "Menu closed the question; it did not leave";
 
     model->handle(PadEvent::menu);
     apps.end(game.app);

@@ -40,8 +40,8 @@ TEST_F(CancelLaunchTest, NothingToCancelAnswersFalseAndChangesNothing) {
     EXPECT_TRUE(apps.terminated.isEmpty());
     EXPECT_EQ(appWindows.activations, 0);
     // The controller's B then keeps its other meanings.
-    ASSERT_TRUE(controller.onCancelLaunch);
-    EXPECT_FALSE(controller.onCancelLaunch());
+    ASSERT_TRUE(controller->onCancelLaunch);
+    EXPECT_FALSE(controller->onCancelLaunch());
     EXPECT_TRUE(library->sessions().isRunning(game.game.id));
 }
 
@@ -76,7 +76,7 @@ TEST_F(CancelLaunchTest, DuringAQuestionTheCapsuleGoesAndTheApplicationIsStopped
     ASSERT_EQ(guide.placement().launchQuestionPID(), game.pid());
     EXPECT_EQ(guide.capsule().hud().detail, QStringLiteral("B: cancel the launch"));
 
-    EXPECT_TRUE(controller.onCancelLaunch()) << "B is used";
+    EXPECT_TRUE(controller->onCancelLaunch()) << "B is used";
     EXPECT_FALSE(guide.placement().launchQuestionPID());
     EXPECT_FALSE(guide.placement().placingApp);
     EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Launch cancelled"));

@@ -16,9 +16,8 @@
 
 namespace quelm::test {
 
-// Fake screens, windows, accessibility and keyboard, installed for one test.
-class GuideTest : public HomeTest {
-protected:
+// Fake screens, windows, accessibility and keyboard, installed while they live.
+struct GuideServices {
     FakeWindowSystem windows;
     FakeScreenService screens;
     FakeAccessibilityService ax;
@@ -40,5 +39,8 @@ protected:
         screens.windows = {w};
     }
 };
+
+// The same for one test in a temporary home.
+class GuideTest : public HomeTest, protected GuideServices {};
 
 } // namespace quelm::test

@@ -15,7 +15,7 @@ protected:
         return play(title, QStringLiteral("info.cemu.Cemu"), QStringLiteral("Cemu"), QStringLiteral("wiiu"));
     }
     void presses(int count) {
-        for (int i = 0; i < count; ++i) controller.onAnyInput();
+        for (int i = 0; i < count; ++i) controller->onAnyInput();
     }
     QString hudText() const { return guide.capsule().hudVisible() ? guide.capsule().hud().text : QString(); }
 };

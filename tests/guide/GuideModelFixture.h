@@ -1,14 +1,10 @@
 #pragma once
 
-// The guide started with real stores over fakes of every platform service it reaches, on the manual
-// clock, with a fake panel.
+// The guide started over the stores (StoresTest) with fakes of every platform service it reaches, on
+// the manual clock, with a fake panel.
 
 #include "guide/GuideFixture.h"
-#include "input/ControllerInput.h"
-#include "library/AppState.h"
-#include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
-#include "media/ArtworkStore.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/AppWindows.h"
 #include "platform/Background.h"
@@ -16,17 +12,13 @@
 #include "platform/HotKey.h"
 #include "platform/ProcessPause.h"
 #include "platform/RunningApplications.h"
-#include "shell/Shell.h"
-#include "support/HomeLibrary.h"
+#include "support/StoresFixture.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeCommandRunner.h"
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeHotKey.h"
 #include "support/fakes/FakeProcessPause.h"
 #include "support/fakes/FakeRunningApplications.h"
-#include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,12 +55,12 @@ struct RunningGame {
     qint64 pid() const { return app->processIdentifier(); }
 };
 
-class GuideModelTest : public GuideTest {
+class GuideModelTest : public StoresTest, protected GuideServices {
 protected:
     GuideModelTest() {
         windows.displays = {QRectF(0, 0, 1920, 1080)};
         screens.setScreens(windows.displays);
-        library = settledHomeLibrary(home);
+        makeStores();
         library->setGuide(&guide);
         apps.onActivate = [this](const RunningApp& app) {
             if (app) windows.activateFromOutside(std::int32_t(app->processIdentifier()));
@@ -78,8 +70,9 @@ protected:
             panel = made.get();
             return made;
         });
-        guide.start(library.get(), &artwork, &appState, &buildStore, &controller);
+        guide.start(library.get(), artwork.get(), appState.get(), store.get(), controller.get());
     }
+    // The library holds on to the guide: it goes first, the other stores after the guide.
     ~GuideModelTest() override {
         Background::waitUntilIdle();
         library.reset();
@@ -120,10 +113,9 @@ protected:
         pressChord();
         if (guide.opening()) clock.scheduler.advance(GuideOverlay::kCapsuleGoneDelay);
     }
-    void pressChord() { controller.onGuide(); }
+    void pressChord() { controller->onGuide(); }
     bool panelShown() const { return panel && panel->visible; }
 
-    ScopedManualScheduler clock;
     FakeRunningApplications apps;
     FakeProcessPause pause;
     FakeAppWindows appWindows;
@@ -131,7 +123,6 @@ protected:
     FakeAppActivation activation;
     ActivationPolicyService policy;
     FakeHotKeyService hotKey;
-    FakeCommandRunner shells; // the build store's tool checks run nothing
     ScopedService<RunningApplications> appsInPlace{apps};
     ScopedService<ProcessPause> pauseInPlace{pause};
     ScopedService<AppWindows> appWindowsInPlace{appWindows};
@@ -139,14 +130,8 @@ protected:
     ScopedService<AppActivation> activationInPlace{activation};
     ScopedService<ActivationPolicyService> policyInPlace{policy};
     ScopedService<HotKeyService> hotKeyInPlace{hotKey};
-    ScopedService<CommandRunner> shellsInPlace{shells};
-    AppState appState;
-    ArtworkStore artwork;
-    BuildStore buildStore;
-    ControllerInput controller{controllers, activation};
     GuideOverlay guide;
     FakeGuidePanel* panel = nullptr;
-    std::unique_ptr<LibraryStore> library;
 };
 
 } // namespace quelm::test

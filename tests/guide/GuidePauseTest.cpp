@@ -38,7 +38,7 @@ TEST_F(GuidePauseTest, TheChordPausesTheGameAndOpensThePanelOverItWithTheFocus) 
     EXPECT_EQ(guide.session()->game.id, ico.game.id);
     EXPECT_EQ(policy.policy(), ActivationPolicy::accessory);
     EXPECT_TRUE(UserDefaults::standard().boolValue(QStringLiteral("gettingStarted.menu")));
-    EXPECT_TRUE(bool(controller.overlayHandler));
+    EXPECT_TRUE(bool(controller->overlayHandler));
     EXPECT_TRUE(
         logText().contains(QStringLiteral("menu: open over PCSX2, Quelm full screen: false, policy kept: false")));
 
@@ -81,7 +81,7 @@ TEST_F(GuidePauseTest, OverAFullScreenProgramWindowThePolicyIsKeptAndThePanelTak
 
 TEST_F(GuidePauseTest, WithoutAGameTheChordBringsTheProgramIntoBigPictureAndTheHotKeyDoesNothing) {
     guide.hotKeyPressed();
-    EXPECT_FALSE(appState.bigPicture());
+    EXPECT_FALSE(appState->bigPicture());
     EXPECT_EQ(appWindows.activations, 0);
 
     chord();
@@ -89,7 +89,7 @@ TEST_F(GuidePauseTest, WithoutAGameTheChordBringsTheProgramIntoBigPictureAndTheH
     EXPECT_TRUE(pause.sent().isEmpty());
     EXPECT_EQ(appWindows.activations, 1);
     EXPECT_EQ(appWindows.window.frontings, 1);
-    EXPECT_TRUE(appState.bigPicture());
+    EXPECT_TRUE(appState->bigPicture());
 }
 
 TEST_F(GuidePauseTest, TheHotKeyOpensAndClosesTheGuideOverARunningGame) {
@@ -204,7 +204,7 @@ TEST_F(GuidePauseTest, BackToQuelmLeavesTheGamePausedUntilTheUserBringsItForward
     guide.activate(GuideItem::library);
     EXPECT_FALSE(panelShown());
     EXPECT_TRUE(pause.paused.contains(ico.pid()));
-    EXPECT_EQ(appState.detailGame(), ico.game.id);
+    EXPECT_EQ(appState->detailGame(), ico.game.id);
     EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
     // The focus falling back to the game as the panel goes is not the user bringing it forward.
     windows.activateFromOutside(std::int32_t(ico.pid()));
@@ -289,7 +289,7 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWhileThePanelIsOpenClosesEverything)
     EXPECT_EQ(pause.sent().last(), QStringLiteral("forget %1").arg(ico.pid())); // gone: never signalled again
     EXPECT_FALSE(library->sessions().isRunning(ico.game.id));
     EXPECT_EQ(library->game(ico.game.id)->sessionCount, 1);
-    EXPECT_EQ(appState.detailGame(), ico.game.id);
+    EXPECT_EQ(appState->detailGame(), ico.game.id);
     EXPECT_EQ(policy.policy(), ActivationPolicy::regular);
     EXPECT_TRUE(guide.launched().isEmpty());
     clock.scheduler.advance(0.15);
@@ -300,7 +300,7 @@ TEST_F(GuidePauseTest, AFollowedGameThatEndsWithThePanelHiddenShowsItsPage) {
     const RunningGame ico = playPCSX2();
     apps.end(ico.app);
     EXPECT_FALSE(library->sessions().isRunning(ico.game.id));
-    EXPECT_EQ(appState.detailGame(), ico.game.id);
+    EXPECT_EQ(appState->detailGame(), ico.game.id);
     clock.scheduler.advance(0.15);
     EXPECT_EQ(appWindows.activations, 1);
 }
@@ -315,7 +315,7 @@ TEST_F(GuidePauseTest, WhileLeavingOnlyTheRecordAndThePointerAreHandled) {
     apps.end(ico.app);
     EXPECT_TRUE(guide.launched().isEmpty());
     EXPECT_FALSE(guide.capsule().cursorHiddenOverGame()); // the last followed game ended
-    EXPECT_NE(appState.detailGame(), ico.game.id);
+    EXPECT_NE(appState->detailGame(), ico.game.id);
 }
 
 TEST_F(GuidePauseTest, TheEndOfAnyFollowedGamePutsRPCS3sRateBackWhenItWasRaised) {
@@ -330,7 +330,7 @@ TEST_F(GuidePauseTest, AnEndWithoutAnApplicationOrOfAnUnknownProcessChangesNothi
     guide.appTerminated(std::nullopt);
     guide.appTerminated(99999);
     EXPECT_EQ(guide.launched().size(), 1);
-    EXPECT_FALSE(appState.detailGame());
+    EXPECT_FALSE(appState->detailGame());
     clock.scheduler.advance(1);
     EXPECT_EQ(appWindows.activations, 0);
 }
@@ -338,7 +338,7 @@ TEST_F(GuidePauseTest, AnEndWithoutAnApplicationOrOfAnUnknownProcessChangesNothi
 TEST_F(GuidePauseTest, StartingTwiceKeepsOneWatchAndTheLatestHooks) {
     const RunningGame ico = playPCSX2();
     AppState otherState;
-    guide.start(library.get(), &artwork, &otherState, &buildStore, &controller);
+    guide.start(library.get(), artwork.get(), &otherState, store.get(), controller.get());
     EXPECT_EQ(guide.startCount(), 2);
     EXPECT_EQ(ax.systemWideTimeout, 0.5);
     int tickedSessions = 0;
@@ -346,8 +346,8 @@ TEST_F(GuidePauseTest, StartingTwiceKeepsOneWatchAndTheLatestHooks) {
     apps.end(ico.app);
     EXPECT_EQ(tickedSessions, 1);
     EXPECT_EQ(otherState.detailGame(), ico.game.id); // the latest app state
-    EXPECT_FALSE(appState.detailGame());
-    ASSERT_TRUE(bool(controller.onGuide));
+    EXPECT_FALSE(appState->detailGame());
+    ASSERT_TRUE(bool(controller->onGuide));
     ASSERT_TRUE(bool(ControllerInput::hotKeyAction()));
 }
 
@@ -408,7 +408,7 @@ TEST_F(GuidePauseTest, AHotKeyPressedBeforeTheLibraryIsReadOpensTheGuideOverTheG
     // The next start: Control+Escape comes while the library is still being read.
     std::unique_ptr<LibraryStore> next = homeLibrary(home, LibraryFileIn::home);
     next->setGuide(&guide);
-    guide.start(next.get(), &artwork, &appState, &buildStore, &controller);
+    guide.start(next.get(), artwork.get(), appState.get(), store.get(), controller.get());
     library.swap(next);
     next.reset();
     ASSERT_TRUE(library->loading());

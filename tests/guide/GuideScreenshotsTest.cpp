@@ -119,7 +119,7 @@ protected:
 
 TEST_F(GuideScreenshotsTest, ShareCapturesTheGameInFrontWithASoundAndACapsule) {
     const RunningGame ico = playPCSX2(QStringLiteral("Ico: HD"));
-    controller.onShare();
+    controller->onShare();
     Background::waitUntilIdle();
     EXPECT_EQ(capture.windows, QList<std::uint32_t>{windows.windows.first().number});
     const QStringList files = shotsOnDisk();
@@ -139,7 +139,7 @@ TEST_F(GuideScreenshotsTest, AFailedCaptureSaysSoAndWritesNothing) {
     playPCSX2();
     clock.scheduler.advance(13); // past the launch hints
     capture.fails = true;
-    controller.onShare();
+    controller->onShare();
     Background::waitUntilIdle();
     EXPECT_TRUE(shotsOnDisk().isEmpty());
     EXPECT_TRUE(sound.played.isEmpty());
@@ -152,10 +152,10 @@ TEST_F(GuideScreenshotsTest, AFailedCaptureSaysSoAndWritesNothing) {
 
 TEST_F(GuideScreenshotsTest, ShareWithoutAGameSpeaksOnlyWhileTheProgramIsInFront) {
     activation.active = false;
-    controller.onShare();
+    controller->onShare();
     EXPECT_FALSE(guide.capsule().hudVisible());
     activation.active = true;
-    controller.onShare();
+    controller->onShare();
     EXPECT_EQ(hudText(), QStringLiteral("Start a game, then press Share to capture it"));
     clock.scheduler.advance(2.5);
     EXPECT_FALSE(guide.capsule().hudVisible());
@@ -231,7 +231,7 @@ TEST_F(GuideScreenshotsTest, AWholeScreenCaptureHidesThePanelAndShowsItAgain) {
 TEST_F(GuideScreenshotsTest, ShareWithTheGuideOpenLeavesItsStatusLineAlone) {
     playPCSX2();
     chord();
-    controller.onShare();
+    controller->onShare();
     Background::waitUntilIdle();
     EXPECT_TRUE(guide.toastText().isEmpty());
     EXPECT_EQ(hudText(), QStringLiteral("Screenshot saved · in your Profile"));
@@ -308,7 +308,7 @@ TEST_F(CommandScreenshotTest, TheMenuTakesRetroArchsOwnPictureOfThePausedGame) {
 
 TEST_F(CommandScreenshotTest, WithoutItsPictureTheWindowIsCapturedAndAResumedGameIsNotPausedAgain) {
     const RunningGame loop = playRetroArch();
-    controller.onShare();
+    controller->onShare();
     Background::waitUntilIdle();
     EXPECT_EQ(apps.input.value(loop.pid()), "SCREENSHOT\n");
     poll(GuideScreenshots::kCommandShotLimit - 0.1);

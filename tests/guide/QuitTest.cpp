@@ -131,7 +131,7 @@ TEST_F(QuitTest, AQuestionStillShowingAfterTwoAndAHalfSecondsIsHandedToTheUser) 
     EXPECT_EQ(guide.capsule().hud().text, QStringLiteral("Answer PCSX2's question to finish quitting"));
     EXPECT_EQ(guide.capsule().hud().icon, QStringLiteral("questionmark.circle.fill"));
     EXPECT_FALSE(guide.capsule().hud().since);
-    EXPECT_FALSE(controller.overlayHandler) << "the pad drives the emulator again";
+    EXPECT_FALSE(controller->overlayHandler) << "the pad drives the emulator again";
 
     // Meanwhile neither the 4 s limit nor the 12 and 16 s checks do anything.
     run(14.0);

@@ -25,8 +25,9 @@ namespace quelm::test {
 // too (covers look for box art; a test that serves on 127.0.0.1 keeps the system's). A test sets what
 // they start with (`environment` for the build store, or `keepBuildStoreHome`; `libraryFile`,
 // `withController`), then makes them: all in the app object's order (`makeStores`), or one alone. The
-// services the stores reach are in place before them; a fixture that adds what the stores hold on to (a
-// guide, a view, the fakes of other services) releases them first in its destructor (`releaseStores`).
+// services the stores reach are in place before them; a fixture that adds what a store holds on to (a
+// guide, a view, the fakes of other services) releases that store first in its destructor (all of them:
+// `releaseStores`).
 class StoresTest : public HomeTest {
 protected:
     enum class Network { system, fake };

@@ -23,7 +23,7 @@ class GamePageWalkTest : public GuideModelTest {
 protected:
     GamePageWalkTest() {
         Motion::setEnabled(false);
-        applyBigPicture(appState, true);
+        applyBigPicture(*appState, true);
     }
     ~GamePageWalkTest() override {
         view.reset();
@@ -48,10 +48,10 @@ protected:
             library->add(QString::fromUtf8(title), QStringLiteral("ps2"),
                          writeFile(home(QStringLiteral("Games/%1.iso").arg(QString::fromUtf8(title))), "game"));
         apps.frontmost = nullptr;
-        view = std::make_unique<BigPictureView>(RootStores{.appState = &appState,
+        view = std::make_unique<BigPictureView>(RootStores{.appState = appState.get(),
                                                            .library = library.get(),
-                                                           .controller = &controller,
-                                                           .artwork = &artwork,
+                                                           .controller = controller.get(),
+                                                           .artwork = artwork.get(),
                                                            .guide = &guide});
         view->resize(1280, 720);
         view->show();

@@ -158,7 +158,7 @@ TEST_F(GuideMenuViewTest, TheChordCapsuleShowsItsKeysAfterAKey) {
         GuideHUD launch;
         launch.text = localized(QStringLiteral("Hold View, press Menu: Quelm menu"));
         launch.combo = true;
-        controller.noteKeyboardInput();
+        controller->noteKeyboardInput();
         guide.capsule().showHUD(launch, ico.pid());
         ASSERT_TRUE(window.isVisible());
         const QRegion withKeys = window.view()->shape();
@@ -203,7 +203,7 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
     RunningGame ico = play(QStringLiteral("Zelda: a title long enough to take two lines in the guide"),
                            QStringLiteral("info.cemu.Cemu"), QStringLiteral("Cemu"), QStringLiteral("wiiu"));
     windows.windows.first().bounds = QRectF(QPointF(0, 0), size);
-    controller.noteKeyboardInput(); // the hints show the keys too
+    controller->noteKeyboardInput(); // the hints show the keys too
     GuidePanelWindow* window = openOver(ico);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->geometry(), QRect(QPoint(0, 0), size));
