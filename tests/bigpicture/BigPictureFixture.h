@@ -1,41 +1,41 @@
 #pragma once
 
-// A Big Picture screen's model over a real library store on virtual time, with the controller's fake
-// service feeding the real ControllerInput and fakes of activation, windows and running applications.
+// A Big Picture screen's model over the library and navigation of StoresTest on virtual time, with the
+// controller's fake service feeding the real ControllerInput and fakes of activation, windows and
+// running applications.
 
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/BigPictureSwitch.h"
-#include "input/ControllerInput.h"
-#include "library/AppState.h"
-#include "library/LibraryStore.h"
 #include "library/PlaySessions.h"
 #include "platform/AppActivation.h"
 #include "platform/AppWindows.h"
 #include "platform/RunningApplications.h"
-#include "support/HomeLibrary.h"
 #include "support/ScopedService.h"
-#include "support/TestSupport.h"
+#include "support/StoresFixture.h"
 #include "support/fakes/FakeAppActivation.h"
 #include "support/fakes/FakeAppWindows.h"
 #include "support/fakes/FakeControllers.h"
 #include "support/fakes/FakeRunningApplications.h"
-#include "support/fakes/ManualScheduler.h"
 
 #include <QDir>
 #include <memory>
 
 namespace quelm::test {
 
-class BigPictureTest : public HomeTest {
+class BigPictureTest : public StoresTest {
 protected:
-    BigPictureTest() {
-        library = settledHomeLibrary(home);
+    explicit BigPictureTest(Network network = Network::system)
+        : StoresTest(network) {
+        makeLibrary();
         appState = std::make_unique<AppState>();
         controller = std::make_unique<ControllerInput>(pads, activation);
         pad = pads.plugIn(FakeControllerService::xboxPad());
         applyBigPicture(*appState, true);
     }
-    ~BigPictureTest() override { model.reset(); }
+    ~BigPictureTest() override {
+        model.reset();
+        releaseStores();
+    }
 
     // A screen that has appeared, its hooks recording the quit and the updater's offer.
     BigPictureModel& appear() {
@@ -92,7 +92,6 @@ protected:
     }
     const BigPictureState& state() const { return model->state(); }
 
-    ScopedManualScheduler clock;
     FakeAppWindows windows;
     ScopedService<AppWindows> windowsInPlace{windows};
     FakeAppActivation activation;
@@ -101,9 +100,6 @@ protected:
     ScopedService<RunningApplications> appsInPlace{apps};
     FakeControllerService pads;
     int pad = 0;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<AppState> appState;
-    std::unique_ptr<ControllerInput> controller;
     std::unique_ptr<BigPictureModel> model;
     int quits = 0;
     std::optional<QString> offered;

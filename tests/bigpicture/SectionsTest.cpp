@@ -636,26 +636,26 @@ TEST_F(ProfileSectionTest, GroupsAreWorkedOutOncePerChange) {
 // them (backdrop, game page) is redrawn only when the selected game's own cover comes or changes.
 TEST_F(SectionsTest, OnlyTheSelectedGamesCoverRedrawsTheScreen) {
     addGames({{"Alpha", "snes"}, {"Beta", "snes"}, {"Gamma", "snes"}});
-    ArtworkStore artwork;
-    model = std::make_unique<BigPictureModel>(*library, *appState, *controller, &artwork);
+    artwork = std::make_unique<ArtworkStore>();
+    model = std::make_unique<BigPictureModel>(*library, *appState, *controller, artwork.get());
     model->onAppear();
     ASSERT_EQ(model->selection()->game.title, QStringLiteral("Alpha"));
     QSignalSpy redraws(model.get(), &BigPictureModel::changed);
     QImage cover(60, 90, QImage::Format_ARGB32_Premultiplied);
     cover.fill(Qt::darkCyan);
 
-    artwork.storeCover(cover, gameTitled(QStringLiteral("Beta")).id);
-    artwork.storeCover(cover, gameTitled(QStringLiteral("Gamma")).id);
+    artwork->storeCover(cover, gameTitled(QStringLiteral("Beta")).id);
+    artwork->storeCover(cover, gameTitled(QStringLiteral("Gamma")).id);
     const qsizetype afterOthers = redraws.count();
     EXPECT_LE(afterOthers, 1); // at most once, for the selected game's missing cover heard of first
 
-    artwork.storeCover(cover, gameTitled(QStringLiteral("Alpha")).id);
+    artwork->storeCover(cover, gameTitled(QStringLiteral("Alpha")).id);
     EXPECT_EQ(redraws.count(), afterOthers + 1);
-    artwork.storeCover(cover.copy(), gameTitled(QStringLiteral("Beta")).id);
+    artwork->storeCover(cover.copy(), gameTitled(QStringLiteral("Beta")).id);
     EXPECT_EQ(redraws.count(), afterOthers + 1);
     QImage other = cover.copy();
     other.fill(Qt::darkRed);
-    artwork.storeCover(other, gameTitled(QStringLiteral("Alpha")).id);
+    artwork->storeCover(other, gameTitled(QStringLiteral("Alpha")).id);
     EXPECT_EQ(redraws.count(), afterOthers + 2);
     model.reset();
 }

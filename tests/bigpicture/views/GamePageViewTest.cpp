@@ -79,7 +79,10 @@ QStringList outOfReach(QWidget* root) {
 
 class GamePageViewTest : public BigPictureTest {
 protected:
-    GamePageViewTest() { Motion::setEnabled(false); }
+    GamePageViewTest() {
+        Motion::setEnabled(false);
+        artwork = std::make_unique<ArtworkStore>();
+    }
     ~GamePageViewTest() override {
         view.reset();
         Motion::setEnabled(true);
@@ -87,8 +90,10 @@ protected:
 
     BigPictureView& show(const QSize& size) {
         view.reset();
-        view = std::make_unique<BigPictureView>(RootStores{
-            .appState = appState.get(), .library = library.get(), .controller = controller.get(), .artwork = &artwork});
+        view = std::make_unique<BigPictureView>(RootStores{.appState = appState.get(),
+                                                           .library = library.get(),
+                                                           .controller = controller.get(),
+                                                           .artwork = artwork.get()});
         view->resize(size);
         view->show();
         settle();
@@ -148,7 +153,7 @@ protected:
         p.fillRect(cover.rect(), g);
         p.fillRect(QRect(40, 160, 220, 60), QColor(255, 230, 160));
         p.end();
-        artwork.storeCover(cover, gameTitled(title).id);
+        artwork->storeCover(cover, gameTitled(title).id);
         settle();
     }
     void withGames() {
@@ -168,7 +173,6 @@ protected:
         giveCover(QStringLiteral("Shadow of the Colossus"), QColor(40, 90, 160), QColor(200, 120, 60));
     }
 
-    ArtworkStore artwork;
     ScopedFoundEmulators found{{QStringLiteral("pcsx2"), QStringLiteral("dolphin")}};
     std::unique_ptr<BigPictureView> view;
 };
@@ -500,7 +504,7 @@ TEST_F(GamePageViewTest, TheSixtyFPSRowShowsItsValueAndThePatchLookup) {
 TEST_F(GamePageViewTest, TheDesktopFormOfInfoHasAButtonAndNoBanner) {
     withGames();
     const GameEntry game = gameTitled(QStringLiteral("Okami"));
-    BPInfoPage info(game, Palette::blue(), true, *library, &artwork);
+    BPInfoPage info(game, Palette::blue(), true, *library, artwork.get());
     info.resize(1000, 600);
     info.show();
     settle();

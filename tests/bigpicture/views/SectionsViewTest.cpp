@@ -51,7 +51,9 @@ namespace {
 class SectionsViewTest : public BigPictureTest {
 protected:
     SectionsViewTest()
-        : oldDataHome_(qgetenv("XDG_DATA_HOME")) {
+        : BigPictureTest(Network::fake),
+          oldDataHome_(qgetenv("XDG_DATA_HOME")) {
+        artwork = std::make_unique<ArtworkStore>();
         Motion::setEnabled(false);
         QDir().mkpath(home(QStringLiteral(".local/share")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
@@ -73,7 +75,7 @@ protected:
         view = std::make_unique<BigPictureView>(RootStores{.appState = appState.get(),
                                                            .library = library.get(),
                                                            .controller = controller.get(),
-                                                           .artwork = &artwork,
+                                                           .artwork = artwork.get(),
                                                            .nudge = &nudge,
                                                            .screenshots = &shots,
                                                            .supporters = &supporters});
@@ -139,7 +141,7 @@ protected:
             p.setFont(Fonts::rounded(40, QFont::Black));
             p.drawText(cover.rect(), Qt::AlignCenter | Qt::TextWordWrap, game.title.toString());
             p.end();
-            artwork.storeCover(cover, game.id);
+            artwork->storeCover(cover, game.id);
             if (++i >= 40) break;
         }
     }
@@ -165,11 +167,6 @@ protected:
     }
 
     QByteArray oldDataHome_;
-    FakeHttp http;
-    ScopedService<Http> httpInPlace{http};
-    FakeHttpClient httpClient;
-    ScopedService<HttpClient> httpClientInPlace{httpClient};
-    ArtworkStore artwork;
     ScreenshotStore shots;
     SupportersStore supporters{[] { return QStringLiteral("http://127.0.0.1:9/appcast.xml"); }};
     DonationNudge nudge;
