@@ -4,17 +4,11 @@
 #include "emulators/FPSUnlocker.h"
 #include "emulators/GameSettingsModel.h"
 #include "l10n/Localization.h"
-#include "library/AppState.h"
-#include "library/LibraryStore.h"
 #include "platform/Background.h"
-#include "platform/Http.h"
 #include "platform/OpenPanel.h"
 #include "platform/UserDefaults.h"
-#include "support/HomeLibrary.h"
 #include "support/ScopedFoundEmulators.h"
-#include "support/ScopedService.h"
-#include "support/TestSupport.h"
-#include "support/fakes/FakeHttp.h"
+#include "support/StoresFixture.h"
 #include "support/fakes/FakeOpenPanel.h"
 
 #include <QDir>
@@ -62,13 +56,16 @@ PPU-1234:
 )");
 }
 
-// A library in a temporary home with games of several consoles; the stores and the host's actions are
-// the test's.
-class GameSettingsTest : public HomeTest {
+// The library (its file in the home) and the navigation of StoresTest, with the network faked, in English;
+// the games of several consoles and the host's actions are the test's.
+class GameSettingsTest : public StoresTest {
 protected:
-    GameSettingsTest() {
+    GameSettingsTest()
+        : StoresTest(Network::fake) {
         setCurrentLanguage(AppLanguage::english);
-        library = settledHomeLibrary(home, LibraryFileIn::home);
+        libraryFile = LibraryFileIn::home;
+        makeLibrary();
+        appState = std::make_unique<AppState>();
         EmulatorHooks emulators;
         emulators.installedEmulator = [](const Console& console) -> std::optional<FoundEmulator> {
             if (console.emulators.isEmpty()) return std::nullopt;
@@ -83,7 +80,7 @@ protected:
         };
         library->setEmulators(emulators);
     }
-    ~GameSettingsTest() override { Background::waitUntilIdle(); }
+    ~GameSettingsTest() override { releaseStores(); }
 
     // A game of `console` whose file exists.
     GameEntry add(const QString& title, const QString& console, const QString& file = QStringLiteral("game.iso")) {
@@ -111,12 +108,6 @@ protected:
         return host;
     }
 
-    FakeHttp http;
-    ScopedService<Http> httpInPlace{http};
-    FakeHttpClient httpClient;
-    ScopedService<HttpClient> httpClientInPlace{httpClient};
-    std::unique_ptr<LibraryStore> library;
-    AppState appState;
     FakeUnlocker unlocker;
     ScopedFoundEmulators found{
         {QStringLiteral("pcsx2"), QStringLiteral("rpcs3"), QStringLiteral("dolphin"), QStringLiteral("shadps4")}};

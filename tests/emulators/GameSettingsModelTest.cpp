@@ -31,7 +31,7 @@ TEST_F(GameSettingsTest, RowsFollowWhatTheConsolesEmulatorHandles) {
     };
     for (const Case& c : cases) {
         const GameEntry game = add(QString::fromLatin1(c.console), QString::fromLatin1(c.console));
-        GameSettingsModel model(game, sheet(), *library, appState, &unlocker);
+        GameSettingsModel model(game, sheet(), *library, *appState, &unlocker);
         const GameSettingsModel::Layout l = model.layout();
         EXPECT_EQ(l.qualityRow, c.quality) << c.console;
         EXPECT_EQ(l.qualityNote.has_value(), c.note) << c.console;
@@ -43,9 +43,9 @@ TEST_F(GameSettingsTest, RowsFollowWhatTheConsolesEmulatorHandles) {
     }
     // The unlock card rebuilds the game: not where no build can run, nor without a build store.
     const GameEntry native = add(QStringLiteral("Native"), QStringLiteral("switch"));
-    EXPECT_FALSE(GameSettingsModel(native, sheet(), *library, appState, nullptr).layout().force60Card);
+    EXPECT_FALSE(GameSettingsModel(native, sheet(), *library, *appState, nullptr).layout().force60Card);
     unlocker.toolChain = false;
-    EXPECT_FALSE(GameSettingsModel(native, sheet(), *library, appState, &unlocker).layout().force60Card);
+    EXPECT_FALSE(GameSettingsModel(native, sheet(), *library, *appState, &unlocker).layout().force60Card);
 }
 
 TEST_F(GameSettingsTest, EachHostHasItsOwnFrameAndFooter) {
@@ -59,16 +59,17 @@ TEST_F(GameSettingsTest, EachHostHasItsOwnFrameAndFooter) {
                           {"embedded", embedded(), false, true, false},
                           {"in game", inGame(), true, false, true}};
     for (const Case& c : cases) {
-        GameSettingsModel model(game, c.host, *library, appState, &unlocker);
+        GameSettingsModel model(game, c.host, *library, *appState, &unlocker);
         EXPECT_EQ(model.layout().cover, c.cover) << c.name;
         EXPECT_EQ(model.layout().header, c.cover) << c.name;
         EXPECT_EQ(model.layout().footer, c.footer) << c.name;
         EXPECT_EQ(model.layout().inGameFooter, c.inGameFooter) << c.name;
     }
-    GameSettingsModel unknown(add(QStringLiteral("Odd"), QStringLiteral("nope")), sheet(), *library, appState, nullptr);
+    GameSettingsModel unknown(add(QStringLiteral("Odd"), QStringLiteral("nope")), sheet(), *library, *appState,
+                              nullptr);
     EXPECT_EQ(unknown.accent(), Palette::blue());
     EXPECT_EQ(unknown.headerLine(), QStringLiteral("Settings saved for this game only"));
-    GameSettingsModel ps2(game, sheet(), *library, appState, nullptr);
+    GameSettingsModel ps2(game, sheet(), *library, *appState, nullptr);
     EXPECT_EQ(ps2.headerLine(), QStringLiteral("Settings saved for this game only · PCSX2"));
 }
 
@@ -79,21 +80,21 @@ TEST_F(GameSettingsTest, ControlsInFocusOrderAndWhereTheRingIs) {
     const GameEntry gc = add(QStringLiteral("G"), QStringLiteral("gc"));
     const GameEntry odd = add(QStringLiteral("O"), QStringLiteral("nope"));
     using L = QList<Control>;
-    EXPECT_EQ(GameSettingsModel(ps3, sheet(), *library, appState, nullptr).controls(),
+    EXPECT_EQ(GameSettingsModel(ps3, sheet(), *library, *appState, nullptr).controls(),
               (L{Control::quality, Control::fps, Control::showFPS}));
-    EXPECT_EQ(GameSettingsModel(gc, inGame(), *library, appState, nullptr).controls(),
+    EXPECT_EQ(GameSettingsModel(gc, inGame(), *library, *appState, nullptr).controls(),
               (L{Control::quality, Control::widescreen, Control::showFPS, Control::reset, Control::restart}));
-    EXPECT_EQ(GameSettingsModel(odd, inGame(), *library, appState, nullptr).controls(),
+    EXPECT_EQ(GameSettingsModel(odd, inGame(), *library, *appState, nullptr).controls(),
               (L{Control::showFPS, Control::reset, Control::restart}));
 
     // The ring only in the guide, once a pulse is there.
-    GameSettingsModel sheetModel(ps3, sheet(), *library, appState, nullptr);
+    GameSettingsModel sheetModel(ps3, sheet(), *library, *appState, nullptr);
     sheetModel.setPad(PadPulse{PadEvent::down, 1});
     EXPECT_EQ(sheetModel.focus(), 1); // the pad still moves the focus
     EXPECT_FALSE(sheetModel.isFocused(Control::fps));
-    GameSettingsModel noPulse(ps3, inGame(std::nullopt), *library, appState, nullptr);
+    GameSettingsModel noPulse(ps3, inGame(std::nullopt), *library, *appState, nullptr);
     EXPECT_FALSE(noPulse.isFocused(Control::quality));
-    GameSettingsModel guide(ps3, inGame(), *library, appState, nullptr);
+    GameSettingsModel guide(ps3, inGame(), *library, *appState, nullptr);
     EXPECT_TRUE(guide.isFocused(Control::quality));
     EXPECT_FALSE(guide.isFocused(Control::fps));
 }
@@ -140,7 +141,7 @@ TEST_F(GameSettingsTest, EveryRowOfThePadTable) {
     };
     const GameEntry game = add(QStringLiteral("Game"), QStringLiteral("ps3"));
     for (const PadCase& c : cases) {
-        GameSettingsModel model(game, inGame(), *library, appState, nullptr);
+        GameSettingsModel model(game, inGame(), *library, *appState, nullptr);
         model.appear();
         GameSettings before = GameSettings::defaults();
         before.quality = c.quality;
@@ -157,7 +158,7 @@ TEST_F(GameSettingsTest, EveryRowOfThePadTable) {
 
 TEST_F(GameSettingsTest, ConfirmOnResetAndRestart) {
     restartGame = add(QStringLiteral("Game"), QStringLiteral("ps3")).id;
-    GameSettingsModel model(*library->game(restartGame), inGame(), *library, appState, nullptr);
+    GameSettingsModel model(*library->game(restartGame), inGame(), *library, *appState, nullptr);
     model.appear();
     model.setShowFPS(true);
     model.setFPS60(true);
@@ -175,14 +176,14 @@ TEST_F(GameSettingsTest, ConfirmOnResetAndRestart) {
 
 TEST_F(GameSettingsTest, OneControlAndAFocusBeyondTheEnd) {
     // An unknown console outside the guide: Show FPS alone; up and down keep it.
-    GameSettingsModel alone(add(QStringLiteral("O"), QStringLiteral("nope")), sheet(), *library, appState, nullptr);
+    GameSettingsModel alone(add(QStringLiteral("O"), QStringLiteral("nope")), sheet(), *library, *appState, nullptr);
     alone.handlePad(PadEvent::up);
     EXPECT_EQ(alone.focus(), 0);
     alone.handlePad(PadEvent::down);
     EXPECT_EQ(alone.focus(), 0);
 
     // A list that became shorter: the focus stands for the last control and moves from there.
-    GameSettingsModel ps3(add(QStringLiteral("P"), QStringLiteral("ps3")), inGame(), *library, appState, nullptr);
+    GameSettingsModel ps3(add(QStringLiteral("P"), QStringLiteral("ps3")), inGame(), *library, *appState, nullptr);
     for (int i = 0; i < 4; ++i) ps3.handlePad(PadEvent::down);
     EXPECT_TRUE(ps3.isFocused(Control::restart));
     EXPECT_EQ(ps3.focus(), 4);
@@ -190,7 +191,7 @@ TEST_F(GameSettingsTest, OneControlAndAFocusBeyondTheEnd) {
 
 TEST_F(GameSettingsTest, PulsesActOnlyWhenTheyChange) {
     const GameEntry game = add(QStringLiteral("Game"), QStringLiteral("ps3"));
-    GameSettingsModel model(game, inGame(PadPulse{PadEvent::down, 7}), *library, appState, nullptr);
+    GameSettingsModel model(game, inGame(PadPulse{PadEvent::down, 7}), *library, *appState, nullptr);
     EXPECT_EQ(model.focus(), 0); // the pulse present when the view is made
     model.setPad(PadPulse{PadEvent::down, 7});
     EXPECT_EQ(model.focus(), 0);
@@ -208,7 +209,7 @@ TEST_F(GameSettingsTest, ASheetAlwaysWritesOnCloseTheDefaultsWhenNothingChanged)
     UserDefaults::standard().set(QStringLiteral("default60FPS"), true);
     const GameEntry game = add(QStringLiteral("Game"), QStringLiteral("ps2"));
     {
-        GameSettingsModel model(game, sheet(), *library, appState, nullptr);
+        GameSettingsModel model(game, sheet(), *library, *appState, nullptr);
         model.appear();
         EXPECT_FALSE(stored(game));
     } // closed without a change
@@ -217,7 +218,7 @@ TEST_F(GameSettingsTest, ASheetAlwaysWritesOnCloseTheDefaultsWhenNothingChanged)
     EXPECT_TRUE(stored(game)->fps60);
     EXPECT_FALSE(stored(game)->quality);
 
-    GameSettingsModel model(*library->game(game.id), sheet(), *library, appState, nullptr);
+    GameSettingsModel model(*library->game(game.id), sheet(), *library, *appState, nullptr);
     model.appear();
     model.setQuality(QualityPreset::minimum);
     EXPECT_FALSE(stored(game)->quality); // nothing before the close
@@ -230,7 +231,7 @@ TEST_F(GameSettingsTest, ASheetAlwaysWritesOnCloseTheDefaultsWhenNothingChanged)
 TEST_F(GameSettingsTest, EmbeddedWritesEachChangeThatDiffersAndNothingOnAppear) {
     const GameEntry game = add(QStringLiteral("Game"), QStringLiteral("ps2"));
     const qint64 saves = library->saveCount();
-    GameSettingsModel model(game, embedded(), *library, appState, nullptr);
+    GameSettingsModel model(game, embedded(), *library, *appState, nullptr);
     model.appear();
     EXPECT_EQ(library->saveCount(), saves);
     model.setQuality(QualityPreset::maximum);
@@ -244,7 +245,7 @@ TEST_F(GameSettingsTest, EmbeddedWritesEachChangeThatDiffersAndNothingOnAppear) 
 
 TEST_F(GameSettingsTest, TheWriteKeepsTheEntrysOtherFieldsAndSkipsAGoneGame) {
     const GameEntry game = add(QStringLiteral("Game"), QStringLiteral("ps2"));
-    GameSettingsModel model(game, sheet(), *library, appState, nullptr);
+    GameSettingsModel model(game, sheet(), *library, *appState, nullptr);
     model.appear();
     library->rename(game.id, QStringLiteral("Renamed meanwhile"));
     model.setShowFPS(true);
@@ -252,7 +253,7 @@ TEST_F(GameSettingsTest, TheWriteKeepsTheEntrysOtherFieldsAndSkipsAGoneGame) {
     EXPECT_EQ(library->game(game.id)->title, QStringLiteral("Renamed meanwhile"));
     EXPECT_TRUE(stored(game)->showFPS);
 
-    GameSettingsModel gone(game, sheet(), *library, appState, nullptr);
+    GameSettingsModel gone(game, sheet(), *library, *appState, nullptr);
     gone.appear();
     library->remove(game.id);
     gone.setShowFPS(false);
@@ -265,7 +266,7 @@ TEST_F(GameSettingsTest, PlayWritesLaunchesTheseSettingsAndClosesASheet) {
     for (const bool isEmbedded : {false, true}) {
         launches.clear();
         dismissed = 0;
-        GameSettingsModel model(game, isEmbedded ? embedded() : sheet(), *library, appState, nullptr);
+        GameSettingsModel model(game, isEmbedded ? embedded() : sheet(), *library, *appState, nullptr);
         model.appear();
         model.setQuality(isEmbedded ? QualityPreset::medium : QualityPreset::minimum);
         model.play();
@@ -281,7 +282,7 @@ TEST_F(GameSettingsTest, PlayWritesLaunchesTheseSettingsAndClosesASheet) {
 
 TEST_F(GameSettingsTest, TheGuideWritesWhenItsPageIsLeft) {
     restartGame = add(QStringLiteral("Game"), QStringLiteral("ps3")).id;
-    GameSettingsModel model(*library->game(restartGame), inGame(), *library, appState, nullptr);
+    GameSettingsModel model(*library->game(restartGame), inGame(), *library, *appState, nullptr);
     model.appear();
     model.setFPS60(true);
     EXPECT_FALSE(stored(*library->game(restartGame)));
@@ -299,7 +300,7 @@ TEST_F(GameSettingsTest, ThePatchLookupShowsCheckingFirstAndKeepsItsAnswerWhenTu
     GameSettings on = GameSettings::defaults();
     on.fps60 = true;
     GameEntry game = add(QStringLiteral("Demon's Souls"), QStringLiteral("ps3"));
-    GameSettingsModel model(game, sheet(), *library, appState, nullptr);
+    GameSettingsModel model(game, sheet(), *library, *appState, nullptr);
     model.appear();
     EXPECT_FALSE(model.patchStatus()); // 60 FPS off: no lookup
     model.setFPS60(true);
@@ -320,7 +321,7 @@ TEST_F(GameSettingsTest, AnAnswerForAnEarlierSwitchOrAClosedViewIsDropped) {
     const GameEntry game = add(QStringLiteral("Demon's Souls"), QStringLiteral("ps3"));
     {
         // Turned off while the lookup runs: its answer no longer counts, and the spinner goes.
-        GameSettingsModel model(game, sheet(), *library, appState, nullptr);
+        GameSettingsModel model(game, sheet(), *library, *appState, nullptr);
         model.appear();
         model.setFPS60(true);
         model.setFPS60(false);
@@ -330,7 +331,7 @@ TEST_F(GameSettingsTest, AnAnswerForAnEarlierSwitchOrAClosedViewIsDropped) {
         EXPECT_FALSE(model.patchStatus());
     }
     {
-        GameSettingsModel model(game, sheet(), *library, appState, nullptr);
+        GameSettingsModel model(game, sheet(), *library, *appState, nullptr);
         model.appear();
         model.setFPS60(true);
         model.disappear();
@@ -339,7 +340,7 @@ TEST_F(GameSettingsTest, AnAnswerForAnEarlierSwitchOrAClosedViewIsDropped) {
         EXPECT_EQ(model.patchStatus()->kind, FPSPatch::Status::Kind::checking);
     }
     // No lookup for a native build.
-    GameSettingsModel native(add(QStringLiteral("S"), QStringLiteral("switch")), sheet(), *library, appState, nullptr);
+    GameSettingsModel native(add(QStringLiteral("S"), QStringLiteral("switch")), sheet(), *library, *appState, nullptr);
     native.appear();
     native.setFPS60(true);
     EXPECT_FALSE(native.patchStatus());
@@ -411,7 +412,7 @@ TEST_F(GameSettingsTest, UnlockWithAKnownFolderAsksNoPanelAndOpensTheConsolePage
     game = *library->game(game.id);
     FakeOpenPanel panel;
     test::ScopedService<OpenPanel> panelGuard(panel);
-    GameSettingsModel model(game, sheet(), *library, appState, &unlocker);
+    GameSettingsModel model(game, sheet(), *library, *appState, &unlocker);
     model.appear();
     model.unlockAndRebuild();
     EXPECT_TRUE(panel.requests.isEmpty());
@@ -423,15 +424,15 @@ TEST_F(GameSettingsTest, UnlockWithAKnownFolderAsksNoPanelAndOpensTheConsolePage
     EXPECT_TRUE(model.settings().fps60);
     EXPECT_TRUE(stored(game)->fps60);
     EXPECT_EQ(dismissed, 1);
-    EXPECT_EQ(appState.tab(), AppTab::consoles);
-    EXPECT_EQ(appState.selectedConsole()->id, QStringLiteral("switch"));
+    EXPECT_EQ(appState->tab(), AppTab::consoles);
+    EXPECT_EQ(appState->selectedConsole()->id, QStringLiteral("switch"));
 }
 
 TEST_F(GameSettingsTest, UnlockWithoutAFolderAsksForOneAndACancelChangesNothing) {
     const GameEntry game = add(QStringLiteral("Switchy"), QStringLiteral("switch"));
     FakeOpenPanel panel;
     test::ScopedService<OpenPanel> panelGuard(panel);
-    GameSettingsModel model(game, sheet(), *library, appState, &unlocker);
+    GameSettingsModel model(game, sheet(), *library, *appState, &unlocker);
     model.appear();
     model.unlockAndRebuild();
     ASSERT_EQ(panel.requests.size(), 1);
@@ -461,24 +462,24 @@ TEST_F(GameSettingsTest, ALateUnlockSetsOnlySixtyFPSOnTheEntryAsItIsThen) {
     library->setSourceFolder(game.id, home(QStringLiteral("nsp")));
     game = *library->game(game.id);
     {
-        GameSettingsModel model(game, sheet(), *library, appState, &unlocker);
+        GameSettingsModel model(game, sheet(), *library, *appState, &unlocker);
         model.appear();
         model.setShowFPS(true);
         model.unlockAndRebuild();
         model.disappear(); // the sheet closes while the pass runs
     }
     // Meanwhile the settings change elsewhere.
-    GameSettingsModel page(*library->game(game.id), embedded(), *library, appState, nullptr);
+    GameSettingsModel page(*library->game(game.id), embedded(), *library, *appState, nullptr);
     page.appear();
     page.setShowFPS(false);
     page.setQuality(QualityPreset::maximum);
-    const AppTab tab = appState.tab();
+    const AppTab tab = appState->tab();
     unlocker.answer(true, QStringLiteral("Rebuilding"));
     const GameSettings after = *stored(game);
     EXPECT_TRUE(after.fps60);
     EXPECT_FALSE(after.showFPS);
     EXPECT_EQ(after.quality, QualityPreset::maximum);
-    EXPECT_EQ(appState.tab(), tab); // the closed view opens no page
+    EXPECT_EQ(appState->tab(), tab); // the closed view opens no page
 }
 
 } // namespace

@@ -26,11 +26,15 @@ using Control = GameSettingsModel::Control;
 
 class GameSettingsViewTest : public test::GameSettingsTest {
 protected:
-    GameSettingsViewTest() { Motion::setEnabled(false); }
+    GameSettingsViewTest() {
+        Motion::setEnabled(false);
+        artwork = std::make_unique<ArtworkStore>();
+    }
     ~GameSettingsViewTest() override { Motion::setEnabled(true); }
 
     std::unique_ptr<GameSettingsView> make(const GameEntry& game, GameSettingsModel::Host host) {
-        auto view = std::make_unique<GameSettingsView>(game, std::move(host), *library, appState, &artwork, &unlocker);
+        auto view =
+            std::make_unique<GameSettingsView>(game, std::move(host), *library, *appState, artwork.get(), &unlocker);
         if (view->model().host().embedded) view->resize(640, 10);
         view->adjustSize();
         view->show();
@@ -43,7 +47,6 @@ protected:
         EXPECT_TRUE(test::renderOnDark(view).save(test::outputDir() + QStringLiteral("/game-settings-") + name +
                                                   QStringLiteral(".png")));
     }
-    ArtworkStore artwork;
 };
 
 TEST_F(GameSettingsViewTest, APS2GameAsASheetEmbeddedAndInGameWithTheRingOnEachControl) {
@@ -82,7 +85,7 @@ TEST_F(GameSettingsViewTest, APS3GameWithSixtyFPSAndEveryStateOfThePatchLookup) 
     on.fps60 = true;
     game.settings = on;
     // Rendered as it appears, before the lookup's answer is handed back.
-    auto view = std::make_unique<GameSettingsView>(game, sheet(), *library, appState, &artwork, &unlocker);
+    auto view = std::make_unique<GameSettingsView>(game, sheet(), *library, *appState, artwork.get(), &unlocker);
     view->show();
     view->adjustSize();
     ASSERT_TRUE(view->advice());
@@ -147,7 +150,7 @@ TEST_F(GameSettingsViewTest, WithoutTheBuildsToolChainASwitchGameOffersNoRebuild
             const QString name = rawValue(language) + QStringLiteral(" %1").arg(size.width());
             QWidget host;
             host.resize(size);
-            auto* view = new GameSettingsView(game, sheet(), *library, appState, &artwork, &unlocker);
+            auto* view = new GameSettingsView(game, sheet(), *library, *appState, artwork.get(), &unlocker);
             new SheetPanel(
                 view, [] {}, &host);
             host.show();
@@ -185,7 +188,7 @@ TEST_F(GameSettingsViewTest, MouseAndKeyboardChangeTheSettingsAndTheSheetKeys) {
     QWidget window;
     window.resize(1000, 800);
     auto* view =
-        new GameSettingsView(game, GameSettingsModel::Host{}, *library, appState, &artwork, &unlocker, nullptr);
+        new GameSettingsView(game, GameSettingsModel::Host{}, *library, *appState, artwork.get(), &unlocker, nullptr);
     bool closedSheet = false;
     auto* sheetPanel = new SheetPanel(
         view, [&] { closedSheet = true; }, &window);
@@ -219,7 +222,7 @@ TEST_F(GameSettingsViewTest, EscapeClosesTheSheetAndWritesTheSettings) {
     QWidget window;
     window.resize(1000, 800);
     auto* view =
-        new GameSettingsView(game, GameSettingsModel::Host{}, *library, appState, &artwork, &unlocker, nullptr);
+        new GameSettingsView(game, GameSettingsModel::Host{}, *library, *appState, artwork.get(), &unlocker, nullptr);
     bool closedSheet = false;
     auto* sheetPanel = new SheetPanel(
         view, [&] { closedSheet = true; }, &window);
