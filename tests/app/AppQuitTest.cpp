@@ -24,10 +24,7 @@ namespace {
 class AppQuitTest : public test::AppTest {
 protected:
     AppQuitTest() {
-        // A system that can build: the tests run builds.
-        BuildStore::Environment buildEnvironment;
-        buildEnvironment.toolChain = true;
-        store = std::make_unique<BuildStore>(buildEnvironment);
+        makeBuildStore(); // on a system that can build: the tests run builds
         appState = std::make_unique<AppState>();
         quit.setStores(appState.get(), store.get());
         quit.setTerminateAction([this] { ++terminations; });
@@ -158,7 +155,7 @@ protected:
         QDir().mkpath(home(QStringLiteral("NoApps")));
     }
     // A library in `folder`, with one game added and not written yet.
-    void makeLibrary() {
+    void makeLibraryInFolder() {
         LibraryStore::Environment env;
         env.libraryPath = folder + QStringLiteral("/library.json");
         env.applicationFolders = {home(QStringLiteral("NoApps"))};
@@ -196,7 +193,7 @@ int answer(int button) { return button; }
 
 TEST_F(QuitLibraryTest, AQuitWritesTheLibraryBeforeTheOverlay) {
     QDir().mkpath(folder);
-    makeLibrary();
+    makeLibraryInFolder();
     quit.quit();
     EXPECT_EQ(titlesOnDisk(), QStringList{QStringLiteral("Ico")});
     EXPECT_TRUE(alert.asked.empty());
@@ -235,7 +232,7 @@ TEST_F(QuitLibraryTest, AnUnwritableLibraryAsksBeforeTheProgramEnds) {
         terminations = 0;
         alert.asked.clear();
         alert.answers = c.answers;
-        makeLibrary();
+        makeLibraryInFolder();
         quit.quit();
         ASSERT_EQ(alert.asked.size(), c.asked);
         const ModalAlertRequest& q = alert.asked.front();
@@ -259,7 +256,7 @@ TEST_F(QuitLibraryTest, AnUnwritableLibraryAsksBeforeTheProgramEnds) {
 // A change made while the closing overlay shows is written before the end too, and asked about.
 TEST_F(QuitLibraryTest, AChangeDuringTheOverlayIsWrittenOrAskedAbout) {
     QDir().mkpath(folder);
-    makeLibrary();
+    makeLibraryInFolder();
     quit.quit();
     ASSERT_TRUE(appState->quitting());
     breakFolder();

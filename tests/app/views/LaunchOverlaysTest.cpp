@@ -48,16 +48,10 @@ protected:
     LaunchOverlaysTest() {
         screens.setScreens({QRectF(0, 0, 1920, 1080)});
         Emulators::resetFinder();
-        store = std::make_unique<BuildStore>();
-        LibraryStore::Environment env;
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
+        withController = false;
+        makeStores();
         library->setEmulators(Emulators::libraryHooks());
         library->setGuide(&guide);
-        test::waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
-        appState = std::make_unique<AppState>();
-        artwork = std::make_unique<ArtworkStore>();
         controller = std::make_unique<ControllerInput>(pads, activation);
         padID = pads.plugIn(FakeControllerService::xboxPad());
     }
@@ -65,11 +59,7 @@ protected:
     ~LaunchOverlaysTest() override {
         root.reset();
         QApplication::processEvents();
-        library.reset();
-        controller.reset();
-        artwork.reset();
-        appState.reset();
-        store.reset();
+        releaseStores();
         Emulators::resetFinder();
     }
 
