@@ -11,25 +11,11 @@
 #include "desktop/views/UpdateCard.h"
 #include "emulators/views/GameSettingsView.h"
 #include "feedback/views/GettingStartedCard.h"
-#include "guide/GuideOverlay.h"
-#include "input/ControllerInput.h"
-#include "library/AppState.h"
-#include "library/LibraryStore.h"
-#include "media/ArtworkStore.h"
 #include "media/ScreenshotStore.h"
 #include "media/views/ProfileHeader.h"
-#include "platform/AppWindows.h"
-#include "platform/Http.h"
 #include "platform/UserDefaults.h"
-#include "settings/DonationNudge.h"
-#include "support/HomeLibrary.h"
-#include "support/ScopedService.h"
+#include "support/RootViewFixture.h"
 #include "support/TestSupport.h"
-#include "support/fakes/FakeAppWindows.h"
-#include "support/fakes/FakeCommandRunner.h"
-#include "support/fakes/FakeHttp.h"
-#include "support/fakes/ManualScheduler.h"
-#include "switchbuild/BuildStore.h"
 #include "ui/views/Sheet.h"
 #include "ui/views/Theme.h"
 
@@ -56,57 +42,38 @@ public:
     void setAutomaticallyChecksForUpdates(bool) override {}
 };
 
-void settle() {
-    for (int i = 0; i < 6; ++i) {
-        Background::waitUntilIdle();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-class HomeProfileJourneyTest : public test::HomeTest {
+class HomeProfileJourneyTest : public test::RootViewFixture {
 protected:
     HomeProfileJourneyTest()
         : oldDataHome_(qgetenv("XDG_DATA_HOME")) {
-        Motion::setEnabled(false);
         QDir().mkpath(home(QStringLiteral(".local/share")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home(QStringLiteral(".local/share"))));
-        for (const char* key :
-             {"skipLogoIntro", "skipXboxBanner", "onboardingDone", "hideSetupReminder", GettingStartedCard::kHideKey})
-            UserDefaults::standard().set(QString::fromLatin1(key), true);
-        library = test::settledHomeLibrary(home);
-        updater.start();
+        UserDefaults::standard().set(QString::fromLatin1(GettingStartedCard::kHideKey), true);
+        makeStores();
+        updater = std::make_unique<QuelmUpdater>(
+            [](UpdateUserDriver&, UpdateFeedDelegate&) { return std::make_unique<QuietFramework>(); });
+        updater->start();
     }
     ~HomeProfileJourneyTest() override {
         root.reset();
         settle();
-        Motion::setEnabled(true);
         if (oldDataHome_.isNull())
             qunsetenv("XDG_DATA_HOME");
         else
             qputenv("XDG_DATA_HOME", oldDataHome_);
     }
 
-    FakeCommandRunner shells;
-    test::ScopedService<CommandRunner> shellsInPlace{shells};
-    FakeHttp http;
-    test::ScopedService<Http> httpInPlace{http};
-    FakeHttpClient httpClient;
-    test::ScopedService<HttpClient> httpClientInPlace{httpClient};
-    ScopedManualScheduler clock;
-    FakeAppWindows windows;
-    test::ScopedService<AppWindows> windowsInPlace{windows};
-    GuideOverlay guide;
-    DonationNudge nudge;
-    BuildStore store;
-    std::unique_ptr<LibraryStore> library;
-    AppState appState;
-    ArtworkStore artwork;
-    ControllerInput controller;
+    // Lets background work hand back and the root redraw (more rounds than the fixture's own).
+    static void settle() {
+        for (int i = 0; i < 6; ++i) {
+            Background::waitUntilIdle();
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     ScreenshotStore shots;
     QStringList answers;
-    QuelmUpdater updater{[](UpdateUserDriver&, UpdateFeedDelegate&) { return std::make_unique<QuietFramework>(); }};
-    std::unique_ptr<RootView> root;
 
 private:
     QByteArray oldDataHome_;
@@ -130,19 +97,19 @@ TEST_F(HomeProfileJourneyTest, LandPlayOpenSettingsPostponeTheUpdateAndDeleteASc
                              screenshotFileName(QStringLiteral("Ico"), quelm::now().toDateTime().toLocalTime());
     ASSERT_TRUE(picture.save(shotPath, "PNG"));
     // An update is on offer.
-    updater.driver().showUpdateFound(
+    updater->driver().showUpdateFound(
         UpdateItem{QStringLiteral("2.0"), QStringLiteral("200"), QStringLiteral("<ul><li>Faster</li></ul>"), 1000},
         UpdateState{false}, [this](UpdateChoice c) {
             answers << (c == UpdateChoice::dismiss ? QStringLiteral("dismiss") : QStringLiteral("other"));
         });
 
     root = std::make_unique<RootView>();
-    root->attach(RootStores{.appState = &appState,
+    root->attach(RootStores{.appState = appState.get(),
                             .library = library.get(),
-                            .store = &store,
-                            .controller = &controller,
-                            .artwork = &artwork,
-                            .updater = &updater,
+                            .store = store.get(),
+                            .controller = controller.get(),
+                            .artwork = artwork.get(),
+                            .updater = updater.get(),
                             .guide = &guide,
                             .nudge = &nudge,
                             .screenshots = &shots});
@@ -175,11 +142,11 @@ TEST_F(HomeProfileJourneyTest, LandPlayOpenSettingsPostponeTheUpdateAndDeleteASc
     card->laterButton()->click();
     settle();
     EXPECT_EQ(answers, QStringList{QStringLiteral("dismiss")});
-    EXPECT_FALSE(updater.release());
+    EXPECT_FALSE(updater->release());
     EXPECT_FALSE(card->isVisible());
 
     // Deletes a screenshot from the Profile tab.
-    appState.setTab(AppTab::profile);
+    appState->setTab(AppTab::profile);
     settle();
     auto* profile = qobject_cast<ProfileView*>(root->tabScreen());
     ASSERT_TRUE(profile);

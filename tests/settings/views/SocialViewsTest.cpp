@@ -24,6 +24,7 @@
 #include "support/QStringPrinter.h"
 #include "support/ScopedService.h"
 #include "support/ScreenChecks.h"
+#include "support/StoresFixture.h"
 #include "support/TestSupport.h"
 #include "support/fakes/FakeBrowser.h"
 #include "support/fakes/FakeHttp.h"
@@ -81,18 +82,15 @@ QImage cover(int hue) {
     return image;
 }
 
-class SocialViewsTest : public HomeTest {
+class SocialViewsTest : public StoresTest {
 protected:
     SocialViewsTest() {
         Motion::setEnabled(false);
         applyDarkScheme();
         setCurrentLanguage(AppLanguage::english);
-        LibraryStore::Environment env;
-        env.libraryPath = home(QStringLiteral("library.json"));
-        env.applicationFolders = {home(QStringLiteral("NoApplications"))};
-        QDir().mkpath(env.applicationFolders.first());
-        library = std::make_unique<LibraryStore>(env);
-        waitUntil([&] { return library->pendingTasks() == 0 && !library->scanning(); });
+        libraryFile = LibraryFileIn::home;
+        makeLibrary();
+        appState = std::make_unique<AppState>();
         artwork = std::make_unique<ArtworkStore>();
         UserDefaults::standard().set(QString::fromLatin1(QuelmStats::kEndpointKey),
                                      server.base() + QStringLiteral("/ping"));
@@ -100,7 +98,7 @@ protected:
     }
     ~SocialViewsTest() override {
         shown.reset();
-        Background::waitUntilIdle();
+        releaseStores();
         Motion::setEnabled(true);
     }
 
@@ -110,7 +108,7 @@ protected:
     }
     RootStores stores() {
         RootStores s;
-        s.appState = &appState;
+        s.appState = appState.get();
         s.library = library.get();
         s.artwork = artwork.get();
         s.nudge = &nudge;
@@ -174,14 +172,10 @@ protected:
         QApplication::sendEvent(widget, &enter);
     }
 
-    ScopedManualScheduler clock;
     FakeBrowser browser;
     ScopedService<Browser> browserInPlace{browser};
     LocalServer server;
-    AppState appState;
     DonationNudge nudge;
-    std::unique_ptr<LibraryStore> library;
-    std::unique_ptr<ArtworkStore> artwork;
     std::unique_ptr<SupportersStore> supporters;
     std::unique_ptr<QWidget> shown;
 };
@@ -191,12 +185,12 @@ protected:
 TEST_F(SocialViewsTest, TheSocialTabWithAnEmptyLibraryShowsFourteenPlaceholdersAndTurnsTheGlowGold) {
     server.route(QStringLiteral("/supporters.json"), 200, R"({"names": ["Ana", "Bo", "Cyrielle", "Dario"]})");
     supporters = makeSupporters();
-    appState.setGlow(Palette::blue());
+    appState->setGlow(Palette::blue());
     auto* view = new SocialView(stores());
     view->resize(1280, 2000);
     view->show();
     settle();
-    EXPECT_EQ(appState.glow(), sRGBColor(1.0, 0.7, 0.3));
+    EXPECT_EQ(appState->glow(), sRGBColor(1.0, 0.7, 0.3));
     SocialHero* hero = view->hero();
     EXPECT_TRUE(hero->games().isEmpty());
     EXPECT_TRUE(hero->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -208,7 +202,7 @@ TEST_F(SocialViewsTest, TheSocialTabWithAnEmptyLibraryShowsFourteenPlaceholdersA
     EXPECT_EQ(view->featureCards()[2]->accessibleName(), QStringLiteral("Likes and comments"));
     // Leaving the tab does not turn the glow back.
     view->hide();
-    EXPECT_EQ(appState.glow(), sRGBColor(1.0, 0.7, 0.3));
+    EXPECT_EQ(appState->glow(), sRGBColor(1.0, 0.7, 0.3));
     view->show();
     settle();
     QWidget* content = view->scrollArea()->widget();
