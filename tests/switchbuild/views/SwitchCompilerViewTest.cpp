@@ -129,7 +129,7 @@ TEST_F(SwitchPageTest, WithoutTheToolChainThePageSaysSoOnceAndOffersNothing) {
 
 // The page in each state a build goes through, at the widths the console page gives it in a window of
 // 1024 x 700 and of 1920 x 1080, in English and German: nothing cut, outside what holds it or laid over
-// its neighbour.
+// its neighbour, and nothing left in English.
 TEST_F(SwitchPageTest, EveryStateFitsAtBothSizesInEnglishAndGerman) {
     UserDefaults::standard().set(QStringLiteral("nxnativePath"), tool());
     const QString folder = threeFiles();
@@ -146,6 +146,8 @@ TEST_F(SwitchPageTest, EveryStateFitsAtBothSizesInEnglishAndGerman) {
                 page->resize(window - 2 * 56, 400);
                 render(QStringLiteral("%1-%2-%3").arg(QLatin1String(state)).arg(window).arg(rawValue(language)));
             }
+            // Every text is in the page's language.
+            if (language != AppLanguage::english) EXPECT_EQ(test::untranslatedTexts(*page), QStringList()) << state;
         };
         check("first-start");
         p.ownCopies()->confirmButton()->click();
