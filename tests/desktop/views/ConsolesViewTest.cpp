@@ -78,9 +78,27 @@ protected:
         content->resize(before);
         settle();
     }
-    void renderBoth(const QString& name) {
-        render({1000, 700}, name + QStringLiteral("-1000"));
-        render({1600, 1000}, name + QStringLiteral("-1600"));
+    // The tab at the smallest and a large window size, then the same tab made in German: `again` brings
+    // the German one to the state the test left the English one in, where that state is the view's own;
+    // a screen whose state cannot be brought again is left in English (`german` false).
+    void renderBoth(const QString& name, const std::function<void()>& again = {}, bool german = true) {
+        render({1024, 700}, name + QStringLiteral("-1024"));
+        render({1920, 1080}, name + QStringLiteral("-1920"));
+        if (!german) return;
+        setCurrentLanguage(AppLanguage::german);
+        std::unique_ptr<ConsolesView> english = std::move(view);
+        english->hide();
+        make();
+        if (again) {
+            again();
+            settle();
+        }
+        render({1024, 700}, name + QStringLiteral("-1024-de"));
+        render({1920, 1080}, name + QStringLiteral("-1920-de"));
+        view = std::move(english);
+        setCurrentLanguage(AppLanguage::english);
+        view->show();
+        settle();
     }
     void open(const char* id) {
         appState->setSelectedConsole(console(id));
@@ -164,7 +182,7 @@ TEST_F(ConsolesViewTest, SearchNoMatchAndReturn) {
     EXPECT_TRUE(view->grids().isEmpty());
     EXPECT_FALSE(view->emptyState()->isHidden());
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("0 consoles"));
-    renderBoth(QStringLiteral("grid-no-match"));
+    renderBoth(QStringLiteral("grid-no-match"), [&] { view->searchField()->setText(QStringLiteral("zzz")); });
 
     // A query of spaces shows the clear button and every console.
     view->searchField()->setText(QStringLiteral("   "));
@@ -263,7 +281,7 @@ TEST_F(ConsolesViewTest, UserDropsAGameFolderAndABiosThenPlaysFromTheShelf) {
     settle();
     ASSERT_TRUE(detail().biosZone());
     EXPECT_TRUE(detail().biosZone()->filled());
-    renderBoth(QStringLiteral("page-ps1-green-report"));
+    renderBoth(QStringLiteral("page-ps1-green-report"), {}, false); // the report is the English page's own
 
     detail().model().handleDrop(test::writeFile(home(QStringLiteral("loose/readme.txt")), "x"));
     settle();
@@ -293,7 +311,7 @@ TEST_F(ConsolesViewTest, PageWithoutAnEmulatorOffersItsFlatpakInstall) {
     EXPECT_FALSE(problem->isHidden());
     EXPECT_TRUE(problem->text().endsWith(terminalScriptPath(QStringLiteral("install-flycast"))))
         << problem->text().toStdString();
-    renderBoth(QStringLiteral("page-dc-no-terminal"));
+    renderBoth(QStringLiteral("page-dc-no-terminal"), [&] { detail().engineStatus()->buttons().first()->click(); });
 }
 
 TEST_F(ConsolesViewTest, SwitchCDiNativeAndPS4Pages) {
