@@ -39,7 +39,7 @@ protected:
         Motion::setEnabled(true);
     }
 
-    // The root over the stores (and the updater when the test made one), shown at `size`.
+    // The root over the stores (and the updater and screenshots when the test has them), shown at `size`.
     RootView& show(const QSize& size = {1280, 800}) {
         root = std::make_unique<RootView>();
         root->attach(RootStores{.appState = appState.get(),
@@ -49,7 +49,8 @@ protected:
                                 .artwork = artwork.get(),
                                 .updater = updater.get(),
                                 .guide = &guide,
-                                .nudge = &nudge});
+                                .nudge = &nudge,
+                                .screenshots = screenshots});
         root->resize(size);
         root->show();
         settle();
@@ -68,6 +69,7 @@ protected:
     GuideOverlay guide;
     DonationNudge nudge;
     std::unique_ptr<QuelmUpdater> updater; // only where a test wants the update commands in the menus
+    ScreenshotStore* screenshots = nullptr; // only where a test shows them
     std::unique_ptr<RootView> root;
 };
 

@@ -53,6 +53,7 @@ protected:
         updater = std::make_unique<QuelmUpdater>(
             [](UpdateUserDriver&, UpdateFeedDelegate&) { return std::make_unique<QuietFramework>(); });
         updater->start();
+        screenshots = &shots;
     }
     ~HomeProfileJourneyTest() override {
         root.reset();
@@ -103,18 +104,7 @@ TEST_F(HomeProfileJourneyTest, LandPlayOpenSettingsPostponeTheUpdateAndDeleteASc
             answers << (c == UpdateChoice::dismiss ? QStringLiteral("dismiss") : QStringLiteral("other"));
         });
 
-    root = std::make_unique<RootView>();
-    root->attach(RootStores{.appState = appState.get(),
-                            .library = library.get(),
-                            .store = store.get(),
-                            .controller = controller.get(),
-                            .artwork = artwork.get(),
-                            .updater = updater.get(),
-                            .guide = &guide,
-                            .nudge = &nudge,
-                            .screenshots = &shots});
-    root->resize(1600, 1000);
-    root->show();
+    show({1600, 1000});
     settle();
 
     // Lands on Home.
