@@ -498,6 +498,20 @@ protected:
         return window;
     }
 
+    // Dolphin's game window full screen with the keyboard. Dolphin is started full screen and gets
+    // there by itself, a moment after its window takes the keyboard: a player's Alt+Return then would
+    // turn full screen off again, so the key is pressed only when it has not got there after a while.
+    bool dolphinFullScreenInFront(Window game) {
+        const auto inFront = [&] { return screen->fullScreen(game) && screen->hasKeyboard(game); };
+        if (!eventually([&] { return screen->hasKeyboard(game); }, kStartBound)) return false;
+        if (eventually(inFront)) return true;
+        screen->press({XK_Alt_L, XK_Return});
+        if (eventually(inFront)) return true;
+        screen->save(QStringLiteral("dolphin-not-full-screen"));
+        keepPlacementLog(QStringLiteral("dolphin-not-full-screen"));
+        return false;
+    }
+
     // The guide's own account of where it put its windows, kept beside the screenshots of a failure.
     void keepPlacementLog(const QString& name) {
         QFile::copy(home(QStringLiteral("Library/Logs/Quelm-placement.log")),
@@ -603,11 +617,7 @@ TEST_F(CouchLoopTest, DolphinNeverSeesTheHotKeyAndOpensNoWindowOfItsOwnInReply) 
     ASSERT_TRUE(emulator) << "Dolphin did not start";
     const std::optional<Window> game = gameWindow(*emulator);
     ASSERT_TRUE(game);
-    // Dolphin makes itself full screen; when it has not, the player does (Alt+Return).
-    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
-    if (!screen->fullScreen(*game)) screen->press({XK_Alt_L, XK_Return});
-    ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
-        << "Dolphin is not full screen in front";
+    ASSERT_TRUE(dolphinFullScreenInFront(*game)) << "Dolphin is not full screen in front";
     const std::vector<Window> before = screen->windowsOf(*emulator);
 
     const std::optional<Window> panel = openGuide(*emulator, *game);
@@ -808,10 +818,7 @@ TEST_F(CouchLoopTest, TheKeyThatClosesTheGuideNeverReachesDolphin) {
     ASSERT_TRUE(emulator) << "Dolphin did not start";
     const std::optional<Window> game = gameWindow(*emulator);
     ASSERT_TRUE(game);
-    ASSERT_TRUE(eventually([&] { return screen->hasKeyboard(*game); }, kStartBound));
-    if (!screen->fullScreen(*game)) screen->press({XK_Alt_L, XK_Return});
-    ASSERT_TRUE(eventually([&] { return screen->fullScreen(*game) && screen->hasKeyboard(*game); }, kStartBound))
-        << "Dolphin is not full screen in front";
+    ASSERT_TRUE(dolphinFullScreenInFront(*game)) << "Dolphin is not full screen in front";
     const std::vector<Window> before = screen->windowsOf(*emulator);
     const auto opened = [&] {
         std::vector<QString> titles;
