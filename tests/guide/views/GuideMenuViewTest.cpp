@@ -14,6 +14,7 @@
 #include "guide/views/OverGame.h"
 #include "l10n/Localization.h"
 #include "library/Console.h"
+#include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 #include "support/QStringPrinter.h"
 #include "support/ScopedFoundEmulators.h"
@@ -178,9 +179,10 @@ TEST_F(GuideMenuViewTest, TheChordCapsuleShowsItsKeysAfterAKey) {
 }
 
 // The screens the guide opens on, from the shortest to a large one, in English and German, with the keys
-// shown beside the buttons (the widest hints) and a long status line: every page fits, the cover
-// shrinks so that the title, the console row and the tiles keep their room under it, and the settings
-// page's view (its buttons too) lies within its scroll area's width.
+// shown beside the buttons (the widest hints): every page fits (the menu with each status line its save
+// states, screenshots and quit show, the game's info, its settings, its controller), the cover shrinks so
+// that the title, the console row and the tiles keep their room under it, and the settings page's view
+// (its buttons too) lies within its scroll area's width.
 class GuideMenuOnShortScreensTest : public GuideMenuViewTest,
                                     public testing::WithParamInterface<std::tuple<QSize, AppLanguage>> {};
 
@@ -210,14 +212,48 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
     GuideMenuView* menu = window->menu();
     const QString tag = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(rawValue(language));
     const auto rectIn = [&](const QWidget* w) { return QRect(w->mapTo(menu, QPoint(0, 0)), w->size()); };
-    for (const GuidePage page : {GuidePage::menu, GuidePage::info, GuidePage::settings, GuidePage::controller}) {
-        guide.setPage(page);
-        // The longest status line the menu shows: why a game has no save states.
-        if (page == GuidePage::menu)
-            guide.setToast(localized(QStringLiteral("This game runs natively, without an emulator: there are no save "
-                                                    "states. Save from the game's own menu, like on the console.")));
+    const auto toast = [this](const char* text) {
+        return [this, text] { guide.setToast(format(localized(QString::fromUtf8(text)), QStringLiteral("Cemu"))); };
+    };
+    const int quitRow = int(guide.items().indexOf(GuideItem::quit));
+    const struct {
+        const char* name;
+        GuidePage page;
+        std::function<void()> show;
+    } shows[] = {
+        {"menu", GuidePage::menu, [] {}},
+        // Save states: why a game has none (the longest status line), and where an emulator keeps its own.
+        {"states-native", GuidePage::menu,
+         toast("This game runs natively, without an emulator: there are no save states. Save from the game's own "
+               "menu, like on the console.")},
+        {"states-own-menu", GuidePage::menu,
+         toast("%@ has its own save states: press Esc on your keyboard during the game to open its menu, then Save "
+               "state / Load state.")},
+        {"screenshot-taking", GuidePage::menu, toast("Taking a screenshot…")},
+        {"screenshot-saved", GuidePage::menu, toast("Screenshot saved in Pictures → Quelm")},
+        {"screenshot-failed", GuidePage::menu, toast("The screenshot couldn't be saved.")},
+        {"info", GuidePage::info, [] {}},
+        {"settings", GuidePage::settings, [] {}},
+        {"controller", GuidePage::controller, [] {}},
+        // The quit: its question on the row, then the game closing with its counter.
+        {"quit-confirm", GuidePage::menu,
+         [&] {
+             guide.setSelection(quitRow);
+             guide.handlePad(PadEvent::confirm);
+         }},
+        {"quitting", GuidePage::menu, [&] { guide.handlePad(PadEvent::confirm); }},
+    };
+    for (const auto& shown : shows) {
+        guide.setPage(shown.page);
+        shown.show();
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
-        SCOPED_TRACE(int(page));
+        SCOPED_TRACE(shown.name);
+        const GuidePage page = shown.page;
+        if (page == GuidePage::menu && guide.toast())
+            EXPECT_TRUE(menu->toastRow()->isVisible() && menu->toastRow()->text() == *guide.toast());
+        if (QLatin1String(shown.name) == QLatin1String("quit-confirm"))
+            EXPECT_EQ(menu->rows()->model()->index(quitRow, 0).data(Qt::DisplayRole).toString(),
+                      localized(QStringLiteral("Press Return again to quit")));
         // Every shown part lies within the panel (or in a scroll area that the pad's focus moves).
         for (QWidget* w : menu->findChildren<QWidget*>()) {
             if (!w->isVisibleTo(menu) || w->width() <= 0 || w->height() <= 0) continue;
@@ -250,8 +286,9 @@ TEST_P(GuideMenuOnShortScreensTest, EveryPageFitsAndTheCoverLeavesTheTitleAndTil
             }
             EXPECT_EQ(screenProblems(*settings->view()).join(u'\n').toStdString(), "");
         }
-        saveOverGame(*window, QStringLiteral("guide-page-%1-%2.png").arg(int(page)).arg(tag));
+        saveOverGame(*window, QStringLiteral("guide-%1-%2.png").arg(QString::fromLatin1(shown.name), tag));
     }
+    EXPECT_TRUE(guide.quitting().quitStarted().has_value());
     // Rows that do not all fit scroll with the selection: each one is whole in sight when selected.
     guide.setPage(GuidePage::menu);
     GuideItemList* rows = menu->rows();
