@@ -501,6 +501,7 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
     look.running = model_.library().sessions().running().contains(game.id);
     look.favorite = game.isFavorite();
     look.platform = !model_.state().consoleFilter;
+    look.disc = gameDiscText(model_.library(), game);
     // The cover: a tile-sized copy made off the main thread; the placeholder until it is there.
     if (artwork_) {
         look.form = CoverArt::form(game, *artwork_);
@@ -517,7 +518,8 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
         const BPCoverImages::PictureKey key{
             kind,
             game.id,
-            covered ? quint64(look.cover.cacheKey()) : placeholderContent(game),
+            covered ? quint64(look.cover.cacheKey()) ^ quint64(qHash(look.disc))
+                    : placeholderContent(namedWithDisc(&model_.library(), game)),
             uint(look.running) | uint(look.favorite) << 1 | uint(look.platform) << 2 | uint(covered) << 3,
             QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
             ratioKey(dpr)};
@@ -561,6 +563,9 @@ void BPCoverGrid::paintTileLayers(QPainter& p, const QRectF& r, const GameEntry&
         paintRoundedShadow(p, r, kTileCorner, glow, 22, QPointF(0, 10));
     }
 
+    // A picture of the game (its cover or its icon) names no disc: a badge does.
+    const bool pictured =
+        (look.form == CoverArt::Form::cover && !look.cover.isNull()) || (look.form == CoverArt::Form::icon && artwork_);
     if (look.form == CoverArt::Form::cover && !look.cover.isNull())
         p.drawImage(r, look.cover);
     else if (look.form == CoverArt::Form::icon && artwork_)
@@ -616,6 +621,12 @@ void BPCoverGrid::paintTileLayers(QPainter& p, const QRectF& r, const GameEntry&
         const QSizeF size = runningBadgeSize(true);
         paintRunningBadge(p, QRectF(r.left() + 8, r.bottom() - 8 - size.height(), size.width(), size.height()), 1,
                           true);
+    }
+    if (!look.disc.isEmpty() && pictured) {
+        const QSizeF size = discBadgeSize(look.disc);
+        paintDiscBadge(
+            p, QRectF(r.right() - 8 - size.width(), r.bottom() - 8 - size.height(), size.width(), size.height()),
+            look.disc);
     }
     // The border: white and 4 points when selected, green and 3 while the game runs.
     if (s >= 0.5)

@@ -165,6 +165,9 @@ private:
         bool running = false;
         bool favorite = false;
         bool platform = false;
+        // The game's disc when another disc shares its title ("Disc 2"): a cover does not show it (the
+        // placeholder names it with the title).
+        QString disc;
     };
     void paintTileLayers(QPainter& p, const QRectF& r, const GameEntry& game, double selectedness, const TileLook& look,
                          qreal ratio);

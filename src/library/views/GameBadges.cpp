@@ -93,6 +93,12 @@ void paintPlatformBadge(QPainter& painter, const QRectF& rect, const std::option
     paintCapsule(painter, rect, kPlatformLook, platformText(console), platformAccent(console));
 }
 
+QSizeF discBadgeSize(const QString& disc) { return capsuleSize(kPlatformLook, disc); }
+
+void paintDiscBadge(QPainter& painter, const QRectF& rect, const QString& disc) {
+    paintCapsule(painter, rect, kPlatformLook, disc, QColor(28, 28, 34));
+}
+
 QSizeF consoleTagSize(const Console& console) { return capsuleSize(kTagLook, console.shownName().toUpper()); }
 
 void paintConsoleTag(QPainter& painter, const QRectF& rect, const Console& console) {

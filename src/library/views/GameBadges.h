@@ -21,6 +21,10 @@ QSizeF platformBadgeSize(const std::optional<Console>& console);
 void paintPlatformBadge(QPainter& painter, const QRectF& rect, const std::optional<Console>& console);
 QSizeF consoleTagSize(const Console& console);
 void paintConsoleTag(QPainter& painter, const QRectF& rect, const Console& console);
+// The disc of a game whose title another disc shares ("Disc 2"), in the platform badge's form on a dark
+// capsule: on a cover, whose picture is the same for every disc.
+QSizeF discBadgeSize(const QString& disc);
+void paintDiscBadge(QPainter& painter, const QRectF& rect, const QString& disc);
 
 class PlatformBadge : public QWidget {
     Q_OBJECT

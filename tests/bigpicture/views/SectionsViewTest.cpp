@@ -236,6 +236,35 @@ TEST_F(SectionsViewTest, TheDiscsOfOneGameAreToldApart) {
     keyPress(Qt::Key_Right);
     EXPECT_EQ(title->text(), QStringLiteral("0 Story · Disc 2"));
     expectScreenFits(*view, QStringLiteral("bp-grid-discs"));
+
+    // With one cover for both discs, each tile still shows its disc: Ico selected, the two discs' tiles
+    // at rest differ only by it, and the badge's white letters are in their lower right corner.
+    QImage cover(300, 400, QImage::Format_RGB32);
+    cover.fill(QColor(60, 120, 220));
+    for (const GameEntry& game : library->games()) artwork->storeCover(cover, game.id);
+    keyPress(Qt::Key_Right);
+    const auto tileImage = [&](int position) {
+        QImage shown;
+        EXPECT_TRUE(waitUntil([&] {
+            settle();
+            shown = view->grab().toImage();
+            const QRect tile(grid->viewport()->mapTo(view.get(), grid->tileRect(position).topLeft().toPoint()),
+                             grid->tileRect(position).size().toSize());
+            shown = shown.copy(tile);
+            // The cover's blue is there once its tile-sized copy is made.
+            return shareOfColour(shown, shown.rect(), QColor(60, 120, 220), 40) > 0.3;
+        }));
+        return shown;
+    };
+    const QImage first = tileImage(0), second = tileImage(1);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_NE(first, second) << "the discs' tiles look alike";
+    for (const QImage& tile : {first, second}) {
+        const QRect corner(tile.width() * 2 / 3, tile.height() - 40, tile.width() / 3, 40);
+        EXPECT_GT(shareOfColour(tile, corner, Qt::white, 60), 0.01) << "no disc badge";
+    }
+    view->grab().save(outputDir() + QStringLiteral("/bp-grid-discs-covers.png"));
+    expectScreenFits(*view, QStringLiteral("bp-grid-discs with covers"));
 }
 
 TEST_F(SectionsViewTest, TenThousandGamesLoadOnlyTheCoversInSight) {
