@@ -358,6 +358,33 @@ TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
     render(failed, 900, QStringLiteral("updates-could-not-check"));
 }
 
+// In German after a check: rows to update in place, in the emulator and on the download page, and a
+// line for an emulator that could not be checked.
+TEST_F(UpdatesCardViewTest, AfterACheckInGerman) {
+    setCurrentLanguage(AppLanguage::german);
+    install(QStringLiteral("flycast"), QStringLiteral("2.4"));
+    install(QStringLiteral("rpcs3"), QStringLiteral("0.0.34-910"));
+    install(QStringLiteral("melonds"), QStringLiteral("0.9"));
+    install(QStringLiteral("ppsspp"), QStringLiteral("1.17"));
+    server.route(QStringLiteral("/repos/flyinghead/flycast/releases/latest"), 200,
+                 test::releaseRecord("flyinghead/flycast", "v2.5", "flycast-macos.zip"));
+    server.route(QStringLiteral("/repos/RPCS3/rpcs3-binaries-mac-arm64/releases/latest"), 200,
+                 test::releaseRecord("RPCS3/rpcs3-binaries-mac-arm64", "build-0.0.35-950"));
+    server.route(QStringLiteral("/repos/melonDS-emu/melonDS/releases/latest"), 200,
+                 test::releaseRecord("melonDS-emu/melonDS", "1.0"));
+    server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
+                 R"({"message":"API rate limit exceeded"})");
+    auto& card = keep(new UpdatesCard());
+    card.resize(900, 200);
+    card.show();
+    ASSERT_TRUE(test::waitUntil([&] { return card.model().checked(); }));
+    settle();
+    EXPECT_TRUE(card.updateAllButton()->isVisible());
+    ASSERT_TRUE(card.findChild<QLabel*>(QStringLiteral("failure")));
+    render(card, 900, QStringLiteral("updates-after-de"));
+    setCurrentLanguage(AppLanguage::english);
+}
+
 TEST_F(EssentialsViewTest, PermissionsGrantedAndMissing) {
     access.setAll(true);
     auto& granted = keep(new PermissionsCard());
@@ -420,6 +447,35 @@ TEST_F(EssentialsViewTest, QuickAddStatesOverLibrariesOfEverySize) {
         render(card, 800, prefix + QStringLiteral("question-folders"));
         library->setJustAdded(std::nullopt);
     }
+}
+
+// The cards in German, in their states with the most to say: permissions to grant, an emulator card
+// narrow and wide, and Quick Add's lines, question and watched folders.
+TEST_F(EssentialsViewTest, TheCardsFitInGerman) {
+    setCurrentLanguage(AppLanguage::german);
+    access.setAll(false);
+    access.set(PrivacyKind::inputMonitoring, true);
+    render(keep(new PermissionsCard()), 800, QStringLiteral("permissions-missing-de"));
+
+    test::ScopedFoundEmulators found{{"shadps4"}};
+    UserDefaults::standard().set(QStringLiteral("emulatorPath.shadps4"), QStringLiteral("/opt/shadps4/shadps4"));
+    for (const int width : {300, 560})
+        render(keep(new EmulatorCard(*Emulators::find(QStringLiteral("shadps4")), {})), width,
+               QStringLiteral("card-%1-de").arg(width));
+
+    auto& card = keep(new QuickAddCard(*library, *appState, buildStore()));
+    card.model().startImports({file(QStringLiteral("de/Alpha.gba")), file(QStringLiteral("de/notes.txt")),
+                               file(QStringLiteral("de/Beta.sfc"))});
+    ASSERT_TRUE(test::waitUntil([&] { return card.model().working() == 0; }));
+    render(card, 800, QStringLiteral("quickadd-lines-de"));
+    card.model().startImports({file(QStringLiteral("MixedDe/Disc.iso"))});
+    ASSERT_TRUE(test::waitUntil([&] { return card.model().working() == 0; }));
+    library->setRomFolders({home(QStringLiteral("Roms/Nintendo")), QStringLiteral("/media/usb/Games")});
+    settle();
+    ASSERT_TRUE(card.findChild<QWidget*>(QStringLiteral("question")));
+    render(card, 800, QStringLiteral("quickadd-question-folders-de"));
+    library->setJustAdded(std::nullopt);
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(EssentialsViewTest, QuickAddTakesEveryChosenItem) {
