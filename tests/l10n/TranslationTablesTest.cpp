@@ -10,7 +10,7 @@ namespace {
 
 // The keys of src/l10n/keys.txt: one more for each new key. (Kept here rather than in the widely included
 // Localization.h, whose every change builds the whole program again.)
-constexpr int kTranslationKeyCount = 1282;
+constexpr int kTranslationKeyCount = 1283;
 
 // The placeholders of a text in order. A "%" that starts none of the known placeholders is listed as
 // itself with the character after it, so a stray one shows up as a difference.
@@ -45,7 +45,7 @@ TEST(TranslationKeysTest, KeysAreTheTableOrderWithoutRepeats) {
     ASSERT_EQ(keys.size(), kTranslationKeyCount);
     EXPECT_EQ(keys.first(), "Home");
     EXPECT_TRUE(keys.contains("Quit Quelm"));
-    EXPECT_EQ(keys.last(), "Not on this system") << "the key list is read to its end";
+    EXPECT_EQ(keys.last(), "Search") << "the key list is read to its end";
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) EXPECT_EQ(key, key.trimmed()) << "blank around " << key.toStdString();
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -401,6 +402,158 @@ QStringList cutDecorations(const QWidget& root, const SkipWidget& skip) {
             }
             if (ancestor == &root) break;
             child = ancestor;
+        }
+    }
+    return problems;
+}
+
+namespace {
+
+// Whether `drawn` was cut short with "…": one of `sources` holds the text before the "…" and goes on
+// there with more than the ellipsis (a text that ends in "…" of its own, as "Locate…", is whole).
+bool cutShort(const QString& drawn, const QStringList& sources) {
+    const qsizetype at = drawn.indexOf(QChar(0x2026));
+    if (at < 0) return false;
+    const QString before = drawn.left(at).simplified();
+    for (const QString& source : sources) {
+        QString flat = source;
+        flat.remove(QChar(0x200B));
+        flat = flat.simplified();
+        for (qsizetype from = 0; from <= flat.size();) {
+            const qsizetype found = flat.indexOf(before, from);
+            if (found < 0) break;
+            qsizetype next = found + before.size();
+            while (next < flat.size() && flat[next].isSpace()) ++next;
+            if (next < flat.size() && flat[next] != QChar(0x2026)) return true;
+            from = found + 1;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList elidedWithRoom(const QWidget& root, const SkipWidget& skip) {
+    QStringList problems;
+    QList<const QWidget*> widgets;
+    shownWidgets(root, root, skip, widgets);
+    for (const QWidget* widget : widgets) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        const bool wraps = label && label->wordWrap();
+        const bool fitting = widget->inherits("quelm::FittingLabel");
+        if (!wraps && !fitting) continue;
+        const QList<DrawnText> texts = record(*widget);
+        if (texts.isEmpty()) continue;
+        const QStringList sources = sourceTexts(*widget);
+        for (const DrawnText& t : texts) {
+            if (!cutShort(t.text, sources)) continue;
+            if (wraps) {
+                problems << QStringLiteral("%1: \"%2\" is cut short in a label that wraps onto more lines")
+                                .arg(pathOf(*widget, root), t.text);
+                break;
+            }
+            // A fitting label cuts its last line when its lines run out: it may draw more than it drew,
+            // and its height holds another line.
+            const int maxLines = widget->property("maxLines").toInt();
+            const double spacing = QFontMetricsF(t.font).lineSpacing();
+            const qsizetype lines = texts.size();
+            if (lines < maxLines && widget->height() + 1 >= spacing * double(lines + 1)) {
+                problems << QStringLiteral("%1: \"%2\" is cut short on %3 line(s) where its %4 px hold %5")
+                                .arg(pathOf(*widget, root), t.text)
+                                .arg(lines)
+                                .arg(widget->height())
+                                .arg(int(widget->height() / spacing));
+            }
+            break;
+        }
+    }
+    return problems;
+}
+
+QStringList coveredTexts(const QWidget& root, const SkipWidget& skip, const SkipWidget& floats) {
+    // A pixel this opaque over a letter hides it or makes it hard to read.
+    constexpr int kCoveringAlpha = 51;
+    QStringList problems;
+    QList<const QWidget*> widgets;
+    shownWidgets(root, root, skip, widgets);
+    const QSet<const QWidget*> shown(widgets.begin(), widgets.end());
+    // What a widget draws with its children, alone on a transparent ground: made once per widget.
+    QHash<const QWidget*, QImage> drawn;
+    const auto drawing = [&](const QWidget* widget) -> const QImage& {
+        auto it = drawn.find(widget);
+        if (it != drawn.end()) return it.value();
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        if (widget->autoFillBackground()) image.fill(widget->palette().color(widget->backgroundRole()));
+        const_cast<QWidget*>(widget)->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return drawn.insert(widget, image).value();
+    };
+    const auto inRoot = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(&root, QPoint(0, 0)), widget->size());
+    };
+    // What lies over others on purpose: a layer as large as its parent, what `floats` names, and the
+    // decoration drawn under such a widget.
+    const auto overOnPurpose = [&](const QWidget* widget) {
+        if (widget->parentWidget() && widget->geometry().contains(widget->parentWidget()->rect())) return true;
+        if (floats && floats(*widget)) return true;
+        if (floats && widget->inherits("quelm::Underlay") && widget->parentWidget()) {
+            // Its element is the widget stacked just over it.
+            const QObjectList& siblings = widget->parentWidget()->children();
+            for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i > 0 && i < siblings.size(); ++i)
+                if (const auto* element = qobject_cast<const QWidget*>(siblings[i])) return floats(*element);
+        }
+        return false;
+    };
+    for (const QWidget* widget : widgets) {
+        if (widget == &root) continue;
+        const QList<DrawnText> texts = record(*widget);
+        if (texts.isEmpty()) continue;
+        // The widgets drawn over it: its children, the later siblings of it and of each of its parents up
+        // to the root (a layer as large as its parent excepted), and the part of it its parents leave in
+        // sight.
+        QList<const QWidget*> above;
+        for (const QObject* child : widget->children())
+            if (const auto* w = qobject_cast<const QWidget*>(child);
+                w && shown.contains(w) && w->width() > 0 && w->height() > 0 && !overOnPurpose(w))
+                above << w;
+        QRect seen = inRoot(widget);
+        for (const QWidget* w = widget; w != &root && w->parentWidget(); w = w->parentWidget()) {
+            const QWidget* parent = w->parentWidget();
+            seen &= inRoot(parent);
+            const QObjectList& siblings = parent->children();
+            for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i > 0 && i < siblings.size(); ++i) {
+                const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+                if (!sibling || !shown.contains(sibling) || sibling->width() <= 0 || sibling->height() <= 0 ||
+                    overOnPurpose(sibling))
+                    continue;
+                above << sibling;
+            }
+        }
+        if (above.isEmpty()) continue;
+        const QPoint origin = widget->mapTo(&root, QPoint(0, 0));
+        for (const DrawnText& t : texts) {
+            const QRect ink = t.ink.translated(origin).toAlignedRect() & seen;
+            if (ink.isEmpty()) continue;
+            for (const QWidget* over : above) {
+                const QRect at = inRoot(over);
+                if (!at.intersects(ink)) continue;
+                const QImage& image = drawing(over);
+                const QRect part = ink.translated(-at.topLeft()) & image.rect();
+                int covered = 0;
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                    for (int x = part.left(); x <= part.right(); ++x)
+                        if (qAlpha(line[x]) >= kCoveringAlpha) ++covered;
+                }
+                // More than a speck: a fiftieth of the text, or an eighth of a letter's square.
+                const int enough = std::min(ink.width() * ink.height() / 50, ink.height() * ink.height() / 8);
+                if (covered >= std::max(4, enough)) {
+                    problems << QStringLiteral("%1: \"%2\" at %3 lies under %4 at %5")
+                                    .arg(pathOf(*widget, root), t.text, rectText(ink), pathOf(*over, root),
+                                         rectText(at));
+                    break;
+                }
+            }
         }
     }
     return problems;

@@ -54,6 +54,18 @@ void expectScreenFits(const QWidget& root, const QString& what, const SkipWidget
 // The decorations check, for the screens whose shadows and glows are looked at.
 QStringList cutDecorations(const QWidget& root, const SkipWidget& skip = {});
 
+// Shortened texts (`elidedWithRoom`): a text drawn cut short with "…" (a longer text of the widget, its
+// label's text, accessible name or tooltip, goes on where the drawn one stops) although its label had
+// room to show more: a word-wrapping label, which grows a line rather than cut, or a fitting label whose
+// height holds another line under the lines it drew.
+QStringList elidedWithRoom(const QWidget& root, const SkipWidget& skip = {});
+// Covered texts (`coveredTexts`): a text one widget draws must not lie under a widget drawn above it (a
+// child of it, a later sibling of it or of one of its parents) where that widget paints (its pixels at least 1/5
+// opaque). A layer as large as its parent (a page, a sheet's shade over the window) is meant to lie over
+// what is under it, and so is what `floats` names (a banner over the page), with the shadow drawn under
+// it: those are not looked at as covering, though their own texts are.
+QStringList coveredTexts(const QWidget& root, const SkipWidget& skip = {}, const SkipWidget& floats = {});
+
 // The share of an image's pixels in `area` close to `colour` (each channel within `tolerance`): for a
 // render test that checks a colour the screen must show, or must not.
 double shareOfColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 24);

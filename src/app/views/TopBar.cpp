@@ -64,13 +64,14 @@ public:
         edit_ = new QLineEdit(this);
         edit_->setObjectName(QStringLiteral("searchEdit"));
         edit_->setFrame(false);
-        edit_->setPlaceholderText(localized(QStringLiteral("Search games")));
-        edit_->setAccessibleName(edit_->placeholderText());
+        edit_->setAccessibleName(localized(QStringLiteral("Search games")));
         edit_->setFont(Fonts::system(13));
         edit_->setMinimumWidth(20);
         edit_->setStyleSheet(
             QStringLiteral("QLineEdit { background: transparent; border: none; color: rgb(245,245,250); }"));
+        edit_->installEventFilter(this);
         row->addWidget(edit_, 1);
+        choosePlaceholder();
     }
     QLineEdit* edit() const { return edit_; }
     void setMaximum(int width) {
@@ -88,8 +89,27 @@ protected:
         QPainter p(this);
         fillCapsule(p, QRectF(rect()), QColor::fromRgbF(1, 1, 1, 0.07));
     }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == edit_ && event->type() == QEvent::Resize) choosePlaceholder();
+        return QWidget::eventFilter(watched, event);
+    }
 
 private:
+    // "Search games" where the field holds it whole, else "Search", else only the magnifying glass:
+    // never a placeholder cut short.
+    void choosePlaceholder() {
+        // The field draws its placeholder 2 points in from each side.
+        const int room = edit_->width() - 2 * 2;
+        const QFontMetrics metrics(edit_->font());
+        QString shown;
+        for (const QString& text : {localized(QStringLiteral("Search games")), localized(QStringLiteral("Search"))})
+            if (metrics.horizontalAdvance(text) <= room) {
+                shown = text;
+                break;
+            }
+        if (edit_->placeholderText() != shown) edit_->setPlaceholderText(shown);
+    }
+
     QLineEdit* edit_;
     int maximum_ = 190;
 };

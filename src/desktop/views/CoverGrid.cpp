@@ -287,15 +287,15 @@ void CoverGridView::updateGeometries() {
 }
 
 void CoverGridView::doItemsLayout() {
+    laidHeaderHeight_ = games_.headerHeight(metrics_.width);
     CoverTileList::doItemsLayout();
     placeHeader();
 }
 
 bool CoverGridView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == header_ && event->type() == QEvent::LayoutRequest) {
-        const int h = games_.headerHeight(metrics_.width);
-        if (h != header_->height()) relayout();
-    }
+    if (watched == header_ && event->type() == QEvent::LayoutRequest &&
+        games_.headerHeight(metrics_.width) != laidHeaderHeight_)
+        relayout();
     return CoverTileList::eventFilter(watched, event);
 }
 
@@ -312,6 +312,9 @@ void CoverGridView::placeHeader() {
     const int h = games_.headerHeight(metrics_.width);
     if (!r.isValid()) r = QRect(0, -verticalOffset(), metrics_.width, h);
     header_->setGeometry(r.left(), r.top(), metrics_.width, h);
+    // A header that grew or shrank since the rows were laid out (its chips went onto another line) moves
+    // the tiles: they are laid out again, so none lies under it.
+    if (h != laidHeaderHeight_) scheduleDelayedItemsLayout();
 }
 
 std::pair<int, int> CoverGridView::rowsInSight() const {

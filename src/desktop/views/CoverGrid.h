@@ -130,6 +130,8 @@ private:
     GamesView& games_;
     GamesGridModel& model_;
     QWidget* header_;
+    // The header's height the rows were last laid out under: the tiles start below it.
+    int laidHeaderHeight_ = -1;
     GridMetrics metrics_;
     std::optional<QUuid> hovered_;
     std::optional<QUuid> dropTarget_;

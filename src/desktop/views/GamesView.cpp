@@ -230,11 +230,12 @@ void GamesView::buildHeader() {
     scroller->setAutoFillBackground(false);
     scroller->viewport()->setAutoFillBackground(false);
     auto* chips = new QWidget;
-    chips->setAutoFillBackground(false);
     consoleChips_ = new QHBoxLayout(chips);
     consoleChips_->setContentsMargins(0, 4, 0, 4);
     consoleChips_->setSpacing(8);
     scroller->setWidget(chips);
+    // (Set after setWidget, which fills the content's background.)
+    chips->setAutoFillBackground(false);
     consoleChipsArea_ = scroller;
     column->addWidget(scroller);
 

@@ -68,7 +68,7 @@ public:
     PageArrow(const QString& symbol, const QString& name, QWidget* parent)
         : HoverButton(parent),
           symbol_(symbol) {
-        setFixedSize(40 + 28, 40);
+        setFixedSize(HeroCarousel::kArrowWidth, 40);
         setAccessibleName(name);
         setToolTip(name);
     }
@@ -100,7 +100,7 @@ HeroSlide::HeroSlide(const GameEntry& game, LibraryStore& library, AppState& app
       appState_(&appState) {
     setObjectName(QStringLiteral("HeroSlide"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(44, 40, 44, 40);
+    row->setContentsMargins(HeroCarousel::kSlideInset, 40, HeroCarousel::kSlideInset, 40);
     row->setSpacing(40);
 
     auto* info = new QVBoxLayout;
@@ -304,7 +304,12 @@ void HeroCarousel::refreshChrome() {
     dotsRow_->setVisible(several);
     previous_->setVisible(several && model_->hover());
     next_->setVisible(several && model_->hover());
-    if (slide_) slide_->lower();
+    if (slide_) {
+        // The title and the cover stay clear of the arrows the pointer brings up.
+        const int side = several ? kArrowWidth : kSlideInset;
+        slide_->layout()->setContentsMargins(side, 40, side, 40);
+        slide_->lower();
+    }
 }
 
 void HeroCarousel::placeChildren() {

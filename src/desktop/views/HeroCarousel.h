@@ -57,6 +57,9 @@ class HeroCarousel : public QWidget {
 public:
     static constexpr int kHeight = 440;
     static constexpr double kCorner = 30;
+    // A page's content keeps this far from the sides, and, while there are page arrows, clear of them.
+    static constexpr int kSlideInset = 44;
+    static constexpr int kArrowWidth = 14 + 40 + 14;
 
     HeroCarousel(LibraryStore& library, AppState& appState, ArtworkStore& artwork, QWidget* parent = nullptr);
 

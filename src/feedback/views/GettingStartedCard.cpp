@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace quelm {
 
@@ -94,14 +95,51 @@ GettingStartedStepRow::GettingStartedStepRow(GettingStarted::Step step, bool don
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setFixedHeight(kHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its wrapped lines need, and as the tallest row beside it.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setAccessibleName(GettingStarted::title(step));
     setAccessibleDescription(GettingStarted::hint(step));
     // Checked reads as done to assistive tools; a click never changes it.
     setCheckable(true);
     setChecked(done);
 }
+
+// The title and the hint fitted to the room beside the icon: each wraps at words onto its lines, and
+// only what does not fit them is cut with "…".
+struct GettingStartedStepRow::Texts {
+    double left = 0; // where the texts start
+    double width = 0;
+    FittedText title;
+    FittedText hint;
+    double height = 0; // of both, with the 2 points between them
+};
+
+GettingStartedStepRow::Texts GettingStartedStepRow::texts(int width) const {
+    Texts t;
+    t.left = 12 + 34 + 12;
+    const double chevron = showsChevron() ? 12 + 12 : 0;
+    t.width = std::max(1.0, width - t.left - 12 - chevron);
+    QFont titleFont = Fonts::system(14, QFont::Bold);
+    titleFont.setStrikeOut(done_);
+    t.title = fitText(GettingStarted::title(step_), titleFont, t.width, kMaxLines, 1.0);
+    t.hint = fitText(GettingStarted::hint(step_), Fonts::style(TextStyle::caption), t.width, kMaxLines, 1.0);
+    t.height = QFontMetricsF(t.title.font).height() * double(t.title.lines.size()) + 2 +
+               QFontMetricsF(t.hint.font).height() * double(t.hint.lines.size());
+    return t;
+}
+
+QStringList GettingStartedStepRow::shownLines() const {
+    const Texts t = texts(width());
+    return t.title.lines + t.hint.lines;
+}
+
+int GettingStartedStepRow::heightForWidth(int width) const {
+    return std::max(kHeight, int(std::ceil(12 + texts(width).height + 12)));
+}
+
+QSize GettingStartedStepRow::sizeHint() const { return {260, heightForWidth(260)}; }
 
 void GettingStartedStepRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -120,25 +158,20 @@ void GettingStartedStepRow::paintEvent(QPaintEvent*) {
     drawSymbol(p, done_ ? QStringLiteral("checkmark.circle.fill") : GettingStarted::icon(step_), circle, 16,
                done_ ? Palette::green() : guideLightBlue());
 
-    const double textLeft = circle.right() + 12;
-    const double chevron = showsChevron() ? 12 + 12 : 0;
-    const double textWidth = std::max(0.0, r.width() - textLeft - 12 - chevron);
-    QFont titleFont = Fonts::system(14, QFont::Bold);
-    titleFont.setStrikeOut(done_);
-    const QFont hintFont = Fonts::style(TextStyle::caption);
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF hintMetrics(hintFont);
-    const double block = titleMetrics.height() + 2 + hintMetrics.height();
-    const double top = (r.height() - block) / 2;
-    p.setFont(titleFont);
-    p.setPen(done_ ? Palette::grey() : Palette::nearWhite());
-    p.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(GettingStarted::title(step_), Qt::ElideRight, textWidth));
-    p.setFont(hintFont);
-    p.setPen(Palette::grey());
-    p.drawText(QRectF(textLeft, top + titleMetrics.height() + 2, textWidth, hintMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               hintMetrics.elidedText(GettingStarted::hint(step_), Qt::ElideRight, textWidth));
+    const Texts t = texts(width());
+    double y = (r.height() - t.height) / 2;
+    const auto drawLines = [&](const FittedText& text, const QColor& color) {
+        const double line = QFontMetricsF(text.font).height();
+        p.setFont(text.font);
+        p.setPen(color);
+        for (const QString& shown : text.lines) {
+            p.drawText(QRectF(t.left, y, t.width, line), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            y += line;
+        }
+    };
+    drawLines(t.title, done_ ? Palette::grey() : Palette::nearWhite());
+    y += 2;
+    drawLines(t.hint, Palette::grey());
     if (showsChevron())
         drawSymbol(p, QStringLiteral("chevron.right"), QRectF(r.width() - 12 - 12, 0, 12, r.height()), 11,
                    Palette::grey());
@@ -256,7 +289,8 @@ void GettingStartedCard::layoutGrid() {
     columns_ = columns;
     for (GettingStartedStepRow* r : rows_) gridLayout_->removeWidget(r);
     for (int c = 0; c < gridLayout_->columnCount(); ++c) gridLayout_->setColumnStretch(c, 0);
-    for (int i = 0; i < rows_.size(); ++i) gridLayout_->addWidget(rows_[i], i / columns, i % columns, Qt::AlignTop);
+    // The rows of a line share its height: the tallest one's.
+    for (int i = 0; i < rows_.size(); ++i) gridLayout_->addWidget(rows_[i], i / columns, i % columns);
     for (int c = 0; c < columns; ++c) gridLayout_->setColumnStretch(c, 1);
 }
 

@@ -20,19 +20,29 @@ class LibraryStore;
 class GettingStartedStepRow : public QAbstractButton {
     Q_OBJECT
 public:
+    // The height of a row whose title and hint take a line each; a row grows where they wrap.
     static constexpr int kHeight = 58;
+    // The title and the hint take at most this many lines each before the last one is cut short.
+    static constexpr int kMaxLines = 2;
     GettingStartedStepRow(GettingStarted::Step step, bool done, QWidget* parent = nullptr);
     GettingStarted::Step step() const { return step_; }
     bool done() const { return done_; }
     bool showsChevron() const { return !done_ && step_ != GettingStarted::Step::menu; }
-    QSize sizeHint() const override { return {260, kHeight}; }
+    // The title's and the hint's lines as drawn at the row's width.
+    QStringList shownLines() const;
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {200, kHeight}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void nextCheckState() override {}
 
 private:
+    struct Texts;
+    Texts texts(int width) const;
+
     GettingStarted::Step step_;
     bool done_;
 };

@@ -56,6 +56,7 @@ FittedText fitText(const QString& text, const QFont& font, double width, int max
 // its size before the last line is cut with an ellipsis (fitText).
 class FittingLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int maxLines READ maxLines WRITE setMaxLines)
 public:
     FittingLabel(const QString& text, const QFont& font, int maxLines, double minimumScale, QWidget* parent = nullptr);
     // Lets a file name or path break after its separators too.
@@ -69,6 +70,7 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // At most this many lines (at least one); a text that does not fit them shrinks, then is cut short.
     void setMaxLines(int maxLines);
+    int maxLines() const { return maxLines_; }
     // The point size the text is drawn at for a width.
     double fittedPoints(int width) const;
 

@@ -1,12 +1,16 @@
 // Every desktop screen, sheet, overlay and popover, shown in the window at the smallest and a large size,
 // in English and in German, is checked as a user would look at it: every text is whole or cut with "…"
-// (no word broken, no line lost), nothing lies outside what holds it, and a page scrolled with the wheel
-// shows what a fresh paint at that place shows.
+// (no word broken, no line lost, nothing cut where its label could take another line), no text lies under
+// another widget, nothing lies outside what holds it, no shadow or glow is cut, and a page scrolled with
+// the wheel shows what a fresh paint at that place shows.
 #include "app/views/RootView.h"
 
 #include "app/QuelmUpdater.h"
 #include "app/StartupSequence.h"
 #include "desktop/views/GameSettingsSheet.h"
+#include "desktop/views/HeroCarousel.h"
+#include "feedback/GettingStarted.h"
+#include "feedback/views/GettingStartedCard.h"
 #include "feedback/views/OnboardingView.h"
 #include "l10n/Localization.h"
 #include "library/AppState.h"
@@ -22,6 +26,7 @@
 #include "support/ScreenChecks.h"
 #include "support/TestSupport.h"
 #include "ui/views/Sheet.h"
+#include "ui/views/TextLabel.h"
 #include "ui/views/Theme.h"
 
 #include <QAbstractScrollArea>
@@ -110,7 +115,12 @@ protected:
     void check(const QString& name, QWidget* widget = nullptr) {
         settle();
         QWidget& shown = widget ? *widget : static_cast<QWidget&>(*root);
-        const QStringList problems = test::screenProblems(shown);
+        // The window's overlays (banners, cards) lie over the page on purpose.
+        const auto overlay = [this](const QWidget& w) {
+            return w.parentWidget() == root->contentLayer() && root->overlayNames().contains(w.objectName());
+        };
+        const QStringList problems = test::screenProblems(shown) + test::elidedWithRoom(shown) +
+                                     test::coveredTexts(shown, {}, overlay) + test::cutDecorations(shown);
         const QString picture = QStringLiteral("fit-%1-%2.png").arg(look(), name);
         if (!problems.isEmpty() || qEnvironmentVariableIsSet("QUELM_SAVE_RENDERS"))
             root->grab().save(test::outputDir() + QLatin1Char('/') + picture);
@@ -150,6 +160,38 @@ TEST_P(ScreenFitTest, EveryTabFitsAndScrollsClean) {
         settle();
         check(rawValue(tab));
         if (QAbstractScrollArea* page = tabPage()) checkScrolling(rawValue(tab), page);
+    }
+}
+
+// Home with the getting-started steps and a long title in the hero, the pointer over it: each step's
+// title and hint are whole (on the lines they need), the hero's title takes the two lines that hold it
+// whole, and the page arrows the pointer brings up lie beside it, not over it.
+TEST_P(ScreenFitTest, HomeShowsItsStepsAndALongHeroTitleWhole) {
+    const QString title = QStringLiteral("Daikaijuu Monogatari - The Miracle of the Zone II");
+    const QString path = home(QStringLiteral("Games/%1.sfc").arg(title));
+    test::writeFile(path, "game");
+    library->toggleFavorite(library->add(title, QStringLiteral("snes"), path).id);
+    show();
+    appState->setTab(AppTab::home);
+    settle();
+    auto* carousel = root->findChild<HeroCarousel*>();
+    ASSERT_TRUE(carousel);
+    ASSERT_TRUE(carousel->slide());
+    ASSERT_EQ(carousel->slide()->game().title.toString(), title);
+    carousel->model().setHover(true);
+    check(QStringLiteral("home-hero"));
+    auto* shown = carousel->slide()->findChild<FittingLabel*>(QStringLiteral("title"));
+    ASSERT_TRUE(shown);
+    const QStringList lines = shown->shownLines();
+    EXPECT_LE(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), title);
+    EXPECT_TRUE(carousel->previousButton()->isVisible());
+    const auto steps = root->findChildren<GettingStartedStepRow*>();
+    EXPECT_EQ(steps.size(), 6);
+    for (const GettingStartedStepRow* step : steps) {
+        const QString whole =
+            GettingStarted::title(step->step()) + QLatin1Char(' ') + GettingStarted::hint(step->step());
+        EXPECT_EQ(step->shownLines().join(QLatin1Char(' ')), whole);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/views/MainWindow.h"
 #include "app/views/QuitAppButton.h"
 #include "feedback/Notices.h"
+#include "l10n/Localization.h"
 #include "launch/views/XboxBadge.h"
 #include "settings/views/SettingsButton.h"
 #include "ui/Palette.h"
@@ -120,6 +121,27 @@ TEST_F(TopBarViewTest, TheSearchFieldGivesUpWidthFirstThenTheControllerBadge) {
     EXPECT_TRUE(bar->showsControllerBadge());
     EXPECT_TRUE(bar->showsGuideChip());
     EXPECT_EQ(bar->searchField()->width(), 240);
+}
+
+// The search field's placeholder is never cut short: "Search games" where the field holds it, "Search"
+// where only that fits, else the magnifying glass alone; in every language, at every width of the bar.
+TEST_F(TopBarViewTest, TheSearchFieldsPlaceholderIsWholeOrLeftOut) {
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::french, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (int width : {1000, 1024, 1300, 1920}) {
+            show(width);
+            const QLineEdit* edit = bar->searchEdit();
+            const QString shown = edit->placeholderText();
+            const QString where = rawValue(language) + QLatin1Char(' ') + QString::number(width);
+            EXPECT_TRUE(shown.isEmpty() || shown == localized(QStringLiteral("Search games")) ||
+                        shown == localized(QStringLiteral("Search")))
+                << where.toStdString();
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(shown), edit->width() - 4) << where.toStdString();
+            EXPECT_EQ(edit->accessibleName(), localized(QStringLiteral("Search games")));
+            if (width >= 1920) EXPECT_EQ(shown, localized(QStringLiteral("Search games"))) << where.toStdString();
+        }
+    }
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(TopBarViewTest, TypingAndReturnInTheFieldDriveTheTabs) {
