@@ -49,11 +49,16 @@ protected:
         settle();
         return *view;
     }
-    // The window-sized render and the whole column.
+    // The window-sized render at the smallest and a large window, in German and then in English (the
+    // view a test goes on with), and the whole column.
     void render(const QString& name) {
-        for (const QSize size : {QSize(1000, 700), QSize(1600, 1000)}) {
-            show(size);
-            EXPECT_TRUE(save(*view, QStringLiteral("home-%1-%2.png").arg(name).arg(size.width())));
+        for (const AppLanguage language : {AppLanguage::german, AppLanguage::english}) {
+            setCurrentLanguage(language);
+            for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+                show(size);
+                EXPECT_TRUE(save(
+                    *view, QStringLiteral("home-%1-%2-%3.png").arg(name).arg(size.width()).arg(rawValue(language))));
+            }
         }
         QWidget* column = view->widget();
         const QImage whole = test::renderOnDark(*column, 0);

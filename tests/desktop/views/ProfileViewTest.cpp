@@ -58,9 +58,14 @@ protected:
         settle();
         return *view;
     }
+    // The tab in a window of `size`, in German and then in English (the view a test goes on with).
     void renderAt(const QSize& size, const QString& name) {
-        show(size);
-        EXPECT_TRUE(save(*view, QStringLiteral("profile-%1-%2.png").arg(name).arg(size.width())));
+        for (const AppLanguage language : {AppLanguage::german, AppLanguage::english}) {
+            setCurrentLanguage(language);
+            show(size);
+            EXPECT_TRUE(save(
+                *view, QStringLiteral("profile-%1-%2-%3.png").arg(name).arg(size.width()).arg(rawValue(language))));
+        }
     }
     // A screenshot of `title` taken `minutesAgo` before now, in the folder; its path.
     QString shot(const QString& title, double minutesAgo, int hue = 200) {
@@ -102,7 +107,7 @@ private:
 } // namespace
 
 TEST_F(ProfileViewTest, EmptyProfileAndNoScreenshots) {
-    renderAt({1000, 700}, QStringLiteral("empty"));
+    renderAt({1024, 700}, QStringLiteral("empty"));
     EXPECT_EQ(view->header()->displayName(), QStringLiteral("Élodie"));
     EXPECT_EQ(view->header()->avatar()->letter(), QStringLiteral("É"));
     EXPECT_EQ(view->header()->sinceText(), QStringLiteral("Your Quelm profile"));
@@ -129,7 +134,7 @@ TEST_F(ProfileViewTest, SevenGroupsAtTwoWidths) {
     GameEntry played = games[0];
     played.daily = DailyPlay{{dayKey(quelm::now()), 3600}, {dayKey(quelm::now().addingSeconds(-3 * kDay)), 900}};
     library->setGame(*library->index(played.id), played);
-    renderAt({1600, 1000}, QStringLiteral("seven-groups"));
+    renderAt({1920, 1080}, QStringLiteral("seven-groups"));
     EXPECT_EQ(view->groups().size(), 7);
     EXPECT_EQ(view->groupBar()->chipped(), 6);
     ASSERT_TRUE(view->groupBar()->overflow()->isVisible());
@@ -137,7 +142,7 @@ TEST_F(ProfileViewTest, SevenGroupsAtTwoWidths) {
     EXPECT_EQ(view->countLabel()->text(), QStringLiteral("17 screenshots"));
     EXPECT_EQ(view->grid()->shots().shots().size(), 5); // the newest group first
 
-    renderAt({1000, 700}, QStringLiteral("seven-groups"));
+    renderAt({1024, 700}, QStringLiteral("seven-groups"));
     const int narrow = view->groupBar()->chipped();
     EXPECT_LT(narrow, 6);
     // The shown group picked from the menu: its title on the white label.
@@ -246,8 +251,8 @@ TEST_F(ProfileViewTest, TenThousandGamesAndTheirHighlights) {
     library->setGames(games);
     shot(QStringLiteral("Game 00001"), 5);
     reload();
-    renderAt({1600, 1000}, QStringLiteral("10000"));
-    renderAt({1000, 700}, QStringLiteral("10000"));
+    renderAt({1920, 1080}, QStringLiteral("10000"));
+    renderAt({1024, 700}, QStringLiteral("10000"));
     EXPECT_EQ(view->header()->tileValues()[1], QStringLiteral("10000"));
     EXPECT_EQ(view->header()->tileValues()[2], QStringLiteral("2"));
     ASSERT_TRUE(view->highlights()->favoriteConsoleCard());
