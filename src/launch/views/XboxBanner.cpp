@@ -72,35 +72,161 @@ protected:
     }
 };
 
-// "+ [tv] Big Picture mode: press (≡) (Menu) and Quelm is played like a console, from the couch." on a
-// faint blue capsule, 40 points high. Where the card is too narrow for all of it on one line, the last
-// text (shrunk by at most a tenth first) goes on under the first line, whole, and the capsule becomes a
-// rounded box as tall as its lines.
-class BigPicturePill : public QWidget {
-public:
-    explicit BigPicturePill(QWidget* parent)
-        : QWidget(parent) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setAccessibleRole(this, QAccessible::StaticText);
-        setAccessibleName(lead() + QLatin1Char(' ') + tail());
-    }
+// The Big Picture tip: "+ [tv] Big Picture mode: press (≡) (Menu) and Quelm is played like a console, from
+// the couch." laid out for a width. On one line where it fits (its last text shrunk by at most a tenth
+// first) on a faint blue capsule 40 points high; else it wraps at words, the lines after the first
+// starting under the television symbol, the Menu button's glyph always on the line of the word after
+// it, and the capsule becomes a rounded box as tall as its lines. Nothing is cut short.
+struct TipLayout {
+    struct Piece {
+        QString text; // empty for the glyph
+        bool lead = false; // in the lead's bold font, else in the last text's
+        bool glued = false; // goes on the line of the piece before it
+        double x = 0;
+        double width = 0;
+        int line = 0;
+    };
+    QList<Piece> pieces;
+    QFont leadFont;
+    QFont tailFont;
+    int lines = 1;
+
+    static constexpr int kRowHeight = 40;
+    static constexpr double kPadding = 14;
+    static constexpr double kGlyph = 22;
+    static constexpr double kGap = 10; // beside the symbols and the glyph
+    static constexpr double kFirstLeft = kPadding + 14 + kGap + 16 + kGap; // after "+" and the television
+    static constexpr double kUnderLeft = kPadding + 14 + kGap; // the lines under the first
+    static constexpr double kUnderTop = 34;
+    static constexpr double kUnderBottom = 12;
+    static constexpr double kLeastScale = 0.9;
 
     static QString lead() { return localized(QStringLiteral("Big Picture mode: press")); }
     static QString tail() {
         return localized(QStringLiteral("(Menu) and Quelm is played like a console, from the couch."));
     }
 
+    // On one line where it fits, its last text shrunk by at most a tenth; else wrapped at full size.
+    static TipLayout forWidth(double width) {
+        for (double scale = 1.0; scale >= kLeastScale - 1e-9; scale -= 0.05) {
+            TipLayout one = laid(width, scale);
+            if (one.lines == 1) return one;
+        }
+        return laid(width, 1.0);
+    }
+
+    static TipLayout laid(double width, double tailScale) {
+        TipLayout t;
+        t.leadFont = Fonts::system(15, QFont::Bold);
+        t.tailFont = Fonts::system(15, QFont::DemiBold);
+        t.tailFont.setPixelSize(std::max(1, int(std::lround(15 * tailScale))));
+        const QFontMetricsF leadMetrics(t.leadFont);
+        const QFontMetricsF tailMetrics(t.tailFont);
+        for (const QString& word : lead().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            t.pieces.append({word, true, false, 0, leadMetrics.horizontalAdvance(word)});
+        t.pieces.append({QString(), false, false, 0, kGlyph});
+        bool first = true;
+        for (const QString& word : tail().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            t.pieces.append({word, false, first, 0, tailMetrics.horizontalAdvance(word)});
+            first = false;
+        }
+        // The room before a piece on its line.
+        const auto gapBefore = [&](qsizetype i) {
+            if (t.pieces[i].text.isEmpty() || t.pieces[i - 1].text.isEmpty()) return kGap;
+            return QFontMetricsF(t.pieces[i].lead ? t.leadFont : t.tailFont).horizontalAdvance(QLatin1Char(' '));
+        };
+        const double right = width - kPadding;
+        double x = kFirstLeft;
+        int line = 0;
+        bool lineEmpty = true;
+        for (qsizetype i = 0; i < t.pieces.size();) {
+            // The piece with those glued to it, placed together.
+            qsizetype end = i + 1;
+            double span = t.pieces[i].width;
+            while (end < t.pieces.size() && t.pieces[end].glued) {
+                span += gapBefore(end) + t.pieces[end].width;
+                ++end;
+            }
+            double at = lineEmpty ? x : x + gapBefore(i);
+            if (!lineEmpty && at + span > right) {
+                ++line;
+                at = x = kUnderLeft;
+            }
+            for (qsizetype j = i; j < end; ++j) {
+                if (j > i) at += gapBefore(j);
+                t.pieces[j].x = at;
+                t.pieces[j].line = line;
+                at += t.pieces[j].width;
+            }
+            x = at;
+            lineEmpty = false;
+            i = end;
+        }
+        t.lines = line + 1;
+        return t;
+    }
+
+    // Where a line lies: the first in the capsule's 40 points, the others under it.
+    QRectF lineRect(int line, double width) const {
+        if (line == 0) return {0, 0, width, double(kRowHeight)};
+        double top = kUnderTop;
+        for (int l = 1; l < line; ++l) top += lineHeight(l);
+        return {0, top, width, lineHeight(line)};
+    }
+    double lineHeight(int line) const {
+        double h = QFontMetricsF(tailFont).lineSpacing();
+        for (const Piece& piece : pieces)
+            if (piece.line == line && piece.text.isEmpty()) h = std::max(h, kGlyph + 4);
+        return h;
+    }
+    double height(double width) const {
+        if (lines == 1) return kRowHeight;
+        const QRectF last = lineRect(lines - 1, width);
+        return last.bottom() + kUnderBottom;
+    }
+    // Each line's words, the glyph shown as "≡".
+    QStringList lineTexts() const {
+        QStringList out(lines);
+        for (const Piece& piece : pieces) {
+            QString& l = out[piece.line];
+            if (!l.isEmpty()) l += QLatin1Char(' ');
+            l += piece.text.isEmpty() ? QStringLiteral("\u2261") : piece.text;
+        }
+        return out;
+    }
+};
+
+class BigPicturePill : public QWidget {
+public:
+    explicit BigPicturePill(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("bigPictureTip"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setAccessibleRole(this, QAccessible::StaticText);
+        setAccessibleName(TipLayout::lead() + QLatin1Char(' ') + TipLayout::tail());
+    }
+
     QSize sizeHint() const override {
-        return {int(std::ceil(fixedWidth() + QFontMetricsF(tailFont()).horizontalAdvance(tail()))), kRowHeight};
+        const TipLayout wide = TipLayout::laid(1e6, 1.0);
+        const TipLayout::Piece& last = wide.pieces.last();
+        return {int(std::ceil(last.x + last.width + TipLayout::kPadding)), TipLayout::kRowHeight};
     }
-    QSize minimumSizeHint() const override { return {int(fixedWidth()) + 40, kRowHeight}; }
+    QSize minimumSizeHint() const override {
+        // The widest piece, with those glued to it, under the television symbol.
+        const TipLayout wide = TipLayout::laid(1e6, 1.0);
+        double widest = 0;
+        for (qsizetype i = 0; i < wide.pieces.size(); ++i) {
+            double end = wide.pieces[i].x + wide.pieces[i].width;
+            qsizetype j = i + 1;
+            while (j < wide.pieces.size() && wide.pieces[j].glued) end = wide.pieces[j].x + wide.pieces[j++].width;
+            widest = std::max(widest, end - wide.pieces[i].x);
+        }
+        return {int(std::ceil(TipLayout::kFirstLeft + widest + TipLayout::kPadding)), TipLayout::kRowHeight};
+    }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        if (fitsOnOneLine(width)) return kRowHeight;
-        return int(std::ceil(kUnderTop + wrappedTail(width).height() + kUnderBottom));
-    }
+    int heightForWidth(int width) const override { return int(std::ceil(TipLayout::forWidth(width).height(width))); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -108,69 +234,50 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QRectF r = rect();
+        const TipLayout tip = TipLayout::forWidth(width());
         QColor fill = Palette::splashBlue();
         fill.setAlphaF(0.16f);
         QColor edge = Palette::splashBlue();
         edge.setAlphaF(0.45f);
-        const bool oneLine = fitsOnOneLine(width());
-        if (oneLine) {
+        if (tip.lines == 1) {
             fillCapsule(p, r, fill);
             strokeCapsuleInside(p, r, edge);
         } else {
-            p.fillPath(continuousRoundedRect(r, kRowHeight / 2.0), fill);
+            const double radius = TipLayout::kRowHeight / 2.0;
+            p.fillPath(continuousRoundedRect(r, radius), fill);
             p.setPen(QPen(edge, 1));
-            p.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRowHeight / 2.0 - 0.5));
+            p.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
         }
-        double x = 14;
-        drawSymbol(p, QStringLiteral("plus"), QRectF(x, 0, 14, kRowHeight), 13, Palette::splashBlue());
-        x += 14 + 10;
-        drawSymbol(p, QStringLiteral("tv.fill"), QRectF(x, 0, 16, kRowHeight), 15, Palette::splashBlue());
-        x += 16 + 10;
-        const QFont leadFont = Fonts::system(15, QFont::Bold);
-        p.setFont(leadFont);
+        const double row = TipLayout::kRowHeight;
+        double x = TipLayout::kPadding;
+        drawSymbol(p, QStringLiteral("plus"), QRectF(x, 0, 14, row), 13, Palette::splashBlue());
+        x += 14 + TipLayout::kGap;
+        drawSymbol(p, QStringLiteral("tv.fill"), QRectF(x, 0, 16, row), 15, Palette::splashBlue());
+        // Each line's runs of words in one font, drawn as one text, and the glyph.
         p.setPen(Palette::nearWhite());
-        const double leadWidth = QFontMetricsF(leadFont).horizontalAdvance(lead());
-        p.drawText(QRectF(x, 0, leadWidth + 2, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, lead());
-        x += leadWidth + 10;
-        MenuGlyph::paint(p, QRectF(x, 9, 22, 22));
-        x += 22 + 10;
-        if (!oneLine) {
-            const QRectF under = wrappedTail(width());
-            p.setFont(tailFont());
-            p.drawText(under.translated(0, kUnderTop), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, tail());
-            return;
+        for (qsizetype i = 0; i < tip.pieces.size();) {
+            const TipLayout::Piece& piece = tip.pieces[i];
+            const QRectF line = tip.lineRect(piece.line, width());
+            if (piece.text.isEmpty()) {
+                MenuGlyph::paint(p, QRectF(piece.x, line.center().y() - TipLayout::kGlyph / 2, TipLayout::kGlyph,
+                                           TipLayout::kGlyph));
+                ++i;
+                continue;
+            }
+            QStringList words{piece.text};
+            double end = piece.x + piece.width;
+            qsizetype j = i + 1;
+            for (; j < tip.pieces.size(); ++j) {
+                const TipLayout::Piece& next = tip.pieces[j];
+                if (next.text.isEmpty() || next.line != piece.line || next.lead != piece.lead) break;
+                words << next.text;
+                end = next.x + next.width;
+            }
+            p.setFont(piece.lead ? tip.leadFont : tip.tailFont);
+            p.drawText(QRectF(piece.x, line.top(), end - piece.x + 2, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       words.join(QLatin1Char(' ')));
+            i = j;
         }
-        const double room = width() - 14 - x;
-        QFont font = tailFont();
-        const double natural = QFontMetricsF(font).horizontalAdvance(tail());
-        if (natural > room) font.setPixelSize(qRound(15 * std::max(kLeastScale, room / natural)));
-        p.setFont(font);
-        p.drawText(QRectF(x, 0, room, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(font).elidedText(tail(), Qt::ElideRight, room));
-    }
-
-private:
-    static constexpr int kRowHeight = 40;
-    static constexpr double kLeastScale = 0.9;
-    // The lines under the first start below it, at the television symbol, and end 12 above the bottom.
-    static constexpr double kUnderLeft = 14 + 14 + 10;
-    static constexpr double kUnderTop = 34;
-    static constexpr double kUnderBottom = 12;
-
-    static QFont tailFont() { return Fonts::system(15, QFont::DemiBold); }
-    static double fixedWidth() {
-        return 14 + 14 + 10 + 16 + 10 + QFontMetricsF(Fonts::system(15, QFont::Bold)).horizontalAdvance(lead()) + 10 +
-               22 + 10 + 14;
-    }
-    static bool fitsOnOneLine(int width) {
-        return QFontMetricsF(tailFont()).horizontalAdvance(tail()) * kLeastScale <= width - fixedWidth();
-    }
-    // The last text's lines under the first line, from the pill's left: where they are drawn, less kUnderTop.
-    static QRectF wrappedTail(int width) {
-        const double room = std::max(40.0, width - kUnderLeft - 14);
-        const QRectF bounds =
-            QFontMetricsF(tailFont()).boundingRect(QRectF(0, 0, room, 1e6), Qt::AlignLeft | Qt::TextWordWrap, tail());
-        return {kUnderLeft, 0, room, std::ceil(bounds.height())};
     }
 };
 
@@ -282,6 +389,8 @@ XboxBanner::~XboxBanner() {
     // Shown once per run: its glow and shadows are not kept for the rest of it.
     forgetKeptShapes(QStringLiteral("banner"));
 }
+
+QStringList XboxBanner::tipLines(int width) { return TipLayout::forWidth(width).lineTexts(); }
 
 QString XboxBanner::statusText() const {
     const QString name = controller_ ? controller_->controllerName() : QString();

@@ -45,6 +45,9 @@ public:
     // The part of the 10 s still to run, from 1 down to 0.
     double left() const;
     QString statusText() const;
+    // The Big Picture tip's lines in a tip `width` wide, the Menu button's glyph shown as "≡" beside the
+    // word that follows it.
+    static QStringList tipLines(int width);
 
 protected:
     void showEvent(QShowEvent* event) override;

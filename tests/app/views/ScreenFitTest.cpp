@@ -13,6 +13,7 @@
 #include "feedback/views/GettingStartedCard.h"
 #include "feedback/views/OnboardingView.h"
 #include "l10n/Localization.h"
+#include "launch/views/XboxBanner.h"
 #include "library/AppState.h"
 #include "library/Console.h"
 #include "library/LibraryLaunch.h"
@@ -415,6 +416,14 @@ TEST_P(ScreenFitTest, TheControllerBannerFitsWithItsTipWhole) {
     EXPECT_TRUE(QString(drawn).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified().contains(tail.simplified()))
         << drawn.toStdString();
     EXPECT_TRUE(root->rect().contains(banner->geometry()));
+    // The Menu button's glyph stays on the line of the word after it, at this width and narrower ones.
+    const QString whole = localized(QStringLiteral("Big Picture mode: press")) + QStringLiteral(" \u2261 ") + tail;
+    for (int width : {tip->width(), 600, 480, 360, 300}) {
+        const QStringList lines = XboxBanner::tipLines(width);
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), whole) << width;
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.endsWith(QChar(0x2261))) << width << ": " << line.toStdString();
+    }
 }
 
 TEST_P(ScreenFitTest, TheTopBarsMenuOffersTheGuide) {
