@@ -89,6 +89,16 @@ GameEntry namedWithDisc(const LibraryStore* library, const GameEntry& game) {
     return named;
 }
 
+// The same for a placeholder, whose title wraps onto several lines: the disc stays whole on its line
+// ("Disc 2", not "Disc" above "2"), after the dot.
+GameEntry placeholderNamed(const LibraryStore* library, const GameEntry& game) {
+    const QString disc = library ? gameDiscText(*library, game) : QString();
+    if (disc.isEmpty()) return game;
+    GameEntry named = game;
+    named.title = game.title.toString() + QStringLiteral("\u00A0· ") + QString(disc).replace(u' ', QChar(0x00A0));
+    return named;
+}
+
 // What a placeholder shows of its game.
 quint64 placeholderContent(const GameEntry& game) {
     return (quint64(qHash(game.title)) << 32) ^ quint64(qHash(game.consoleID));
@@ -519,7 +529,7 @@ void BPCoverGrid::paintTile(QPainter& p, int position, double s) {
             kind,
             game.id,
             covered ? quint64(look.cover.cacheKey()) ^ quint64(qHash(look.disc))
-                    : placeholderContent(namedWithDisc(&model_.library(), game)),
+                    : placeholderContent(placeholderNamed(&model_.library(), game)),
             uint(look.running) | uint(look.favorite) << 1 | uint(look.platform) << 2 | uint(covered) << 3,
             QSize(int(std::ceil(whole.width() * dpr)), int(std::ceil(whole.height() * dpr))),
             ratioKey(dpr)};
@@ -571,9 +581,9 @@ void BPCoverGrid::paintTileLayers(QPainter& p, const QRectF& r, const GameEntry&
     else if (look.form == CoverArt::Form::icon && artwork_)
         CoverArt::paint(p, r, game, *artwork_, kTileCorner);
     else if (s > 0)
-        paintKeptPlaceholder(p, images_, r, kTileCorner, namedWithDisc(&model_.library(), game), dpr);
+        paintKeptPlaceholder(p, images_, r, kTileCorner, placeholderNamed(&model_.library(), game), dpr);
     else // into the resting tile's own picture
-        CoverArt::paintPlaceholder(p, r, kTileCorner, namedWithDisc(&model_.library(), game));
+        CoverArt::paintPlaceholder(p, r, kTileCorner, placeholderNamed(&model_.library(), game));
 
     // The heart (favourite or selected) with the "X" badge under it while selected.
     const bool favorite = look.favorite;
@@ -750,7 +760,8 @@ void BPSelectedGamePanel::paintEvent(QPaintEvent*) {
             CoverArt::paint(p, cover, game_, *artwork_, kPanelCorner);
             drawn = true;
         }
-        if (!drawn) paintKeptPlaceholder(p, images_, cover, kPanelCorner, namedWithDisc(&model_.library(), game_), dpr);
+        if (!drawn)
+            paintKeptPlaceholder(p, images_, cover, kPanelCorner, placeholderNamed(&model_.library(), game_), dpr);
     }
 
     // Tags, lines and button: each kept as a picture of what it shows, drawn anew only when that changes.
