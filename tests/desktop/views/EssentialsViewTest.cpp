@@ -88,6 +88,8 @@ protected:
         w.resize(width, std::max(h, w.sizeHint().height()));
         settle();
         EXPECT_TRUE(test::renderOnDark(w).save(test::outputDir() + QStringLiteral("/essentials-") + name + ".png"));
+        // No text cut short where its label has room for it, none under another widget.
+        EXPECT_EQ(test::elidedWithRoom(w) + test::coveredTexts(w), QStringList()) << name.toStdString();
     }
     // The page in a window of each size, and the whole of its content at that width: `page` in English,
     // then a page made the same way in German.
@@ -104,6 +106,7 @@ protected:
                 settle();
                 EXPECT_TRUE(test::renderOnDark(shown, 0).save(test::outputDir() + QStringLiteral("/essentials-page-") +
                                                               look + ".png"));
+                EXPECT_EQ(test::elidedWithRoom(shown) + test::coveredTexts(shown), QStringList()) << look.toStdString();
                 QWidget* content = shown.content();
                 const QSize before = content->size();
                 content->resize(size.width(), content->sizeHint().height());

@@ -48,6 +48,8 @@ protected:
         card.show();
         QApplication::processEvents();
         EXPECT_TRUE(test::renderOnDark(card).save(test::outputDir() + QStringLiteral("/addons-") + name + ".png"));
+        // No text cut short where its label has room for it, none under another widget.
+        EXPECT_EQ(test::elidedWithRoom(card) + test::coveredTexts(card), QStringList()) << name.toStdString();
     }
     void settle(AddOnsCard& card) {
         card.model().waitForInstalls();

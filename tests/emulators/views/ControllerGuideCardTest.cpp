@@ -70,6 +70,8 @@ protected:
         widget.show();
         QApplication::processEvents();
         EXPECT_TRUE(test::renderOnDark(widget).save(test::outputDir() + QStringLiteral("/") + name + ".png"));
+        // No text cut short where its label has room for it, none under another widget.
+        EXPECT_EQ(test::elidedWithRoom(widget) + test::coveredTexts(widget), QStringList()) << name.toStdString();
     }
     test::ScopedFoundEmulators found{{QStringLiteral("pcsx2"), QStringLiteral("shadps4"), QStringLiteral("rpcs3")}};
 };

@@ -116,6 +116,8 @@ protected:
     void save(const QString& name) {
         settle();
         EXPECT_TRUE(renderOnDark(*sheet, 24).save(outputDir() + QLatin1Char('/') + name));
+        // No text cut short where its label has room for it, none under another widget.
+        EXPECT_EQ(elidedWithRoom(*sheet) + coveredTexts(*sheet), QStringList()) << name.toStdString();
     }
     template <typename T>
     T* child(const char* name) const {

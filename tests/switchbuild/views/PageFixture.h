@@ -80,6 +80,8 @@ protected:
         page->resize(page->width(), h > 0 ? h : page->sizeHint().height());
         QApplication::processEvents();
         EXPECT_TRUE(renderOnDark(*page).save(outputDir() + QStringLiteral("/switch-page-") + name + ".png"));
+        // No text cut short where its label has room for it, none under another widget.
+        EXPECT_EQ(elidedWithRoom(*page) + coveredTexts(*page), QStringList()) << name.toStdString();
     }
 
     // Every check answers "present" once the private interpreter exists.
