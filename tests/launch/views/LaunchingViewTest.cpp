@@ -129,26 +129,27 @@ TEST_F(LaunchingViewTest, TheProgressKeepsTheControllerAfterTheChoiceLeaves) {
     EXPECT_FALSE(launcher.requests.first().resume);
 }
 
+// At five and thirteen seconds (the note shows), at the smallest and a large window, in English and
+// German.
 TEST_F(LaunchingViewTest, RendersAtFiveAndThirteenSeconds) {
     const GameEntry g = startGame(QStringLiteral("Ratchet & Clank: Going Commando"));
     artwork.loadCover(g);
     settle();
-    for (const QSize size : {QSize(1000, 700), QSize(1600, 1000)}) {
-        restart(g);
-        showProgress(g, size);
-        clock.scheduler.advance(5.3);
-        Q_EMIT store->launches().launchingChanged();
-        save(QStringLiteral("launching-5s-%1.png").arg(size.width()));
-        clock.scheduler.advance(8);
-        Q_EMIT store->launches().launchingChanged();
-        save(QStringLiteral("launching-13s-%1.png").arg(size.width()));
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::german}) {
+        setCurrentLanguage(language);
+        for (const QSize size : {QSize(1024, 700), QSize(1920, 1080)}) {
+            const QString look = QStringLiteral("%1-%2").arg(size.width()).arg(rawValue(language));
+            restart(g);
+            showProgress(g, size);
+            clock.scheduler.advance(5.3);
+            Q_EMIT store->launches().launchingChanged();
+            save(QStringLiteral("launching-5s-%1.png").arg(look));
+            clock.scheduler.advance(8);
+            Q_EMIT store->launches().launchingChanged();
+            save(QStringLiteral("launching-13s-%1.png").arg(look));
+        }
     }
-    setCurrentLanguage(AppLanguage::german);
-    restart(g);
-    showProgress(g);
-    clock.scheduler.advance(13);
-    Q_EMIT store->launches().launchingChanged();
-    save(QStringLiteral("launching-13s-de-1000.png"));
+    setCurrentLanguage(AppLanguage::english);
 }
 
 TEST_F(LaunchingViewTest, TheBarIsAStraightFunctionOfTime) {
