@@ -11,6 +11,7 @@
 #include "ui/views/AccessibleRole.h"
 #include "ui/views/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -73,6 +74,7 @@ BPSocialPage::BPSocialPage(BigPictureModel& model, LibraryStore* library, Artwor
         row->addWidget(card, 1, Qt::AlignTop);
     }
     layout->addWidget(features_);
+    features_->installEventFilter(this);
     donation_ = new DonationCard(true, focus && *focus >= 4 ? std::optional(*focus - 4) : std::nullopt, column);
     donation_->setObjectName(QStringLiteral("donate"));
     inset(donation_);
@@ -95,9 +97,20 @@ void BPSocialPage::resizeEvent(QResizeEvent*) {
     follow(false);
 }
 
+bool BPSocialPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == features_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        scrollAnimation_->state() != QAbstractAnimation::Running)
+        follow(false);
+    return QWidget::eventFilter(watched, event);
+}
+
 int BPSocialPage::targetScroll() const {
     const int index = model_.state().socialIndex;
-    if (index < 4) return 0;
+    // The feature cards under the hero at the top; on a short screen, as far down as their row shows
+    // whole (their glow too).
+    if (index < 4)
+        return std::clamp(features_->geometry().bottom() + 1 - scroll_->viewport()->height(), 0,
+                          scroll_->verticalScrollBar()->maximum());
     const int centre = donation_->geometry().center().y() - scroll_->viewport()->height() / 2;
     return std::clamp(centre, 0, scroll_->verticalScrollBar()->maximum());
 }

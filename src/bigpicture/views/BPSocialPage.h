@@ -33,11 +33,14 @@ public:
     QScrollArea* scroller() const { return scroll_; }
     const QList<SocialFeatureCard*>& cards() const { return cards_; }
     DonationCard* donation() const { return donation_; }
-    // The scroll position the focus asks for: the hero at the top, or the donation card centred.
+    // The scroll position the focus asks for: the hero at the top (as far down as the feature cards show
+    // whole on a short screen), or the donation card centred.
     int targetScroll() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The feature cards' row laid out anew (a new width, a language): the page follows the focus again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow(bool animated);

@@ -479,6 +479,30 @@ TEST_F(SectionsViewTest, RendersTheSocialPageAndFollowsTheFocus) {
     EXPECT_EQ(page->scroller()->verticalScrollBar()->value(), 0);
 }
 
+// On a short screen each focused feature card shows whole, its ring and glow too; on a tall one the page
+// stays at its top.
+TEST_F(SectionsViewTest, TheFocusedFeatureCardShowsWholeOnEveryScreen) {
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 720), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        show(size);
+        view->model().selectSection(BPSection::social);
+        settle();
+        BPSocialPage* page = view->socialPage();
+        QWidget* viewport = page->scroller()->viewport();
+        for (int card = 0; card < 4; ++card) {
+            SCOPED_TRACE(card);
+            if (card > 0) keyPress(Qt::Key_Right);
+            settle();
+            ASSERT_TRUE(page->cards()[card]->focused());
+            const QRect shown(page->cards()[card]->mapTo(viewport, QPoint()), page->cards()[card]->size());
+            EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << " + " << shown.height();
+            EXPECT_EQ(cutDecorations(*view), QStringList());
+            if (size.height() >= 1080) EXPECT_EQ(page->scroller()->verticalScrollBar()->value(), 0);
+        }
+        if (size.width() == 1280) view->grab().save(outputDir() + QStringLiteral("/bp-social-card-1280x720.png"));
+    }
+}
+
 TEST_F(SectionsViewTest, RendersTheUpdateOverlayByPhase) {
     offer =
         BPUpdateOffer{QStringLiteral("2.4"),
