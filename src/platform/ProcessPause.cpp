@@ -219,10 +219,12 @@ std::optional<QString> bootID() {
     return id;
 }
 
+QByteArray startedMarkerValue() { return QFile::encodeName(Files::supportFolder()); }
+
 bool startedByUs(qint64 pid) {
     QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray marker = QByteArray(kStartedMarker) + "=1";
+    const QByteArray marker = QByteArray(kStartedMarker) + '=' + startedMarkerValue();
     for (const QByteArray& entry : file.readAll().split('\0'))
         if (entry == marker) return true;
     return false;

@@ -2,6 +2,7 @@
 
 #include "platform/ServiceReplacement.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -59,16 +60,20 @@ QString recordPath();
 // The start time of a process and the current boot's id; nothing when they cannot be read.
 std::optional<quint64> startTime(qint64 pid);
 std::optional<QString> bootID();
-// The environment variable (set to "1") of every process the program starts, inherited by what those
-// start: how a stopped game is known as ours when the record of paused processes is lost.
+// The environment variable of every process the program starts, inherited by what those start: how a
+// stopped game is known as ours when the record of paused processes is lost. Its value names the copy of
+// the program that started it (startedMarkerValue), so a copy with another home, run by the same user at
+// the same time, never takes a game the other holds paused for one of its own.
 inline constexpr char kStartedMarker[] = "QUELM_STARTED";
+// This copy's value of kStartedMarker: its support folder.
+QByteArray startedMarkerValue();
 
 // Resumes every recorded process whose boot id and start time still match, then empties the record.
-// When the record cannot be read, every stopped process of this user that carries kStartedMarker is
+// When the record cannot be read, every stopped process this copy started (kStartedMarker naming it) is
 // resumed instead, and the record is set aside (dated) and reported in the log. Answers how many
 // processes were resumed. Called once at start, before the window.
 int resumeRecordedPauses();
-// The stopped processes of this user started by the program (kStartedMarker in their environment).
+// The stopped processes of this user started by this copy (its kStartedMarker in their environment).
 QList<qint64> stoppedProcessesOfOurs();
 
 } // namespace PausedProcesses

@@ -216,7 +216,7 @@ void ProcessRunningApplications::open(OpenRequest request, OpenCompletion comple
         env[it.key().toLocal8Bit()] = it.value().toLocal8Bit();
     }
     // Known as ours at the next start should the record of paused games be lost (ProcessPause.h).
-    env[QByteArray(PausedProcesses::kStartedMarker)] = "1";
+    env[QByteArray(PausedProcesses::kStartedMarker)] = PausedProcesses::startedMarkerValue();
     std::vector<QByteArray> envStore;
     for (const auto& [k, v] : env) envStore.push_back(k + '=' + v);
     std::vector<char*> envp;

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/ResumeGuard.h"
+#include "platform/RunningApplications.h"
 #include "platform/Termination.h"
 #include "support/TestSupport.h"
 
@@ -34,7 +35,9 @@ public:
         process.setArguments({QStringLiteral("60")});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QString::fromLatin1(PausedProcesses::kStartedMarker));
-        if (ours) env.insert(QString::fromLatin1(PausedProcesses::kStartedMarker), QStringLiteral("1"));
+        if (ours)
+            env.insert(QString::fromLatin1(PausedProcesses::kStartedMarker),
+                       QFile::decodeName(PausedProcesses::startedMarkerValue()));
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start();
@@ -55,6 +58,36 @@ public:
     }
 
     QProcess process;
+};
+
+// A game started as the program starts games (through its own service), by the copy of the program whose
+// home is the current one.
+class StartedGame {
+public:
+    StartedGame() {
+        RunningApplications::OpenRequest request;
+        request.executable = QStringLiteral("/bin/sleep");
+        request.arguments = {QStringLiteral("60")};
+        apps.open(request, [this](RunningApp started) { app = started; });
+        waitUntil([&] { return bool(app); });
+    }
+    ~StartedGame() {
+        if (pid() <= 0) return;
+        ::kill(pid_t(pid()), SIGCONT);
+        ::kill(pid_t(pid()), SIGKILL);
+        int status = 0;
+        ::waitpid(pid_t(pid()), &status, 0);
+    }
+    qint64 pid() const { return app ? app->processIdentifier() : 0; }
+    bool stopped() const {
+        return waitUntil([&] { return processState(pid()) == 'T'; }, 5000);
+    }
+    bool running() const {
+        return waitUntil([&] { return processState(pid()) != 'T' && processState(pid()) != 't'; }, 5000);
+    }
+
+    ProcessRunningApplications apps;
+    RunningApp app;
 };
 
 QList<PausedProcessRecord> recorded() {
@@ -171,6 +204,26 @@ TEST_F(ProcessPauseTest, AnUnreadableRecordRefusesPausesAndIsSetAsideAfterResumi
     ASSERT_TRUE(signals_.pause(game.pid()));
     EXPECT_EQ(recorded().size(), 1);
     signals_.resume(game.pid());
+}
+
+// Two copies of the program run side by side as one user, each with a home of its own: the one whose record
+// cannot be read resumes the games it started itself, never the game the other one holds paused.
+TEST_F(ProcessPauseTest, AnUnreadableRecordNeverResumesAGameAnotherCopyHoldsPaused) {
+    std::optional<TempHome> otherHome(std::in_place);
+    StartedGame theirs;
+    otherHome.reset(); // this copy's home again
+    StartedGame ours;
+    ASSERT_TRUE(theirs.app && ours.app);
+    for (const StartedGame* game : {&theirs, &ours}) {
+        ::kill(-pid_t(game->pid()), SIGSTOP);
+        ASSERT_TRUE(game->stopped());
+    }
+    writeFile(PausedProcesses::recordPath(), "{not json");
+
+    EXPECT_EQ(PausedProcesses::stoppedProcessesOfOurs(), QList<qint64>{ours.pid()});
+    EXPECT_EQ(PausedProcesses::resumeRecordedPauses(), 1);
+    EXPECT_TRUE(ours.running());
+    EXPECT_EQ(processState(theirs.pid()), 'T');
 }
 
 // A record that cannot be written refuses the pause: the game runs on.
