@@ -84,7 +84,13 @@ StatTile::StatTile(const QString& label, const QString& value, const QString& ic
 double StatTile::valuePoints(const QString& value, double width) {
     const double natural = QFontMetricsF(tagValueFont(kValuePoints)).horizontalAdvance(value);
     if (natural <= width || natural <= 0) return kValuePoints;
-    return std::max(kValuePoints * kValueMinimumScale, kValuePoints * width / natural);
+    // Widths do not shrink quite in step with the size (letters keep their whole pixels): from the size
+    // the share gives, down by half points until the value fits.
+    const double least = kValuePoints * kValueMinimumScale;
+    double points = std::max(least, kValuePoints * width / natural);
+    while (points > least && QFontMetricsF(tagValueFont(points)).horizontalAdvance(value) > width)
+        points = std::max(least, points - 0.5);
+    return points;
 }
 
 QSize StatTile::sizeHint() const {

@@ -3,8 +3,10 @@
 #include "support/TestSupport.h"
 #include "support/ViewSupport.h"
 #include "ui/Palette.h"
+#include "ui/views/Theme.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,13 @@ TEST(TagTest, StatTileValueShrinksToSixtyPercentThenIsCut) {
     EXPECT_LT(shrunk, 20);
     EXPECT_GE(shrunk, 12);
     EXPECT_DOUBLE_EQ(StatTile::valuePoints(QStringLiteral("A value far too long for any small tile at all"), 60), 12);
+    // A value shrunk to fit is whole at the size it is given (above the least size, where it is cut).
+    const QString title = QStringLiteral("Shadow of the Colossus");
+    for (int width = 140; width <= 240; width += 7) {
+        const double points = StatTile::valuePoints(title, width);
+        if (points > 12)
+            EXPECT_LE(QFontMetricsF(Fonts::rounded(points, QFont::ExtraBold)).horizontalAdvance(title), width) << width;
+    }
 }
 
 TEST(TagTest, Renders) {
