@@ -49,7 +49,7 @@ void BM_EssentialsRefresh(benchmark::State& state) {
     }
     ProgramFolders::set({}); // the background search asks no "flatpak" program
     // The updates card shows a kept result: no network.
-    UpdatesCheck::lastResults() = QList<EmulatorUpdate>{};
+    KeptUpdates kept{QList<EmulatorUpdate>{}};
     LibraryStore library(LibraryStore::Environment{home(QStringLiteral("library.json")), {}});
     test::waitUntil([&] { return library.pendingTasks() == 0; });
     AppState appState;
@@ -63,6 +63,7 @@ void BM_EssentialsRefresh(benchmark::State& state) {
     stores.appState = &appState;
     stores.library = &library;
     stores.store = &store;
+    stores.updates = &kept;
     {
         EssentialsView page(stores);
         page.resize(1600, 1000);
@@ -79,7 +80,6 @@ void BM_EssentialsRefresh(benchmark::State& state) {
     Background::waitUntilIdle();
     ProgramFolders::reset();
     Emulators::clearAppCache();
-    UpdatesCheck::lastResults().reset();
     Motion::setEnabled(true);
 }
 BENCHMARK(BM_EssentialsRefresh)->Unit(benchmark::kMillisecond)->Iterations(30);

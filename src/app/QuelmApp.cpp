@@ -3,6 +3,8 @@
 #include "app/AppQuit.h"
 #include "app/QuelmUpdater.h"
 #include "bigpicture/CoverBackdrops.h"
+#include "desktop/UpdatesCheck.h"
+#include "emulators/AppFinder.h"
 #include "emulators/LibraryHooks.h"
 #include "feedback/QuelmStats.h"
 #include "guide/GuideOverlay.h"
@@ -48,6 +50,7 @@ QString appShortVersion(const QVariantMap& info) {
 
 QuelmApp::QuelmApp(QObject* parent)
     : QObject(parent),
+      finder_(std::make_unique<Emulators::AppFinder>()),
       quit_(std::make_unique<AppQuit>()),
       guide_(std::make_unique<GuideOverlay>()),
       organizer_(std::make_unique<FolderOrganizer>()),
@@ -55,7 +58,8 @@ QuelmApp::QuelmApp(QObject* parent)
       nudge_(std::make_unique<DonationNudge>()),
       screenshots_(std::make_unique<ScreenshotStore>()),
       supporters_(std::make_unique<SupportersStore>([] { return UpdaterFeed().feedURLString(); })),
-      coverBackdrops_(std::make_unique<CoverBackdrops>()) {
+      coverBackdrops_(std::make_unique<CoverBackdrops>()),
+      keptUpdates_(std::make_unique<KeptUpdates>()) {
     guide_->screenshots().setStore(screenshots_.get());
     migrateLegacySettings();
     updater_ = std::make_unique<QuelmUpdater>();

@@ -24,10 +24,14 @@ class QuelmStats;
 class QuelmUpdater;
 class ScreenshotStore;
 class SupportersStore;
+struct KeptUpdates;
+namespace Emulators {
+class AppFinder;
+}
 
 // The app object: copies the legacy settings once, makes and starts the self-updater, and owns it, the
 // quit, the in-game guide, the folder organiser, the statistics, the donation prompt, the screenshots,
-// the supporters, Big Picture's backdrops and the five long-lived stores for the life of the process. Nothing of these is reached through a process-wide accessor. Each store is made on its
+// the supporters, Big Picture's backdrops, the emulator finder's memory, the last check of the emulators' updates and the five long-lived stores for the life of the process. Nothing of these is reached through a process-wide accessor. Each store is made on its
 // first read; the window reads them, right after making its window root, in the order BuildStore,
 // LibraryStore, AppState, ArtworkStore, ControllerInput (readStores), so they are made in that order,
 // after the copy. The window hands them, and the app object's other model objects, to its views
@@ -63,6 +67,8 @@ public:
     SupportersStore& supporters() { return *supporters_; }
     // Big Picture's backdrops, kept while its screens come and go.
     CoverBackdrops& coverBackdrops() { return *coverBackdrops_; }
+    // The Essentials page's last full check of the emulators' updates, kept for the run.
+    KeptUpdates& keptUpdates() { return *keptUpdates_; }
 
     // Reads the five stores in their order (making those not made yet).
     void readStores();
@@ -78,6 +84,8 @@ private:
     // automatic placement of added games, the donation prompt's session notices and the statistics.
     void wireLibrary(LibraryStore& library);
 
+    // Made first and gone last: everything below may look for an emulator's application.
+    std::unique_ptr<Emulators::AppFinder> finder_;
     std::unique_ptr<AppQuit> quit_;
     std::unique_ptr<QuelmUpdater> updater_;
     // These outlive the stores they are started with or connected to (the organiser is stopped first:
@@ -89,6 +97,7 @@ private:
     std::unique_ptr<ScreenshotStore> screenshots_;
     std::unique_ptr<SupportersStore> supporters_;
     std::unique_ptr<CoverBackdrops> coverBackdrops_;
+    std::unique_ptr<KeptUpdates> keptUpdates_;
     // Declared in creation order, so they are destroyed in the reverse order.
     std::unique_ptr<BuildStore> buildStore_;
     std::unique_ptr<LibraryStore> library_;

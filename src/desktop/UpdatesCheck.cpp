@@ -8,21 +8,17 @@
 
 namespace quelm {
 
-UpdatesCheck::UpdatesCheck(QObject* parent)
-    : QObject(parent) {}
+UpdatesCheck::UpdatesCheck(KeptUpdates* kept, QObject* parent)
+    : QObject(parent),
+      kept_(kept) {}
 
 UpdatesCheck::~UpdatesCheck() {
     if (call_) call_->cancel();
 }
 
-std::optional<QList<EmulatorUpdate>>& UpdatesCheck::lastResults() {
-    static std::optional<QList<EmulatorUpdate>> kept;
-    return kept;
-}
-
 void UpdatesCheck::appear() {
-    if (lastResults()) {
-        updates_ = *lastResults();
+    if (kept_ && kept_->result) {
+        updates_ = *kept_->result;
         checked_ = true;
         Q_EMIT changed();
         return;
@@ -67,7 +63,7 @@ void UpdatesCheck::finish() {
     updates_ = found_;
     failed_ = failing_;
     // A check that could not reach every emulator is not kept: the next showing asks again.
-    if (failed_.isEmpty()) lastResults() = updates_;
+    if (kept_ && failed_.isEmpty()) kept_->result = updates_;
     checking_ = false;
     checked_ = true;
     Q_EMIT changed();

@@ -14,15 +14,19 @@
 
 namespace quelm {
 
+// The result of the last check of the run that reached every emulator; absent until one did. The app object
+// keeps it for the run and hands it to the Essentials page (RootStores), so a card made later shows it.
+struct KeptUpdates {
+    std::optional<QList<EmulatorUpdate>> result;
+};
+
 class UpdatesCheck : public QObject {
     Q_OBJECT
 public:
-    explicit UpdatesCheck(QObject* parent = nullptr);
+    // Keeps its full result in `kept`; with none, nothing is kept and every showing checks.
+    explicit UpdatesCheck(KeptUpdates* kept, QObject* parent = nullptr);
     // A check still under way stops here: what it had not asked yet counts as not checked.
     ~UpdatesCheck() override;
-
-    // The result of the last check of the run that reached every emulator; absent until one did.
-    static std::optional<QList<EmulatorUpdate>>& lastResults();
 
     const QList<EmulatorUpdate>& updates() const { return updates_; }
     bool checking() const { return checking_; }
@@ -63,6 +67,7 @@ private:
     void next();
     void finish();
 
+    KeptUpdates* kept_;
     QList<EmulatorUpdate> updates_;
     QList<EmulatorUpdate> found_;
     QStringList failed_;

@@ -1,5 +1,6 @@
 #include "emulators/Emulators.h"
 
+#include "emulators/AppFinder.h"
 #include "emulators/ConfigEditors.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/OpenEmuRoad.h"
@@ -16,7 +17,6 @@
 #include "platform/TextFormat.h"
 #include "platform/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,26 +31,6 @@ namespace quelm {
 namespace Emulators {
 
 namespace {
-
-// The finder's memory (main thread): its remembered answers, the background search's hits and whether a search
-// runs. It is also the context the background search hands its hits back to.
-class AppFinder : public QObject {
-public:
-    QHash<QString, std::optional<QString>> cache;
-    QHash<QString, QString> searchHits;
-    bool searchRunning = false;
-    int findMissingAppsCalls = 0;
-};
-
-AppFinder& finder() {
-    // On the main thread, and never destroyed: a search may still be handing back while the program ends.
-    static AppFinder* instance = [] {
-        auto* f = new AppFinder;
-        if (QCoreApplication* app = QCoreApplication::instance()) f->moveToThread(app->thread());
-        return f;
-    }();
-    return *instance;
-}
 
 QString fileStem(const QString& path) { return QFileInfo(path).completeBaseName(); }
 
@@ -209,30 +189,30 @@ QString workingDirectory(const EmulatorInstall& install) {
 namespace {
 // What appPath() answers and remembers for `emulator`, given what findApp() found just now: that, else the
 // background search's hit while its folder is there.
-std::optional<QString> remember(const EmulatorDescriptor& emulator, std::optional<QString> found) {
+std::optional<QString> remember(AppFinder& finder, const EmulatorDescriptor& emulator, std::optional<QString> found) {
     if (!found) {
-        const auto& hits = finder().searchHits;
-        const auto hit = hits.constFind(emulator.id);
-        if (hit != hits.constEnd() && QFileInfo::exists(hit.value())) found = hit.value();
+        const auto hit = finder.searchHits.constFind(emulator.id);
+        if (hit != finder.searchHits.constEnd() && QFileInfo::exists(hit.value())) found = hit.value();
     }
-    finder().cache.insert(emulator.id, found);
+    finder.cache.insert(emulator.id, found);
     return found;
 }
 } // namespace
 
 std::optional<QString> appPath(const EmulatorDescriptor& emulator) {
-    const auto& cache = finder().cache;
-    if (const auto it = cache.constFind(emulator.id); it != cache.constEnd()) return it.value();
-    return remember(emulator, findApp(emulator));
+    AppFinder* finder = AppFinder::current();
+    if (!finder) return findApp(emulator);
+    if (const auto it = finder->cache.constFind(emulator.id); it != finder->cache.constEnd()) return it.value();
+    return remember(*finder, emulator, findApp(emulator));
 }
 
-void clearAppCache() { finder().cache.clear(); }
+void clearAppCache() {
+    if (AppFinder* finder = AppFinder::current()) finder->cache.clear();
+}
 
-bool searchRunning() { return finder().searchRunning; }
-
-void resetFinder() {
-    finder().cache.clear();
-    finder().searchHits.clear();
+bool searchRunning() {
+    const AppFinder* finder = AppFinder::current();
+    return finder && finder->searchRunning;
 }
 
 std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator) {
@@ -241,12 +221,17 @@ std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator) {
     return std::nullopt;
 }
 
-int findMissingAppsCalls() { return finder().findMissingAppsCalls; }
+int findMissingAppsCalls() {
+    const AppFinder* finder = AppFinder::current();
+    return finder ? finder->findMissingAppsCalls : 0;
+}
 
 void findMissingApps() { findMissingApps(nullptr, {}); }
 
 void findMissingApps(QObject* context, std::function<void()> completion) {
-    AppFinder& state = finder();
+    AppFinder* finder = AppFinder::current();
+    if (!finder) return;
+    AppFinder& state = *finder;
     ++state.findMissingAppsCalls;
     if (state.searchRunning) return;
     // Looked for anew; what is found is remembered, so the screens asking next find it in memory.
@@ -255,7 +240,7 @@ void findMissingApps(QObject* context, std::function<void()> completion) {
     for (const EmulatorDescriptor& emulator : all()) {
         std::optional<QString> found = findApp(emulator, scan);
         if (!found) missing.append(emulator);
-        remember(emulator, std::move(found));
+        remember(state, emulator, std::move(found));
     }
     if (missing.isEmpty()) return;
     state.searchRunning = true;

@@ -54,27 +54,26 @@ std::optional<EmulatorInstall> foundInstall(const EmulatorDescriptor& emulator);
 // The folder an install is started in: its bundle, the folder of its AppImage, else the home folder.
 QString workingDirectory(const EmulatorInstall& install);
 // The cached lookup: a remembered answer (a miss included), else the ordinary search, else the last
-// hit of the background search (findMissingApps) while its file exists.
+// hit of the background search (findMissingApps) while its file exists. The memory is the finder the
+// app object keeps (AppFinder.h); without one, the ordinary search.
 std::optional<QString> appPath(const EmulatorDescriptor& emulator);
-// Empties the cache so that every application is looked for again.
+// Empties the finder's memory of answers so that every application is looked for again.
 void clearAppCache();
 
 // Asks the "flatpak" program (flatpakSearch) for every emulator the ordinary search does not find:
 // nothing while one runs or when every emulator is found. (There is no desktop-wide search of
 // applications here: the finder looks in the places this system installs them.) The slow part runs in the
 // background; once it is back the finder knows the hits, and `completion` runs on the main thread, while
-// `context` lives, only when the search changed what the finder knows.
+// `context` lives, only when the search changed what the finder knows. Nothing without a finder.
 void findMissingApps();
 void findMissingApps(QObject* context, std::function<void()> completion);
-// How many times findMissingApps was called in this process (for tests of its callers).
+// How many times findMissingApps was called with the current finder (for tests of its callers).
 int findMissingAppsCalls();
 // True while the background search is under way.
 bool searchRunning();
 // The install folder of one of the emulator's Flatpak ids as the "flatpak" program reports it, for
 // installations beyond the usual two (blocking; background only).
 std::optional<QString> flatpakSearch(const EmulatorDescriptor& emulator);
-// Forgets the background search's hits and the cache (tests).
-void resetFinder();
 
 // The finder's answer: an emulator's descriptor and its application. (The replaceable hooks hand out
 // the plain `FoundEmulator` of EmulatorLookup.h: id, name and application.)

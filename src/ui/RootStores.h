@@ -11,6 +11,7 @@ class CoverBackdrops;
 class DonationNudge;
 class FolderOrganizer;
 class GuideOverlay;
+struct KeptUpdates;
 class LibraryStore;
 class QuelmStats;
 class QuelmUpdater;
@@ -38,6 +39,7 @@ struct RootStores {
     SupportersStore* supporters = nullptr;
     AppQuit* quit = nullptr;
     CoverBackdrops* coverBackdrops = nullptr; // Big Picture's
+    KeptUpdates* updates = nullptr; // the Essentials page's last full check of the emulators' updates
 
     WindowBackdrop* backdrop = nullptr; // the window root's
 };

@@ -1,5 +1,6 @@
 #include "app/StartupSequence.h"
 
+#include "emulators/AppFinder.h"
 #include "emulators/Emulators.h"
 #include "guide/GuideOverlay.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 class StartupSequenceTest : public test::AppTest {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     StartupSequenceTest() { makeStores(); }
     std::unique_ptr<StartupSequence> make() {
         auto sequence = std::make_unique<StartupSequence>();

@@ -32,14 +32,12 @@ protected:
         windows.displays = {QRectF(0, 0, 1920, 1080)};
         screens.setScreens(windows.displays);
         ControllerSetup::setConnectedPadNames([] { return QStringList(); });
-        Emulators::resetFinder();
     }
     void TearDown() override {
         quitScript();
         if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         model.reset();
         library.reset();
-        Emulators::resetFinder();
         ProgramFolders::set({});
         ControllerSetup::setConnectedPadNames(nullptr);
     }

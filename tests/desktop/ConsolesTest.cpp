@@ -4,6 +4,7 @@
 
 #include "desktop/Consoles.h"
 #include "desktop/ConsolePage.h"
+#include "emulators/AppFinder.h"
 #include "emulators/Bios.h"
 #include "emulators/Emulators.h"
 #include "emulators/FlatpakInstall.h"
@@ -35,6 +36,7 @@ QStringList ids(const QList<Console>& consoles) {
 
 class ConsolesTest : public test::QuickAddFixture {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     QList<Console> shown(Era era, const QString& query, bool onlyMine = false, const QHash<QString, int>& counts = {}) {
         return visibleConsoles(ConsoleFilter{era, query, onlyMine}, counts);
     }
@@ -196,7 +198,6 @@ TEST_F(ConsolesTest, RetroArchIsReadyForAConsoleOnlyWithItsCore) {
     EXPECT_TRUE(look.detail.isEmpty());
     EXPECT_EQ(engineBadge(nes), (EngineBadge{"Ready", Palette::green()}));
     Emulators::RetroArch::resetSystemPlaces();
-    Emulators::resetFinder();
 }
 
 TEST_F(ConsolesTest, InstallRunsTheEmulatorsFlatpakInstallInATerminal) {

@@ -27,7 +27,6 @@ class UpdatesCheckTest : public test::HomeTest {
 protected:
     UpdatesCheckTest() {
         setCurrentLanguage(AppLanguage::english);
-        UpdatesCheck::lastResults().reset();
         UserDefaults::standard().set(QStringLiteral("githubAPIHost"), server.base());
         Emulators::lookup().appPath = [this](const QString& id) -> std::optional<QString> {
             if (!installed.contains(id)) return std::nullopt;
@@ -36,10 +35,7 @@ protected:
         Emulators::lookup().isRunning = [this](const QString& id) { return running.contains(id); };
         Emulators::lookup().openApplication = [this](const QString& path) { opened << path; };
     }
-    ~UpdatesCheckTest() override {
-        Emulators::resetLookup();
-        UpdatesCheck::lastResults().reset();
-    }
+    ~UpdatesCheckTest() override { Emulators::resetLookup(); }
 
     void install(const QString& id, const QString& version) {
         installed.insert(id, test::installedBundle(home, id, version));
@@ -50,6 +46,7 @@ protected:
     }
 
     test::LocalServer server;
+    KeptUpdates kept; // the run's last full check
     QMap<QString, QString> installed;
     QSet<QString> running;
     QStringList opened;
@@ -60,7 +57,7 @@ TEST_F(UpdatesCheckTest, TitlesBeforeDuringAndAfter) {
     server.route(
         QStringLiteral("/repos/flyinghead/flycast/releases/latest"),
         test::LocalServer::Route{200, test::releaseRecord("flyinghead/flycast", "v2.5", "flycast-macos.zip"), true});
-    UpdatesCheck check;
+    UpdatesCheck check(&kept);
     EXPECT_EQ(check.title(), QStringLiteral("Emulator updates"));
     check.check();
     EXPECT_TRUE(check.checking());
@@ -82,7 +79,7 @@ TEST_F(UpdatesCheckTest, AsksOneEmulatorAtATimeInNameOrderAndKeepsTheResult) {
     const QString xemu = QStringLiteral("/repos/xemu-project/xemu/releases/latest");
     server.route(azahar, test::LocalServer::Route{200, test::releaseRecord("azahar-emu/azahar", "2121"), true});
     server.route(xemu, test::LocalServer::Route{200, test::releaseRecord("xemu-project/xemu", "v0.7"), true});
-    UpdatesCheck check;
+    UpdatesCheck check(&kept);
     check.appear();
     ASSERT_TRUE(test::waitUntil([&] { return server.held() == 1; }));
     EXPECT_EQ(server.paths(), QStringList{azahar});
@@ -94,11 +91,11 @@ TEST_F(UpdatesCheckTest, AsksOneEmulatorAtATimeInNameOrderAndKeepsTheResult) {
     ASSERT_EQ(check.updates().size(), 1);
     EXPECT_EQ(check.updates()[0].def->name, QStringLiteral("Azahar"));
     EXPECT_EQ(UpdatesCheck::rowButtonTitle(check.updates()[0]), QStringLiteral("Download page"));
-    ASSERT_TRUE(UpdatesCheck::lastResults());
+    ASSERT_TRUE(kept.result);
 
     // Shown again in the same run: the kept result at once, no request.
     server.clearRequests();
-    UpdatesCheck again;
+    UpdatesCheck again(&kept);
     again.appear();
     EXPECT_TRUE(again.checked());
     EXPECT_FALSE(again.checking());
@@ -116,23 +113,23 @@ TEST_F(UpdatesCheckTest, ACheckThatCouldNotAskEveryEmulatorSaysSoAndIsNotKept) {
     server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
                  R"({"message":"API rate limit exceeded"})");
     server.route(QStringLiteral("/repos/mgba-emu/mgba/releases/latest"), 200, "<html>captive portal</html>");
-    UpdatesCheck check;
+    UpdatesCheck check(&kept);
     runCheck(check);
     EXPECT_TRUE(check.updates().isEmpty());
     EXPECT_NE(check.title(), QStringLiteral("No update found for the emulators Quelm checks"));
     EXPECT_EQ(check.failureLine(), QStringLiteral("Couldn't check: PPSSPP, mGBA"));
-    EXPECT_FALSE(UpdatesCheck::lastResults());
+    EXPECT_FALSE(kept.result);
 
     // Nothing installed: nothing asked, nothing failed, and that result is kept.
     installed.clear();
     server.clearRequests();
-    UpdatesCheck none;
+    UpdatesCheck none(&kept);
     runCheck(none);
     EXPECT_EQ(none.title(), QStringLiteral("No update found for the emulators Quelm checks"));
     EXPECT_TRUE(none.failureLine().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
-    ASSERT_TRUE(UpdatesCheck::lastResults());
-    EXPECT_TRUE(UpdatesCheck::lastResults()->isEmpty());
+    ASSERT_TRUE(kept.result);
+    EXPECT_TRUE(kept.result->isEmpty());
 }
 
 TEST_F(UpdatesCheckTest, UpdateAllLeavesRunningEmulatorsAlone) {
@@ -151,7 +148,7 @@ TEST_F(UpdatesCheckTest, UpdateAllLeavesRunningEmulatorsAlone) {
     server.route(QStringLiteral("/repos/RPCS3/rpcs3-binaries-mac-arm64/releases/latest"), 200,
                  test::releaseRecord("RPCS3/rpcs3-binaries-mac-arm64", "build-0.0.35-950"));
     running = {QStringLiteral("cemu"), QStringLiteral("rpcs3")};
-    UpdatesCheck check;
+    UpdatesCheck check(&kept);
     runCheck(check);
     ASSERT_EQ(check.updates().size(), 4);
     for (const EmulatorUpdate& u : check.updates()) {

@@ -3,6 +3,7 @@
 #include "AddOnFixtures.h"
 
 #include "emulators/AddOns.h"
+#include "emulators/AppFinder.h"
 #include "emulators/Bios.h"
 #include "emulators/Emulators.h"
 #include "platform/Workspace.h"
@@ -24,14 +25,7 @@ BiosReq firmwareReq() { return BiosReq{QStringLiteral("Firmware"), QString(), tr
 
 class BiosTest : public test::AddOnTest {
 protected:
-    void SetUp() override {
-        test::AddOnTest::SetUp();
-        Emulators::resetFinder();
-    }
-    void TearDown() override {
-        Emulators::resetFinder();
-        test::AddOnTest::TearDown();
-    }
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     // An application bundle in the home folder's Applications.
     QString bundle(const QString& name) {
         const QString app = home(QStringLiteral("Applications/") + name + QStringLiteral(".app"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulators/AppFinder.h"
 #include "emulators/Emulators.h"
 #include "platform/RunningApplications.h"
 #include "platform/Screens.h"
@@ -29,13 +30,13 @@ inline QString makeBundle(const QString& path, const QString& identifier = QStri
     return path;
 }
 
-// A temporary home, a fake workspace, fake running applications and one screen; the finder forgets
-// everything before and after each test.
+// A temporary home, a fake workspace, fake running applications and one screen; a finder of its own, so
+// nothing is remembered from one test to the next.
 class EmulatorTest : public HomeTest {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     void SetUp() override {
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
-        Emulators::resetFinder();
         Emulators::setForceTerminate([this](const RunningApp& app) {
             forced.append(app);
             running.end(app);
@@ -43,7 +44,6 @@ protected:
     }
     void TearDown() override {
         QCoreApplication::processEvents(); // completions still queued belong to this test
-        Emulators::resetFinder();
         Emulators::setForceTerminate(nullptr);
         Emulators::resetHostSystem();
     }

@@ -2,6 +2,7 @@
 // workspace and the real running-applications service, in an "X.app" whose executable is a shell
 // script that records its arguments and environment and runs until the test lets it end.
 
+#include "emulators/AppFinder.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
@@ -31,16 +32,15 @@ namespace {
 
 class EndToEndTest : public HomeTest {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     void SetUp() override {
         screens.setScreens({QRectF(0, 0, 1920, 1080)}); // one screen
         ControllerSetup::setConnectedPadNames([] { return QStringList(); });
-        Emulators::resetFinder();
     }
     void TearDown() override {
         QFile(home(QStringLiteral("record/quit"))).open(QIODevice::WriteOnly); // never leave the script running
         if (store) waitUntil([&] { return store->sessions().running().isEmpty(); });
         store.reset();
-        Emulators::resetFinder();
         ProgramFolders::set({});
         ControllerSetup::setConnectedPadNames(nullptr);
     }

@@ -44,7 +44,7 @@ protected:
     }
     QString appImage(const QString& fileName) { return executable(home(QStringLiteral("Applications/") + fileName)); }
     std::optional<EmulatorInstall> found(const QString& id) {
-        Emulators::resetFinder();
+        Emulators::clearAppCache();
         return Emulators::foundInstall(*Emulators::find(id));
     }
     QString game(const QString& name) { return writeFile(home(QStringLiteral("Games/") + name), "game"); }
@@ -314,7 +314,7 @@ TEST_F(LinuxInstallTest, WritersFollowTheInstallFound) {
     flatpak(QStringLiteral("org.azahar_emu.Azahar"));
     program(QStringLiteral("rpcs3"));
     program(QStringLiteral("duckstation-qt"));
-    Emulators::resetFinder();
+    Emulators::clearAppCache();
 
     // Quality goes into the settings file the emulator has made.
     writeFile(home(QStringLiteral(".config/PCSX2/inis/PCSX2.ini")), "[EmuCore/GS]\n");

@@ -4,6 +4,7 @@
 // where the program writes and reads them. Dolphin is played from the library, paused by the guide and
 // counted as a session.
 
+#include "emulators/AppFinder.h"
 #include "emulators/ControllerSetup.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
@@ -36,6 +37,7 @@ namespace {
 
 class RealEmulatorTest : public HomeTest {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     void SetUp() override {
         for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM"})
             if (qEnvironmentVariableIsSet(name)) oldEnvironment_.insert(QByteArray(name), qgetenv(name));
@@ -43,7 +45,6 @@ protected:
         screens.setScreens({QRectF(0, 0, 800, 600)});
         ControllerSetup::setConnectedPadNames([] { return QStringList(); });
         ProgramFolders::reset(); // the system's own folders
-        Emulators::resetFinder();
         // The emulators inherit the environment: they show their windows on the private server.
         qputenv("DISPLAY", xvfb.name().toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -63,7 +64,6 @@ protected:
                 qunsetenv(name);
         }
         ProgramFolders::set({});
-        Emulators::resetFinder();
     }
 
     // The command line of a running process: its program, then its arguments.

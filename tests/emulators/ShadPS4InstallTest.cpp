@@ -3,6 +3,7 @@
 // and put in place in ~/Applications without a moment where no version is there.
 
 #include "FpsSupport.h"
+#include "emulators/AppFinder.h"
 #include "support/LocalServer.h"
 #include "support/RedirectedHttp.h"
 #include "support/TestCertificate.h"
@@ -63,13 +64,12 @@ QStringList trashed(const test::TempHome& home) {
 
 class ShadPS4InstallTest : public test::HomeTest {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     void SetUp() override {
         setCurrentLanguage(AppLanguage::english);
-        Emulators::resetFinder();
         // The desktop's data folder, where the Trash is made on first use.
         QDir().mkpath(home(QStringLiteral(".local/share")));
     }
-    void TearDown() override { Emulators::resetFinder(); }
 
     QString installed() const { return home(QStringLiteral("Applications/Shadps4-sdl.AppImage")); }
     QString scratch() const { return home(QStringLiteral("scratch")); }

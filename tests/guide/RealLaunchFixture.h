@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulators/AppFinder.h"
 #include "emulators/Emulators.h"
 #include "guide/GuideFixture.h"
 #include "guide/GuideOverlay.h"
@@ -32,6 +33,7 @@ namespace quelm::test {
 // "record/started" and runs until `quitScript()`.
 class RealLaunchTest : public GuideTest {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     QString makeScriptApp() {
         return writeScriptEmulator(home(QStringLiteral("Emulators/PCSX2.app")), home(QStringLiteral("record")),
                                    QStringLiteral("touch \"$dir/started\"\n"));

@@ -9,6 +9,7 @@
 
 #include "desktop/ConsolePage.h"
 #include "desktop/Consoles.h"
+#include "emulators/AppFinder.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "emulators/RetroArch.h"
@@ -112,13 +113,13 @@ public:
 
 class X11RetroArchTest : public test::HomeTest {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     void SetUp() override {
         // The window list the guide reads is the window manager's.
         if (!server.name().isEmpty())
             server.startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (server.name().isEmpty()) GTEST_SKIP() << server.why();
         ProgramFolders::reset(); // the system's own folders: Debian's RetroArch and cores
-        Emulators::resetFinder();
         retroArch = Emulators::find(QStringLiteral("retroarch"));
         if (!Emulators::foundInstall(*retroArch))
             GTEST_SKIP() << "retroarch is not installed (scripts/setup.sh --with-test-emulators)";
@@ -167,7 +168,6 @@ protected:
                 qunsetenv("DISPLAY");
         }
         ProgramFolders::set({});
-        Emulators::resetFinder();
     }
 
     // Launches the game and waits for RetroArch's window.

@@ -88,6 +88,7 @@ MainWindow::MainWindow(QuelmApp& app, QWidget* parent)
     stores.supporters = &app.supporters();
     stores.quit = &app.quit();
     stores.coverBackdrops = &app.coverBackdrops();
+    stores.updates = &app.keptUpdates();
     root_->attach(stores);
     placeOn(QGuiApplication::primaryScreen());
     root_->setGeometry(rect());

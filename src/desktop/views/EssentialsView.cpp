@@ -212,7 +212,7 @@ void EssentialsView::rebuild() {
     column->addWidget(makeBanner(content));
 
     column->addWidget(new SectionTitle(localized(QStringLiteral("Updates")), content));
-    column->addWidget(new UpdatesCard(content));
+    column->addWidget(new UpdatesCard(stores_.updates, content));
 
     column->addWidget(new SectionTitle(localized(QStringLiteral("Emulators")), content));
     auto* grid = new AdaptiveGrid(content);

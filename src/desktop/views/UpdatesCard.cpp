@@ -47,8 +47,9 @@ protected:
 
 } // namespace
 
-UpdatesCard::UpdatesCard(QWidget* parent)
-    : RoundedCard(20, Palette::white05(), Palette::white10(), parent) {
+UpdatesCard::UpdatesCard(KeptUpdates* kept, QWidget* parent)
+    : RoundedCard(20, Palette::white05(), Palette::white10(), parent),
+      check_(kept) {
     setObjectName(QStringLiteral("UpdatesCard"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(18, 18, 18, 18);

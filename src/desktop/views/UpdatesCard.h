@@ -11,11 +11,11 @@ namespace quelm {
 
 // The emulator updates card of the Essentials page: the title with "Check again" and "Update all", one
 // row per update with its action, what could not be checked, the emulators that update themselves, and
-// the closing note. The first showing in a run checks; later ones show the kept result.
+// the closing note. The first showing in a run checks; later ones show the result kept in `kept`.
 class UpdatesCard : public RoundedCard {
     Q_OBJECT
 public:
-    explicit UpdatesCard(QWidget* parent = nullptr);
+    explicit UpdatesCard(KeptUpdates* kept, QWidget* parent = nullptr);
 
     UpdatesCheck& model() { return check_; }
     QString titleText() const;

@@ -6,6 +6,7 @@
 
 #include "bigpicture/BigPictureModel.h"
 #include "bigpicture/views/BigPictureView.h"
+#include "emulators/AppFinder.h"
 #include "emulators/Emulators.h"
 #include "emulators/LibraryHooks.h"
 #include "guide/GuideOverlay.h"
@@ -43,11 +44,11 @@ namespace {
 
 class LaunchOverlaysTest : public test::RootViewFixture {
 protected:
+    Emulators::AppFinder finder; // the finder's memory, fresh for each test
     // The library over a home with no applications, wired to the emulator table and the guide; the
     // controller over the fake pads with one pad plugged in.
     LaunchOverlaysTest() {
         screens.setScreens({QRectF(0, 0, 1920, 1080)});
-        Emulators::resetFinder();
         withController = false;
         makeStores();
         library->setEmulators(Emulators::libraryHooks());
@@ -60,7 +61,6 @@ protected:
         root.reset();
         QApplication::processEvents();
         releaseStores();
-        Emulators::resetFinder();
     }
 
     // Locates an emulator's application by hand: a bundle under the home folder.

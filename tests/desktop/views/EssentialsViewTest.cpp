@@ -51,13 +51,11 @@ protected:
     EssentialsViewTest() {
         Motion::setEnabled(false);
         applyDarkScheme();
-        UpdatesCheck::lastResults().reset();
         UserDefaults::standard().set(QStringLiteral("githubAPIHost"), closed.base());
     }
     ~EssentialsViewTest() override {
         widgets.clear();
         Emulators::resetLookup();
-        UpdatesCheck::lastResults().reset();
         Motion::setEnabled(true);
     }
 
@@ -66,6 +64,7 @@ protected:
         s.appState = appState.get();
         s.library = library.get();
         s.store = &buildStore();
+        s.updates = &kept;
         return s;
     }
     void settle() {
@@ -121,6 +120,7 @@ protected:
     }
 
     test::ClosedPort closed;
+    KeptUpdates kept; // the run's last full check of the updates
     FakePrivacyAccess access;
     test::ScopedService<PrivacyAccess> accessInPlace{access};
     FakeBrowser browser;
@@ -311,12 +311,12 @@ TEST_F(UpdatesCardViewTest, BeforeDuringAndAfterACheck) {
                  test::releaseRecord("RPCS3/rpcs3-binaries-mac-arm64", "build-0.0.35-950"));
     running = {QStringLiteral("cemu")};
 
-    auto& before = keep(new UpdatesCard());
+    auto& before = keep(new UpdatesCard(&kept));
     EXPECT_EQ(before.titleText(), QStringLiteral("Emulator updates"));
     before.resize(900, 300);
     EXPECT_TRUE(test::renderOnDark(before).save(test::outputDir() + QStringLiteral("/essentials-updates-before.png")));
 
-    auto& card = keep(new UpdatesCard());
+    auto& card = keep(new UpdatesCard(&kept));
     card.resize(900, 200);
     card.show(); // the first showing checks
     ASSERT_TRUE(test::waitUntil([&] { return server.held() == 1; }));
@@ -339,7 +339,7 @@ TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
     install(QStringLiteral("xemu"), QStringLiteral("0.8"));
     server.route(QStringLiteral("/repos/xemu-project/xemu/releases/latest"), 200,
                  test::releaseRecord("xemu-project/xemu", "v0.8"));
-    auto& none = keep(new UpdatesCard());
+    auto& none = keep(new UpdatesCard(&kept));
     render(none, 900, QStringLiteral("updates-none-found"));
     ASSERT_TRUE(test::waitUntil([&] { return none.model().checked(); }));
     settle();
@@ -347,11 +347,11 @@ TEST_F(UpdatesCardViewTest, NoneFoundAndCouldNotCheck) {
     EXPECT_FALSE(none.updateAllButton()->isVisible());
     render(none, 900, QStringLiteral("updates-none-found"));
 
-    UpdatesCheck::lastResults().reset();
+    kept.result.reset(); // as in a new run
     install(QStringLiteral("ppsspp"), QStringLiteral("1.17"));
     server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
                  R"({"message":"API rate limit exceeded"})");
-    auto& failed = keep(new UpdatesCard());
+    auto& failed = keep(new UpdatesCard(&kept));
     failed.show();
     ASSERT_TRUE(test::waitUntil([&] { return failed.model().checked(); }));
     settle();
@@ -377,7 +377,7 @@ TEST_F(UpdatesCardViewTest, AfterACheckInGerman) {
                  test::releaseRecord("melonDS-emu/melonDS", "1.0"));
     server.route(QStringLiteral("/repos/hrydgard/ppsspp/releases/latest"), 403,
                  R"({"message":"API rate limit exceeded"})");
-    auto& card = keep(new UpdatesCard());
+    auto& card = keep(new UpdatesCard(&kept));
     card.resize(900, 200);
     card.show();
     ASSERT_TRUE(test::waitUntil([&] { return card.model().checked(); }));

@@ -41,7 +41,6 @@ protected:
         windows.displays = {QRectF(0, 0, 1920, 1080)};
         screens.setScreens(windows.displays);
         ControllerSetup::setConnectedPadNames([] { return QStringList(); });
-        Emulators::resetFinder();
         clock.scheduler.setNow(Date::fromSecondsSinceReference(800000000));
     }
     void TearDown() override {
@@ -49,7 +48,6 @@ protected:
         if (library) waitUntil([&] { return library->sessions().running().isEmpty(); });
         view.reset();
         library.reset();
-        Emulators::resetFinder();
         ProgramFolders::set({});
         ControllerSetup::setConnectedPadNames(nullptr);
         Motion::setEnabled(true);
